@@ -1,0 +1,63 @@
+# Helpers shared by the folders' CMakeLists.
+
+# mirovel_sources(<var> <folder>...): the .cpp files below the folders, picked up as they are added.
+function(mirovel_sources var)
+  set(all)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND all ${found})
+  endforeach()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()
+
+# mirovel_test_area(<name> LIBS <libs>...): one GoogleTest executable for tests/<name>/*.cpp,
+# registered with CTest; the shared main isolates it from the user's files.
+function(mirovel_test_area name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  set_target_properties(test_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE mirovel-testmain ${ARG_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(test_${name} PRIVATE
+    MIROVEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    MIROVEL_STAGE_BIN="${MIROVEL_BIN}"
+    MIROVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# mirovel_resource_module(<target> <file name>): a loadable module of resources addressed by number.
+function(mirovel_resource_module target filename)
+  mirovel_sources(srcs ${ARGN})
+  add_library(${target} MODULE ${srcs})
+  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${filename}
+    LIBRARY_OUTPUT_DIRECTORY ${MIROVEL_BIN})
+  target_link_libraries(${target} PRIVATE mirovel-platform)
+endfunction()
+
+# mirovel_library(<target> <SHARED|OBJECT|STATIC> <folder>...): a library of the folders' sources.
+# A folder whose issue has not landed yet has no sources: the target is then an empty interface,
+# so that targets depending on it still configure.
+function(mirovel_library target kind)
+  mirovel_sources(srcs ${ARGN})
+  if(srcs)
+    add_library(${target} ${kind} ${srcs})
+    set_property(TARGET ${target} PROPERTY MIROVEL_EMPTY FALSE)
+  else()
+    add_library(${target} INTERFACE)
+    set_property(TARGET ${target} PROPERTY MIROVEL_EMPTY TRUE)
+  endif()
+endfunction()
+
+# mirovel_link(<target> <PUBLIC|PRIVATE> <libs>...): links whether or not the target is still empty.
+function(mirovel_link target scope)
+  get_target_property(empty ${target} MIROVEL_EMPTY)
+  if(empty)
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${target} ${scope} ${ARGN})
+  endif()
+endfunction()

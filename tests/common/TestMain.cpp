@@ -1,0 +1,55 @@
+// The main of every test program: each process gets its own settings, data, cache and temporary
+// folders and the offscreen display, so that no test touches the user's real files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "tests/common/TestSupport.h"
+
+namespace mvtest {
+extern std::string g_root;
+}
+
+namespace {
+
+void Isolate()
+{
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "mirovel-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        perror("mkdtemp");
+        std::exit(2);
+    }
+    mvtest::g_root = tmpl;
+    const char* names[][2] = {{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+                              {"XDG_CACHE_HOME", "cache"}, {"TMPDIR", "tmp"}, {"HOME", "home"}};
+    for (auto& n : names) {
+        fs::path p = fs::path(tmpl) / n[1];
+        fs::create_directories(p);
+        setenv(n[0], p.c_str(), 1);
+    }
+    if (!std::getenv("MIROVEL_TEST_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+void Cleanup()
+{
+    if (!mvtest::g_root.empty() && !std::getenv("MIROVEL_KEEP_TEST_FILES")) {
+        std::error_code ec;
+        std::filesystem::remove_all(mvtest::g_root, ec);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Isolate();
+    testing::InitGoogleTest(&argc, argv);
+    int rc = RUN_ALL_TESTS();
+    Cleanup();
+    return rc;
+}

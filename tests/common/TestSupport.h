@@ -1,0 +1,18 @@
+// Shared helpers for the test programs.
+#pragma once
+
+#include <string>
+
+namespace mvtest {
+
+// A fresh, empty folder of the test process (under its private TMPDIR); removed at exit.
+std::string MakeTempDir(const std::string& hint = "t");
+
+// Writes bytes to a file, returns false on failure.
+bool WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// The process's isolated folders, set up by the shared main before any test runs.
+const std::string& IsolatedRoot();
+
+}  // namespace mvtest
