@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 // The regions of one picture: 0-based labels at y * W + x and the touching pairs in order of discovery.
@@ -22,6 +23,16 @@ struct CCutoutEngine::LabelMap {
     int count = 0;
     cutout::LargeArray<std::int32_t> labels; // the first width x height entries
     std::vector<std::pair<int, int>> edges;
+    // Regions renumbered in order of first appearance in storage order, so that regions near each
+    // other in the picture are near each other in memory: rank[region] and its inverse.
+    std::vector<int> rank, regionOfRank;
+    // Every row as runs of one region (by rank): what the passes of each cut-out read.
+    struct Run {
+        std::int32_t length;
+        std::int32_t rank;
+    };
+    std::vector<Run> runs;
+    std::vector<size_t> rowStart; // runs of row y: rowStart[y] .. rowStart[y + 1] - 1
 };
 
 // 24-bit pixels of the picture being worked on: its own rows, or a converted copy.
@@ -32,6 +43,13 @@ struct CCutoutEngine::Picture {
     int height = 0;
     std::vector<BYTE> converted;
 };
+
+// Hot loops get a wide-vector variant chosen at load time where the compiler can make one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define MV_CUTOUT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MV_CUTOUT_VECTOR_CLONES
+#endif
 
 namespace cutout {
 namespace engine {
@@ -178,21 +196,65 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
     map->height = h;
     map->count = n;
     map->edges = FindRegionEdges(labels, w, h);
+
+    map->rank.assign(n, -1);
+    map->regionOfRank.resize(n);
+    map->rowStart.resize(static_cast<size_t>(h) + 1);
+    int next = 0;
+    for (int y = 0; y < h; ++y) {
+        map->rowStart[y] = map->runs.size();
+        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w;) {
+            const int r = lab[x];
+            const int start = x;
+            while (++x < w && lab[x] == r) {
+            }
+            if (map->rank[r] < 0) {
+                map->regionOfRank[next] = r;
+                map->rank[r] = next++;
+            }
+            map->runs.push_back({x - start, map->rank[r]});
+        }
+    }
+    map->rowStart[h] = map->runs.size();
     return map;
 }
 
-double SquaredDistance(const double* c, double y, double u, double v)
+// The per-pixel values whose region sums the cut-out needs, for one row of 24-bit pixels.
+MV_CUTOUT_VECTOR_CLONES
+void RowValues(const BYTE* __restrict p, int w, std::int32_t* __restrict y, std::int32_t* __restrict u,
+               std::int32_t* __restrict v, std::int32_t* __restrict gray)
 {
-    return (y - c[0]) * (y - c[0]) + (u - c[1]) * (u - c[1]) + (v - c[2]) * (v - c[2]);
+    for (int x = 0; x < w; ++x) {
+        const int B = p[3 * x], G = p[3 * x + 1], R = p[3 * x + 2];
+        y[x] = (B + 3 * R + 6 * G) / 10;
+        u[x] = 3 * B - R - 2 * G;
+        v[x] = 6 * R - 5 * G - B;
+        gray[x] = CCutoutEngine::GrayLevel(R, G, B);
+    }
 }
 
-// Distance from (y, u, v) to the nearest centre, at most kFarDistance.
-double NearestCentre(const std::vector<double>& centres, double y, double u, double v)
+// Squared distance from each of m points to its nearest centre. The centres are the outer loop so
+// that the inner one runs over the points and vectorises; min over the same values is exact.
+MV_CUTOUT_VECTOR_CLONES
+void NearestSquared(const std::vector<double>& centres, const double* __restrict ys, const double* __restrict us,
+                    const double* __restrict vs, double* __restrict best, size_t m)
 {
-    double best = DBL_MAX;
-    for (size_t c = 0; c + 2 < centres.size(); c += 3)
-        best = std::min(best, SquaredDistance(&centres[c], y, u, v));
-    const double d = std::sqrt(best);
+    std::fill(best, best + m, DBL_MAX);
+    for (size_t c = 0; c + 2 < centres.size(); c += 3) {
+        const double cy = centres[c], cu = centres[c + 1], cv = centres[c + 2];
+        for (size_t i = 0; i < m; ++i) {
+            const double dy = ys[i] - cy, du = us[i] - cu, dv = vs[i] - cv;
+            const double d = dy * dy + du * du + dv * dv;
+            best[i] = d < best[i] ? d : best[i];
+        }
+    }
+}
+
+// The distance to the nearest centre, at most kFarDistance.
+double CappedDistance(double squared)
+{
+    const double d = std::sqrt(squared);
     return d < kFarDistance ? d : kFarDistance;
 }
 
@@ -303,18 +365,32 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     struct Sums {
         std::int64_t count, y, u, v, gray;
     };
-    std::vector<Sums> sums(n, Sums{0, 0, 0, 0, 0});
+    cutout::LargeArray<Sums> sums(static_cast<size_t>(n)); // by rank; zeros
+    if (!sums)
+        throw CCutoutError("ComputeRegionStats => cannot allocate memory");
+    // Per row: the pixel values in one pass that vectorises, then their running sums, so that a run of
+    // one region costs two reads per value (all sums of a row fit 32 bits).
+    std::vector<std::int32_t> rowY(w + 1), rowU(w + 1), rowV(w + 1), rowGray(w + 1);
     for (int y = 0; y < h; ++y) {
-        const BYTE* p = pic.bits + pic.stride * y;
-        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x, p += 3) {
-            const int B = p[0], G = p[1], R = p[2];
-            Sums& s = sums[lab[x]];
-            ++s.count;
-            s.y += (B + 3 * R + 6 * G) / 10;
-            s.u += 3 * B - R - 2 * G;
-            s.v += 6 * R - 5 * G - B;
-            s.gray += GrayLevel(R, G, B);
+        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowY.data() + 1, rowU.data() + 1,
+                                  rowV.data() + 1, rowGray.data() + 1);
+        for (int x = 1; x <= w; ++x) {
+            rowY[x] += rowY[x - 1];
+            rowU[x] += rowU[x - 1];
+            rowV[x] += rowV[x - 1];
+            rowGray[x] += rowGray[x - 1];
+        }
+        int x = 0;
+        for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
+            const LabelMap::Run run = map.runs[i];
+            const int end = x + run.length;
+            Sums& s = sums[run.rank];
+            s.count += run.length;
+            s.y += rowY[end] - rowY[x];
+            s.u += rowU[end] - rowU[x];
+            s.v += rowV[end] - rowV[x];
+            s.gray += rowGray[end] - rowGray[x];
+            x = end;
         }
     }
     m_Y.assign(n, 0.0);
@@ -322,13 +398,14 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     m_V.assign(n, 0.0);
     m_gray.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
-        if (sums[i].count == 0)
+        const Sums& t = sums[map.rank[i]];
+        if (t.count == 0)
             continue;
-        const double c = static_cast<double>(sums[i].count);
-        m_Y[i] = sums[i].y / c;
-        m_U[i] = sums[i].u / c;
-        m_V[i] = sums[i].v / c;
-        m_gray[i] = sums[i].gray / c;
+        const double c = static_cast<double>(t.count);
+        m_Y[i] = t.y / c;
+        m_U[i] = t.u / c;
+        m_V[i] = t.v / c;
+        m_gray[i] = t.gray / c;
     }
 
     // A pixel under both strokes counts for the foreground only.
@@ -431,55 +508,78 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     graph.Reserve(n, static_cast<int>(map->edges.size()));
     for (int i = 0; i < n; ++i)
         graph.AddNode();
+    // Nodes are numbered by spatial rank, which keeps the search trees' walks local in memory; the
+    // sides of the minimum cut (what the source reaches at the end) do not depend on the numbering.
+    const std::vector<int>& rank = map->rank;
     int strongest = 0;
     for (const auto& [a, b] : map->edges) {
         const double d2 = (m_Y[a] - m_Y[b]) * (m_Y[a] - m_Y[b]) + (m_U[a] - m_U[b]) * (m_U[a] - m_U[b]) +
                           (m_V[a] - m_V[b]) * (m_V[a] - m_V[b]);
         const int cap = EdgeCapacity(d2, m_beta);
-        graph.AddEdge(a, b, static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
+        graph.AddEdge(rank[a], rank[b], static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
         strongest = std::max(strongest, cap);
     }
     const float k = static_cast<float>((strongest + 1) * m_lambda);
-    for (int i = 0; i < n; ++i) {
-        std::int16_t source = 0, sink = 0;
-        if (m_marks[i] == 1) {
-            source = cutout::engine::kHardLink;
-        } else if (m_marks[i] == 0) {
-            sink = cutout::engine::kHardLink;
-        } else {
-            const double y = std::trunc(m_Y[i]), u = std::trunc(m_U[i]), v = std::trunc(m_V[i]);
-            const double df = cutout::engine::NearestCentre(m_foreCenters, y, u, v);
-            const double db = cutout::engine::NearestCentre(m_backCenters, y, u, v);
-            source = TerminalCapacity(k, df, db);
-            sink = TerminalCapacity(k, db, df);
+    // Marked regions hold to their side; the others are linked by their distances to both models,
+    // taken from their means truncated to integers, a block of regions at a time.
+    constexpr size_t kBlock = 512;
+    double ys[kBlock], us[kBlock], vs[kBlock], foreBest[kBlock], backBest[kBlock];
+    int ids[kBlock];
+    size_t m = 0;
+    auto linkBlock = [&] {
+        cutout::engine::NearestSquared(m_foreCenters, ys, us, vs, foreBest, m);
+        cutout::engine::NearestSquared(m_backCenters, ys, us, vs, backBest, m);
+        for (size_t j = 0; j < m; ++j) {
+            const double df = cutout::engine::CappedDistance(foreBest[j]);
+            const double db = cutout::engine::CappedDistance(backBest[j]);
+            graph.SetTerminalCaps(rank[ids[j]], TerminalCapacity(k, df, db), TerminalCapacity(k, db, df));
         }
-        graph.SetTerminalCaps(i, source, sink);
+        m = 0;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (m_marks[i] == 1) {
+            graph.SetTerminalCaps(rank[i], cutout::engine::kHardLink, 0);
+        } else if (m_marks[i] == 0) {
+            graph.SetTerminalCaps(rank[i], 0, cutout::engine::kHardLink);
+        } else {
+            ids[m] = i;
+            ys[m] = std::trunc(m_Y[i]);
+            us[m] = std::trunc(m_U[i]);
+            vs[m] = std::trunc(m_V[i]);
+            if (++m == kBlock)
+                linkBlock();
+        }
     }
+    if (m > 0)
+        linkBlock();
     graph.MaxFlow();
     for (int i = 0; i < n; ++i)
         if (m_marks[i] != 0 && m_marks[i] != 1)
-            m_marks[i] = graph.IsSinkSide(i) ? 0 : 1;
+            m_marks[i] = graph.IsSinkSide(rank[i]) ? 0 : 1;
 
     // The copy becomes an 8-bit grey picture of the same size holding the mask.
     const int w = pic.width, h = pic.height;
     const cutout::engine::Marker fore(pFore), back(pBack);
-    std::vector<BYTE> side(n);
+    std::vector<BYTE> side(n); // by rank
     for (int i = 0; i < n; ++i)
-        side[i] = m_marks[i] == 1 ? 0 : 255;
+        side[rank[i]] = m_marks[i] == 1 ? 0 : 255;
     pic.bits = nullptr;
     pic.converted.clear();
     if (!pCopy->InitDibData(8, w, h, 255) || pCopy->GetBitCount() != 8 || pCopy->GetImgWidth() != w ||
         pCopy->GetImgHeight() != h)
         throw CCutoutError("Cutout => cannot make the mask");
     const size_t stride = static_cast<size_t>(pCopy->GetLineBytes());
-    const std::int32_t* labels = map->labels.get();
     for (int y = 0; y < h; ++y) {
         BYTE* out = pCopy->m_pBits + stride * y;
-        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            out[x] = side[lab[x]];
+        int x = 0;
+        for (size_t i = map->rowStart[y]; i < map->rowStart[y + 1]; ++i) {
+            std::memset(out + x, side[map->runs[i].rank], map->runs[i].length);
+            x += map->runs[i].length;
+        }
         back.ForEachStroke(y, w, [&](int x) { out[x] = 255; });
         fore.ForEachStroke(y, w, [&](int x) { out[x] = 0; });
     }
     return true;
 }
+
+#undef MV_CUTOUT_VECTOR_CLONES

@@ -25,8 +25,6 @@ void FlowGraph::Reserve(int nodes, int edges)
             m_arcs.reserve(2 * static_cast<size_t>(edges));
     } catch (const std::bad_alloc&) {
         OutOfMemory();
-    } catch (const std::length_error&) {
-        OutOfMemory();
     }
 }
 

@@ -2,6 +2,8 @@
 // grown from the terminals, augmentation where they meet, and adoption of orphaned nodes.
 #pragma once
 
+#include "cutout/LargeArray.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -66,8 +68,8 @@ private:
     void ProcessSinkOrphan(int i);
     [[noreturn]] void OutOfMemory() const;
 
-    std::vector<Node> m_nodes;
-    std::vector<Arc> m_arcs;
+    LargeVector<Node> m_nodes;
+    LargeVector<Arc> m_arcs;
     std::vector<Orphan> m_orphanPool; // recycled through m_orphanFree
     int m_orphanFree = kNone;
     ErrorFunction m_error;
