@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -50,6 +51,12 @@ struct CCutoutEngine::Picture {
 #else
 #define MV_CUTOUT_VECTOR_CLONES
 #endif
+
+// Working memory of the cut-outs: the region sums (by rank) and the graph.
+struct CCutoutEngine::Scratch {
+    cutout::LargeArray<std::int64_t> sums; // count, Y, U, V, gray per region
+    cutout::FlowGraph graph;
+};
 
 namespace cutout {
 namespace engine {
@@ -258,10 +265,45 @@ double CappedDistance(double squared)
     return d < kFarDistance ? d : kFarDistance;
 }
 
+// Makes the picture an 8-bit grey picture of its size and returns its row stride. Rows of 24 or 32
+// bits are wide enough to hold the 8-bit rows in place, which spares a fresh picture per stroke; the
+// buffer is then shrunk. Other pictures get new pixels. The rows' contents are left to the caller.
+size_t BecomeMask(CDib* pDib, int w, int h)
+{
+    static const char* const kFailure = "Cutout => cannot make the mask";
+    const size_t stride = ((static_cast<size_t>(w) * 8 + 31) / 32) * 4;
+    if (pDib->GetBitCount() < 24 || static_cast<size_t>(pDib->GetLineBytes()) < stride) {
+        if (!pDib->InitDibData(8, w, h, 255) || pDib->GetBitCount() != 8 || pDib->GetImgWidth() != w ||
+            pDib->GetImgHeight() != h)
+            throw CCutoutError(kFailure);
+        return static_cast<size_t>(pDib->GetLineBytes());
+    }
+    constexpr int kGreys = 256;
+    auto* bmi = static_cast<BITMAPINFO*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + kGreys * sizeof(RGBQUAD)));
+    if (!bmi)
+        throw CCutoutError(kFailure);
+    BITMAPINFOHEADER& hdr = bmi->bmiHeader;
+    hdr.biSize = sizeof(BITMAPINFOHEADER);
+    hdr.biWidth = w;
+    hdr.biHeight = pDib->m_pBMI->bmiHeader.biHeight;
+    hdr.biPlanes = 1;
+    hdr.biBitCount = 8;
+    hdr.biCompression = BI_RGB;
+    hdr.biSizeImage = static_cast<DWORD>(stride * h);
+    hdr.biClrUsed = kGreys;
+    for (int i = 0; i < kGreys; ++i)
+        bmi->bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    std::free(pDib->m_pBMI);
+    pDib->m_pBMI = bmi;
+    if (void* fewer = std::realloc(pDib->m_pBits, stride * h))
+        pDib->m_pBits = static_cast<BYTE*>(fewer);
+    return stride;
+}
+
 } // namespace engine
 } // namespace cutout
 
-CCutoutEngine::CCutoutEngine() = default;
+CCutoutEngine::CCutoutEngine() : m_scratch(std::make_unique<Scratch>()) {}
 
 CCutoutEngine::~CCutoutEngine()
 {
@@ -362,12 +404,16 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     const int n = map.count, w = pic.width, h = pic.height;
     const std::int32_t* labels = map.labels.get();
     // Integer sums are exact, so the means do not depend on the order of the pixels.
-    struct Sums {
-        std::int64_t count, y, u, v, gray;
-    };
-    cutout::LargeArray<Sums> sums(static_cast<size_t>(n)); // by rank; zeros
-    if (!sums)
-        throw CCutoutError("ComputeRegionStats => cannot allocate memory");
+    constexpr size_t kSums = 5; // count, Y, U, V, gray
+    cutout::LargeArray<std::int64_t>& sums = m_scratch->sums;
+    if (sums.size() < kSums * n) {
+        sums.reset();
+        sums = cutout::LargeArray<std::int64_t>(kSums * n);
+        if (!sums)
+            throw CCutoutError("ComputeRegionStats => cannot allocate memory");
+    } else {
+        std::fill_n(sums.get(), kSums * n, 0);
+    }
     // Per row: the pixel values in one pass that vectorises, then their running sums, so that a run of
     // one region costs two reads per value (all sums of a row fit 32 bits).
     std::vector<std::int32_t> rowY(w + 1), rowU(w + 1), rowV(w + 1), rowGray(w + 1);
@@ -384,12 +430,12 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
         for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
             const LabelMap::Run run = map.runs[i];
             const int end = x + run.length;
-            Sums& s = sums[run.rank];
-            s.count += run.length;
-            s.y += rowY[end] - rowY[x];
-            s.u += rowU[end] - rowU[x];
-            s.v += rowV[end] - rowV[x];
-            s.gray += rowGray[end] - rowGray[x];
+            std::int64_t* s = sums.get() + kSums * run.rank;
+            s[0] += run.length;
+            s[1] += rowY[end] - rowY[x];
+            s[2] += rowU[end] - rowU[x];
+            s[3] += rowV[end] - rowV[x];
+            s[4] += rowGray[end] - rowGray[x];
             x = end;
         }
     }
@@ -398,14 +444,14 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     m_V.assign(n, 0.0);
     m_gray.assign(n, 0.0);
     for (int i = 0; i < n; ++i) {
-        const Sums& t = sums[map.rank[i]];
-        if (t.count == 0)
+        const std::int64_t* t = sums.get() + kSums * map.rank[i];
+        if (t[0] == 0)
             continue;
-        const double c = static_cast<double>(t.count);
-        m_Y[i] = t.y / c;
-        m_U[i] = t.u / c;
-        m_V[i] = t.v / c;
-        m_gray[i] = t.gray / c;
+        const double c = static_cast<double>(t[0]);
+        m_Y[i] = t[1] / c;
+        m_U[i] = t[2] / c;
+        m_V[i] = t[3] / c;
+        m_gray[i] = t[4] / c;
     }
 
     // A pixel under both strokes counts for the foreground only.
@@ -504,7 +550,8 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     ClusterMarkedRegions(std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
 
     const int n = map->count;
-    cutout::FlowGraph graph;
+    cutout::FlowGraph& graph = m_scratch->graph;
+    graph.Clear();
     graph.Reserve(n, static_cast<int>(map->edges.size()));
     for (int i = 0; i < n; ++i)
         graph.AddNode();
@@ -565,10 +612,7 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
         side[rank[i]] = m_marks[i] == 1 ? 0 : 255;
     pic.bits = nullptr;
     pic.converted.clear();
-    if (!pCopy->InitDibData(8, w, h, 255) || pCopy->GetBitCount() != 8 || pCopy->GetImgWidth() != w ||
-        pCopy->GetImgHeight() != h)
-        throw CCutoutError("Cutout => cannot make the mask");
-    const size_t stride = static_cast<size_t>(pCopy->GetLineBytes());
+    const size_t stride = cutout::engine::BecomeMask(pCopy, w, h);
     for (int y = 0; y < h; ++y) {
         BYTE* out = pCopy->m_pBits + stride * y;
         int x = 0;
@@ -576,6 +620,7 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
             std::memset(out + x, side[map->runs[i].rank], map->runs[i].length);
             x += map->runs[i].length;
         }
+        std::memset(out + w, 0, stride - w);
         back.ForEachStroke(y, w, [&](int x) { out[x] = 255; });
         fore.ForEachStroke(y, w, [&](int x) { out[x] = 0; });
     }

@@ -16,6 +16,15 @@ void FlowGraph::OutOfMemory() const
     throw CCutoutError(kText);
 }
 
+void FlowGraph::Clear()
+{
+    m_nodes.resize(0);
+    m_arcs.resize(0);
+    m_orphanPool.clear();
+    m_orphanFree = kNone;
+    m_flow = 0;
+}
+
 void FlowGraph::Reserve(int nodes, int edges)
 {
     try {

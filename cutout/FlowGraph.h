@@ -18,6 +18,8 @@ public:
     // The callback, when given, hears "Not enough memory!" before the CCutoutError is thrown.
     explicit FlowGraph(ErrorFunction error = nullptr);
 
+    // Back to no nodes and no flow, keeping the storage for the next graph.
+    void Clear();
     // Room for the nodes and sister-arc pairs to come, so that building costs few allocations.
     void Reserve(int nodes, int edges);
 
