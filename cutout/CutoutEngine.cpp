@@ -25,8 +25,8 @@ struct CCutoutEngine::LabelMap {
     cutout::LargeArray<std::int32_t> labels; // the first width x height entries
     std::vector<std::pair<int, int>> edges;
     // Regions renumbered in order of first appearance in storage order, so that regions near each
-    // other in the picture are near each other in memory: rank[region] and its inverse.
-    std::vector<int> rank, regionOfRank;
+    // other in the picture are near each other in memory.
+    std::vector<int> rank;
     // Every row as runs of one region (by rank): what the passes of each cut-out read.
     struct Run {
         std::int32_t length;
@@ -205,7 +205,6 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
     map->edges = FindRegionEdges(labels, w, h);
 
     map->rank.assign(n, -1);
-    map->regionOfRank.resize(n);
     map->rowStart.resize(static_cast<size_t>(h) + 1);
     int next = 0;
     for (int y = 0; y < h; ++y) {
@@ -216,10 +215,8 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
             const int start = x;
             while (++x < w && lab[x] == r) {
             }
-            if (map->rank[r] < 0) {
-                map->regionOfRank[next] = r;
+            if (map->rank[r] < 0)
                 map->rank[r] = next++;
-            }
             map->runs.push_back({x - start, map->rank[r]});
         }
     }
@@ -244,8 +241,9 @@ void RowValues(const BYTE* __restrict p, int w, std::int32_t* __restrict y, std:
 // Squared distance from each of m points to its nearest centre. The centres are the outer loop so
 // that the inner one runs over the points and vectorises; min over the same values is exact.
 MV_CUTOUT_VECTOR_CLONES
-void NearestSquared(const std::vector<double>& centres, const double* __restrict ys, const double* __restrict us,
-                    const double* __restrict vs, double* __restrict best, size_t m)
+void NearestSquared(const std::vector<double>& centres, const double* __restrict ys,
+                    const double* __restrict us, const double* __restrict vs, double* __restrict best,
+                    size_t m)
 {
     std::fill(best, best + m, DBL_MAX);
     for (size_t c = 0; c + 2 < centres.size(); c += 3) {
