@@ -10,3 +10,5 @@
 #include "platform/base/Time.h"
 #include "platform/base/File.h"
 #include "platform/base/Archive.h"
+#include "platform/base/Sync.h"
+#include "platform/base/Thread.h"
