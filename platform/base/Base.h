@@ -12,3 +12,5 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
+#include "platform/base/Profile.h"
+#include "platform/base/Folders.h"
