@@ -14,3 +14,4 @@
 #include "platform/base/Thread.h"
 #include "platform/base/Profile.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Resource.h"

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/base/Resource.h"
+
 namespace mvfolders {
 
 constexpr int kTempFolderTries = 100;
@@ -109,9 +111,7 @@ CString MvGetTempFolder()
 
 DWORD GetModuleFileName(HMODULE module, LPTSTR buf, DWORD size)
 {
-    if (module)
-        return 0;  // only the program itself until modules can be loaded
-    CString path = MvGetExecutablePath();
+    CString path = module ? MvModuleFilePath(module) : MvGetExecutablePath();
     if (path.IsEmpty() || !buf || size == 0)
         return 0;
     DWORD n = std::min<DWORD>(static_cast<DWORD>(path.GetLength()), size - 1);
