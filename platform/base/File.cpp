@@ -13,6 +13,7 @@
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
+IMPLEMENT_DYNAMIC(CSharedFile, CMemFile)
 
 namespace mvfile {
 
@@ -376,4 +377,36 @@ void CMemFile::Close()
         std::free(m_buffer);
     m_buffer = nullptr;
     m_size = m_capacity = m_pos = 0;
+}
+
+// ---- CSharedFile --------------------------------------------------------------------------
+
+CSharedFile::CSharedFile(UINT allocFlags, UINT growBytes)
+    : CMemFile(growBytes ? growBytes : 4096), m_allocFlags(allocFlags)
+{
+}
+
+HGLOBAL CSharedFile::Detach()
+{
+    size_t n = static_cast<size_t>(GetLength());
+    HGLOBAL h = GlobalAlloc(m_allocFlags, n);
+    if (!h)
+        return nullptr;
+    void* p = GlobalLock(h);
+    SeekToBegin();
+    Read(p, static_cast<UINT>(n));
+    GlobalUnlock(h);
+    Close();
+    return h;
+}
+
+void CSharedFile::SetHandle(HGLOBAL mem, BOOL)
+{
+    Close();
+    const void* p = GlobalLock(mem);
+    if (!p)
+        return;
+    Write(p, static_cast<UINT>(GlobalSize(mem)));
+    GlobalUnlock(mem);
+    SeekToBegin();
 }
