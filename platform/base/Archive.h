@@ -119,15 +119,13 @@ public:
     CDocument* m_pDocument = nullptr;
 
 private:
-    template <typename T>
-    CArchive& Put(T v)
+    template <typename T> CArchive& Put(T v)
     {
         static_assert(std::endian::native == std::endian::little, "the archive is little-endian");
         Write(&v, sizeof v);
         return *this;
     }
-    template <typename T>
-    CArchive& Get(T& v)
+    template <typename T> CArchive& Get(T& v)
     {
         ReadExact(&v, sizeof v);
         return *this;
@@ -149,8 +147,8 @@ private:
     CFile* m_file;
     UINT m_mode;
     std::vector<BYTE> m_buf;
-    size_t m_cur = 0;  // loading: next byte; storing: bytes buffered
-    size_t m_lim = 0;  // loading: bytes buffered
+    size_t m_cur = 0; // loading: next byte; storing: bytes buffered
+    size_t m_lim = 0; // loading: bytes buffered
     int m_uncaughtAtStart;
     bool m_broken = false;
     bool m_uniqueObjects = false;

@@ -15,11 +15,11 @@
 #include "platform/base/Time.h"
 
 struct CFileStatus {
-    CTime m_ctime;   // creation: the birth time where the file system keeps it, else the change time
-    CTime m_mtime;   // last modification
-    CTime m_atime;   // last access
+    CTime m_ctime; // creation: the birth time where the file system keeps it, else the change time
+    CTime m_mtime; // last modification
+    CTime m_atime; // last access
     ULONGLONG m_size = 0;
-    BYTE m_attribute = 0;  // CFile::Attribute bits
+    BYTE m_attribute = 0; // CFile::Attribute bits
     char m_szFullName[MAX_PATH] = {};
 };
 

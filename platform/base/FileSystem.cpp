@@ -42,13 +42,22 @@ DWORD AttributesOf(const CFileStatus& st)
     return a ? a : FILE_ATTRIBUTE_NORMAL;
 }
 
-}  // namespace mvfs
+} // namespace mvfs
 
-BOOL DeleteFile(LPCTSTR path) { return path && ::unlink(path) == 0; }
+BOOL DeleteFile(LPCTSTR path)
+{
+    return path && ::unlink(path) == 0;
+}
 
-BOOL CreateDirectory(LPCTSTR path, void*) { return path && ::mkdir(path, 0777) == 0; }
+BOOL CreateDirectory(LPCTSTR path, void*)
+{
+    return path && ::mkdir(path, 0777) == 0;
+}
 
-BOOL RemoveDirectory(LPCTSTR path) { return path && ::rmdir(path) == 0; }
+BOOL RemoveDirectory(LPCTSTR path)
+{
+    return path && ::rmdir(path) == 0;
+}
 
 BOOL MoveFile(LPCTSTR from, LPCTSTR to)
 {
@@ -58,7 +67,7 @@ BOOL MoveFile(LPCTSTR from, LPCTSTR to)
         return TRUE;
     int err = errno;
     std::error_code ec;
-    if (err == EINVAL || err == ENOSYS) {  // file system without the no-replace rename
+    if (err == EINVAL || err == ENOSYS) { // file system without the no-replace rename
         if (std::filesystem::exists(to, ec))
             return FALSE;
         return ::rename(from, to) == 0;
@@ -67,7 +76,7 @@ BOOL MoveFile(LPCTSTR from, LPCTSTR to)
         if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec))
             return FALSE;
         if (::unlink(from) != 0) {
-            ::unlink(to);  // keep one copy, the original
+            ::unlink(to); // keep one copy, the original
             return FALSE;
         }
         return TRUE;
@@ -85,7 +94,10 @@ BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists)
     return std::filesystem::copy_file(from, to, options, ec) && !ec;
 }
 
-BOOL SetCurrentDirectory(LPCTSTR path) { return path && ::chdir(path) == 0; }
+BOOL SetCurrentDirectory(LPCTSTR path)
+{
+    return path && ::chdir(path) == 0;
+}
 
 DWORD GetCurrentDirectory(DWORD size, LPTSTR buf)
 {
@@ -124,7 +136,7 @@ BOOL SetFileAttributes(LPCTSTR path, DWORD attributes)
     CFileStatus st;
     if (!CFile::GetStatus(path, st))
         return FALSE;
-    CFileStatus wanted;  // times left at 0: unchanged
+    CFileStatus wanted; // times left at 0: unchanged
     wanted.m_attribute = static_cast<BYTE>(attributes & FILE_ATTRIBUTE_READONLY);
     try {
         CFile::SetStatus(path, wanted);
@@ -180,11 +192,12 @@ BOOL CFileFind::FindFile(LPCTSTR pattern, DWORD)
             continue;
         CFileStatus st;
         if (!CFile::GetStatus(m_strRoot + name, st))
-            continue;  // vanished meanwhile
+            continue; // vanished meanwhile
         m_entries.push_back(Entry{name, mvfs::AttributesOf(st), st.m_size, st.m_mtime, st.m_ctime});
     }
     ::closedir(d);
-    std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return !m_entries.empty();
 }
 

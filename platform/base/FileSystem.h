@@ -16,9 +16,9 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
 // Each returns FALSE on failure.
-BOOL DeleteFile(LPCTSTR path);  // files only, never a folder
-BOOL CreateDirectory(LPCTSTR path, void* security);  // FALSE when it exists already
-BOOL RemoveDirectory(LPCTSTR path);  // an empty folder only
+BOOL DeleteFile(LPCTSTR path);                      // files only, never a folder
+BOOL CreateDirectory(LPCTSTR path, void* security); // FALSE when it exists already
+BOOL RemoveDirectory(LPCTSTR path);                 // an empty folder only
 // Never replaces an existing file; moves across file systems by copying.
 BOOL MoveFile(LPCTSTR from, LPCTSTR to);
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists);
@@ -86,7 +86,7 @@ private:
     };
     const Entry* Current() const;
 
-    CString m_strRoot;  // the folder, with its trailing '/'
+    CString m_strRoot; // the folder, with its trailing '/'
     std::vector<Entry> m_entries;
-    size_t m_next = 0;  // entries handed out so far
+    size_t m_next = 0; // entries handed out so far
 };

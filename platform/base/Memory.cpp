@@ -31,13 +31,13 @@ struct Token {
     int unused;
 };
 
-}  // namespace mvmemory
+} // namespace mvmemory
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
     // A block of 0 bytes still gets a distinct address.
     auto* data = static_cast<BYTE*>((flags & GMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1)
-                                                             : std::malloc(bytes ? bytes : 1));
+                                                            : std::malloc(bytes ? bytes : 1));
     if (!data)
         return nullptr;
     bool moveable = (flags & GMEM_MOVEABLE) != 0;

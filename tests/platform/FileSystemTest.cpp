@@ -15,7 +15,7 @@ TEST(GlobalMemory, FixedAndMoveableBlocks)
 {
     HGLOBAL fixed = GlobalAlloc(GMEM_ZEROINIT, 20);
     ASSERT_NE(fixed, nullptr);
-    EXPECT_EQ(GlobalLock(fixed), fixed);  // a fixed block's handle is its address
+    EXPECT_EQ(GlobalLock(fixed), fixed); // a fixed block's handle is its address
     EXPECT_EQ(GlobalSize(fixed), 20u);
     const BYTE* b = static_cast<const BYTE*>(fixed);
     EXPECT_EQ(std::count(b, b + 20, 0), 20);
@@ -29,7 +29,7 @@ TEST(GlobalMemory, FixedAndMoveableBlocks)
     std::memcpy(p, "abcdefgh", 8);
     EXPECT_FALSE(GlobalUnlock(moveable));
     HGLOBAL grown = GlobalReAlloc(moveable, 4000, GMEM_ZEROINIT);
-    EXPECT_EQ(grown, moveable);  // moveable blocks keep their handle
+    EXPECT_EQ(grown, moveable); // moveable blocks keep their handle
     p = static_cast<BYTE*>(GlobalLock(moveable));
     EXPECT_EQ(std::memcmp(p, "abcdefgh", 8), 0);
     EXPECT_EQ(p[3999], 0);
@@ -61,9 +61,9 @@ TEST(CSharedFile, CarriesAnArchiveInAGlobalBlock)
     char buf[16] = {};
     EXPECT_EQ(in.Read(buf, sizeof buf), 10u);
     EXPECT_STREQ(buf, "0123456789");
-    EXPECT_EQ(GlobalFree(h), nullptr);  // the caller kept the block
+    EXPECT_EQ(GlobalFree(h), nullptr); // the caller kept the block
 
-    in.SetHandle(h);  // freed: the file is empty
+    in.SetHandle(h); // freed: the file is empty
     EXPECT_EQ(in.GetLength(), 0u);
 }
 
@@ -75,12 +75,9 @@ TEST(FileSystem, SplitPath)
         const char* fname;
         const char* ext;
     } cases[] = {
-        {"/a/b.c.jpg", "/a/", "b.c", ".jpg"},
-        {"/a.dir/file", "/a.dir/", "file", ""},
-        {"photo.JPG", "", "photo", ".JPG"},
-        {"/pics/", "/pics/", "", ""},
-        {"/pics/.hidden", "/pics/", "", ".hidden"},
-        {"", "", "", ""},
+        {"/a/b.c.jpg", "/a/", "b.c", ".jpg"},       {"/a.dir/file", "/a.dir/", "file", ""},
+        {"photo.JPG", "", "photo", ".JPG"},         {"/pics/", "/pics/", "", ""},
+        {"/pics/.hidden", "/pics/", "", ".hidden"}, {"", "", "", ""},
     };
     for (const Case& c : cases) {
         char drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
@@ -105,7 +102,7 @@ TEST(FileSystem, FilesAndFoldersByName)
     ASSERT_TRUE(mvtest::WriteFile(b, "BB"));
 
     EXPECT_TRUE(CreateDirectory(sub.c_str(), nullptr));
-    EXPECT_FALSE(CreateDirectory(sub.c_str(), nullptr));  // exists
+    EXPECT_FALSE(CreateDirectory(sub.c_str(), nullptr)); // exists
     EXPECT_EQ(GetFileAttributes(sub.c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributes(a.c_str()), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributes((dir + "/none").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -118,7 +115,7 @@ TEST(FileSystem, FilesAndFoldersByName)
     EXPECT_EQ(_access(a.c_str(), 6), 0);
     EXPECT_EQ(_access((dir + "/none").c_str(), 0), -1);
 
-    EXPECT_FALSE(MoveFile(a.c_str(), b.c_str()));  // never replaces
+    EXPECT_FALSE(MoveFile(a.c_str(), b.c_str())); // never replaces
     EXPECT_EQ(mvtest::ReadFile(b), "BB");
     EXPECT_FALSE(CopyFile(a.c_str(), b.c_str(), TRUE));
     EXPECT_TRUE(CopyFile(a.c_str(), b.c_str(), FALSE));
@@ -126,8 +123,8 @@ TEST(FileSystem, FilesAndFoldersByName)
     EXPECT_TRUE(MoveFile(a.c_str(), (sub + "/moved.bmp").c_str()));
     EXPECT_EQ(_access(a.c_str(), 0), -1);
 
-    EXPECT_FALSE(DeleteFile(sub.c_str()));  // not a folder
-    EXPECT_FALSE(RemoveDirectory(sub.c_str()));  // not empty
+    EXPECT_FALSE(DeleteFile(sub.c_str()));      // not a folder
+    EXPECT_FALSE(RemoveDirectory(sub.c_str())); // not empty
     EXPECT_TRUE(DeleteFile((sub + "/moved.bmp").c_str()));
     EXPECT_FALSE(DeleteFile((sub + "/moved.bmp").c_str()));
     EXPECT_TRUE(RemoveDirectory(sub.c_str()));
@@ -170,13 +167,13 @@ TEST(CFileFind, ListsMatchingEntriesInNameOrder)
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(list("*.*"), (V{".", "..", ".hidden", "a.bmp", "b.JPG", "c.txt", "folder.d", "noext"}));
-    EXPECT_EQ(list("*.jpg"), (V{"b.JPG"}));  // letter case is ignored
+    EXPECT_EQ(list("*.jpg"), (V{"b.JPG"})); // letter case is ignored
     EXPECT_EQ(list("?.bmp"), (V{"a.bmp"}));
     EXPECT_EQ(list("*.png"), V{});
 
     CFileFind f;
     ASSERT_TRUE(f.FindFile((dir + "/*").c_str()));
-    EXPECT_EQ(f.GetFileName(), "");  // nothing before the first FindNextFile
+    EXPECT_EQ(f.GetFileName(), ""); // nothing before the first FindNextFile
     int dirs = 0, dots = 0, hidden = 0;
     BOOL more = TRUE;
     while (more) {
@@ -193,7 +190,7 @@ TEST(CFileFind, ListsMatchingEntriesInNameOrder)
             EXPECT_GT(t.GetTime(), 0);
         }
     }
-    EXPECT_EQ(dirs, 3);  // ".", ".." and folder.d
+    EXPECT_EQ(dirs, 3); // ".", ".." and folder.d
     EXPECT_EQ(dots, 2);
     EXPECT_EQ(hidden, 1);
     EXPECT_FALSE(f.FindFile((dir + "/missing/*.*").c_str()));
