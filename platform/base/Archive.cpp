@@ -306,7 +306,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
             Fail(CArchiveException::badIndex);
         if (!isClass) {
             CObject* obj = m_loadMap[index].obj;
-            if (m_uniqueObjects)
+            if (m_uniqueObjects || m_loadMap[index].reading)
                 Fail(CArchiveException::badIndex);
             if (!obj->IsKindOf(expected))
                 Fail(CArchiveException::badClass);
@@ -324,7 +324,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
     if (!obj)
         Fail(CArchiveException::badClass);
     size_t number = m_loadMap.size();
-    m_loadMap.push_back(LoadEntry{false, nullptr, obj});
+    m_loadMap.push_back(LoadEntry{false, nullptr, obj, true});
     ++m_depth;
     try {
         obj->Serialize(*this);
@@ -337,6 +337,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
         throw;
     }
     --m_depth;
+    m_loadMap[number].reading = false;
     m_lastReadNew = true;
     return obj;
 }

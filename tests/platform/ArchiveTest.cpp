@@ -238,6 +238,7 @@ TEST(CArchive, ClassTagsAndBackReferences)
     EXPECT_EQ(bytes, expected);
 
     artest::Load(bytes, [](CArchive& ar) {
+        ar.SetUniqueObjects(FALSE);
         ArShape *ra = nullptr, *rb = nullptr, *ra2 = nullptr, *rnull = nullptr;
         ArOther* ro = nullptr;
         ar >> ra >> rb >> ra2 >> rnull >> ro;
@@ -280,6 +281,7 @@ TEST(CArchive, BigIndexesUseTheEscapeTag)
               artest::Cat({artest::Le16(0x7FFF), artest::Le32(0x80000000u | shapeClass)}));
 
     artest::Load(bytes, [&](CArchive& ar) {
+        ar.SetUniqueObjects(FALSE);
         std::vector<ArOther*> read(objects);
         for (ArOther*& p : read)
             ar >> p;
@@ -409,23 +411,85 @@ TEST(CArchive, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
     EXPECT_EQ(ArShape::s_alive, 0);
 }
 
-TEST(CArchive, UniqueObjectsRefuseASecondOwner)
+TEST(CArchive, ReferencesBackMakeNoSecondOwnerAndNoCycle)
 {
     ArShape a;
     CObList list;
     list.AddTail(&a);
     list.AddTail(&a);
-    artest::Bytes bytes = artest::Store([&](CArchive& ar) { list.Serialize(ar); });
+    artest::Bytes twice = artest::Store([&](CArchive& ar) { list.Serialize(ar); });
     list.RemoveAll();
-    int cause = artest::LoadCause(bytes, [](CArchive& ar) {
-        ar.SetUniqueObjects(TRUE);
-        CObList l;
-        l.Serialize(ar, RUNTIME_CLASS(ArShape));
-        for (POSITION p = l.GetHeadPosition(); p;)
-            delete l.GetNext(p);
+    auto readList = [](BOOL unique) {
+        return [unique](CArchive& ar) {
+            ar.SetUniqueObjects(unique);
+            CObList l;
+            l.Serialize(ar, RUNTIME_CLASS(ArShape));
+            EXPECT_EQ(l.GetHead(), l.GetTail());
+            delete l.GetHead();
+        };
+    };
+    // By default one object listed twice is refused: each object has one owner.
+    EXPECT_EQ(artest::LoadCause(twice, readList(TRUE)), CArchiveException::badIndex);
+    EXPECT_EQ(ArShape::s_alive, 1); // only the local one
+    EXPECT_EQ(artest::LoadCause(twice, readList(FALSE)), -1);
+    EXPECT_EQ(ArShape::s_alive, 1);
+
+    // A group whose child is the group itself would own itself; refused even where sharing is allowed.
+    artest::Bytes cycle = artest::Cat({artest::Le16(0xFFFF),
+                                       artest::Le16(0),
+                                       artest::Le16(7),
+                                       artest::Text("ArShape"),
+                                       artest::Le32(0),
+                                       {0},
+                                       artest::Le32(0),
+                                       artest::Le16(1),
+                                       artest::Le16(0x0002),
+                                       artest::Bytes(8, 0)});
+    int cause = artest::LoadCause(cycle, [](CArchive& ar) {
+        ar.SetUniqueObjects(FALSE);
+        ArShape* s = nullptr;
+        ar >> s;
+        delete s;
     });
     EXPECT_EQ(cause, CArchiveException::badIndex);
-    EXPECT_EQ(ArShape::s_alive, 1); // only the local one
+    EXPECT_EQ(ArShape::s_alive, 1);
+}
+
+TEST(CArchive, DamagedBytesOnlyEverRaiseTheArchiveException)
+{
+    CObList list;
+    for (int i = 0; i < 3; ++i)
+        list.AddTail(artest::MakeGroup());
+    artest::Bytes good = artest::Store([&](CArchive& ar) { list.Serialize(ar); });
+    for (POSITION p = list.GetHeadPosition(); p;)
+        delete list.GetNext(p);
+    // Fixed seed: the same damaged archives on every run.
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int raised = 0;
+    for (int round = 0; round < 3000; ++round) {
+        artest::Bytes bad = good;
+        int flips = 1 + static_cast<int>(next() % 3);
+        for (int f = 0; f < flips; ++f)
+            bad[next() % bad.size()] = static_cast<BYTE>(next());
+        try {
+            artest::Load(bad, [](CArchive& ar) {
+                CObList l;
+                l.Serialize(ar, RUNTIME_CLASS(ArShape));
+                for (POSITION p = l.GetHeadPosition(); p;)
+                    delete l.GetNext(p);
+            });
+        } catch (CArchiveException* e) {
+            e->Delete();
+            ++raised;
+        }
+        ASSERT_EQ(ArShape::s_alive, 0) << "round " << round;
+    }
+    // Most damage is noticed; the rest changes values (names, angles) without breaking the structure.
+    EXPECT_GT(raised, 1000);
 }
 
 TEST(CArchive, TruncatedFileOnDisk)
