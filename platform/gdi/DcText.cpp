@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gdi/Dc.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiImpl.h"
 
 namespace {
@@ -34,6 +34,17 @@ bool TextRecord(MvDc* d, mvgdi::Command c)
 }
 
 }  // namespace
+
+BOOL MvEnsureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return TextHaveGui() ? TRUE : FALSE;
+    static int argc = 1;
+    static char name[] = "mirovel";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+    return TRUE;
+}
 
 QFont MvLogFontToQFont(const LOGFONT& lf, double scale)
 {
