@@ -304,8 +304,8 @@ int CDib::InitFrameDib(CDib*& pAlpha, LPCTSTR pszPath)
         return 0;
     }
     if (!alpha->IsValid()) {
-        const std::string companion = ConAphpaFileName(pszPath);
-        if (alpha->InitRgnDib(companion.c_str()) == 0) {
+        const CString companion = ConAphpaFileName(pszPath);
+        if (alpha->InitRgnDib(companion) == 0) {
             delete alpha;
             alpha = nullptr;
         }
@@ -392,9 +392,9 @@ int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo)
     return 0;
 }
 
-std::string ConRgnFileName(LPCTSTR pszPath) { return std::string(pszPath ? pszPath : "") + ".rgn"; }
+CString ConRgnFileName(LPCTSTR pszPath) { return CString(pszPath) + ".rgn"; }
 
-std::string ConAphpaFileName(LPCTSTR pszPath) { return ConRgnFileName(pszPath); }
+CString ConAphpaFileName(LPCTSTR pszPath) { return ConRgnFileName(pszPath); }
 
 int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, LPCTSTR pszPath, SIZE box,
                     RECT crop, int nFlags, COLORREF background)

@@ -1,9 +1,8 @@
 // Picture files: types, conversions, headers, companion names and the fitted loader.
 #pragma once
 
+#include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
-
-#include <string>
 
 // Picture type codes of ThFindType.
 constexpr int DIB_TYPE_UNKNOWN = 0;
@@ -30,8 +29,8 @@ ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath);
 int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo);
 // Name of a picture file's alpha companion: the path with ".rgn" appended. Both names follow the
 // same rule so that every caller finds the same file.
-std::string ConRgnFileName(LPCTSTR pszPath);
-std::string ConAphpaFileName(LPCTSTR pszPath);
+CString ConRgnFileName(LPCTSTR pszPath);
+CString ConAphpaFileName(LPCTSTR pszPath);
 
 // Flags of ThLoadFittedDib.
 constexpr int DIB_FIT_ENLARGE = 1;  // small pictures are enlarged to the box as well

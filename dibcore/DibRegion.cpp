@@ -270,9 +270,9 @@ BOOL CDibRegion::InvertSelect()
     return TRUE;
 }
 
-RECT CDibRegion::GetBouder(int nSelected) const
+CRect CDibRegion::GetBouder(int nSelected) const
 {
-    RECT r{0, 0, 0, 0};
+    CRect r(0, 0, 0, 0);
     if (!IsValid())
         return r;
     const bool wanted = nSelected != 0;
@@ -288,7 +288,7 @@ RECT CDibRegion::GetBouder(int nSelected) const
         }
     }
     if (maxX >= 0)
-        r = RECT{minX, minY, maxX + 1, maxY + 1};
+        r = CRect(minX, minY, maxX + 1, maxY + 1);
     return r;
 }
 

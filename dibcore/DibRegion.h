@@ -4,6 +4,7 @@
 // down); rows are stored in the picture's storage order (row 0 = bottom row).
 #pragma once
 
+#include "platform/base/Geometry.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
@@ -45,7 +46,7 @@ public:
 
     // nSelected 1: bounding rectangle of the selected pixels; 0: of the unselected ones.
     // (0, 0, 0, 0) when there are none.
-    RECT GetBouder(int nSelected) const;
+    CRect GetBouder(int nSelected) const;
     BOOL IsPtInSelArea(POINT pt) const;
 
     // One step of shrinking or growing the selection over the four neighbours of each pixel;

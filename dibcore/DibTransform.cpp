@@ -366,7 +366,7 @@ BOOL CDib::GetSubImg(CDib* pOut, const CDibRegion* pRegion, COLORREF fill) const
 {
     if (pOut == nullptr || !IsValid() || pRegion == nullptr || !dibcore_transform::RegionFits(pRegion, *this))
         return FALSE;
-    const RECT bounds = pRegion->GetBouder(1);
+    const CRect bounds = pRegion->GetBouder(1);
     if (bounds.right <= bounds.left || bounds.bottom <= bounds.top)
         return FALSE;
     CDib out;

@@ -411,7 +411,7 @@ TEST(DibFile, CompanionFilesAndFrames)
 {
     const std::string dir = mvtest::MakeTempDir("comp");
     const std::string pic = Join(dir, "frame.jpg");
-    EXPECT_EQ(ConRgnFileName(pic.c_str()), pic + ".rgn");
+    EXPECT_EQ(std::string(ConRgnFileName(pic.c_str())), pic + ".rgn");
     EXPECT_EQ(ConAphpaFileName(pic.c_str()), ConRgnFileName(pic.c_str()));
 
     CDib dib;
@@ -425,13 +425,13 @@ TEST(DibFile, CompanionFilesAndFrames)
     CDibRegion rgn;
     ASSERT_TRUE(rgn.InitRegion(8, 6, 255));
     ASSERT_TRUE(rgn.AddSelect(RECT{2, 1, 5, 4}, RGN_SHAPE_RECT));
-    ASSERT_TRUE(rgn.SaveRgnData(ConAphpaFileName(pic.c_str()).c_str()));
+    ASSERT_TRUE(rgn.SaveRgnData(ConAphpaFileName(pic.c_str())));
     ASSERT_NE(frame.InitFrameDib(alpha, pic.c_str()), 0);
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(alpha->GetPointColor(2, 1), RGB(255, 255, 255));
     EXPECT_EQ(alpha->GetPointColor(1, 1), RGB(0, 0, 0));
     CDibRegion back;
-    ASSERT_TRUE(back.InitRgnData(ConRgnFileName(pic.c_str()).c_str()));
+    ASSERT_TRUE(back.InitRgnData(ConRgnFileName(pic.c_str())));
     EXPECT_EQ(back.GetBouder(1).left, 2);
     EXPECT_EQ(back.GetBouder(1).bottom, 4);
     delete alpha;
