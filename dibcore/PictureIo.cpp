@@ -6,6 +6,7 @@
 
 #include <magick/api.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,20 @@ namespace {
 
 // The largest file any accepted picture could need (400 megapixels at 4 bytes, plus headers).
 constexpr std::uintmax_t kMaxFileBytes = static_cast<std::uintmax_t>(DIB_MAX_PIXELS) * 4 + (1u << 20);
+
+// A small file cannot hold a huge picture: no format here packs more than about 16384 pixels into
+// one byte of a sound file, so a header promising more is not believed.
+constexpr unsigned long long kPixelsPerByte = 16384;
+constexpr unsigned long long kMinPixelBudget = 2048ULL * 2048;
+
+bool SizeBelievable(unsigned long w, unsigned long h, std::size_t fileBytes)
+{
+    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) || h > static_cast<unsigned long>(DIB_MAX_SIDE))
+        return false;
+    const unsigned long long pixels = static_cast<unsigned long long>(w) * h;
+    const unsigned long long budget = std::max(kMinPixelBudget, static_cast<unsigned long long>(fileBytes) * kPixelsPerByte);
+    return pixels <= static_cast<unsigned long long>(DIB_MAX_PIXELS) && pixels <= budget;
+}
 
 void SilentHandler(const ExceptionType, const char*, const char*) {}
 
@@ -287,6 +302,14 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
         std::snprintf(geometry, sizeof(geometry), "%dx%d", hintWidth, hintHeight);
         CloneString(&info.info->size, geometry);
     }
+    {
+        // Check the header's size before any pixel is allocated.
+        ImageHolder pinged;
+        pinged.image = PingBlob(info.info, data, size, &ex.ex);
+        if (pinged.image == nullptr || ex.ex.severity >= ErrorException ||
+            !SizeBelievable(pinged.image->columns, pinged.image->rows, size))
+            return false;
+    }
     ImageHolder img;
     img.image = BlobToImage(info.info, data, size, &ex.ex);
     if (img.image == nullptr || ReadFailed(ex.ex) || img.image->exception.severity >= ErrorException)
@@ -294,9 +317,7 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     Image* image = img.image;
     const unsigned long w = image->columns;
     const unsigned long h = image->rows;
-    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) ||
-        h > static_cast<unsigned long>(DIB_MAX_SIDE) ||
-        static_cast<unsigned long long>(w) * h > static_cast<unsigned long long>(DIB_MAX_PIXELS))
+    if (!SizeBelievable(w, h, size))
         return false;
     out.width = static_cast<int>(w);
     out.height = static_cast<int>(h);
@@ -388,9 +409,7 @@ bool PingFile(const char* path, int& width, int& height, int& bitCount)
         return false;
     const unsigned long w = img.image->columns;
     const unsigned long h = img.image->rows;
-    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) ||
-        h > static_cast<unsigned long>(DIB_MAX_SIDE) ||
-        static_cast<unsigned long long>(w) * h > static_cast<unsigned long long>(DIB_MAX_PIXELS))
+    if (!SizeBelievable(w, h, bytes.size()))
         return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
