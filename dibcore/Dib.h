@@ -9,7 +9,10 @@
 
 #include <cstddef>
 
+class CBlend;
+class CDC;
 class CDibRegion;
+struct _FillEffect;
 
 // Largest picture the library accepts: a side and the pixel count.
 constexpr int DIB_MAX_SIDE = 30000;
@@ -46,6 +49,14 @@ public:
     virtual int InitRgnDib(LPCTSTR pszPath);
     // Writes the picture as a BMP file; FALSE (nothing written) on failure.
     virtual BOOL SaveDibData(LPCTSTR pszPath) const;
+    // Paints the part pSrc of the picture (picture coordinates; NULL or empty: all of it) stretched
+    // into pDest (logical units of the context).
+    virtual void Paint(CDC* pDC, LPCRECT pDest, LPCRECT pSrc);
+    // The same through an alpha picture (8-bit grey, the picture's size, 255 opaque; NULL:
+    // opaque) over what the context shows; a non-zero shadow offset (destination pixels) first
+    // paints the shape in the shadow colour.
+    virtual void PaintAlpha(CDC* pDC, LPCRECT pDest, LPCRECT pSrc, const CDib* pAlpha, POINT shadowOffset,
+                            COLORREF shadowColour);
 
     BOOL InitDibData(int nBitCount, int nWidth, int nHeight, BYTE fill);
     BOOL CopyDib(const CDib* pSrc);
@@ -104,6 +115,23 @@ public:
     BOOL PaintShadow(const CDib* pMask, POINT offset, COLORREF colour);
     // Inverts every level: 255 - v on every byte of every pixel.
     BOOL NegateAlpha();
+    // ---- painting (destinations in logical units of the context) ------------------------------
+    // The whole picture into dest; with a blend, through its mask and opacity over what the
+    // context shows; with a region (the picture's size), unselected pixels are shown half-way to
+    // crDisplay. bFrame has no effect on the result.
+    BOOL PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest, COLORREF crDisplay,
+                   BOOL bFrame);
+    // The whole picture into dest, fading out beyond the selection's edge over nFeatherWidth
+    // picture pixels (mode 1: eased, otherwise linear); without a selection a plain paint.
+    BOOL PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth, int nFeatherMode);
+    // The whole picture into dest through an alpha and a blend; the alpha's edge is softened
+    // when SetBlurEdge is on. bFrame has no effect on the result.
+    BOOL PaintCropRgn(CDC* pDC, const CDib* pAlpha, const CBlend* pBlend, const RECT& dest, BOOL bFrame);
+    void SetBlurEdge(BOOL bBlur) { m_bBlurEdge = bBlur != FALSE; }
+    // Fills rect of the picture (empty: all of it) with the gradient, spanning rect. The context
+    // is not drawn on.
+    BOOL FillGradient(CDC* pDC, const _FillEffect* pFill, const RECT& rect);
+
     // Colour of a pixel as RGB(), CLR_INVALID outside the picture.
     COLORREF GetPointColor(int x, int y) const;
 
@@ -123,6 +151,9 @@ public:
     void Adopt(BITMAPINFO* pBMI, BYTE* pBits);
     // Swaps the contents of two pictures.
     void Swap(CDib& other);
+
+private:
+    bool m_bBlurEdge = false;
 };
 
 // Number of colour-table entries a header calls for.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 
+class CDC;
 class CDib;
 
 // Shapes of AddSelect/SubSelect with a rectangle.
@@ -72,6 +73,9 @@ public:
     // Keeps only the selection's outline: selected pixels with an unselected neighbour. Along
     // each side of the region whose flag is TRUE, selected pixels on that side count as outline.
     BOOL CreateBord(BOOL bLeft, BOOL bTop, BOOL bRight, BOOL bBottom);
+    // Paints the selected pixels (an outline from CreateBord) with rect's top-left as the region's
+    // origin, in dashes of crFirst and crSecond that nPhase shifts by one pixel per step.
+    void PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLORREF crSecond, int nPhase) const;
     // Writes the region as a grey picture file (BMP); FALSE, nothing written, on failure.
     BOOL SaveRgnData(LPCTSTR pszPath) const;
 

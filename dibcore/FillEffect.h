@@ -3,6 +3,7 @@
 
 #include "platform/base/WinTypes.h"
 
+class CDC;
 class CDib;
 
 // Fill modes and their orientations.
@@ -36,3 +37,6 @@ COLORREF GradientColorAt(const _FillEffect& fill, const RECT& reference, double 
 // Fills the pixels of target (picture coordinates, clipped to the picture) with the gradient
 // spanning reference. 8-bit grey pictures get the grey level; paletted ones become 24 bits.
 BOOL FillGradientPixels(CDib& pic, const _FillEffect& fill, const RECT& target, const RECT& reference);
+
+// Paints the gradient over target (logical units of the context), spanning reference.
+void DrawFillEffect(CDC* pDC, RECT target, RECT reference, const _FillEffect* pFill);
