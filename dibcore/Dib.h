@@ -5,10 +5,12 @@
 // storage row 0 is the bottom row of the picture.
 #pragma once
 
+#include "platform/base/Object.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
 
+class CArchive;
 class CBlend;
 class CDC;
 class CDibRegion;
@@ -26,12 +28,18 @@ constexpr int DIB_SCALE_FAST = 1;    // bilinear sampling only
 constexpr int DIB_MIRROR_HORZ = 0;  // left and right swap
 constexpr int DIB_MIRROR_VERT = 1;  // top and bottom swap
 
-class CDib {
+class CDib : public CObject {
+    DECLARE_SERIAL(CDib)
 public:
     CDib();
-    virtual ~CDib();
+    ~CDib() override;
     CDib(const CDib&) = delete;
     CDib& operator=(const CDib&) = delete;
+
+    // Stores the picture as a BMP file image (file header, info header, colour table, rows) and
+    // loads that back; a damaged or short archive raises a CArchiveException and leaves the
+    // picture unchanged.
+    void Serialize(CArchive& ar) override;
 
     // A blank picture of 1, 4, 8, 24 or 32 bits per pixel, every byte set to fill; paletted
     // pictures get a grey ramp. FALSE (and the picture unchanged) for a bad depth or size.
@@ -60,6 +68,13 @@ public:
 
     BOOL InitDibData(int nBitCount, int nWidth, int nHeight, BYTE fill);
     BOOL CopyDib(const CDib* pSrc);
+
+    // Writes nForm, the JPEG data's length and the data (quality 95); FALSE, with nothing written,
+    // for a picture JPEG cannot hold (none, or one with alpha).
+    BOOL SaveArAsJpeg(CArchive& ar, int nForm);
+    // Reads what follows the form value SaveArAsJpeg wrote; FALSE (picture unchanged) when it is
+    // not a sound JPEG picture.
+    BOOL ReadArAsJpeg(CArchive& ar);
 
     int GetImgWidth() const;
     int GetImgHeight() const;

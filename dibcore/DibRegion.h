@@ -5,10 +5,12 @@
 #pragma once
 
 #include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
 
+class CArchive;
 class CDC;
 class CDib;
 
@@ -16,12 +18,17 @@ class CDib;
 constexpr int RGN_SHAPE_RECT = 0;
 constexpr int RGN_SHAPE_ELLIPSE = 1;
 
-class CDibRegion {
+class CDibRegion : public CObject {
+    DECLARE_SERIAL(CDibRegion)
 public:
     CDibRegion();
-    virtual ~CDibRegion();
+    ~CDibRegion() override;
     CDibRegion(const CDibRegion&) = delete;
     CDibRegion& operator=(const CDibRegion&) = delete;
+
+    // Width, height and the rows; a damaged or short archive raises a CArchiveException and
+    // leaves the region unchanged.
+    void Serialize(CArchive& ar) override;
 
     // Every byte set to fill: 255 selects nothing, 0 selects everything.
     BOOL InitRegion(int nWidth, int nHeight, BYTE fill = 255);

@@ -3,6 +3,7 @@
 
 #include "platform/base/WinTypes.h"
 
+class CArchive;
 class CDC;
 class CDib;
 
@@ -40,3 +41,5 @@ BOOL FillGradientPixels(CDib& pic, const _FillEffect& fill, const RECT& target, 
 
 // Paints the gradient over target (logical units of the context), spanning reference.
 void DrawFillEffect(CDC* pDC, RECT target, RECT reference, const _FillEffect* pFill);
+// Stores or loads the five values of a gradient record, in their order.
+void SerializeFillPar(CArchive& ar, _FillEffect* pFill);
