@@ -1,0 +1,74 @@
+// The primitive fields of page-object records: 32-bit integers, doubles, rectangles and points,
+// all little-endian through the archive.
+#pragma once
+
+#include "platform/Afx.h"
+
+class IPalDocSite;
+
+namespace PalArchive {
+
+inline void PutInt(CArchive& ar, int v)
+{
+    ar << static_cast<LONG>(v);
+}
+inline int GetInt(CArchive& ar)
+{
+    LONG v = 0;
+    ar >> v;
+    return v;
+}
+inline void PutDouble(CArchive& ar, double v)
+{
+    ar << v;
+}
+inline double GetDouble(CArchive& ar)
+{
+    double v = 0;
+    ar >> v;
+    return v;
+}
+inline void PutRect(CArchive& ar, const RECT& r)
+{
+    PutInt(ar, r.left);
+    PutInt(ar, r.top);
+    PutInt(ar, r.right);
+    PutInt(ar, r.bottom);
+}
+inline CRect GetRect(CArchive& ar)
+{
+    CRect r;
+    r.left = GetInt(ar);
+    r.top = GetInt(ar);
+    r.right = GetInt(ar);
+    r.bottom = GetInt(ar);
+    return r;
+}
+inline void PutPoint(CArchive& ar, const POINT& p)
+{
+    PutInt(ar, p.x);
+    PutInt(ar, p.y);
+}
+inline CPoint GetPoint(CArchive& ar)
+{
+    CPoint p;
+    p.x = GetInt(ar);
+    p.y = GetInt(ar);
+    return p;
+}
+
+// The document whose current page objects read from an archive belong to, for as long as the
+// scope lives.
+class DocSiteScope {
+public:
+    DocSiteScope(CArchive& ar, IPalDocSite* pSite);
+    ~DocSiteScope();
+    DocSiteScope(const DocSiteScope&) = delete;
+    DocSiteScope& operator=(const DocSiteScope&) = delete;
+
+private:
+    CArchive* m_pArchive;
+};
+IPalDocSite* DocSiteOf(CArchive& ar);
+
+} // namespace PalArchive
