@@ -161,3 +161,24 @@ TEST(PalLine, StartArrowStaysAtTheFirstPointWhenTheLineIsFlippedOver)
 }
 
 } // namespace linetest
+
+namespace linetest {
+
+TEST(PalLine, HitWithinFiveUnitsOfItsAxis)
+{
+    doctest::TestDoc doc;
+    CPalLine line(0, 100, &doc.Paper());
+    line.SetRect(0, 100, 200, 100);
+    const struct {
+        int x, y;
+        bool hit;
+    } cases[] = {{100, 100, true}, {100, 104, true}, {100, 96, true}, {100, 107, false}, {250, 100, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(line.HitTest(c.x, c.y, nullptr, FALSE) != 0, c.hit) << c.x << "," << c.y;
+    // Turned a quarter turn about its centre, the line stands upright through (100, 100).
+    line.SetAngle(kPi / 2);
+    EXPECT_NE(line.HitTest(102, 20, nullptr, FALSE), 0);
+    EXPECT_EQ(line.HitTest(20, 100, nullptr, FALSE), 0);
+}
+
+} // namespace linetest

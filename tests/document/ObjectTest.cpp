@@ -396,3 +396,58 @@ TEST(PalDrawing, EllipseUsesThePrimitiveWhenUnturned)
 }
 
 } // namespace objecttest
+
+namespace objecttest {
+
+TEST(PalGroup, DissolvedRotatedGroupLeavesChildrenWhereTheyShowed)
+{
+    GroupFixture f;
+    f.group.SetAngle(30 * kPi / 180);
+    f.group.RelayoutChildren();
+    CPoint shown[2][4];
+    for (int i = 0; i < 4; ++i) {
+        shown[0][i] = f.left->m_ptCorners[i];
+        shown[1][i] = f.right->m_ptCorners[i];
+    }
+    f.group.BakeGroupIntoChildren();
+    int k = 0;
+    for (CPalObj* c : {f.left, f.right}) {
+        EXPECT_FALSE(c->m_bByCorners);
+        EXPECT_NEAR(c->m_dAngle, 30 * kPi / 180, 1e-6);
+        POINT corners[4];
+        CPalObj::GetRotatedCorners(c->m_rect, CPalObj::CentreOf(c->m_rect), c->m_dAngle, corners, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(corners[i].x, shown[k][i].x, 2) << "child " << k << " corner " << i;
+            EXPECT_NEAR(corners[i].y, shown[k][i].y, 2) << "child " << k << " corner " << i;
+        }
+        ++k;
+    }
+}
+
+TEST(PalGroup, GroupOutlineWithEllipseAndLineErasesItself)
+{
+    GroupFixture f;
+    CPalEllipse* ellipse = new CPalEllipse(0, 0, &f.doc.Paper());
+    ellipse->SetRect(120, 10, 260, 90);
+    CPalLine* line = new CPalLine(0, 0, &f.doc.Paper());
+    line->SetRect(50, 20, 350, 80);
+    line->m_rectSeg = line->m_rectSegSaved = line->m_rect;
+    // Regroup with the ellipse and the line among the children.
+    CPalObj group;
+    group.m_pChildren = new CObList;
+    group.m_pChildren->AddTail(ellipse);
+    group.m_pChildren->AddTail(line);
+    group.InitGroup(40, 0, 380, 100, &f.doc.Paper());
+    group.SetAngle(0.4);
+    group.RelayoutChildren();
+
+    doctest::TestView view(420, 240, 100, CPoint(20, 60));
+    const std::vector<COLORREF> before = view.Canvas().Pixels();
+    group.SetGroupRect(60, 10, 400, 110);
+    group.DrawOutlineInView(&view);
+    EXPECT_NE(view.Canvas().Pixels(), before);
+    group.DrawOutlineInView(&view);
+    EXPECT_EQ(view.Canvas().Pixels(), before);
+}
+
+} // namespace objecttest

@@ -309,3 +309,48 @@ TEST(PalPaper, RubberBandSurvivesARepaintAndErasesItself)
 }
 
 } // namespace papertest
+
+namespace papertest {
+
+// An opaque picture that paints its rectangle in one colour.
+class PaintedPicture : public doctest::StandInPicture {
+public:
+    PaintedPicture(int l, int t, int r, int b, COLORREF c, bool paints = true)
+        : StandInPicture(l, t, r, b), m_colour(c), m_paints(paints)
+    {
+    }
+    void DrawShape(CDC* pDC, const CRect& rect) override
+    {
+        StandInPicture::DrawShape(pDC, rect);
+        if (m_paints) {
+            CBrush brush(m_colour);
+            pDC->FillRect(&rect, &brush);
+        }
+    }
+    COLORREF m_colour;
+    bool m_paints;
+};
+
+TEST(PalPaper, PartlyHiddenPictureIsClippedToItsVisiblePart)
+{
+    doctest::TestDoc doc;
+    doctest::TestView view(300, 200);
+    // The upper picture covers the right part of the lower one but paints nothing itself, so
+    // what the lower one painted under it shows.
+    auto* lower = new PaintedPicture(0, 0, 200, 100, RGB(255, 0, 0));
+    auto* upper = new PaintedPicture(100, 0, 300, 100, RGB(0, 0, 255), false);
+    doc.Paper().AddObject(lower, FALSE);
+    doc.Paper().AddObject(upper, FALSE);
+    doc.Paper().Draw(&view.Canvas().DC(), &view, nullptr, CRect(0, 0, 0, 0));
+    const std::vector<COLORREF> px = view.Canvas().Pixels();
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y * 300 + x)]; };
+    EXPECT_EQ(at(50, 50), RGB(255, 0, 0));      // visible part
+    EXPECT_EQ(at(97, 50), RGB(255, 0, 0));      // within the 3-pixel margin
+    EXPECT_EQ(at(150, 50), RGB(255, 255, 255)); // hidden part, not painted
+    // The clip is given back: a later drawing reaches everywhere.
+    CBrush green(RGB(0, 255, 0));
+    view.Canvas().DC().FillRect(CRect(0, 0, 300, 200), &green);
+    EXPECT_EQ(view.Canvas().Pixels()[static_cast<size_t>(50 * 300 + 150)], RGB(0, 255, 0));
+}
+
+} // namespace papertest
