@@ -3,6 +3,11 @@
 #include <utility>
 #include <vector>
 
+#if __has_include("platform/window/Window.h")
+#include "platform/window/Window.h"
+#define MV_PAL_HAS_DOCUMENT 1
+#endif
+
 namespace PalArchive {
 
 // Archives being loaded on this thread and the documents their objects belong to.
@@ -30,6 +35,11 @@ IPalDocSite* DocSiteOf(CArchive& ar)
         if (it->first == &ar)
             return it->second;
     }
+#ifdef MV_PAL_HAS_DOCUMENT
+    // The archive's own document, when it is one that holds pages.
+    if (ar.m_pDocument)
+        return dynamic_cast<IPalDocSite*>(ar.m_pDocument);
+#endif
     return nullptr;
 }
 

@@ -69,6 +69,8 @@ public:
 private:
     CArchive* m_pArchive;
 };
+// The document of a loading archive: the one a scope gave it, else the archive's own document
+// when that holds pages; null without either.
 IPalDocSite* DocSiteOf(CArchive& ar);
 
 } // namespace PalArchive

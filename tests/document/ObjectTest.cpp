@@ -451,3 +451,25 @@ TEST(PalGroup, GroupOutlineWithEllipseAndLineErasesItself)
 }
 
 } // namespace objecttest
+
+namespace objecttest {
+
+TEST(PalDrawing, RotateLineErasesItselfAndSecondaryHandlesAreGrey)
+{
+    doctest::TestDoc doc;
+    doctest::TestView view(300, 200, 100, CPoint(20, 20));
+    CPalRect rect(0, 0, &doc.Paper());
+    rect.SetRect(0, 0, 200, 100);
+    const std::vector<COLORREF> before = view.Canvas().Pixels();
+    rect.DrawRotateLine(&view, 250, 150);
+    EXPECT_NE(view.Canvas().Pixels(), before);
+    rect.DrawRotateLine(&view, 250, 150);
+    EXPECT_EQ(view.Canvas().Pixels(), before);
+
+    rect.SecondarySelectedRef() = TRUE;
+    rect.DrawHandles(&view.Canvas().DC(), &view);
+    // Inside handle 5's frame the block is grey.
+    EXPECT_EQ(view.Canvas().Pixels()[static_cast<size_t>(116 * 300 + 212)], RGB(128, 128, 128));
+}
+
+} // namespace objecttest
