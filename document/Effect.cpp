@@ -3,6 +3,7 @@
 #include "document/PalArchive.h"
 #include "document/PalMatrix.h"
 
+#include <cmath>
 #include <utility>
 
 IMPLEMENT_SERIAL(CEffect, CObject, 0)
@@ -82,9 +83,9 @@ void CEffect::Serialize(CArchive& ar)
 
     m_nReserved1 = GetInt(ar);
     m_nFlags = GetInt(ar);
-    m_sizeOutset.cx = GetInt(ar);
-    m_sizeOutset.cy = GetInt(ar);
-    m_logPen.lopnWidth.x = GetInt(ar);
+    m_sizeOutset.cx = GetBoundedInt(ar, -kMaxPenWidth, kMaxPenWidth);
+    m_sizeOutset.cy = GetBoundedInt(ar, -kMaxPenWidth, kMaxPenWidth);
+    m_logPen.lopnWidth.x = GetBoundedInt(ar, -kMaxPenWidth, kMaxPenWidth);
     m_logPen.lopnColor = static_cast<COLORREF>(GetInt(ar));
     m_logPen.lopnStyle = static_cast<UINT>(GetInt(ar));
     // The vertical pen width is not stored.
@@ -116,8 +117,8 @@ void CEffect::Serialize(CArchive& ar)
     }
     if (m_nFlags & kFlagShadow) {
         m_nShadowKind = GetInt(ar);
-        m_sizeShadow.cx = GetInt(ar);
-        m_sizeShadow.cy = GetInt(ar);
+        m_sizeShadow.cx = GetCoord(ar);
+        m_sizeShadow.cy = GetCoord(ar);
         m_crShadow = static_cast<COLORREF>(GetInt(ar));
     }
 }
@@ -204,6 +205,11 @@ BOOL CEffect::GrowRegion(POINT* pts, int count) const
         return FALSE;
     const double sx = 2.0 * m_sizeOutset.cx / bw + 1;
     const double sy = 2.0 * m_sizeOutset.cy / bh + 1;
+    constexpr double kLimit = 5e8; // results and their extents stay inside the integer range
+    for (int i = 0; i < count; ++i) {
+        if (std::fabs(pts[i].x * sx) > kLimit || std::fabs(pts[i].y * sy) > kLimit)
+            return FALSE;
+    }
     for (int i = 0; i < count; ++i)
         pts[i] = POINT{static_cast<LONG>(pts[i].x * sx), static_cast<LONG>(pts[i].y * sy)};
     const RECT nb = PalGeo::BoundsOf(pts, count);

@@ -57,6 +57,53 @@ inline CPoint GetPoint(CArchive& ar)
     return p;
 }
 
+// Records come from other programs too (the clipboard): geometry outside these bounds is refused
+// as a damaged record, so that no later arithmetic on it can overflow.
+constexpr int kMaxCoord = 1000000; // 10,000 inches either side of the page origin
+constexpr int kMaxPenWidth = 10000;
+constexpr double kMaxFraction = 100.0; // a child's edges relative to its group
+constexpr double kMaxAngle = 1000.0;   // radians
+
+[[noreturn]] inline void Refuse()
+{
+    AfxThrowArchiveException(CArchiveException::genericException);
+}
+
+inline int GetBoundedInt(CArchive& ar, int lo, int hi)
+{
+    const int v = GetInt(ar);
+    if (v < lo || v > hi)
+        Refuse();
+    return v;
+}
+inline int GetCoord(CArchive& ar)
+{
+    return GetBoundedInt(ar, -kMaxCoord, kMaxCoord);
+}
+inline double GetBoundedDouble(CArchive& ar, double limit)
+{
+    const double v = GetDouble(ar);
+    if (!(v >= -limit && v <= limit)) // also refuses NaN
+        Refuse();
+    return v;
+}
+inline CRect GetPageRect(CArchive& ar)
+{
+    CRect r;
+    r.left = GetCoord(ar);
+    r.top = GetCoord(ar);
+    r.right = GetCoord(ar);
+    r.bottom = GetCoord(ar);
+    return r;
+}
+inline CPoint GetPagePoint(CArchive& ar)
+{
+    CPoint p;
+    p.x = GetCoord(ar);
+    p.y = GetCoord(ar);
+    return p;
+}
+
 // The document whose current page objects read from an archive belong to, for as long as the
 // scope lives.
 class DocSiteScope {

@@ -85,8 +85,8 @@ void CPalLine::Serialize(CArchive& ar)
         PutPoint(ar, m_ptFirstSaved);
         return;
     }
-    m_rectSegSaved = GetRect(ar);
-    m_ptFirstSaved = GetPoint(ar);
+    m_rectSegSaved = GetPageRect(ar);
+    m_ptFirstSaved = GetPagePoint(ar);
     m_rectSeg = m_rectSegRef = m_rectSegSaved;
     m_ptFirst = m_ptFirstSaved;
     m_bFalling = IsFalling(m_rectSeg.TopLeft(), m_rectSeg.BottomRight());

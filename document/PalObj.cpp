@@ -264,17 +264,17 @@ void CPalObj::Serialize(CArchive& ar)
                 AfxThrowArchiveException(CArchiveException::badIndex);
             m_pChildren->AddTail(pChild);
         }
-        m_rectFrame = m_rectFrameSaved = GetRect(ar);
+        m_rectFrame = m_rectFrameSaved = GetPageRect(ar);
         m_bFrameRight = GetInt(ar);
         m_bFrameDown = GetInt(ar);
     }
-    m_dRelLeft = GetDouble(ar);
-    m_dRelTop = GetDouble(ar);
-    m_dRelRight = GetDouble(ar);
-    m_dRelBottom = GetDouble(ar);
+    m_dRelLeft = GetBoundedDouble(ar, kMaxFraction);
+    m_dRelTop = GetBoundedDouble(ar, kMaxFraction);
+    m_dRelRight = GetBoundedDouble(ar, kMaxFraction);
+    m_dRelBottom = GetBoundedDouble(ar, kMaxFraction);
     m_bByCorners = GetInt(ar);
-    m_rectTrack = m_rect = m_rectSaved = GetRect(ar);
-    m_dAngle = m_dStartAngle = m_dAngleSaved = GetDouble(ar);
+    m_rectTrack = m_rect = m_rectSaved = GetPageRect(ar);
+    m_dAngle = m_dStartAngle = m_dAngleSaved = GetBoundedDouble(ar, kMaxAngle);
     ar >> m_strExtra1;
     ar >> m_strExtra2;
     m_effect.Serialize(ar);

@@ -2,6 +2,7 @@
 // groups and lines, and archives that are foreign, cyclic or cut short.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -220,6 +221,34 @@ TEST(PalObjArchive, BadChildListsFailCleanly)
         EXPECT_FALSE(LoadObject(c.bytes, &doc, back)) << c.what;
         EXPECT_EQ(back, nullptr) << c.what;
     }
+}
+
+TEST(PalObjArchive, RecordsWithImpossibleGeometryFailCleanly)
+{
+    doctest::TestDoc doc;
+    CPalRect rect;
+    const Bytes good = Store([&](CArchive& ar) { ar << &rect; });
+    const size_t r = kRectClassHeader;
+    const double nan = std::nan("");
+    const struct {
+        const char* what;
+        size_t at;
+        std::vector<BYTE> value;
+    } cases[] = {
+        {"tracked rectangle far off the page", r + 54, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"angle not a number", r + 70,
+         Bytes(reinterpret_cast<const BYTE*>(&nan), reinterpret_cast<const BYTE*>(&nan) + 8)},
+        {"fraction of a huge size", r + 18, {0, 0, 0, 0, 0, 0, 0xF0, 0x7F}}, // infinity
+        {"pen of a billion units", good.size() - 56 + 16, {0, 0, 0, 0x40}},
+    };
+    for (const auto& c : cases) {
+        Bytes bad = good;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+        std::unique_ptr<CPalObj> back;
+        EXPECT_FALSE(LoadObject(bad, &doc, back)) << c.what;
+    }
+    std::unique_ptr<CPalObj> back;
+    EXPECT_TRUE(LoadObject(good, &doc, back));
 }
 
 TEST(PalObjArchive, TruncatedGroupFailsAtEveryCut)
