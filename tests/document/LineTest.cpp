@@ -182,3 +182,22 @@ TEST(PalLine, HitWithinFiveUnitsOfItsAxis)
 }
 
 } // namespace linetest
+
+namespace linetest {
+
+TEST(PalLine, MoveByCarriesSegmentAndFirstPoint)
+{
+    doctest::TestDoc doc;
+    CPalLine line(100, 50, &doc.Paper());
+    line.SetRect(0, 50, 100, 150);
+    line.m_rectSeg = line.m_rectSegSaved = CRect(100, 50, 0, 150);
+    line.MoveBy(10, 20, nullptr);
+    EXPECT_EQ(line.m_rectSeg, CRect(110, 70, 10, 170));
+    EXPECT_EQ(line.m_rectTrack, CRect(10, 70, 110, 170));
+    EXPECT_EQ(line.m_ptFirst, CPoint(110, 70));
+    line.InvalidateChange(nullptr);
+    EXPECT_EQ(line.m_rect, CRect(10, 70, 110, 170));
+    EXPECT_EQ(line.m_ptFirstSaved, CPoint(110, 70));
+}
+
+} // namespace linetest

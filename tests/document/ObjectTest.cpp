@@ -473,3 +473,29 @@ TEST(PalDrawing, RotateLineErasesItselfAndSecondaryHandlesAreGrey)
 }
 
 } // namespace objecttest
+
+namespace objecttest {
+
+TEST(PalObject, MoveByTracksFromTheCommittedPlace)
+{
+    doctest::TestDoc doc;
+    doctest::TestView view(300, 200);
+    CPalRect rect(0, 0, &doc.Paper());
+    rect.SetRect(10, 10, 60, 40);
+    const std::vector<COLORREF> blank = view.Canvas().Pixels();
+    rect.MoveBy(0, 0, &view);
+    EXPECT_EQ(view.Canvas().Pixels(), blank); // no offset, no outline
+    rect.MoveBy(30, 5, &view);
+    rect.MoveBy(50, 20, &view); // offsets count from the start, not from the last move
+    EXPECT_EQ(rect.m_rectTrack, CRect(60, 30, 110, 60));
+    EXPECT_EQ(rect.m_rect, CRect(10, 10, 60, 40));
+    rect.MoveBy(0, 0, &view); // back home: the last outline is erased
+    EXPECT_EQ(view.Canvas().Pixels(), blank);
+
+    GroupFixture f;
+    f.group.MoveBy(25, -5, nullptr);
+    EXPECT_EQ(f.group.GetGroupRect(), CRect(25, -5, 425, 95));
+    EXPECT_EQ(f.group.GetSavedFrame(), CRect(0, 0, 400, 100));
+}
+
+} // namespace objecttest
