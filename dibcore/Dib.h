@@ -5,11 +5,16 @@
 // storage row 0 is the bottom row of the picture.
 #pragma once
 
+#include "platform/base/Object.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
 
+class CArchive;
+class CBlend;
+class CDC;
 class CDibRegion;
+struct _FillEffect;
 
 // Largest picture the library accepts: a side and the pixel count.
 constexpr int DIB_MAX_SIDE = 30000;
@@ -23,12 +28,18 @@ constexpr int DIB_SCALE_FAST = 1;    // bilinear sampling only
 constexpr int DIB_MIRROR_HORZ = 0;  // left and right swap
 constexpr int DIB_MIRROR_VERT = 1;  // top and bottom swap
 
-class CDib {
+class CDib : public CObject {
+    DECLARE_SERIAL(CDib)
 public:
     CDib();
-    virtual ~CDib();
+    ~CDib() override;
     CDib(const CDib&) = delete;
     CDib& operator=(const CDib&) = delete;
+
+    // Stores the picture as a BMP file image (file header, info header, colour table, rows) and
+    // loads that back; a damaged or short archive raises a CArchiveException and leaves the
+    // picture unchanged.
+    void Serialize(CArchive& ar) override;
 
     // A blank picture of 1, 4, 8, 24 or 32 bits per pixel, every byte set to fill; paletted
     // pictures get a grey ramp. FALSE (and the picture unchanged) for a bad depth or size.
@@ -46,9 +57,24 @@ public:
     virtual int InitRgnDib(LPCTSTR pszPath);
     // Writes the picture as a BMP file; FALSE (nothing written) on failure.
     virtual BOOL SaveDibData(LPCTSTR pszPath) const;
+    // Paints the part pSrc of the picture (picture coordinates; NULL or empty: all of it) stretched
+    // into pDest (logical units of the context).
+    virtual void Paint(CDC* pDC, LPCRECT pDest, LPCRECT pSrc);
+    // The same through an alpha picture (8-bit grey, the picture's size, 255 opaque; NULL:
+    // opaque) over what the context shows; a non-zero shadow offset (destination pixels) first
+    // paints the shape in the shadow colour.
+    virtual void PaintAlpha(CDC* pDC, LPCRECT pDest, LPCRECT pSrc, const CDib* pAlpha, POINT shadowOffset,
+                            COLORREF shadowColour);
 
     BOOL InitDibData(int nBitCount, int nWidth, int nHeight, BYTE fill);
     BOOL CopyDib(const CDib* pSrc);
+
+    // Writes nForm, the JPEG data's length and the data (quality 95); FALSE, with nothing written,
+    // for a picture JPEG cannot hold (none, or one with alpha).
+    BOOL SaveArAsJpeg(CArchive& ar, int nForm);
+    // Reads what follows the form value SaveArAsJpeg wrote; FALSE (picture unchanged) when it is
+    // not a sound JPEG picture.
+    BOOL ReadArAsJpeg(CArchive& ar);
 
     int GetImgWidth() const;
     int GetImgHeight() const;
@@ -104,6 +130,23 @@ public:
     BOOL PaintShadow(const CDib* pMask, POINT offset, COLORREF colour);
     // Inverts every level: 255 - v on every byte of every pixel.
     BOOL NegateAlpha();
+    // ---- painting (destinations in logical units of the context) ------------------------------
+    // The whole picture into dest; with a blend, through its mask and opacity over what the
+    // context shows; with a region (the picture's size), unselected pixels are shown half-way to
+    // crDisplay. bFrame has no effect on the result.
+    BOOL PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest, COLORREF crDisplay,
+                   BOOL bFrame);
+    // The whole picture into dest, fading out beyond the selection's edge over nFeatherWidth
+    // picture pixels (mode 1: eased, otherwise linear); without a selection a plain paint.
+    BOOL PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth, int nFeatherMode);
+    // The whole picture into dest through an alpha and a blend; the alpha's edge is softened
+    // when SetBlurEdge is on. bFrame has no effect on the result.
+    BOOL PaintCropRgn(CDC* pDC, const CDib* pAlpha, const CBlend* pBlend, const RECT& dest, BOOL bFrame);
+    void SetBlurEdge(BOOL bBlur) { m_bBlurEdge = bBlur != FALSE; }
+    // Fills rect of the picture (empty: all of it) with the gradient, spanning rect. The context
+    // is not drawn on.
+    BOOL FillGradient(CDC* pDC, const _FillEffect* pFill, const RECT& rect);
+
     // Colour of a pixel as RGB(), CLR_INVALID outside the picture.
     COLORREF GetPointColor(int x, int y) const;
 
@@ -123,6 +166,9 @@ public:
     void Adopt(BITMAPINFO* pBMI, BYTE* pBits);
     // Swaps the contents of two pictures.
     void Swap(CDib& other);
+
+private:
+    bool m_bBlurEdge = false;
 };
 
 // Number of colour-table entries a header calls for.

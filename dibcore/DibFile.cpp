@@ -169,6 +169,26 @@ bool BuildBmpFile(const CDib& pic, std::vector<BYTE>& bytes)
     return true;
 }
 
+bool CheckHeader(const BITMAPINFOHEADER& h, int& width, int& height, bool& topDown, int& colours)
+{
+    if (h.biSize < sizeof(BITMAPINFOHEADER))
+        return false;
+    const int bits = h.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return false;
+    if (h.biCompression != BI_RGB)
+        return false;
+    if (h.biHeight == static_cast<LONG>(0x80000000u))
+        return false;
+    width = h.biWidth;
+    topDown = h.biHeight < 0;
+    height = topDown ? -h.biHeight : h.biHeight;
+    if (!DibSizeAllowed(width, height))
+        return false;
+    colours = ThCalDibColorCount(&h);
+    return true;
+}
+
 bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlpha, int quality)
 {
     std::vector<BYTE> bytes;
@@ -203,27 +223,6 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
 
 namespace dibcore_dibfile {
 
-// Checks a header; on success gives the size, row order and colour count.
-bool CheckHeader(const BITMAPINFOHEADER& h, int& width, int& height, bool& topDown, int& colours)
-{
-    if (h.biSize < sizeof(BITMAPINFOHEADER))
-        return false;
-    const int bits = h.biBitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        return false;
-    if (h.biCompression != BI_RGB)
-        return false;
-    if (h.biHeight == static_cast<LONG>(0x80000000u))
-        return false;
-    width = h.biWidth;
-    topDown = h.biHeight < 0;
-    height = topDown ? -h.biHeight : h.biHeight;
-    if (!DibSizeAllowed(width, height))
-        return false;
-    colours = ThCalDibColorCount(&h);
-    return true;
-}
-
 // A normalised copy of a header, its colour table and rows.
 bool CopyFromHeader(CDib& dib, const BITMAPINFO* pBMI, const BYTE* pBits)
 {
@@ -233,7 +232,7 @@ bool CopyFromHeader(CDib& dib, const BITMAPINFO* pBMI, const BYTE* pBits)
     int h = 0;
     bool topDown = false;
     int colours = 0;
-    if (!CheckHeader(pBMI->bmiHeader, w, h, topDown, colours))
+    if (!dibcore_internal::CheckHeader(pBMI->bmiHeader, w, h, topDown, colours))
         return false;
     const int bits = pBMI->bmiHeader.biBitCount;
     BITMAPINFO* pNew = nullptr;

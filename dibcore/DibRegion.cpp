@@ -276,13 +276,31 @@ CRect CDibRegion::GetBouder(int nSelected) const
     if (!IsValid())
         return r;
     const bool wanted = nSelected != 0;
+    const int stride = GetLineBytes();
+    const int fullBytes = m_nWidth / 8;
+    const int rest = m_nWidth % 8;
+    const BYTE lastMask = static_cast<BYTE>(0xFF << (8 - rest));
     int minX = m_nWidth, minY = m_nHeight, maxX = -1, maxY = -1;
-    for (int y = 0; y < m_nHeight; ++y) {
-        for (int x = 0; x < m_nWidth; ++x) {
-            if (IsSelectedAt(x, y) != wanted)
+    for (int sy = 0; sy < m_nHeight; ++sy) {
+        const BYTE* row = m_pBits + static_cast<std::size_t>(sy) * stride;
+        // Bits of interest are set in v: clear bits when looking for selected pixels.
+        for (int i = 0; i <= fullBytes; ++i) {
+            if (i == fullBytes && rest == 0)
+                break;
+            BYTE v = wanted ? static_cast<BYTE>(~row[i]) : row[i];
+            if (i == fullBytes)
+                v &= lastMask;
+            if (v == 0)
                 continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
+            int first = 0;
+            while (!(v & (0x80 >> first)))
+                ++first;
+            int last = 7;
+            while (!(v & (0x80 >> last)))
+                --last;
+            const int y = m_nHeight - 1 - sy;
+            minX = std::min(minX, i * 8 + first);
+            maxX = std::max(maxX, i * 8 + last);
             minY = std::min(minY, y);
             maxY = std::max(maxY, y);
         }

@@ -5,22 +5,30 @@
 #pragma once
 
 #include "platform/base/Geometry.h"
+#include "platform/base/Object.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
 
+class CArchive;
+class CDC;
 class CDib;
 
 // Shapes of AddSelect/SubSelect with a rectangle.
 constexpr int RGN_SHAPE_RECT = 0;
 constexpr int RGN_SHAPE_ELLIPSE = 1;
 
-class CDibRegion {
+class CDibRegion : public CObject {
+    DECLARE_SERIAL(CDibRegion)
 public:
     CDibRegion();
-    virtual ~CDibRegion();
+    ~CDibRegion() override;
     CDibRegion(const CDibRegion&) = delete;
     CDibRegion& operator=(const CDibRegion&) = delete;
+
+    // Width, height and the rows; a damaged or short archive raises a CArchiveException and
+    // leaves the region unchanged.
+    void Serialize(CArchive& ar) override;
 
     // Every byte set to fill: 255 selects nothing, 0 selects everything.
     BOOL InitRegion(int nWidth, int nHeight, BYTE fill = 255);
@@ -72,6 +80,9 @@ public:
     // Keeps only the selection's outline: selected pixels with an unselected neighbour. Along
     // each side of the region whose flag is TRUE, selected pixels on that side count as outline.
     BOOL CreateBord(BOOL bLeft, BOOL bTop, BOOL bRight, BOOL bBottom);
+    // Paints the selected pixels (an outline from CreateBord) with rect's top-left as the region's
+    // origin, in dashes of crFirst and crSecond that nPhase shifts by one pixel per step.
+    void PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLORREF crSecond, int nPhase) const;
     // Writes the region as a grey picture file (BMP); FALSE, nothing written, on failure.
     BOOL SaveRgnData(LPCTSTR pszPath) const;
 

@@ -3,6 +3,8 @@
 
 #include "platform/base/WinTypes.h"
 
+class CArchive;
+class CDC;
 class CDib;
 
 // Fill modes and their orientations.
@@ -36,3 +38,8 @@ COLORREF GradientColorAt(const _FillEffect& fill, const RECT& reference, double 
 // Fills the pixels of target (picture coordinates, clipped to the picture) with the gradient
 // spanning reference. 8-bit grey pictures get the grey level; paletted ones become 24 bits.
 BOOL FillGradientPixels(CDib& pic, const _FillEffect& fill, const RECT& target, const RECT& reference);
+
+// Paints the gradient over target (logical units of the context), spanning reference.
+void DrawFillEffect(CDC* pDC, RECT target, RECT reference, const _FillEffect* pFill);
+// Stores or loads the five values of a gradient record, in their order.
+void SerializeFillPar(CArchive& ar, _FillEffect* pFill);

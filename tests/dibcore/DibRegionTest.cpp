@@ -52,6 +52,19 @@ TEST(DibRegion, EllipseThenInvertAndBounds)
     EXPECT_FALSE(rgn.IsPtInSelArea(POINT{-1, 0}));
 }
 
+TEST(DibRegion, BoundsIgnoreRowPadding)
+{
+    // 33 pixels use one bit of the fifth byte; the rest of the row is padding.
+    CDibRegion rgn;
+    ASSERT_TRUE(rgn.InitRegion(33, 2, 0));
+    EXPECT_EQ(rgn.GetBouder(1), CRect(0, 0, 33, 2));
+    ASSERT_TRUE(rgn.SubSelect(RECT{0, 0, 33, 2}, RGN_SHAPE_RECT));
+    EXPECT_EQ(rgn.GetBouder(1), CRect(0, 0, 0, 0));
+    rgn.SetSelectedAt(32, 1, true);
+    EXPECT_EQ(rgn.GetBouder(1), CRect(32, 1, 33, 2));
+    EXPECT_EQ(rgn.GetBouder(0), CRect(0, 0, 33, 2));
+}
+
 TEST(DibRegion, ShapesJoinAndSubtract)
 {
     CDibRegion rgn;
