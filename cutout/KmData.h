@@ -1,0 +1,142 @@
+// Data side of the k-means that models each side's colours: point sets, the kc-tree (a k-d tree whose
+// nodes carry point counts and sums), centres with per-centre statistics, the filtering pass, the
+// Lloyd step, random centres and the shuffled uniform random generator.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+namespace cutout {
+
+class KcTree;
+class KmCenterStats;
+
+// Reports a k-means error: a fatal one throws CCutoutError with the text, a warning is written to
+// the standard error and output streams.
+void KmReportError(const char* message, bool fatal);
+
+// The process-wide random generator: a shuffle table of 97 entries over the classic linear
+// congruential generator (state = state * 214013 + 2531011, output (state >> 16) & 0x7FFF).
+// Results lie in 0..1; RandomIndex(n) in 0..n-1.
+double UniformRandom();
+int RandomIndex(int n);
+// A negative seed makes the next draw set the generator up afresh from that seed.
+void KmSetRandomSeed(int seed);
+// Held by whoever draws random numbers, so that one k-means search runs at a time in the process.
+std::mutex& KmProcessLock();
+
+class KmPointSet {
+public:
+    KmPointSet(int dim, int capacity);
+    virtual ~KmPointSet();
+    KmPointSet(const KmPointSet&) = delete;
+    KmPointSet& operator=(const KmPointSet&) = delete;
+
+    double* PointAt(int i) { return m_points.data() + static_cast<size_t>(i) * m_dim; }
+    const double* PointAt(int i) const { return m_points.data() + static_cast<size_t>(i) * m_dim; }
+    void SetCount(int count);
+    int Count() const { return m_count; }
+    int Dim() const { return m_dim; }
+    // Replaces the tree by one over the first Count() points.
+    void BuildTree();
+    const KcTree* Tree() const { return m_tree; }
+    // Copies k randomly drawn points into out (k rows of Dim() values); without repeats unless allowed.
+    virtual void SamplePoints(double* out, int k, bool allowRepeats) const;
+
+private:
+    int m_dim;
+    int m_capacity;
+    int m_count;
+    std::vector<double> m_points;
+    KcTree* m_tree = nullptr;
+};
+
+class KcTree {
+public:
+    // lo and hi bound the points when given; otherwise the enclosing box is computed.
+    KcTree(const double* points, int count, int dim, int capacity, const double* lo = nullptr,
+           const double* hi = nullptr);
+    // The filtering pass: assigns every point to its nearest centre and fills the statistics.
+    void ComputeCenterStats(KmCenterStats& stats) const;
+
+    int NodeCount() const { return static_cast<int>(m_nodes.size()); }
+    const std::vector<int>& PointIndex() const { return m_index; }
+
+private:
+    struct Node {
+        int count = 0;
+        double ssq = 0.0;
+        bool leaf = true;
+        int cutDim = 0;
+        double cutVal = 0.0, cutLo = 0.0, cutHi = 0.0;
+        int low = -1, high = -1;  // children of a split node
+        int first = 0;            // a leaf's place in the point-index array
+    };
+    struct Pass;
+
+    int Build(int first, int n, std::vector<double>& lo, std::vector<double>& hi);
+    void Split(int first, int n, const std::vector<double>& lo, const std::vector<double>& hi, int* cd,
+               double* cv, int* nlo);
+    void CollectStats(int node);
+    void Filter(Pass& pass, int node, int candFirst, int m) const;
+    double* SumsOf(int node) { return m_sums.data() + static_cast<size_t>(node) * m_dim; }
+    const double* SumsOf(int node) const { return m_sums.data() + static_cast<size_t>(node) * m_dim; }
+    const double* Coord(int p) const { return m_points + static_cast<size_t>(p) * m_dim; }
+
+    int m_dim;
+    int m_count;
+    const double* m_points;
+    std::vector<int> m_index;
+    std::vector<Node> m_nodes;
+    std::vector<double> m_sums, m_cellLo, m_cellHi;  // node * dim
+    std::vector<double> m_lo, m_hi;                  // the bounding box
+    int m_root = -1;
+};
+
+class KmCenterSet {
+public:
+    KmCenterSet(int k, KmPointSet& points);
+    virtual ~KmCenterSet() = default;
+    KmCenterSet(const KmCenterSet&) = default;
+    KmCenterSet& operator=(const KmCenterSet&) = default;
+
+    int K() const { return m_k; }
+    int Dim() const { return m_dim; }
+    double* CenterAt(int i) { return m_centers.data() + static_cast<size_t>(i) * m_dim; }
+    const double* CenterAt(int i) const { return m_centers.data() + static_cast<size_t>(i) * m_dim; }
+    KmPointSet& Points() const { return *m_points; }
+
+protected:
+    int m_k;
+    int m_dim;
+    KmPointSet* m_points;
+    std::vector<double> m_centers;
+};
+
+class KmCenterStats : public KmCenterSet {
+public:
+    KmCenterStats(int k, KmPointSet& points, double damping);
+    KmCenterStats(const KmCenterStats&) = default;
+    KmCenterStats& operator=(const KmCenterStats&) = default;
+
+    void ComputeDistortion();
+    void MoveToCentroids();
+    void RandomCenters();
+    double TotalDistortion(bool validate);
+    double AverageDistortion(bool validate);
+    bool Valid() const { return m_valid; }
+    int Weight(int i) const { return m_weights[i]; }
+    double Distortion(int i) const { return m_dists[i]; }
+
+private:
+    friend class KcTree;
+    std::vector<double> m_sums;  // k rows of dim
+    std::vector<double> m_ssq;
+    std::vector<int> m_weights;
+    std::vector<double> m_dists;
+    double m_totalDist;
+    bool m_valid = false;
+    double m_damping;
+};
+
+}  // namespace cutout

@@ -1,0 +1,230 @@
+#include "dibcore/Dib.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace dibcore_dib {
+
+bool BitCountValid(int n) { return n == 1 || n == 4 || n == 8 || n == 24 || n == 32; }
+
+std::size_t InfoBytes(int nColors)
+{
+    // Never smaller than the structure, so bmiColors[0] may always be read.
+    const std::size_t n = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * static_cast<std::size_t>(nColors);
+    return n < sizeof(BITMAPINFO) ? sizeof(BITMAPINFO) : n;
+}
+
+BYTE GreyOf(BYTE r, BYTE g, BYTE b)
+{
+    // Integer luma weights that sum to 256.
+    return static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+}
+
+}  // namespace dibcore_dib
+
+int ThCalDibColorCount(const BITMAPINFOHEADER* pHeader)
+{
+    if (pHeader == nullptr)
+        return 0;
+    if (pHeader->biBitCount > 8)
+        return 0;
+    const int nMax = 1 << pHeader->biBitCount;
+    if (pHeader->biClrUsed != 0 && pHeader->biClrUsed < static_cast<DWORD>(nMax))
+        return static_cast<int>(pHeader->biClrUsed);
+    return nMax;
+}
+
+std::size_t DibLineBytes(int nWidth, int nBitCount)
+{
+    if (nWidth <= 0 || nBitCount <= 0)
+        return 0;
+    const unsigned long long bits = static_cast<unsigned long long>(nWidth) * static_cast<unsigned>(nBitCount);
+    return static_cast<std::size_t>(((bits + 31) / 32) * 4);
+}
+
+bool DibSizeAllowed(int nWidth, int nHeight)
+{
+    return nWidth > 0 && nHeight > 0 && nWidth <= DIB_MAX_SIDE && nHeight <= DIB_MAX_SIDE &&
+           static_cast<long long>(nWidth) * nHeight <= DIB_MAX_PIXELS;
+}
+
+CDib::CDib() : m_pBMI(nullptr), m_pBits(nullptr) {}
+
+CDib::~CDib() { Free(); }
+
+void CDib::Free()
+{
+    std::free(m_pBits);
+    std::free(m_pBMI);
+    m_pBits = nullptr;
+    m_pBMI = nullptr;
+}
+
+void CDib::Adopt(BITMAPINFO* pBMI, BYTE* pBits)
+{
+    Free();
+    m_pBMI = pBMI;
+    m_pBits = pBits;
+}
+
+BOOL CDib::Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINFO*& pBMI, BYTE*& pBits) const
+{
+    pBMI = nullptr;
+    pBits = nullptr;
+    if (!dibcore_dib::BitCountValid(nBitCount) || !DibSizeAllowed(nWidth, nHeight))
+        return FALSE;
+    const int nColors = nBitCount <= 8 ? 1 << nBitCount : 0;
+    const std::size_t nImage = DibLineBytes(nWidth, nBitCount) * static_cast<std::size_t>(nHeight);
+    pBMI = static_cast<BITMAPINFO*>(std::calloc(1, dibcore_dib::InfoBytes(nColors)));
+    pBits = static_cast<BYTE*>(std::malloc(nImage));
+    if (pBMI == nullptr || pBits == nullptr) {
+        std::free(pBMI);
+        std::free(pBits);
+        pBMI = nullptr;
+        pBits = nullptr;
+        return FALSE;
+    }
+    std::memset(pBits, fill, nImage);
+    BITMAPINFOHEADER& h = pBMI->bmiHeader;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = nWidth;
+    h.biHeight = nHeight;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(nBitCount);
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(nImage);
+    h.biClrUsed = static_cast<DWORD>(nColors);
+    for (int i = 0; i < nColors; ++i) {
+        const BYTE v = static_cast<BYTE>(nColors == 1 ? 0 : i * 255 / (nColors - 1));
+        pBMI->bmiColors[i] = RGBQUAD{v, v, v, 0};
+    }
+    return TRUE;
+}
+
+BOOL CDib::InitDibData(int nBitCount, SIZE size, BYTE fill)
+{
+    return InitDibData(nBitCount, static_cast<int>(size.cx), static_cast<int>(size.cy), fill);
+}
+
+BOOL CDib::InitDibData(int nBitCount, int nWidth, int nHeight, BYTE fill)
+{
+    BITMAPINFO* pBMI = nullptr;
+    BYTE* pBits = nullptr;
+    if (!Allocate(nBitCount, nWidth, nHeight, fill, pBMI, pBits))
+        return FALSE;
+    Adopt(pBMI, pBits);
+    return TRUE;
+}
+
+int CDib::GetImgWidth() const { return m_pBMI ? static_cast<int>(m_pBMI->bmiHeader.biWidth) : 0; }
+
+int CDib::GetImgHeight() const
+{
+    if (!m_pBMI)
+        return 0;
+    const LONG h = m_pBMI->bmiHeader.biHeight;
+    return h < 0 ? static_cast<int>(-static_cast<long long>(h)) : static_cast<int>(h);
+}
+
+int CDib::GetBitCount() const { return m_pBMI ? m_pBMI->bmiHeader.biBitCount : 0; }
+
+int CDib::GetLineBytes() const { return static_cast<int>(DibLineBytes(GetImgWidth(), GetBitCount())); }
+
+int CDib::GetColorCount() const { return m_pBMI ? ThCalDibColorCount(&m_pBMI->bmiHeader) : 0; }
+
+RGBQUAD CDib::GetPixelQuad(int x, int y) const
+{
+    const BYTE* row = RowBits(y);
+    switch (GetBitCount()) {
+    case 32:
+        return RGBQUAD{row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    case 24:
+        return RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
+    default: {
+        const int bpp = GetBitCount();
+        int index = 0;
+        if (bpp == 8)
+            index = row[x];
+        else if (bpp == 4)
+            index = (row[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F;
+        else
+            index = (row[x / 8] >> (7 - x % 8)) & 0x01;
+        if (index >= GetColorCount())
+            return RGBQUAD{0, 0, 0, 0};
+        RGBQUAD q = m_pBMI->bmiColors[index];
+        q.rgbReserved = 0;
+        return q;
+    }
+    }
+}
+
+BOOL CDib::ConvertTo24Bit()
+{
+    if (!IsValid())
+        return FALSE;
+    const int bpp = GetBitCount();
+    if (bpp == 24)
+        return TRUE;
+    const int w = GetImgWidth();
+    const int h = GetImgHeight();
+    BITMAPINFO* pBMI = nullptr;
+    BYTE* pBits = nullptr;
+    if (!Allocate(24, w, h, 0, pBMI, pBits))
+        return FALSE;
+    const std::size_t stride = DibLineBytes(w, 24);
+    for (int y = 0; y < h; ++y) {
+        BYTE* dst = pBits + stride * static_cast<std::size_t>(y);
+        for (int x = 0; x < w; ++x) {
+            const RGBQUAD q = GetPixelQuad(x, y);
+            dst[3 * x] = q.rgbBlue;
+            dst[3 * x + 1] = q.rgbGreen;
+            dst[3 * x + 2] = q.rgbRed;
+        }
+    }
+    Adopt(pBMI, pBits);
+    return TRUE;
+}
+
+BOOL CDib::ConvertToGray(int nToPalette8)
+{
+    if (!IsValid())
+        return FALSE;
+    const int bpp = GetBitCount();
+    const int w = GetImgWidth();
+    const int h = GetImgHeight();
+    if (nToPalette8 || bpp == 8) {
+        BITMAPINFO* pBMI = nullptr;
+        BYTE* pBits = nullptr;
+        if (!Allocate(8, w, h, 0, pBMI, pBits))
+            return FALSE;
+        const std::size_t stride = DibLineBytes(w, 8);
+        for (int y = 0; y < h; ++y) {
+            BYTE* dst = pBits + stride * static_cast<std::size_t>(y);
+            for (int x = 0; x < w; ++x) {
+                const RGBQUAD q = GetPixelQuad(x, y);
+                dst[x] = dibcore_dib::GreyOf(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            }
+        }
+        Adopt(pBMI, pBits);
+        return TRUE;
+    }
+    if (bpp < 8) {
+        // Paletted: grey the colour table itself.
+        const int n = GetColorCount();
+        for (int i = 0; i < n; ++i) {
+            RGBQUAD& q = m_pBMI->bmiColors[i];
+            const BYTE v = dibcore_dib::GreyOf(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            q = RGBQUAD{v, v, v, 0};
+        }
+        return TRUE;
+    }
+    const int step = bpp / 8;
+    for (int y = 0; y < h; ++y) {
+        BYTE* p = RowBits(y);
+        for (int x = 0; x < w; ++x, p += step) {
+            const BYTE v = dibcore_dib::GreyOf(p[2], p[1], p[0]);
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    return TRUE;
+}

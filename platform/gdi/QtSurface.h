@@ -1,0 +1,87 @@
+// Internal to platform/: the surface a device context draws on, and conversions between the
+// drawing objects and Qt. Included only by platform/**/*.cpp.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/gdi/Dc.h"
+
+// What GetDeviceCaps reports for a surface. Zero sizes mean "the image's size".
+struct MvDeviceCaps {
+    int technology = DT_RASDISPLAY;
+    int logPixelsX = 96;
+    int logPixelsY = 96;
+    int horzRes = 0;         // printable width in pixels
+    int vertRes = 0;         // printable height in pixels
+    int horzSizeMM = 0;      // printable width in millimetres (from the pixels and the resolution when 0)
+    int vertSizeMM = 0;
+    int physicalWidth = 0;   // whole sheet in pixels (printers)
+    int physicalHeight = 0;
+    int physicalOffsetX = 0; // unprintable margin in pixels (printers)
+    int physicalOffsetY = 0;
+};
+
+// A drawing target. The image must stay at the same address while a context draws on it; its
+// format must be QImage::Format_RGB32 or Format_ARGB32(_Premultiplied) (drawing writes opaque
+// pixels). While a context draws it holds *lock (when set), so a window may resize or present
+// its backing image under the same lock from another thread.
+struct MvSurface {
+    QImage* image = nullptr;
+    std::recursive_mutex* lock = nullptr;
+    QPoint origin;                   // image pixel of the context's device point (0, 0)
+    std::optional<QRegion> clip;     // device coordinates; nothing outside it is ever touched
+    HWND hwnd = nullptr;             // answered by WindowFromDC
+    bool printing = false;           // the context's m_bPrinting
+    MvDeviceCaps caps;
+    // Called after drawing with the touched part of the image (image coordinates), lock held.
+    std::function<void(const QRect&)> changed;
+
+    virtual ~MvSurface() = default;
+};
+
+// The surface a context draws on now (null for a context without one).
+std::shared_ptr<MvSurface> MvGetSurface(HDC hdc);
+
+// Creates printer contexts for CDC::CreateDC (installed by the printing layer).
+using MvCreateDcHook = std::function<std::shared_ptr<MvSurface>(const char* driver, const char* device,
+                                                                const char* output)>;
+void MvSetCreateDcHook(MvCreateDcHook hook);
+
+// ---- conversions ---------------------------------------------------------------------------------
+inline QColor MvToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF MvFromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline QRect MvToQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+inline RECT MvFromQRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// The region of a region handle (empty for an invalid one); a region handle from a QRegion.
+QRegion MvToQRegion(HRGN rgn);
+HRGN MvCreateRgn(const QRegion& region);
+void MvSetRgn(HRGN rgn, const QRegion& region);
+
+// The font of a font handle at a pixel height for the screen (96 pixels per inch); the stock GUI
+// font when the handle is null or invalid. Needs the application object.
+QFont MvToQFont(HFONT font);
+QFont MvLogFontToQFont(const LOGFONT& lf, double pixelsPerLogicalUnit = 1.0);
+
+// The pixels of a bitmap handle (a shared copy; null image for an invalid handle) and a new
+// bitmap handle holding a copy of an image.
+QImage MvBitmapImage(HBITMAP bitmap);
+HBITMAP MvCreateBitmap(const QImage& image);
+
+// Icons: an image with alpha, drawn by CDC::DrawIcon.
+HICON MvCreateIcon(const QImage& image);
+QImage MvIconImage(HICON icon);
+BOOL DestroyIcon(HICON icon);

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "cutout/CutoutError.h"
+#include "cutout/KmLocalSearch.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kmtest {
+
+void Fill(cutout::KmPointSet& set, std::mt19937& rng, double spread)
+{
+    std::uniform_real_distribution<double> u(0.0, spread);
+    for (int i = 0; i < set.Count(); ++i)
+        for (int d = 0; d < set.Dim(); ++d)
+            set.PointAt(i)[d] = u(rng);
+}
+
+double Dist2(const double* a, const double* b, int dim)
+{
+    double s = 0;
+    for (int d = 0; d < dim; ++d)
+        s += (a[d] - b[d]) * (a[d] - b[d]);
+    return s;
+}
+
+// Records the current distortion at every stage and counts the runs.
+class RecordingSearch : public cutout::KmLloydRestart {
+public:
+    using KmLloydRestart::KmLloydRestart;
+    std::vector<double> stageDistortions;
+    int runs = 0;
+
+protected:
+    void ReportStage() override { stageDistortions.push_back(m_curr.TotalDistortion(true)); }
+    void OpenRun() override
+    {
+        ++runs;
+        KmLloydRestart::OpenRun();
+    }
+};
+
+cutout::KmStopRule CutoutRule()
+{
+    cutout::KmStopRule rule;
+    rule.a = 100;
+    rule.firstLossThreshold = 0.1;
+    rule.accumLossThreshold = 0.1;
+    rule.maxRunStages = 3;
+    rule.furtherA = 0.5;
+    rule.furtherB = 10;
+    rule.furtherC = 0.95;
+    return rule;
+}
+
+}  // namespace kmtest
+
+TEST(Kmeans, FilteringPassAssignsEveryPointToItsNearestCentre)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 30; ++round) {
+        const int n = 1 + static_cast<int>(rng() % 300), k = 1 + static_cast<int>(rng() % 20);
+        const int dim = 1 + round % 3;
+        cutout::KmPointSet points(dim, n);
+        kmtest::Fill(points, rng, round % 2 ? 255.0 : 3.0);
+        points.BuildTree();
+        cutout::KmCenterStats stats(k, points, 1.0);
+        std::uniform_real_distribution<double> u(0.0, 255.0);
+        for (int j = 0; j < k; ++j)
+            for (int d = 0; d < dim; ++d)
+                stats.CenterAt(j)[d] = u(rng);
+        stats.ComputeDistortion();
+
+        std::vector<int> weights(k, 0);
+        double total = 0;
+        for (int i = 0; i < n; ++i) {
+            int best = 0;
+            for (int j = 1; j < k; ++j)
+                if (kmtest::Dist2(points.PointAt(i), stats.CenterAt(j), dim) <
+                    kmtest::Dist2(points.PointAt(i), stats.CenterAt(best), dim))
+                    best = j;
+            ++weights[best];
+            total += kmtest::Dist2(points.PointAt(i), stats.CenterAt(best), dim);
+        }
+        for (int j = 0; j < k; ++j)
+            EXPECT_EQ(stats.Weight(j), weights[j]) << "round " << round << " centre " << j;
+        EXPECT_NEAR(stats.TotalDistortion(false), total, 1e-6 * (1 + total)) << "round " << round;
+    }
+}
+
+TEST(Kmeans, IdenticalPointsAreHalvedIntoSinglePointLeaves)
+{
+    cutout::KmPointSet points(3, 8);
+    for (int i = 0; i < 8; ++i)
+        std::fill_n(points.PointAt(i), 3, 42.0);
+    points.BuildTree();
+    EXPECT_EQ(points.Tree()->NodeCount(), 15);
+    auto index = points.Tree()->PointIndex();
+    std::sort(index.begin(), index.end());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(index[i], i);
+}
+
+TEST(Kmeans, LloydStepMovesCentresToCentroidsAndLeavesEmptyOnes)
+{
+    cutout::KmPointSet points(1, 4);
+    const double xs[] = {0, 2, 10, 14};
+    for (int i = 0; i < 4; ++i)
+        points.PointAt(i)[0] = xs[i];
+    points.BuildTree();
+    cutout::KmCenterStats stats(3, points, 1.0);
+    stats.CenterAt(0)[0] = 1;
+    stats.CenterAt(1)[0] = 11;
+    stats.CenterAt(2)[0] = 1000;  // nearest to nothing
+    stats.MoveToCentroids();
+    EXPECT_FALSE(stats.Valid());
+    EXPECT_DOUBLE_EQ(stats.CenterAt(0)[0], 1);
+    EXPECT_DOUBLE_EQ(stats.CenterAt(1)[0], 12);
+    EXPECT_DOUBLE_EQ(stats.CenterAt(2)[0], 1000);
+    EXPECT_DOUBLE_EQ(stats.TotalDistortion(true), 1 + 1 + 4 + 4);
+}
+
+TEST(Kmeans, StageBoundFollowsTheRule)
+{
+    struct Case {
+        double a, b, c, d;
+        int k, n, expected;
+    } cases[] = {
+        {100, 0, 0, 0, 64, 500, 100},  {0, 0, 0, 0, 5, 5, INT_MAX},   {-3, 0, 0, 0, 5, 5, INT_MAX},
+        {10, 2, 1, 1, 3, 4, 20},       {0, 1, 0, 2, 5, 9, 25},        {1, 0, 1, 0.5, 2, 10, 4},
+        {1e12, 0, 0, 0, 1, 1, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        cutout::KmStopRule rule;
+        rule.a = c.a;
+        rule.b = c.b;
+        rule.c = c.c;
+        rule.d = c.d;
+        EXPECT_EQ(cutout::MaxTotalStages(rule, c.k, c.n), c.expected) << c.a << " " << c.b << " " << c.d;
+    }
+}
+
+TEST(Kmeans, SearchRunsEveryStageAndKeepsTheBestOfAll)
+{
+    std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
+    std::mt19937 rng(11);
+    cutout::KmPointSet points(3, 400);
+    kmtest::Fill(points, rng, 255.0);
+    points.BuildTree();
+    cutout::KmCenterStats start(16, points, 1.0);
+    kmtest::RecordingSearch search(start, kmtest::CutoutRule());
+    cutout::KmCenterStats best = search.Run();
+    EXPECT_EQ(search.Stage(), 100);
+    ASSERT_EQ(search.stageDistortions.size(), 101u);  // the start and every stage
+    const double lowest = *std::min_element(search.stageDistortions.begin(), search.stageDistortions.end());
+    EXPECT_DOUBLE_EQ(best.TotalDistortion(true), lowest);
+    EXPECT_GT(search.runs, 1);
+}
+
+TEST(Kmeans, AsManyCentresAsPointsGiveThePointsThemselvesInOneStageRuns)
+{
+    std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
+    std::mt19937 rng(12);
+    const int n = 40;
+    cutout::KmPointSet points(3, n);
+    kmtest::Fill(points, rng, 255.0);
+    points.BuildTree();
+    cutout::KmCenterStats start(n, points, 1.0);
+    kmtest::RecordingSearch search(start, kmtest::CutoutRule());
+    cutout::KmCenterStats best = search.Run();
+    EXPECT_EQ(best.TotalDistortion(true), 0.0);
+    // 0 / 0 loss: every run ends after its first stage without a restart.
+    EXPECT_EQ(search.runs, 100);
+    std::vector<std::vector<double>> got, want;
+    for (int i = 0; i < n; ++i) {
+        got.emplace_back(best.CenterAt(i), best.CenterAt(i) + 3);
+        want.emplace_back(points.PointAt(i), points.PointAt(i) + 3);
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
+TEST(Kmeans, RandomNumbersStayInRangeAndSpreadEvenly)
+{
+    std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
+    int buckets[10] = {};
+    for (int i = 0; i < 20000; ++i) {
+        const double u = cutout::UniformRandom();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LE(u, 1.0);
+        ++buckets[std::min(9, static_cast<int>(u * 10))];
+        ASSERT_EQ(cutout::RandomIndex(1), 0);
+        const int r = cutout::RandomIndex(7);
+        ASSERT_GE(r, 0);
+        ASSERT_LT(r, 7);
+    }
+    for (int b : buckets) {
+        EXPECT_GT(b, 1700);
+        EXPECT_LT(b, 2300);
+    }
+    // The same negative seed starts the same sequence again.
+    cutout::KmSetRandomSeed(-3);
+    std::vector<double> first, second;
+    for (int i = 0; i < 50; ++i)
+        first.push_back(cutout::UniformRandom());
+    cutout::KmSetRandomSeed(-3);
+    for (int i = 0; i < 50; ++i)
+        second.push_back(cutout::UniformRandom());
+    EXPECT_EQ(first, second);
+}
+
+TEST(Kmeans, ATreeWithoutPointsIsATypedError)
+{
+    try {
+        cutout::KcTree tree(nullptr, 3, 3, 3);
+        FAIL() << "no error";
+    } catch (const CCutoutError& e) {
+        EXPECT_EQ(std::string(e.what()), "Points must be supplied to construct tree.");
+    }
+}
