@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QPoint>
 #include <QTimer>
 
 #include <sys/syscall.h>
@@ -373,6 +374,31 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (w->tid == MvCurrentThreadId())
         return PostToQueue(mvwin::CurrentQueue(), hWnd, message, wParam, lParam);
     return PostToQueue(mvwin::QueueOf(w->tid), hWnd, message, wParam, lParam);
+}
+
+void mvwin::PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos)
+{
+    auto q = CurrentQueue();
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        MSG m{h, message, wParam, lParam, NowMs(), {screenPos.x(), screenPos.y()}};
+        if (message == WM_MOUSEMOVE && !q->posted.empty() && q->posted.back().message == WM_MOUSEMOVE &&
+            q->posted.back().hwnd == h)
+            q->posted.back() = m;
+        else
+            q->posted.push_back(m);
+    }
+    WakeQueue(*q);
+}
+
+void mvwin::PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto q = CurrentQueue();
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        q->posted.push_front(MSG{h, message, wParam, lParam, NowMs(), q->last.pt});
+    }
+    WakeQueue(*q);
 }
 
 BOOL PostThreadMessage(DWORD idThread, UINT message, WPARAM wParam, LPARAM lParam)

@@ -171,3 +171,10 @@ LPARAM RememberKeyText(const std::string& text, bool repeat, bool up);
 UINT KeyFlagsNow();
 
 }  // namespace mvwin
+
+namespace mvwin {
+// Queues an input message (mouse moves in a row are merged, as the system does).
+void PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
+// Puts a message at the front of the calling thread's queue (characters made from a key).
+void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+}  // namespace mvwin
