@@ -198,8 +198,8 @@ protected:
 // replays into any context, scaled to a rectangle.
 class CMetaFileDC : public CDC {
 public:
-    // bounds: the frame in logical units of the reference context (device pixels when null);
-    // the recording spans the drawn area when bounds is null.
+    // Recordings live in memory: a file name fails. bounds: the picture frame in 0.01 mm;
+    // without it the recording is replayed unscaled at the rectangle's top-left corner.
     BOOL CreateEnhanced(CDC* refDC, LPCTSTR fileName, LPCRECT bounds, LPCTSTR description);
     BOOL Create(LPCTSTR fileName = nullptr) { return CreateEnhanced(nullptr, fileName, nullptr, nullptr); }
     HENHMETAFILE CloseEnhanced();
@@ -209,8 +209,8 @@ public:
 BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, LPCRECT rect);
 BOOL DeleteEnhMetaFile(HENHMETAFILE hmf);
 BOOL DeleteMetaFile(HMETAFILE hmf);
-// The frame of a recording in device pixels of its reference context.
-BOOL GetEnhMetaFileFrame(HENHMETAFILE hmf, LPRECT rect);
+// Replays an unscaled recording (one without a frame) at the context's logical origin.
+BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf);
 
 // ---- handle functions ----------------------------------------------------------------------------
 HDC CreateCompatibleDC(HDC hdc);

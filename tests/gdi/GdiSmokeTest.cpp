@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "platform/gdi/Gdi.h"
+TEST(GdiSmoke, Builds) { CDC dc; EXPECT_TRUE(dc.CreateCompatibleDC(nullptr)); }
