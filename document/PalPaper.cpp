@@ -170,7 +170,9 @@ void CPalPaper::ScaleObjects(int nNewWidth, int nNewHeight)
             const CPoint a = ScalePoint(f.TopLeft(), oldSize, newSize);
             const CPoint b = ScalePoint(f.BottomRight(), oldSize, newSize);
             p->SetGroupRect(a.x, a.y, b.x, b.y);
+            // Lay the children out at once, so that hit-tests and bounds follow before a repaint.
             p->RelayoutChildren();
+            p->m_rectTrack = p->m_rect;
             continue;
         }
         const CPoint a = ScalePoint(p->m_rect.TopLeft(), oldSize, newSize);
