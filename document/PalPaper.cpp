@@ -110,7 +110,7 @@ void CPalPaper::UpdateObject(CPalObj* pObj)
 {
     if (!m_pDocument)
         return;
-    m_pDocument->UpdateAllViews(nullptr, HINT_OBJECT_CHANGED, pObj);
+    m_pDocument->UpdatePageViews(nullptr, HINT_OBJECT_CHANGED, pObj);
     if (!pObj->IsInPlaceActive())
         m_pDocument->SetModifiedFlag(TRUE);
 }
@@ -363,7 +363,7 @@ void CPalPaper::Ungroup(IPalViewSite* pView)
     if (POSITION pos = m_objects.Find(pGroup))
         m_objects.RemoveAt(pos);
     if (m_pDocument) {
-        m_pDocument->UpdateAllViews(pView, HINT_SELECTION_HANDLES, nullptr);
+        m_pDocument->UpdatePageViews(pView, HINT_SELECTION_HANDLES, nullptr);
         m_pDocument->PushUndo(step);
     }
 }
