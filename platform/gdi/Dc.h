@@ -152,6 +152,12 @@ public:
     // Edges drawn as thin bands with the current drawing mode, so that R2_NOT inverts them.
     void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
+    // Inverts every other pixel of the rectangle's outline; drawing it again removes it.
+    void DrawFocusRect(LPCRECT rect);
+    // Moves a dragged frame: inverts (with a halftone pattern, or the brushes) the frame of
+    // rect, `size` thick, and removes the frame drawn last; null rect only removes the last.
+    void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush = nullptr,
+                      CBrush* brushLast = nullptr);
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
     COLORREF GetPixel(int x, int y) const;

@@ -442,3 +442,43 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT startScan, UINT scanLines, LPVOID bits,
     }
     return int(lines);
 }
+
+namespace mvgdi {
+
+QImage DibToImage(const BITMAPINFO* bmi, const void* bits, size_t bitsSize)
+{
+    DibInfo info;
+    if (!bits || !DibParse(bmi, DIB_RGB_COLORS, info))
+        return QImage();
+    if (bitsSize / info.stride < size_t(info.height))
+        return QImage();  // rows missing: a truncated picture
+    QImage img(info.width, info.height, QImage::Format_RGB32);
+    if (img.isNull())
+        return img;
+    std::vector<QRgb> buffer;
+    BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), 0, info.height, buffer);
+    for (int y = 0; y < info.height; ++y)
+        std::memcpy(img.scanLine(y), src.row(y), size_t(info.width) * 4);
+    return img;
+}
+
+QImage BmpFileToImage(const BYTE* data, size_t size)
+{
+    if (!data || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, data, sizeof fh);
+    if (fh.bfType != DIB_HEADER_MARKER || fh.bfOffBits >= size || fh.bfOffBits < sizeof fh + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    // The header and its colours must lie before the pixels; missing colours read as black.
+    DWORD headerSize;
+    std::memcpy(&headerSize, data + sizeof fh, sizeof headerSize);
+    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > fh.bfOffBits - sizeof fh)
+        return QImage();
+    std::vector<BYTE> header(data + sizeof fh, data + fh.bfOffBits);
+    header.resize(std::max(header.size(), size_t(headerSize) + 256 * sizeof(RGBQUAD)), 0);
+    auto* bmi = reinterpret_cast<const BITMAPINFO*>(header.data());
+    return DibToImage(bmi, data + fh.bfOffBits, size - fh.bfOffBits);
+}
+
+}  // namespace mvgdi

@@ -8,6 +8,10 @@
 #include <unordered_set>
 
 #include "platform/gdi/GdiImpl.h"
+#if __has_include("platform/base/Resource.h")
+#include "platform/base/Resource.h"
+#define MV_GDI_HAS_RESOURCES 1
+#endif
 #include "platform/gdi/Raster.h"
 
 namespace mvgdi {
@@ -435,6 +439,49 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
         return FALSE;
     img.fill(0xFF000000u);
     return AdoptImage(this, img, 32);
+}
+
+BOOL CBitmap::LoadBitmap(LPCTSTR name)
+{
+    return (name && IS_INTRESOURCE(name)) ? LoadBitmap(UINT(reinterpret_cast<ULONG_PTR>(name))) : FALSE;
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) { return LoadMappedBitmap(id, 0, nullptr, -1); }
+
+BOOL CBitmap::LoadMappedBitmap(UINT id, UINT, const COLORMAP* colorMap, int mapSize)
+{
+#ifdef MV_GDI_HAS_RESOURCES
+    MvDataResource res;
+    if (!MvFindBitmap(AfxGetResourceHandle(), id, &res))
+        return FALSE;
+    QImage img = mvgdi::BmpFileToImage(res.data, res.size);
+    if (img.isNull())
+        return FALSE;
+    if (mapSize >= 0) {
+        // mapSize -1: a plain load, colours as they are.
+        const COLORMAP standard[] = {{RGB(0, 0, 0), GetSysColor(COLOR_BTNTEXT)},
+                                     {RGB(128, 128, 128), GetSysColor(COLOR_BTNSHADOW)},
+                                     {RGB(192, 192, 192), GetSysColor(COLOR_BTNFACE)},
+                                     {RGB(255, 255, 255), GetSysColor(COLOR_BTNHIGHLIGHT)}};
+        const COLORMAP* map = colorMap ? colorMap : standard;
+        int n = colorMap ? mapSize : 4;
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                for (int i = 0; i < n; ++i)
+                    if ((row[x] & 0xFFFFFF) == mvgdi::ToRgb(map[i].from)) {
+                        row[x] = 0xFF000000u | mvgdi::ToRgb(map[i].to);
+                        break;
+                    }
+        }
+    }
+    return AdoptImage(this, img, 24);
+#else
+    (void)id;
+    (void)colorMap;
+    (void)mapSize;
+    return FALSE;
+#endif
 }
 
 int CBitmap::GetBitmap(BITMAP* bm) const { return ::GetObject(m_hObject, sizeof(BITMAP), bm); }

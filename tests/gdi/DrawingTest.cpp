@@ -406,3 +406,35 @@ TEST(Pictures, BrokenHeadersAreRefused)
     EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 3, 3, 0, 0, 0, 3, nullptr, &dib.bmi, DIB_RGB_COLORS), 0);
     EXPECT_EQ(gditest::CountDiff(before, c.Pixels()), 0);
 }
+
+TEST(Drawing, DraggedFramesLeaveNothingBehind)
+{
+    gditest::Canvas c(60, 50, 0);
+    c.FillPattern();
+    std::vector<DWORD> start = c.Pixels();
+    RECT a{5, 5, 30, 25}, b{12, 9, 40, 33};
+    SIZE thick{3, 3};
+    c.dc.DrawDragRect(&a, thick, nullptr, thick);
+    c.dc.DrawDragRect(&b, thick, &a, thick);
+    // Only the second frame shows, as if it had been drawn alone.
+    gditest::Canvas alone(60, 50, 0);
+    alone.FillPattern();
+    alone.dc.DrawDragRect(&b, thick, nullptr, thick);
+    EXPECT_EQ(gditest::CountDiff(alone.Pixels(), c.Pixels()), 0);
+    EXPECT_GT(gditest::CountDiff(start, c.Pixels()), 50);
+    c.dc.DrawDragRect(nullptr, thick, &b, thick);
+    EXPECT_EQ(gditest::CountDiff(start, c.Pixels()), 0);
+
+    // A focus rectangle inverts every other outline pixel and goes away when drawn again.
+    RECT f{2, 2, 20, 12};
+    c.dc.DrawFocusRect(&f);
+    std::vector<DWORD> focused = c.Pixels();
+    RECT box = gditest::DiffBox(start, focused, 60);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 20);
+    int changed = gditest::CountDiff(start, focused);
+    EXPECT_GT(changed, 20);
+    EXPECT_LT(changed, 2 * (18 + 10));
+    c.dc.DrawFocusRect(&f);
+    EXPECT_EQ(gditest::CountDiff(start, c.Pixels()), 0);
+}
