@@ -85,6 +85,10 @@ public:
         m_s += tail.m_s;
     }
 
+    // The string of that number from the current resource module (AfxGetResourceHandle);
+    // FALSE and an empty string when it has none.
+    BOOL LoadString(UINT id);
+
     // Direct access to the characters: GetBuffer gives room for at least minLength characters
     // and a terminator; ReleaseBuffer(-1) takes the length from the terminator.
     LPTSTR GetBuffer(int minLength = 0);

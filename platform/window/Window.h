@@ -1,0 +1,9 @@
+// The window component of the platform layer.
+#pragma once
+
+#include "platform/window/CmdTarget.h"
+#include "platform/window/Menu.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/Messages.h"
+#include "platform/window/WinApp.h"
+#include "platform/window/Wnd.h"
