@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Resource.h"
 #include "tests/gdi/GdiTestSupport.h"
 
 using gditest::Canvas;
@@ -437,4 +438,36 @@ TEST(Drawing, DraggedFramesLeaveNothingBehind)
     EXPECT_LT(changed, 2 * (18 + 10));
     c.dc.DrawFocusRect(&f);
     EXPECT_EQ(gditest::CountDiff(start, c.Pixels()), 0);
+}
+
+TEST(Pictures, BitmapsFromTheResourceModule)
+{
+    // The platform tests' module holds bitmap 310: a 2 x 2 picture, blue and white over red and green.
+    HINSTANCE module = LoadLibrary(MIROVEL_BUILD_DIR "/tests/TestRes.dll");
+    ASSERT_NE(module, nullptr) << "the test resource module is built with the tests";
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    CBitmap plain, mapped, missing;
+    EXPECT_TRUE(plain.LoadBitmap(310));
+    COLORMAP map[] = {{RGB(255, 255, 255), RGB(1, 2, 3)}};
+    EXPECT_TRUE(mapped.LoadMappedBitmap(310, 0, map, 1));
+    EXPECT_FALSE(missing.LoadBitmap(311));
+    AfxSetResourceHandle(previous);
+    FreeLibrary(module);
+
+    BITMAP info;
+    ASSERT_EQ(plain.GetBitmap(&info), int(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 2);
+    EXPECT_EQ(info.bmHeight, 2);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&plain);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 255, 0));
+    dc.SelectObject(&mapped);
+    EXPECT_EQ(dc.GetPixel(1, 0), RGB(1, 2, 3));
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
+    dc.SelectObject(old);
 }
