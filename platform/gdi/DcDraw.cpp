@@ -459,21 +459,21 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
 
 // ---- lines ------------------------------------------------------------------------------------------
 
-MvDcPoint CDC::MoveTo(int x, int y)
+CPoint CDC::MoveTo(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     DrawRecord(d, [x, y](CDC& t) { t.MoveTo(x, y); });
     QPoint old = d->st.cur;
     d->st.cur = QPoint(x, y);
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
 
-MvDcPoint CDC::GetCurrentPosition() const
+CPoint CDC::GetCurrentPosition() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.cur.x(), d->st.cur.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.cur.x(), d->st.cur.y()} : CPoint{0, 0};
 }
 
 BOOL CDC::LineTo(int x, int y)

@@ -8,10 +8,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/GdiImpl.h"
-#if __has_include("platform/base/Resource.h")
 #include "platform/base/Resource.h"
-#define MV_GDI_HAS_RESOURCES 1
-#endif
 #include "platform/gdi/Raster.h"
 
 namespace mvgdi {
@@ -450,7 +447,6 @@ BOOL CBitmap::LoadBitmap(UINT id) { return LoadMappedBitmap(id, 0, nullptr, -1);
 
 BOOL CBitmap::LoadMappedBitmap(UINT id, UINT, const COLORMAP* colorMap, int mapSize)
 {
-#ifdef MV_GDI_HAS_RESOURCES
     MvDataResource res;
     if (!MvFindBitmap(AfxGetResourceHandle(), id, &res))
         return FALSE;
@@ -476,12 +472,6 @@ BOOL CBitmap::LoadMappedBitmap(UINT id, UINT, const COLORMAP* colorMap, int mapS
         }
     }
     return AdoptImage(this, img, 24);
-#else
-    (void)id;
-    (void)colorMap;
-    (void)mapSize;
-    return FALSE;
-#endif
 }
 
 int CBitmap::GetBitmap(BITMAP* bm) const { return ::GetObject(m_hObject, sizeof(BITMAP), bm); }

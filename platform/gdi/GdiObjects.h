@@ -2,11 +2,8 @@
 // object stays alive while a device context has it selected, even after its wrapper deleted it.
 #pragma once
 
-#include "platform/gdi/GdiDefs.h"
-#if __has_include("platform/base/Object.h")
 #include "platform/base/Object.h"
-#define MV_GDI_HAS_COBJECT 1
-#endif
+#include "platform/gdi/GdiDefs.h"
 
 class CDC;
 
@@ -16,11 +13,7 @@ struct COLORMAP {
 };
 using LPCOLORMAP = COLORMAP*;
 
-class CGdiObject
-#ifdef MV_GDI_HAS_COBJECT
-    : public CObject
-#endif
-{
+class CGdiObject : public CObject {
 public:
     HGDIOBJ m_hObject = nullptr;
 
