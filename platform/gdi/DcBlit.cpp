@@ -71,6 +71,8 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
             if (sy + y < 0 || sy + y >= src.height)
                 continue;
             const QRgb* s = src.row(int(sy + y));
+            if (!s)
+                continue;
             QRgb* o = reinterpret_cast<QRgb*>(part.scanLine(int(y)));
             for (long long x = 0; x < sw; ++x)
                 if (sx + x >= 0 && sx + x < src.width)
@@ -92,6 +94,14 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
             if (!srow)
                 continue;
             QRgb* px = dr.Pixel(q.left(), y);
+            if (!halftone && !flipX && sw == dw && rop == SRCCOPY) {
+                // Unscaled copy: whole runs at once.
+                long long from = sx + (q.left() - dest.left()), to = from + q.width();
+                long long a = std::max<long long>(from, 0), b = std::min<long long>(to, src.width);
+                if (a < b)
+                    std::memcpy(px + (a - from), srow + a, size_t(b - a) * 4);
+                continue;
+            }
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 long long rx = x - dest.left();
                 if (flipX)

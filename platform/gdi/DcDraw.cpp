@@ -442,9 +442,18 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     if (!dr.Ok())
         return;
     QRegion todo = area & dr.Region();
+    auto* solid = static_cast<const mvgdi::BrushObj*>(brush);
+    bool fill = (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
+    QRgb fillColor = 0xFF000000u | (rop == WHITENESS ? 0xFFFFFFu
+                                    : rop == BLACKNESS ? 0u
+                                    : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
     for (const QRect& q : todo) {
         for (int y = q.top(); y <= q.bottom(); ++y) {
             QRgb* px = dr.Pixel(q.left(), y);
+            if (fill) {
+                std::fill(px, px + q.width(), fillColor);
+                continue;
+            }
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 DWORD pat = 0;
                 mvgdi::BrushPixel(d, brush, x, y, pat);

@@ -525,7 +525,8 @@ namespace {
 QRegion ShapeRegion(const mvgdi::Convex& c)
 {
     mvgdi::RegionBuilder b;
-    mvgdi::ConvexSpans(c, -mvgdi::kRowLimit, mvgdi::kRowLimit, [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
+    mvgdi::ConvexSpans(c, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
+                       [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
     return b.Finish();
 }
 QRegion RectRegion(long long l, long long t, long long r, long long b)
@@ -549,7 +550,7 @@ QRegion PolyRegion(const POINT* pts, const INT* counts, int polyCount, int mode)
         polys.push_back(std::move(poly));
     }
     mvgdi::RegionBuilder b;
-    mvgdi::PolygonSpans(polys, mode == WINDING, -mvgdi::kRowLimit, mvgdi::kRowLimit,
+    mvgdi::PolygonSpans(polys, mode == WINDING, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
                         [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
     return b.Finish();
 }
@@ -568,6 +569,8 @@ void Order(int& a, int& b)
     if (a > b)
         std::swap(a, b);
 }
+
+int RgnClamp(int v) { return int(std::clamp<long long>(v, -mvgdi::kCoordLimit, mvgdi::kCoordLimit)); }
 }  // namespace
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) { return AdoptRegion(this, RectRegion(x1, y1, x2, y2)); }
@@ -577,6 +580,7 @@ BOOL CRgn::CreateRectRgnIndirect(LPCRECT r)
 }
 BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2)
 {
+    x1 = RgnClamp(x1), y1 = RgnClamp(y1), x2 = RgnClamp(x2), y2 = RgnClamp(y2);
     Order(x1, x2);
     Order(y1, y2);
     return AdoptRegion(this, ShapeRegion(mvgdi::EllipseShape(x1, y1, x2, y2)));
@@ -602,6 +606,7 @@ BOOL CRgn::CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polyCou
 }
 BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3)
 {
+    x1 = RgnClamp(x1), y1 = RgnClamp(y1), x2 = RgnClamp(x2), y2 = RgnClamp(y2);
     Order(x1, x2);
     Order(y1, y2);
     return AdoptRegion(this, ShapeRegion(mvgdi::RoundRectShape(x1, y1, x2, y2, x3, y3)));

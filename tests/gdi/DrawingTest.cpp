@@ -471,3 +471,33 @@ TEST(Pictures, BitmapsFromTheResourceModule)
     EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
     dc.SelectObject(old);
 }
+
+TEST(Drawing, FarCoordinatesDrawTheirVisiblePart)
+{
+    const int far = 2000000000;
+    gditest::Canvas c(20, 20, RGB(255, 255, 255));
+    CBrush black(RGB(0, 0, 0));
+    c.dc.SelectObject(&black);
+    c.dc.Ellipse(-far, -far, far, far);  // covers the whole canvas
+    for (DWORD v : c.Pixels())
+        ASSERT_EQ(v, 0u);
+    c.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+    c.dc.MoveTo(-far, 10);
+    c.dc.LineTo(far, 10);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(c.At(x, 10), 0u) << x;
+    POINT tri[] = {{-far, -far}, {far, 0}, {-far, far}};
+    c.dc.SelectStockObject(NULL_PEN);
+    c.dc.Polygon(tri, 3);
+    EXPECT_EQ(c.At(0, 0), 0u);
+    // Scaled far beyond the device range: clamped, not wrapped around.
+    c.dc.SetMapMode(MM_ANISOTROPIC);
+    c.dc.SetWindowExt(1, 1);
+    c.dc.SetViewportExt(1000, 1000);
+    c.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+    c.dc.Rectangle(-far, -far, far, far);
+    EXPECT_EQ(c.At(5, 5), 0u);
+    CRgn huge;
+    EXPECT_TRUE(huge.CreateEllipticRgn(-far, -far, far, far));
+    EXPECT_TRUE(huge.PtInRegion(0, 0));
+}
