@@ -68,9 +68,14 @@ const char* MagickName(int type)
 
 // A read counts as failed on any error and on a warning that says the data is damaged
 // (truncated JPEG data, for one, comes back as a grey-filled picture with a warning).
+// Stray bytes between JPEG markers are common in photos from some cameras and lose nothing.
 bool ReadFailed(const ExceptionInfo& ex)
 {
-    return ex.severity >= ErrorException || ex.severity == CorruptImageWarning;
+    if (ex.severity >= ErrorException)
+        return true;
+    if (ex.severity != CorruptImageWarning)
+        return false;
+    return ex.reason == nullptr || std::strstr(ex.reason, "extraneous bytes before marker") == nullptr;
 }
 
 DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }

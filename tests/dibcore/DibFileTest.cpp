@@ -336,6 +336,24 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
     EXPECT_EQ(count, 2 * std::size(kReadable) + 4 + 1);
 }
 
+TEST(DibFile, JpegWithStrayBytesBetweenMarkersStillLoads)
+{
+    const std::string dir = mvtest::MakeTempDir("stray");
+    const auto px = dibtest::TestPixels(16, 8, false);
+    const std::string clean = Join(dir, "clean.jpg");
+    ASSERT_TRUE(dibtest::WriteFixture(clean, "JPEG", 16, 8, px, false));
+    std::string bytes = mvtest::ReadFile(clean);
+    const std::size_t sos = bytes.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    bytes.insert(sos, std::string("\x00\x01\x02", 3));
+    const std::string stray = Join(dir, "stray.jpg");
+    ASSERT_TRUE(mvtest::WriteFile(stray, bytes));
+    CDib a, b;
+    ASSERT_EQ(a.InitDibData(clean.c_str()), 1);
+    ASSERT_EQ(b.InitDibData(stray.c_str()), 1);
+    EXPECT_EQ(a.GetPointColor(5, 5), b.GetPointColor(5, 5));
+}
+
 TEST(DibFile, WritingIntoAMissingFolderFailsCleanly)
 {
     const std::string dir = mvtest::MakeTempDir("nofolder");
