@@ -55,6 +55,12 @@ std::string Bmp24WithLargeHeader(int w, int h)
     PutLe32(s, 22, h);
     PutLe16(s, 26, 1);
     PutLe16(s, 28, 24);
+    // Channel masks with an alpha mask, as some writers fill them in for 24-bit files too: the
+    // decoder then reports an alpha channel that the pixels do not have.
+    PutLe32(s, 14 + 40, 0x00FF0000);
+    PutLe32(s, 14 + 44, 0x0000FF00);
+    PutLe32(s, 14 + 48, 0x000000FF);
+    PutLe32(s, 14 + 52, 0xFF000000);
     PutLe32(s, 14 + 56, 0x73524742);  // colour space "sRGB"
     for (int row = 0; row < h; ++row) {
         const int y = h - 1 - row;
