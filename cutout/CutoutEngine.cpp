@@ -3,6 +3,7 @@
 #include "cutout/CutoutError.h"
 #include "cutout/FlowGraph.h"
 #include "cutout/KmLocalSearch.h"
+#include "cutout/LargeArray.h"
 #include "cutout/Morphology.h"
 #include "cutout/RegionEdges.h"
 #include "cutout/Watershed.h"
@@ -19,7 +20,7 @@ struct CCutoutEngine::LabelMap {
     int width = 0;
     int height = 0;
     int count = 0;
-    std::unique_ptr<std::int32_t[]> labels;
+    cutout::LargeArray<std::int32_t> labels; // the first width x height entries
     std::vector<std::pair<int, int>> edges;
 };
 
@@ -152,9 +153,9 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
 {
     const int w = pic.width, h = pic.height;
     const size_t count = static_cast<size_t>(w) * h;
-    std::unique_ptr<std::uint16_t[]> g;
+    LargeArray<std::uint16_t> g;
     {
-        std::unique_ptr<std::uint8_t[]> gray(new (std::nothrow) std::uint8_t[count]);
+        LargeArray<std::uint8_t> gray(count);
         if (!gray)
             throw CCutoutError("SegmentRegions => cannot allocate memory");
         for (int y = 0; y < h; ++y) {
@@ -163,12 +164,12 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
             for (int x = 0; x < w; ++x, p += 3)
                 out[x] = static_cast<std::uint8_t>(CCutoutEngine::GrayLevel(p[2], p[1], p[0]));
         }
-        g.reset(MultiscaleGradient(gray.get(), w, h, kGradientScales, false));
+        g = MultiscaleGradient(gray.get(), w, h, kGradientScales, false);
     }
     GenericClosingByReconstruction(g.get(), w, h, kClosingHeight, kClosingIterations);
     auto map = std::make_shared<CCutoutEngine::LabelMap>();
     int n = 0;
-    map->labels.reset(Watershed(g.get(), w, h, kConnectivity, &n));
+    map->labels = Watershed(g.get(), w, h, kConnectivity, &n);
     g.reset();
     std::int32_t* labels = map->labels.get();
     for (size_t i = 0; i < count; ++i)
@@ -195,8 +196,8 @@ double NearestCentre(const std::vector<double>& centres, double y, double u, dou
     return d < kFarDistance ? d : kFarDistance;
 }
 
-}  // namespace engine
-}  // namespace cutout
+} // namespace engine
+} // namespace cutout
 
 CCutoutEngine::CCutoutEngine() = default;
 
@@ -332,7 +333,7 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
 
     // A pixel under both strokes counts for the foreground only.
     const cutout::engine::Marker fore(pFore), back(pBack);
-    std::vector<std::uint8_t> touched(n, 0);  // bit 0 foreground, bit 1 background
+    std::vector<std::uint8_t> touched(n, 0); // bit 0 foreground, bit 1 background
     for (int y = 0; y < h; ++y) {
         const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
         fore.ForEachStroke(y, w, [&](int x) { touched[lab[x]] |= 1; });

@@ -74,15 +74,15 @@ private:
     // Label map and its adjacency, replaced as a whole when a picture of another size comes.
     std::shared_ptr<const LabelMap> m_map;
     std::vector<double> m_Y, m_U, m_V, m_gray;
-    std::vector<int> m_marks;  // -1 untouched, 0 background, 1 foreground, 2 both strokes
+    std::vector<int> m_marks; // -1 untouched, 0 background, 1 foreground, 2 both strokes
     std::vector<double> m_foreCenters, m_backCenters;
     int m_nFore = 0;
     int m_nBack = 0;
 
-    mutable std::mutex m_mutex;  // guards m_map and m_bBusy
+    mutable std::mutex m_mutex; // guards m_map and m_bBusy
     std::condition_variable m_ready;
     bool m_bBusy = false;
-    std::mutex m_cutMutex;  // one cut-out at a time on this engine
+    std::mutex m_cutMutex; // one cut-out at a time on this engine
 
     double m_beta = 5000.0;
     float m_lambda = 0.5f;

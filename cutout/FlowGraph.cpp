@@ -412,7 +412,7 @@ int FlowGraph::MaxFlow()
             cur = kNone;
             continue;
         }
-        m_nodes[cur].nextActive = cur;  // keeps cur out of the active lists while orphans are adopted
+        m_nodes[cur].nextActive = cur; // keeps cur out of the active lists while orphans are adopted
         Augment(path);
 
         // Adoption: orphans found while processing one go before the rest of the list.
@@ -442,4 +442,4 @@ int FlowGraph::MaxFlow()
     return m_flow;
 }
 
-}  // namespace cutout
+} // namespace cutout

@@ -31,9 +31,9 @@ public:
     int NodeCount() const { return static_cast<int>(m_nodes.size()); }
 
 private:
-    static constexpr int kNone = -1;      // no parent (free node), no arc, not active
-    static constexpr int kTerminal = -2;  // parent marker: linked to its terminal
-    static constexpr int kOrphan = -3;    // parent marker: waiting for adoption
+    static constexpr int kNone = -1;     // no parent (free node), no arc, not active
+    static constexpr int kTerminal = -2; // parent marker: linked to its terminal
+    static constexpr int kOrphan = -3;   // parent marker: waiting for adoption
     static constexpr int kInfinite = 1000000000;
 
     struct Node {
@@ -68,7 +68,7 @@ private:
 
     std::vector<Node> m_nodes;
     std::vector<Arc> m_arcs;
-    std::vector<Orphan> m_orphanPool;  // recycled through m_orphanFree
+    std::vector<Orphan> m_orphanPool; // recycled through m_orphanFree
     int m_orphanFree = kNone;
     ErrorFunction m_error;
     int m_flow = 0;
@@ -79,4 +79,4 @@ private:
     int m_time = 0;
 };
 
-}  // namespace cutout
+} // namespace cutout

@@ -12,4 +12,4 @@ namespace cutout {
 // as (region, neighbour) when first found. Memory grows with the pairs, not with the regions squared.
 std::vector<std::pair<int, int>> FindRegionEdges(const std::int32_t* labels, int w, int h);
 
-}  // namespace cutout
+} // namespace cutout

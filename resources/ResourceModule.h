@@ -62,13 +62,13 @@ struct Registrar {
     }
 };
 
-}  // namespace mvres
+} // namespace mvres
 
 // The block's function is a member of namespace mvres, so Item, Popup, Separator and Control
 // need no qualification inside it.
-#define MV_RESOURCES(name)                                                       \
-    namespace mvres {                                                            \
-    static void fill_##name(Builder& r);                                         \
-    static const Registrar registrar_##name(&fill_##name);                       \
-    }                                                                            \
+#define MV_RESOURCES(name)                                                                                   \
+    namespace mvres {                                                                                        \
+    static void fill_##name(Builder& r);                                                                     \
+    static const Registrar registrar_##name(&fill_##name);                                                   \
+    }                                                                                                        \
     void mvres::fill_##name([[maybe_unused]] Builder& r)

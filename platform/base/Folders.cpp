@@ -46,7 +46,7 @@ DWORD CopyOut(const CString& s, LPTSTR buf, DWORD size)
 // A folder that is ours alone: a real folder (no link), owned by us, closed to others.
 bool IsPrivateFolder(const char* path)
 {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return false;
     if ((st.st_mode & 077) != 0 && ::chmod(path, 0700) != 0)
@@ -54,7 +54,7 @@ bool IsPrivateFolder(const char* path)
     return true;
 }
 
-}  // namespace mvfolders
+} // namespace mvfolders
 
 CString MvGetExecutablePath()
 {
@@ -70,7 +70,10 @@ CString MvGetExecutableFolder()
     return slash >= 0 ? exe.Left(slash + 1) : CString();
 }
 
-CString MvGetInstallFolder() { return mvfolders::Parent(MvGetExecutableFolder()); }
+CString MvGetInstallFolder()
+{
+    return mvfolders::Parent(MvGetExecutableFolder());
+}
 
 CString MvGetWindowsFolder()
 {
@@ -127,12 +130,15 @@ UINT GetWindowsDirectory(LPTSTR buf, UINT size)
     return mvfolders::CopyOut(folder, buf, size);
 }
 
-DWORD GetTempPath(DWORD size, LPTSTR buf) { return mvfolders::CopyOut(MvGetTempFolder(), buf, size); }
+DWORD GetTempPath(DWORD size, LPTSTR buf)
+{
+    return mvfolders::CopyOut(MvGetTempFolder(), buf, size);
+}
 
 BOOL GetDiskFreeSpaceEx(LPCTSTR path, ULONGLONG* freeBytesAvailable, ULONGLONG* totalBytes,
                         ULONGLONG* totalFreeBytes)
 {
-    struct statvfs vfs{};
+    struct statvfs vfs {};
     if (!path || ::statvfs(path, &vfs) != 0)
         return FALSE;
     ULONGLONG unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;

@@ -14,9 +14,15 @@
 
 namespace mvprofile {
 
-QString Q(LPCTSTR s) { return QString::fromUtf8(s ? s : ""); }
+QString Q(LPCTSTR s)
+{
+    return QString::fromUtf8(s ? s : "");
+}
 
-QString Key(LPCTSTR section, LPCTSTR entry) { return Q(section) + QLatin1Char('/') + Q(entry); }
+QString Key(LPCTSTR section, LPCTSTR entry)
+{
+    return Q(section) + QLatin1Char('/') + Q(entry);
+}
 
 CString ConfigHome()
 {
@@ -44,14 +50,17 @@ struct Store {
     QSettings settings;
 };
 
-}  // namespace mvprofile
+} // namespace mvprofile
 
 CString CProfile::RegistryPath(LPCTSTR company, LPCTSTR application)
 {
     return mvprofile::ConfigHome() + "/" + company + "/" + application + ".conf";
 }
 
-CString CProfile::DefaultPath(LPCTSTR application) { return MvGetWindowsFolder() + application + ".ini"; }
+CString CProfile::DefaultPath(LPCTSTR application)
+{
+    return MvGetWindowsFolder() + application + ".ini";
+}
 
 UINT CProfile::GetInt(LPCTSTR section, LPCTSTR entry, int def) const
 {
@@ -114,7 +123,7 @@ BOOL CProfile::WriteString(LPCTSTR section, LPCTSTR entry, LPCTSTR value) const
 BOOL CProfile::WriteBinary(LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes) const
 {
     mvprofile::Store s(m_strPath);
-    s.settings.setValue(mvprofile::Key(section, entry),
-                        QByteArray(reinterpret_cast<const char*>(data), data ? static_cast<qsizetype>(bytes) : 0));
+    s.settings.setValue(mvprofile::Key(section, entry), QByteArray(reinterpret_cast<const char*>(data),
+                                                                   data ? static_cast<qsizetype>(bytes) : 0));
     return s.Commit(m_strPath);
 }

@@ -15,7 +15,7 @@ namespace mvresource {
 
 struct Module {
     void* dl = nullptr;
-    CString path;  // the real path of the file
+    CString path; // the real path of the file
     const MvResourceTable* table = nullptr;
     int refs = 1;
 };
@@ -27,7 +27,7 @@ struct Loaded {
 
 Loaded& L()
 {
-    static Loaded* l = new Loaded;  // modules may be freed by static destructors of others
+    static Loaded* l = new Loaded; // modules may be freed by static destructors of others
     return *l;
 }
 
@@ -81,7 +81,8 @@ auto Lookup(HINSTANCE h, const Map MvResourceTable::*member, UINT id) -> const t
     return it == (t->*member).end() ? nullptr : &it->second;
 }
 
-BOOL FindData(HINSTANCE h, const std::map<UINT, CString> MvResourceTable::*member, UINT id, MvDataResource* out)
+BOOL FindData(HINSTANCE h, const std::map<UINT, CString> MvResourceTable::*member, UINT id,
+              MvDataResource* out)
 {
     const MvResourceTable* t = TableOf(h);
     if (!t || !out)
@@ -98,7 +99,7 @@ BOOL FindData(HINSTANCE h, const std::map<UINT, CString> MvResourceTable::*membe
     return TRUE;
 }
 
-}  // namespace mvresource
+} // namespace mvresource
 
 HINSTANCE LoadLibrary(LPCTSTR fileName)
 {
@@ -169,7 +170,10 @@ CString MvModuleFilePath(HMODULE module)
     return m ? m->path : CString();
 }
 
-AFX_MODULE_STATE* AfxGetAppModuleState() { return &mvresource::g_appState; }
+AFX_MODULE_STATE* AfxGetAppModuleState()
+{
+    return &mvresource::g_appState;
+}
 
 AFX_MODULE_STATE* AfxGetModuleState()
 {
@@ -181,11 +185,20 @@ MvModuleStateScope::MvModuleStateScope(AFX_MODULE_STATE* state) : m_previous(mvr
     mvresource::t_state = state;
 }
 
-MvModuleStateScope::~MvModuleStateScope() { mvresource::t_state = m_previous; }
+MvModuleStateScope::~MvModuleStateScope()
+{
+    mvresource::t_state = m_previous;
+}
 
-void AfxSetResourceHandle(HINSTANCE module) { AfxGetModuleState()->m_hCurrentResourceHandle = module; }
+void AfxSetResourceHandle(HINSTANCE module)
+{
+    AfxGetModuleState()->m_hCurrentResourceHandle = module;
+}
 
-HINSTANCE AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrentResourceHandle; }
+HINSTANCE AfxGetResourceHandle()
+{
+    return AfxGetModuleState()->m_hCurrentResourceHandle;
+}
 
 const CString* MvFindString(HINSTANCE module, UINT id)
 {

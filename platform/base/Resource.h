@@ -14,26 +14,26 @@
 
 // ---- what a module carries ---------------------------------------------------------------
 namespace mvres {
-constexpr UINT kMenuPopup = 0x0010;      // the same bits as the menu flags of the window layer
+constexpr UINT kMenuPopup = 0x0010; // the same bits as the menu flags of the window layer
 constexpr UINT kMenuSeparator = 0x0800;
-}  // namespace mvres
+} // namespace mvres
 
 struct MvMenuItem {
-    CString text;  // with '&' before the mnemonic and '\t' before the shortcut text
-    UINT id = 0;   // command; 0 for popups and separators
+    CString text; // with '&' before the mnemonic and '\t' before the shortcut text
+    UINT id = 0;  // command; 0 for popups and separators
     UINT flags = 0;
-    std::vector<MvMenuItem> items;  // a popup's items
+    std::vector<MvMenuItem> items; // a popup's items
     bool IsPopup() const { return (flags & mvres::kMenuPopup) != 0; }
     bool IsSeparator() const { return (flags & mvres::kMenuSeparator) != 0; }
 };
 
 struct MvMenuResource {
-    std::vector<MvMenuItem> items;  // the bar (or the list of popups) at the top
+    std::vector<MvMenuItem> items; // the bar (or the list of popups) at the top
 };
 
 // Positions and sizes in dialog units.
 struct MvDialogControl {
-    CString className;  // "Button", "Edit", "Static", "ComboBox", "ListBox", "msctls_trackbar32", …
+    CString className; // "Button", "Edit", "Static", "ComboBox", "ListBox", "msctls_trackbar32", …
     UINT id = 0;
     CString text;
     int x = 0, y = 0, cx = 0, cy = 0;
@@ -58,8 +58,8 @@ constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FALT = 0x10;
 
 struct ACCEL {
-    BYTE fVirt;  // FVIRTKEY and the modifier bits
-    WORD key;    // a virtual key code, or a character without FVIRTKEY
+    BYTE fVirt; // FVIRTKEY and the modifier bits
+    WORD key;   // a virtual key code, or a character without FVIRTKEY
     WORD cmd;
 };
 
@@ -81,11 +81,11 @@ struct MvResourceTable {
     std::map<UINT, MvMenuResource> menus;
     std::map<UINT, MvDialogResource> dialogs;
     std::map<UINT, MvAccelResource> accelerators;
-    std::map<UINT, CString> bitmaps;  // id -> embedded file name
+    std::map<UINT, CString> bitmaps; // id -> embedded file name
     std::map<UINT, CString> cursors;
     std::map<UINT, CString> icons;
-    std::map<CString, std::pair<const BYTE*, size_t>> files;  // embedded files by name
-    std::vector<CString> problems;  // entries given twice or naming no file: the module is refused
+    std::map<CString, std::pair<const BYTE*, size_t>> files; // embedded files by name
+    std::vector<CString> problems; // entries given twice or naming no file: the module is refused
 };
 
 // ---- loading --------------------------------------------------------------------------------

@@ -36,7 +36,7 @@ Shared& S()
 struct KernelObject {
     virtual ~KernelObject() = default;
     virtual bool Signalled() const = 0;
-    virtual void Acquire() {}  // the effect of a successful wait
+    virtual void Acquire() {} // the effect of a successful wait
     int refs = 1;
 };
 
@@ -72,8 +72,7 @@ KernelObject* Find(HANDLE h)
     return S().live.count(k) ? k : nullptr;
 }
 
-template <typename T>
-T* FindAs(HANDLE h)
+template <typename T> T* FindAs(HANDLE h)
 {
     return dynamic_cast<T*>(Find(h));
 }
@@ -97,7 +96,7 @@ void Release(KernelObject* k)
 std::atomic<DWORD> g_nextThreadId{1};
 thread_local DWORD t_threadId = 0;
 
-}  // namespace mvsync
+} // namespace mvsync
 
 HANDLE CreateEvent(void*, BOOL manualReset, BOOL initialState, LPCTSTR)
 {
@@ -168,7 +167,7 @@ DWORD WaitForSingleObject(HANDLE h, DWORD timeout)
     mvsync::KernelObject* k = mvsync::Find(h);
     if (!k)
         return WAIT_FAILED;
-    ++k->refs;  // a CloseHandle during the wait must not free the object under us
+    ++k->refs; // a CloseHandle during the wait must not free the object under us
     bool ok;
     if (timeout == INFINITE) {
         s.changed.wait(hold, [k] { return k->Signalled(); });
@@ -198,18 +197,33 @@ DWORD GetCurrentThreadId()
     return mvsync::t_threadId;
 }
 
-LONG InterlockedIncrement(volatile LONG* t) { return __atomic_add_fetch(t, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedDecrement(volatile LONG* t) { return __atomic_sub_fetch(t, 1, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchange(volatile LONG* t, LONG v) { return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST); }
-LONG InterlockedExchangeAdd(volatile LONG* t, LONG v) { return __atomic_fetch_add(t, v, __ATOMIC_SEQ_CST); }
+LONG InterlockedIncrement(volatile LONG* t)
+{
+    return __atomic_add_fetch(t, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedDecrement(volatile LONG* t)
+{
+    return __atomic_sub_fetch(t, 1, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedExchange(volatile LONG* t, LONG v)
+{
+    return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedExchangeAdd(volatile LONG* t, LONG v)
+{
+    return __atomic_fetch_add(t, v, __ATOMIC_SEQ_CST);
+}
 
 LONG InterlockedCompareExchange(volatile LONG* t, LONG exchange, LONG comparand)
 {
     __atomic_compare_exchange_n(t, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return comparand;  // on failure it now holds the value found
+    return comparand; // on failure it now holds the value found
 }
 
-void* InterlockedExchangePointer(void* volatile* t, void* v) { return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST); }
+void* InterlockedExchangePointer(void* volatile* t, void* v)
+{
+    return __atomic_exchange_n(t, v, __ATOMIC_SEQ_CST);
+}
 
 // ---- threads ------------------------------------------------------------------------------
 
@@ -218,7 +232,7 @@ HANDLE CreateThread(void*, SIZE_T, LPTHREAD_START_ROUTINE fn, LPVOID param, DWOR
     if (!fn)
         return nullptr;
     auto* t = new mvsync::ThreadObject;
-    t->refs = 2;  // the handle and the running thread
+    t->refs = 2; // the handle and the running thread
     t->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;
     DWORD id = mvsync::g_nextThreadId++;
     HANDLE h = mvsync::Register(t);
@@ -278,7 +292,10 @@ CSyncObject::~CSyncObject()
         ::CloseHandle(m_hObject);
 }
 
-BOOL CSyncObject::Lock(DWORD timeout) { return ::WaitForSingleObject(m_hObject, timeout) == WAIT_OBJECT_0; }
+BOOL CSyncObject::Lock(DWORD timeout)
+{
+    return ::WaitForSingleObject(m_hObject, timeout) == WAIT_OBJECT_0;
+}
 
 CEvent::CEvent(BOOL initiallyOwn, BOOL manualReset, LPCTSTR name, void* security)
 {

@@ -28,12 +28,12 @@ void Sleep(DWORD milliseconds);
 DWORD GetCurrentThreadId();
 
 // ---- interlocked operations (sequentially consistent); each returns what its name says -------
-LONG InterlockedIncrement(volatile LONG* target);       // the new value
-LONG InterlockedDecrement(volatile LONG* target);       // the new value
-LONG InterlockedExchange(volatile LONG* target, LONG value);            // the old value
-LONG InterlockedExchangeAdd(volatile LONG* target, LONG value);         // the old value
-LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand);  // the old value
-void* InterlockedExchangePointer(void* volatile* target, void* value);  // the old value
+LONG InterlockedIncrement(volatile LONG* target);                                      // the new value
+LONG InterlockedDecrement(volatile LONG* target);                                      // the new value
+LONG InterlockedExchange(volatile LONG* target, LONG value);                           // the old value
+LONG InterlockedExchangeAdd(volatile LONG* target, LONG value);                        // the old value
+LONG InterlockedCompareExchange(volatile LONG* target, LONG exchange, LONG comparand); // the old value
+void* InterlockedExchangePointer(void* volatile* target, void* value);                 // the old value
 
 // ---- object wrappers ----------------------------------------------------------------------
 class CSyncObject : public CObject {
@@ -66,7 +66,8 @@ public:
 class CSemaphore : public CSyncObject {
     DECLARE_DYNAMIC(CSemaphore)
 public:
-    explicit CSemaphore(LONG initialCount = 1, LONG maxCount = 1, LPCTSTR name = nullptr, void* security = nullptr);
+    explicit CSemaphore(LONG initialCount = 1, LONG maxCount = 1, LPCTSTR name = nullptr,
+                        void* security = nullptr);
     BOOL Unlock() override { return Unlock(1, nullptr); }
     BOOL Unlock(LONG count, LONG* previousCount = nullptr)
     {

@@ -8,7 +8,10 @@ CWinThread::~CWinThread()
         ::CloseHandle(m_hThread);
 }
 
-DWORD CWinThread::ResumeThread() { return ::ResumeThread(m_hThread); }
+DWORD CWinThread::ResumeThread()
+{
+    return ::ResumeThread(m_hThread);
+}
 
 BOOL CWinThread::SetThreadPriority(int priority)
 {
@@ -35,8 +38,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT
     thread->m_pThreadParams = param;
     thread->m_nPriority = priority;
     // Started held, so that the object is complete before the routine can end and delete it.
-    thread->m_hThread = ::CreateThread(security, stackSize, &CWinThread::Trampoline, thread,
-                                       CREATE_SUSPENDED, &thread->m_nThreadID);
+    thread->m_hThread = ::CreateThread(security, stackSize, &CWinThread::Trampoline, thread, CREATE_SUSPENDED,
+                                       &thread->m_nThreadID);
     if (!thread->m_hThread) {
         delete thread;
         return nullptr;

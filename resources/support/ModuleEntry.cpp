@@ -25,7 +25,7 @@ void CheckFiles(MvResourceTable& t, const std::map<UINT, CString>& map, const ch
         }
 }
 
-}  // namespace
+} // namespace
 
 MvResourceTable& ThisModule()
 {
@@ -33,7 +33,10 @@ MvResourceTable& ThisModule()
     return table;
 }
 
-void Builder::String(UINT id, const char* text) { Add(m_table, m_table.strings, "string", id, CString(text)); }
+void Builder::String(UINT id, const char* text)
+{
+    Add(m_table, m_table.strings, "string", id, CString(text));
+}
 
 void Builder::Strings(std::initializer_list<std::pair<UINT, const char*>> entries)
 {
@@ -46,25 +49,43 @@ void Builder::Menu(UINT id, std::vector<MvMenuItem> items)
     Add(m_table, m_table.menus, "menu", id, MvMenuResource{std::move(items)});
 }
 
-void Builder::Dialog(UINT id, MvDialogResource dialog) { Add(m_table, m_table.dialogs, "dialog", id, std::move(dialog)); }
+void Builder::Dialog(UINT id, MvDialogResource dialog)
+{
+    Add(m_table, m_table.dialogs, "dialog", id, std::move(dialog));
+}
 
 void Builder::Accelerators(UINT id, std::vector<ACCEL> entries)
 {
     Add(m_table, m_table.accelerators, "accelerator table", id, MvAccelResource{std::move(entries)});
 }
 
-void Builder::Bitmap(UINT id, const char* fileName) { Add(m_table, m_table.bitmaps, "bitmap", id, CString(fileName)); }
-void Builder::Cursor(UINT id, const char* fileName) { Add(m_table, m_table.cursors, "cursor", id, CString(fileName)); }
-void Builder::Icon(UINT id, const char* fileName) { Add(m_table, m_table.icons, "icon", id, CString(fileName)); }
+void Builder::Bitmap(UINT id, const char* fileName)
+{
+    Add(m_table, m_table.bitmaps, "bitmap", id, CString(fileName));
+}
+void Builder::Cursor(UINT id, const char* fileName)
+{
+    Add(m_table, m_table.cursors, "cursor", id, CString(fileName));
+}
+void Builder::Icon(UINT id, const char* fileName)
+{
+    Add(m_table, m_table.icons, "icon", id, CString(fileName));
+}
 
-MvMenuItem Item(const char* text, UINT id, UINT flags) { return MvMenuItem{CString(text), id, flags, {}}; }
+MvMenuItem Item(const char* text, UINT id, UINT flags)
+{
+    return MvMenuItem{CString(text), id, flags, {}};
+}
 
 MvMenuItem Popup(const char* text, std::vector<MvMenuItem> items, UINT flags)
 {
     return MvMenuItem{CString(text), 0, flags | kMenuPopup, std::move(items)};
 }
 
-MvMenuItem Separator() { return MvMenuItem{CString(), 0, kMenuSeparator, {}}; }
+MvMenuItem Separator()
+{
+    return MvMenuItem{CString(), 0, kMenuSeparator, {}};
+}
 
 MvDialogControl Control(const char* className, UINT id, const char* text, int x, int y, int cx, int cy,
                         DWORD style, DWORD exStyle)
@@ -72,7 +93,7 @@ MvDialogControl Control(const char* className, UINT id, const char* text, int x,
     return MvDialogControl{CString(className), id, CString(text), x, y, cx, cy, style, exStyle};
 }
 
-}  // namespace mvres
+} // namespace mvres
 
 extern "C" __attribute__((visibility("default"))) const MvResourceTable* MvGetResources()
 {

@@ -85,7 +85,7 @@ struct Scene {
     }
 };
 
-}  // namespace enginetest
+} // namespace enginetest
 
 TEST(CutoutEngine, TwoShortStrokesFindATexturedSubject)
 {
@@ -95,10 +95,10 @@ TEST(CutoutEngine, TwoShortStrokesFindATexturedSubject)
         CCutoutEngine engine;
         engine.Presegment(picture.get());
         EXPECT_GT(engine.GetRegionCount(), 10);
-        auto fore = enginetest::MakeMarker(scene.w, scene.h,
-                                           [](int x, int y) { return y >= 179 && y <= 181 && x >= 200 && x <= 280; });
-        auto back = enginetest::MakeMarker(scene.w, scene.h,
-                                           [](int x, int y) { return x >= 20 && x <= 22 && y >= 100 && y <= 260; });
+        auto fore = enginetest::MakeMarker(
+            scene.w, scene.h, [](int x, int y) { return y >= 179 && y <= 181 && x >= 200 && x <= 280; });
+        auto back = enginetest::MakeMarker(
+            scene.w, scene.h, [](int x, int y) { return x >= 20 && x <= 22 && y >= 100 && y <= 260; });
         auto copy = enginetest::Copy(*picture);
         ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
         ASSERT_EQ(copy->GetBitCount(), 8);
@@ -119,10 +119,10 @@ TEST(CutoutEngine, TwoShortStrokesFindATexturedSubject)
 
 namespace enginetest {
 
-constexpr int kStripe = 8;  // stripe width in pixels
+constexpr int kStripe = 8; // stripe width in pixels
 constexpr int kRows = 12;
-const Rgb kRed{230, 20, 20}, kBlue{20, 20, 230}, kBlue2{20, 90, 200}, kGreen{20, 220, 30}, kGrey{128, 128, 128},
-    kYellow{240, 230, 10};
+const Rgb kRed{230, 20, 20}, kBlue{20, 20, 230}, kBlue2{20, 90, 200}, kGreen{20, 220, 30},
+    kGrey{128, 128, 128}, kYellow{240, 230, 10};
 
 // Vertical stripes of flat colour: one region per stripe.
 std::unique_ptr<CDib> Stripes(const std::vector<Rgb>& colours)
@@ -169,11 +169,12 @@ void ExpectRegion(const CCutoutEngine& engine, const CDib& mask, int x, int y, B
     EXPECT_GT(pixels, 0);
 }
 
-}  // namespace enginetest
+} // namespace enginetest
 
 TEST(CutoutEngine, StripesGiveOneRegionEach)
 {
-    auto picture = enginetest::Stripes({enginetest::kRed, enginetest::kBlue, enginetest::kGreen, enginetest::kGrey});
+    auto picture =
+        enginetest::Stripes({enginetest::kRed, enginetest::kBlue, enginetest::kGreen, enginetest::kGrey});
     CCutoutEngine engine;
     engine.Presegment(picture.get());
     ASSERT_EQ(engine.GetRegionCount(), 4);
@@ -199,7 +200,8 @@ TEST(CutoutEngine, StrokesOnOneSideGiveNoMaskAndLeaveTheCopy)
         // Under both strokes everywhere: the regions go to the foreground, the background stays empty.
         {"both over the same regions", Across(1, 2), Across(1, 2), 2, 0},
     };
-    auto picture = enginetest::Stripes({enginetest::kRed, enginetest::kBlue, enginetest::kGreen, enginetest::kGrey});
+    auto picture =
+        enginetest::Stripes({enginetest::kRed, enginetest::kBlue, enginetest::kGreen, enginetest::kGrey});
     const int w = picture->GetImgWidth();
     for (const Case& c : cases) {
         CCutoutEngine engine;
@@ -208,7 +210,9 @@ TEST(CutoutEngine, StrokesOnOneSideGiveNoMaskAndLeaveTheCopy)
         auto back = enginetest::MakeMarker(w, enginetest::kRows, c.back);
         EXPECT_FALSE(engine.Cutout(copy.get(), fore.get(), back.get())) << c.what;
         EXPECT_EQ(copy->GetBitCount(), 24) << c.what;
-        EXPECT_EQ(std::memcmp(copy->m_pBits, picture->m_pBits, static_cast<size_t>(picture->GetLineBytes()) * enginetest::kRows), 0)
+        EXPECT_EQ(std::memcmp(copy->m_pBits, picture->m_pBits,
+                              static_cast<size_t>(picture->GetLineBytes()) * enginetest::kRows),
+                  0)
             << c.what;
         EXPECT_EQ(engine.GetForegroundCount(), c.foreCount) << c.what;
         EXPECT_EQ(engine.GetBackgroundCount(), c.backCount) << c.what;
@@ -240,7 +244,7 @@ TEST(CutoutEngine, StrokePixelsKeepTheirSideAndMarkedRegionsTheirs)
     ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
     ASSERT_EQ(copy->GetBitCount(), 8);
     const auto& marks = engine.GetMarks();
-    EXPECT_EQ(marks[LabelAt(engine, StripeCentre(1), 6)], 0);  // both strokes, no other background: background
+    EXPECT_EQ(marks[LabelAt(engine, StripeCentre(1), 6)], 0); // both strokes, no other background: background
     EXPECT_EQ(marks[LabelAt(engine, StripeCentre(4), 6)], 1);
     EXPECT_EQ(MaskAt(*copy, both.first, both.second), 0);
     EXPECT_EQ(MaskAt(*copy, StripeCentre(1), 3), 255);
@@ -350,12 +354,12 @@ TEST(CutoutEngine, ZeroEdgeScaleAndWeightGiveZeroCapacities)
         double near, other;
         int cap;
     } terminals[] = {
-        {50.5f, 10, 30, 70},      // -50.5 ln(1/4)
-        {50.5f, 30, 10, 14},      // -50.5 ln(3/4)
-        {50.5f, 0, 30, 1000},     // at a centre
-        {0.0f, 0, 0, 1000},       // at a centre, weight 0
+        {50.5f, 10, 30, 70},  // -50.5 ln(1/4)
+        {50.5f, 30, 10, 14},  // -50.5 ln(3/4)
+        {50.5f, 0, 30, 1000}, // at a centre
+        {0.0f, 0, 0, 1000},   // at a centre, weight 0
         {0.0f, 10, 30, 0},
-        {1010.0f, 1e-20, 1000, 32767},  // too strong for 16 bits: kept at the largest capacity
+        {1010.0f, 1e-20, 1000, 32767}, // too strong for 16 bits: kept at the largest capacity
         {-5.0f, 10, 30, 0},
     };
     for (const TerminalCase& c : terminals)
@@ -450,5 +454,7 @@ TEST(CutoutEngine, ConcurrentPreparationsGiveTheSameResult)
         t.join();
     ASSERT_TRUE(made);
     EXPECT_EQ(engine.GetRegionCount(), alone.GetRegionCount());
-    EXPECT_EQ(std::memcmp(copy->m_pBits, expected->m_pBits, static_cast<size_t>(expected->GetLineBytes()) * scene.h), 0);
+    EXPECT_EQ(std::memcmp(copy->m_pBits, expected->m_pBits,
+                          static_cast<size_t>(expected->GetLineBytes()) * scene.h),
+              0);
 }

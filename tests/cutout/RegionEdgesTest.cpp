@@ -24,7 +24,7 @@ std::vector<std::pair<int, int>> WithPairMatrix(const std::vector<int>& l, int w
     return edges;
 }
 
-}  // namespace edgetest
+} // namespace edgetest
 
 TEST(RegionEdges, SameListAndOrderAsAPairMatrix)
 {

@@ -26,7 +26,7 @@ TEST(Profile, ValuesRoundTripThroughTheFile)
         const char* value;
     } texts[] = {
         {"LastPaths", "Image Path", "/home/u/Pictures/samples"},
-        {"Settings", "WindowPos", "0,1,-1,-1,10,20,800,600"},  // commas stay one text
+        {"Settings", "WindowPos", "0,1,-1,-1,10,20,800,600"}, // commas stay one text
         {"Paper", "Name", "\xE5\x9B\xBE \"quoted\" ; = [x]"},
         {"Desktop", "Empty", ""},
         {"TMP FILE", "@odd/key", "@value"},
@@ -98,7 +98,7 @@ TEST(Folders, PlacesOnDisk)
     ASSERT_EQ(GetModuleFileName(nullptr, buf, sizeof buf), static_cast<DWORD>(exe.GetLength()));
     EXPECT_EQ(CString(buf), exe);
     char tiny[5];
-    EXPECT_EQ(GetModuleFileName(nullptr, tiny, sizeof tiny), 4u);  // cut, still terminated
+    EXPECT_EQ(GetModuleFileName(nullptr, tiny, sizeof tiny), 4u); // cut, still terminated
     EXPECT_EQ(CString(tiny), exe.Left(4));
 
     CString windows = MvGetWindowsFolder();
@@ -107,7 +107,7 @@ TEST(Folders, PlacesOnDisk)
     UINT n = GetWindowsDirectory(buf, sizeof buf);
     EXPECT_EQ(CString(buf), windows.Left(windows.GetLength() - 1));
     EXPECT_EQ(n, static_cast<UINT>(windows.GetLength() - 1));
-    EXPECT_EQ(GetWindowsDirectory(tiny, sizeof tiny), n + 1);  // too small: the size needed
+    EXPECT_EQ(GetWindowsDirectory(tiny, sizeof tiny), n + 1); // too small: the size needed
 }
 
 TEST(Folders, TemporaryFolderIsPrivate)
@@ -116,7 +116,7 @@ TEST(Folders, TemporaryFolderIsPrivate)
     ASSERT_FALSE(tmp.IsEmpty());
     EXPECT_EQ(tmp.Find(std::getenv("TMPDIR")), 0);
     EXPECT_EQ(tmp[tmp.GetLength() - 1], '/');
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(tmp, &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 

@@ -22,7 +22,7 @@ struct Loaded {
     HINSTANCE h;
 };
 
-}  // namespace restest
+} // namespace restest
 
 TEST(ResourceModule, Strings)
 {
@@ -31,7 +31,7 @@ TEST(ResourceModule, Strings)
     char buf[64];
     EXPECT_EQ(LoadString(m.h, 26320, buf, sizeof buf), 24);
     EXPECT_STREQ(buf, "The file does not exist.");
-    EXPECT_EQ(LoadString(m.h, 26320, buf, 9), 8);  // cut to the buffer, still terminated
+    EXPECT_EQ(LoadString(m.h, 26320, buf, 9), 8); // cut to the buffer, still terminated
     EXPECT_STREQ(buf, "The file");
     EXPECT_EQ(LoadString(m.h, 4242, buf, sizeof buf), 0);
 
@@ -73,7 +73,7 @@ TEST(ResourceModule, MenuAndAccelerators)
     EXPECT_TRUE(file.items[1].IsSeparator());
     EXPECT_EQ(file.items[2].id, 57665u);
     const MvMenuItem& view = menu->items[1];
-    EXPECT_EQ(view.items[0].flags, 0x0001u);  // flags are kept as given
+    EXPECT_EQ(view.items[0].flags, 0x0001u); // flags are kept as given
     ASSERT_TRUE(view.items[1].IsPopup());
     EXPECT_EQ(view.items[1].items[0].id, 33001u);
     EXPECT_EQ(MvFindMenu(m.h, 129), nullptr);
@@ -130,7 +130,8 @@ TEST(ResourceModule, EmbeddedFiles)
         BOOL (*find)(HINSTANCE, UINT, MvDataResource*);
         UINT id;
         const char* file;
-    } cases[] = {{&MvFindBitmap, 310, "check.bmp"}, {&MvFindCursor, 320, "pen.cur"}, {&MvFindIcon, 128, "app.ico"}};
+    } cases[] = {
+        {&MvFindBitmap, 310, "check.bmp"}, {&MvFindCursor, 320, "pen.cur"}, {&MvFindIcon, 128, "app.ico"}};
     for (const Case& c : cases) {
         MvDataResource res;
         ASSERT_TRUE(c.find(m.h, c.id, &res)) << c.file;
@@ -161,7 +162,7 @@ TEST(ResourceModule, LoadingAndFreeing)
     EXPECT_EQ(GetProcAddress(a, "NoSuchFunction"), nullptr);
 
     EXPECT_TRUE(FreeLibrary(b));
-    EXPECT_NE(MvFindString(a, 26320), nullptr);  // still loaded once
+    EXPECT_NE(MvFindString(a, 26320), nullptr); // still loaded once
     EXPECT_TRUE(FreeLibrary(a));
     // A freed handle answers nothing instead of reaching into an unloaded module.
     EXPECT_EQ(MvFindString(a, 26320), nullptr);

@@ -11,8 +11,7 @@
 namespace synctest {
 
 // Waits up to a second for cond to hold.
-template <typename Fn>
-bool Eventually(Fn cond)
+template <typename Fn> bool Eventually(Fn cond)
 {
     for (int i = 0; i < 200 && !cond(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -21,10 +20,11 @@ bool Eventually(Fn cond)
 
 long long ElapsedMs(std::chrono::steady_clock::time_point since)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+        .count();
 }
 
-}  // namespace synctest
+} // namespace synctest
 
 TEST(Sync, AutoResetEventWakesOneWaiterPerSignal)
 {
@@ -63,7 +63,7 @@ TEST(Sync, ManualResetEventReleasesEveryWaiterUntilReset)
     for (auto& t : waiters)
         t.join();
     EXPECT_EQ(woken, 3);
-    EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_OBJECT_0);  // still signalled
+    EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_OBJECT_0); // still signalled
     ev.ResetEvent();
     EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
 }
@@ -73,7 +73,7 @@ TEST(Sync, TimeOuts)
     HANDLE ev = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
-    EXPECT_LT(synctest::ElapsedMs(start), 50);  // a zero time-out only tests
+    EXPECT_LT(synctest::ElapsedMs(start), 50); // a zero time-out only tests
 
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(ev, 60), WAIT_TIMEOUT);
@@ -91,7 +91,7 @@ TEST(Sync, TimeOuts)
     EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
 
     CloseHandle(ev);
-    EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_FAILED);  // closed
+    EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_FAILED); // closed
     EXPECT_EQ(WaitForSingleObject(nullptr, INFINITE), WAIT_FAILED);
     EXPECT_FALSE(SetEvent(ev));
 }
@@ -107,7 +107,7 @@ TEST(Sync, SemaphoreCountsAndRefusesOverRelease)
     EXPECT_EQ(previous, 0);
     EXPECT_TRUE(ReleaseSemaphore(sem, 3, &previous));
     EXPECT_EQ(previous, 2);
-    EXPECT_FALSE(ReleaseSemaphore(sem, 1, nullptr));  // already at its maximum
+    EXPECT_FALSE(ReleaseSemaphore(sem, 1, nullptr)); // already at its maximum
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(WaitForSingleObject(sem, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(sem, 0), WAIT_TIMEOUT);
@@ -142,7 +142,7 @@ TEST(Sync, SemaphoreCountsAndRefusesOverRelease)
 TEST(Sync, CriticalSectionExcludesAndIsRecursive)
 {
     CCriticalSection cs;
-    long counter = 0;  // plain: only the lock protects it
+    long counter = 0; // plain: only the lock protects it
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&] {
@@ -158,13 +158,13 @@ TEST(Sync, CriticalSectionExcludesAndIsRecursive)
     CSingleLock outer(&cs, TRUE);
     EXPECT_TRUE(outer.IsLocked());
     {
-        CSingleLock inner(&cs, TRUE);  // the same thread may take it again
+        CSingleLock inner(&cs, TRUE); // the same thread may take it again
         EXPECT_TRUE(inner.IsLocked());
     }
     std::atomic<int> otherGot{-1};
     std::thread other([&] { otherGot = cs.Lock(30) ? 1 : 0; });
     other.join();
-    EXPECT_EQ(otherGot, 0);  // still held by this thread
+    EXPECT_EQ(otherGot, 0); // still held by this thread
     outer.Unlock();
     EXPECT_FALSE(outer.IsLocked());
 }
@@ -177,7 +177,7 @@ TEST(Sync, InterlockedOperations)
     EXPECT_EQ(InterlockedExchange(&v, 9), 5);
     EXPECT_EQ(InterlockedExchangeAdd(&v, 3), 9);
     EXPECT_EQ(v, 12);
-    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 7), 12);  // no match: unchanged
+    EXPECT_EQ(InterlockedCompareExchange(&v, 1, 7), 12); // no match: unchanged
     EXPECT_EQ(v, 12);
     EXPECT_EQ(InterlockedCompareExchange(&v, 1, 12), 12);
     EXPECT_EQ(v, 1);
@@ -200,7 +200,10 @@ TEST(Sync, InterlockedOperations)
 
 namespace synctest {
 
-DWORD ReturnParam(LPVOID p) { return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(p)); }
+DWORD ReturnParam(LPVOID p)
+{
+    return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(p));
+}
 
 struct Block {
     CEvent go{FALSE, TRUE};
@@ -215,22 +218,23 @@ UINT WaitThenRun(LPVOID p)
     return 42;
 }
 
-}  // namespace synctest
+} // namespace synctest
 
 TEST(Threads, HandlesAreSignalledAtTheEndAndCarryTheExitCode)
 {
     DWORD id = 0;
-    HANDLE t = CreateThread(nullptr, 0, &synctest::ReturnParam, reinterpret_cast<LPVOID>(7), CREATE_SUSPENDED, &id);
+    HANDLE t =
+        CreateThread(nullptr, 0, &synctest::ReturnParam, reinterpret_cast<LPVOID>(7), CREATE_SUSPENDED, &id);
     ASSERT_NE(t, nullptr);
     EXPECT_NE(id, 0u);
     EXPECT_NE(id, GetCurrentThreadId());
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(t, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
-    EXPECT_EQ(WaitForSingleObject(t, 30), WAIT_TIMEOUT);  // held until resumed
+    EXPECT_EQ(WaitForSingleObject(t, 30), WAIT_TIMEOUT); // held until resumed
     EXPECT_EQ(ResumeThread(t), 1u);
     EXPECT_EQ(WaitForSingleObject(t, INFINITE), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_OBJECT_0);  // stays signalled
+    EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_OBJECT_0); // stays signalled
     EXPECT_TRUE(GetExitCodeThread(t, &code));
     EXPECT_EQ(code, 7u);
     EXPECT_TRUE(CloseHandle(t));
@@ -240,7 +244,8 @@ TEST(Threads, HandlesAreSignalledAtTheEndAndCarryTheExitCode)
 TEST(Threads, AfxBeginThread)
 {
     synctest::Block block;
-    CWinThread* th = AfxBeginThread(&synctest::WaitThenRun, &block, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* th =
+        AfxBeginThread(&synctest::WaitThenRun, &block, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(th, nullptr);
     th->m_bAutoDelete = FALSE;
     th->ResumeThread();
