@@ -1,0 +1,494 @@
+// Block transfers between contexts and from and to device-independent pictures.
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/gdi/Dc.h"
+#include "platform/gdi/GdiImpl.h"
+
+namespace {
+
+// A source of pixel rows (top-down), converted on demand.
+struct BlitSource {
+    int width = 0, height = 0;
+    std::function<const QRgb*(int y)> row;
+};
+
+bool BlitNeedsSource(DWORD rop)
+{
+    unsigned t = (rop >> 16) & 0xFF;
+    return ((t & 0xCC) >> 2) != (t & 0x33);
+}
+
+bool BlitRecord(MvDc* d, mvgdi::Command c)
+{
+    if (!d || !d->recording)
+        return false;
+    d->commands.push_back(std::move(c));
+    return true;
+}
+
+// Copies source pixels (sx, sy, sw, sh) onto device rectangle (dx, dy, dw, dh) of d; negative sizes mirror.
+void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, const BlitSource& src, long long sx,
+              long long sy, long long sw, long long sh, DWORD rop)
+{
+    if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
+        return;
+    bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
+    if (dw < 0) {
+        dx += dw;
+        dw = -dw;
+    }
+    if (dh < 0) {
+        dy += dh;
+        dh = -dh;
+    }
+    if (sw < 0) {
+        sx += sw;
+        sw = -sw;
+    }
+    if (sh < 0) {
+        sy += sh;
+        sh = -sh;
+    }
+    mvgdi::Drawing dr(d);
+    if (!dr.Ok())
+        return;
+    QRect dest(QPoint(int(std::clamp<long long>(dx, -(1 << 29), 1 << 29)), int(std::clamp<long long>(dy, -(1 << 29), 1 << 29))),
+               QSize(int(std::min<long long>(dw, 1 << 29)), int(std::min<long long>(dh, 1 << 29))));
+    QRegion area = QRegion(dest) & dr.Region();
+    const mvgdi::Obj* brush = d->st.brush.get();
+    bool halftone = d->st.stretchMode == HALFTONE && (sw != dw || sh != dh);
+    QImage smooth;
+    if (halftone) {
+        // Average the source when it shrinks or grows, by way of a scaled copy.
+        QImage part(int(sw), int(sh), QImage::Format_RGB32);
+        part.fill(0xFF000000u);
+        for (long long y = 0; y < sh; ++y) {
+            if (sy + y < 0 || sy + y >= src.height)
+                continue;
+            const QRgb* s = src.row(int(sy + y));
+            if (!s)
+                continue;
+            QRgb* o = reinterpret_cast<QRgb*>(part.scanLine(int(y)));
+            for (long long x = 0; x < sw; ++x)
+                if (sx + x >= 0 && sx + x < src.width)
+                    o[x] = s[sx + x];
+        }
+        smooth = part.scaled(int(dw), int(dh), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    for (const QRect& q : area) {
+        for (int y = q.top(); y <= q.bottom(); ++y) {
+            long long ry = y - dest.top();
+            if (flipY)
+                ry = dh - 1 - ry;
+            long long srcY = halftone ? ry : sy + (ry * 2 + 1) * sh / (2 * dh);
+            const QRgb* srow = nullptr;
+            if (halftone)
+                srow = reinterpret_cast<const QRgb*>(smooth.constScanLine(int(srcY)));
+            else if (srcY >= 0 && srcY < src.height)
+                srow = src.row(int(srcY));
+            if (!srow)
+                continue;
+            QRgb* px = dr.Pixel(q.left(), y);
+            if (!halftone && !flipX && sw == dw && rop == SRCCOPY) {
+                // Unscaled copy: whole runs at once.
+                long long from = sx + (q.left() - dest.left()), to = from + q.width();
+                long long a = std::max<long long>(from, 0), b = std::min<long long>(to, src.width);
+                if (a < b)
+                    std::memcpy(px + (a - from), srow + a, size_t(b - a) * 4);
+                continue;
+            }
+            for (int x = q.left(); x <= q.right(); ++x, ++px) {
+                long long rx = x - dest.left();
+                if (flipX)
+                    rx = dw - 1 - rx;
+                long long srcX = halftone ? rx : sx + (rx * 2 + 1) * sw / (2 * dw);
+                if (!halftone && (srcX < 0 || srcX >= src.width))
+                    continue;
+                DWORD s = srow[srcX] & 0xFFFFFF;
+                DWORD pat = 0;
+                if (rop != SRCCOPY)
+                    mvgdi::BrushPixel(d, brush, x, y, pat);
+                *px = 0xFF000000u | mvgdi::Rop3(rop, pat, s, *px & 0xFFFFFF);
+            }
+        }
+        dr.Touched(q);
+    }
+}
+
+// The pixels of a context's device rectangle, copied under its lock.
+QImage BlitGrab(MvDc* s, const QRect& devRect)
+{
+    mvgdi::Drawing sd(s);
+    if (!sd.Ok())
+        return QImage();
+    QRect img(-sd.Origin(), sd.Image()->size());
+    QImage out(devRect.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    out.fill(0xFF000000u);
+    QRect part = devRect.intersected(img);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(sd.Image()->constScanLine(y + sd.Origin().y())) +
+                         (part.left() + sd.Origin().x());
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y - devRect.top())) + (part.left() - devRect.left());
+        std::memcpy(o, in, size_t(part.width()) * 4);
+    }
+    return out;
+}
+
+// ---- device-independent pictures ------------------------------------------------------------------
+
+struct DibInfo {
+    int width = 0, height = 0;  // height > 0
+    bool topDown = false;
+    int bpp = 0;
+    size_t stride = 0;
+    std::vector<QRgb> colors;
+};
+
+constexpr int kDibMaxSide = 1 << 16;
+
+bool DibParse(const BITMAPINFO* bmi, UINT colorUse, DibInfo& info)
+{
+    if (!bmi || colorUse != DIB_RGB_COLORS)
+        return false;
+    const BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biCompression != BI_RGB)
+        return false;
+    if (h.biWidth <= 0 || h.biWidth > kDibMaxSide || h.biHeight == 0 || h.biHeight < -kDibMaxSide ||
+        h.biHeight > kDibMaxSide)
+        return false;
+    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24 && h.biBitCount != 32)
+        return false;
+    info.width = h.biWidth;
+    info.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    info.topDown = h.biHeight < 0;
+    info.bpp = h.biBitCount;
+    info.stride = WIDTHBYTES(DWORD(h.biWidth) * h.biBitCount);
+    if (info.bpp <= 8) {
+        size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << info.bpp) : size_t(1) << info.bpp;
+        const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(bmi) + h.biSize);
+        info.colors.resize(size_t(1) << info.bpp, qRgb(0, 0, 0));
+        for (size_t i = 0; i < n; ++i)
+            info.colors[i] = qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
+    }
+    return true;
+}
+
+void DibDecodeRow(const DibInfo& info, const BYTE* in, QRgb* out)
+{
+    for (int x = 0; x < info.width; ++x) {
+        switch (info.bpp) {
+        case 1:
+            out[x] = info.colors[(in[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            out[x] = info.colors[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+            break;
+        case 8:
+            out[x] = info.colors[in[x]];
+            break;
+        case 24:
+            out[x] = qRgb(in[x * 3 + 2], in[x * 3 + 1], in[x * 3]);
+            break;
+        default:
+            out[x] = qRgb(in[x * 4 + 2], in[x * 4 + 1], in[x * 4]);
+            break;
+        }
+    }
+}
+
+// Rows firstScan .. firstScan + scans - 1 (counted in storage order) are present in bits.
+BlitSource DibSource(const DibInfo& info, const BYTE* bits, long long firstScan, long long scans,
+                     std::vector<QRgb>& buffer)
+{
+    BlitSource s;
+    s.width = info.width;
+    s.height = info.height;
+    buffer.resize(size_t(info.width));
+    s.row = [&info, bits, firstScan, scans, &buffer](int yTop) -> const QRgb* {
+        long long stored = info.topDown ? yTop : (info.height - 1 - yTop);
+        if (stored < firstScan || stored >= firstScan + scans)
+            return nullptr;
+        DibDecodeRow(info, bits + size_t(stored - firstScan) * info.stride, buffer.data());
+        return buffer.data();
+    };
+    return s;
+}
+
+// Colours GetDIBits writes for pictures with a colour table.
+std::vector<QRgb> DibTable(int bpp)
+{
+    static const QRgb vga[16] = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                                 qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+                                 qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                                 qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    std::vector<QRgb> t;
+    if (bpp == 1)
+        return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+    t.assign(vga, vga + 16);
+    if (bpp == 4)
+        return t;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                t.push_back(qRgb(r * 51, g * 51, b * 51));
+    for (int i = 0; t.size() < 256; ++i)
+        t.push_back(qRgb(8 + i * 10, 8 + i * 10, 8 + i * 10));
+    return t;
+}
+
+int DibNearest(const std::vector<QRgb>& table, QRgb c)
+{
+    int best = 0;
+    long long bestD = -1;
+    for (size_t i = 0; i < table.size(); ++i) {
+        long long dr = qRed(table[i]) - qRed(c), dg = qGreen(table[i]) - qGreen(c), db = qBlue(table[i]) - qBlue(c);
+        long long dd = dr * dr + dg * dg + db * db;
+        if (bestD < 0 || dd < bestD) {
+            bestD = dd;
+            best = int(i);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, int ySrc, DWORD rop)
+{
+    return StretchBlt(x, y, width, height, srcDC, xSrc, ySrc, width, height, rop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, DWORD rop)
+{
+    MvDc* d = Impl();
+    if (!d)
+        return FALSE;
+    if (!BlitNeedsSource(rop)) {
+        PatBlt(x, y, width, height, rop);
+        return TRUE;
+    }
+    MvDc* s = srcDC ? srcDC->Impl() : nullptr;
+    if (!s)
+        return FALSE;
+    QPoint sa = s->ToDevice(xSrc, ySrc), sb = s->ToDevice(xSrc + srcWidth, ySrc + srcHeight);
+    QRect srcDev(QPoint(std::min(sa.x(), sb.x()), std::min(sa.y(), sb.y())),
+                 QSize(std::abs(sb.x() - sa.x()), std::abs(sb.y() - sa.y())));
+    if (srcDev.isEmpty() || srcDev.width() > (1 << 15) || srcDev.height() > (1 << 15))
+        return FALSE;
+    QImage pixels = BlitGrab(s, srcDev);
+    if (pixels.isNull())
+        return FALSE;
+    long long sw = (sb.x() - sa.x()), sh = (sb.y() - sa.y());
+    if (BlitRecord(d, [=](CDC& t) {
+            CBitmap bm;
+            bm.m_hObject = MvCreateBitmap(pixels);
+            CDC mem;
+            mem.CreateCompatibleDC(&t);
+            mem.SelectObject(&bm);
+            t.StretchBlt(x, y, width, height, &mem, sw < 0 ? int(-sw) : 0, sh < 0 ? int(-sh) : 0,
+                         sw < 0 ? -srcDev.width() : srcDev.width(), sh < 0 ? -srcDev.height() : srcDev.height(), rop);
+        }))
+        return TRUE;
+    QPoint da = d->ToDevice(x, y), db = d->ToDevice(x + width, y + height);
+    BlitSource src;
+    src.width = pixels.width();
+    src.height = pixels.height();
+    src.row = [&pixels](int yy) { return reinterpret_cast<const QRgb*>(pixels.constScanLine(yy)); };
+    long long srcX = sw < 0 ? srcDev.width() : 0, srcY = sh < 0 ? srcDev.height() : 0;
+    BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src, srcX, srcY, sw, sh, rop);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop)
+{
+    CDC* d = CDC::FromHandle(dest);
+    return d ? d->BitBlt(x, y, width, height, CDC::FromHandle(src), xSrc, ySrc, rop) : FALSE;
+}
+
+int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* bmi, UINT colorUse)
+{
+    MvDc* d = MvDc::From(hdc);
+    DibInfo info;
+    if (!d || !bits || !DibParse(bmi, colorUse, info) || width > DWORD(kDibMaxSide) || height > DWORD(kDibMaxSide))
+        return 0;
+    long long scans = std::min<long long>(scanLines, (long long)info.height - startScan);
+    if (scans <= 0)
+        return 0;
+    if (d->recording) {
+        // Keep a copy of the rows and the header with its colours.
+        size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
+        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi), reinterpret_cast<const BYTE*>(bmi) + headerSize);
+        std::vector<BYTE> rows(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + size_t(scans) * info.stride);
+        d->commands.push_back([=](CDC& t) {
+            SetDIBitsToDevice(t.GetSafeHdc(), xDest, yDest, width, height, xSrc, ySrc, startScan, UINT(scans),
+                              rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()), colorUse);
+        });
+        return int(scans);
+    }
+    std::vector<QRgb> buffer;
+    BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), startScan, scans, buffer);
+    // Source rows are counted from the bottom for bottom-up pictures.
+    long long top = info.topDown ? ySrc : (long long)info.height - ySrc - (long long)height;
+    QPoint da = d->ToDevice(xDest, yDest);
+    // Sizes are device pixels; only a replayed recording scales them.
+    long long dw = d->playing ? std::llround(width * d->playSx) : (long long)width;
+    long long dh = d->playing ? std::llround(height * d->playSy) : (long long)height;
+    BlitCore(d, da.x(), da.y(), dw, dh, src, xSrc, top, width, height, SRCCOPY);
+    return int(scans);
+}
+
+int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* bmi, UINT colorUse, DWORD rop)
+{
+    MvDc* d = MvDc::From(hdc);
+    DibInfo info;
+    if (!d || !bits || !DibParse(bmi, colorUse, info))
+        return 0;
+    if (d->recording) {
+        size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
+        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi), reinterpret_cast<const BYTE*>(bmi) + headerSize);
+        std::vector<BYTE> rows(static_cast<const BYTE*>(bits),
+                               static_cast<const BYTE*>(bits) + size_t(info.height) * info.stride);
+        d->commands.push_back([=](CDC& t) {
+            StretchDIBits(t.GetSafeHdc(), xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight,
+                          rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()), colorUse, rop);
+        });
+        return info.height;
+    }
+    std::vector<QRgb> buffer;
+    BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), 0, info.height, buffer);
+    long long top = info.topDown ? ySrc : (long long)info.height - ySrc - (long long)srcHeight;
+    QPoint da = d->ToDevice(xDest, yDest), db = d->ToDevice(xDest + destWidth, yDest + destHeight);
+    BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src, xSrc, top, srcWidth,
+             srcHeight, rop);
+    return info.height;
+}
+
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT startScan, UINT scanLines, LPVOID bits, BITMAPINFO* bmi, UINT colorUse)
+{
+    auto* bm = mvgdi::LookupAs<mvgdi::BitmapObj>(hbm, OBJ_BITMAP);
+    if (!MvDc::From(hdc) || !bm || !bmi || colorUse != DIB_RGB_COLORS)
+        return 0;
+    BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (h.biSize < sizeof(BITMAPINFOHEADER))
+        return 0;
+    const QImage& img = bm->image;
+    int w = img.width(), hgt = img.height();
+    if (!bits && h.biBitCount == 0) {
+        h.biWidth = w;
+        h.biHeight = hgt;
+        h.biPlanes = 1;
+        h.biBitCount = 32;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = WIDTHBYTES(DWORD(w) * 32) * DWORD(hgt);
+        return 1;
+    }
+    int bpp = h.biBitCount;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
+        return 0;
+    if (h.biCompression != BI_RGB)
+        return 0;
+    bool topDown = h.biHeight < 0;
+    h.biWidth = w;
+    h.biHeight = topDown ? -hgt : hgt;
+    h.biPlanes = 1;
+    DWORD stride = WIDTHBYTES(DWORD(w) * DWORD(bpp));
+    h.biSizeImage = stride * DWORD(hgt);
+    std::vector<QRgb> table;
+    if (bpp <= 8) {
+        table = DibTable(bpp);
+        h.biClrUsed = 0;
+        RGBQUAD* out = reinterpret_cast<RGBQUAD*>(reinterpret_cast<BYTE*>(bmi) + h.biSize);
+        for (size_t i = 0; i < table.size(); ++i)
+            out[i] = RGBQUAD{BYTE(qBlue(table[i])), BYTE(qGreen(table[i])), BYTE(qRed(table[i])), 0};
+    }
+    if (!bits)
+        return hgt;
+    if (startScan >= UINT(hgt))
+        return 0;
+    UINT lines = std::min<UINT>(scanLines, UINT(hgt) - startScan);
+    std::vector<int> cache;
+    if (bpp <= 8)
+        cache.assign(32 * 32 * 32, -1);
+    for (UINT i = 0; i < lines; ++i) {
+        UINT stored = startScan + i;
+        int yTop = topDown ? int(stored) : hgt - 1 - int(stored);
+        const QRgb* in = reinterpret_cast<const QRgb*>(img.constScanLine(yTop));
+        BYTE* out = static_cast<BYTE*>(bits) + size_t(i) * stride;
+        std::memset(out, 0, stride);
+        for (int x = 0; x < w; ++x) {
+            QRgb c = in[x];
+            if (bpp == 24) {
+                out[x * 3] = BYTE(qBlue(c));
+                out[x * 3 + 1] = BYTE(qGreen(c));
+                out[x * 3 + 2] = BYTE(qRed(c));
+            } else if (bpp == 32) {
+                out[x * 4] = BYTE(qBlue(c));
+                out[x * 4 + 1] = BYTE(qGreen(c));
+                out[x * 4 + 2] = BYTE(qRed(c));
+                out[x * 4 + 3] = 0;
+            } else {
+                int key = ((qRed(c) >> 3) << 10) | ((qGreen(c) >> 3) << 5) | (qBlue(c) >> 3);
+                int idx = bpp == 1 ? DibNearest(table, c) : cache[size_t(key)];
+                if (idx < 0)
+                    idx = cache[size_t(key)] = DibNearest(table, c);
+                if (bpp == 1)
+                    out[x >> 3] |= BYTE(idx << (7 - (x & 7)));
+                else if (bpp == 4)
+                    out[x >> 1] |= BYTE(idx << ((x & 1) ? 0 : 4));
+                else
+                    out[x] = BYTE(idx);
+            }
+        }
+    }
+    return int(lines);
+}
+
+namespace mvgdi {
+
+QImage DibToImage(const BITMAPINFO* bmi, const void* bits, size_t bitsSize)
+{
+    DibInfo info;
+    if (!bits || !DibParse(bmi, DIB_RGB_COLORS, info))
+        return QImage();
+    if (bitsSize / info.stride < size_t(info.height))
+        return QImage();  // rows missing: a truncated picture
+    QImage img(info.width, info.height, QImage::Format_RGB32);
+    if (img.isNull())
+        return img;
+    std::vector<QRgb> buffer;
+    BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), 0, info.height, buffer);
+    for (int y = 0; y < info.height; ++y)
+        std::memcpy(img.scanLine(y), src.row(y), size_t(info.width) * 4);
+    return img;
+}
+
+QImage BmpFileToImage(const BYTE* data, size_t size)
+{
+    if (!data || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, data, sizeof fh);
+    if (fh.bfType != DIB_HEADER_MARKER || fh.bfOffBits >= size || fh.bfOffBits < sizeof fh + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    // The header and its colours must lie before the pixels; missing colours read as black.
+    DWORD headerSize;
+    std::memcpy(&headerSize, data + sizeof fh, sizeof headerSize);
+    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > fh.bfOffBits - sizeof fh)
+        return QImage();
+    std::vector<BYTE> header(data + sizeof fh, data + fh.bfOffBits);
+    header.resize(std::max(header.size(), size_t(headerSize) + 256 * sizeof(RGBQUAD)), 0);
+    auto* bmi = reinterpret_cast<const BITMAPINFO*>(header.data());
+    return DibToImage(bmi, data + fh.bfOffBits, size - fh.bfOffBits);
+}
+
+}  // namespace mvgdi

@@ -1,0 +1,149 @@
+// Message-map lookup, command routing through one target, and CCmdUI on menu items.
+#include "platform/window/CmdTarget.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "platform/window/Menu.h"
+#include "platform/window/Wnd.h"
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, nullptr, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id)
+{
+    bool command = message == WM_COMMAND || message == WM_NOTIFY;
+    bool reflected = message >= WM_REFLECT_BASE && message < MV_MSG_REGISTERED;
+    for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nMessage; ++e) {
+            if (command) {
+                if (e->nMessage == message && e->nCode == code && id >= e->nID && id <= e->nLastID)
+                    return e;
+            } else if (reflected) {
+                if (e->nMessage == message && e->nCode == code)
+                    return e;
+            } else if (e->nMessage == MV_MSG_REGISTERED) {
+                if (e->pnMessage && *e->pnMessage == message && message != 0)
+                    return e;
+            } else if (e->nMessage == message && e->nMessage != WM_COMMAND && e->nMessage != WM_NOTIFY) {
+                return e;
+            }
+        }
+    }
+    return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    UINT message = WM_COMMAND;
+    UINT code;
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+        code = static_cast<UINT>(CN_UPDATE_COMMAND_UI);
+    } else if (HIWORD(static_cast<DWORD>(nCode)) == WM_NOTIFY) {
+        message = WM_NOTIFY;
+        code = static_cast<UINT>(static_cast<int>(static_cast<SHORT>(LOWORD(static_cast<DWORD>(nCode)))));
+    } else {
+        code = static_cast<UINT>(nCode);
+    }
+    const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), message, code, nID);
+    if (!e)
+        return FALSE;
+    if (pHandlerInfo) {
+        pHandlerInfo->pTarget = this;
+        return TRUE;
+    }
+    MvMsgCall call;
+    call.message = message;
+    call.nID = nID;
+    call.pExtra = pExtra;
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+        auto* ui = static_cast<CCmdUI*>(pExtra);
+        ui->m_bContinueRouting = FALSE;
+        e->pfn(this, call);
+        return !ui->m_bContinueRouting;
+    }
+    return e->pfn(this, call);
+}
+
+namespace {
+int g_waitCursorDepth = 0;
+}
+
+void CCmdTarget::BeginWaitCursor()
+{
+    if (QGuiApplication::instance() && g_waitCursorDepth++ == 0)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void CCmdTarget::EndWaitCursor()
+{
+    if (QGuiApplication::instance() && g_waitCursorDepth > 0 && --g_waitCursorDepth == 0)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void CCmdTarget::RestoreWaitCursor()
+{
+    if (QGuiApplication::instance() && g_waitCursorDepth > 0)
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+// ---- CCmdUI -------------------------------------------------------------------------------------
+
+void CCmdUI::Enable(BOOL bOn)
+{
+    if (m_pMenu) {
+        if (m_pSubMenu)
+            return;  // the item that opens a submenu stays usable
+        m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (bOn ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    } else if (m_pOther) {
+        m_pOther->EnableWindow(bOn);
+    }
+    m_bEnableChanged = TRUE;
+}
+
+void CCmdUI::SetCheck(int nCheck)
+{
+    if (m_pMenu) {
+        if (m_pSubMenu)
+            return;
+        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (nCheck ? MF_CHECKED : MF_UNCHECKED));
+    } else if (m_pOther) {
+        constexpr UINT kSetCheck = 0x00F1;  // the button control's set-check message
+        m_pOther->SendMessage(kSetCheck, static_cast<WPARAM>(nCheck), 0);
+    }
+}
+
+void CCmdUI::SetRadio(BOOL bOn) { SetCheck(bOn ? 1 : 0); }
+
+void CCmdUI::SetText(LPCTSTR text)
+{
+    if (m_pMenu) {
+        if (m_pSubMenu)
+            return;
+        UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | state, m_nID, text);
+    } else if (m_pOther) {
+        m_pOther->SetWindowText(text);
+    }
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler)
+{
+    if (m_nID == 0 || !pTarget)
+        return TRUE;
+    m_bEnableChanged = FALSE;
+    BOOL handled = pTarget->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this, nullptr);
+    if (bDisableIfNoHandler && !m_bEnableChanged) {
+        AFX_CMDHANDLERINFO info{nullptr};
+        Enable(pTarget->OnCmdMsg(m_nID, CN_COMMAND, nullptr, &info));
+    }
+    return handled;
+}

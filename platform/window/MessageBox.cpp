@@ -1,0 +1,136 @@
+// Message boxes on the toolkit, answerable by the test hook.
+#include "platform/window/MessageBox.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/base/Exceptions.h"
+#include "platform/window/WinApp.h"
+#include "platform/window/WndImpl.h"
+
+namespace {
+
+std::mutex g_mbHookMutex;
+MvModalHook& ModalHook()
+{
+    static auto* hook = new MvModalHook;
+    return *hook;
+}
+
+struct MbButton {
+    int id;
+    const char* text;
+};
+
+std::vector<MbButton> ButtonsOf(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    default: return {{IDOK, "OK"}};
+    }
+}
+
+}  // namespace
+
+void MvSetModalHook(MvModalHook hook)
+{
+    std::lock_guard<std::mutex> g(g_mbHookMutex);
+    ModalHook() = std::move(hook);
+}
+
+BOOL MvAskModalHook(MvModalQuestion& question, int* answer)
+{
+    MvModalHook hook;
+    {
+        std::lock_guard<std::mutex> g(g_mbHookMutex);
+        hook = ModalHook();
+    }
+    if (!hook)
+        return FALSE;
+    int a = hook(question);
+    if (a == MV_MODAL_ASK_USER)
+        return FALSE;
+    if (answer)
+        *answer = a;
+    return TRUE;
+}
+
+int MvDefaultMessageBoxAnswer(UINT type)
+{
+    auto buttons = ButtonsOf(type);
+    size_t def = ((type & MB_DEFMASK) >> 8);
+    return buttons[def < buttons.size() ? def : 0].id;
+}
+
+int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
+{
+    MvModalQuestion q;
+    q.kind = MV_MODAL_MESSAGEBOX;
+    q.text = lpText ? lpText : "";
+    q.caption = lpCaption ? lpCaption : "Error";
+    q.type = uType;
+    int answer = 0;
+    if (MvAskModalHook(q, &answer))
+        return answer;
+    mvwin::EnsureToolkit();
+    if (QGuiApplication::platformName() == "offscreen" || !mvwin::IsGuiThread()) {
+        // Nobody can answer: take the default button and leave a trace of the question.
+        std::fprintf(stderr, "mirovel message box (answered by default): %s\n", q.text.GetString());
+        return MvDefaultMessageBoxAnswer(uType);
+    }
+    auto rec = mvwin::FindWnd(hWnd);
+    QMessageBox box(rec && rec->outer ? rec->outer : nullptr);
+    box.setWindowTitle(QString::fromStdString(std::string(q.caption.GetString())));
+    box.setText(QString::fromStdString(std::string(q.text.GetString())));
+    switch (uType & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    auto buttons = ButtonsOf(uType);
+    std::vector<std::pair<QAbstractButton*, int>> made;
+    for (auto& b : buttons) {
+        QMessageBox::ButtonRole role = b.id == IDCANCEL ? QMessageBox::RejectRole
+                                       : b.id == IDNO   ? QMessageBox::NoRole
+                                                        : QMessageBox::AcceptRole;
+        made.emplace_back(box.addButton(QString::fromUtf8(b.text).remove('&'), role), b.id);
+    }
+    size_t def = (uType & MB_DEFMASK) >> 8;
+    if (def < made.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(made[def].first));
+    box.exec();
+    for (auto& [btn, id] : made)
+        if (box.clickedButton() == btn)
+            return id;
+    // Closed without a button: Cancel when there is one, else the only button.
+    for (auto& b : buttons)
+        if (b.id == IDCANCEL)
+            return IDCANCEL;
+    return buttons.size() == 1 ? buttons[0].id : IDCANCEL;
+}
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = AfxGetMainWnd();
+    LPCTSTR caption = app && app->m_pszAppName ? app->m_pszAppName : "Mirovel";
+    return MessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, caption, nType);
+}
+
+int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
+{
+    CWinApp* app = AfxGetApp();
+    if (!lpszCaption)
+        lpszCaption = app && app->m_pszAppName ? app->m_pszAppName : "Mirovel";
+    return ::MessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}

@@ -1,0 +1,752 @@
+// The toolkit side of windows: the widgets that show a window's backing image, its menu bar and
+// scroll bars, and that turn the toolkit's input into queued messages.
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <QVariant>
+#include <QWidget>
+
+#include "platform/window/MenuImpl.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/Wnd.h"
+#include "platform/window/WndImpl.h"
+
+namespace mvwin {
+
+int g_inWidgetEvent = 0;
+
+namespace {
+
+struct EventScope {
+    EventScope() { ++g_inWidgetEvent; }
+    ~EventScope() { --g_inWidgetEvent; }
+};
+
+bool IsEnabledChain(const WndRec& w)
+{
+    if (w.style & WS_DISABLED)
+        return false;
+    HWND p = w.parent;
+    while (p) {
+        auto r = FindWnd(p);
+        if (!r)
+            break;
+        if (r->style & WS_DISABLED)
+            return false;
+        p = r->parent;
+    }
+    return true;
+}
+
+UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    UINT f = 0;
+    if (buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        f |= MK_CONTROL;
+    return f;
+}
+
+LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))); }
+
+int VirtualKeyOf(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return VK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    default: return 0;
+    }
+}
+
+// Keys go to the focus window when it lies in the same top-level window, else to the window itself.
+HWND KeyTarget(HWND own)
+{
+    HWND f = g_focus.load();
+    return f && IsWindow(f) ? f : own;
+}
+
+void PostKey(HWND own, QKeyEvent* e, bool down)
+{
+    int vk = VirtualKeyOf(e->key());
+    if (!vk)
+        return;
+    NoteKey(vk, down);
+    bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    UINT msg = down ? (alt || vk == VK_F1 + 9 ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    std::string text = down ? e->text().toStdString() : std::string();
+    // Control characters come from TranslateMessage only for the keys that make them.
+    LPARAM lp = RememberKeyText(text, e->isAutoRepeat(), !down);
+    if (alt)
+        lp |= static_cast<LPARAM>(1) << 29;
+    PostInput(KeyTarget(own), msg, static_cast<WPARAM>(vk), lp, QCursor::pos());
+}
+
+class MvClientWidget : public QWidget {
+public:
+    MvClientWidget(std::weak_ptr<WndRec> rec, QWidget* parent) : QWidget(parent), m_rec(std::move(rec))
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        auto rec = m_rec.lock();
+        if (!rec)
+            return;
+        QPainter p(this);
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        for (const QRect& r : e->region())
+            p.drawImage(r.topLeft(), rec->image, r);
+    }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e, 0); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, 1); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, 2); }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, 3); }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        EventScope scope;
+        auto rec = m_rec.lock();
+        if (!rec || rec->destroyed || !IsEnabledChain(*rec))
+            return;
+        QPoint g = e->globalPosition().toPoint();
+        int delta = e->angleDelta().y();
+        if (!delta)
+            return;
+        UINT keys = MouseKeyFlags(e->buttons(), e->modifiers());
+        PostInput(KeyTarget(rec->hwnd), WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<SHORT>(delta))),
+                  PackPoint(g.x(), g.y()), g);
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        EventScope scope;
+        if (auto rec = m_rec.lock())
+            PostKey(rec->hwnd, e, true);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        EventScope scope;
+        if (auto rec = m_rec.lock())
+            PostKey(rec->hwnd, e, false);
+    }
+
+private:
+    void Mouse(QMouseEvent* e, int kind)
+    {
+        EventScope scope;
+        auto rec = m_rec.lock();
+        if (!rec || rec->destroyed)
+            return;
+        NoteButtons(static_cast<unsigned>(e->buttons()));
+        QPoint global = e->globalPosition().toPoint();
+        HWND target = rec->hwnd;
+        QPoint local = e->position().toPoint();
+        if (HWND cap = g_capture.load()) {
+            if (auto c = FindWnd(cap); c && c->client) {
+                target = cap;
+                local = c->client->mapFromGlobal(global);
+                rec = c;
+            }
+        }
+        if (!IsEnabledChain(*rec))
+            return;
+        UINT flags = MouseKeyFlags(e->buttons(), e->modifiers());
+        if (kind == 3) {
+            if (!g_capture.load())
+                UpdateCursorFor(target, HTCLIENT, WM_MOUSEMOVE);
+            PostInput(target, WM_MOUSEMOVE, flags, PackPoint(local.x(), local.y()), global);
+            return;
+        }
+        UINT base;
+        switch (e->button()) {
+        case Qt::LeftButton: base = WM_LBUTTONDOWN; break;
+        case Qt::RightButton: base = WM_RBUTTONDOWN; break;
+        case Qt::MiddleButton: base = WM_MBUTTONDOWN; break;
+        default: return;
+        }
+        UINT msg = base + (kind == 1 ? 1 : kind == 2 && rec->classDblClks ? 2 : 0);
+        if (kind != 1 && !g_capture.load()) {
+            // A press asks the window (and its parents) whether it activates.
+            HWND top = target;
+            for (auto r = FindWnd(top); r && (r->style & WS_CHILD); r = FindWnd(r->parent))
+                top = r->parent;
+            ::SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(HTCLIENT, static_cast<WORD>(msg)));
+            UpdateCursorFor(target, HTCLIENT, msg);
+        }
+        PostInput(target, msg, flags, PackPoint(local.x(), local.y()), global);
+    }
+
+    std::weak_ptr<WndRec> m_rec;
+};
+
+class MvOuterWidget : public QWidget {
+public:
+    MvOuterWidget(std::weak_ptr<WndRec> rec, QWidget* parent, Qt::WindowFlags flags)
+        : QWidget(parent, flags), m_rec(std::move(rec))
+    {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        auto rec = m_rec.lock();
+        if (!rec)
+            return;
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        int b = BorderOf(*rec);
+        if (b == 1) {
+            p.setPen(Qt::black);
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        } else if (b == 2) {
+            p.setPen(palette().dark().color());
+            p.drawLine(0, 0, width() - 1, 0);
+            p.drawLine(0, 0, 0, height() - 1);
+            p.setPen(palette().light().color());
+            p.drawLine(0, height() - 1, width() - 1, height() - 1);
+            p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+        }
+    }
+    void resizeEvent(QResizeEvent*) override
+    {
+        EventScope scope;
+        if (auto rec = m_rec.lock(); rec && !rec->destroyed)
+            LayoutWindow(*rec);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        EventScope scope;
+        e->ignore();
+        if (auto rec = m_rec.lock(); rec && !rec->destroyed)
+            ::SendMessage(rec->hwnd, WM_CLOSE, 0, 0);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        EventScope scope;
+        QWidget::changeEvent(e);
+        auto rec = m_rec.lock();
+        if (!rec || rec->destroyed || !isWindow())
+            return;
+        if (e->type() == QEvent::ActivationChange && isActiveWindow() && g_active.load() != rec->hwnd) {
+            if (CWnd* w = CWnd::FromHandle(rec->hwnd))
+                w->SetActiveWindow();
+        } else if (e->type() == QEvent::WindowStateChange) {
+            rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+            if (isMaximized())
+                rec->style |= WS_MAXIMIZE;
+            if (isMinimized())
+                rec->style |= WS_MINIMIZE;
+            LayoutWindow(*rec);
+        }
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        EventScope scope;
+        if (auto rec = m_rec.lock())
+            PostKey(rec->hwnd, e, true);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override
+    {
+        EventScope scope;
+        if (auto rec = m_rec.lock())
+            PostKey(rec->hwnd, e, false);
+    }
+    void mousePressEvent(QMouseEvent* e) override { NonClient(e, e->type() == QEvent::MouseButtonDblClick); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { NonClient(e, true); }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        EventScope scope;
+        auto rec = m_rec.lock();
+        if (rec && e->button() == Qt::LeftButton) {
+            QPoint g = e->globalPosition().toPoint();
+            PostInput(rec->hwnd, WM_NCLBUTTONUP, HTBORDER, PackPoint(g.x(), g.y()), g);
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        EventScope scope;
+        auto rec = m_rec.lock();
+        if (!rec)
+            return;
+        QPoint g = e->globalPosition().toPoint();
+        PostInput(rec->hwnd, WM_NCMOUSEMOVE, HTBORDER, PackPoint(g.x(), g.y()), g);
+    }
+
+private:
+    void NonClient(QMouseEvent* e, bool dbl)
+    {
+        EventScope scope;
+        auto rec = m_rec.lock();
+        if (!rec)
+            return;
+        QPoint g = e->globalPosition().toPoint();
+        UINT msg = e->button() == Qt::RightButton ? WM_NCRBUTTONDOWN : dbl ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN;
+        PostInput(rec->hwnd, msg, HTBORDER, PackPoint(g.x(), g.y()), g);
+    }
+
+public:
+    static int BorderOf(const WndRec& w)
+    {
+        if (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))
+            return 2;
+        if ((w.style & WS_BORDER) && ((w.style & WS_CHILD) || !(w.style & WS_DLGFRAME)))
+            return (w.style & WS_CHILD) || (w.style & WS_POPUP) ? 1 : 0;
+        return 0;
+    }
+
+    std::weak_ptr<WndRec> m_rec;
+};
+
+void ScrollAction(const std::weak_ptr<WndRec>& weak, int which, int action)
+{
+    EventScope scope;
+    auto rec = weak.lock();
+    if (!rec || rec->destroyed || !rec->bars[which])
+        return;
+    QScrollBar* bar = rec->bars[which];
+    UINT code;
+    int pos = rec->si[which].nPos;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        pos = bar->sliderPosition();
+        rec->si[which].nTrackPos = pos;
+        break;
+    default: return;
+    }
+    // The window decides where the bar goes: the toolkit's own move is undone first.
+    if (code != SB_THUMBTRACK)
+        bar->setSliderPosition(rec->si[which].nPos);
+    ::SendMessage(rec->hwnd, which == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
+                  MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), 0);
+    if (code != SB_THUMBTRACK && !rec->destroyed)
+        ::SendMessage(rec->hwnd, which == SB_HORZ ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    if (!rec->destroyed)
+        SyncScrollBar(*rec, which);
+}
+
+void ScrollReleased(const std::weak_ptr<WndRec>& weak, int which)
+{
+    EventScope scope;
+    auto rec = weak.lock();
+    if (!rec || rec->destroyed || !rec->bars[which])
+        return;
+    int pos = rec->bars[which]->sliderPosition();
+    UINT msg = which == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+    ::SendMessage(rec->hwnd, msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(pos)), 0);
+    if (!rec->destroyed)
+        ::SendMessage(rec->hwnd, msg, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    if (!rec->destroyed)
+        SyncScrollBar(*rec, which);
+}
+
+QString MenuText(const std::string& text) { return QString::fromStdString(text); }
+
+void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify);
+
+void AddItems(HWND owner, QWidget* target, HMENU hmenu)
+{
+    std::vector<MenuItem> items;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_menuMutex);
+        if (auto* m = FindMenu(hmenu))
+            items = m->items;
+    }
+    int index = 0;
+    for (auto& it : items) {
+        if (it.flags & MF_SEPARATOR) {
+            if (auto* qm = qobject_cast<QMenu*>(target))
+                qm->addSeparator();
+        } else if (it.flags & MF_POPUP) {
+            auto* sub = new QMenu(MenuText(it.text), target);
+            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            HMENU hsub = it.sub;
+            int subIndex = index;
+            FillMenu(owner, sub, hsub, subIndex, false);
+            QObject::connect(sub, &QMenu::aboutToShow, sub,
+                             [owner, sub, hsub, subIndex] { FillMenu(owner, sub, hsub, subIndex, true); });
+            if (auto* bar = qobject_cast<QMenuBar*>(target))
+                bar->addMenu(sub);
+            else if (auto* qm = qobject_cast<QMenu*>(target))
+                qm->addMenu(sub);
+        } else {
+            auto* act = new QAction(MenuText(it.text), target);
+            act->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            if (it.flags & MF_CHECKED) {
+                act->setCheckable(true);
+                act->setChecked(true);
+            }
+            UINT id = it.id;
+            QObject::connect(act, &QAction::triggered, act,
+                             [owner, id] { ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); });
+            target->addAction(act);
+        }
+        ++index;
+    }
+}
+
+// Fills a shown menu from its items; when it opens, the owner first updates the items'
+// states (WM_INITMENUPOPUP).
+void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify)
+{
+    if (notify)
+        ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hmenu), MAKELPARAM(static_cast<WORD>(index), 0));
+    qmenu->clear();
+    AddItems(owner, qmenu, hmenu);
+}
+
+}  // namespace
+
+void EnsureToolkit()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "mirovel";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    app->setQuitOnLastWindowClosed(false);
+    g_guiTid = MvCurrentThreadId();
+}
+
+void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int y, int cx, int cy)
+{
+    bool child = (w->style & WS_CHILD) != 0;
+    QWidget* qparent = nullptr;
+    Qt::WindowFlags flags = Qt::Widget;
+    if (child) {
+        qparent = parent ? parent->client : nullptr;
+    } else {
+        qparent = parent ? parent->outer : nullptr;
+        flags = (w->exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+        if ((w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION)
+            flags |= Qt::FramelessWindowHint;
+        if (w->exStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+        if (x == CW_USEDEFAULT) {
+            x = 40;
+            y = 40;
+        }
+        if (cx == CW_USEDEFAULT) {
+            cx = 800;
+            cy = 600;
+        }
+    }
+    if (x == CW_USEDEFAULT)
+        x = y = 0;
+    if (cx == CW_USEDEFAULT)
+        cx = cy = 0;
+    auto* outer = new MvOuterWidget(w, qparent, flags);
+    auto* client = new MvClientWidget(w, outer);
+    w->outer = outer;
+    w->client = client;
+    QVariant tag = QVariant::fromValue<qulonglong>(reinterpret_cast<quintptr>(w->hwnd));
+    outer->setProperty("mvHwnd", tag);
+    client->setProperty("mvHwnd", tag);
+    if (!child && !w->text.empty())
+        outer->setWindowTitle(QString::fromStdString(w->text));
+    std::weak_ptr<WndRec> weak = w;
+    for (int which : {SB_HORZ, SB_VERT}) {
+        auto* bar = new QScrollBar(which == SB_HORZ ? Qt::Horizontal : Qt::Vertical, outer);
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, bar,
+                         [weak, which](int action) { ScrollAction(weak, which, action); });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [weak, which] { ScrollReleased(weak, which); });
+        w->bars[which] = bar;
+        w->si[which] = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 0, 0, 0};
+        w->barShown[which] = (w->style & (which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
+    }
+    outer->setGeometry(x, y, mv_max(0, cx), mv_max(0, cy));
+    outer->setEnabled(!(w->style & WS_DISABLED));
+    SyncScrollBar(*w, SB_HORZ);
+    SyncScrollBar(*w, SB_VERT);
+}
+
+void DestroyWidgets(WndRec& w)
+{
+    QWidget* outer;
+    {
+        std::lock_guard<std::recursive_mutex> g(w.lock);
+        outer = w.outer;
+        w.outer = nullptr;
+        w.client = nullptr;
+        w.bars[0] = w.bars[1] = nullptr;
+        w.menuBar = nullptr;
+    }
+    if (!outer)
+        return;
+    outer->hide();
+    if (g_inWidgetEvent > 0)
+        outer->deleteLater();
+    else
+        delete outer;
+}
+
+void LayoutWindow(WndRec& w)
+{
+    if (!w.outer || !w.client)
+        return;
+    QWidget* o = w.outer;
+    int W = o->width(), H = o->height();
+    int b = MvOuterWidget::BorderOf(w);
+    int top = b;
+    if (w.menuBar) {
+        int mh = w.menuBar->sizeHint().height();
+        w.menuBar->setGeometry(b, b, mv_max(0, W - 2 * b), mh);
+        top += mh;
+    }
+    int sw = o->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    bool hv = w.barShown[SB_HORZ], vv = w.barShown[SB_VERT];
+    int cw = mv_max(0, W - 2 * b - (vv ? sw : 0));
+    int ch = mv_max(0, H - top - b - (hv ? sw : 0));
+    w.client->setGeometry(b, top, cw, ch);
+    if (w.bars[SB_VERT]) {
+        w.bars[SB_VERT]->setGeometry(b + cw, top, sw, ch);
+        w.bars[SB_VERT]->setVisible(vv);
+    }
+    if (w.bars[SB_HORZ]) {
+        w.bars[SB_HORZ]->setGeometry(b, top + ch, cw, sw);
+        w.bars[SB_HORZ]->setVisible(hv);
+    }
+    QSize size(cw, ch);
+    {
+        std::lock_guard<std::recursive_mutex> g(w.lock);
+        if (w.image.size() != size) {
+            QImage img(size, QImage::Format_RGB32);
+            img.fill(Qt::white);
+            if (!w.image.isNull()) {
+                QPainter p(&img);
+                p.drawImage(0, 0, w.image);
+            }
+            w.image = std::move(img);
+            w.invalid = QRegion(0, 0, cw, ch);
+            w.eraseNeeded = true;
+        }
+    }
+    if (w.created && size != w.lastClientSize) {
+        w.lastClientSize = size;
+        UINT type = (w.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w.style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
+        ::SendMessage(w.hwnd, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(cw), static_cast<WORD>(ch)));
+    }
+}
+
+SIZE ClientSizeWithoutBars(WndRec& w, SIZE* barExtent)
+{
+    if (!w.outer)
+        return SIZE{0, 0};
+    int sw = w.outer->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (barExtent)
+        *barExtent = SIZE{sw, sw};
+    int b = MvOuterWidget::BorderOf(w);
+    int top = b + (w.menuBar ? w.menuBar->sizeHint().height() : 0);
+    return SIZE{mv_max(0, w.outer->width() - 2 * b), mv_max(0, w.outer->height() - top - b)};
+}
+
+void SyncScrollBar(WndRec& w, int which)
+{
+    QScrollBar* bar = w.bars[which];
+    if (!bar)
+        return;
+    const SCROLLINFO& si = w.si[which];
+    int maxPos = si.nMax - mv_max(static_cast<int>(si.nPage) - 1, 0);
+    QSignalBlocker block(bar);
+    bar->setRange(si.nMin, mv_max(si.nMin, maxPos));
+    bar->setPageStep(mv_max(1, static_cast<int>(si.nPage)));
+    bar->setSingleStep(1);
+    bar->setValue(si.nPos);
+    bar->setSliderPosition(si.nPos);
+    bar->setEnabled(maxPos > si.nMin);
+}
+
+void RebuildMenuBar(WndRec& w)
+{
+    if (!w.outer)
+        return;
+    if (!w.menu) {
+        if (w.menuBar) {
+            w.menuBar->hide();
+            w.menuBar->deleteLater();
+            w.menuBar = nullptr;
+            LayoutWindow(w);
+        }
+        return;
+    }
+    bool fresh = !w.menuBar;
+    if (fresh) {
+        w.menuBar = new QMenuBar(w.outer);
+        w.menuBar->setNativeMenuBar(false);
+    }
+    w.menuBar->clear();
+    AddItems(w.hwnd, w.menuBar, w.menu);
+    w.menuBar->show();
+    LayoutWindow(w);
+}
+
+void ApplyVisibility(WndRec& w, bool visible)
+{
+    if (!w.outer)
+        return;
+    if (!visible) {
+        w.outer->hide();
+        return;
+    }
+    if (w.outer->isWindow()) {
+        if (w.style & WS_MAXIMIZE)
+            w.outer->showMaximized();
+        else if (w.style & WS_MINIMIZE)
+            w.outer->showMinimized();
+        else if (w.outer->isMaximized() || w.outer->isMinimized())
+            w.outer->showNormal();
+        else
+            w.outer->show();
+    } else {
+        w.outer->show();
+    }
+}
+
+RECT WindowRectOf(WndRec& w)
+{
+    if (!w.outer)
+        return RECT{0, 0, 0, 0};
+    QRect r = w.outer->geometry();
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+POINT ClientOriginOnScreen(WndRec& w)
+{
+    if (!w.client)
+        return POINT{0, 0};
+    QPoint p = w.client->mapToGlobal(QPoint(0, 0));
+    return POINT{p.x(), p.y()};
+}
+
+void SetWindowGeometry(WndRec& w, int x, int y, int cx, int cy)
+{
+    if (w.outer)
+        w.outer->setGeometry(x, y, cx, cy);
+}
+
+}  // namespace mvwin
+
+BOOL SetMenu(HWND hWnd, HMENU hMenu)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    if (!rec || (rec->style & WS_CHILD))
+        return FALSE;
+    rec->menu = hMenu;
+    mvwin::RebuildMenuBar(*rec);
+    return TRUE;
+}
+
+HMENU GetMenu(HWND hWnd)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    return rec ? rec->menu : nullptr;
+}
+
+BOOL DrawMenuBar(HWND hWnd)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    if (!rec || !rec->menu)
+        return FALSE;
+    mvwin::RebuildMenuBar(*rec);
+    return TRUE;
+}
+
+CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
+BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
+void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+
+BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCRECT)
+{
+    if (!IsMenu(hMenu))
+        return FALSE;
+    if (hWnd)
+        ::SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
+    UINT chosen = 0;
+    MvModalQuestion q;
+    q.kind = MV_MODAL_POPUPMENU;
+    q.menu = hMenu;
+    q.pt = POINT{x, y};
+    if (MvAskModalHook(q, reinterpret_cast<int*>(&chosen))) {
+        // answered without showing the menu
+    } else if (QGuiApplication::platformName() != "offscreen") {
+        QMenu menu;
+        mvwin::AddItems(nullptr, &menu, hMenu);
+        // Items report through the return value here, not by posting.
+        for (QAction* a : menu.actions())
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        QAction* picked = menu.exec(QPoint(x, y));
+        if (picked) {
+            int idx = static_cast<int>(menu.actions().indexOf(picked));
+            chosen = GetMenuItemID(hMenu, idx);
+        }
+    }
+    if (uFlags & TPM_RETURNCMD)
+        return static_cast<BOOL>(chosen);
+    if (chosen && hWnd)
+        ::PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+    return chosen != 0;
+}

@@ -1,0 +1,188 @@
+// Internal to the window layer (only platform/**/*.cpp include it): the thread queues, the window
+// table and the toolkit widgets behind each window.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <QSize>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window/Messages.h"
+
+class QWidget;
+class QScrollBar;
+class QMenuBar;
+class CWnd;
+
+namespace mvwin {
+
+using Clock = std::chrono::steady_clock;
+
+struct ThreadQueue;
+
+// A message sent from another thread, waiting to run on the window's thread.
+struct SentItem {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;  // guarded by the sender's queue mutex
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct TimerRec {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    Clock::time_point due;
+};
+
+// The message queue of one thread.
+struct ThreadQueue {
+    DWORD tid = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    std::deque<MSG> posted;                         // posted and input messages, in order
+    std::deque<std::shared_ptr<SentItem>> incoming;  // sent from other threads
+    std::vector<TimerRec> timers;
+    bool quit = false;
+    int quitCode = 0;
+    int handlingSent = 0;  // depth of running messages sent by other threads
+    MSG last{};             // the last message taken (GetMessageTime, GetMessagePos)
+};
+
+std::shared_ptr<ThreadQueue> CurrentQueue();
+std::shared_ptr<ThreadQueue> QueueOf(DWORD tid);
+DWORD NowMs();
+// Wakes the thread of the queue wherever it waits (its condition or the toolkit's loop).
+void WakeQueue(ThreadQueue& q);
+// Runs the messages other threads sent to the calling thread.
+void RunIncomingSent();
+
+// ---- windows --------------------------------------------------------------------------------
+struct WndRec {
+    HWND hwnd = nullptr;
+    DWORD tid = 0;
+    CWnd* pWnd = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::string text;
+    std::string className;
+    QWidget* outer = nullptr;   // the whole window: border, menu bar, scroll bars, client
+    QWidget* client = nullptr;  // the client area, showing the backing image
+    QScrollBar* bars[2] = {nullptr, nullptr};
+    QMenuBar* menuBar = nullptr;
+    HMENU menu = nullptr;
+    HCURSOR classCursor = nullptr;
+    HBRUSH background = nullptr;  // null: the window colour; (HBRUSH)-1: none
+    bool classDblClks = true;
+    bool destroyed = false;
+    bool created = false;  // WM_CREATE has returned
+    SCROLLINFO si[2]{};
+    bool barShown[2] = {false, false};
+    QSize lastClientSize{-1, -1};
+    // The backing image of the client area, what is invalid in it and whether its background
+    // must be erased; guarded by lock (drawing may happen on any thread).
+    std::recursive_mutex lock;
+    QImage image;
+    QRegion invalid;
+    bool eraseNeeded = false;
+    bool presentPending = false;
+};
+
+std::shared_ptr<WndRec> FindWnd(HWND h);
+// Windows of the thread that need WM_PAINT, matching the filter (NULL = any).
+HWND FindPaintWindow(DWORD tid, HWND filter);
+// Runs the window's procedure on the calling thread.
+LRESULT CallWndProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+// Timers of a window are dropped when it is destroyed.
+void DropWindowTimers(HWND h);
+// Shows the backing image on screen for the given client area (any thread).
+void Present(WndRec& w, const QRegion& area);
+void PresentAll(WndRec& w);
+// Creates the toolkit's application object when it does not exist yet.
+void EnsureToolkit();
+bool IsGuiThread();
+// The thread that runs the toolkit (set when the application object is made).
+extern std::atomic<DWORD> g_guiTid;
+
+}  // namespace mvwin
+
+namespace mvwin {
+
+// ---- toolkit side (Widgets.cpp) -------------------------------------------------------------
+// Makes the widgets of a new window: its frame widget under the parent's client area (or a
+// top-level one) and its client widget.
+void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int y, int cx, int cy);
+void DestroyWidgets(WndRec& w);
+// Places menu bar, scroll bars and client inside the window; keeps the backing image the client's
+// size. Sends WM_SIZE when the client size changed.
+void LayoutWindow(WndRec& w);
+void SyncScrollBar(WndRec& w, int bar);
+void RebuildMenuBar(WndRec& w);
+void ApplyVisibility(WndRec& w, bool visible);
+// Geometry of the whole window: relative to the parent's client area (child) or the screen.
+RECT WindowRectOf(WndRec& w);
+POINT ClientOriginOnScreen(WndRec& w);
+void SetWindowGeometry(WndRec& w, int x, int y, int cx, int cy);
+// Counts toolkit event handlers running, so that a window destroyed from inside one is deleted
+// later, not under its own feet.
+extern int g_inWidgetEvent;
+
+// ---- window table (Wnd.cpp) ------------------------------------------------------------------
+std::vector<std::shared_ptr<WndRec>> ChildrenOf(HWND parent);
+std::shared_ptr<WndRec> RegisterWindow(CWnd* pWnd);
+void UnregisterWindow(HWND h);
+bool IsVisibleChain(HWND h);
+
+// ---- painting (Paint.cpp) --------------------------------------------------------------------
+void InvalidateRegion(WndRec& w, const QRegion& r, bool erase);
+void ValidateRegion(WndRec& w, const QRegion& r);
+// Fills the area with the window's background (what WM_ERASEBKGND does by default).
+void EraseBackground(WndRec& w, const QRegion& r);
+// WM_ERASEBKGND's default: erases what the context may draw on.
+void EraseForDc(WndRec& w, HDC hdc);
+
+// ---- input (Input.cpp) -------------------------------------------------------------------------
+// The window that takes keys, the mouse capture, the active top-level window.
+extern std::atomic<HWND> g_focus;
+extern std::atomic<HWND> g_capture;
+extern std::atomic<HWND> g_active;
+void NoteKey(int vk, bool down);
+void NoteButtons(unsigned qtButtons);
+// Sends WM_SETCURSOR for the window under the mouse and applies the resulting cursor.
+void UpdateCursorFor(HWND h, UINT hitTest, UINT mouseMessage);
+// Focus moved to h (NULL: to no window of ours): WM_KILLFOCUS and WM_SETFOCUS.
+void FocusChanged(HWND h);
+void ForgetWindowInput(HWND h);
+// Keeps the character of a key press for TranslateMessage; returns the key message's lParam.
+LPARAM RememberKeyText(const std::string& text, bool repeat, bool up);
+UINT KeyFlagsNow();
+
+}  // namespace mvwin
+
+namespace mvwin {
+// Queues an input message (mouse moves in a row are merged, as the system does).
+void PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
+// Puts a message at the front of the calling thread's queue (characters made from a key).
+void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+}  // namespace mvwin
+
+namespace mvwin {
+// The client size the window would have without scroll bars, and the bars' thickness.
+SIZE ClientSizeWithoutBars(WndRec& w, SIZE* barExtent);
+}  // namespace mvwin
