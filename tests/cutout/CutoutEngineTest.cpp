@@ -590,3 +590,34 @@ TEST(CutoutEngine, SidesAreThoseOfTheRegionGraphBuiltPlainly)
             }
     }
 }
+
+TEST(CutoutEngine, PicturesOfOnePixelAcrossAreCutToo)
+{
+    using namespace enginetest;
+    struct Case {
+        int w, h;
+        bool made;
+    } cases[] = {
+        {1, 1, false}, // both strokes on the one pixel
+        {1, 6, true},  {6, 1, true},
+        {2, 2, false}, // the gradient is the same everywhere: one region under both strokes
+        {3, 8, true},
+    };
+    for (const Case& c : cases) {
+        // Dark first half, light second half; a stroke on the first and the last pixel.
+        const int last = c.w * c.h - 1;
+        auto picture = MakePicture(
+            c.w, c.h, [&](int x, int y) { return (y * c.w + x) * 2 < c.w * c.h ? kBlue : kYellow; });
+        auto fore = MakeMarker(c.w, c.h, [&](int x, int y) { return y * c.w + x == 0; });
+        auto back = MakeMarker(c.w, c.h, [&](int x, int y) { return last > 0 && y * c.w + x == last; });
+        CCutoutEngine engine;
+        auto copy = Copy(*picture);
+        EXPECT_EQ(engine.Cutout(copy.get(), fore.get(), back.get()), c.made) << c.w << "x" << c.h;
+        EXPECT_EQ(engine.GetMapWidth(), c.w);
+        EXPECT_EQ(engine.GetMapHeight(), c.h);
+        if (c.made) {
+            EXPECT_EQ(MaskAt(*copy, 0, 0), 0);
+            EXPECT_EQ(MaskAt(*copy, last % c.w, last / c.w), 255);
+        }
+    }
+}
