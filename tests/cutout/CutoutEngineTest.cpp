@@ -2,6 +2,7 @@
 
 #include "cutout/CutoutEngine.h"
 #include "cutout/CutoutError.h"
+#include "cutout/EdgeWeights.h"
 #include "cutout/FlowGraph.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
@@ -619,5 +620,31 @@ TEST(CutoutEngine, PicturesOfOnePixelAcrossAreCutToo)
             EXPECT_EQ(MaskAt(*copy, 0, 0), 0);
             EXPECT_EQ(MaskAt(*copy, last % c.w, last / c.w), 255);
         }
+    }
+}
+
+TEST(CutoutEngine, EdgeWeightsWithoutExponentialsMatchTheFormula)
+{
+    std::mt19937 rng(8);
+    for (double beta : {5000.0, 2.0, 0.02, 20000.0, 1e-300, 1e300}) {
+        const cutout::EdgeWeights weights(beta);
+        std::uniform_real_distribution<double> spread(0.0, 6.0 * beta);
+        for (int i = 0; i < 20000; ++i) {
+            const double d2 = spread(rng);
+            ASSERT_EQ(weights(d2), cutout::EdgeWeights::Formula(d2, beta)) << beta << " " << d2;
+        }
+        // Right at the bounds, and a hair either side of them.
+        for (int c = 1; c <= 100; ++c) {
+            const double bound = beta * std::log(100.0 / c);
+            for (double d2 :
+                 {bound, std::nextafter(bound, 0.0), std::nextafter(bound, 1e308), bound * (1 + 1e-12)})
+                ASSERT_EQ(weights(d2), cutout::EdgeWeights::Formula(d2, beta)) << beta << " " << d2;
+        }
+        EXPECT_EQ(weights(0.0), 100);
+    }
+    for (double beta : {0.0, -1.0}) {
+        const cutout::EdgeWeights weights(beta);
+        EXPECT_EQ(weights(0.0), 0);
+        EXPECT_EQ(weights(5.0), 0);
     }
 }
