@@ -793,14 +793,24 @@ void CDC::LPtoDP(LPRECT r) const
     if (r)
         LPtoDP(reinterpret_cast<LPPOINT>(r), 2);
 }
+// Sizes scale by the extents' magnitudes, keeping their sign, rounded as MulDiv rounds.
+namespace {
+int DcScaleSize(int v, int num, int den, double play)
+{
+    int r = MulDiv(v, std::abs(num), std::abs(den));
+    return play == 1.0 ? r : int(std::lround(r * play));
+}
+}  // namespace
+
 void CDC::LPtoDP(LPSIZE s) const
 {
     MvDc* d = Impl();
     if (!d || !s)
         return;
-    QPoint a = d->ToDevice(0, 0), b = d->ToDevice(s->cx, s->cy);
-    s->cx = std::abs(b.x() - a.x()) * (s->cx < 0 ? -1 : 1);
-    s->cy = std::abs(b.y() - a.y()) * (s->cy < 0 ? -1 : 1);
+    bool text = d->st.mapMode == MM_TEXT;
+    double px = d->playing ? std::fabs(d->playSx) : 1.0, py = d->playing ? std::fabs(d->playSy) : 1.0;
+    s->cx = DcScaleSize(s->cx, text ? 1 : d->st.vExt.width(), text ? 1 : d->st.wExt.width(), px);
+    s->cy = DcScaleSize(s->cy, text ? 1 : d->st.vExt.height(), text ? 1 : d->st.wExt.height(), py);
 }
 void CDC::DPtoLP(LPPOINT pts, int count) const
 {
@@ -822,9 +832,10 @@ void CDC::DPtoLP(LPSIZE s) const
     MvDc* d = Impl();
     if (!d || !s)
         return;
-    QPoint a = d->ToLogical(0, 0), b = d->ToLogical(s->cx, s->cy);
-    s->cx = std::abs(b.x() - a.x()) * (s->cx < 0 ? -1 : 1);
-    s->cy = std::abs(b.y() - a.y()) * (s->cy < 0 ? -1 : 1);
+    bool text = d->st.mapMode == MM_TEXT;
+    double px = d->playing ? 1.0 / std::fabs(d->playSx) : 1.0, py = d->playing ? 1.0 / std::fabs(d->playSy) : 1.0;
+    s->cx = DcScaleSize(s->cx, text ? 1 : d->st.wExt.width(), text ? 1 : d->st.vExt.width(), px);
+    s->cy = DcScaleSize(s->cy, text ? 1 : d->st.wExt.height(), text ? 1 : d->st.vExt.height(), py);
 }
 
 // ---- clipping ------------------------------------------------------------------------------------------------

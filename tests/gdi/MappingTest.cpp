@@ -88,6 +88,15 @@ TEST(Mapping, ExtentsAndOriginsOfOtherModes)
     dc.LPtoDP(&p);
     EXPECT_EQ(p.x, 96);
     EXPECT_EQ(p.y, 48);
+    // Sizes come out positive although the twips axis runs upwards.
+    SIZE margin{150, 150};
+    dc.DPtoLP(&margin);
+    EXPECT_EQ(margin.cx, 2250);  // at 96 pixels per inch, 150 pixels are 2250 twips
+    EXPECT_EQ(margin.cy, 2250);
+    SIZE back{2250, 2250};
+    dc.LPtoDP(&back);
+    EXPECT_EQ(back.cx, 150);
+    EXPECT_EQ(back.cy, 150);
     // Extents are fixed outside the scalable modes.
     dc.SetWindowExt(1, 1);
     EXPECT_EQ(dc.GetWindowExt().cx, 1440);
