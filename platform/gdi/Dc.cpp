@@ -1024,3 +1024,43 @@ BOOL CDC::RectVisible(LPCRECT rect) const
     QRegion r = d->st.clip ? (*d->st.clip & DcVisible(d)) : DcVisible(d);
     return r.intersects(DcDeviceRect(d, rect->left, rect->top, rect->right, rect->bottom)) ? TRUE : FALSE;
 }
+
+// ---- printing --------------------------------------------------------------------------------------------
+
+int CDC::StartDoc(LPDOCINFO info)
+{
+    MvDc* d = Impl();
+    if (!d || !info || !d->surface)
+        return SP_ERROR;
+    return d->surface->StartDoc(info->lpszDocName, info->lpszOutput);
+}
+
+int CDC::StartDoc(LPCTSTR docName)
+{
+    DOCINFO info{int(sizeof(DOCINFO)), docName, nullptr, nullptr, 0};
+    return StartDoc(&info);
+}
+
+int CDC::StartPage()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->StartPage() : SP_ERROR;
+}
+
+int CDC::EndPage()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->EndPage() : SP_ERROR;
+}
+
+int CDC::EndDoc()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->EndDoc() : SP_ERROR;
+}
+
+int CDC::AbortDoc()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->AbortDoc() : SP_ERROR;
+}

@@ -37,6 +37,15 @@ public:
     BOOL AttachSurface(std::shared_ptr<MvSurface> surface);
     BOOL IsPrinting() const { return m_bPrinting; }
 
+    // Printing: a printer surface runs the document and its pages; other contexts answer
+    // SP_ERROR (or a value <= 0).
+    int StartDoc(LPDOCINFO docInfo);
+    int StartDoc(LPCTSTR docName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+
     int SaveDC();
     BOOL RestoreDC(int savedDC);
     int GetDeviceCaps(int index) const;

@@ -328,3 +328,14 @@ using LPLOGPEN = LOGPEN*;
 using LPLOGBRUSH = LOGBRUSH*;
 using LPTEXTMETRIC = TEXTMETRIC*;
 using LPLOGPALETTE = LOGPALETTE*;
+
+// ---- printing ----------------------------------------------------------------------------------
+constexpr int SP_ERROR = -1;
+struct DOCINFO {
+    int cbSize;
+    LPCTSTR lpszDocName;
+    LPCTSTR lpszOutput;
+    LPCTSTR lpszDatatype;
+    DWORD fwType;
+};
+using LPDOCINFO = DOCINFO*;

@@ -46,6 +46,14 @@ struct MvSurface {
     // Called after drawing with the touched part of the image (image coordinates), lock held.
     std::function<void(const QRect&)> changed;
 
+    // A printer surface runs the print job (CDC::StartDoc ... EndDoc); results as the platform's:
+    // > 0 (a job number for StartDoc) on success, SP_ERROR or <= 0 on failure.
+    virtual int StartDoc(const char* docName, const char* output) { return SP_ERROR; }
+    virtual int StartPage() { return SP_ERROR; }
+    virtual int EndPage() { return SP_ERROR; }
+    virtual int EndDoc() { return SP_ERROR; }
+    virtual int AbortDoc() { return SP_ERROR; }
+
     virtual ~MvSurface() = default;
 };
 

@@ -159,3 +159,21 @@ TEST(Mapping, PointFontsFollowTheDeviceResolution)
     EXPECT_EQ(lf.lfHeight, -12);  // 9 points at 96 pixels per inch
     EXPECT_STREQ(lf.lfFaceName, "Sans");
 }
+
+TEST(Mapping, ScreenAndMemoryContextsReportTheScreen)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 96);
+    EXPECT_GT(dc.GetDeviceCaps(HORZRES), 0);
+    EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 0);  // printers only
+    EXPECT_FALSE(dc.IsPrinting());
+    // Not a printer: a print job cannot start, and without a printing layer no printer opens.
+    EXPECT_EQ(dc.StartDoc("page"), SP_ERROR);
+    EXPECT_LE(dc.StartPage(), 0);
+    CDC printer;
+    EXPECT_FALSE(printer.CreateDC("WINSPOOL", "No Such Printer", nullptr, nullptr));
+    EXPECT_EQ(printer.GetSafeHdc(), nullptr);
+}
