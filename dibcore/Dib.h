@@ -100,6 +100,8 @@ public:
     // Keeps the part inside rect; parts of rect outside the picture get fill. A region of the
     // picture's size given in pRegion is cropped the same way.
     BOOL Crop(const RECT& rect, BYTE fill = 0, CDibRegion* pRegion = nullptr);
+    // pOut := the part inside rect, as Crop makes it, leaving this picture alone.
+    BOOL CopyPart(const RECT& rect, BYTE fill, CDib* pOut) const;
     BOOL Scale(int nWidth, int nHeight, int nMode = DIB_SCALE_SMOOTH);
     // pOut := this picture scaled to nWidth x nHeight, keeping only clip of the scaled picture
     // ((-1, -1, -1, -1) keeps all). Paletted pictures come out as 24 bits.

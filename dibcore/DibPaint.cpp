@@ -103,7 +103,7 @@ bool ScalePart(const CDib& pic, const RECT* src, int destW, int destH, const REC
     CDib part;
     if (src != nullptr && !(src->right <= src->left || src->bottom <= src->top) &&
         !(src->left == 0 && src->top == 0 && src->right == pic.GetImgWidth() && src->bottom == pic.GetImgHeight())) {
-        if (!part.CopyDib(&pic) || !part.Crop(*src, 0))
+        if (!pic.CopyPart(*src, 0, &part))
             return false;
         from = &part;
     }

@@ -195,24 +195,19 @@ BOOL CDib::CopyDib(const CDib* pSrc)
     return TRUE;
 }
 
-BOOL CDib::Crop(const RECT& rect, BYTE fill, CDibRegion* pRegion)
+BOOL CDib::CopyPart(const RECT& rect, BYTE fill, CDib* pOut) const
 {
-    if (!IsValid())
+    if (!IsValid() || pOut == nullptr)
         return FALSE;
     const long long nw = static_cast<long long>(rect.right) - rect.left;
     const long long nh = static_cast<long long>(rect.bottom) - rect.top;
     if (nw <= 0 || nh <= 0 || nw > DIB_MAX_SIDE || nh > DIB_MAX_SIDE)
-        return FALSE;
-    if (pRegion != nullptr && !dibcore_transform::RegionFits(pRegion, *this))
         return FALSE;
     const int w = GetImgWidth();
     const int h = GetImgHeight();
     const int bits = GetBitCount();
     CDib out;
     if (!dibcore_transform::MakeLike(*this, static_cast<int>(nw), static_cast<int>(nh), fill, out))
-        return FALSE;
-    CDibRegion croppedRegion;
-    if (pRegion != nullptr && !pRegion->Crop(rect, &croppedRegion))
         return FALSE;
     for (int v = 0; v < nh; ++v) {
         const long long y = rect.top + static_cast<long long>(v);
@@ -226,12 +221,23 @@ BOOL CDib::Crop(const RECT& rect, BYTE fill, CDibRegion* pRegion)
                 dibcore_transform::CopyPixel(srcRow, static_cast<int>(x), dstRow, u, bits);
         }
     }
+    pOut->Swap(out);
+    return TRUE;
+}
+
+BOOL CDib::Crop(const RECT& rect, BYTE fill, CDibRegion* pRegion)
+{
+    if (pRegion != nullptr && !dibcore_transform::RegionFits(pRegion, *this))
+        return FALSE;
+    CDib out;
+    if (!CopyPart(rect, fill, &out))
+        return FALSE;
+    CDibRegion croppedRegion;
+    if (pRegion != nullptr && !pRegion->Crop(rect, &croppedRegion))
+        return FALSE;
     Swap(out);
-    if (pRegion != nullptr) {
-        std::swap(pRegion->m_pBits, croppedRegion.m_pBits);
-        std::swap(pRegion->m_nWidth, croppedRegion.m_nWidth);
-        std::swap(pRegion->m_nHeight, croppedRegion.m_nHeight);
-    }
+    if (pRegion != nullptr)
+        pRegion->Swap(croppedRegion);
     return TRUE;
 }
 
@@ -370,7 +376,7 @@ BOOL CDib::GetSubImg(CDib* pOut, const CDibRegion* pRegion, COLORREF fill) const
     if (bounds.right <= bounds.left || bounds.bottom <= bounds.top)
         return FALSE;
     CDib out;
-    if (!out.CopyDib(this) || !dibcore_transform::MakeInterpolable(out) || !out.Crop(bounds, 0))
+    if (!CopyPart(bounds, 0, &out) || !dibcore_transform::MakeInterpolable(out))
         return FALSE;
     const int ch = out.GetBitCount() / 8;
     const int ow = out.GetImgWidth();

@@ -114,6 +114,7 @@ constexpr UINT WA_CLICKACTIVE = 2;
 constexpr int MA_ACTIVATE = 1;
 constexpr int MA_ACTIVATEANDEAT = 2;
 constexpr int MA_NOACTIVATE = 3;
+constexpr int MA_NOACTIVATEANDEAT = 4;
 
 // Hit-test codes.
 constexpr int HTERROR = -2;

@@ -592,6 +592,18 @@ void LayoutWindow(WndRec& w)
     }
 }
 
+SIZE ClientSizeWithoutBars(WndRec& w, SIZE* barExtent)
+{
+    if (!w.outer)
+        return SIZE{0, 0};
+    int sw = w.outer->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (barExtent)
+        *barExtent = SIZE{sw, sw};
+    int b = MvOuterWidget::BorderOf(w);
+    int top = b + (w.menuBar ? w.menuBar->sizeHint().height() : 0);
+    return SIZE{mv_max(0, w.outer->width() - 2 * b), mv_max(0, w.outer->height() - top - b)};
+}
+
 void SyncScrollBar(WndRec& w, int which)
 {
     QScrollBar* bar = w.bars[which];

@@ -259,6 +259,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
         auto it = mvwin::ClassTable().find(rec->className);
         if (it != mvwin::ClassTable().end()) {
             rec->classCursor = it->second.cursor;
+            rec->background = it->second.background ? it->second.background
+                                                    : reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(-1));
             rec->classDblClks = (it->second.style & CS_DBLCLKS) != 0;
         } else {
             rec->classCursor = ::LoadCursor(nullptr, IDC_ARROW);
@@ -1087,6 +1089,12 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_ERASEBKGND:
+        mvwin::EraseForDc(*rec, reinterpret_cast<HDC>(wParam));
+        return 1;
+    case WM_ACTIVATE:
+        // An activated window takes the focus unless something inside it has it.
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !::IsChild(hWnd, ::GetFocus()))
+            ::SetFocus(hWnd);
         return 0;
     case WM_CLOSE:
         ::DestroyWindow(hWnd);
@@ -1139,3 +1147,133 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+
+// ---- scroll bars ------------------------------------------------------------------------------------
+
+namespace {
+
+int ClampScrollPos(const SCROLLINFO& si, int pos)
+{
+    int maxPos = si.nMax - mv_max(static_cast<int>(si.nPage) - 1, 0);
+    return mv_max(si.nMin, mv_min(pos, mv_max(si.nMin, maxPos)));
+}
+
+}  // namespace
+
+BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec || !lpScrollInfo || (nBar != SB_HORZ && nBar != SB_VERT))
+        return FALSE;
+    SCROLLINFO& si = rec->si[nBar];
+    UINT mask = lpScrollInfo->fMask;
+    if (mask & SIF_RANGE) {
+        si.nMin = lpScrollInfo->nMin;
+        si.nMax = mv_max(lpScrollInfo->nMin, lpScrollInfo->nMax);
+    }
+    if (mask & SIF_PAGE)
+        si.nPage = mv_min(lpScrollInfo->nPage, static_cast<UINT>(si.nMax - si.nMin + 1));
+    if (mask & SIF_POS)
+        si.nPos = lpScrollInfo->nPos;
+    si.nPos = ClampScrollPos(si, si.nPos);
+    // The bar is shown while the range is larger than a page (or when asked to stay).
+    DWORD styleBit = nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+    bool needed = si.nMax > si.nMin && static_cast<UINT>(si.nMax - si.nMin + 1) > si.nPage;
+    bool show = needed || ((mask & SIF_DISABLENOSCROLL) && (rec->style & styleBit));
+    if (mask & (SIF_RANGE | SIF_PAGE)) {
+        if (show)
+            rec->style |= styleBit;
+        else
+            rec->style &= ~styleBit;
+        if (show != rec->barShown[nBar]) {
+            rec->barShown[nBar] = show;
+            mvwin::SyncScrollBar(*rec, nBar);
+            mvwin::LayoutWindow(*rec);
+            return TRUE;
+        }
+    }
+    mvwin::SyncScrollBar(*rec, nBar);
+    return TRUE;
+}
+
+BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec || !lpScrollInfo || (nBar != SB_HORZ && nBar != SB_VERT))
+        return FALSE;
+    const SCROLLINFO& si = rec->si[nBar];
+    lpScrollInfo->fMask = nMask;
+    if (nMask & SIF_RANGE) {
+        lpScrollInfo->nMin = si.nMin;
+        lpScrollInfo->nMax = si.nMax;
+    }
+    if (nMask & SIF_PAGE)
+        lpScrollInfo->nPage = si.nPage;
+    if (nMask & SIF_POS)
+        lpScrollInfo->nPos = si.nPos;
+    if (nMask & SIF_TRACKPOS)
+        lpScrollInfo->nTrackPos = si.nTrackPos;
+    return TRUE;
+}
+
+int CWnd::GetScrollPos(int nBar) const
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    return rec && (nBar == SB_HORZ || nBar == SB_VERT) ? rec->si[nBar].nPos : 0;
+}
+
+int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec || (nBar != SB_HORZ && nBar != SB_VERT))
+        return 0;
+    int old = rec->si[nBar].nPos;
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, nPos, 0};
+    SetScrollInfo(nBar, &si, bRedraw);
+    return old;
+}
+
+void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
+{
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, nMinPos, nMaxPos, 0, 0, 0};
+    SetScrollInfo(nBar, &si, bRedraw);
+}
+
+void CWnd::GetScrollRange(int nBar, int* lpMinPos, int* lpMaxPos) const
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec || (nBar != SB_HORZ && nBar != SB_VERT))
+        return;
+    if (lpMinPos)
+        *lpMinPos = rec->si[nBar].nMin;
+    if (lpMaxPos)
+        *lpMaxPos = rec->si[nBar].nMax;
+}
+
+int CWnd::GetScrollLimit(int nBar)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec || (nBar != SB_HORZ && nBar != SB_VERT))
+        return 0;
+    const SCROLLINFO& si = rec->si[nBar];
+    return mv_max(si.nMin, si.nMax - mv_max(static_cast<int>(si.nPage) - 1, 0));
+}
+
+void CWnd::ShowScrollBar(UINT nBar, BOOL bShow)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec)
+        return;
+    for (int which : {SB_HORZ, SB_VERT}) {
+        if (!(nBar == SB_BOTH || static_cast<int>(nBar) == which))
+            continue;
+        DWORD bit = which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+        if (bShow)
+            rec->style |= bit;
+        else
+            rec->style &= ~bit;
+        rec->barShown[which] = bShow != FALSE;
+        mvwin::SyncScrollBar(*rec, which);
+    }
+    mvwin::LayoutWindow(*rec);
+}

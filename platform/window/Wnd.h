@@ -352,6 +352,12 @@ public:
     BOOL Attach(HWND hWndNew);
     HWND Detach();
 
+    // Lays out the children: those with IDs from first to last take their room (WM_SIZEPARENT);
+    // the one with nIDLeftOver gets what is left. reposQuery only computes it into lpRectParam.
+    enum RepositionFlags { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+    void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlag = reposDefault,
+                        LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
+
     // Sends WM_IDLEUPDATECMDUI to the window and its descendants.
     void SendIdleUpdate(BOOL bDisableIfNoHandler);
 

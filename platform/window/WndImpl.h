@@ -88,6 +88,7 @@ struct WndRec {
     QMenuBar* menuBar = nullptr;
     HMENU menu = nullptr;
     HCURSOR classCursor = nullptr;
+    HBRUSH background = nullptr;  // null: the window colour; (HBRUSH)-1: none
     bool classDblClks = true;
     bool destroyed = false;
     bool created = false;  // WM_CREATE has returned
@@ -153,6 +154,8 @@ void InvalidateRegion(WndRec& w, const QRegion& r, bool erase);
 void ValidateRegion(WndRec& w, const QRegion& r);
 // Fills the area with the window's background (what WM_ERASEBKGND does by default).
 void EraseBackground(WndRec& w, const QRegion& r);
+// WM_ERASEBKGND's default: erases what the context may draw on.
+void EraseForDc(WndRec& w, HDC hdc);
 
 // ---- input (Input.cpp) -------------------------------------------------------------------------
 // The window that takes keys, the mouse capture, the active top-level window.
@@ -177,4 +180,9 @@ namespace mvwin {
 void PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
 // Puts a message at the front of the calling thread's queue (characters made from a key).
 void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+}  // namespace mvwin
+
+namespace mvwin {
+// The client size the window would have without scroll bars, and the bars' thickness.
+SIZE ClientSizeWithoutBars(WndRec& w, SIZE* barExtent);
 }  // namespace mvwin

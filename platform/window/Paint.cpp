@@ -1,0 +1,387 @@
+// Painting: the invalid area of each window, WM_PAINT contexts, client and window contexts that draw
+// into the backing image from any thread, and scrolling of the image.
+#include <QMetaObject>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/gdi/QtSurface.h"
+#include "platform/window/WindowDC.h"
+#include "platform/window/WndImpl.h"
+
+namespace mvwin {
+
+namespace {
+
+QRegion ClientArea(WndRec& w) { return QRegion(0, 0, w.image.width(), w.image.height()); }
+
+std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::optional<QRegion> clip)
+{
+    auto s = std::make_shared<MvSurface>();
+    s->image = &w->image;
+    s->lock = &w->lock;
+    s->hwnd = w->hwnd;
+    s->clip = std::move(clip);
+    std::weak_ptr<WndRec> weak = w;
+    s->changed = [weak](const QRect& r) {
+        if (auto rec = weak.lock())
+            Present(*rec, QRegion(r));
+    };
+    return s;
+}
+
+HDC MakeDc(const std::shared_ptr<WndRec>& w, std::optional<QRegion> clip)
+{
+    CDC tmp;
+    if (!tmp.AttachSurface(MakeSurface(w, std::move(clip))))
+        return nullptr;
+    return tmp.Detach();
+}
+
+HBRUSH BackgroundBrush(WndRec& w)
+{
+    if (w.background == reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(-1)))
+        return nullptr;  // the class has no background: the window erases itself
+    if (!w.background)
+        return GetSysColorBrush(COLOR_WINDOW);
+    auto v = reinterpret_cast<ULONG_PTR>(w.background);
+    if (v > 0 && v <= 31)  // a system colour number + 1
+        return GetSysColorBrush(static_cast<int>(v - 1));
+    return w.background;
+}
+
+}  // namespace
+
+void Present(WndRec& w, const QRegion& area)
+{
+    std::lock_guard<std::recursive_mutex> g(w.lock);
+    QWidget* client = w.client;
+    if (!client)
+        return;
+    if (IsGuiThread()) {
+        client->update(area);
+        return;
+    }
+    QMetaObject::invokeMethod(client, [client, area] { client->update(area); }, Qt::QueuedConnection);
+}
+
+void PresentAll(WndRec& w) { Present(w, ClientArea(w)); }
+
+void InvalidateRegion(WndRec& w, const QRegion& r, bool erase)
+{
+    {
+        std::lock_guard<std::recursive_mutex> g(w.lock);
+        QRegion add = r.intersected(ClientArea(w));
+        if (add.isEmpty())
+            return;
+        w.invalid += add;
+        if (erase)
+            w.eraseNeeded = true;
+    }
+    if (auto q = QueueOf(w.tid))
+        WakeQueue(*q);
+}
+
+void ValidateRegion(WndRec& w, const QRegion& r)
+{
+    std::lock_guard<std::recursive_mutex> g(w.lock);
+    w.invalid -= r;
+    if (w.invalid.isEmpty())
+        w.eraseNeeded = false;
+}
+
+void EraseBackground(WndRec& w, const QRegion& r)
+{
+    HBRUSH brush = BackgroundBrush(w);
+    if (!brush || r.isEmpty())
+        return;
+    auto rec = FindWnd(w.hwnd);
+    if (!rec)
+        return;
+    CDC dc;
+    dc.AttachSurface(MakeSurface(rec, r));
+    for (const QRect& q : r) {
+        RECT rc = MvFromQRect(q);
+        dc.FillRect(&rc, CBrush::FromHandle(brush));
+    }
+}
+
+void EraseForDc(WndRec& w, HDC hdc)
+{
+    auto s = MvGetSurface(hdc);
+    if (!s)
+        return;
+    QRegion area = s->clip ? *s->clip : QRegion(0, 0, w.image.width(), w.image.height());
+    EraseBackground(w, area);
+}
+
+}  // namespace mvwin
+
+CDC* MvDcFromHandle(HDC hdc) { return CDC::FromHandle(hdc); }
+
+// ---- invalidation ---------------------------------------------------------------------------------
+
+namespace {
+
+QRegion RegionOf(LPCRECT r, mvwin::WndRec& w)
+{
+    if (!r)
+        return QRegion(0, 0, w.image.width(), w.image.height());
+    if (r->right <= r->left || r->bottom <= r->top)
+        return QRegion();
+    return QRegion(MvToQRect(*r));
+}
+
+}  // namespace
+
+BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    if (!rec)
+        return FALSE;
+    std::lock_guard<std::recursive_mutex> g(rec->lock);
+    mvwin::InvalidateRegion(*rec, RegionOf(lpRect, *rec), bErase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hWnd, LPCRECT lpRect)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    if (!rec)
+        return FALSE;
+    std::lock_guard<std::recursive_mutex> g(rec->lock);
+    mvwin::ValidateRegion(*rec, RegionOf(lpRect, *rec));
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND hWnd)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    if (!rec)
+        return FALSE;
+    bool dirty;
+    {
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        dirty = !rec->invalid.isEmpty();
+    }
+    if (dirty && mvwin::IsVisibleChain(hWnd))
+        ::SendMessage(hWnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
+void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
+void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+
+void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec)
+        return;
+    if (!pRgn) {
+        Invalidate(bErase);
+        return;
+    }
+    mvwin::InvalidateRegion(*rec, MvToQRegion(static_cast<HRGN>(pRgn->m_hObject)), bErase != FALSE);
+}
+
+void CWnd::ValidateRgn(CRgn* pRgn)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec)
+        return;
+    if (!pRgn) {
+        ValidateRect(nullptr);
+        return;
+    }
+    mvwin::ValidateRegion(*rec, MvToQRegion(static_cast<HRGN>(pRgn->m_hObject)));
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec)
+        return FALSE;
+    QRegion area = prgnUpdate ? MvToQRegion(static_cast<HRGN>(prgnUpdate->m_hObject)) : RegionOf(lpRectUpdate, *rec);
+    if (flags & RDW_INVALIDATE)
+        mvwin::InvalidateRegion(*rec, area, (flags & RDW_ERASE) != 0);
+    if (flags & RDW_VALIDATE)
+        mvwin::ValidateRegion(*rec, area);
+    if (flags & RDW_ALLCHILDREN) {
+        for (auto& c : mvwin::ChildrenOf(m_hWnd))
+            if (CWnd* child = CWnd::FromHandle(c->hwnd))
+                child->RedrawWindow(nullptr, nullptr, flags);
+    }
+    if (flags & RDW_ERASENOW) {
+        QRegion erase;
+        {
+            std::lock_guard<std::recursive_mutex> g(rec->lock);
+            if (rec->eraseNeeded) {
+                erase = rec->invalid;
+                rec->eraseNeeded = false;
+            }
+        }
+        mvwin::EraseBackground(*rec, erase);
+    }
+    if (flags & RDW_UPDATENOW)
+        UpdateWindow();
+    return TRUE;
+}
+
+BOOL CWnd::GetUpdateRect(LPRECT lpRect, BOOL bErase)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec)
+        return FALSE;
+    QRect r;
+    {
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        r = rec->invalid.boundingRect();
+    }
+    if (lpRect)
+        *lpRect = r.isEmpty() ? RECT{0, 0, 0, 0} : MvFromQRect(r);
+    return !r.isEmpty();
+}
+
+int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec || !pRgn)
+        return 0;  // ERROR
+    QRegion r;
+    {
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        r = rec->invalid;
+    }
+    if (!pRgn->m_hObject)
+        pRgn->CreateRectRgn(0, 0, 0, 0);
+    MvSetRgn(static_cast<HRGN>(pRgn->m_hObject), r);
+    return r.isEmpty() ? NULLREGION : (r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION);
+}
+
+// ---- painting contexts ------------------------------------------------------------------------------
+
+HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    if (!rec || !lpPaint)
+        return nullptr;
+    QRegion area;
+    bool erase;
+    {
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        area = rec->invalid;
+        erase = rec->eraseNeeded;
+        rec->invalid = QRegion();
+        rec->eraseNeeded = false;
+    }
+    *lpPaint = PAINTSTRUCT{};
+    lpPaint->hdc = mvwin::MakeDc(rec, area);
+    lpPaint->rcPaint = area.isEmpty() ? RECT{0, 0, 0, 0} : MvFromQRect(area.boundingRect());
+    lpPaint->fErase = FALSE;
+    if (erase)
+        lpPaint->fErase = ::SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) ? FALSE : TRUE;
+    return lpPaint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint)
+{
+    if (!lpPaint || !lpPaint->hdc)
+        return FALSE;
+    ::DeleteDC(lpPaint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND hWnd)
+{
+    auto rec = mvwin::FindWnd(hWnd);
+    return rec ? mvwin::MakeDc(rec, std::nullopt) : nullptr;
+}
+
+HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+
+int ReleaseDC(HWND, HDC hDC) { return hDC && ::DeleteDC(hDC) ? 1 : 0; }
+
+CDC* CWnd::BeginPaint(PAINTSTRUCT* lpPaint) { return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint)); }
+void CWnd::EndPaint(PAINTSTRUCT* lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
+CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
+CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
+int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
+{
+    if (HDC h = ::BeginPaint(m_hWnd, &m_ps))
+        Attach(h);
+}
+
+CPaintDC::~CPaintDC()
+{
+    if (m_hDC) {
+        Detach();
+        ::EndPaint(m_hWnd, &m_ps);
+    }
+}
+
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
+{
+    if (HDC h = ::GetDC(m_hWnd))
+        Attach(h);
+}
+
+CClientDC::~CClientDC()
+{
+    if (m_hDC)
+        ::ReleaseDC(m_hWnd, Detach());
+}
+
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
+{
+    if (HDC h = ::GetWindowDC(m_hWnd))
+        Attach(h);
+}
+
+CWindowDC::~CWindowDC()
+{
+    if (m_hDC)
+        ::ReleaseDC(m_hWnd, Detach());
+}
+
+// ---- scrolling ---------------------------------------------------------------------------------------
+
+void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClipRect)
+{
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (!rec || (xAmount == 0 && yAmount == 0))
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        QRect all(0, 0, rec->image.width(), rec->image.height());
+        QRect area = lpRect ? MvToQRect(*lpRect).intersected(all) : all;
+        QRect clip = lpClipRect ? MvToQRect(*lpClipRect).intersected(all) : all;
+        QRect src = area.intersected(clip);
+        QRect dst = src.translated(xAmount, yAmount).intersected(clip);
+        QImage copy = rec->image.copy(dst.translated(-xAmount, -yAmount));
+        {
+            QPainter p(&rec->image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(dst.topLeft(), copy);
+        }
+        // What was invalid moves with the pixels; what they left must be painted.
+        QRegion moved = rec->invalid.intersected(QRegion(src)).translated(xAmount, yAmount).intersected(QRegion(clip));
+        rec->invalid = rec->invalid.subtracted(QRegion(src)) + moved;
+        QRegion uncovered = QRegion(src).subtracted(QRegion(dst));
+        mvwin::InvalidateRegion(*rec, uncovered, true);
+        mvwin::Present(*rec, QRegion(clip));
+    }
+    // Children move with the contents when the whole client area scrolls.
+    if (!lpRect && !lpClipRect) {
+        for (auto& c : mvwin::ChildrenOf(m_hWnd)) {
+            RECT r = mvwin::WindowRectOf(*c);
+            if (CWnd* child = CWnd::FromHandle(c->hwnd))
+                child->SetWindowPos(HWND_TOP, r.left + xAmount, r.top + yAmount, 0, 0,
+                                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+}
+
+void CWnd::SetRedraw(BOOL bRedraw) { SendMessage(WM_SETREDRAW, bRedraw, 0); }
