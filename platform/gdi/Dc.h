@@ -153,6 +153,8 @@ public:
     // rect, `size` thick, and removes the frame drawn last; null rect only removes the last.
     void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush = nullptr,
                       CBrush* brushLast = nullptr);
+    // Edges in the system's 3-D colours; BF_ADJUST leaves rect as the area inside them.
+    BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
     COLORREF GetPixel(int x, int y) const;

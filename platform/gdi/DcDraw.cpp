@@ -901,3 +901,50 @@ void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast,
         DrawPatRegion(d, now, PATINVERT, b);
     }
 }
+
+BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
+{
+    MvDc* d = Impl();
+    if (!d || !rect)
+        return FALSE;
+    RECT r = *rect;
+    // Outer then inner border: top-left and bottom-right colours of each.
+    struct Ring {
+        UINT raised, sunken;
+        int tlRaised, brRaised, tlSunken, brSunken;
+    } rings[] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT},
+                 {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT}};
+    COLORREF bk = d->st.bkColor;
+    for (const Ring& ring : rings) {
+        if (!(edge & (ring.raised | ring.sunken)))
+            continue;
+        bool raised = (edge & ring.raised) != 0;
+        COLORREF tl = GetSysColor(raised ? ring.tlRaised : ring.tlSunken);
+        COLORREF br = GetSysColor(raised ? ring.brRaised : ring.brSunken);
+        if (flags & BF_MONO)
+            tl = br = GetSysColor(COLOR_WINDOWFRAME);
+        else if (flags & BF_FLAT)
+            tl = br = GetSysColor(COLOR_3DSHADOW);
+        int w = r.right - r.left, h = r.bottom - r.top;
+        if (w <= 0 || h <= 0)
+            break;
+        if (flags & BF_TOP)
+            FillSolidRect(r.left, r.top, w, 1, tl);
+        if (flags & BF_LEFT)
+            FillSolidRect(r.left, r.top, 1, h, tl);
+        if (flags & BF_BOTTOM)
+            FillSolidRect(r.left, r.bottom - 1, w, 1, br);
+        if (flags & BF_RIGHT)
+            FillSolidRect(r.right - 1, r.top, 1, h, br);
+        r.left += (flags & BF_LEFT) ? 1 : 0;
+        r.top += (flags & BF_TOP) ? 1 : 0;
+        r.right -= (flags & BF_RIGHT) ? 1 : 0;
+        r.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    }
+    if ((flags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top)
+        FillSolidRect(&r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+    SetBkColor(bk);  // unlike FillSolidRect, the edges leave the background colour alone
+    if (flags & BF_ADJUST)
+        *rect = r;
+    return TRUE;
+}

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -643,6 +644,80 @@ BOOL CRgn::RectInRegion(LPCRECT r) const
     if (!o || !r)
         return FALSE;
     return o->rgn.intersects(RectRegion(r->left, r->top, r->right, r->bottom)) ? TRUE : FALSE;
+}
+
+int CRgn::GetRegionData(LPRGNDATA data, int count) const
+{
+    return count < 0 ? 0 : int(::GetRegionData(*this, DWORD(count), data));
+}
+
+BOOL CRgn::CreateFromData(const XFORM* xForm, int count, const RGNDATA* data)
+{
+    HRGN h = count < 0 ? nullptr : ExtCreateRegion(xForm, DWORD(count), data);
+    if (!h)
+        return FALSE;
+    DeleteObject();
+    m_hObject = h;
+    static_cast<mvgdi::Obj*>(m_hObject)->owner = this;
+    return TRUE;
+}
+
+DWORD GetRegionData(HRGN rgn, DWORD count, LPRGNDATA data)
+{
+    auto* o = mvgdi::LookupAs<mvgdi::RgnObj>(rgn, OBJ_REGION);
+    if (!o)
+        return 0;
+    DWORD n = DWORD(o->rgn.rectCount());
+    DWORD need = DWORD(sizeof(RGNDATAHEADER)) + n * DWORD(sizeof(RECT));
+    if (!data)
+        return need;
+    if (count < need)
+        return 0;
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = n;
+    data->rdh.nRgnSize = n * DWORD(sizeof(RECT));
+    data->rdh.rcBound = o->rgn.isEmpty() ? RECT{0, 0, 0, 0} : MvFromQRect(o->rgn.boundingRect());
+    RECT* out = reinterpret_cast<RECT*>(data->Buffer);
+    DWORD i = 0;
+    for (const QRect& q : o->rgn)
+        out[i++] = MvFromQRect(q);
+    return count;
+}
+
+HRGN ExtCreateRegion(const XFORM* xf, DWORD count, const RGNDATA* data)
+{
+    if (!data || count < sizeof(RGNDATAHEADER) || data->rdh.dwSize != sizeof(RGNDATAHEADER) ||
+        data->rdh.iType != RDH_RECTANGLES)
+        return nullptr;
+    if ((count - sizeof(RGNDATAHEADER)) / sizeof(RECT) < data->rdh.nCount)
+        return nullptr;  // fewer rectangles than the header announces
+    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    auto map = [xf](double x, double y) {
+        if (!xf)
+            return QPointF(x, y);
+        return QPointF(xf->eM11 * x + xf->eM21 * y + xf->eDx, xf->eM12 * x + xf->eM22 * y + xf->eDy);
+    };
+    auto px = [](double v) { return int(std::clamp(std::floor(v + 0.5), -double(mvgdi::kCoordLimit), double(mvgdi::kCoordLimit))); };
+    bool axisAligned = !xf || (xf->eM12 == 0 && xf->eM21 == 0);
+    QRegion out;
+    if (axisAligned) {
+        for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+            QPointF a = map(rects[i].left, rects[i].top), b = map(rects[i].right, rects[i].bottom);
+            out |= RectRegion(px(a.x()), px(a.y()), px(b.x()), px(b.y()));
+        }
+    } else {
+        std::vector<std::vector<QPointF>> polys;
+        for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+            const RECT& r = rects[i];
+            polys.push_back({map(r.left, r.top), map(r.right, r.top), map(r.right, r.bottom), map(r.left, r.bottom)});
+        }
+        mvgdi::RegionBuilder b;
+        mvgdi::PolygonSpans(polys, true, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
+                            [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
+        out = b.Finish();
+    }
+    return MvCreateRgn(out);
 }
 
 // ---- palettes ------------------------------------------------------------------------------------------

@@ -501,3 +501,23 @@ TEST(Drawing, FarCoordinatesDrawTheirVisiblePart)
     EXPECT_TRUE(huge.CreateEllipticRgn(-far, -far, far, far));
     EXPECT_TRUE(huge.PtInRegion(0, 0));
 }
+
+TEST(Drawing, EdgesInSystemColours)
+{
+    gditest::Canvas c(20, 20, RGB(1, 1, 1));
+    RECT r{2, 2, 18, 18};
+    EXPECT_TRUE(c.dc.DrawEdge(&r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST));
+    EXPECT_EQ(r.left, 4);
+    EXPECT_EQ(r.bottom, 16);
+    auto sys = [](int index) {
+        COLORREF v = GetSysColor(index);
+        return DWORD(GetRValue(v)) << 16 | DWORD(GetGValue(v)) << 8 | GetBValue(v);
+    };
+    EXPECT_EQ(c.At(2, 2), sys(COLOR_3DSHADOW));       // sunken outer edge, top left
+    EXPECT_EQ(c.At(3, 3), sys(COLOR_3DDKSHADOW));     // sunken inner edge, top left
+    EXPECT_EQ(c.At(17, 17), sys(COLOR_3DHIGHLIGHT));  // outer, bottom right
+    EXPECT_EQ(c.At(16, 16), sys(COLOR_3DLIGHT));
+    EXPECT_EQ(c.At(10, 10), sys(COLOR_3DFACE));
+    EXPECT_EQ(c.At(1, 1), 0x010101u);
+    EXPECT_EQ(c.dc.GetBkColor(), RGB(255, 255, 255));
+}

@@ -210,3 +210,36 @@ TEST(Clipping, ClipBoxInLogicalUnitsAndRemoval)
     c.dc.InvertRgn(&r);
     EXPECT_EQ(c.At(2, 2), 0xFFFFFFu);
 }
+
+TEST(Regions, DataRoundTripWithScaling)
+{
+    CRgn src;
+    src.CreateRectRgn(0, 0, 10, 10);
+    CRgn hole;
+    hole.CreateRectRgn(3, 3, 6, 6);
+    src.CombineRgn(&src, &hole, RGN_DIFF);
+    int size = src.GetRegionData(nullptr, 0);
+    ASSERT_GT(size, int(sizeof(RGNDATAHEADER)));
+    std::vector<char> buf(static_cast<size_t>(size));
+    auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+    EXPECT_EQ(src.GetRegionData(data, size - 1), 0);  // too small
+    EXPECT_EQ(src.GetRegionData(data, size), size);
+
+    CRgn same, doubled;
+    ASSERT_TRUE(same.CreateFromData(nullptr, size, data));
+    EXPECT_TRUE(same.EqualRgn(&src));
+    XFORM twice{2, 0, 0, 2, 5, 0};
+    ASSERT_TRUE(doubled.CreateFromData(&twice, size, data));
+    RECT box;
+    doubled.GetRgnBox(&box);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.right, 25);
+    EXPECT_EQ(box.bottom, 20);
+    EXPECT_FALSE(doubled.PtInRegion(13, 8));   // the hole, doubled
+    EXPECT_TRUE(doubled.PtInRegion(10, 5));
+
+    // A header that promises more rectangles than the data holds is refused.
+    data->rdh.nCount += 1;
+    CRgn broken;
+    EXPECT_FALSE(broken.CreateFromData(nullptr, size, data));
+}
