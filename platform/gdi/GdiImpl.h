@@ -140,6 +140,7 @@ struct MvDc {
     // Recording (metafile context).
     bool recording = false;
     std::vector<mvgdi::Command> commands;
+    std::optional<QRect> recordFrame;  // device pixels of the reference context
     // Playback: device = mapped point × scale + offset.
     bool playing = false;
     double playSx = 1, playSy = 1, playDx = 0, playDy = 0;

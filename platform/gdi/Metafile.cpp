@@ -38,13 +38,10 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* refDC, LPCTSTR fileName, LPCRECT bounds, L
         QPoint b(px(bounds->right, c.logPixelsX), px(bounds->bottom, c.logPixelsY));
         d->refCaps.horzRes = std::abs(b.x() - a.x());
         d->refCaps.vertRes = std::abs(b.y() - a.y());
-        d->commands.clear();
-        // Remember the frame in the first slot's absence: kept beside the commands at close.
-        d->playDx = a.x();
-        d->playDy = a.y();
-        d->playSx = std::max(1, std::abs(b.x() - a.x()));
-        d->playSy = std::max(1, std::abs(b.y() - a.y()));
-        d->playClip = QRegion(QRect(a, b).normalized());
+        QRect frame = QRect(a, b - QPoint(1, 1)).normalized();
+        if (frame.isEmpty())
+            frame.setSize(QSize(std::max(1, frame.width()), std::max(1, frame.height())));
+        d->recordFrame = frame;
     }
     return TRUE;
 }
@@ -57,9 +54,9 @@ HENHMETAFILE CMetaFileDC::CloseEnhanced()
     auto* m = new mvgdi::MetaObj;
     mvgdi::Register(m);
     m->commands = std::move(d->commands);
-    if (d->playClip) {
+    if (d->recordFrame) {
         m->hasFrame = true;
-        m->frame = QRect(QPoint(int(d->playDx), int(d->playDy)), QSize(int(d->playSx), int(d->playSy)));
+        m->frame = *d->recordFrame;
     }
     DeleteDC();
     return reinterpret_cast<HENHMETAFILE>(static_cast<mvgdi::Obj*>(m));
