@@ -8,8 +8,8 @@
 #include "platform/base/String.h"
 #include "platform/gdi/GdiObjects.h"
 
-struct MvSurface;  // platform/gdi/QtSurface.h (internal)
-struct MvDc;       // the state behind an HDC (internal)
+struct MvSurface; // platform/gdi/QtSurface.h (internal)
+struct MvDc;      // the state behind an HDC (internal)
 
 class CDC : public CObject {
 public:
@@ -113,9 +113,15 @@ public:
     int SelectClipRgn(CRgn* rgn);
     int SelectClipRgn(CRgn* rgn, int mode);
     int IntersectClipRect(int x1, int y1, int x2, int y2);
-    int IntersectClipRect(LPCRECT rect) { return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int IntersectClipRect(LPCRECT rect)
+    {
+        return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int ExcludeClipRect(int x1, int y1, int x2, int y2);
-    int ExcludeClipRect(LPCRECT rect) { return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int ExcludeClipRect(LPCRECT rect)
+    {
+        return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int OffsetClipRgn(int dx, int dy);
     int GetClipBox(LPRECT rect) const;
     BOOL PtVisible(int x, int y) const;

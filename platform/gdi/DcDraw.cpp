@@ -144,7 +144,7 @@ bool BrushPixel(const MvDc* d, const Obj* brush, int x, int y, DWORD& rgb)
     }
 }
 
-}  // namespace mvgdi
+} // namespace mvgdi
 
 namespace {
 
@@ -158,7 +158,7 @@ constexpr uint8_t kDrawColorA = 4;
 constexpr uint8_t kDrawColorB = 5;
 
 struct DrawColors {
-    const mvgdi::Obj* brush = nullptr;  // for kDrawBrush
+    const mvgdi::Obj* brush = nullptr; // for kDrawBrush
     DWORD pen = 0, gap = 0, a = 0, b = 0;
 };
 
@@ -205,7 +205,7 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
 
 struct DrawPen {
     bool null = true;
-    int width = 1;  // device pixels
+    int width = 1; // device pixels
     int style = PS_SOLID;
     bool inside = false;
     std::vector<int> pattern;
@@ -245,7 +245,10 @@ DrawColors DrawColorsOf(const MvDc* d, const DrawPen& pen)
     return c;
 }
 
-uint8_t DrawGapClass(const MvDc* d) { return d->st.bkMode == OPAQUE ? kDrawGap : 0; }
+uint8_t DrawGapClass(const MvDc* d)
+{
+    return d->st.bkMode == OPAQUE ? kDrawGap : 0;
+}
 
 bool DrawRecord(MvDc* d, mvgdi::Command c)
 {
@@ -400,7 +403,8 @@ BOOL DrawPoly(MvDc* d, const std::vector<std::vector<QPoint>>& polys, bool close
                 q.emplace_back(v);
             fp.push_back(std::move(q));
         }
-        mvgdi::PolygonSpans(fp, d->st.polyFillMode == WINDING, box.top(), box.bottom(), m.Painter(kDrawBrush));
+        mvgdi::PolygonSpans(fp, d->st.polyFillMode == WINDING, box.top(), box.bottom(),
+                            m.Painter(kDrawBrush));
     }
     if (!pen.null)
         for (const auto& p : polys)
@@ -443,10 +447,11 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
         return;
     QRegion todo = area & dr.Region();
     auto* solid = static_cast<const mvgdi::BrushObj*>(brush);
-    bool fill = (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
-    QRgb fillColor = 0xFF000000u | (rop == WHITENESS ? 0xFFFFFFu
+    bool fill =
+        (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
+    QRgb fillColor = 0xFF000000u | (rop == WHITENESS   ? 0xFFFFFFu
                                     : rop == BLACKNESS ? 0u
-                                    : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
+                                                       : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
     for (const QRect& q : todo) {
         for (int y = q.top(); y <= q.bottom(); ++y) {
             QRgb* px = dr.Pixel(q.left(), y);
@@ -464,7 +469,7 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- lines ------------------------------------------------------------------------------------------
 
@@ -543,7 +548,8 @@ BOOL CDC::PolyPolygon(const POINT* pts, const INT* counts, int polyCount)
     return DrawPoly(d, polys, true, true);
 }
 
-// ---- shapes ------------------------------------------------------------------------------------------------
+// ---- shapes
+// ------------------------------------------------------------------------------------------------
 
 BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
 {
@@ -690,7 +696,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     return dc ? dc->PatBlt(x, y, width, height, rop) : FALSE;
 }
 
-// ---- pixels -------------------------------------------------------------------------------------------------
+// ---- pixels
+// -------------------------------------------------------------------------------------------------
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
@@ -744,14 +751,16 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     QRegion area = QRegion(QRect(p, icon.size())) & dr.Region();
     for (const QRect& q : area) {
         for (int yy = q.top(); yy <= q.bottom(); ++yy) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(icon.constScanLine(yy - p.y())) + (q.left() - p.x());
+            const QRgb* src =
+                reinterpret_cast<const QRgb*>(icon.constScanLine(yy - p.y())) + (q.left() - p.x());
             QRgb* px = dr.Pixel(q.left(), yy);
             for (int xx = q.left(); xx <= q.right(); ++xx, ++px, ++src) {
                 int a = qAlpha(*src);
                 if (a == 0)
                     continue;
                 auto mix = [a](int s, int t) { return (s * a + t * (255 - a) + 127) / 255; };
-                *px = qRgb(mix(qRed(*src), qRed(*px)), mix(qGreen(*src), qGreen(*px)), mix(qBlue(*src), qBlue(*px)));
+                *px = qRgb(mix(qRed(*src), qRed(*px)), mix(qGreen(*src), qGreen(*px)),
+                           mix(qBlue(*src), qBlue(*px)));
             }
         }
         dr.Touched(q);
@@ -759,7 +768,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     return TRUE;
 }
 
-// ---- regions ------------------------------------------------------------------------------------------------
+// ---- regions
+// ------------------------------------------------------------------------------------------------
 
 BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
 {
@@ -849,10 +859,11 @@ QRegion DrawFrameRegion(const MvDc* d, LPCRECT r, SIZE size)
     if (!r)
         return QRegion();
     QRect outer = DrawDeviceRect(d, r->left, r->top, r->right, r->bottom);
-    QRect inner = DrawDeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
+    QRect inner =
+        DrawDeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
     return QRegion(outer) - QRegion(inner);
 }
-}  // namespace
+} // namespace
 
 void CDC::DrawFocusRect(LPCRECT r)
 {
@@ -870,7 +881,8 @@ void CDC::DrawFocusRect(LPCRECT r)
     d->st.brushOrg = org;
 }
 
-void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush, CBrush* brushLast)
+void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush,
+                       CBrush* brushLast)
 {
     MvDc* d = Impl();
     if (!d)
@@ -884,7 +896,8 @@ void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast,
     if (d->recording) {
         std::optional<RECT> r = rect ? std::optional<RECT>(*rect) : std::nullopt;
         std::optional<RECT> rl = rectLast ? std::optional<RECT>(*rectLast) : std::nullopt;
-        mvgdi::Ref kb(brush ? const_cast<mvgdi::Obj*>(b) : nullptr), kbl(brushLast ? const_cast<mvgdi::Obj*>(bl) : nullptr);
+        mvgdi::Ref kb(brush ? const_cast<mvgdi::Obj*>(b) : nullptr),
+            kbl(brushLast ? const_cast<mvgdi::Obj*>(bl) : nullptr);
         d->commands.push_back([=](CDC& t) {
             t.DrawDragRect(r ? &*r : nullptr, size, rl ? &*rl : nullptr, sizeLast,
                            kb ? CBrush::FromHandle(HBRUSH(kb.get())) : nullptr,
@@ -912,8 +925,10 @@ BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
     struct Ring {
         UINT raised, sunken;
         int tlRaised, brRaised, tlSunken, brSunken;
-    } rings[] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT},
-                 {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT}};
+    } rings[] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DSHADOW,
+                  COLOR_3DHIGHLIGHT},
+                 {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, COLOR_3DDKSHADOW,
+                  COLOR_3DLIGHT}};
     COLORREF bk = d->st.bkColor;
     for (const Ring& ring : rings) {
         if (!(edge & (ring.raised | ring.sunken)))
@@ -943,7 +958,7 @@ BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
     }
     if ((flags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top)
         FillSolidRect(&r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
-    SetBkColor(bk);  // unlike FillSolidRect, the edges leave the background colour alone
+    SetBkColor(bk); // unlike FillSolidRect, the edges leave the background colour alone
     if (flags & BF_ADJUST)
         *rect = r;
     return TRUE;

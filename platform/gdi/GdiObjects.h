@@ -87,7 +87,10 @@ public:
     BOOL CreateBitmapIndirect(const BITMAP* bitmap);
     // A colour bitmap for the device (always colour, also for a memory context).
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
-    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height) { return CreateCompatibleBitmap(dc, width, height); }
+    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height)
+    {
+        return CreateCompatibleBitmap(dc, width, height);
+    }
     // A bitmap of the current resource module, by number or name.
     BOOL LoadBitmap(UINT id);
     BOOL LoadBitmap(LPCTSTR name);

@@ -9,10 +9,10 @@ namespace mvgdi {
 struct MetaObj : Obj {
     std::vector<Command> commands;
     bool hasFrame = false;
-    QRect frame;  // device pixels of the reference context
+    QRect frame; // device pixels of the reference context
     MetaObj() : Obj(OBJ_ENHMETAFILE) {}
 };
-}  // namespace mvgdi
+} // namespace mvgdi
 
 BOOL CMetaFileDC::CreateEnhanced(CDC* refDC, LPCTSTR fileName, LPCRECT bounds, LPCTSTR)
 {
@@ -62,7 +62,10 @@ HENHMETAFILE CMetaFileDC::CloseEnhanced()
     return reinterpret_cast<HENHMETAFILE>(static_cast<mvgdi::Obj*>(m));
 }
 
-HMETAFILE CMetaFileDC::Close() { return reinterpret_cast<HMETAFILE>(CloseEnhanced()); }
+HMETAFILE CMetaFileDC::Close()
+{
+    return reinterpret_cast<HMETAFILE>(CloseEnhanced());
+}
 
 namespace {
 BOOL MetaPlay(HDC hdc, mvgdi::MetaObj* m, const RECT* rect)
@@ -112,7 +115,7 @@ BOOL MetaPlay(HDC hdc, mvgdi::MetaObj* m, const RECT* rect)
     d->playClip = oclip;
     return TRUE;
 }
-}  // namespace
+} // namespace
 
 BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, LPCRECT rect)
 {
@@ -124,5 +127,11 @@ BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf)
     return MetaPlay(hdc, mvgdi::LookupAs<mvgdi::MetaObj>(hmf, OBJ_ENHMETAFILE), nullptr);
 }
 
-BOOL DeleteEnhMetaFile(HENHMETAFILE hmf) { return DeleteObject(hmf); }
-BOOL DeleteMetaFile(HMETAFILE hmf) { return DeleteObject(hmf); }
+BOOL DeleteEnhMetaFile(HENHMETAFILE hmf)
+{
+    return DeleteObject(hmf);
+}
+BOOL DeleteMetaFile(HMETAFILE hmf)
+{
+    return DeleteObject(hmf);
+}

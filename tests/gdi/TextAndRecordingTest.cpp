@@ -16,7 +16,7 @@ TEST(Text, DrawnTextMatchesItsExtent)
     } cases[] = {
         {"Arial", 80, "Rulers 1 2 3"},
         {"Sans", 120, "Wg"},
-        {"NoSuchFaceAnywhere", 70, "0.25"},  // falls back to another face
+        {"NoSuchFaceAnywhere", 70, "0.25"}, // falls back to another face
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.face);
@@ -60,7 +60,7 @@ TEST(Text, OpaqueBackgroundAlignmentAndDrawText)
     RECT r{0, 0, 60, 40};
     RECT calc = r;
     int h = c.dc.DrawText("one two three four", -1, &calc, DT_CALCRECT | DT_WORDBREAK);
-    EXPECT_GT(h, ext.cy);  // wrapped onto several lines
+    EXPECT_GT(h, ext.cy); // wrapped onto several lines
     EXPECT_LE(calc.right, 60);
     EXPECT_EQ(calc.bottom, h);
 }
@@ -92,7 +92,7 @@ void DrawScene(CDC& dc)
     dc.TextOut(8, 30, "Rec", 3);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Recording, ReplayGivesThePixelsOfDirectDrawing)
 {
@@ -101,7 +101,7 @@ TEST(Recording, ReplayGivesThePixelsOfDirectDrawing)
     DrawScene(direct.dc);
 
     CMetaFileDC meta;
-    RECT frame{0, 0, 2540, 1270};  // 96 x 48 pixels in 0.01 mm
+    RECT frame{0, 0, 2540, 1270}; // 96 x 48 pixels in 0.01 mm
     ASSERT_TRUE(meta.CreateEnhanced(&direct.dc, nullptr, &frame, nullptr));
     EXPECT_EQ(meta.GetDeviceCaps(TECHNOLOGY), DT_METAFILE);
     DrawScene(meta);
