@@ -65,6 +65,8 @@ QFont MvLogFontToQFont(const LOGFONT& lf, double scale)
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
+    if (lf.lfQuality == NONANTIALIASED_QUALITY)
+        f.setStyleStrategy(QFont::NoAntialias);
     double h = lf.lfHeight == 0 ? kTextDefaultHeight : std::fabs(double(lf.lfHeight)) * scale;
     int px = std::max(1, int(std::lround(h)));
     f.setPixelSize(px);

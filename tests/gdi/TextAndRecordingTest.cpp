@@ -142,3 +142,26 @@ TEST(Recording, FileRecordingsAreRefused)
     EXPECT_FALSE(meta.CreateEnhanced(nullptr, "/tmp/x.emf", nullptr, nullptr));
     EXPECT_EQ(meta.CloseEnhanced(), nullptr);
 }
+
+TEST(Text, UnsmoothedFontsUseOnlyTheTextColour)
+{
+    gditest::EnsureGuiApp();
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    std::strcpy(lf.lfFaceName, "Sans");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    gditest::Canvas c(80, 30, RGB(255, 255, 255));
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(RGB(0, 0, 0));
+    c.dc.TextOut(2, 2, "Mask", 4);
+    int ink = 0;
+    for (DWORD v : c.Pixels()) {
+        EXPECT_TRUE(v == 0 || v == 0xFFFFFF) << std::hex << v;
+        ink += v == 0;
+    }
+    EXPECT_GT(ink, 20);
+}
