@@ -288,10 +288,27 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
                  QSize(std::abs(sb.x() - sa.x()), std::abs(sb.y() - sa.y())));
     if (srcDev.isEmpty() || srcDev.width() > (1 << 15) || srcDev.height() > (1 << 15))
         return FALSE;
+    long long sw = (sb.x() - sa.x()), sh = (sb.y() - sa.y());
+    // A source without a lock (a memory context) that is not the target is read in place.
+    const MvSurface* ss = s->surface.get();
+    if (!d->recording && ss && ss->image && !ss->lock && (!d->surface || d->surface->image != ss->image) &&
+        QRect(-ss->origin, ss->image->size()).contains(srcDev)) {
+        const QImage* img = ss->image;
+        QPoint at = srcDev.topLeft() + ss->origin;
+        QPoint da = d->ToDevice(x, y), db = d->ToDevice(x + width, y + height);
+        BlitSource src;
+        src.width = srcDev.width();
+        src.height = srcDev.height();
+        src.row = [img, at](int yy) {
+            return reinterpret_cast<const QRgb*>(img->constScanLine(at.y() + yy)) + at.x();
+        };
+        BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src,
+                 sw < 0 ? srcDev.width() : 0, sh < 0 ? srcDev.height() : 0, sw, sh, rop);
+        return TRUE;
+    }
     QImage pixels = BlitGrab(s, srcDev);
     if (pixels.isNull())
         return FALSE;
-    long long sw = (sb.x() - sa.x()), sh = (sb.y() - sa.y());
     if (BlitRecord(d, [=](CDC& t) {
             CBitmap bm;
             bm.m_hObject = MvCreateBitmap(pixels);

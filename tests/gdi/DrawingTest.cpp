@@ -541,3 +541,17 @@ TEST(Drawing, EdgesInSystemColours)
     EXPECT_EQ(c.At(1, 1), 0x010101u);
     EXPECT_EQ(c.dc.GetBkColor(), RGB(255, 255, 255));
 }
+
+TEST(Drawing, BlockTransferWithinOneBitmapOverlapping)
+{
+    gditest::Canvas c(16, 8, 0);
+    c.FillPattern();
+    std::vector<DWORD> before = c.Pixels();
+    // Scrolling right by 3 reads pixels that the copy itself overwrites.
+    EXPECT_TRUE(c.dc.BitBlt(3, 0, 13, 8, &c.dc, 0, 0, SRCCOPY));
+    std::vector<DWORD> after = c.Pixels();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 3; x < 16; ++x)
+            ASSERT_EQ(after[size_t(y) * 16 + size_t(x)], before[size_t(y) * 16 + size_t(x - 3)])
+                << x << "," << y;
+}
