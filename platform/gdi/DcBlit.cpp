@@ -81,7 +81,17 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
         }
         smooth = part.scaled(int(dw), int(dh), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    std::vector<long long> cols;
     for (const QRect& q : area) {
+        // Source column of every destination column of this rectangle (-1: outside the source).
+        cols.resize(size_t(q.width()));
+        for (int x = q.left(); x <= q.right(); ++x) {
+            long long rx = x - dest.left();
+            if (flipX)
+                rx = dw - 1 - rx;
+            long long srcX = halftone ? rx : sx + (rx * 2 + 1) * sw / (2 * dw);
+            cols[size_t(x - q.left())] = (!halftone && (srcX < 0 || srcX >= src.width)) ? -1 : srcX;
+        }
         for (int y = q.top(); y <= q.bottom(); ++y) {
             long long ry = y - dest.top();
             if (flipY)
@@ -103,17 +113,19 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
                     std::memcpy(px + (a - from), srow + a, size_t(b - a) * 4);
                 continue;
             }
-            for (int x = q.left(); x <= q.right(); ++x, ++px) {
-                long long rx = x - dest.left();
-                if (flipX)
-                    rx = dw - 1 - rx;
-                long long srcX = halftone ? rx : sx + (rx * 2 + 1) * sw / (2 * dw);
-                if (!halftone && (srcX < 0 || srcX >= src.width))
+            const long long* col = cols.data();
+            if (rop == SRCCOPY) {
+                for (int x = q.left(); x <= q.right(); ++x, ++px, ++col)
+                    if (*col >= 0)
+                        *px = 0xFF000000u | srow[*col];
+                continue;
+            }
+            for (int x = q.left(); x <= q.right(); ++x, ++px, ++col) {
+                if (*col < 0)
                     continue;
-                DWORD s = srow[srcX] & 0xFFFFFF;
+                DWORD s = srow[*col] & 0xFFFFFF;
                 DWORD pat = 0;
-                if (rop != SRCCOPY)
-                    mvgdi::BrushPixel(d, brush, x, y, pat);
+                mvgdi::BrushPixel(d, brush, x, y, pat);
                 *px = 0xFF000000u | mvgdi::Rop3(rop, pat, s, *px & 0xFFFFFF);
             }
         }
