@@ -82,6 +82,7 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
         smooth = part.scaled(int(dw), int(dh), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     std::vector<long long> cols;
+    const bool usesPattern = mvgdi::RopUsesPattern(rop);
     for (const QRect& q : area) {
         // Source column of every destination column of this rectangle (-1: outside the source).
         cols.resize(size_t(q.width()));
@@ -125,7 +126,8 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
                     continue;
                 DWORD s = srow[*col] & 0xFFFFFF;
                 DWORD pat = 0;
-                mvgdi::BrushPixel(d, brush, x, y, pat);
+                if (!mvgdi::BrushPixel(d, brush, x, y, pat) && usesPattern)
+                    continue; // between the lines of a hatch with a transparent background
                 *px = 0xFF000000u | mvgdi::Rop3(rop, pat, s, *px & 0xFFFFFF);
             }
         }

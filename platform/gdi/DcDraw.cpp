@@ -447,6 +447,7 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
         return;
     QRegion todo = area & dr.Region();
     auto* solid = static_cast<const mvgdi::BrushObj*>(brush);
+    const bool usesPattern = mvgdi::RopUsesPattern(rop);
     bool fill =
         (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
     QRgb fillColor = 0xFF000000u | (rop == WHITENESS   ? 0xFFFFFFu
@@ -461,7 +462,8 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
             }
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 DWORD pat = 0;
-                mvgdi::BrushPixel(d, brush, x, y, pat);
+                if (!mvgdi::BrushPixel(d, brush, x, y, pat) && usesPattern)
+                    continue; // between the lines of a hatch with a transparent background
                 *px = 0xFF000000u | mvgdi::Rop3(rop, pat, 0, *px & 0xFFFFFF);
             }
         }

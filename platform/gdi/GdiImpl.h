@@ -217,6 +217,12 @@ private:
 bool BrushPixel(const MvDc* d, const Obj* brush, int x, int y, DWORD& rgb);
 // Binary raster operation on 0x00RRGGBB values.
 DWORD Rop2(int rop, DWORD pen, DWORD dst);
+// Whether a ternary raster operation reads the pattern.
+inline bool RopUsesPattern(DWORD rop)
+{
+    unsigned t = (rop >> 16) & 0xFF;
+    return ((t & 0xF0) >> 4) != (t & 0x0F);
+}
 // Ternary raster operation on 0x00RRGGBB values.
 DWORD Rop3(DWORD rop, DWORD pat, DWORD src, DWORD dst);
 inline DWORD ToRgb(COLORREF c)

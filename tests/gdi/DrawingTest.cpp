@@ -555,3 +555,64 @@ TEST(Drawing, BlockTransferWithinOneBitmapOverlapping)
             ASSERT_EQ(after[size_t(y) * 16 + size_t(x)], before[size_t(y) * 16 + size_t(x - 3)])
                 << x << "," << y;
 }
+
+TEST(Drawing, HatchesPatternsAndFillModes)
+{
+    // Hatch lines in the brush colour; between them the background colour, or nothing.
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        SCOPED_TRACE(mode);
+        gditest::Canvas c(16, 16, RGB(0, 255, 0));
+        CBrush cross(HS_CROSS, RGB(255, 0, 0));
+        c.dc.SetBkMode(mode);
+        c.dc.SetBkColor(RGB(0, 0, 255));
+        RECT r{0, 0, 16, 16};
+        c.dc.FillRect(&r, &cross);
+        std::vector<DWORD> px = c.Pixels();
+        int red = 0, other = 0;
+        for (DWORD v : px) {
+            red += v == 0xFF0000;
+            other += v == (mode == OPAQUE ? 0x0000FFu : 0x00FF00u);
+        }
+        EXPECT_EQ(red, 2 * 16 + 2 * 16 - 4); // two lines each way in 16 pixels
+        EXPECT_EQ(red + other, 256);
+    }
+    // A pattern brush repeats its bitmap from the brush origin.
+    gditest::Canvas tile(2, 1, 0);
+    tile.dc.SetPixelV(1, 0, RGB(255, 255, 255));
+    CBrush pattern(&tile.bitmap);
+    gditest::Canvas c(6, 2, RGB(9, 9, 9));
+    RECT all{0, 0, 6, 2};
+    c.dc.FillRect(&all, &pattern);
+    EXPECT_EQ(c.At(0, 0), 0u);
+    EXPECT_EQ(c.At(1, 1), 0xFFFFFFu);
+    c.dc.SetBrushOrg(1, 0);
+    c.dc.FillRect(&all, &pattern);
+    EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
+
+    // Nested squares: a hole with the alternate rule, solid with winding.
+    POINT pts[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {5, 5}, {15, 5}, {15, 15}, {5, 15}};
+    INT counts[] = {4, 4};
+    for (int fill : {ALTERNATE, WINDING}) {
+        gditest::Canvas d(24, 24, RGB(255, 255, 255));
+        d.dc.SelectStockObject(NULL_PEN);
+        d.dc.SelectStockObject(BLACK_BRUSH);
+        d.dc.SetPolyFillMode(fill);
+        EXPECT_TRUE(d.dc.PolyPolygon(pts, counts, 2));
+        EXPECT_EQ(d.At(2, 2), 0u);
+        EXPECT_EQ(d.At(10, 10), fill == ALTERNATE ? 0xFFFFFFu : 0u);
+    }
+}
+
+TEST(Drawing, PixelsOutsideTheClipAreInvalid)
+{
+    gditest::Canvas c(8, 8, RGB(255, 255, 255));
+    c.dc.IntersectClipRect(0, 0, 4, 4);
+    EXPECT_EQ(c.dc.GetPixel(2, 2), RGB(255, 255, 255));
+    EXPECT_EQ(c.dc.GetPixel(5, 5), CLR_INVALID);
+    EXPECT_EQ(c.dc.SetPixel(5, 5, RGB(0, 0, 0)), CLR_INVALID);
+    EXPECT_EQ(c.dc.GetPixel(-1, 0), CLR_INVALID);
+    EXPECT_EQ(c.dc.SetPixel(1, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
+    c.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(c.dc.GetPixel(8, 0), CLR_INVALID);
+}
