@@ -881,8 +881,11 @@ void CDC::DPtoLP(LPSIZE s) const
 namespace mvgdi {
 QRegion Visible(const MvDc* d)
 {
-    if (!d->surface || !d->surface->image)
-        return d->recording ? QRegion(kWholeDevice) : QRegion();
+    if (!d->surface || !d->surface->image) {
+        if (!d->recording)
+            return QRegion();
+        return QRegion(d->recordFrame ? *d->recordFrame : kWholeDevice);
+    }
     QRegion r(QRect(-d->surface->origin, d->surface->image->size()));
     if (d->surface->clip)
         r &= *d->surface->clip;
