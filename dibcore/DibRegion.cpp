@@ -80,8 +80,9 @@ bool JoinPolygon(CDibRegion& r, int n, const POINT* pts, bool select)
         }
         std::sort(xs.begin(), xs.end());
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-            const int xa = static_cast<int>(std::max(0.0, std::ceil(xs[k] - 0.5)));
-            const int xb = static_cast<int>(std::min<double>(r.m_nWidth, std::ceil(xs[k + 1] - 0.5)));
+            const double w = r.m_nWidth;
+            const int xa = static_cast<int>(std::clamp(std::ceil(xs[k] - 0.5), 0.0, w));
+            const int xb = static_cast<int>(std::clamp(std::ceil(xs[k + 1] - 0.5), 0.0, w));
             for (int x = xa; x < xb; ++x)
                 r.SetSelectedAt(x, y, select);
         }
@@ -102,10 +103,13 @@ bool JoinPolyline(CDibRegion& r, int n, const POINT* pts, int width, bool select
         const double dx = static_cast<double>(b.x) - a.x;
         const double dy = static_cast<double>(b.y) - a.y;
         const double len2 = dx * dx + dy * dy;
-        const int x0 = static_cast<int>(std::floor(std::min(ax, ax + dx) - radius));
-        const int x1 = static_cast<int>(std::ceil(std::max(ax, ax + dx) + radius)) + 1;
-        const int y0 = static_cast<int>(std::floor(std::min(ay, ay + dy) - radius));
-        const int y1 = static_cast<int>(std::ceil(std::max(ay, ay + dy) + radius)) + 1;
+        // Bounds of the stroke, kept within the region before they become integers.
+        auto clampX = [&](double v) { return static_cast<int>(std::clamp(v, -1.0, r.m_nWidth + 1.0)); };
+        auto clampY = [&](double v) { return static_cast<int>(std::clamp(v, -1.0, r.m_nHeight + 1.0)); };
+        const int x0 = clampX(std::floor(std::min(ax, ax + dx) - radius));
+        const int x1 = clampX(std::ceil(std::max(ax, ax + dx) + radius) + 1);
+        const int y0 = clampY(std::floor(std::min(ay, ay + dy) - radius));
+        const int y1 = clampY(std::ceil(std::max(ay, ay + dy) + radius) + 1);
         Mark(r, x0, y0, x1, y1, select, [=](int x, int y) {
             double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
             t = std::max(0.0, std::min(1.0, t));

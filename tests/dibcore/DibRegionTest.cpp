@@ -101,6 +101,12 @@ TEST(DibRegion, ShapesJoinAndSubtract)
     CDibRegion empty;
     ASSERT_TRUE(empty.InitRegion(6, 5, 255));
     EXPECT_TRUE(empty.AddSelect(RECT{-100000, -5, -50000, 2000000000}, RGN_SHAPE_ELLIPSE));
+    const POINT far[] = {{-2000000000, 1}, {2000000000, 2}, {2000000000, 3}};
+    EXPECT_TRUE(empty.AddSelect(3, far));  // a sliver through the middle rows
+    EXPECT_TRUE(empty.SubSelect(3, far));
+    EXPECT_TRUE(empty.AddSelect(2, far, 2000000000));
+    EXPECT_EQ(empty.GetBouder(1), CRect(0, 0, 6, 5));
+    EXPECT_TRUE(empty.SubSelect(2, far, 2000000000));
     EXPECT_EQ(empty.GetBouder(1), CRect(0, 0, 0, 0));
 }
 
