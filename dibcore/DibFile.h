@@ -33,7 +33,7 @@ CString ConRgnFileName(LPCTSTR pszPath);
 CString ConAphpaFileName(LPCTSTR pszPath);
 
 // Flags of ThLoadFittedDib.
-constexpr int DIB_FIT_ENLARGE = 1;  // small pictures are enlarged to the box as well
+constexpr int DIB_FIT_ENLARGE = 1; // small pictures are enlarged to the box as well
 
 // A picture file fitted into box (proportions kept, never enlarged unless DIB_FIT_ENLARGE),
 // transparent parts over background, as a 24-bit bottom-up picture: pFitted (1064 bytes)
