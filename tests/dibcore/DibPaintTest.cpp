@@ -135,3 +135,21 @@ TEST(DibPaint, GradientsAndBorders)
     border.PaintBorder(&canvas.dc, RECT{0, 3, 8, 4}, RGB(0, 0, 0), RGB(255, 255, 255), 1);
     EXPECT_EQ(canvas.At(3, 3), RGB(255, 255, 255)); // the dashes moved by one
 }
+
+TEST(DibPaint, FeatheringFadesBeyondTheSelection)
+{
+    PaintCanvas canvas(RGB(0, 0, 0), 10, 1);
+    CDib white;
+    ASSERT_TRUE(white.InitDibData(24, 10, 1, 255));
+    CDibRegion sel;
+    ASSERT_TRUE(sel.InitRegion(10, 1, 255));
+    ASSERT_TRUE(sel.AddSelect(RECT{0, 0, 5, 1}, RGN_SHAPE_RECT));
+    ASSERT_TRUE(white.PaintCropFuzzy(&canvas.dc, &sel, RECT{0, 0, 10, 1}, 3, 0));
+    EXPECT_EQ(canvas.At(4, 0), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(5, 0), RGB(170, 170, 170));  // one pixel out of three: two thirds left
+    EXPECT_EQ(canvas.At(6, 0), RGB(85, 85, 85));
+    EXPECT_EQ(canvas.At(7, 0), RGB(0, 0, 0));
+    // Without a selection it is a plain paint.
+    ASSERT_TRUE(white.PaintCropFuzzy(&canvas.dc, nullptr, RECT{0, 0, 10, 1}, 3, 0));
+    EXPECT_EQ(canvas.At(9, 0), RGB(255, 255, 255));
+}
