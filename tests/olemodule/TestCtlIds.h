@@ -50,3 +50,34 @@ constexpr int kBufferLength = 4;
 constexpr const char* kFailDescription = "test control refused";
 
 } // namespace testctl
+
+// The second class of the module: a control with a window, built on COleControl.
+namespace testocx {
+
+inline constexpr CLSID CLSID_TestOcx = {
+    0x7A4D2E51, 0x1C3B, 0x4F60, {0x8D, 0x92, 0x0B, 0x5E, 0x44, 0xA1, 0x3C, 0x27}};
+inline constexpr IID IID_DTestOcx = {
+    0x7A4D2E52, 0x1C3B, 0x4F60, {0x8D, 0x92, 0x0B, 0x5E, 0x44, 0xA1, 0x3C, 0x27}};
+inline constexpr IID IID_DTestOcxEvents = {
+    0x7A4D2E53, 0x1C3B, 0x4F60, {0x8D, 0x92, 0x0B, 0x5E, 0x44, 0xA1, 0x3C, 0x27}};
+inline constexpr const char* kProgID = "Mirovel.TestOcx.1";
+// Set client site first, simple frame, inside-out, can't link inside, recompose on resize.
+constexpr DWORD kMiscStatus = 0x30091;
+constexpr DWORD kStateVersion = 0x00010000;
+
+enum : LONG {
+    DISPID_SetColor = 1,     // (VTS_I4 colour) -> void: fires Operation first, then paints in the colour
+    DISPID_GetColor = 2,     // () -> VT_I4
+    DISPID_SetPixelSize = 3, // (VTS_I4 cx, VTS_I4 cy) -> void: the extent from a size in pixels
+    DISPID_GetFlags = 4,     // () -> VT_I4: kFlag bits
+};
+enum : LONG {
+    DISPID_Operation = 2, // no parameters
+};
+enum : LONG {
+    kFlagToolBars = 1, // between OnShowToolBars and OnHideToolBars
+    kFlagWindow = 2,   // the control has its window
+    kFlagSite = 4,     // a client site is set
+};
+
+} // namespace testocx
