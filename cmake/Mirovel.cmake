@@ -26,15 +26,36 @@ function(mirovel_test_area name)
     MIROVEL_STAGE_BIN="${MIROVEL_BIN}"
     MIROVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
-# mirovel_resource_module(<target> <file name>): a loadable module of resources addressed by number.
+# mirovel_resource_module(<target> <file name> <folder>... [OUTPUT_DIR <dir>]): a loadable module of
+# resources addressed by number, from the folders' sources and the files in their files/ folders,
+# with the shared support code of resources/support.
 function(mirovel_resource_module target filename)
-  mirovel_sources(srcs ${ARGN})
-  add_library(${target} MODULE ${srcs})
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "" ${ARGN})
+  set(folders ${ARG_UNPARSED_ARGUMENTS})
+  mirovel_sources(srcs ${folders} resources/support)
+  set(files)
+  foreach(dir IN LISTS folders)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/files/*)
+    list(APPEND files ${found})
+  endforeach()
+  list(SORT files)
+  string(REPLACE ";" "|" packed "${files}")
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}-files.cpp)
+  add_custom_command(OUTPUT ${generated}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${generated} -DFILES=${packed} -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
+    COMMENT "Embedding the files of ${filename}" VERBATIM)
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${MIROVEL_BIN})
+  endif()
+  add_library(${target} MODULE ${srcs} ${generated})
+  # Only the entry point is visible, so that each module keeps its own table.
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX "" OUTPUT_NAME ${filename}
-    LIBRARY_OUTPUT_DIRECTORY ${MIROVEL_BIN})
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR} CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${target} PRIVATE mirovel-platform)
 endfunction()
 

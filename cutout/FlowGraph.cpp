@@ -16,6 +16,15 @@ void FlowGraph::OutOfMemory() const
     throw CCutoutError(kText);
 }
 
+void FlowGraph::Clear()
+{
+    m_nodes.resize(0);
+    m_arcs.resize(0);
+    m_orphanPool.clear();
+    m_orphanFree = kNone;
+    m_flow = 0;
+}
+
 void FlowGraph::Reserve(int nodes, int edges)
 {
     try {
@@ -24,8 +33,6 @@ void FlowGraph::Reserve(int nodes, int edges)
         if (edges > 0)
             m_arcs.reserve(2 * static_cast<size_t>(edges));
     } catch (const std::bad_alloc&) {
-        OutOfMemory();
-    } catch (const std::length_error&) {
         OutOfMemory();
     }
 }
@@ -412,7 +419,7 @@ int FlowGraph::MaxFlow()
             cur = kNone;
             continue;
         }
-        m_nodes[cur].nextActive = cur;  // keeps cur out of the active lists while orphans are adopted
+        m_nodes[cur].nextActive = cur; // keeps cur out of the active lists while orphans are adopted
         Augment(path);
 
         // Adoption: orphans found while processing one go before the rest of the list.
@@ -442,4 +449,4 @@ int FlowGraph::MaxFlow()
     return m_flow;
 }
 
-}  // namespace cutout
+} // namespace cutout

@@ -2,6 +2,8 @@
 // grown from the terminals, augmentation where they meet, and adoption of orphaned nodes.
 #pragma once
 
+#include "cutout/LargeArray.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,8 @@ public:
     // The callback, when given, hears "Not enough memory!" before the CCutoutError is thrown.
     explicit FlowGraph(ErrorFunction error = nullptr);
 
+    // Back to no nodes and no flow, keeping the storage for the next graph.
+    void Clear();
     // Room for the nodes and sister-arc pairs to come, so that building costs few allocations.
     void Reserve(int nodes, int edges);
 
@@ -31,9 +35,9 @@ public:
     int NodeCount() const { return static_cast<int>(m_nodes.size()); }
 
 private:
-    static constexpr int kNone = -1;      // no parent (free node), no arc, not active
-    static constexpr int kTerminal = -2;  // parent marker: linked to its terminal
-    static constexpr int kOrphan = -3;    // parent marker: waiting for adoption
+    static constexpr int kNone = -1;     // no parent (free node), no arc, not active
+    static constexpr int kTerminal = -2; // parent marker: linked to its terminal
+    static constexpr int kOrphan = -3;   // parent marker: waiting for adoption
     static constexpr int kInfinite = 1000000000;
 
     struct Node {
@@ -66,9 +70,9 @@ private:
     void ProcessSinkOrphan(int i);
     [[noreturn]] void OutOfMemory() const;
 
-    std::vector<Node> m_nodes;
-    std::vector<Arc> m_arcs;
-    std::vector<Orphan> m_orphanPool;  // recycled through m_orphanFree
+    LargeVector<Node> m_nodes;
+    LargeVector<Arc> m_arcs;
+    std::vector<Orphan> m_orphanPool; // recycled through m_orphanFree
     int m_orphanFree = kNone;
     ErrorFunction m_error;
     int m_flow = 0;
@@ -79,4 +83,4 @@ private:
     int m_time = 0;
 };
 
-}  // namespace cutout
+} // namespace cutout

@@ -25,7 +25,7 @@ constexpr double kRandMax = 32767.0;
 struct RandomState {
     int seed = 0;
     bool initialised = false;
-    double table[kTableSize + 1] = {};  // slots 1..97
+    double table[kTableSize + 1] = {}; // slots 1..97
     double y = 0.0;
     Lcg lcg;
 };
@@ -36,7 +36,7 @@ RandomState& Random()
     return state;
 }
 
-}  // namespace kmdata
+} // namespace kmdata
 
 void KmReportError(const char* message, bool fatal)
 {
@@ -122,7 +122,7 @@ void KmPointSet::SamplePoints(double* out, int k, bool allowRepeats) const
             for (size_t j = 0; j < drawn.size(); ++j) {
                 if (drawn[j] == idx) {
                     idx = RandomIndex(m_count);
-                    j = static_cast<size_t>(-1);  // check again from the first
+                    j = static_cast<size_t>(-1); // check again from the first
                 }
             }
         }
@@ -138,7 +138,7 @@ void KmPointSet::SamplePoints(double* out, int k, bool allowRepeats) const
 // Working state of one filtering pass.
 struct KcTree::Pass {
     KmCenterStats* stats;
-    std::vector<int> cands;  // candidate lists of the open nodes, one after another
+    std::vector<int> cands; // candidate lists of the open nodes, one after another
     std::vector<double> mid;
 };
 
@@ -487,4 +487,4 @@ double KmCenterStats::AverageDistortion(bool validate)
     return TotalDistortion(validate) / m_points->Count();
 }
 
-}  // namespace cutout
+} // namespace cutout

@@ -69,8 +69,8 @@ private:
         bool leaf = true;
         int cutDim = 0;
         double cutVal = 0.0, cutLo = 0.0, cutHi = 0.0;
-        int low = -1, high = -1;  // children of a split node
-        int first = 0;            // a leaf's place in the point-index array
+        int low = -1, high = -1; // children of a split node
+        int first = 0;           // a leaf's place in the point-index array
     };
     struct Pass;
 
@@ -88,8 +88,8 @@ private:
     const double* m_points;
     std::vector<int> m_index;
     std::vector<Node> m_nodes;
-    std::vector<double> m_sums, m_cellLo, m_cellHi;  // node * dim
-    std::vector<double> m_lo, m_hi;                  // the bounding box
+    std::vector<double> m_sums, m_cellLo, m_cellHi; // node * dim
+    std::vector<double> m_lo, m_hi;                 // the bounding box
     int m_root = -1;
 };
 
@@ -130,7 +130,7 @@ public:
 
 private:
     friend class KcTree;
-    std::vector<double> m_sums;  // k rows of dim
+    std::vector<double> m_sums; // k rows of dim
     std::vector<double> m_ssq;
     std::vector<int> m_weights;
     std::vector<double> m_dists;
@@ -139,4 +139,4 @@ private:
     double m_damping;
 };
 
-}  // namespace cutout
+} // namespace cutout

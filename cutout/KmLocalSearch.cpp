@@ -96,4 +96,4 @@ void KmLloydRestart::CloseRun()
     ReportRestart();
 }
 
-}  // namespace cutout
+} // namespace cutout

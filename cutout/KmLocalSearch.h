@@ -7,11 +7,11 @@
 namespace cutout {
 
 struct KmStopRule {
-    double a = 0, b = 0, c = 0, d = 0;  // stage bound a + (b * k + c * n)^d, or a when d is 0
-    double firstLossThreshold = 0;      // not read by the Lloyd search
-    double accumLossThreshold = 0;      // relative distortion loss that ends a run
-    int maxRunStages = 0;               // stages after which a run ends
-    double furtherA = 0;                // not read by the Lloyd search
+    double a = 0, b = 0, c = 0, d = 0; // stage bound a + (b * k + c * n)^d, or a when d is 0
+    double firstLossThreshold = 0;     // not read by the Lloyd search
+    double accumLossThreshold = 0;     // relative distortion loss that ends a run
+    int maxRunStages = 0;              // stages after which a run ends
+    double furtherA = 0;               // not read by the Lloyd search
     int furtherB = 0;
     double furtherC = 0;
 };
@@ -75,4 +75,4 @@ private:
     bool m_restartPending = false;
 };
 
-}  // namespace cutout
+} // namespace cutout

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 namespace cutout {
@@ -76,24 +74,26 @@ template <class Op, Clamp C, class T> void Repeat(T* f, int w, int h, const T* m
         sq.template Pass<Op, C>(f, h, mask);
 }
 
-template <class T> T* NewBuffer(size_t n, const char* failure)
+template <class T> LargeArray<T> NewBuffer(size_t n, const char* failure)
 {
-    T* p = new (std::nothrow) T[n];
-    if (!p)
+    LargeArray<T> a(n);
+    if (!a)
         throw CCutoutError(failure);
-    return p;
+    return a;
 }
 
-}  // namespace morph
+} // namespace morph
 
 void Dilate(std::uint8_t* f, int w, int h, int times)
 {
-    morph::Repeat<morph::MaxOp, morph::Clamp::None>(f, w, h, static_cast<const std::uint8_t*>(nullptr), times);
+    morph::Repeat<morph::MaxOp, morph::Clamp::None>(f, w, h, static_cast<const std::uint8_t*>(nullptr),
+                                                    times);
 }
 
 void Erode(std::uint8_t* f, int w, int h, int times)
 {
-    morph::Repeat<morph::MinOp, morph::Clamp::None>(f, w, h, static_cast<const std::uint8_t*>(nullptr), times);
+    morph::Repeat<morph::MinOp, morph::Clamp::None>(f, w, h, static_cast<const std::uint8_t*>(nullptr),
+                                                    times);
 }
 
 void GeodesicDilate(std::uint16_t* f, int w, int h, const std::uint16_t* mask, int times)
@@ -106,17 +106,16 @@ void GeodesicErode(std::uint16_t* f, int w, int h, const std::uint16_t* mask, in
     morph::Repeat<morph::MinOp, morph::Clamp::Above>(f, w, h, mask, times);
 }
 
-std::uint16_t* MultiscaleGradient(const std::uint8_t* f, int w, int h, int n, bool average)
+LargeArray<std::uint16_t> MultiscaleGradient(const std::uint8_t* f, int w, int h, int n, bool average)
 {
     if (n <= 0)
-        return nullptr;
+        return {};
     static const char* const kNoMemory = "MultiscaleGradient => cannot allocate memory";
     const size_t count = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0));
-    std::unique_ptr<std::uint16_t[]> g(morph::NewBuffer<std::uint16_t>(count, kNoMemory));
-    std::unique_ptr<std::uint8_t[]> d(morph::NewBuffer<std::uint8_t>(count, kNoMemory));
-    std::unique_ptr<std::uint8_t[]> e(morph::NewBuffer<std::uint8_t>(count, kNoMemory));
-    std::unique_ptr<std::uint8_t[]> t(morph::NewBuffer<std::uint8_t>(count, kNoMemory));
-    std::fill_n(g.get(), count, std::uint16_t(0));
+    LargeArray<std::uint16_t> g = morph::NewBuffer<std::uint16_t>(count, kNoMemory); // zeros
+    LargeArray<std::uint8_t> d = morph::NewBuffer<std::uint8_t>(count, kNoMemory);
+    LargeArray<std::uint8_t> e = morph::NewBuffer<std::uint8_t>(count, kNoMemory);
+    LargeArray<std::uint8_t> t = morph::NewBuffer<std::uint8_t>(count, kNoMemory);
     std::memcpy(d.get(), f, count);
     std::memcpy(e.get(), f, count);
     for (int i = 1; i <= n; ++i) {
@@ -132,14 +131,14 @@ std::uint16_t* MultiscaleGradient(const std::uint8_t* f, int w, int h, int n, bo
         for (size_t p = 0; p < count; ++p)
             g[p] = static_cast<std::uint16_t>(g[p] / n);
     }
-    return g.release();
+    return g;
 }
 
 void GenericClosingByReconstruction(std::uint16_t* f, int w, int h, int height, int iterations)
 {
     const size_t count = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0));
-    std::unique_ptr<std::uint16_t[]> m(
-        morph::NewBuffer<std::uint16_t>(count, "GenericClosingByReconstruction => cannot allocate memory"));
+    LargeArray<std::uint16_t> m =
+        morph::NewBuffer<std::uint16_t>(count, "GenericClosingByReconstruction => cannot allocate memory");
     for (size_t p = 0; p < count; ++p)
         m[p] = static_cast<std::uint16_t>(f[p] + height);
     GeodesicDilate(f, w, h, m.get(), iterations);
@@ -148,4 +147,4 @@ void GenericClosingByReconstruction(std::uint16_t* f, int w, int h, int height, 
     GeodesicErode(f, w, h, m.get(), iterations);
 }
 
-}  // namespace cutout
+} // namespace cutout

@@ -1,7 +1,9 @@
 #include "dibcore/Dib.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace dibcore_dib {
 
@@ -60,6 +62,12 @@ void CDib::Free()
     m_pBMI = nullptr;
 }
 
+void CDib::Swap(CDib& other)
+{
+    std::swap(m_pBMI, other.m_pBMI);
+    std::swap(m_pBits, other.m_pBits);
+}
+
 void CDib::Adopt(BITMAPINFO* pBMI, BYTE* pBits)
 {
     Free();
@@ -67,7 +75,7 @@ void CDib::Adopt(BITMAPINFO* pBMI, BYTE* pBits)
     m_pBits = pBits;
 }
 
-BOOL CDib::Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINFO*& pBMI, BYTE*& pBits) const
+BOOL CDib::Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINFO*& pBMI, BYTE*& pBits)
 {
     pBMI = nullptr;
     pBits = nullptr;
@@ -227,4 +235,18 @@ BOOL CDib::ConvertToGray(int nToPalette8)
         }
     }
     return TRUE;
+}
+
+int ThIsSpecialAngle(double angle)
+{
+    const double kQuarter = 1.5707963267948966;
+    const double turns = angle / kQuarter;
+    const double nearest = std::nearbyint(turns);
+    // Single-precision callers pass pi/2 as 1.5707963705062866: allow for that much.
+    if (!std::isfinite(turns) || std::fabs(turns - nearest) > 1e-6)
+        return -1;
+    long long q = static_cast<long long>(nearest) % 4;
+    if (q < 0)
+        q += 4;
+    return static_cast<int>(q * 90);
 }

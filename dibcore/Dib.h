@@ -1,25 +1,80 @@
 // A picture in memory: a BITMAPINFO block and bottom-up pixel rows padded to 4 bytes.
+//
+// Coordinates given to the operations (points, rectangles, regions' shapes) are picture
+// coordinates: origin at the top-left pixel, y growing downwards. Storage rows run the other way:
+// storage row 0 is the bottom row of the picture.
 #pragma once
 
+#include "platform/base/Object.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstddef>
+
+class CArchive;
+class CBlend;
+class CDC;
+class CDibRegion;
+struct _FillEffect;
 
 // Largest picture the library accepts: a side and the pixel count.
 constexpr int DIB_MAX_SIDE = 30000;
 constexpr long long DIB_MAX_PIXELS = 400LL * 1000 * 1000;
 
-class CDib {
+// Modes of CDib::Scale.
+constexpr int DIB_SCALE_SMOOTH = 0;  // area average when shrinking, bilinear when enlarging
+constexpr int DIB_SCALE_FAST = 1;    // bilinear sampling only
+
+// Modes of Mirror.
+constexpr int DIB_MIRROR_HORZ = 0;  // left and right swap
+constexpr int DIB_MIRROR_VERT = 1;  // top and bottom swap
+
+class CDib : public CObject {
+    DECLARE_SERIAL(CDib)
 public:
     CDib();
-    virtual ~CDib();
+    ~CDib() override;
     CDib(const CDib&) = delete;
     CDib& operator=(const CDib&) = delete;
+
+    // Stores the picture as a BMP file image (file header, info header, colour table, rows) and
+    // loads that back; a damaged or short archive raises a CArchiveException and leaves the
+    // picture unchanged.
+    void Serialize(CArchive& ar) override;
 
     // A blank picture of 1, 4, 8, 24 or 32 bits per pixel, every byte set to fill; paletted
     // pictures get a grey ramp. FALSE (and the picture unchanged) for a bad depth or size.
     virtual BOOL InitDibData(int nBitCount, SIZE size, BYTE fill);
+    // A copy of a header with its colour table and of the pixel rows it describes.
+    virtual BOOL InitDibData(const BITMAPINFO* pBMI, const BYTE* pBits);
+    // A picture file's first frame: 1 when read, -1 on any failure (picture unchanged).
+    // Paletted files keep their depth; pictures with alpha come as 32 bits (blue, green, red, alpha).
+    virtual int InitDibData(LPCTSTR pszPath);
+    // The picture as 24 bits plus its alpha as a new 8-bit grey picture (255 opaque), taken from
+    // the file's own alpha or else from the alpha companion file; pAlpha is NULL when there is
+    // neither. A picture that pAlpha held before is deleted. Non-zero when the picture was read.
+    virtual int InitFrameDib(CDib*& pAlpha, LPCTSTR pszPath);
+    // An alpha (companion) file as an 8-bit grey picture; 0 on failure.
+    virtual int InitRgnDib(LPCTSTR pszPath);
+    // Writes the picture as a BMP file; FALSE (nothing written) on failure.
+    virtual BOOL SaveDibData(LPCTSTR pszPath) const;
+    // Paints the part pSrc of the picture (picture coordinates; NULL or empty: all of it) stretched
+    // into pDest (logical units of the context).
+    virtual void Paint(CDC* pDC, LPCRECT pDest, LPCRECT pSrc);
+    // The same through an alpha picture (8-bit grey, the picture's size, 255 opaque; NULL:
+    // opaque) over what the context shows; a non-zero shadow offset (destination pixels) first
+    // paints the shape in the shadow colour.
+    virtual void PaintAlpha(CDC* pDC, LPCRECT pDest, LPCRECT pSrc, const CDib* pAlpha, POINT shadowOffset,
+                            COLORREF shadowColour);
+
     BOOL InitDibData(int nBitCount, int nWidth, int nHeight, BYTE fill);
+    BOOL CopyDib(const CDib* pSrc);
+
+    // Writes nForm, the JPEG data's length and the data (quality 95); FALSE, with nothing written,
+    // for a picture JPEG cannot hold (none, or one with alpha).
+    BOOL SaveArAsJpeg(CArchive& ar, int nForm);
+    // Reads what follows the form value SaveArAsJpeg wrote; FALSE (picture unchanged) when it is
+    // not a sound JPEG picture.
+    BOOL ReadArAsJpeg(CArchive& ar);
 
     int GetImgWidth() const;
     int GetImgHeight() const;
@@ -28,12 +83,74 @@ public:
     // Entries of the colour table (0 for 24 and 32 bits).
     int GetColorCount() const;
     bool IsValid() const { return m_pBMI != nullptr && m_pBits != nullptr; }
-    // Frees the pixels and header.
     void Free();
+
+    // Checks a header and rows put into m_pBMI/m_pBits from outside (both std::malloc blocks, the
+    // rows as large as the header says): a sound header is normalised (40-byte header, bottom-up
+    // rows); anything else frees both and returns FALSE.
+    BOOL PrepareTrueImg();
 
     // 1: an 8-bit picture with a grey palette; 0: grey values kept at the picture's own depth.
     BOOL ConvertToGray(int nToPalette8);
     BOOL ConvertTo24Bit();
+    // A 1-bit black and white picture, error-diffused.
+    BOOL ConvertToBW();
+
+    // ---- transforms (picture coordinates) -----------------------------------------------------
+    // Keeps the part inside rect; parts of rect outside the picture get fill. A region of the
+    // picture's size given in pRegion is cropped the same way.
+    BOOL Crop(const RECT& rect, BYTE fill = 0, CDibRegion* pRegion = nullptr);
+    // pOut := the part inside rect, as Crop makes it, leaving this picture alone.
+    BOOL CopyPart(const RECT& rect, BYTE fill, CDib* pOut) const;
+    BOOL Scale(int nWidth, int nHeight, int nMode = DIB_SCALE_SMOOTH);
+    // pOut := this picture scaled to nWidth x nHeight, keeping only clip of the scaled picture
+    // ((-1, -1, -1, -1) keeps all). Paletted pictures come out as 24 bits.
+    BOOL ScaleCrop(CDib* pOut, int nWidth, int nHeight, const RECT& clip) const;
+    // Turns the picture by angle radians, clockwise as seen on screen; the picture grows to hold
+    // the turned picture and the uncovered corners get fill (grey level, or all three bytes).
+    BOOL Rotate(double angle, BYTE fill);
+    // The same, but keeps the picture's size (corners cut off, uncovered parts filled).
+    BOOL RotateFreeAngleR(double angle, BYTE fill);
+    BOOL Mirror(int nMode);
+    // Scales the picture to the largest size that fits in box with its proportions.
+    BOOL CreateThumbail(SIZE box);
+    // pOut := the part inside the region's bounding rectangle, pixels the region does not select
+    // set to fill. FALSE when nothing is selected.
+    BOOL GetSubImg(CDib* pOut, const CDibRegion* pRegion, COLORREF fill) const;
+    // Copies pSrc (scaled to target's size when it differs) into target; with a mask (of the
+    // target's size), only where the mask's bit is set: the pixels it selects are kept.
+    BOOL Paste(const CDib* pSrc, const CDibRegion* pMask, const RECT& target);
+    // Blends pSrc over area of this picture through pAlpha (8-bit, pSrc's size, 255 opaque; NULL
+    // = opaque), pSrc scaled to area's size; only inside rcThis, and with a region of this
+    // picture's size only where it selects.
+    BOOL Merge(const CDib* pSrc, const CDibRegion* pRegion, const RECT& rcThis, const RECT& area,
+               const CDib* pAlpha);
+    // Sets every pixel the region selects to colour (a grey level for 8-bit pictures).
+    BOOL MaskRegion(const CDibRegion* pRegion, COLORREF colour);
+    // Paints colour where pMask (same size, 8-bit or grey, 255 opaque) moved by offset is
+    // opaque, blending by its level.
+    BOOL PaintShadow(const CDib* pMask, POINT offset, COLORREF colour);
+    // Inverts every level: 255 - v on every byte of every pixel.
+    BOOL NegateAlpha();
+    // ---- painting (destinations in logical units of the context) ------------------------------
+    // The whole picture into dest; with a blend, through its mask and opacity over what the
+    // context shows; with a region (the picture's size), unselected pixels are shown half-way to
+    // crDisplay. bFrame has no effect on the result.
+    BOOL PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest, COLORREF crDisplay,
+                   BOOL bFrame);
+    // The whole picture into dest, fading out beyond the selection's edge over nFeatherWidth
+    // picture pixels (mode 1: eased, otherwise linear); without a selection a plain paint.
+    BOOL PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth, int nFeatherMode);
+    // The whole picture into dest through an alpha and a blend; the alpha's edge is softened
+    // when SetBlurEdge is on. bFrame has no effect on the result.
+    BOOL PaintCropRgn(CDC* pDC, const CDib* pAlpha, const CBlend* pBlend, const RECT& dest, BOOL bFrame);
+    void SetBlurEdge(BOOL bBlur) { m_bBlurEdge = bBlur != FALSE; }
+    // Fills rect of the picture (empty: all of it) with the gradient, spanning rect. The context
+    // is not drawn on.
+    BOOL FillGradient(CDC* pDC, const _FillEffect* pFill, const RECT& rect);
+
+    // Colour of a pixel as RGB(), CLR_INVALID outside the picture.
+    COLORREF GetPointColor(int x, int y) const;
 
     // Pointer to storage row y (row 0 = bottom row of the picture).
     BYTE* RowBits(int y) const { return m_pBits + static_cast<std::size_t>(y) * GetLineBytes(); }
@@ -45,10 +162,15 @@ public:
     BITMAPINFO* m_pBMI;
     BYTE* m_pBits;
 
-protected:
-    // Replaces the picture with a new blank one of the same fill; leaves it unchanged on failure.
-    BOOL Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINFO*& pBMI, BYTE*& pBits) const;
+    // Blank header and rows for a new picture; FALSE for a bad depth or size or no memory.
+    static BOOL Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINFO*& pBMI, BYTE*& pBits);
+    // Frees the current picture and takes these blocks.
     void Adopt(BITMAPINFO* pBMI, BYTE* pBits);
+    // Swaps the contents of two pictures.
+    void Swap(CDib& other);
+
+private:
+    bool m_bBlurEdge = false;
 };
 
 // Number of colour-table entries a header calls for.
@@ -57,3 +179,5 @@ int ThCalDibColorCount(const BITMAPINFOHEADER* pHeader);
 std::size_t DibLineBytes(int nWidth, int nBitCount);
 // Whether a picture of this size may be made (positive sides, within the caps).
 bool DibSizeAllowed(int nWidth, int nHeight);
+// 0, 90, 180 or 270 when angle (radians) is a whole number of quarter turns, -1 otherwise.
+int ThIsSpecialAngle(double angle);

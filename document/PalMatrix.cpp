@@ -33,7 +33,10 @@ void CPalMatrix::Multiply(const CPalMatrix& m)
 
 namespace PalGeo {
 
-POINT Centre(const RECT& r) { return POINT{r.left + Width(r) / 2, r.top + Height(r) / 2}; }
+POINT Centre(const RECT& r)
+{
+    return POINT{r.left + Width(r) / 2, r.top + Height(r) / 2};
+}
 
 RECT Normalised(const RECT& r)
 {
@@ -133,22 +136,33 @@ POINT HandlePosition(const RECT& r, int handle)
 {
     const POINT c = Centre(r);
     switch (handle) {
-    case 2: return POINT{r.left, c.y};
-    case 3: return POINT{r.left, r.bottom};
-    case 4: return POINT{c.x, r.bottom};
-    case 5: return POINT{r.right, r.bottom};
-    case 6: return POINT{r.right, c.y};
-    case 7: return POINT{r.right, r.top};
-    case 8: return POINT{c.x, r.top};
-    default: return POINT{r.left, r.top};
+    case 2:
+        return POINT{r.left, c.y};
+    case 3:
+        return POINT{r.left, r.bottom};
+    case 4:
+        return POINT{c.x, r.bottom};
+    case 5:
+        return POINT{r.right, r.bottom};
+    case 6:
+        return POINT{r.right, c.y};
+    case 7:
+        return POINT{r.right, r.top};
+    case 8:
+        return POINT{c.x, r.top};
+    default:
+        return POINT{r.left, r.top};
     }
 }
 
-int OppositeHandle(int handle) { return handle + 4 <= 8 ? handle + 4 : handle - 4; }
+int OppositeHandle(int handle)
+{
+    return handle + 4 <= 8 ? handle + 4 : handle - 4;
+}
 
 int HandleCursor(double angle, int handle)
 {
-    constexpr double kSector = 0.39269909262657166;  // 22.5 degrees
+    constexpr double kSector = 0.39269909262657166; // 22.5 degrees
     constexpr double k7of8 = 2.7488936483860016;
     constexpr double k15of8 = 5.890486389398575;
     double a = angle;
@@ -200,8 +214,8 @@ bool ResizeFactors(const RECT& start, double angle, UINT flags, int x, int y, in
     return true;
 }
 
-RECT ScaleRect(const RECT& start, double angle, int handle, POINT anchor, double sx, double sy, bool* pMirrorH,
-               bool* pMirrorV)
+RECT ScaleRect(const RECT& start, double angle, int handle, POINT anchor, double sx, double sy,
+               bool* pMirrorH, bool* pMirrorV)
 {
     const POINT c = Centre(start);
     int w = static_cast<int>(Width(start) * std::fabs(sx));
@@ -251,15 +265,33 @@ void DegreeCosSin(int k, double* pCos, double* pSin)
     const int i = (oct % 2 == 0) ? rem : 45 - rem;
     const double ci = std::cos(i * kPi / 180.0), si = std::sin(i * kPi / 180.0);
     switch (oct) {
-    case 0: *pCos = ci, *pSin = si; break;     // k = i
-    case 1: *pCos = si, *pSin = ci; break;     // k = 90 - i
-    case 2: *pCos = -si, *pSin = ci; break;    // k = 90 + i
-    case 3: *pCos = -ci, *pSin = si; break;    // k = 180 - i
-    case 4: *pCos = -ci, *pSin = -si; break;   // k = 180 + i
-    case 5: *pCos = -si, *pSin = -ci; break;   // k = 270 - i
-    case 6: *pCos = si, *pSin = -ci; break;    // k = 270 + i
-    case 7: *pCos = ci, *pSin = -si; break;    // k = 360 - i
-    default: *pCos = ci, *pSin = -si; break;   // k = 360
+    case 0:
+        *pCos = ci, *pSin = si;
+        break; // k = i
+    case 1:
+        *pCos = si, *pSin = ci;
+        break; // k = 90 - i
+    case 2:
+        *pCos = -si, *pSin = ci;
+        break; // k = 90 + i
+    case 3:
+        *pCos = -ci, *pSin = si;
+        break; // k = 180 - i
+    case 4:
+        *pCos = -ci, *pSin = -si;
+        break; // k = 180 + i
+    case 5:
+        *pCos = -si, *pSin = -ci;
+        break; // k = 270 - i
+    case 6:
+        *pCos = si, *pSin = -ci;
+        break; // k = 270 + i
+    case 7:
+        *pCos = ci, *pSin = -si;
+        break; // k = 360 - i
+    default:
+        *pCos = ci, *pSin = -si;
+        break; // k = 360
     }
 }
 
@@ -316,7 +348,7 @@ void LineStyleFromIndex(int index, UINT* pStyle, int* pWidth)
         *pStyle = static_cast<UINT>(index);
         *pWidth = 1;
     } else {
-        *pStyle = 0;  // solid
+        *pStyle = 0; // solid
         *pWidth = 2 * index - 10;
     }
 }
@@ -362,7 +394,7 @@ POINT IntersectLines(POINT a1, POINT a2, POINT b1, POINT b2)
     if (bVertical)
         return POINT{b1.x, static_cast<LONG>(a1.y + ka * (b1.x - a1.x))};
     if (ka == kb)
-        return a2;  // parallel: no crossing, the end of the first line stands in
+        return a2; // parallel: no crossing, the end of the first line stands in
     const double x = (b1.y - a1.y + ka * a1.x - kb * b1.x) / (ka - kb);
     return POINT{static_cast<LONG>(x), static_cast<LONG>(a1.y + ka * (x - a1.x))};
 }
@@ -383,8 +415,10 @@ void ArrowWings(POINT tip, POINT other, int sizeIndex, int penWidth, POINT* pWin
     int len = 0;
     ArrowHeadSize(sizeIndex, penWidth, &f, &len);
     const double dir = std::atan2(static_cast<double>(other.y - tip.y), static_cast<double>(other.x - tip.x));
-    *pWing1 = POINT{tip.x + static_cast<LONG>(len * std::cos(dir + f)), tip.y + static_cast<LONG>(len * std::sin(dir + f))};
-    *pWing2 = POINT{tip.x + static_cast<LONG>(len * std::cos(dir - f)), tip.y + static_cast<LONG>(len * std::sin(dir - f))};
+    *pWing1 = POINT{tip.x + static_cast<LONG>(len * std::cos(dir + f)),
+                    tip.y + static_cast<LONG>(len * std::sin(dir + f))};
+    *pWing2 = POINT{tip.x + static_cast<LONG>(len * std::cos(dir - f)),
+                    tip.y + static_cast<LONG>(len * std::sin(dir - f))};
 }
 
-}  // namespace PalGeo
+} // namespace PalGeo

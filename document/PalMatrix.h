@@ -35,9 +35,9 @@ constexpr double kQuarterTurn = 1.5707963705062866;
 constexpr double kThreeQuarterTurn = 4.71238911151886;
 constexpr double kTwoTurns = 12.566370964050293;
 constexpr double kDegree = 0.017453293005625408;
-constexpr double kSnapStep = 0.2617993950843811;  // 15 degrees
+constexpr double kSnapStep = 0.2617993950843811; // 15 degrees
 
-constexpr int kMinSize = 4;  // smallest width or height a resize leaves
+constexpr int kMinSize = 4; // smallest width or height a resize leaves
 constexpr int kHandleCount = 8;
 
 // Mouse key flags.
@@ -53,13 +53,22 @@ constexpr int kCursorSizeNS = 32645;
 // Centre with truncating halves of the extents (not the mean of the edges).
 POINT Centre(const RECT& r);
 RECT Normalised(const RECT& r);
-inline int Width(const RECT& r) { return r.right - r.left; }
-inline int Height(const RECT& r) { return r.bottom - r.top; }
+inline int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+inline int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 inline bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-inline bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+inline bool SamePoint(POINT a, POINT b)
+{
+    return a.x == b.x && a.y == b.y;
+}
 
 // p turned by angle about c; a positive angle turns counter-clockwise on the screen.
 POINT RotatePoint(POINT p, double angle, POINT c);
@@ -85,8 +94,8 @@ int HandleCursor(double angle, int handle);
 bool ResizeFactors(const RECT& start, double angle, UINT flags, int x, int y, int handle, POINT* pAnchor,
                    double* pSx, double* pSy);
 // The start rectangle scaled about an anchor; reports whether the drag mirrored it.
-RECT ScaleRect(const RECT& start, double angle, int handle, POINT anchor, double sx, double sy, bool* pMirrorH,
-               bool* pMirrorV);
+RECT ScaleRect(const RECT& start, double angle, int handle, POINT anchor, double sx, double sy,
+               bool* pMirrorH, bool* pMirrorV);
 
 // k degrees (0..360) from the octant table.
 void DegreeCosSin(int k, double* pCos, double* pSin);
@@ -112,4 +121,4 @@ void ArrowHeadSize(int sizeIndex, int penWidth, double* pHalfAngle, int* pLength
 // The two wing points of an arrow head at tip pointing away from other.
 void ArrowWings(POINT tip, POINT other, int sizeIndex, int penWidth, POINT* pWing1, POINT* pWing2);
 
-}  // namespace PalGeo
+} // namespace PalGeo

@@ -11,6 +11,9 @@
 #if __has_include("platform/window/Window.h")
 #include "platform/window/Window.h"
 #endif
+#if __has_include("platform/window/Dialogs.h")
+#include "platform/window/Dialogs.h"
+#endif
 #if __has_include("platform/ole/Ole.h")
 #include "platform/ole/Ole.h"
 #endif

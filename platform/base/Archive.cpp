@@ -12,18 +12,18 @@ constexpr WORD kBigObjectTag = 0x7FFF;
 constexpr DWORD kBigClassTag = 0x80000000;
 constexpr DWORD kMaxIndex = 0x7FFFFFFE;
 constexpr BYTE kByteLengthEscape = 0xFF;
-constexpr WORD kWordLengthLimit = 0xFFFE;  // 0xFFFE marks wide text, which this archive does not carry
+constexpr WORD kWordLengthLimit = 0xFFFE; // 0xFFFE marks wide text, which this archive does not carry
 constexpr WORD kWordLengthEscape = 0xFFFF;
 constexpr WORD kCountEscape = 0xFFFF;
 constexpr size_t kMaxClassName = 64;
 
-}  // namespace mvarchive
+} // namespace mvarchive
 
 CArchive::CArchive(CFile* file, UINT mode, int bufSize, void*)
     : m_file(file), m_mode(mode), m_buf(static_cast<size_t>(std::max(bufSize, 16))),
       m_uncaughtAtStart(std::uncaught_exceptions())
 {
-    m_loadMap.push_back(LoadEntry{false, nullptr, nullptr});  // number 0 is the null object
+    m_loadMap.push_back(LoadEntry{false, nullptr, nullptr}); // number 0 is the null object
 }
 
 CArchive::~CArchive()
@@ -34,7 +34,7 @@ CArchive::~CArchive()
         try {
             Flush();
         } catch (CException* e) {
-            e->Delete();  // a destructor cannot report it; Close() reports it
+            e->Delete(); // a destructor cannot report it; Close() reports it
         }
     }
     m_file = nullptr;
@@ -221,7 +221,8 @@ void CArchive::WriteTag(DWORD index, bool isClass)
     if (index < mvarchive::kBigObjectTag) {
         *this << static_cast<WORD>(isClass ? (mvarchive::kClassTag | index) : index);
     } else {
-        *this << mvarchive::kBigObjectTag << static_cast<DWORD>(isClass ? (mvarchive::kBigClassTag | index) : index);
+        *this << mvarchive::kBigObjectTag
+              << static_cast<DWORD>(isClass ? (mvarchive::kBigClassTag | index) : index);
     }
 }
 
@@ -305,7 +306,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
             Fail(CArchiveException::badIndex);
         if (!isClass) {
             CObject* obj = m_loadMap[index].obj;
-            if (m_uniqueObjects)
+            if (m_uniqueObjects || m_loadMap[index].reading)
                 Fail(CArchiveException::badIndex);
             if (!obj->IsKindOf(expected))
                 Fail(CArchiveException::badClass);
@@ -323,7 +324,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
     if (!obj)
         Fail(CArchiveException::badClass);
     size_t number = m_loadMap.size();
-    m_loadMap.push_back(LoadEntry{false, nullptr, obj});
+    m_loadMap.push_back(LoadEntry{false, nullptr, obj, true});
     ++m_depth;
     try {
         obj->Serialize(*this);
@@ -336,11 +337,15 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
         throw;
     }
     --m_depth;
+    m_loadMap[number].reading = false;
     m_lastReadNew = true;
     return obj;
 }
 
-CObject* MvReadObjectOf(CArchive& ar, const CRuntimeClass* expected) { return ar.ReadObject(expected); }
+CObject* MvReadObjectOf(CArchive& ar, const CRuntimeClass* expected)
+{
+    return ar.ReadObject(expected);
+}
 
 CArchive& operator<<(CArchive& ar, const CObject* obj)
 {

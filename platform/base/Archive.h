@@ -70,8 +70,10 @@ public:
     void WriteObject(const CObject* obj);
     // Whether the last object read was created by that read (not null, not a reference back).
     BOOL LastObjectWasNew() const { return m_lastReadNew; }
-    // Loading: refuses references back to objects read before, for readers whose objects each
-    // have one owner (a second reference would make a second owner).
+    // Loading refuses references back to objects read before, because the program's objects each
+    // have one owner and a second reference would make a second owner (freeing the object twice).
+    // A reader whose objects may be shared allows them with FALSE; a reference to an object that
+    // is still being read (a cycle) is refused even then.
     void SetUniqueObjects(BOOL unique) { m_uniqueObjects = unique != FALSE; }
 
     CArchive& operator<<(char v) { return Put(v); }
@@ -119,15 +121,13 @@ public:
     CDocument* m_pDocument = nullptr;
 
 private:
-    template <typename T>
-    CArchive& Put(T v)
+    template <typename T> CArchive& Put(T v)
     {
         static_assert(std::endian::native == std::endian::little, "the archive is little-endian");
         Write(&v, sizeof v);
         return *this;
     }
-    template <typename T>
-    CArchive& Get(T& v)
+    template <typename T> CArchive& Get(T& v)
     {
         ReadExact(&v, sizeof v);
         return *this;
@@ -144,16 +144,17 @@ private:
         bool isClass;
         CRuntimeClass* cls;
         CObject* obj;
+        bool reading = false; // its fields are being read
     };
 
     CFile* m_file;
     UINT m_mode;
     std::vector<BYTE> m_buf;
-    size_t m_cur = 0;  // loading: next byte; storing: bytes buffered
-    size_t m_lim = 0;  // loading: bytes buffered
+    size_t m_cur = 0; // loading: next byte; storing: bytes buffered
+    size_t m_lim = 0; // loading: bytes buffered
     int m_uncaughtAtStart;
     bool m_broken = false;
-    bool m_uniqueObjects = false;
+    bool m_uniqueObjects = true;
     bool m_lastReadNew = false;
     int m_depth = 0;
     DWORD m_nextIndex = 1;

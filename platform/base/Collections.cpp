@@ -6,7 +6,10 @@
 
 IMPLEMENT_SERIAL(CObList, CObject, 0)
 
-void CObList::Serialize(CArchive& ar) { Serialize(ar, RUNTIME_CLASS(CObject)); }
+void CObList::Serialize(CArchive& ar)
+{
+    Serialize(ar, RUNTIME_CLASS(CObject));
+}
 
 void CObList::Serialize(CArchive& ar, const CRuntimeClass* elementClass)
 {

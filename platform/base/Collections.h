@@ -20,8 +20,7 @@ using POSITION = MV_POSITION_*;
 #define BEFORE_START_POSITION (reinterpret_cast<POSITION>(static_cast<LONG_PTR>(-1)))
 
 // A doubly linked list; ARG_TYPE is how elements are passed in.
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CList : public CObject {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CList : public CObject {
     struct Node {
         Node* prev;
         Node* next;
@@ -177,8 +176,7 @@ private:
 };
 
 // An array that grows on demand; indexes are checked (an index outside the array throws).
-template <class TYPE, class ARG_TYPE = const TYPE&>
-class CArray : public CObject {
+template <class TYPE, class ARG_TYPE = const TYPE&> class CArray : public CObject {
 public:
     CArray() = default;
     CArray(const CArray& o) : CObject(), m_v(o.m_v) {}
@@ -192,7 +190,10 @@ public:
     INT_PTR GetCount() const { return GetSize(); }
     BOOL IsEmpty() const { return m_v.empty(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
-    void SetSize(INT_PTR newSize, INT_PTR growBy = -1) { m_v.resize(static_cast<size_t>(newSize < 0 ? 0 : newSize)); }
+    void SetSize(INT_PTR newSize, INT_PTR growBy = -1)
+    {
+        m_v.resize(static_cast<size_t>(newSize < 0 ? 0 : newSize));
+    }
     void FreeExtra() { m_v.shrink_to_fit(); }
     void RemoveAll() { m_v.clear(); }
 
@@ -280,8 +281,7 @@ using CUIntArray = CArray<UINT, UINT>;
 using CStringArray = CArray<CString, const CString&>;
 
 // A hash map walked with POSITION values; KEY needs std::hash and ==.
-template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE>
-class CMap : public CObject {
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE> class CMap : public CObject {
     using Pair = std::pair<KEY, VALUE>;
     using Items = std::list<Pair>;
 
@@ -328,10 +328,7 @@ public:
         m_items.clear();
     }
 
-    POSITION GetStartPosition() const
-    {
-        return m_items.empty() ? nullptr : ToPos(&m_items.front());
-    }
+    POSITION GetStartPosition() const { return m_items.empty() ? nullptr : ToPos(&m_items.front()); }
     void GetNextAssoc(POSITION& pos, KEY& key, VALUE& value) const
     {
         if (!pos)

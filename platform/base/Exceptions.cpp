@@ -25,11 +25,17 @@ CString WithFile(const char* what, const CString& file)
     return s;
 }
 
-}  // namespace mvexceptions
+} // namespace mvexceptions
 
-void MvSetErrorReporter(MvErrorReporter reporter) { mvexceptions::g_reporter = reporter; }
+void MvSetErrorReporter(MvErrorReporter reporter)
+{
+    mvexceptions::g_reporter = reporter;
+}
 
-CString CException::GetMessageText() const { return CString("An unknown error occurred."); }
+CString CException::GetMessageText() const
+{
+    return CString("An unknown error occurred.");
+}
 
 BOOL CException::GetErrorMessage(LPTSTR buf, UINT maxChars, UINT* helpContext) const
 {
@@ -48,12 +54,18 @@ int CException::ReportError(UINT type, UINT) const
     if (MvErrorReporter r = mvexceptions::g_reporter.load())
         return r(text, type);
     std::fprintf(stderr, "%s\n", text.GetString());
-    return 1;  // the answer of an OK button
+    return 1; // the answer of an OK button
 }
 
-CString CMemoryException::GetMessageText() const { return CString("Out of memory."); }
+CString CMemoryException::GetMessageText() const
+{
+    return CString("Out of memory.");
+}
 
-CString CNotSupportedException::GetMessageText() const { return CString("The operation is not supported."); }
+CString CNotSupportedException::GetMessageText() const
+{
+    return CString("The operation is not supported.");
+}
 
 CString CFileException::GetMessageText() const
 {
@@ -136,12 +148,21 @@ CString CArchiveException::GetMessageText() const
     return mvexceptions::WithFile(what, m_strFileName);
 }
 
-void AfxThrowMemoryException() { throw new CMemoryException; }
-void AfxThrowNotSupportedException() { throw new CNotSupportedException; }
+void AfxThrowMemoryException()
+{
+    throw new CMemoryException;
+}
+void AfxThrowNotSupportedException()
+{
+    throw new CNotSupportedException;
+}
 
 void AfxThrowFileException(int cause, LONG osError, LPCTSTR fileName)
 {
     throw new CFileException(cause, osError, fileName);
 }
 
-void AfxThrowArchiveException(int cause, LPCTSTR fileName) { throw new CArchiveException(cause, fileName); }
+void AfxThrowArchiveException(int cause, LPCTSTR fileName)
+{
+    throw new CArchiveException(cause, fileName);
+}

@@ -13,6 +13,7 @@
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
+IMPLEMENT_DYNAMIC(CSharedFile, CMemFile)
 
 namespace mvfile {
 
@@ -25,7 +26,7 @@ CString BaseName(const CString& path)
     return path.Mid(slash + 1);
 }
 
-}  // namespace mvfile
+} // namespace mvfile
 
 CFile::CFile(LPCTSTR fileName, UINT openFlags)
 {
@@ -73,7 +74,7 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
     if (fd < 0)
         return fail(errno);
 
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return fail(EISDIR);
@@ -149,7 +150,7 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 
 ULONGLONG CFile::GetLength() const
 {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         ThrowErrno(errno);
     return static_cast<ULONGLONG>(st.st_size);
@@ -193,7 +194,10 @@ void CFile::Abort()
     m_fd = -1;
 }
 
-CString CFile::GetFileName() const { return mvfile::BaseName(m_strFileName); }
+CString CFile::GetFileName() const
+{
+    return mvfile::BaseName(m_strFileName);
+}
 
 CString CFile::GetFileTitle() const
 {
@@ -211,7 +215,7 @@ BOOL CFile::GetStatus(LPCTSTR fileName, CFileStatus& status)
 {
     if (!fileName || !*fileName)
         return FALSE;
-    struct statx sx{};
+    struct statx sx {};
     if (::statx(AT_FDCWD, fileName, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return FALSE;
     status = CFileStatus{};
@@ -238,12 +242,12 @@ BOOL CFile::GetStatus(LPCTSTR fileName, CFileStatus& status)
 
 void CFile::SetStatus(LPCTSTR fileName, const CFileStatus& status)
 {
-    struct stat st{};
+    struct stat st {};
     if (!fileName || ::stat(fileName, &st) != 0)
         AfxThrowFileException(CFileException::OsErrorToException(errno), errno, fileName);
     mode_t mode = st.st_mode & 07777;
-    mode_t wanted = (status.m_attribute & readOnly) ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH))
-                                                    : (mode | S_IWUSR);
+    mode_t wanted =
+        (status.m_attribute & readOnly) ? (mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
     if (wanted != mode && ::chmod(fileName, wanted) != 0)
         AfxThrowFileException(CFileException::OsErrorToException(errno), errno, fileName);
     if (status.m_mtime.GetTime() != 0 || status.m_atime.GetTime() != 0) {
@@ -265,7 +269,7 @@ void CFile::Rename(LPCTSTR oldName, LPCTSTR newName)
     if (::renameat2(AT_FDCWD, oldName, AT_FDCWD, newName, RENAME_NOREPLACE) == 0)
         return;
     int err = errno;
-    if (err == EINVAL || err == ENOSYS) {  // file system without the no-replace rename
+    if (err == EINVAL || err == ENOSYS) { // file system without the no-replace rename
         if (::access(newName, F_OK) == 0)
             AfxThrowFileException(CFileException::accessDenied, EEXIST, oldName);
         if (::rename(oldName, newName) == 0)
@@ -285,15 +289,21 @@ void CFile::Remove(LPCTSTR fileName)
 
 CMemFile::CMemFile(UINT growBytes) : m_growBytes(growBytes) {}
 
-CMemFile::CMemFile(BYTE* buffer, UINT size, UINT growBytes) { Attach(buffer, size, growBytes); }
+CMemFile::CMemFile(BYTE* buffer, UINT size, UINT growBytes)
+{
+    Attach(buffer, size, growBytes);
+}
 
-CMemFile::~CMemFile() { Close(); }
+CMemFile::~CMemFile()
+{
+    Close();
+}
 
 void CMemFile::Attach(BYTE* buffer, UINT size, UINT growBytes)
 {
     Close();
     m_buffer = buffer;
-    m_size = growBytes == 0 ? size : 0;  // a growing attached buffer starts empty
+    m_size = growBytes == 0 ? size : 0; // a growing attached buffer starts empty
     m_capacity = size;
     m_pos = 0;
     m_growBytes = growBytes;
@@ -351,8 +361,8 @@ void CMemFile::Write(const void* buf, UINT count)
 
 ULONGLONG CMemFile::Seek(LONGLONG offset, UINT from)
 {
-    LONGLONG base = from == current ? static_cast<LONGLONG>(m_pos)
-                                    : (from == end ? static_cast<LONGLONG>(m_size) : 0);
+    LONGLONG base =
+        from == current ? static_cast<LONGLONG>(m_pos) : (from == end ? static_cast<LONGLONG>(m_size) : 0);
     LONGLONG pos = base + offset;
     if (pos < 0)
         AfxThrowFileException(CFileException::badSeek, EINVAL);
@@ -376,4 +386,36 @@ void CMemFile::Close()
         std::free(m_buffer);
     m_buffer = nullptr;
     m_size = m_capacity = m_pos = 0;
+}
+
+// ---- CSharedFile --------------------------------------------------------------------------
+
+CSharedFile::CSharedFile(UINT allocFlags, UINT growBytes)
+    : CMemFile(growBytes ? growBytes : 4096), m_allocFlags(allocFlags)
+{
+}
+
+HGLOBAL CSharedFile::Detach()
+{
+    size_t n = static_cast<size_t>(GetLength());
+    HGLOBAL h = GlobalAlloc(m_allocFlags, n);
+    if (!h)
+        return nullptr;
+    void* p = GlobalLock(h);
+    SeekToBegin();
+    Read(p, static_cast<UINT>(n));
+    GlobalUnlock(h);
+    Close();
+    return h;
+}
+
+void CSharedFile::SetHandle(HGLOBAL mem, BOOL)
+{
+    Close();
+    const void* p = GlobalLock(mem);
+    if (!p)
+        return;
+    Write(p, static_cast<UINT>(GlobalSize(mem)));
+    GlobalUnlock(mem);
+    SeekToBegin();
 }

@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/Memory.h"
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
 #include "platform/base/Time.h"
 
 struct CFileStatus {
-    CTime m_ctime;   // creation: the birth time where the file system keeps it, else the change time
-    CTime m_mtime;   // last modification
-    CTime m_atime;   // last access
+    CTime m_ctime; // creation: the birth time where the file system keeps it, else the change time
+    CTime m_mtime; // last modification
+    CTime m_atime; // last access
     ULONGLONG m_size = 0;
-    BYTE m_attribute = 0;  // CFile::Attribute bits
+    BYTE m_attribute = 0; // CFile::Attribute bits
     char m_szFullName[MAX_PATH] = {};
 };
 
@@ -129,4 +130,20 @@ private:
     size_t m_pos = 0;
     UINT m_growBytes = 1024;
     bool m_owned = true;
+};
+
+// A memory file whose contents travel as a global memory block (clipboard, drag and drop).
+class CSharedFile : public CMemFile {
+    DECLARE_DYNAMIC(CSharedFile)
+public:
+    explicit CSharedFile(UINT allocFlags = GMEM_DDESHARE | GMEM_MOVEABLE, UINT growBytes = 4096);
+    // A new global block holding the file's bytes, which the caller then owns; the file is left
+    // empty. Null when the memory cannot be had.
+    HGLOBAL Detach();
+    // Makes the file a copy of the block's bytes, positioned at the start; the caller keeps the
+    // block. An invalid handle leaves the file empty.
+    void SetHandle(HGLOBAL mem, BOOL allowGrow = TRUE);
+
+private:
+    UINT m_allocFlags;
 };

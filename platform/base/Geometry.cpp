@@ -11,7 +11,10 @@ BOOL SetRect(LPRECT r, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL SetRectEmpty(LPRECT r) { return SetRect(r, 0, 0, 0, 0); }
+BOOL SetRectEmpty(LPRECT r)
+{
+    return SetRect(r, 0, 0, 0, 0);
+}
 
 BOOL CopyRect(LPRECT dst, const RECT* src)
 {
@@ -21,7 +24,10 @@ BOOL CopyRect(LPRECT dst, const RECT* src)
     return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+BOOL IsRectEmpty(const RECT* r)
+{
+    return !r || r->right <= r->left || r->bottom <= r->top;
+}
 
 BOOL EqualRect(const RECT* a, const RECT* b)
 {

@@ -28,7 +28,9 @@ public:
     CPoint(POINT p) : POINT(p) {}
     CPoint(SIZE s) : POINT{s.cx, s.cy} {}
     explicit CPoint(DWORD_PTR packed)
-        : POINT{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))} {}
+        : POINT{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))}
+    {
+    }
 
     // Assignment needs a real object: assigning to a temporary (rc.TopLeft() = pt) is refused.
     CPoint& operator=(const POINT& p) &
@@ -157,7 +159,10 @@ public:
     BOOL EqualRect(const RECT* r) const { return ::EqualRect(this, r); }
 
     void SetRect(int l, int t, int r, int b) { ::SetRect(this, l, t, r, b); }
-    void SetRect(POINT topLeft, POINT bottomRight) { SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y); }
+    void SetRect(POINT topLeft, POINT bottomRight)
+    {
+        SetRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    }
     void SetRectEmpty() { ::SetRectEmpty(this); }
     void CopyRect(const RECT* r) { ::CopyRect(this, r); }
 
@@ -256,6 +261,15 @@ public:
     }
 };
 
-inline CSize CPoint::operator-(POINT p) const { return CSize(x - p.x, y - p.y); }
-inline CRect CPoint::operator+(const RECT& r) const { return CRect(r) + *this; }
-inline CRect CPoint::operator-(const RECT& r) const { return CRect(r) - *this; }
+inline CSize CPoint::operator-(POINT p) const
+{
+    return CSize(x - p.x, y - p.y);
+}
+inline CRect CPoint::operator+(const RECT& r) const
+{
+    return CRect(r) + *this;
+}
+inline CRect CPoint::operator-(const RECT& r) const
+{
+    return CRect(r) - *this;
+}

@@ -9,14 +9,26 @@ namespace mvstring {
 
 constexpr const char* kWhitespace = " \t\n\r\v\f";
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int Sign(int v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
-}  // namespace mvstring
+} // namespace mvstring
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
 
 CString CString::Mid(int first, int count) const
 {
@@ -26,7 +38,10 @@ CString CString::Mid(int first, int count) const
     return CString(m_s.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const
+{
+    return Mid(0, count);
+}
 
 CString CString::Right(int count) const
 {
@@ -167,10 +182,22 @@ int CString::Delete(int index, int count)
     return GetLength();
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(LPCTSTR set) { return TrimRight(set).TrimLeft(set); }
-CString& CString::TrimLeft() { return TrimLeft(mvstring::kWhitespace); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char ch)
+{
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(LPCTSTR set)
+{
+    return TrimRight(set).TrimLeft(set);
+}
+CString& CString::TrimLeft()
+{
+    return TrimLeft(mvstring::kWhitespace);
+}
 
 CString& CString::TrimLeft(char ch)
 {
@@ -185,7 +212,10 @@ CString& CString::TrimLeft(LPCTSTR set)
     return *this;
 }
 
-CString& CString::TrimRight() { return TrimRight(mvstring::kWhitespace); }
+CString& CString::TrimRight()
+{
+    return TrimRight(mvstring::kWhitespace);
+}
 
 CString& CString::TrimRight(char ch)
 {
@@ -200,7 +230,10 @@ CString& CString::TrimRight(LPCTSTR set)
     return *this;
 }
 
-int CString::Compare(LPCTSTR s) const { return mvstring::Sign(std::strcmp(m_s.c_str(), s ? s : "")); }
+int CString::Compare(LPCTSTR s) const
+{
+    return mvstring::Sign(std::strcmp(m_s.c_str(), s ? s : ""));
+}
 
 int CString::CompareNoCase(LPCTSTR s) const
 {

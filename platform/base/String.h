@@ -14,7 +14,10 @@ class CString {
 public:
     CString() = default;
     CString(const char* s) : m_s(s ? s : "") {}
-    CString(const char* s, int n) : m_s(s ? std::string(s, n > 0 ? static_cast<size_t>(n) : 0) : std::string()) {}
+    CString(const char* s, int n)
+        : m_s(s ? std::string(s, n > 0 ? static_cast<size_t>(n) : 0) : std::string())
+    {
+    }
     CString(char ch, int repeat = 1) : m_s(repeat > 0 ? static_cast<size_t>(repeat) : 0, ch) {}
     CString(const unsigned char* s) : CString(reinterpret_cast<const char*>(s)) {}
     CString(std::string s) : m_s(std::move(s)) {}
@@ -72,18 +75,20 @@ public:
 
     // printf-style formatting. CString arguments may be passed directly: they travel as
     // their character pointers, which a plain variadic call could not do safely.
-    template <typename... Args>
-    void Format(LPCTSTR fmt, const Args&... args)
+    template <typename... Args> void Format(LPCTSTR fmt, const Args&... args)
     {
         FormatRaw(fmt, PassArg(args)...);
     }
-    template <typename... Args>
-    void AppendFormat(LPCTSTR fmt, const Args&... args)
+    template <typename... Args> void AppendFormat(LPCTSTR fmt, const Args&... args)
     {
         CString tail;
         tail.Format(fmt, args...);
         m_s += tail.m_s;
     }
+
+    // The string of that number from the current resource module (AfxGetResourceHandle);
+    // FALSE and an empty string when it has none.
+    BOOL LoadString(UINT id);
 
     // Direct access to the characters: GetBuffer gives room for at least minLength characters
     // and a terminator; ReleaseBuffer(-1) takes the length from the terminator.
@@ -139,8 +144,7 @@ private:
     void FormatRaw(LPCTSTR fmt, ...);
 
     static LPCTSTR PassArg(const CString& s) { return s.GetString(); }
-    template <typename T>
-    static const T& PassArg(const T& v)
+    template <typename T> static const T& PassArg(const T& v)
     {
         static_assert(std::is_trivially_copyable_v<std::decay_t<T>>, "only plain values can be formatted");
         return v;
@@ -150,7 +154,6 @@ private:
 };
 
 // Hash for CString keys in the standard containers.
-template <>
-struct std::hash<CString> {
+template <> struct std::hash<CString> {
     size_t operator()(const CString& s) const noexcept { return std::hash<std::string>()(s.str()); }
 };

@@ -13,7 +13,10 @@ CTime::CTime(int year, int month, int day, int hour, int minute, int second, int
     m_time = std::mktime(&t);
 }
 
-CTime CTime::GetCurrentTime() { return CTime(std::time(nullptr)); }
+CTime CTime::GetCurrentTime()
+{
+    return CTime(std::time(nullptr));
+}
 
 std::tm CTime::Local() const
 {

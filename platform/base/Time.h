@@ -21,7 +21,7 @@ public:
     int GetHour() const { return Local().tm_hour; }
     int GetMinute() const { return Local().tm_min; }
     int GetSecond() const { return Local().tm_sec; }
-    int GetDayOfWeek() const { return Local().tm_wday + 1; }  // 1 = Sunday
+    int GetDayOfWeek() const { return Local().tm_wday + 1; } // 1 = Sunday
     // strftime formatting in local time.
     CString Format(LPCTSTR fmt) const;
 

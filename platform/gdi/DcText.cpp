@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gdi/Dc.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiImpl.h"
 
 namespace {
@@ -34,6 +34,17 @@ bool TextRecord(MvDc* d, mvgdi::Command c)
 }
 
 }  // namespace
+
+BOOL MvEnsureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return TextHaveGui() ? TRUE : FALSE;
+    static int argc = 1;
+    static char name[] = "mirovel";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+    return TRUE;
+}
 
 QFont MvLogFontToQFont(const LOGFONT& lf, double scale)
 {
@@ -158,17 +169,17 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
     return TRUE;
 }
 
-MvDcSize CDC::GetTextExtent(LPCTSTR text, int count) const
+CSize CDC::GetTextExtent(LPCTSTR text, int count) const
 {
     MvDc* d = Impl();
     if (!d || !text || !TextHaveGui())
-        return MvDcSize{0, 0};
+        return CSize{0, 0};
     QFont font = TextFontOf(d);
     QFontMetrics fm(font);
     int w = fm.horizontalAdvance(TextOf(text, count)), h = fm.height();
     // Device pixels back to logical units.
     double sx = d->ScaleX(), sy = d->ScaleY();
-    return MvDcSize{int(std::lround(w / (sx > 0 ? sx : 1))), int(std::lround(h / (sy > 0 ? sy : 1)))};
+    return CSize{int(std::lround(w / (sx > 0 ? sx : 1))), int(std::lround(h / (sy > 0 ? sy : 1)))};
 }
 
 BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const

@@ -11,7 +11,7 @@ namespace flowtest {
 
 // Augmenting shortest paths on a dense residual matrix; the source side is what the source reaches.
 struct Reference {
-    int n;  // nodes 0..n-1, source n, sink n + 1
+    int n; // nodes 0..n-1, source n, sink n + 1
     std::vector<std::vector<int>> cap;
     explicit Reference(int nodes) : n(nodes), cap(nodes + 2, std::vector<int>(nodes + 2, 0)) {}
 
@@ -62,7 +62,7 @@ struct Reference {
     }
 };
 
-}  // namespace flowtest
+} // namespace flowtest
 
 TEST(FlowGraph, SidesAndFlowMatchAReferenceSolverOnRandomGraphs)
 {
@@ -70,7 +70,7 @@ TEST(FlowGraph, SidesAndFlowMatchAReferenceSolverOnRandomGraphs)
     for (int round = 0; round < 400; ++round) {
         const int n = 1 + static_cast<int>(rng() % 40);
         const int edges = static_cast<int>(rng() % (3 * n + 1));
-        const int maxCap = round % 3 == 0 ? 3 : 100;  // small capacities make many ties
+        const int maxCap = round % 3 == 0 ? 3 : 100; // small capacities make many ties
         cutout::FlowGraph g;
         flowtest::Reference ref(n);
         for (int i = 0; i < n; ++i)
@@ -86,9 +86,10 @@ TEST(FlowGraph, SidesAndFlowMatchAReferenceSolverOnRandomGraphs)
         }
         int terminalShare = 0;
         for (int i = 0; i < n; ++i) {
-            const int s = static_cast<int>(rng() % (10 * maxCap)), t = static_cast<int>(rng() % (10 * maxCap));
+            const int s = static_cast<int>(rng() % (10 * maxCap)),
+                      t = static_cast<int>(rng() % (10 * maxCap));
             if (rng() % 4 == 0)
-                continue;  // no terminal links
+                continue; // no terminal links
             g.SetTerminalCaps(i, static_cast<std::int16_t>(s), static_cast<std::int16_t>(t));
             terminalShare += std::min(s, t);
             ref.cap[n][i] += s - std::min(s, t);
@@ -108,8 +109,8 @@ TEST(FlowGraph, TerminalLinksAloneDecideTheSides)
         int s, t, flow;
         bool sinkSide;
     } cases[] = {
-        {1000, 0, 0, false}, {0, 1000, 0, true}, {300, 200, 200, false}, {200, 300, 200, true}, {50, 50, 50, true},
-        {0, 0, 0, true},
+        {1000, 0, 0, false},   {0, 1000, 0, true}, {300, 200, 200, false},
+        {200, 300, 200, true}, {50, 50, 50, true}, {0, 0, 0, true},
     };
     for (const Case& c : cases) {
         cutout::FlowGraph g;

@@ -58,7 +58,7 @@ cutout::KmStopRule CutoutRule()
     return rule;
 }
 
-}  // namespace kmtest
+} // namespace kmtest
 
 TEST(Kmeans, FilteringPassAssignsEveryPointToItsNearestCentre)
 {
@@ -116,7 +116,7 @@ TEST(Kmeans, LloydStepMovesCentresToCentroidsAndLeavesEmptyOnes)
     cutout::KmCenterStats stats(3, points, 1.0);
     stats.CenterAt(0)[0] = 1;
     stats.CenterAt(1)[0] = 11;
-    stats.CenterAt(2)[0] = 1000;  // nearest to nothing
+    stats.CenterAt(2)[0] = 1000; // nearest to nothing
     stats.MoveToCentroids();
     EXPECT_FALSE(stats.Valid());
     EXPECT_DOUBLE_EQ(stats.CenterAt(0)[0], 1);
@@ -131,8 +131,8 @@ TEST(Kmeans, StageBoundFollowsTheRule)
         double a, b, c, d;
         int k, n, expected;
     } cases[] = {
-        {100, 0, 0, 0, 64, 500, 100},  {0, 0, 0, 0, 5, 5, INT_MAX},   {-3, 0, 0, 0, 5, 5, INT_MAX},
-        {10, 2, 1, 1, 3, 4, 20},       {0, 1, 0, 2, 5, 9, 25},        {1, 0, 1, 0.5, 2, 10, 4},
+        {100, 0, 0, 0, 64, 500, 100},   {0, 0, 0, 0, 5, 5, INT_MAX}, {-3, 0, 0, 0, 5, 5, INT_MAX},
+        {10, 2, 1, 1, 3, 4, 20},        {0, 1, 0, 2, 5, 9, 25},      {1, 0, 1, 0.5, 2, 10, 4},
         {1e12, 0, 0, 0, 1, 1, INT_MAX},
     };
     for (const Case& c : cases) {
@@ -156,7 +156,7 @@ TEST(Kmeans, SearchRunsEveryStageAndKeepsTheBestOfAll)
     kmtest::RecordingSearch search(start, kmtest::CutoutRule());
     cutout::KmCenterStats best = search.Run();
     EXPECT_EQ(search.Stage(), 100);
-    ASSERT_EQ(search.stageDistortions.size(), 101u);  // the start and every stage
+    ASSERT_EQ(search.stageDistortions.size(), 101u); // the start and every stage
     const double lowest = *std::min_element(search.stageDistortions.begin(), search.stageDistortions.end());
     EXPECT_DOUBLE_EQ(best.TotalDistortion(true), lowest);
     EXPECT_GT(search.runs, 1);

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> RandomPicture(int w, int h, unsigned seed)
     return f;
 }
 
-}  // namespace morphtest
+} // namespace morphtest
 
 TEST(Morphology, PassesMatchAPlainSquareFilterOnEveryShape)
 {
@@ -87,7 +87,7 @@ TEST(Morphology, GradientOfConstantAndSinglePeakPictures)
 {
     const int w = 13, h = 11;
     std::vector<std::uint8_t> flat(w * h, 77);
-    std::unique_ptr<std::uint16_t[]> g(cutout::MultiscaleGradient(flat.data(), w, h, 3, false));
+    auto g = cutout::MultiscaleGradient(flat.data(), w, h, 3, false);
     ASSERT_TRUE(g);
     EXPECT_TRUE(std::all_of(g.get(), g.get() + w * h, [](std::uint16_t v) { return v == 0; }));
 
@@ -95,7 +95,7 @@ TEST(Morphology, GradientOfConstantAndSinglePeakPictures)
     std::vector<std::uint8_t> peak(w * h, 0);
     const int px = 6, py = 5, v = 200;
     peak[py * w + px] = v;
-    g.reset(cutout::MultiscaleGradient(peak.data(), w, h, 3, false));
+    g = cutout::MultiscaleGradient(peak.data(), w, h, 3, false);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool near = std::abs(x - px) <= 1 && std::abs(y - py) <= 1;
@@ -103,7 +103,7 @@ TEST(Morphology, GradientOfConstantAndSinglePeakPictures)
         }
 
     // Three scales of a peak average to v.
-    g.reset(cutout::MultiscaleGradient(peak.data(), w, h, 3, true));
+    g = cutout::MultiscaleGradient(peak.data(), w, h, 3, true);
     EXPECT_EQ(g[py * w + px], v);
 }
 
@@ -113,12 +113,12 @@ TEST(Morphology, OneScaleIsThePlainGradientWithOrWithoutAveraging)
     const auto f = morphtest::RandomPicture(w, h, 9);
     const auto d = morphtest::Naive3x3(f, w, h, true), e = morphtest::Naive3x3(f, w, h, false);
     for (bool average : {false, true}) {
-        std::unique_ptr<std::uint16_t[]> g(cutout::MultiscaleGradient(f.data(), w, h, 1, average));
+        const auto g = cutout::MultiscaleGradient(f.data(), w, h, 1, average);
         for (int i = 0; i < w * h; ++i)
             ASSERT_EQ(g[i], d[i] - e[i]) << i;
     }
-    EXPECT_EQ(cutout::MultiscaleGradient(f.data(), w, h, 0, false), nullptr);
-    EXPECT_EQ(cutout::MultiscaleGradient(f.data(), w, h, -2, false), nullptr);
+    EXPECT_FALSE(cutout::MultiscaleGradient(f.data(), w, h, 0, false));
+    EXPECT_FALSE(cutout::MultiscaleGradient(f.data(), w, h, -2, false));
 }
 
 TEST(Morphology, ClosingFillsShallowPitsAndRaisesDeepOnesByTheHeight)

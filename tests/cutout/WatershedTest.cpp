@@ -13,7 +13,7 @@ namespace shedtest {
 
 std::vector<int> Labels(const std::vector<std::uint16_t>& g, int w, int h, int connectivity, int* count)
 {
-    std::unique_ptr<std::int32_t[]> l(cutout::Watershed(g.data(), w, h, connectivity, count));
+    const auto l = cutout::Watershed(g.data(), w, h, connectivity, count);
     return std::vector<int>(l.get(), l.get() + static_cast<size_t>(w) * h);
 }
 
@@ -51,7 +51,7 @@ int RegionalMinima(const std::vector<std::uint16_t>& g, int w, int h)
     return minima;
 }
 
-}  // namespace shedtest
+} // namespace shedtest
 
 TEST(Watershed, SmallLandscapesGiveTheirExactLabels)
 {
@@ -125,11 +125,14 @@ TEST(Watershed, SortIsStableByValue)
 {
     const int w = 4, h = 2;
     const std::vector<std::uint16_t> g{3, 1, 3, 1, 0, 3, 1, 0};
-    std::unique_ptr<std::uint16_t[]> padded(cutout::MakeNewGradient(g.data(), w, h));
-    std::unique_ptr<std::int32_t[]> order(cutout::SortPixels(padded.get(), w, h));
+    const auto padded = cutout::MakeNewGradient(g.data(), w, h);
+    size_t longest = 0;
+    const auto order = cutout::SortPixels(padded.get(), w, h, &longest);
+    EXPECT_EQ(longest, 3u);
     // Padded index of (x, y) is (y + 1) * (w + 2) + x + 1.
     auto at = [&](int x, int y) { return (y + 1) * (w + 2) + x + 1; };
-    const std::vector<int> expected{at(0, 1), at(3, 1), at(1, 0), at(3, 0), at(2, 1), at(0, 0), at(2, 0), at(1, 1)};
+    const std::vector<int> expected{at(0, 1), at(3, 1), at(1, 0), at(3, 0),
+                                    at(2, 1), at(0, 0), at(2, 0), at(1, 1)};
     EXPECT_EQ(std::vector<int>(order.get(), order.get() + w * h), expected);
     EXPECT_EQ(padded[0], 0xFFFF);
     EXPECT_EQ(padded[at(3, 1) + 1], 0xFFFF);

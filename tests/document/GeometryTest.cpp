@@ -8,15 +8,18 @@
 namespace geometrytest {
 
 constexpr double kPi = 3.14159265358979323846;
-double Deg(double d) { return d * kPi / 180.0; }
+double Deg(double d)
+{
+    return d * kPi / 180.0;
+}
 
 ::testing::AssertionResult SameRect(const RECT& got, const RECT& want)
 {
     if (PalGeo::SameRect(got, want))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.left << ", " << got.top << ", " << got.right << ", "
-                                         << got.bottom << ") want (" << want.left << ", " << want.top << ", "
-                                         << want.right << ", " << want.bottom << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << got.left << ", " << got.top << ", " << got.right << ", " << got.bottom << ") want ("
+           << want.left << ", " << want.top << ", " << want.right << ", " << want.bottom << ")";
 }
 
 TEST(PalMatrix, RotationAndMultiplyAgreeWithRotatePoint)
@@ -56,7 +59,7 @@ TEST(PalGeometry, VectorAngleAndAngleBetween)
     EXPECT_DOUBLE_EQ(PalGeo::VectorAngle(0, 0, 10, 0), 0.0);
     EXPECT_DOUBLE_EQ(PalGeo::VectorAngle(0, 0, 0, -10), PalGeo::kQuarterTurn);
     EXPECT_DOUBLE_EQ(PalGeo::VectorAngle(0, 0, 0, 10), PalGeo::kThreeQuarterTurn);
-    EXPECT_NEAR(PalGeo::VectorAngle(0, 0, 10, 10), 7 * kPi / 4, 1e-6);  // down-right on the screen
+    EXPECT_NEAR(PalGeo::VectorAngle(0, 0, 10, 10), 7 * kPi / 4, 1e-6); // down-right on the screen
 
     double a = 0;
     // From right of the centre to above it: a quarter turn counter-clockwise.
@@ -71,8 +74,8 @@ TEST(PalGeometry, RightAngleWithinOneDegree)
     const struct {
         double deg;
         int want;
-    } cases[] = {{0, 0}, {0.5, 0}, {359.5, 0}, {90, 90}, {90.9, 90}, {92, -1}, {180, 180},
-                 {270, 270}, {-90, 270}, {30, -1}, {720 + 90, 90}};
+    } cases[] = {{0, 0},     {0.5, 0},   {359.5, 0}, {90, 90}, {90.9, 90},    {92, -1},
+                 {180, 180}, {270, 270}, {-90, 270}, {30, -1}, {720 + 90, 90}};
     for (const auto& c : cases)
         EXPECT_EQ(PalGeo::GetRightAngle(Deg(c.deg)), c.want) << c.deg << " degrees";
 }
@@ -89,7 +92,8 @@ TEST(PalGeometry, ShiftRotationSnapsToNearestFifteenDegrees)
 TEST(PalGeometry, HandlePositionsAndOpposites)
 {
     const RECT r{0, 0, 200, 100};
-    const POINT want[9] = {{0, 0}, {0, 0}, {0, 50}, {0, 100}, {100, 100}, {200, 100}, {200, 50}, {200, 0}, {100, 0}};
+    const POINT want[9] = {{0, 0},     {0, 0},    {0, 50},  {0, 100}, {100, 100},
+                           {200, 100}, {200, 50}, {200, 0}, {100, 0}};
     for (int h = 1; h <= 8; ++h) {
         const POINT p = PalGeo::HandlePosition(r, h);
         EXPECT_EQ(p.x, want[h].x) << "handle " << h;
@@ -104,8 +108,15 @@ TEST(PalGeometry, HandlePositionsAndOpposites)
 TEST(PalGeometry, HandleCursorsTurnWithTheObject)
 {
     using namespace PalGeo;
-    const int upright[9] = {0, kCursorSizeNWSE, kCursorSizeWE, kCursorSizeNESW, kCursorSizeNS,
-                            kCursorSizeNWSE, kCursorSizeWE, kCursorSizeNESW, kCursorSizeNS};
+    const int upright[9] = {0,
+                            kCursorSizeNWSE,
+                            kCursorSizeWE,
+                            kCursorSizeNESW,
+                            kCursorSizeNS,
+                            kCursorSizeNWSE,
+                            kCursorSizeWE,
+                            kCursorSizeNESW,
+                            kCursorSizeNS};
     for (int h = 1; h <= 8; ++h)
         EXPECT_EQ(HandleCursor(0.0, h), upright[h]) << "handle " << h;
     // A quarter turn counter-clockwise: the top-left corner now points down-left.
@@ -179,8 +190,8 @@ TEST(PalGeometry, EllipseOutlinePoints)
     const struct {
         int k;
         POINT want;
-    } cases[] = {{0, {200, 50}}, {90, {100, 0}}, {180, {0, 50}}, {270, {100, 100}}, {360, {200, 50}},
-                 {45, {171, 15}}, {135, {29, 15}}};
+    } cases[] = {{0, {200, 50}},   {90, {100, 0}},  {180, {0, 50}}, {270, {100, 100}},
+                 {360, {200, 50}}, {45, {171, 15}}, {135, {29, 15}}};
     for (const auto& c : cases) {
         EXPECT_EQ(pts[c.k].x, c.want.x) << "point " << c.k;
         EXPECT_EQ(pts[c.k].y, c.want.y) << "point " << c.k;
@@ -216,7 +227,9 @@ TEST(PalGeometry, PaperScalingMovesCornersAndSurvivesEmptyPaper)
 TEST(PalLineGeometry, ShiftSnapsToThirtyDegrees)
 {
     const POINT anchor{0, 0};
-    auto angleOf = [&](POINT p) { return std::atan2(-(double)(p.y - anchor.y), (double)(p.x - anchor.x)) * 180 / kPi; };
+    auto angleOf = [&](POINT p) {
+        return std::atan2(-(double)(p.y - anchor.y), (double)(p.x - anchor.x)) * 180 / kPi;
+    };
     const struct {
         double deg, want;
     } cases[] = {{44, 30}, {46, 60}, {10, 0}, {80, 90}, {-44, -30}, {136, 150}, {-170, 180}};
@@ -295,4 +308,4 @@ TEST(PalLineGeometry, IntersectLines)
     EXPECT_EQ(p.y, 40);
 }
 
-}  // namespace geometrytest
+} // namespace geometrytest

@@ -67,8 +67,7 @@ namespace artest {
 
 using Bytes = std::vector<BYTE>;
 
-template <typename Fn>
-Bytes Store(Fn fn)
+template <typename Fn> Bytes Store(Fn fn)
 {
     CMemFile file;
     {
@@ -82,8 +81,7 @@ Bytes Store(Fn fn)
     return out;
 }
 
-template <typename Fn>
-void Load(const Bytes& bytes, Fn fn)
+template <typename Fn> void Load(const Bytes& bytes, Fn fn)
 {
     CMemFile file(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
     CArchive ar(&file, CArchive::load);
@@ -91,8 +89,7 @@ void Load(const Bytes& bytes, Fn fn)
 }
 
 // The cause of the CArchiveException that loading raises, or -1 when it raises none.
-template <typename Fn>
-int LoadCause(const Bytes& bytes, Fn fn)
+template <typename Fn> int LoadCause(const Bytes& bytes, Fn fn)
 {
     try {
         Load(bytes, fn);
@@ -104,10 +101,14 @@ int LoadCause(const Bytes& bytes, Fn fn)
     return -1;
 }
 
-Bytes Le16(WORD w) { return {static_cast<BYTE>(w), static_cast<BYTE>(w >> 8)}; }
+Bytes Le16(WORD w)
+{
+    return {static_cast<BYTE>(w), static_cast<BYTE>(w >> 8)};
+}
 Bytes Le32(DWORD d)
 {
-    return {static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16), static_cast<BYTE>(d >> 24)};
+    return {static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16),
+            static_cast<BYTE>(d >> 24)};
 }
 Bytes Cat(std::initializer_list<Bytes> parts)
 {
@@ -116,7 +117,10 @@ Bytes Cat(std::initializer_list<Bytes> parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
 }
-Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+Bytes Text(const char* s)
+{
+    return Bytes(s, s + std::strlen(s));
+}
 
 ArShape* MakeGroup()
 {
@@ -133,7 +137,7 @@ ArShape* MakeGroup()
     return g;
 }
 
-}  // namespace artest
+} // namespace artest
 
 TEST(CArchive, StringLengthPrefixes)
 {
@@ -208,26 +212,38 @@ TEST(CArchive, ClassTagsAndBackReferences)
     auto* o = new ArOther;
     a->m_strName = "A";
     b->m_strName = "B";
-    artest::Bytes bytes = artest::Store([&](CArchive& ar) { ar << a << b << a << static_cast<CObject*>(nullptr) << o; });
+    artest::Bytes bytes =
+        artest::Store([&](CArchive& ar) { ar << a << b << a << static_cast<CObject*>(nullptr) << o; });
     // Leaf record of a shape: lock (4), name (1 + 1), leaf marker (4), angle (8).
     auto record = [](const char* name) {
-        return artest::Cat({artest::Le32(0), {1, static_cast<BYTE>(name[0])}, artest::Le32(1), artest::Bytes(8, 0)});
+        return artest::Cat(
+            {artest::Le32(0), {1, static_cast<BYTE>(name[0])}, artest::Le32(1), artest::Bytes(8, 0)});
     };
     artest::Bytes expected = artest::Cat({
-        artest::Le16(0xFFFF), artest::Le16(0), artest::Le16(7), artest::Text("ArShape"), record("A"),  // class 1, A 2
-        artest::Le16(0x8001), record("B"),                                                           // B 3
-        artest::Le16(0x0002),                                                                        // A again
-        artest::Le16(0x0000),                                                                        // null
-        artest::Le16(0xFFFF), artest::Le16(0), artest::Le16(7), artest::Text("ArOther"), artest::Le32(7),
+        artest::Le16(0xFFFF),
+        artest::Le16(0),
+        artest::Le16(7),
+        artest::Text("ArShape"),
+        record("A"), // class 1, A 2
+        artest::Le16(0x8001),
+        record("B"),          // B 3
+        artest::Le16(0x0002), // A again
+        artest::Le16(0x0000), // null
+        artest::Le16(0xFFFF),
+        artest::Le16(0),
+        artest::Le16(7),
+        artest::Text("ArOther"),
+        artest::Le32(7),
     });
     EXPECT_EQ(bytes, expected);
 
     artest::Load(bytes, [](CArchive& ar) {
+        ar.SetUniqueObjects(FALSE);
         ArShape *ra = nullptr, *rb = nullptr, *ra2 = nullptr, *rnull = nullptr;
         ArOther* ro = nullptr;
         ar >> ra >> rb >> ra2 >> rnull >> ro;
         ASSERT_TRUE(ra && rb && ro);
-        EXPECT_EQ(ra, ra2);  // written twice, read back as one object
+        EXPECT_EQ(ra, ra2); // written twice, read back as one object
         EXPECT_EQ(rnull, nullptr);
         EXPECT_EQ(ra->m_strName, "A");
         EXPECT_EQ(rb->m_strName, "B");
@@ -245,12 +261,12 @@ TEST(CArchive, BigIndexesUseTheEscapeTag)
     // Class 1, then objects 2, 3, ...: object number n is the (n - 1)th object.
     const int objects = 0x7FFF + 4;
     std::vector<ArOther> store(objects);
-    ArShape shape, shape2;  // their class is numbered after every object above
+    ArShape shape, shape2; // their class is numbered after every object above
     artest::Bytes bytes = artest::Store([&](CArchive& ar) {
         for (ArOther& o : store)
             ar << &o;
-        ar << &store[0x7FFE - 2] << &store[0x7FFF - 2] << &store[0x8000 - 2];  // back references
-        ar << &shape << &shape2;  // the second names its class by a big tag
+        ar << &store[0x7FFE - 2] << &store[0x7FFF - 2] << &store[0x8000 - 2]; // back references
+        ar << &shape << &shape2; // the second names its class by a big tag
     });
     // The three back references follow the objects (each new ArOther is a tag and 4 bytes).
     size_t offset = 2 + 2 + 2 + 7 + 4 + static_cast<size_t>(objects - 1) * 6;
@@ -259,12 +275,13 @@ TEST(CArchive, BigIndexesUseTheEscapeTag)
                                  artest::Le16(0x7FFF), artest::Le32(0x8000)}));
     // Classes and objects share the numbers: the shape class is objects + 2.
     DWORD shapeClass = static_cast<DWORD>(objects) + 2;
-    const size_t leafRecord = 4 + 1 + 4 + 8;  // lock, empty name, leaf marker, angle
+    const size_t leafRecord = 4 + 1 + 4 + 8; // lock, empty name, leaf marker, angle
     size_t tail = bytes.size() - (6 + leafRecord);
     EXPECT_EQ(artest::Bytes(bytes.begin() + tail, bytes.begin() + tail + 6),
               artest::Cat({artest::Le16(0x7FFF), artest::Le32(0x80000000u | shapeClass)}));
 
     artest::Load(bytes, [&](CArchive& ar) {
+        ar.SetUniqueObjects(FALSE);
         std::vector<ArOther*> read(objects);
         for (ArOther*& p : read)
             ar >> p;
@@ -338,19 +355,22 @@ TEST(CArchive, BadArchivesRaiseAndFreeWhatWasRead)
         {"a class that is not the expected base", foreign, CArchiveException::badClass},
         {"a count larger than the bytes left", artest::Cat({artest::Le16(500), artest::Bytes(20, 0)}),
          CArchiveException::endOfFile},
-        {"a big count larger than the bytes left", artest::Cat({artest::Le16(0xFFFF), artest::Le32(0xFFFFFFF0)}),
-         CArchiveException::endOfFile},
-        {"an unknown class", artest::Cat({artest::Le16(1), artest::Le16(0xFFFF), artest::Le16(0), artest::Le16(5),
-                                          artest::Text("Nope!")}),
+        {"a big count larger than the bytes left",
+         artest::Cat({artest::Le16(0xFFFF), artest::Le32(0xFFFFFFF0)}), CArchiveException::endOfFile},
+        {"an unknown class",
+         artest::Cat({artest::Le16(1), artest::Le16(0xFFFF), artest::Le16(0), artest::Le16(5),
+                      artest::Text("Nope!")}),
          CArchiveException::badClass},
-        {"a different schema", artest::Cat({artest::Le16(1), artest::Le16(0xFFFF), artest::Le16(3), artest::Le16(7),
-                                            artest::Text("ArShape"), artest::Bytes(30, 0)}),
+        {"a different schema",
+         artest::Cat({artest::Le16(1), artest::Le16(0xFFFF), artest::Le16(3), artest::Le16(7),
+                      artest::Text("ArShape"), artest::Bytes(30, 0)}),
          CArchiveException::badSchema},
         {"a reference to an object never read", artest::Cat({artest::Le16(1), artest::Le16(0x0005)}),
          CArchiveException::badIndex},
         {"a class tag naming no class", artest::Cat({artest::Le16(1), artest::Le16(0x8003)}),
          CArchiveException::badIndex},
-        {"a big tag naming no class", artest::Cat({artest::Le16(1), artest::Le16(0x7FFF), artest::Le32(0x80001234)}),
+        {"a big tag naming no class",
+         artest::Cat({artest::Le16(1), artest::Le16(0x7FFF), artest::Le32(0x80001234)}),
          CArchiveException::badIndex},
     };
     for (const Case& c : cases) {
@@ -362,7 +382,12 @@ TEST(CArchive, BadArchivesRaiseAndFreeWhatWasRead)
 TEST(CArchive, StringLongerThanTheDataIsRefusedBeforeAllocating)
 {
     artest::Bytes bytes = artest::Cat({{0xFF, 0xFF, 0xFF}, artest::Le32(0x7FFFFFF0), artest::Text("abc")});
-    EXPECT_EQ(artest::LoadCause(bytes, [](CArchive& ar) { CString s; ar >> s; }), CArchiveException::endOfFile);
+    EXPECT_EQ(artest::LoadCause(bytes,
+                                [](CArchive& ar) {
+                                    CString s;
+                                    ar >> s;
+                                }),
+              CArchiveException::endOfFile);
 }
 
 TEST(CArchive, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
@@ -372,9 +397,10 @@ TEST(CArchive, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
     artest::Bytes bytes;
     auto add = [&](const artest::Bytes& b) { bytes.insert(bytes.end(), b.begin(), b.end()); };
     for (int i = 0; i < depth; ++i) {
-        add(i == 0 ? artest::Cat({artest::Le16(0xFFFF), artest::Le16(0), artest::Le16(7), artest::Text("ArShape")})
+        add(i == 0 ? artest::Cat(
+                         {artest::Le16(0xFFFF), artest::Le16(0), artest::Le16(7), artest::Text("ArShape")})
                    : artest::Le16(0x8001));
-        add(artest::Cat({artest::Le32(0), {0}, artest::Le32(0), artest::Le16(1)}));  // a group of one
+        add(artest::Cat({artest::Le32(0), {0}, artest::Le32(0), artest::Le16(1)})); // a group of one
     }
     int cause = artest::LoadCause(bytes, [](CArchive& ar) {
         ArShape* s = nullptr;
@@ -385,23 +411,85 @@ TEST(CArchive, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
     EXPECT_EQ(ArShape::s_alive, 0);
 }
 
-TEST(CArchive, UniqueObjectsRefuseASecondOwner)
+TEST(CArchive, ReferencesBackMakeNoSecondOwnerAndNoCycle)
 {
     ArShape a;
     CObList list;
     list.AddTail(&a);
     list.AddTail(&a);
-    artest::Bytes bytes = artest::Store([&](CArchive& ar) { list.Serialize(ar); });
+    artest::Bytes twice = artest::Store([&](CArchive& ar) { list.Serialize(ar); });
     list.RemoveAll();
-    int cause = artest::LoadCause(bytes, [](CArchive& ar) {
-        ar.SetUniqueObjects(TRUE);
-        CObList l;
-        l.Serialize(ar, RUNTIME_CLASS(ArShape));
-        for (POSITION p = l.GetHeadPosition(); p;)
-            delete l.GetNext(p);
+    auto readList = [](BOOL unique) {
+        return [unique](CArchive& ar) {
+            ar.SetUniqueObjects(unique);
+            CObList l;
+            l.Serialize(ar, RUNTIME_CLASS(ArShape));
+            EXPECT_EQ(l.GetHead(), l.GetTail());
+            delete l.GetHead();
+        };
+    };
+    // By default one object listed twice is refused: each object has one owner.
+    EXPECT_EQ(artest::LoadCause(twice, readList(TRUE)), CArchiveException::badIndex);
+    EXPECT_EQ(ArShape::s_alive, 1); // only the local one
+    EXPECT_EQ(artest::LoadCause(twice, readList(FALSE)), -1);
+    EXPECT_EQ(ArShape::s_alive, 1);
+
+    // A group whose child is the group itself would own itself; refused even where sharing is allowed.
+    artest::Bytes cycle = artest::Cat({artest::Le16(0xFFFF),
+                                       artest::Le16(0),
+                                       artest::Le16(7),
+                                       artest::Text("ArShape"),
+                                       artest::Le32(0),
+                                       {0},
+                                       artest::Le32(0),
+                                       artest::Le16(1),
+                                       artest::Le16(0x0002),
+                                       artest::Bytes(8, 0)});
+    int cause = artest::LoadCause(cycle, [](CArchive& ar) {
+        ar.SetUniqueObjects(FALSE);
+        ArShape* s = nullptr;
+        ar >> s;
+        delete s;
     });
     EXPECT_EQ(cause, CArchiveException::badIndex);
-    EXPECT_EQ(ArShape::s_alive, 1);  // only the local one
+    EXPECT_EQ(ArShape::s_alive, 1);
+}
+
+TEST(CArchive, DamagedBytesOnlyEverRaiseTheArchiveException)
+{
+    CObList list;
+    for (int i = 0; i < 3; ++i)
+        list.AddTail(artest::MakeGroup());
+    artest::Bytes good = artest::Store([&](CArchive& ar) { list.Serialize(ar); });
+    for (POSITION p = list.GetHeadPosition(); p;)
+        delete list.GetNext(p);
+    // Fixed seed: the same damaged archives on every run.
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    int raised = 0;
+    for (int round = 0; round < 3000; ++round) {
+        artest::Bytes bad = good;
+        int flips = 1 + static_cast<int>(next() % 3);
+        for (int f = 0; f < flips; ++f)
+            bad[next() % bad.size()] = static_cast<BYTE>(next());
+        try {
+            artest::Load(bad, [](CArchive& ar) {
+                CObList l;
+                l.Serialize(ar, RUNTIME_CLASS(ArShape));
+                for (POSITION p = l.GetHeadPosition(); p;)
+                    delete l.GetNext(p);
+            });
+        } catch (CArchiveException* e) {
+            e->Delete();
+            ++raised;
+        }
+        ASSERT_EQ(ArShape::s_alive, 0) << "round " << round;
+    }
+    // Most damage is noticed; the rest changes values (names, angles) without breaking the structure.
+    EXPECT_GT(raised, 1000);
 }
 
 TEST(CArchive, TruncatedFileOnDisk)

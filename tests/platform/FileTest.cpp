@@ -9,8 +9,7 @@
 namespace filetest {
 
 // The cause of the CFileException that fn raises, or -1.
-template <typename Fn>
-int Cause(Fn fn)
+template <typename Fn> int Cause(Fn fn)
 {
     try {
         fn();
@@ -22,7 +21,7 @@ int Cause(Fn fn)
     return -1;
 }
 
-}  // namespace filetest
+} // namespace filetest
 
 TEST(CFile, OpenFailuresAreReportedWithTheirCause)
 {
@@ -34,7 +33,7 @@ TEST(CFile, OpenFailuresAreReportedWithTheirCause)
     } cases[] = {
         {dir + "/missing.bin", CFile::modeRead, CFileException::fileNotFound},
         {dir + "/no/such/folder/x.bin", CFile::modeCreate | CFile::modeWrite, CFileException::fileNotFound},
-        {dir, CFile::modeRead, CFileException::accessDenied},  // a folder is not a file
+        {dir, CFile::modeRead, CFileException::accessDenied}, // a folder is not a file
         {"", CFile::modeRead, CFileException::fileNotFound},
     };
     for (const Case& c : cases) {
@@ -57,7 +56,7 @@ TEST(CFile, ReadWriteSeekAndLength)
         EXPECT_EQ(f.GetLength(), 11u);
         EXPECT_EQ(f.Seek(6, CFile::begin), 6u);
         char buf[16] = {};
-        EXPECT_EQ(f.Read(buf, sizeof buf), 5u);  // a short read at the end is not an error
+        EXPECT_EQ(f.Read(buf, sizeof buf), 5u); // a short read at the end is not an error
         EXPECT_STREQ(buf, "world");
         f.SetLength(5);
         EXPECT_EQ(f.SeekToEnd(), 5u);
@@ -111,7 +110,7 @@ TEST(CFile, StatusRenameRemove)
 
     st.m_attribute |= CFile::readOnly;
     CFile::SetStatus(a.c_str(), st);
-    struct stat raw{};
+    struct stat raw {};
     ::stat(a.c_str(), &raw);
     EXPECT_EQ(raw.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
     ASSERT_TRUE(CFile::GetStatus(a.c_str(), st));
@@ -131,7 +130,8 @@ TEST(CFile, StatusRenameRemove)
     CFile::Rename(a.c_str(), (dir + "/c.txt").c_str());
     EXPECT_EQ(mvtest::ReadFile(dir + "/c.txt"), "12345");
     CFile::Remove((dir + "/c.txt").c_str());
-    EXPECT_EQ(filetest::Cause([&] { CFile::Remove((dir + "/c.txt").c_str()); }), CFileException::fileNotFound);
+    EXPECT_EQ(filetest::Cause([&] { CFile::Remove((dir + "/c.txt").c_str()); }),
+              CFileException::fileNotFound);
 }
 
 TEST(CMemFile, GrowsAndKeepsACallersBuffer)
@@ -141,7 +141,7 @@ TEST(CMemFile, GrowsAndKeepsACallersBuffer)
     m.Write(text.data(), 100);
     EXPECT_EQ(m.GetLength(), 100u);
     m.Seek(120, CFile::begin);
-    m.Write("!", 1);  // a gap reads as zeros
+    m.Write("!", 1); // a gap reads as zeros
     EXPECT_EQ(m.GetLength(), 121u);
     char c = 'x';
     m.Seek(110, CFile::begin);
@@ -149,7 +149,7 @@ TEST(CMemFile, GrowsAndKeepsACallersBuffer)
     EXPECT_EQ(c, 0);
 
     BYTE fixed[4] = {1, 2, 3, 4};
-    CMemFile f(fixed, 4);  // cannot grow
+    CMemFile f(fixed, 4); // cannot grow
     BYTE out[8] = {};
     EXPECT_EQ(f.Read(out, 8), 4u);
     EXPECT_EQ(out[3], 4);

@@ -24,8 +24,11 @@ TEST(CRect, EdgesAreExclusive)
     struct EmptyCase {
         CRect r;
         bool empty;
-    } empties[] = {{CRect(0, 0, 0, 0), true}, {CRect(0, 0, 1, 0), true}, {CRect(5, 5, 4, 9), true},
-                   {CRect(0, 0, 1, 1), false}, {CRect(-3, -3, -2, -2), false}};
+    } empties[] = {{CRect(0, 0, 0, 0), true},
+                   {CRect(0, 0, 1, 0), true},
+                   {CRect(5, 5, 4, 9), true},
+                   {CRect(0, 0, 1, 1), false},
+                   {CRect(-3, -3, -2, -2), false}};
     for (const EmptyCase& c : empties)
         EXPECT_EQ(c.r.IsRectEmpty() != 0, c.empty) << c.r;
 }
@@ -68,7 +71,8 @@ TEST(CRect, NormalizeInflateOffset)
     struct Case {
         CRect in;
         CRect normal;
-    } cases[] = {{{10, 20, 0, 5}, {0, 5, 10, 20}}, {{0, 20, 10, 5}, {0, 5, 10, 20}}, {{1, 2, 3, 4}, {1, 2, 3, 4}}};
+    } cases[] = {
+        {{10, 20, 0, 5}, {0, 5, 10, 20}}, {{0, 20, 10, 5}, {0, 5, 10, 20}}, {{1, 2, 3, 4}, {1, 2, 3, 4}}};
     for (const Case& c : cases) {
         CRect r = c.in;
         r.NormalizeRect();

@@ -27,8 +27,10 @@ TEST(CObject, RuntimeClassesKnowTheirBasesAndNames)
     struct Case {
         const CRuntimeClass* cls;
         bool kind;
-    } cases[] = {{RUNTIME_CLASS(ObDerived), true}, {RUNTIME_CLASS(ObBase), true},
-                 {RUNTIME_CLASS(CObject), true}, {RUNTIME_CLASS(ObDynamicOnly), false},
+    } cases[] = {{RUNTIME_CLASS(ObDerived), true},
+                 {RUNTIME_CLASS(ObBase), true},
+                 {RUNTIME_CLASS(CObject), true},
+                 {RUNTIME_CLASS(ObDynamicOnly), false},
                  {RUNTIME_CLASS(CException), false}};
     for (const Case& c : cases)
         EXPECT_EQ(d.IsKindOf(c.cls) != 0, c.kind) << c.cls->m_lpszClassName;
@@ -36,7 +38,7 @@ TEST(CObject, RuntimeClassesKnowTheirBasesAndNames)
     EXPECT_STREQ(d.GetRuntimeClass()->m_lpszClassName, "ObDerived");
     EXPECT_EQ(RUNTIME_CLASS(ObBase)->m_wSchema, 0u);
     EXPECT_TRUE(RUNTIME_CLASS(ObBase)->IsSerializable());
-    EXPECT_FALSE(RUNTIME_CLASS(ObDerived)->IsSerializable());  // creatable, but has no schema
+    EXPECT_FALSE(RUNTIME_CLASS(ObDerived)->IsSerializable()); // creatable, but has no schema
     EXPECT_EQ(DYNAMIC_DOWNCAST(ObBase, static_cast<CObject*>(&d)), &d);
     EXPECT_EQ(DYNAMIC_DOWNCAST(ObDynamicOnly, static_cast<CObject*>(&d)), nullptr);
 }
@@ -63,10 +65,10 @@ TEST(CObList, PositionsStayValidWhileEditing)
     POSITION pa = list.AddTail(&a);
     POSITION pc = list.AddTail(&c);
     list.InsertAfter(pa, &b);
-    list.InsertBefore(list.GetHeadPosition(), &d);  // d a b c
+    list.InsertBefore(list.GetHeadPosition(), &d); // d a b c
     EXPECT_EQ(list.GetCount(), 4);
     EXPECT_EQ(list.GetAt(pc), &c);
-    list.RemoveAt(pa);  // d b c
+    list.RemoveAt(pa); // d b c
     std::vector<CObject*> order;
     for (POSITION p = list.GetHeadPosition(); p;)
         order.push_back(list.GetNext(p));
@@ -78,7 +80,7 @@ TEST(CObList, PositionsStayValidWhileEditing)
 
     EXPECT_EQ(list.Find(&b), list.FindIndex(1));
     EXPECT_EQ(list.Find(&a), nullptr);
-    EXPECT_EQ(list.Find(&d, list.GetHeadPosition()), nullptr);  // search starts after the head
+    EXPECT_EQ(list.Find(&d, list.GetHeadPosition()), nullptr); // search starts after the head
     EXPECT_EQ(list.FindIndex(3), nullptr);
     EXPECT_EQ(list.FindIndex(-1), nullptr);
     EXPECT_EQ(list.RemoveHead(), &d);
@@ -93,7 +95,7 @@ TEST(CObList, PositionsStayValidWhileEditing)
     other.AddTail(&a);
     other.AddTail(&b);
     list.AddTail(&c);
-    list.AddHead(&other);  // a b c
+    list.AddHead(&other); // a b c
     EXPECT_EQ(list.GetHead(), &a);
     EXPECT_EQ(list.GetAt(list.FindIndex(1)), &b);
 }
@@ -104,7 +106,7 @@ TEST(CArrayAndLists, IndexedEditing)
     for (DWORD v : {10u, 20u, 30u})
         a.Add(v);
     a.InsertAt(1, 15);
-    a.InsertAt(6, 99);  // past the end: grows with zeros
+    a.InsertAt(6, 99); // past the end: grows with zeros
     EXPECT_EQ(a.GetSize(), 7);
     EXPECT_EQ(a[1], 15u);
     EXPECT_EQ(a[4], 0u);
@@ -140,7 +142,7 @@ TEST(CMap, LookupUpdateRemoveAndWalk)
     map.SetAt("one", &one);
     map["two"] = &two;
     map.SetAt("three", &three);
-    map.SetAt("one", &three);  // replaces
+    map.SetAt("one", &three); // replaces
     EXPECT_EQ(map.GetCount(), 3);
     void* v = nullptr;
     ASSERT_TRUE(map.Lookup("one", v));

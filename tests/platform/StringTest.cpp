@@ -69,7 +69,7 @@ TEST(CString, EditingOperations)
     EXPECT_EQ(s.Remove(':'), 2);
     EXPECT_STREQ(s, "zz");
     EXPECT_EQ(s.Insert(1, "--"), 4);
-    EXPECT_EQ(s.Insert(99, '!'), 5);  // past the end appends
+    EXPECT_EQ(s.Insert(99, '!'), 5); // past the end appends
     EXPECT_STREQ(s, "z--z!");
     EXPECT_EQ(s.Delete(1, 2), 3);
     EXPECT_STREQ(s, "zz!");
@@ -118,9 +118,9 @@ TEST(CString, Comparisons)
         int compare;
         int noCase;
     } cases[] = {
-        {"abc", "abc", 0, 0}, {"ABC", "abc", -1, 0}, {"APH", "aph", -1, 0},
-        {"ab", "abc", -1, -1}, {"b", "A", 1, 1}, {"", "", 0, 0},
-        {"[", "a", -1, -1},  // '[' sorts before letters once the letters are folded to lower case
+        {"abc", "abc", 0, 0}, {"ABC", "abc", -1, 0}, {"APH", "aph", -1, 0}, {"ab", "abc", -1, -1},
+        {"b", "A", 1, 1},     {"", "", 0, 0},        {"[", "a", -1, -1}, // '[' sorts before letters once the
+                                                                         // letters are folded to lower case
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CString(c.a).Compare(c.b), c.compare) << c.a << " vs " << c.b;
@@ -176,7 +176,7 @@ TEST(CString, ConcatenationAndCopies)
     EXPECT_STREQ(b, "dir\\file.bmp");
     CString c = b;
     c += "x";
-    EXPECT_STREQ(b, "dir\\file.bmp");  // copies are independent
+    EXPECT_STREQ(b, "dir\\file.bmp"); // copies are independent
     EXPECT_STREQ(c, "dir\\file.bmpx");
     CString n(static_cast<const char*>(nullptr));
     EXPECT_TRUE(n.IsEmpty());

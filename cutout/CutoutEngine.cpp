@@ -1,0 +1,628 @@
+#include "cutout/CutoutEngine.h"
+
+#include "cutout/CutoutError.h"
+#include "cutout/FlowGraph.h"
+#include "cutout/KmLocalSearch.h"
+#include "cutout/LargeArray.h"
+#include "cutout/Morphology.h"
+#include "cutout/RegionEdges.h"
+#include "cutout/Watershed.h"
+#include "dibcore/Dib.h"
+#include "dibcore/DibRegion.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// The regions of one picture: 0-based labels at y * W + x and the touching pairs in order of discovery.
+struct CCutoutEngine::LabelMap {
+    int width = 0;
+    int height = 0;
+    int count = 0;
+    cutout::LargeArray<std::int32_t> labels; // the first width x height entries
+    std::vector<std::pair<int, int>> edges;
+    // Regions renumbered in order of first appearance in storage order, so that regions near each
+    // other in the picture are near each other in memory.
+    std::vector<int> rank;
+    // Every row as runs of one region (by rank): what the passes of each cut-out read.
+    struct Run {
+        std::int32_t length;
+        std::int32_t rank;
+    };
+    std::vector<Run> runs;
+    std::vector<size_t> rowStart; // runs of row y: rowStart[y] .. rowStart[y + 1] - 1
+};
+
+// 24-bit pixels of the picture being worked on: its own rows, or a converted copy.
+struct CCutoutEngine::Picture {
+    const BYTE* bits = nullptr;
+    size_t stride = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<BYTE> converted;
+};
+
+// Hot loops get a wide-vector variant chosen at load time where the compiler can make one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define MV_CUTOUT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MV_CUTOUT_VECTOR_CLONES
+#endif
+
+// Working memory of the cut-outs: the region sums (by rank) and the graph.
+struct CCutoutEngine::Scratch {
+    cutout::LargeArray<std::int64_t> sums; // count, Y, U, V, gray per region
+    cutout::FlowGraph graph;
+};
+
+namespace cutout {
+namespace engine {
+
+// Segmentation parameters of the pre-segmentation.
+constexpr int kGradientScales = 3;
+constexpr int kClosingHeight = 8;
+constexpr int kClosingIterations = 8;
+constexpr int kConnectivity = 8;
+// Terminal links of marked regions and of a region at distance 0 from a side.
+constexpr int kHardLink = 1000;
+constexpr double kFarDistance = 1000.0;
+constexpr int kMaxCapacity = 32767;
+
+// Reads any uncompressed depth into 24-bit rows; false for a picture without pixels.
+bool ReadPicture(CDib* pDib, CCutoutEngine::Picture& pic)
+{
+    if (!pDib || !pDib->m_pBMI || !pDib->m_pBits)
+        return false;
+    const int w = pDib->GetImgWidth(), h = pDib->GetImgHeight(), bpp = pDib->GetBitCount();
+    if (w <= 0 || h <= 0)
+        return false;
+    pic.width = w;
+    pic.height = h;
+    const size_t srcStride = static_cast<size_t>(pDib->GetLineBytes());
+    const DWORD compression = pDib->m_pBMI->bmiHeader.biCompression;
+    if (bpp == 24 && compression == BI_RGB) {
+        pic.bits = pDib->m_pBits;
+        pic.stride = srcStride;
+        return true;
+    }
+    const bool fields = compression == BI_BITFIELDS;
+    if ((compression != BI_RGB && !fields) || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 32))
+        throw CCutoutError("CCutoutEngine => unsupported pixel format");
+    pic.stride = ((static_cast<size_t>(w) * 24 + 31) / 32) * 4;
+    pic.converted.assign(pic.stride * h, 0);
+    pic.bits = pic.converted.data();
+    const BITMAPINFOHEADER& hdr = pDib->m_pBMI->bmiHeader;
+    int colours = bpp <= 8 ? static_cast<int>(hdr.biClrUsed ? hdr.biClrUsed : (1u << bpp)) : 0;
+    colours = std::min(colours, 1 << (bpp <= 8 ? bpp : 0));
+    const DWORD* masks = reinterpret_cast<const DWORD*>(pDib->m_pBMI->bmiColors);
+    const bool green6 = bpp == 16 && fields && masks[1] == 0x07E0;
+    for (int y = 0; y < h; ++y) {
+        const BYTE* src = pDib->m_pBits + srcStride * y;
+        BYTE* dst = pic.converted.data() + pic.stride * y;
+        for (int x = 0; x < w; ++x, dst += 3) {
+            if (bpp <= 8) {
+                const int shift = 8 - bpp - (x * bpp) % 8;
+                const int index = (src[x * bpp / 8] >> shift) & ((1 << bpp) - 1);
+                if (index < colours) {
+                    const RGBQUAD& q = pDib->m_pBMI->bmiColors[index];
+                    dst[0] = q.rgbBlue;
+                    dst[1] = q.rgbGreen;
+                    dst[2] = q.rgbRed;
+                }
+            } else if (bpp == 16) {
+                const unsigned v = src[2 * x] | (src[2 * x + 1] << 8);
+                if (green6) {
+                    dst[0] = static_cast<BYTE>((v & 0x1F) * 255 / 31);
+                    dst[1] = static_cast<BYTE>(((v >> 5) & 0x3F) * 255 / 63);
+                    dst[2] = static_cast<BYTE>(((v >> 11) & 0x1F) * 255 / 31);
+                } else {
+                    dst[0] = static_cast<BYTE>((v & 0x1F) * 255 / 31);
+                    dst[1] = static_cast<BYTE>(((v >> 5) & 0x1F) * 255 / 31);
+                    dst[2] = static_cast<BYTE>(((v >> 10) & 0x1F) * 255 / 31);
+                }
+            } else {
+                dst[0] = src[4 * x];
+                dst[1] = src[4 * x + 1];
+                dst[2] = src[4 * x + 2];
+            }
+        }
+    }
+    return true;
+}
+
+// A stroke mask as far as it reaches; everything beyond it, or a missing mask, is unmarked.
+struct Marker {
+    const BYTE* bits = nullptr;
+    size_t stride = 0;
+    int width = 0;
+    int height = 0;
+
+    explicit Marker(const CDibRegion* r)
+    {
+        if (r && r->m_pBits && r->m_nWidth > 0 && r->m_nHeight > 0) {
+            bits = r->m_pBits;
+            stride = ((static_cast<size_t>(r->m_nWidth) + 31) / 32) * 4;
+            width = r->m_nWidth;
+            height = r->m_nHeight;
+        }
+    }
+    bool IsStroke(int x, int y) const
+    {
+        return x < width && y < height && !(bits[stride * y + x / 8] & (0x80 >> (x % 8)));
+    }
+    // Calls f(x) for every stroke pixel of row y with x < w, skipping bytes without strokes.
+    template <class F> void ForEachStroke(int y, int w, F&& f) const
+    {
+        if (y >= height)
+            return;
+        const BYTE* row = bits + stride * y;
+        const int xmax = std::min(w, width);
+        const int bytes = (xmax + 7) / 8;
+        for (int bx = 0; bx < bytes; ++bx) {
+            const BYTE b = row[bx];
+            if (b == 0xFF)
+                continue;
+            for (int k = 0; k < 8; ++k) {
+                const int x = bx * 8 + k;
+                if (x < xmax && !(b & (0x80 >> k)))
+                    f(x);
+            }
+        }
+    }
+};
+
+std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Picture& pic)
+{
+    const int w = pic.width, h = pic.height;
+    const size_t count = static_cast<size_t>(w) * h;
+    LargeArray<std::uint16_t> g;
+    {
+        LargeArray<std::uint8_t> gray(count);
+        if (!gray)
+            throw CCutoutError("SegmentRegions => cannot allocate memory");
+        for (int y = 0; y < h; ++y) {
+            const BYTE* p = pic.bits + pic.stride * y;
+            std::uint8_t* out = gray.get() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < w; ++x, p += 3)
+                out[x] = static_cast<std::uint8_t>(CCutoutEngine::GrayLevel(p[2], p[1], p[0]));
+        }
+        g = MultiscaleGradient(gray.get(), w, h, kGradientScales, false);
+    }
+    GenericClosingByReconstruction(g.get(), w, h, kClosingHeight, kClosingIterations);
+    auto map = std::make_shared<CCutoutEngine::LabelMap>();
+    int n = 0;
+    map->labels = Watershed(g.get(), w, h, kConnectivity, &n);
+    g.reset();
+    std::int32_t* labels = map->labels.get();
+    for (size_t i = 0; i < count; ++i)
+        --labels[i];
+    map->width = w;
+    map->height = h;
+    map->count = n;
+    map->edges = FindRegionEdges(labels, w, h);
+
+    map->rank.assign(n, -1);
+    map->rowStart.resize(static_cast<size_t>(h) + 1);
+    int next = 0;
+    for (int y = 0; y < h; ++y) {
+        map->rowStart[y] = map->runs.size();
+        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w;) {
+            const int r = lab[x];
+            const int start = x;
+            while (++x < w && lab[x] == r) {
+            }
+            if (map->rank[r] < 0)
+                map->rank[r] = next++;
+            map->runs.push_back({x - start, map->rank[r]});
+        }
+    }
+    map->rowStart[h] = map->runs.size();
+    return map;
+}
+
+// The per-pixel values whose region sums the cut-out needs, for one row of 24-bit pixels.
+MV_CUTOUT_VECTOR_CLONES
+void RowValues(const BYTE* __restrict p, int w, std::int32_t* __restrict y, std::int32_t* __restrict u,
+               std::int32_t* __restrict v, std::int32_t* __restrict gray)
+{
+    for (int x = 0; x < w; ++x) {
+        const int B = p[3 * x], G = p[3 * x + 1], R = p[3 * x + 2];
+        y[x] = (B + 3 * R + 6 * G) / 10;
+        u[x] = 3 * B - R - 2 * G;
+        v[x] = 6 * R - 5 * G - B;
+        gray[x] = CCutoutEngine::GrayLevel(R, G, B);
+    }
+}
+
+// Squared distance from each of m points to its nearest centre. The centres are the outer loop so
+// that the inner one runs over the points and vectorises; min over the same values is exact.
+MV_CUTOUT_VECTOR_CLONES
+void NearestSquared(const std::vector<double>& centres, const double* __restrict ys,
+                    const double* __restrict us, const double* __restrict vs, double* __restrict best,
+                    size_t m)
+{
+    std::fill(best, best + m, DBL_MAX);
+    for (size_t c = 0; c + 2 < centres.size(); c += 3) {
+        const double cy = centres[c], cu = centres[c + 1], cv = centres[c + 2];
+        for (size_t i = 0; i < m; ++i) {
+            const double dy = ys[i] - cy, du = us[i] - cu, dv = vs[i] - cv;
+            const double d = dy * dy + du * du + dv * dv;
+            best[i] = d < best[i] ? d : best[i];
+        }
+    }
+}
+
+// The distance to the nearest centre, at most kFarDistance.
+double CappedDistance(double squared)
+{
+    const double d = std::sqrt(squared);
+    return d < kFarDistance ? d : kFarDistance;
+}
+
+// Makes the picture an 8-bit grey picture of its size and returns its row stride. Rows of 24 or 32
+// bits are wide enough to hold the 8-bit rows in place, which spares a fresh picture per stroke; the
+// buffer is then shrunk. Other pictures get new pixels. The rows' contents are left to the caller.
+size_t BecomeMask(CDib* pDib, int w, int h)
+{
+    static const char* const kFailure = "Cutout => cannot make the mask";
+    const size_t stride = ((static_cast<size_t>(w) * 8 + 31) / 32) * 4;
+    if (pDib->GetBitCount() < 24 || static_cast<size_t>(pDib->GetLineBytes()) < stride) {
+        if (!pDib->InitDibData(8, w, h, 255) || pDib->GetBitCount() != 8 || pDib->GetImgWidth() != w ||
+            pDib->GetImgHeight() != h)
+            throw CCutoutError(kFailure);
+        return static_cast<size_t>(pDib->GetLineBytes());
+    }
+    constexpr int kGreys = 256;
+    auto* bmi = static_cast<BITMAPINFO*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + kGreys * sizeof(RGBQUAD)));
+    if (!bmi)
+        throw CCutoutError(kFailure);
+    BITMAPINFOHEADER& hdr = bmi->bmiHeader;
+    hdr.biSize = sizeof(BITMAPINFOHEADER);
+    hdr.biWidth = w;
+    hdr.biHeight = pDib->m_pBMI->bmiHeader.biHeight;
+    hdr.biPlanes = 1;
+    hdr.biBitCount = 8;
+    hdr.biCompression = BI_RGB;
+    hdr.biSizeImage = static_cast<DWORD>(stride * h);
+    hdr.biClrUsed = kGreys;
+    for (int i = 0; i < kGreys; ++i)
+        bmi->bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    std::free(pDib->m_pBMI);
+    pDib->m_pBMI = bmi;
+    if (void* fewer = std::realloc(pDib->m_pBits, stride * h))
+        pDib->m_pBits = static_cast<BYTE*>(fewer);
+    return stride;
+}
+
+} // namespace engine
+} // namespace cutout
+
+CCutoutEngine::CCutoutEngine() : m_scratch(std::make_unique<Scratch>()) {}
+
+CCutoutEngine::~CCutoutEngine()
+{
+    WaitPresegment();
+}
+
+int CCutoutEngine::EdgeCapacity(double d2, double beta)
+{
+    if (!(beta > 0))
+        return 0;
+    return static_cast<int>(100.0 * std::exp(-d2 / beta));
+}
+
+std::int16_t CCutoutEngine::TerminalCapacity(float k, double dNear, double dOther)
+{
+    if (dNear == 0)
+        return cutout::engine::kHardLink;
+    const double v = -k * std::log(dNear / (dNear + dOther));
+    if (!(v > 0))
+        return 0;
+    if (v >= cutout::engine::kMaxCapacity)
+        return cutout::engine::kMaxCapacity;
+    return static_cast<std::int16_t>(v);
+}
+
+std::shared_ptr<const CCutoutEngine::LabelMap> CCutoutEngine::AcquireLabelMap(const Picture& pic)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_ready.wait(lock, [this] { return !m_bBusy; });
+    // Regions of another size belong to an earlier picture (before a crop or a rotation).
+    if (m_map && m_map->width == pic.width && m_map->height == pic.height)
+        return m_map;
+    m_bBusy = true;
+    lock.unlock();
+    try {
+        std::shared_ptr<const LabelMap> map = cutout::engine::SegmentRegions(pic);
+        lock.lock();
+        m_map = map;
+        m_bBusy = false;
+        m_ready.notify_all();
+        return map;
+    } catch (...) {
+        if (!lock.owns_lock())
+            lock.lock();
+        m_bBusy = false;
+        m_ready.notify_all();
+        throw;
+    }
+}
+
+void CCutoutEngine::Presegment(CDib* pDib)
+{
+    Picture pic;
+    if (cutout::engine::ReadPicture(pDib, pic))
+        AcquireLabelMap(pic);
+}
+
+void CCutoutEngine::WaitPresegment()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_ready.wait(lock, [this] { return !m_bBusy; });
+}
+
+int CCutoutEngine::GetRegionCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_map ? m_map->count : 0;
+}
+
+int CCutoutEngine::GetMapWidth() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_map ? m_map->width : 0;
+}
+
+int CCutoutEngine::GetMapHeight() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_map ? m_map->height : 0;
+}
+
+const std::int32_t* CCutoutEngine::GetLabelMap() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_map ? m_map->labels.get() : nullptr;
+}
+
+const std::vector<std::pair<int, int>>& CCutoutEngine::GetRegionEdges() const
+{
+    static const std::vector<std::pair<int, int>> kNoEdges;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_map ? m_map->edges : kNoEdges;
+}
+
+void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
+                                       const CDibRegion* pBack)
+{
+    const int n = map.count, w = pic.width, h = pic.height;
+    const std::int32_t* labels = map.labels.get();
+    // Integer sums are exact, so the means do not depend on the order of the pixels.
+    constexpr size_t kSums = 5; // count, Y, U, V, gray
+    cutout::LargeArray<std::int64_t>& sums = m_scratch->sums;
+    if (sums.size() < kSums * n) {
+        sums.reset();
+        sums = cutout::LargeArray<std::int64_t>(kSums * n);
+        if (!sums)
+            throw CCutoutError("ComputeRegionStats => cannot allocate memory");
+    } else {
+        std::fill_n(sums.get(), kSums * n, 0);
+    }
+    // Per row: the pixel values in one pass that vectorises, then their running sums, so that a run of
+    // one region costs two reads per value (all sums of a row fit 32 bits).
+    std::vector<std::int32_t> rowY(w + 1), rowU(w + 1), rowV(w + 1), rowGray(w + 1);
+    for (int y = 0; y < h; ++y) {
+        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowY.data() + 1, rowU.data() + 1,
+                                  rowV.data() + 1, rowGray.data() + 1);
+        for (int x = 1; x <= w; ++x) {
+            rowY[x] += rowY[x - 1];
+            rowU[x] += rowU[x - 1];
+            rowV[x] += rowV[x - 1];
+            rowGray[x] += rowGray[x - 1];
+        }
+        int x = 0;
+        for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
+            const LabelMap::Run run = map.runs[i];
+            const int end = x + run.length;
+            std::int64_t* s = sums.get() + kSums * run.rank;
+            s[0] += run.length;
+            s[1] += rowY[end] - rowY[x];
+            s[2] += rowU[end] - rowU[x];
+            s[3] += rowV[end] - rowV[x];
+            s[4] += rowGray[end] - rowGray[x];
+            x = end;
+        }
+    }
+    m_Y.assign(n, 0.0);
+    m_U.assign(n, 0.0);
+    m_V.assign(n, 0.0);
+    m_gray.assign(n, 0.0);
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t* t = sums.get() + kSums * map.rank[i];
+        if (t[0] == 0)
+            continue;
+        const double c = static_cast<double>(t[0]);
+        m_Y[i] = t[1] / c;
+        m_U[i] = t[2] / c;
+        m_V[i] = t[3] / c;
+        m_gray[i] = t[4] / c;
+    }
+
+    // A pixel under both strokes counts for the foreground only.
+    const cutout::engine::Marker fore(pFore), back(pBack);
+    std::vector<std::uint8_t> touched(n, 0); // bit 0 foreground, bit 1 background
+    for (int y = 0; y < h; ++y) {
+        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
+        fore.ForEachStroke(y, w, [&](int x) { touched[lab[x]] |= 1; });
+        back.ForEachStroke(y, w, [&](int x) {
+            if (!fore.IsStroke(x, y))
+                touched[lab[x]] |= 2;
+        });
+    }
+    static const int kMarkOf[4] = {-1, 1, 0, 2};
+    m_marks.assign(n, -1);
+    m_nFore = m_nBack = 0;
+    for (int i = 0; i < n; ++i) {
+        m_marks[i] = kMarkOf[touched[i]];
+        m_nFore += m_marks[i] == 1;
+        m_nBack += m_marks[i] == 0;
+    }
+    // Regions under both strokes go to a side that has none of its own, the foreground first.
+    if (m_nFore == 0) {
+        for (int& m : m_marks)
+            if (m == 2) {
+                m = 1;
+                ++m_nFore;
+            }
+    }
+    if (m_nBack == 0) {
+        for (int& m : m_marks)
+            if (m == 2) {
+                m = 0;
+                ++m_nBack;
+            }
+    }
+}
+
+void CCutoutEngine::ClusterMarkedRegions(int kf, int kb)
+{
+    std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
+    cutout::KmPointSet fore(3, m_nFore), back(3, m_nBack);
+    int nf = 0, nb = 0;
+    for (size_t i = 0; i < m_marks.size(); ++i) {
+        double* p = nullptr;
+        if (m_marks[i] == 1 && nf < m_nFore)
+            p = fore.PointAt(nf++);
+        else if (m_marks[i] == 0 && nb < m_nBack)
+            p = back.PointAt(nb++);
+        if (p) {
+            p[0] = m_Y[i];
+            p[1] = m_U[i];
+            p[2] = m_V[i];
+        }
+    }
+    fore.SetCount(nf);
+    back.SetCount(nb);
+    fore.BuildTree();
+    back.BuildTree();
+
+    cutout::KmStopRule rule;
+    rule.a = 100;
+    rule.b = rule.c = rule.d = 0;
+    rule.firstLossThreshold = 0.1;
+    rule.accumLossThreshold = 0.1;
+    rule.maxRunStages = 3;
+    rule.furtherA = 0.5;
+    rule.furtherB = 10;
+    rule.furtherC = 0.95;
+
+    cutout::KmPointSet* sets[2] = {&fore, &back};
+    const int ks[2] = {kf, kb};
+    std::vector<double>* outs[2] = {&m_foreCenters, &m_backCenters};
+    for (int side = 0; side < 2; ++side) {
+        cutout::KmCenterStats stats(ks[side], *sets[side], 1.0);
+        {
+            cutout::KmLloydRestart search(stats, rule);
+            stats = search.Run();
+        }
+        outs[side]->assign(static_cast<size_t>(ks[side]) * 3, 0.0);
+        for (int j = 0; j < ks[side]; ++j)
+            std::copy_n(stats.CenterAt(j), 3, outs[side]->data() + 3 * j);
+    }
+}
+
+bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
+{
+    std::lock_guard<std::mutex> cut(m_cutMutex);
+    Picture pic;
+    if (!cutout::engine::ReadPicture(pCopy, pic))
+        return false;
+    const std::shared_ptr<const LabelMap> map = AcquireLabelMap(pic);
+    ComputeRegionStats(pic, *map, pFore, pBack);
+    if (m_nFore == 0 || m_nBack == 0)
+        return false;
+    ClusterMarkedRegions(std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
+
+    const int n = map->count;
+    cutout::FlowGraph& graph = m_scratch->graph;
+    graph.Clear();
+    graph.Reserve(n, static_cast<int>(map->edges.size()));
+    for (int i = 0; i < n; ++i)
+        graph.AddNode();
+    // Nodes are numbered by spatial rank, which keeps the search trees' walks local in memory; the
+    // sides of the minimum cut (what the source reaches at the end) do not depend on the numbering.
+    const std::vector<int>& rank = map->rank;
+    int strongest = 0;
+    for (const auto& [a, b] : map->edges) {
+        const double d2 = (m_Y[a] - m_Y[b]) * (m_Y[a] - m_Y[b]) + (m_U[a] - m_U[b]) * (m_U[a] - m_U[b]) +
+                          (m_V[a] - m_V[b]) * (m_V[a] - m_V[b]);
+        const int cap = EdgeCapacity(d2, m_beta);
+        graph.AddEdge(rank[a], rank[b], static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
+        strongest = std::max(strongest, cap);
+    }
+    const float k = static_cast<float>((strongest + 1) * m_lambda);
+    // Marked regions hold to their side; the others are linked by their distances to both models,
+    // taken from their means truncated to integers, a block of regions at a time.
+    constexpr size_t kBlock = 512;
+    double ys[kBlock], us[kBlock], vs[kBlock], foreBest[kBlock], backBest[kBlock];
+    int ids[kBlock];
+    size_t m = 0;
+    auto linkBlock = [&] {
+        cutout::engine::NearestSquared(m_foreCenters, ys, us, vs, foreBest, m);
+        cutout::engine::NearestSquared(m_backCenters, ys, us, vs, backBest, m);
+        for (size_t j = 0; j < m; ++j) {
+            const double df = cutout::engine::CappedDistance(foreBest[j]);
+            const double db = cutout::engine::CappedDistance(backBest[j]);
+            graph.SetTerminalCaps(rank[ids[j]], TerminalCapacity(k, df, db), TerminalCapacity(k, db, df));
+        }
+        m = 0;
+    };
+    for (int i = 0; i < n; ++i) {
+        if (m_marks[i] == 1) {
+            graph.SetTerminalCaps(rank[i], cutout::engine::kHardLink, 0);
+        } else if (m_marks[i] == 0) {
+            graph.SetTerminalCaps(rank[i], 0, cutout::engine::kHardLink);
+        } else {
+            ids[m] = i;
+            ys[m] = std::trunc(m_Y[i]);
+            us[m] = std::trunc(m_U[i]);
+            vs[m] = std::trunc(m_V[i]);
+            if (++m == kBlock)
+                linkBlock();
+        }
+    }
+    if (m > 0)
+        linkBlock();
+    graph.MaxFlow();
+    for (int i = 0; i < n; ++i)
+        if (m_marks[i] != 0 && m_marks[i] != 1)
+            m_marks[i] = graph.IsSinkSide(rank[i]) ? 0 : 1;
+
+    // The copy becomes an 8-bit grey picture of the same size holding the mask.
+    const int w = pic.width, h = pic.height;
+    const cutout::engine::Marker fore(pFore), back(pBack);
+    std::vector<BYTE> side(n); // by rank
+    for (int i = 0; i < n; ++i)
+        side[rank[i]] = m_marks[i] == 1 ? 0 : 255;
+    pic.bits = nullptr;
+    pic.converted.clear();
+    const size_t stride = cutout::engine::BecomeMask(pCopy, w, h);
+    for (int y = 0; y < h; ++y) {
+        BYTE* out = pCopy->m_pBits + stride * y;
+        int x = 0;
+        for (size_t i = map->rowStart[y]; i < map->rowStart[y + 1]; ++i) {
+            std::memset(out + x, side[map->runs[i].rank], map->runs[i].length);
+            x += map->runs[i].length;
+        }
+        std::memset(out + w, 0, stride - w);
+        back.ForEachStroke(y, w, [&](int x) { out[x] = 255; });
+        fore.ForEachStroke(y, w, [&](int x) { out[x] = 0; });
+    }
+    return true;
+}
+
+#undef MV_CUTOUT_VECTOR_CLONES

@@ -1,0 +1,92 @@
+// The stroke-guided cut-out: over-segments a picture once into small regions (gradient, closing,
+// watershed), then for each pair of foreground and background strokes models both sides' colours by
+// k-means centres and takes the minimum cut of the region graph. Stroke pixels keep their side;
+// every other pixel takes the side of its region.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class CDib;
+class CDibRegion;
+
+class CCutoutEngine {
+public:
+    // At most this many k-means centres model one side.
+    static constexpr int kMaxCenters = 64;
+
+    CCutoutEngine();
+    ~CCutoutEngine();
+    CCutoutEngine(const CCutoutEngine&) = delete;
+    CCutoutEngine& operator=(const CCutoutEngine&) = delete;
+
+    // Builds the label map of the picture unless one of its size exists. One build at a time; a
+    // picture that is not 24 bits is read through a 24-bit copy. Throws CCutoutError on failure.
+    void Presegment(CDib* pDib);
+    // Returns once no pre-segmentation is running.
+    void WaitPresegment();
+    // Turns pCopy into the 8-bit mask (0 foreground, 255 background) and returns true; returns false
+    // and leaves pCopy unchanged when one side has no region or the picture is empty.
+    bool Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack);
+
+    void SetEdgeScale(double beta) { m_beta = beta; }
+    void SetDataWeight(float lambda) { m_lambda = lambda; }
+    double GetEdgeScale() const { return m_beta; }
+    float GetDataWeight() const { return m_lambda; }
+
+    // What the last pre-segmentation and cut-out left, for callers that inspect the regions.
+    int GetRegionCount() const;
+    int GetMapWidth() const;
+    int GetMapHeight() const;
+    const std::int32_t* GetLabelMap() const;
+    const std::vector<std::pair<int, int>>& GetRegionEdges() const;
+    const std::vector<int>& GetMarks() const { return m_marks; }
+    const std::vector<double>& GetYMeans() const { return m_Y; }
+    const std::vector<double>& GetUMeans() const { return m_U; }
+    const std::vector<double>& GetVMeans() const { return m_V; }
+    int GetForegroundCount() const { return m_nFore; }
+    int GetBackgroundCount() const { return m_nBack; }
+    // The colour centres of the last cut-out's two sides, (Y, U, V) each.
+    const std::vector<double>& GetForeCenters() const { return m_foreCenters; }
+    const std::vector<double>& GetBackCenters() const { return m_backCenters; }
+
+    // (217 R + 732 G + 73 B + 512) >> 10.
+    static int GrayLevel(int r, int g, int b) { return (217 * r + 732 * g + 73 * b + 512) >> 10; }
+    // trunc(100 exp(-d2 / beta)); 0 for every pair when beta is 0 or less.
+    static int EdgeCapacity(double d2, double beta);
+    // The terminal link towards the side at distance dNear (the other side at dOther): 1000 at
+    // distance 0, else trunc(-K ln(dNear / (dNear + dOther))), kept within 0..32767.
+    static std::int16_t TerminalCapacity(float k, double dNear, double dOther);
+
+    struct LabelMap;
+    struct Picture;
+    struct Scratch;
+
+private:
+    std::shared_ptr<const LabelMap> AcquireLabelMap(const Picture& pic);
+    void ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
+                            const CDibRegion* pBack);
+    void ClusterMarkedRegions(int kf, int kb);
+
+    // Label map and its adjacency, replaced as a whole when a picture of another size comes.
+    std::shared_ptr<const LabelMap> m_map;
+    std::vector<double> m_Y, m_U, m_V, m_gray;
+    std::vector<int> m_marks; // -1 untouched, 0 background, 1 foreground, 2 both strokes
+    std::vector<double> m_foreCenters, m_backCenters;
+    int m_nFore = 0;
+    int m_nBack = 0;
+
+    mutable std::mutex m_mutex; // guards m_map and m_bBusy
+    std::condition_variable m_ready;
+    bool m_bBusy = false;
+    std::mutex m_cutMutex; // one cut-out at a time on this engine
+    // Working memory of the cut-outs, kept from one stroke to the next.
+    std::unique_ptr<Scratch> m_scratch;
+
+    double m_beta = 5000.0;
+    float m_lambda = 0.5f;
+};

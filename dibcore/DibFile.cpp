@@ -1,0 +1,499 @@
+#include "dibcore/DibFile.h"
+
+#include "dibcore/Dib.h"
+#include "dibcore/DibInternal.h"
+#include "dibcore/PictureIo.h"
+#include "dibcore/Resample.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace dibcore_internal {
+
+bool IsGreyRamp(const CDib& pic)
+{
+    if (pic.GetBitCount() != 8 || pic.GetColorCount() != 256)
+        return false;
+    for (int i = 0; i < 256; ++i) {
+        const RGBQUAD& q = pic.m_pBMI->bmiColors[i];
+        if (q.rgbBlue != i || q.rgbGreen != i || q.rgbRed != i)
+            return false;
+    }
+    return true;
+}
+
+bool DibFromDecoded(const dibcore_io::Decoded& in, CDib& pic, CDib* pAlpha)
+{
+    const int w = in.width;
+    const int h = in.height;
+    BITMAPINFO* pBMI = nullptr;
+    BYTE* pBits = nullptr;
+    const bool paletted = pAlpha == nullptr && !in.palette.empty() && in.indexes.size() == std::size_t(w) * h;
+    if (paletted) {
+        const int n = static_cast<int>(in.palette.size());
+        int bits = n <= 2 ? 1 : n <= 16 ? 4 : 8;
+        if ((in.fileBitCount == 4 || in.fileBitCount == 8) && in.fileBitCount > bits)
+            bits = in.fileBitCount;
+        if (!CDib::Allocate(bits, w, h, 0, pBMI, pBits))
+            return false;
+        const int slots = 1 << bits;
+        for (int i = 0; i < slots; ++i)
+            pBMI->bmiColors[i] = i < n ? in.palette[i] : RGBQUAD{0, 0, 0, 0};
+        const std::size_t stride = DibLineBytes(w, bits);
+        for (int y = 0; y < h; ++y) {
+            BYTE* row = pBits + stride * static_cast<std::size_t>(h - 1 - y);
+            const BYTE* idx = in.indexes.data() + static_cast<std::size_t>(y) * w;
+            if (bits == 8) {
+                std::memcpy(row, idx, static_cast<std::size_t>(w));
+            } else {
+                std::memset(row, 0, stride);
+                for (int x = 0; x < w; ++x) {
+                    if (bits == 4)
+                        row[x / 2] |= static_cast<BYTE>((idx[x] & 0x0F) << ((x % 2) ? 0 : 4));
+                    else if (idx[x] & 1)
+                        row[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+                }
+            }
+        }
+        pic.Adopt(pBMI, pBits);
+        return true;
+    }
+    const int bits = (pAlpha == nullptr && in.hasAlpha) ? 32 : 24;
+    if (!CDib::Allocate(bits, w, h, 0, pBMI, pBits))
+        return false;
+    const std::size_t stride = DibLineBytes(w, bits);
+    const int step = bits / 8;
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = pBits + stride * static_cast<std::size_t>(h - 1 - y);
+        const BYTE* src = in.bgra.data() + static_cast<std::size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x, row += step, src += 4) {
+            row[0] = src[0];
+            row[1] = src[1];
+            row[2] = src[2];
+            if (step == 4)
+                row[3] = src[3];
+        }
+    }
+    if (pAlpha != nullptr) {
+        if (in.hasAlpha) {
+            CDib alpha;
+            if (!alpha.InitDibData(8, w, h, 255)) {
+                std::free(pBMI);
+                std::free(pBits);
+                return false;
+            }
+            const std::size_t astride = DibLineBytes(w, 8);
+            for (int y = 0; y < h; ++y) {
+                BYTE* row = alpha.m_pBits + astride * static_cast<std::size_t>(h - 1 - y);
+                const BYTE* src = in.bgra.data() + static_cast<std::size_t>(y) * w * 4;
+                for (int x = 0; x < w; ++x)
+                    row[x] = src[4 * x + 3];
+            }
+            pAlpha->Swap(alpha);
+        } else {
+            pAlpha->Free();
+        }
+    }
+    pic.Adopt(pBMI, pBits);
+    return true;
+}
+
+bool DibToBgra(const CDib& pic, const CDib* pAlpha, std::vector<BYTE>& bgra)
+{
+    if (!pic.IsValid())
+        return false;
+    const int w = pic.GetImgWidth();
+    const int h = pic.GetImgHeight();
+    CDib scaled;
+    const CDib* alpha = (pAlpha != nullptr && pAlpha->IsValid()) ? pAlpha : nullptr;
+    if (alpha != nullptr && (alpha->GetImgWidth() != w || alpha->GetImgHeight() != h)) {
+        if (!scaled.CopyDib(alpha) || !scaled.Scale(w, h, DIB_SCALE_SMOOTH))
+            return false;
+        alpha = &scaled;
+    }
+    try {
+        bgra.resize(static_cast<std::size_t>(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const bool own = pic.GetBitCount() == 32;
+    for (int y = 0; y < h; ++y) {
+        BYTE* dst = bgra.data() + static_cast<std::size_t>(y) * w * 4;
+        const int sy = h - 1 - y;
+        for (int x = 0; x < w; ++x, dst += 4) {
+            const RGBQUAD q = pic.GetPixelQuad(x, sy);
+            dst[0] = q.rgbBlue;
+            dst[1] = q.rgbGreen;
+            dst[2] = q.rgbRed;
+            if (alpha != nullptr) {
+                const RGBQUAD a = alpha->GetPixelQuad(x, sy);
+                dst[3] = Grey(a.rgbRed, a.rgbGreen, a.rgbBlue);
+            } else {
+                dst[3] = own ? q.rgbReserved : 255;
+            }
+        }
+    }
+    return true;
+}
+
+bool BuildBmpFile(const CDib& pic, std::vector<BYTE>& bytes)
+{
+    if (!pic.IsValid())
+        return false;
+    const int colours = pic.GetColorCount();
+    const std::size_t image = static_cast<std::size_t>(pic.GetLineBytes()) * pic.GetImgHeight();
+    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
+    if (offBits + image > 0xFFFFFFFFu)
+        return false;
+    try {
+        bytes.assign(offBits + image, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    BITMAPFILEHEADER fh{};
+    fh.bfType = DIB_HEADER_MARKER;
+    fh.bfSize = static_cast<DWORD>(offBits + image);
+    fh.bfOffBits = static_cast<DWORD>(offBits);
+    BITMAPINFOHEADER ih = pic.m_pBMI->bmiHeader;
+    ih.biSize = sizeof(BITMAPINFOHEADER);
+    ih.biHeight = pic.GetImgHeight();
+    ih.biCompression = BI_RGB;
+    ih.biSizeImage = static_cast<DWORD>(image);
+    ih.biClrUsed = static_cast<DWORD>(colours);
+    std::memcpy(bytes.data(), &fh, sizeof(fh));
+    std::memcpy(bytes.data() + sizeof(fh), &ih, sizeof(ih));
+    if (colours > 0)
+        std::memcpy(bytes.data() + sizeof(fh) + sizeof(ih), pic.m_pBMI->bmiColors, 4 * std::size_t(colours));
+    std::memcpy(bytes.data() + offBits, pic.m_pBits, image);
+    return true;
+}
+
+bool CheckHeader(const BITMAPINFOHEADER& h, int& width, int& height, bool& topDown, int& colours)
+{
+    if (h.biSize < sizeof(BITMAPINFOHEADER))
+        return false;
+    const int bits = h.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return false;
+    if (h.biCompression != BI_RGB)
+        return false;
+    if (h.biHeight == static_cast<LONG>(0x80000000u))
+        return false;
+    width = h.biWidth;
+    topDown = h.biHeight < 0;
+    height = topDown ? -h.biHeight : h.biHeight;
+    if (!DibSizeAllowed(width, height))
+        return false;
+    colours = ThCalDibColorCount(&h);
+    return true;
+}
+
+bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlpha, int quality)
+{
+    std::vector<BYTE> bytes;
+    if (type == dibcore_io::kTypeBmp) {
+        if (pAlpha != nullptr && pAlpha->IsValid()) {
+            // A BMP carries alpha only as a 32-bit picture.
+            std::vector<BYTE> bgra;
+            CDib withAlpha;
+            if (!DibToBgra(pic, pAlpha, bgra) || !withAlpha.InitDibData(32, pic.GetImgWidth(), pic.GetImgHeight(), 0))
+                return false;
+            const int w = pic.GetImgWidth();
+            const int h = pic.GetImgHeight();
+            for (int y = 0; y < h; ++y)
+                std::memcpy(withAlpha.RowBits(h - 1 - y), bgra.data() + std::size_t(y) * w * 4, std::size_t(w) * 4);
+            if (!BuildBmpFile(withAlpha, bytes))
+                return false;
+        } else if (!BuildBmpFile(pic, bytes)) {
+            return false;
+        }
+    } else {
+        std::vector<BYTE> bgra;
+        const bool withAlpha = (pAlpha != nullptr && pAlpha->IsValid()) || pic.GetBitCount() == 32;
+        if (!DibToBgra(pic, pAlpha, bgra) ||
+            !dibcore_io::EncodeBuffer(type, pic.GetImgWidth(), pic.GetImgHeight(), bgra.data(), withAlpha,
+                                      quality, bytes))
+            return false;
+    }
+    return dibcore_io::WriteFileAtomic(path, bytes.data(), bytes.size());
+}
+
+}  // namespace dibcore_internal
+
+namespace dibcore_dibfile {
+
+// The header ThReadBmpInfo gives for a file.
+void FillInfoHeader(BITMAPINFO* pInfo, int w, int h, int bits)
+{
+    std::memset(pInfo, 0, sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER& ih = pInfo->bmiHeader;
+    ih.biSize = sizeof(BITMAPINFOHEADER);
+    ih.biWidth = w;
+    ih.biHeight = h;
+    ih.biPlanes = 1;
+    ih.biBitCount = static_cast<WORD>(bits);
+    ih.biCompression = BI_RGB;
+    ih.biSizeImage = static_cast<DWORD>(mv_min<std::size_t>(DibLineBytes(w, bits) * std::size_t(h), 0xFFFFFFFFu));
+}
+
+// A normalised copy of a header, its colour table and rows.
+bool CopyFromHeader(CDib& dib, const BITMAPINFO* pBMI, const BYTE* pBits)
+{
+    if (pBMI == nullptr || pBits == nullptr)
+        return false;
+    int w = 0;
+    int h = 0;
+    bool topDown = false;
+    int colours = 0;
+    if (!dibcore_internal::CheckHeader(pBMI->bmiHeader, w, h, topDown, colours))
+        return false;
+    const int bits = pBMI->bmiHeader.biBitCount;
+    BITMAPINFO* pNew = nullptr;
+    BYTE* pNewBits = nullptr;
+    if (!CDib::Allocate(bits, w, h, 0, pNew, pNewBits))
+        return false;
+    pNew->bmiHeader.biXPelsPerMeter = pBMI->bmiHeader.biXPelsPerMeter;
+    pNew->bmiHeader.biYPelsPerMeter = pBMI->bmiHeader.biYPelsPerMeter;
+    if (bits <= 8) {
+        const RGBQUAD* table =
+            reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(pBMI) + pBMI->bmiHeader.biSize);
+        const int slots = 1 << bits;
+        for (int i = 0; i < slots; ++i)
+            pNew->bmiColors[i] = i < colours ? table[i] : RGBQUAD{0, 0, 0, 0};
+    }
+    const std::size_t stride = DibLineBytes(w, bits);
+    for (int y = 0; y < h; ++y) {
+        const int sy = topDown ? h - 1 - y : y;
+        std::memcpy(pNewBits + stride * std::size_t(y), pBits + stride * std::size_t(sy), stride);
+    }
+    dib.Adopt(pNew, pNewBits);
+    return true;
+}
+
+}  // namespace dibcore_dibfile
+
+BOOL CDib::InitDibData(const BITMAPINFO* pBMI, const BYTE* pBits)
+{
+    return dibcore_dibfile::CopyFromHeader(*this, pBMI, pBits) ? TRUE : FALSE;
+}
+
+BOOL CDib::PrepareTrueImg()
+{
+    BITMAPINFO* pBMI = m_pBMI;
+    BYTE* pBits = m_pBits;
+    CDib fresh;
+    const bool ok = dibcore_dibfile::CopyFromHeader(fresh, pBMI, pBits);
+    Free();
+    if (!ok)
+        return FALSE;
+    Swap(fresh);
+    return TRUE;
+}
+
+int CDib::InitDibData(LPCTSTR pszPath)
+{
+    dibcore_io::Decoded decoded;
+    if (!dibcore_io::DecodeFile(pszPath, decoded))
+        return -1;
+    CDib pic;
+    if (!dibcore_internal::DibFromDecoded(decoded, pic, nullptr))
+        return -1;
+    Swap(pic);
+    return 1;
+}
+
+int CDib::InitFrameDib(CDib*& pAlpha, LPCTSTR pszPath)
+{
+    delete pAlpha;
+    pAlpha = nullptr;
+    dibcore_io::Decoded decoded;
+    if (!dibcore_io::DecodeFile(pszPath, decoded))
+        return 0;
+    CDib pic;
+    CDib* alpha = new CDib;
+    if (!dibcore_internal::DibFromDecoded(decoded, pic, alpha)) {
+        delete alpha;
+        return 0;
+    }
+    if (!alpha->IsValid()) {
+        const CString companion = ConAphpaFileName(pszPath);
+        if (alpha->InitRgnDib(companion) == 0) {
+            delete alpha;
+            alpha = nullptr;
+        }
+    }
+    Swap(pic);
+    pAlpha = alpha;
+    return 1;
+}
+
+int CDib::InitRgnDib(LPCTSTR pszPath)
+{
+    CDib pic;
+    if (pic.InitDibData(pszPath) != 1 || !pic.ConvertToGray(1))
+        return 0;
+    Swap(pic);
+    return 1;
+}
+
+BOOL CDib::SaveDibData(LPCTSTR pszPath) const
+{
+    std::vector<BYTE> bytes;
+    if (!dibcore_internal::BuildBmpFile(*this, bytes))
+        return FALSE;
+    return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
+}
+
+int ThFindType(LPCTSTR pszPath) { return dibcore_io::TypeFromName(pszPath); }
+
+int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
+{
+    const int type = ThFindType(pszTarget);
+    if (type == DIB_TYPE_UNKNOWN)
+        return 0;
+    dibcore_io::Decoded decoded;
+    if (!dibcore_io::DecodeFile(pszSource, decoded))
+        return 0;
+    CDib pic;
+    CDib alpha;
+    if (!dibcore_internal::DibFromDecoded(decoded, pic, decoded.hasAlpha ? &alpha : nullptr))
+        return 0;
+    return dibcore_internal::WritePicture(pszTarget, type, pic, alpha.IsValid() ? &alpha : nullptr, nQuality) ? 1 : 0;
+}
+
+int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget)
+{
+    const int type = ThFindType(pszTarget);
+    CDib pic;
+    if (type == DIB_TYPE_UNKNOWN || pic.InitDibData(pszSource) != 1 || !pic.ConvertToGray(1))
+        return 0;
+    return dibcore_internal::WritePicture(pszTarget, type, pic, nullptr, 90) ? 1 : 0;
+}
+
+ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath)
+{
+    if (pszPath == nullptr || *pszPath == '\0')
+        return 0;
+    std::error_code ec;
+    std::filesystem::path p(pszPath);
+    // A file still to be made: ask about its folder.
+    while (!p.empty() && !std::filesystem::exists(p, ec))
+        p = p.parent_path();
+    if (p.empty())
+        return 0;
+    const std::filesystem::space_info info = std::filesystem::space(p, ec);
+    return ec ? 0 : static_cast<ULONGLONG>(info.available);
+}
+
+int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo)
+{
+    int w = 0;
+    int h = 0;
+    int bits = 0;
+    if (pInfo == nullptr || !dibcore_io::PingFile(pszPath, w, h, bits))
+        return -1;
+    dibcore_dibfile::FillInfoHeader(pInfo, w, h, bits);
+    return 0;
+}
+
+CString ConRgnFileName(LPCTSTR pszPath) { return CString(pszPath) + ".rgn"; }
+
+CString ConAphpaFileName(LPCTSTR pszPath) { return ConRgnFileName(pszPath); }
+
+int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, LPCTSTR pszPath, SIZE box,
+                    RECT crop, int nFlags, COLORREF background)
+{
+    if (ppBits != nullptr)
+        *ppBits = nullptr;
+    if (pFitted == nullptr || ppBits == nullptr || box.cx <= 0 || box.cy <= 0 || !DibSizeAllowed(box.cx, box.cy))
+        return 0;
+    std::vector<BYTE> bytes;
+    int fw = 0;
+    int fh = 0;
+    int fileBits = 0;
+    const int typeHint = dibcore_io::TypeFromName(pszPath);
+    if (!dibcore_io::ReadWholeFile(pszPath, bytes) ||
+        !dibcore_io::PingBuffer(bytes.data(), bytes.size(), typeHint, fw, fh, fileBits))
+        return 0;
+    RECT part{0, 0, fw, fh};
+    if (!(crop.left == -1 && crop.top == -1 && crop.right == -1 && crop.bottom == -1)) {
+        part.left = mv_max<LONG>(crop.left, 0);
+        part.top = mv_max<LONG>(crop.top, 0);
+        part.right = mv_min<LONG>(crop.right, fw);
+        part.bottom = mv_min<LONG>(crop.bottom, fh);
+        if (part.right <= part.left || part.bottom <= part.top)
+            return 0;
+    }
+    const long long pw = part.right - part.left;
+    const long long ph = part.bottom - part.top;
+    // The fitted size of the part.
+    long long tw = box.cx;
+    long long th = box.cy;
+    if (pw * box.cy > ph * box.cx)
+        th = mv_max<long long>(1, (ph * box.cx + pw / 2) / pw);
+    else
+        tw = mv_max<long long>(1, (pw * box.cy + ph / 2) / ph);
+    if (!(nFlags & DIB_FIT_ENLARGE) && tw > pw) {
+        tw = pw;
+        th = ph;
+    }
+    // Decode no larger than needed: the whole picture at the scale the part needs.
+    const int hintW = static_cast<int>(mv_min<long long>(fw, (tw * fw + pw - 1) / pw));
+    const int hintH = static_cast<int>(mv_min<long long>(fh, (th * fh + ph - 1) / ph));
+    dibcore_io::Decoded decoded;
+    if (!dibcore_io::DecodeBuffer(bytes.data(), bytes.size(), typeHint, decoded, hintW, hintH))
+        return 0;
+    bytes = std::vector<BYTE>();
+    // Map the part onto the decoded picture, which may be smaller than the file's.
+    const long long dl = part.left * decoded.width / fw;
+    const long long dt = part.top * decoded.height / fh;
+    const long long dr = mv_max<long long>(dl + 1, part.right * decoded.width / fw);
+    const long long db = mv_max<long long>(dt + 1, part.bottom * decoded.height / fh);
+    // Transparent parts over the background.
+    if (decoded.hasAlpha) {
+        const int br = GetRValue(background), bg = GetGValue(background), bb = GetBValue(background);
+        for (std::size_t i = 0; i < decoded.bgra.size(); i += 4) {
+            const int a = decoded.bgra[i + 3];
+            decoded.bgra[i] = static_cast<BYTE>((decoded.bgra[i] * a + bb * (255 - a) + 127) / 255);
+            decoded.bgra[i + 1] = static_cast<BYTE>((decoded.bgra[i + 1] * a + bg * (255 - a) + 127) / 255);
+            decoded.bgra[i + 2] = static_cast<BYTE>((decoded.bgra[i + 2] * a + br * (255 - a) + 127) / 255);
+        }
+    }
+    const int outW = static_cast<int>(tw);
+    const int outH = static_cast<int>(th);
+    std::vector<BYTE> scaled(static_cast<std::size_t>(outW) * outH * 4);
+    const BYTE* src = decoded.bgra.data() + (static_cast<std::size_t>(dt) * decoded.width + dl) * 4;
+    if (!dibcore_resample::Resample(src, static_cast<int>(dr - dl), static_cast<int>(db - dt),
+                                    static_cast<std::size_t>(decoded.width) * 4, 4, scaled.data(), outW, outH, 0, 0,
+                                    outW, outH, static_cast<std::size_t>(outW) * 4, true))
+        return 0;
+    const std::size_t stride = DibLineBytes(outW, 24);
+    BYTE* bits = static_cast<BYTE*>(std::calloc(stride * outH, 1));
+    if (bits == nullptr)
+        return 0;
+    for (int y = 0; y < outH; ++y) {
+        BYTE* row = bits + stride * std::size_t(outH - 1 - y);
+        const BYTE* s = scaled.data() + std::size_t(y) * outW * 4;
+        for (int x = 0; x < outW; ++x) {
+            row[3 * x] = s[4 * x];
+            row[3 * x + 1] = s[4 * x + 1];
+            row[3 * x + 2] = s[4 * x + 2];
+        }
+    }
+    std::memset(pFitted, 0, sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER& ih = pFitted->bmiHeader;
+    ih.biSize = sizeof(BITMAPINFOHEADER);
+    ih.biWidth = outW;
+    ih.biHeight = outH;
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    ih.biCompression = BI_RGB;
+    ih.biSizeImage = static_cast<DWORD>(stride * outH);
+    if (pFileInfo != nullptr)
+        dibcore_dibfile::FillInfoHeader(pFileInfo, fw, fh, fileBits);
+    *ppBits = bits;
+    return 1;
+}
+
+void ThFreeDibBits(BYTE* pBits) { std::free(pBits); }

@@ -1,0 +1,45 @@
+// Picture files: types, conversions, headers, companion names and the fitted loader.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/WinTypes.h"
+
+// Picture type codes of ThFindType.
+constexpr int DIB_TYPE_UNKNOWN = 0;
+constexpr int DIB_TYPE_BMP = 1;
+constexpr int DIB_TYPE_GIF = 2;
+constexpr int DIB_TYPE_JPEG = 3;
+constexpr int DIB_TYPE_PNG = 4;
+constexpr int DIB_TYPE_ICO = 5;
+constexpr int DIB_TYPE_TIFF = 6;
+constexpr int DIB_TYPE_TGA = 7;
+constexpr int DIB_TYPE_PCX = 8;
+
+// A file's picture type from its name's extension (also for files still to be written).
+int ThFindType(LPCTSTR pszPath);
+// Reads the source (with its alpha, when it has one) and writes the target in the type of the
+// target's extension; JPEG with quality 1..100. 1 on success; otherwise nothing is written.
+int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
+// The source as an 8-bit grey picture written to the target. 1 on success.
+int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);
+// Free bytes for the user on the file system holding the path; 0 when unknown.
+ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath);
+// A picture file's header: fills a BITMAPINFOHEADER (width, height, bits per pixel of the file,
+// 24-bit row size) at pInfo, which must hold 1064 bytes. 0 on success, -1 on failure.
+int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo);
+// Name of a picture file's alpha companion: the path with ".rgn" appended. Both names follow the
+// same rule so that every caller finds the same file.
+CString ConRgnFileName(LPCTSTR pszPath);
+CString ConAphpaFileName(LPCTSTR pszPath);
+
+// Flags of ThLoadFittedDib.
+constexpr int DIB_FIT_ENLARGE = 1;  // small pictures are enlarged to the box as well
+
+// A picture file fitted into box (proportions kept, never enlarged unless DIB_FIT_ENLARGE),
+// transparent parts over background, as a 24-bit bottom-up picture: pFitted (1064 bytes)
+// receives its header, *ppBits its rows (free them with ThFreeDibBits), pFileInfo (1064 bytes, may
+// be NULL) the file's header as ThReadBmpInfo gives it. crop is a part of the file's picture,
+// (-1, -1, -1, -1) for all of it. JPEG files are decoded at a reduced size. Non-zero on success.
+int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, LPCTSTR pszPath, SIZE box,
+                    RECT crop, int nFlags, COLORREF background);
+void ThFreeDibBits(BYTE* pBits);

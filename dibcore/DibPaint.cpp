@@ -1,0 +1,447 @@
+// Painting pictures, gradients and selection outlines onto device contexts.
+#include "dibcore/Blend.h"
+#include "dibcore/Dib.h"
+#include "dibcore/DibInternal.h"
+#include "dibcore/DibRegion.h"
+#include "dibcore/FillEffect.h"
+#include "platform/gdi/Dc.h"
+#include "platform/gdi/GdiDefs.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace dibcore_paint {
+
+// Works in device pixels for the life of the object: the context's mapping is set aside and the
+// destination and clip are converted.
+class DeviceScope {
+public:
+    DeviceScope(CDC* dc, const RECT& logical) : m_dc(dc)
+    {
+        RECT r = logical;
+        dc->LPtoDP(&r);
+        m_dest = CRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                       std::max(r.top, r.bottom));
+        m_saved = dc->SaveDC();
+        dc->SetMapMode(MM_TEXT);
+        dc->SetWindowOrg(0, 0);
+        dc->SetViewportOrg(0, 0);
+        RECT clip{0, 0, 0, 0};
+        const int kind = dc->GetClipBox(&clip);
+        m_area = m_dest;
+        if (kind != ERROR && !(clip.left == 0 && clip.top == 0 && clip.right == 0 && clip.bottom == 0))
+            m_area.IntersectRect(&m_dest, &clip);
+    }
+    ~DeviceScope() { m_dc->RestoreDC(m_saved); }
+    DeviceScope(const DeviceScope&) = delete;
+    DeviceScope& operator=(const DeviceScope&) = delete;
+
+    const CRect& Dest() const { return m_dest; }
+    // The part of the destination that can show.
+    const CRect& Area() const { return m_area; }
+    bool Empty() const { return m_area.IsRectEmpty() != FALSE; }
+private:
+    CDC* m_dc;
+    CRect m_dest;
+    CRect m_area;
+    int m_saved = 0;
+};
+
+RECT Relative(const CRect& area, const CRect& dest)
+{
+    return RECT{area.left - dest.left, area.top - dest.top, area.right - dest.left, area.bottom - dest.top};
+}
+
+// Puts a 24-bit picture on the context at (x, y) device pixels, unscaled.
+void Put(CDC* dc, const CDib& pic, int x, int y)
+{
+    SetDIBitsToDevice(dc->GetSafeHdc(), x, y, static_cast<DWORD>(pic.GetImgWidth()),
+                      static_cast<DWORD>(pic.GetImgHeight()), 0, 0, 0, static_cast<UINT>(pic.GetImgHeight()),
+                      pic.m_pBits, pic.m_pBMI, DIB_RGB_COLORS);
+}
+
+// What the context shows under area, as a 24-bit picture.
+bool ReadBack(CDC* dc, const CRect& area, CDib& out)
+{
+    const int w = area.Width();
+    const int h = area.Height();
+    if (!out.InitDibData(24, w, h, 255))
+        return false;
+    CDC mem;
+    CBitmap bmp;
+    if (mem.CreateCompatibleDC(dc) && bmp.CreateCompatibleBitmap(dc, w, h)) {
+        CBitmap* old = mem.SelectObject(&bmp);
+        const BOOL copied = mem.BitBlt(0, 0, w, h, dc, area.left, area.top, SRCCOPY);
+        mem.SelectObject(old);
+        if (copied && GetDIBits(mem.GetSafeHdc(), static_cast<HBITMAP>(bmp), 0, static_cast<UINT>(h), out.m_pBits,
+                                out.m_pBMI, DIB_RGB_COLORS) == h)
+            return true;
+    }
+    // A context that cannot be copied from: read it pixel by pixel.
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = out.RowBits(h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = dc->GetPixel(area.left + x, area.top + y);
+            if (c == CLR_INVALID)
+                continue;
+            row[3 * x] = GetBValue(c);
+            row[3 * x + 1] = GetGValue(c);
+            row[3 * x + 2] = GetRValue(c);
+        }
+    }
+    return true;
+}
+
+// The picture's part src (picture coordinates; empty = all) scaled to the destination size,
+// keeping only the window; as 24 bits.
+bool ScalePart(const CDib& pic, const RECT* src, int destW, int destH, const RECT& window, CDib& out)
+{
+    const CDib* from = &pic;
+    CDib part;
+    if (src != nullptr && !(src->right <= src->left || src->bottom <= src->top) &&
+        !(src->left == 0 && src->top == 0 && src->right == pic.GetImgWidth() && src->bottom == pic.GetImgHeight())) {
+        if (!pic.CopyPart(*src, 0, &part))
+            return false;
+        from = &part;
+    }
+    return from->ScaleCrop(&out, destW, destH, window) && out.ConvertTo24Bit();
+}
+
+// Alpha of a picture (8-bit grey, 255 opaque) scaled like ScalePart; levels in a plain array.
+bool ScaleAlpha(const CDib& alpha, const RECT* src, int destW, int destH, const RECT& window, std::vector<BYTE>& out)
+{
+    CDib a;
+    if (!a.CopyDib(&alpha) || !a.ConvertToGray(1))
+        return false;
+    CDib scaled;
+    if (!ScalePart(a, src, destW, destH, window, scaled))
+        return false;
+    const int w = scaled.GetImgWidth();
+    const int h = scaled.GetImgHeight();
+    out.resize(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = scaled.RowBits(h - 1 - y);
+        for (int x = 0; x < w; ++x)
+            out[static_cast<std::size_t>(y) * w + x] = row[3 * x + 1];
+    }
+    return true;
+}
+
+// Multiplies levels by a blend's coverage: its mask over its rectangle, times its opacity.
+void ApplyBlend(const CBlend& blend, int destW, int destH, const RECT& window, std::vector<BYTE>& levels)
+{
+    const int w = window.right - window.left;
+    const int h = window.bottom - window.top;
+    const double refW = blend.m_nWidth > 0 ? blend.m_nWidth : destW;
+    const double refH = blend.m_nHeight > 0 ? blend.m_nHeight : destH;
+    const CRect& r = blend.m_rect;
+    const bool mask = blend.m_pMask != nullptr && blend.m_pMask->IsValid();
+    const int opacity = std::clamp<int>(blend.m_nAlpha, 0, 255);
+    for (int y = 0; y < h; ++y) {
+        const double ry = (window.top + y + 0.5) * refH / destH;
+        for (int x = 0; x < w; ++x) {
+            const double rx = (window.left + x + 0.5) * refW / destW;
+            int cover = 0;
+            if (rx >= r.left && rx < r.right && ry >= r.top && ry < r.bottom) {
+                cover = 255;
+                if (mask) {
+                    const int mx = std::min(blend.m_pMask->GetImgWidth() - 1,
+                                            static_cast<int>((rx - r.left) * blend.m_pMask->GetImgWidth() / r.Width()));
+                    const int my = std::min(blend.m_pMask->GetImgHeight() - 1,
+                                            static_cast<int>((ry - r.top) * blend.m_pMask->GetImgHeight() / r.Height()));
+                    const COLORREF c = blend.m_pMask->GetPointColor(mx, my);
+                    cover = dibcore_internal::Grey(GetRValue(c), GetGValue(c), GetBValue(c));
+                }
+            }
+            BYTE& v = levels[static_cast<std::size_t>(y) * w + x];
+            v = static_cast<BYTE>((v * cover * opacity + 255 * 255 / 2) / (255 * 255));
+        }
+    }
+}
+
+// Blends the colour picture over the background through the levels.
+void Compose(CDib& background, const CDib& picture, const std::vector<BYTE>& levels)
+{
+    const int w = background.GetImgWidth();
+    const int h = background.GetImgHeight();
+    for (int y = 0; y < h; ++y) {
+        BYTE* d = background.RowBits(h - 1 - y);
+        const BYTE* s = picture.RowBits(h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const int a = levels[static_cast<std::size_t>(y) * w + x];
+            for (int c = 0; c < 3; ++c)
+                d[3 * x + c] = static_cast<BYTE>((s[3 * x + c] * a + d[3 * x + c] * (255 - a) + 127) / 255);
+        }
+    }
+}
+
+// A 3 x 3 box blur of the levels: the soft edge of a cut-out.
+void BlurLevels(std::vector<BYTE>& levels, int w, int h)
+{
+    std::vector<BYTE> src(levels);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0;
+            int n = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx;
+                    const int yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= w || yy >= h)
+                        continue;
+                    sum += src[static_cast<std::size_t>(yy) * w + xx];
+                    ++n;
+                }
+            levels[static_cast<std::size_t>(y) * w + x] = static_cast<BYTE>((sum + n / 2) / n);
+        }
+}
+
+// Paints a picture through optional levels (alpha, blend, feathering), with an optional shadow.
+struct Layer {
+    const CDib* pic = nullptr;
+    const RECT* src = nullptr;
+    const CDib* alpha = nullptr;
+    const CBlend* blend = nullptr;
+    bool blur = false;
+    POINT shadowOffset{0, 0};
+    COLORREF shadowColour = 0;
+    const CDibRegion* feather = nullptr;  // selection whose edge fades out
+    int featherWidth = 0;
+    int featherMode = 0;
+};
+
+// Levels 0..255 that fade from a selection's edge over width pixels outside it.
+void FeatherLevels(const CDibRegion& sel, int destW, int destH, const RECT& window, int width, int mode,
+                   std::vector<BYTE>& levels)
+{
+    const int w = sel.m_nWidth;
+    const int h = sel.m_nHeight;
+    // Chamfer distance (3 for a step, 4 for a diagonal) from the selection, in picture pixels.
+    const int kFar = 1 << 29;
+    std::vector<int> dist(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            dist[static_cast<std::size_t>(y) * w + x] = sel.IsSelectedAt(x, y) ? 0 : kFar;
+    auto at = [&](int x, int y) -> int& { return dist[static_cast<std::size_t>(y) * w + x]; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int& d = at(x, y);
+            if (x > 0) d = std::min(d, at(x - 1, y) + 3);
+            if (y > 0) d = std::min(d, at(x, y - 1) + 3);
+            if (x > 0 && y > 0) d = std::min(d, at(x - 1, y - 1) + 4);
+            if (x + 1 < w && y > 0) d = std::min(d, at(x + 1, y - 1) + 4);
+        }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x) {
+            int& d = at(x, y);
+            if (x + 1 < w) d = std::min(d, at(x + 1, y) + 3);
+            if (y + 1 < h) d = std::min(d, at(x, y + 1) + 3);
+            if (x + 1 < w && y + 1 < h) d = std::min(d, at(x + 1, y + 1) + 4);
+            if (x > 0 && y + 1 < h) d = std::min(d, at(x - 1, y + 1) + 4);
+        }
+    const int ww = window.right - window.left;
+    const int wh = window.bottom - window.top;
+    const double span = std::max(1, width);
+    for (int y = 0; y < wh; ++y) {
+        const int sy = std::min(h - 1, static_cast<int>((window.top + y + 0.5) * h / destH));
+        for (int x = 0; x < ww; ++x) {
+            const int sx = std::min(w - 1, static_cast<int>((window.left + x + 0.5) * w / destW));
+            const double t = std::min(1.0, at(sx, sy) / 3.0 / span);
+            // Mode 1 eases in and out; otherwise the fade is linear.
+            const double f = mode == 1 ? 1.0 - t * t * (3 - 2 * t) : 1.0 - t;
+            BYTE& v = levels[static_cast<std::size_t>(y) * ww + x];
+            v = static_cast<BYTE>(std::lround(v * f));
+        }
+    }
+}
+
+BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
+{
+    if (dc == nullptr || layer.pic == nullptr || !layer.pic->IsValid())
+        return FALSE;
+    DeviceScope scope(dc, dest);
+    if (scope.Dest().IsRectEmpty())
+        return FALSE;
+    if (scope.Empty())
+        return TRUE;
+    const int dw = scope.Dest().Width();
+    const int dh = scope.Dest().Height();
+    const RECT window = Relative(scope.Area(), scope.Dest());
+    CDib part;
+    if (!ScalePart(*layer.pic, layer.src, dw, dh, window, part))
+        return FALSE;
+    const bool needLevels = layer.alpha != nullptr || layer.blend != nullptr || layer.feather != nullptr;
+    if (!needLevels) {
+        Put(dc, part, scope.Area().left, scope.Area().top);
+        return TRUE;
+    }
+    const int w = part.GetImgWidth();
+    const int h = part.GetImgHeight();
+    std::vector<BYTE> levels(static_cast<std::size_t>(w) * h, 255);
+    if (layer.alpha != nullptr && layer.alpha->IsValid() && !ScaleAlpha(*layer.alpha, layer.src, dw, dh, window, levels))
+        return FALSE;
+    if (layer.blur)
+        BlurLevels(levels, w, h);
+    if (layer.blend != nullptr)
+        ApplyBlend(*layer.blend, dw, dh, window, levels);
+    if (layer.feather != nullptr && layer.feather->IsValid())
+        FeatherLevels(*layer.feather, dw, dh, window, layer.featherWidth, layer.featherMode, levels);
+    CDib background;
+    if (!ReadBack(dc, scope.Area(), background))
+        return FALSE;
+    if (layer.shadowOffset.x != 0 || layer.shadowOffset.y != 0) {
+        // The shadow: the shape's levels moved by the offset, in the shadow colour, under the picture.
+        CDib shade;
+        if (!shade.InitDibData(24, w, h, 0))
+            return FALSE;
+        std::vector<BYTE> shadow(levels.size(), 0);
+        for (int y = 0; y < h; ++y) {
+            BYTE* row = shade.RowBits(h - 1 - y);
+            for (int x = 0; x < w; ++x) {
+                row[3 * x] = GetBValue(layer.shadowColour);
+                row[3 * x + 1] = GetGValue(layer.shadowColour);
+                row[3 * x + 2] = GetRValue(layer.shadowColour);
+                const int sx = x - layer.shadowOffset.x;
+                const int sy = y - layer.shadowOffset.y;
+                if (sx >= 0 && sy >= 0 && sx < w && sy < h)
+                    shadow[static_cast<std::size_t>(y) * w + x] = levels[static_cast<std::size_t>(sy) * w + sx];
+            }
+        }
+        Compose(background, shade, shadow);
+    }
+    Compose(background, part, levels);
+    Put(dc, background, scope.Area().left, scope.Area().top);
+    return TRUE;
+}
+
+}  // namespace dibcore_paint
+
+void CDib::Paint(CDC* pDC, LPCRECT pDest, LPCRECT pSrc)
+{
+    if (pDest == nullptr)
+        return;
+    dibcore_paint::Layer layer;
+    layer.pic = this;
+    layer.src = pSrc;
+    dibcore_paint::PaintLayer(pDC, *pDest, layer);
+}
+
+void CDib::PaintAlpha(CDC* pDC, LPCRECT pDest, LPCRECT pSrc, const CDib* pAlpha, POINT shadowOffset,
+                      COLORREF shadowColour)
+{
+    if (pDest == nullptr)
+        return;
+    dibcore_paint::Layer layer;
+    layer.pic = this;
+    layer.src = pSrc;
+    layer.alpha = pAlpha;
+    layer.shadowOffset = shadowOffset;
+    layer.shadowColour = shadowColour;
+    dibcore_paint::PaintLayer(pDC, *pDest, layer);
+}
+
+BOOL CDib::PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest, COLORREF crDisplay,
+                     BOOL bFrame)
+{
+    (void)bFrame;
+    if (pRegion == nullptr || !pRegion->IsValid()) {
+        dibcore_paint::Layer layer;
+        layer.pic = this;
+        layer.blend = pBlend;
+        return dibcore_paint::PaintLayer(pDC, dest, layer);
+    }
+    // With a region, what it does not select is shown half-way to the display colour.
+    CDib shown;
+    if (!shown.CopyDib(this) || !shown.ConvertTo24Bit())
+        return FALSE;
+    const int w = shown.GetImgWidth();
+    const int h = shown.GetImgHeight();
+    if (pRegion->m_nWidth == w && pRegion->m_nHeight == h) {
+        for (int y = 0; y < h; ++y) {
+            BYTE* p = shown.RowBits(h - 1 - y);
+            for (int x = 0; x < w; ++x, p += 3)
+                if (!pRegion->IsSelectedAt(x, y)) {
+                    p[0] = static_cast<BYTE>((p[0] + GetBValue(crDisplay) + 1) / 2);
+                    p[1] = static_cast<BYTE>((p[1] + GetGValue(crDisplay) + 1) / 2);
+                    p[2] = static_cast<BYTE>((p[2] + GetRValue(crDisplay) + 1) / 2);
+                }
+        }
+    }
+    dibcore_paint::Layer layer;
+    layer.pic = &shown;
+    layer.blend = pBlend;
+    return dibcore_paint::PaintLayer(pDC, dest, layer);
+}
+
+BOOL CDib::PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth, int nFeatherMode)
+{
+    dibcore_paint::Layer layer;
+    layer.pic = this;
+    if (pSelection != nullptr && pSelection->IsValid() && pSelection->m_nWidth == GetImgWidth() &&
+        pSelection->m_nHeight == GetImgHeight()) {
+        layer.feather = pSelection;
+        layer.featherWidth = nFeatherWidth;
+        layer.featherMode = nFeatherMode;
+    }
+    return dibcore_paint::PaintLayer(pDC, dest, layer);
+}
+
+BOOL CDib::PaintCropRgn(CDC* pDC, const CDib* pAlpha, const CBlend* pBlend, const RECT& dest, BOOL bFrame)
+{
+    (void)bFrame;
+    dibcore_paint::Layer layer;
+    layer.pic = this;
+    layer.alpha = pAlpha;
+    layer.blend = pBlend;
+    layer.blur = m_bBlurEdge && pAlpha != nullptr;
+    return dibcore_paint::PaintLayer(pDC, dest, layer);
+}
+
+BOOL CDib::FillGradient(CDC* pDC, const _FillEffect* pFill, const RECT& rect)
+{
+    (void)pDC;
+    if (pFill == nullptr || !IsValid())
+        return FALSE;
+    RECT r = rect;
+    if (r.right <= r.left || r.bottom <= r.top)
+        r = RECT{0, 0, GetImgWidth(), GetImgHeight()};
+    return FillGradientPixels(*this, *pFill, r, r);
+}
+
+void DrawFillEffect(CDC* pDC, RECT target, RECT reference, const _FillEffect* pFill)
+{
+    if (pDC == nullptr || pFill == nullptr)
+        return;
+    // The gradient is worked out in device pixels over the reference's device extent.
+    RECT refDevice = reference;
+    pDC->LPtoDP(&refDevice);
+    dibcore_paint::DeviceScope scope(pDC, target);
+    if (scope.Empty())
+        return;
+    const CRect& area = scope.Area();
+    CDib band;
+    if (!band.InitDibData(24, area.Width(), area.Height(), 0))
+        return;
+    const RECT ref{std::min(refDevice.left, refDevice.right) - area.left, std::min(refDevice.top, refDevice.bottom) - area.top,
+                   std::max(refDevice.left, refDevice.right) - area.left, std::max(refDevice.top, refDevice.bottom) - area.top};
+    if (!FillGradientPixels(band, *pFill, RECT{0, 0, area.Width(), area.Height()}, ref))
+        return;
+    dibcore_paint::Put(pDC, band, area.left, area.top);
+}
+
+void CDibRegion::PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLORREF crSecond, int nPhase) const
+{
+    if (pDC == nullptr || !IsValid())
+        return;
+    // Dashes of four pixels along the diagonals; the phase moves them one step.
+    constexpr int kDash = 4;
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+            if (IsSelectedAt(x, y)) {
+                const int k = ((x + y + nPhase) / kDash) % 2;
+                pDC->SetPixelV(rect.left + x, rect.top + y, k == 0 ? crFirst : crSecond);
+            }
+}

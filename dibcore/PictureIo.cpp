@@ -1,0 +1,485 @@
+// GraphicsMagick lives only in this file (built outside the unity batches: its headers define
+// many macros).
+#include "dibcore/PictureIo.h"
+
+#include "dibcore/Dib.h"
+
+#include <magick/api.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+
+namespace dibcore_io {
+
+namespace {
+
+// The largest file any accepted picture could need (400 megapixels at 4 bytes, plus headers).
+constexpr std::uintmax_t kMaxFileBytes = static_cast<std::uintmax_t>(DIB_MAX_PIXELS) * 4 + (1u << 20);
+
+// A small file cannot hold a huge picture: no format here packs more than about 16384 pixels into
+// one byte of a sound file, so a header promising more is not believed.
+constexpr unsigned long long kPixelsPerByte = 16384;
+constexpr unsigned long long kMinPixelBudget = 2048ULL * 2048;
+
+bool SizeBelievable(unsigned long w, unsigned long h, std::size_t fileBytes)
+{
+    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) || h > static_cast<unsigned long>(DIB_MAX_SIDE))
+        return false;
+    const unsigned long long pixels = static_cast<unsigned long long>(w) * h;
+    const unsigned long long budget = std::max(kMinPixelBudget, static_cast<unsigned long long>(fileBytes) * kPixelsPerByte);
+    return pixels <= static_cast<unsigned long long>(DIB_MAX_PIXELS) && pixels <= budget;
+}
+
+void SilentHandler(const ExceptionType, const char*, const char*) {}
+
+void InitMagickOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InitializeMagick(nullptr);
+        SetWarningHandler(SilentHandler);
+        SetErrorHandler(SilentHandler);
+        // Refuse oversized pictures before their pixels are allocated.
+        SetMagickResourceLimit(WidthResource, DIB_MAX_SIDE);
+        SetMagickResourceLimit(HeightResource, DIB_MAX_SIDE);
+        SetMagickResourceLimit(PixelsResource, DIB_MAX_PIXELS);
+    });
+}
+
+const char* MagickName(int type)
+{
+    switch (type) {
+    case kTypeBmp: return "BMP";
+    case kTypeGif: return "GIF";
+    case kTypeJpeg: return "JPEG";
+    case kTypePng: return "PNG";
+    case kTypeIco: return "ICO";
+    case kTypeTiff: return "TIFF";
+    case kTypeTga: return "TGA";
+    case kTypePcx: return "PCX";
+    default: return nullptr;
+    }
+}
+
+// A read counts as failed on any error and on a warning that says the data is damaged
+// (truncated JPEG data, for one, comes back as a grey-filled picture with a warning).
+// Stray bytes between JPEG markers are common in photos from some cameras and lose nothing.
+bool ReadFailed(const ExceptionInfo& ex)
+{
+    if (ex.severity >= ErrorException)
+        return true;
+    if (ex.severity != CorruptImageWarning)
+        return false;
+    return ex.reason == nullptr || std::strstr(ex.reason, "extraneous bytes before marker") == nullptr;
+}
+
+DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+
+// Bits per pixel a BMP header states, 0 when it cannot be read.
+int BmpBitCount(const BYTE* data, std::size_t size)
+{
+    if (size < 14 + 16)
+        return 0;
+    const DWORD headerSize = Le32(data + 14);
+    if (headerSize == 12)
+        return Le16(data + 14 + 10);
+    if (size < 14 + 16 || headerSize < 16)
+        return 0;
+    return Le16(data + 14 + 14);
+}
+
+bool AllAlphaZero(const std::vector<BYTE>& bgra)
+{
+    for (std::size_t i = 3; i < bgra.size(); i += 4)
+        if (bgra[i] != 0)
+            return false;
+    return true;
+}
+
+void MakeOpaque(Decoded& out)
+{
+    for (std::size_t i = 3; i < out.bgra.size(); i += 4)
+        out.bgra[i] = 255;
+    out.hasAlpha = false;
+}
+
+// A 32-bit icon whose first image is a bitmap: take the alpha from its pixels, not the 1-bit mask.
+void FixIconAlpha(const BYTE* data, std::size_t size, Decoded& out)
+{
+    if (size < 6 + 16 || Le16(data) != 0 || Le16(data + 2) != 1 || Le16(data + 4) == 0)
+        return;
+    const DWORD offset = Le32(data + 6 + 12);
+    if (offset > size || size - offset < 40)
+        return;
+    const BYTE* bih = data + offset;
+    if (Le32(bih) < 40 || Le16(bih + 14) != 32 || Le32(bih + 16) != BI_RGB)
+        return;
+    const long long w = static_cast<LONG>(Le32(bih + 4));
+    const long long h2 = static_cast<LONG>(Le32(bih + 8));
+    if (w != out.width || h2 != 2LL * out.height)
+        return;
+    const std::size_t stride = static_cast<std::size_t>(w) * 4;
+    const std::size_t need = stride * static_cast<std::size_t>(out.height);
+    const std::size_t start = offset + Le32(bih);
+    if (start > size || size - start < need)
+        return;
+    const BYTE* px = data + start;
+    bool anyAlpha = false;
+    for (std::size_t i = 3; i < need && !anyAlpha; i += 4)
+        anyAlpha = px[i] != 0;
+    if (!anyAlpha)
+        return;  // an icon without alpha bytes uses its mask, which the decoder already applied
+    for (int y = 0; y < out.height; ++y) {
+        const BYTE* row = px + stride * static_cast<std::size_t>(out.height - 1 - y);
+        BYTE* dst = out.bgra.data() + static_cast<std::size_t>(y) * out.width * 4;
+        for (int x = 0; x < out.width; ++x)
+            dst[4 * x + 3] = row[4 * x + 3];
+    }
+    out.hasAlpha = true;
+}
+
+struct ImageInfoHolder {
+    ImageInfo* info = CloneImageInfo(nullptr);
+    ~ImageInfoHolder() { DestroyImageInfo(info); }
+};
+struct ExceptionHolder {
+    ExceptionInfo ex;
+    ExceptionHolder() { GetExceptionInfo(&ex); }
+    ~ExceptionHolder() { DestroyExceptionInfo(&ex); }
+};
+struct ImageHolder {
+    Image* image = nullptr;
+    ~ImageHolder()
+    {
+        if (image)
+            DestroyImageList(image);
+    }
+};
+
+bool PrepareInfo(ImageInfo* info, const BYTE* data, std::size_t size, int typeHint)
+{
+    int type = TypeFromContent(data, size);
+    if (type == kTypeUnknown)
+        type = typeHint == kTypeTga ? kTypeTga : kTypeUnknown;
+    const char* name = MagickName(type);
+    if (name == nullptr)
+        return false;
+    std::snprintf(info->magick, sizeof(info->magick), "%s", name);
+    std::snprintf(info->filename, sizeof(info->filename), "%s:", name);
+    info->affirm = MagickTrue;
+    info->subimage = 0;
+    info->subrange = 1;
+    return true;
+}
+
+}  // namespace
+
+int TypeFromName(const char* path)
+{
+    if (path == nullptr)
+        return kTypeUnknown;
+    const std::string s(path);
+    const std::size_t slash = s.find_last_of('/');
+    const std::size_t dot = s.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return kTypeUnknown;
+    std::string ext = s.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    struct Entry {
+        const char* ext;
+        int type;
+    } static const table[] = {
+        {"bmp", kTypeBmp}, {"dib", kTypeBmp},  {"rgn", kTypeBmp},  {"aph", kTypeBmp},
+        {"gif", kTypeGif}, {"jpg", kTypeJpeg}, {"jpeg", kTypeJpeg}, {"jpe", kTypeJpeg},
+        {"png", kTypePng}, {"ico", kTypeIco},  {"tif", kTypeTiff}, {"tiff", kTypeTiff},
+        {"tga", kTypeTga}, {"pcx", kTypePcx},
+    };
+    for (const Entry& e : table)
+        if (ext == e.ext)
+            return e.type;
+    return kTypeUnknown;
+}
+
+int TypeFromContent(const BYTE* p, std::size_t n)
+{
+    if (p == nullptr)
+        return kTypeUnknown;
+    if (n >= 2 && p[0] == 'B' && p[1] == 'M')
+        return kTypeBmp;
+    if (n >= 6 && std::memcmp(p, "GIF8", 4) == 0)
+        return kTypeGif;
+    if (n >= 3 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF)
+        return kTypeJpeg;
+    if (n >= 8 && std::memcmp(p, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return kTypePng;
+    if (n >= 4 && ((p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) ||
+                   (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42)))
+        return kTypeTiff;
+    if (n >= 6 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0 && (p[4] | p[5]) != 0)
+        return kTypeIco;
+    if (n >= 128 && p[0] == 0x0A && p[1] <= 5 && p[2] == 1)
+        return kTypePcx;
+    return kTypeUnknown;
+}
+
+bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes)
+{
+    bytes.clear();
+    if (path == nullptr || *path == '\0')
+        return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxFileBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileAtomic(const char* path, const void* data, std::size_t size)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    static std::mt19937_64 rng{std::random_device{}()};
+    static std::mutex rngMutex;
+    unsigned long long tag;
+    {
+        std::lock_guard<std::mutex> lock(rngMutex);
+        tag = rng();
+    }
+    char suffix[32];
+    std::snprintf(suffix, sizeof(suffix), ".%016llx~", tag);
+    const std::string temp = std::string(path) + suffix;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth, int hintHeight)
+{
+    out = Decoded{};
+    if (data == nullptr || size == 0)
+        return false;
+    InitMagickOnce();
+    ImageInfoHolder info;
+    ExceptionHolder ex;
+    if (info.info == nullptr || !PrepareInfo(info.info, data, size, typeHint))
+        return false;
+    const bool isJpeg = std::strcmp(info.info->magick, "JPEG") == 0;
+    if (isJpeg && hintWidth > 0 && hintHeight > 0) {
+        char geometry[64];
+        std::snprintf(geometry, sizeof(geometry), "%dx%d", hintWidth, hintHeight);
+        CloneString(&info.info->size, geometry);
+    }
+    {
+        // Check the header's size before any pixel is allocated.
+        ImageHolder pinged;
+        pinged.image = PingBlob(info.info, data, size, &ex.ex);
+        if (pinged.image == nullptr || ex.ex.severity >= ErrorException ||
+            !SizeBelievable(pinged.image->columns, pinged.image->rows, size))
+            return false;
+    }
+    ImageHolder img;
+    img.image = BlobToImage(info.info, data, size, &ex.ex);
+    if (img.image == nullptr || ReadFailed(ex.ex) || img.image->exception.severity >= ErrorException)
+        return false;
+    Image* image = img.image;
+    const unsigned long w = image->columns;
+    const unsigned long h = image->rows;
+    if (!SizeBelievable(w, h, size))
+        return false;
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    try {
+        out.bgra.resize(static_cast<std::size_t>(w) * h * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!DispatchImage(image, 0, 0, w, h, "BGRA", CharPixel, out.bgra.data(), &ex.ex) ||
+        ex.ex.severity >= ErrorException)
+        return false;
+    out.hasAlpha = image->matte != MagickFalse;
+
+    const int type = TypeFromContent(data, size) ? TypeFromContent(data, size) : typeHint;
+    if (type == kTypeBmp) {
+        // Only a 32-bit bitmap can carry alpha; some headers make the decoder report an alpha
+        // channel of undefined values for 24-bit files.
+        const int bits = BmpBitCount(data, size);
+        out.fileBitCount = bits > 0 ? bits : 24;
+        if (bits != 32 || AllAlphaZero(out.bgra))
+            MakeOpaque(out);
+    } else if (type == kTypeIco) {
+        FixIconAlpha(data, size, out);
+    }
+    if (!out.hasAlpha)
+        MakeOpaque(out);
+
+    // Pictures of 256 colours or fewer keep their palette.
+    if (!out.hasAlpha && image->storage_class == PseudoClass && image->colormap != nullptr &&
+        image->colors > 0 && image->colors <= 256) {
+        const unsigned long colors = image->colors;
+        out.palette.resize(colors);
+        for (unsigned long i = 0; i < colors; ++i) {
+            const PixelPacket& c = image->colormap[i];
+            out.palette[i] = RGBQUAD{ScaleQuantumToChar(c.blue), ScaleQuantumToChar(c.green),
+                                     ScaleQuantumToChar(c.red), 0};
+        }
+        out.indexes.resize(static_cast<std::size_t>(w) * h);
+        bool ok = true;
+        for (unsigned long y = 0; y < h && ok; ++y) {
+            const PixelPacket* px = AcquireImagePixels(image, 0, static_cast<long>(y), w, 1, &ex.ex);
+            const IndexPacket* idx = px ? AccessImmutableIndexes(image) : nullptr;
+            if (idx == nullptr) {
+                ok = false;
+                break;
+            }
+            for (unsigned long x = 0; x < w; ++x) {
+                const unsigned long v = idx[x];
+                if (v >= colors) {
+                    ok = false;
+                    break;
+                }
+                out.indexes[static_cast<std::size_t>(y) * w + x] = static_cast<BYTE>(v);
+            }
+        }
+        if (!ok) {
+            out.palette.clear();
+            out.indexes.clear();
+        } else if (type != kTypeBmp) {
+            out.fileBitCount = colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
+        }
+    }
+    if (type != kTypeBmp && out.palette.empty())
+        out.fileBitCount = out.hasAlpha ? 32 : 24;
+    return true;
+}
+
+bool DecodeFile(const char* path, Decoded& out, int hintWidth, int hintHeight)
+{
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return false;
+    return DecodeBuffer(bytes.data(), bytes.size(), TypeFromName(path), out, hintWidth, hintHeight);
+}
+
+bool PingFile(const char* path, int& width, int& height, int& bitCount)
+{
+    std::vector<BYTE> bytes;
+    return ReadWholeFile(path, bytes) && PingBuffer(bytes.data(), bytes.size(), TypeFromName(path), width, height, bitCount);
+}
+
+bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount)
+{
+    if (data == nullptr || size == 0)
+        return false;
+    InitMagickOnce();
+    ImageInfoHolder info;
+    ExceptionHolder ex;
+    if (info.info == nullptr || !PrepareInfo(info.info, data, size, typeHint))
+        return false;
+    ImageHolder img;
+    img.image = PingBlob(info.info, data, size, &ex.ex);
+    if (img.image == nullptr || ex.ex.severity >= ErrorException)
+        return false;
+    const unsigned long w = img.image->columns;
+    const unsigned long h = img.image->rows;
+    if (!SizeBelievable(w, h, size))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    const int type = TypeFromContent(data, size);
+    if (type == kTypeBmp && BmpBitCount(data, size) > 0)
+        bitCount = BmpBitCount(data, size);
+    else if (img.image->storage_class == PseudoClass && img.image->colors > 0 && img.image->colors <= 256)
+        bitCount = img.image->colors <= 2 ? 1 : img.image->colors <= 16 ? 4 : 8;
+    else
+        bitCount = img.image->matte ? 32 : 24;
+    return true;
+}
+
+bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,
+                  std::vector<BYTE>& out)
+{
+    out.clear();
+    const char* name = MagickName(type);
+    if (name == nullptr || type == kTypeIco || bgra == nullptr || !DibSizeAllowed(width, height))
+        return false;
+    InitMagickOnce();
+    const bool keepAlpha = withAlpha && (type == kTypePng || type == kTypeTga);
+    std::vector<BYTE> pixels;
+    const BYTE* src = bgra;
+    if (withAlpha && !keepAlpha) {
+        // Types without alpha get the picture over white.
+        pixels.assign(bgra, bgra + static_cast<std::size_t>(width) * height * 4);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            const int a = pixels[i + 3];
+            for (int c = 0; c < 3; ++c)
+                pixels[i + c] = static_cast<BYTE>((pixels[i + c] * a + 255 * (255 - a) + 127) / 255);
+            pixels[i + 3] = 255;
+        }
+        src = pixels.data();
+    }
+    ExceptionHolder ex;
+    ImageHolder img;
+    img.image = ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height),
+                                "BGRA", CharPixel, src, &ex.ex);
+    if (img.image == nullptr || ex.ex.severity >= ErrorException)
+        return false;
+    img.image->matte = keepAlpha ? MagickTrue : MagickFalse;
+    ImageInfoHolder info;
+    if (info.info == nullptr)
+        return false;
+    std::snprintf(info.info->magick, sizeof(info.info->magick), "%s", name);
+    std::snprintf(img.image->magick, sizeof(img.image->magick), "%s", name);
+    std::snprintf(info.info->filename, sizeof(info.info->filename), "%s:", name);
+    std::snprintf(img.image->filename, sizeof(img.image->filename), "%s:", name);
+    info.info->affirm = MagickTrue;
+    info.info->quality = static_cast<unsigned long>(quality < 1 ? 1 : quality > 100 ? 100 : quality);
+    size_t length = 0;
+    void* blob = ImageToBlob(info.info, img.image, &length, &ex.ex);
+    if (blob == nullptr || length == 0 || ex.ex.severity >= ErrorException) {
+        MagickFree(blob);
+        return false;
+    }
+    out.assign(static_cast<BYTE*>(blob), static_cast<BYTE*>(blob) + length);
+    MagickFree(blob);
+    return true;
+}
+
+}  // namespace dibcore_io

@@ -1,0 +1,481 @@
+#include "document/PalLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "document/PalArchive.h"
+
+IMPLEMENT_SERIAL(CPalLine, CPalObj, 0)
+
+namespace PalLineImpl {
+
+constexpr int kHitWidth = 10;     // the hit test uses at least this pen width
+constexpr int kThinEndsWidth = 3; // pens this narrow get square end areas
+constexpr int kEndAreaBase = 15;
+
+std::int64_t Dist2(POINT a, POINT b)
+{
+    const std::int64_t dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+bool IsFilled(int kind)
+{
+    return kind == CPalLine::kEndFilled || kind == CPalLine::kStartFilled;
+}
+bool IsOpen(int kind)
+{
+    return kind == CPalLine::kEndOpen || kind == CPalLine::kStartOpen;
+}
+
+// The 7-point outline of a filled head at tip on a band, far end at the other side.
+std::vector<POINT> HeadOutline(const POINT band[4], bool tipIsSecond, POINT tip, POINT w1, POINT w2)
+{
+    // band: [0] +side at end 1, [1] -side at end 1, [2] -side at end 2, [3] +side at end 2.
+    const POINT farPlus = tipIsSecond ? band[0] : band[3];
+    const POINT farMinus = tipIsSecond ? band[1] : band[2];
+    const POINT nearPlus = tipIsSecond ? band[3] : band[0];
+    const POINT nearMinus = tipIsSecond ? band[2] : band[1];
+    const POINT xPlus = PalGeo::IntersectLines(farPlus, nearPlus, w1, w2);
+    const POINT xMinus = PalGeo::IntersectLines(farMinus, nearMinus, w1, w2);
+    // The wing on the minus side follows the minus crossing.
+    if (Dist2(w1, xMinus) > Dist2(w2, xMinus))
+        std::swap(w1, w2);
+    return {farPlus, farMinus, xMinus, w1, tip, w2, xPlus};
+}
+
+} // namespace PalLineImpl
+
+CPalLine::CPalLine()
+{
+    InitLine();
+    m_strName = "Line";
+}
+
+CPalLine::CPalLine(int x, int y, CPalPaper* pPaper) : CPalObj(x, y, pPaper)
+{
+    InitLine();
+    m_strName = "Line";
+    m_ptFirst = m_ptFirstSaved = CPoint(x, y);
+    m_rectSeg = m_rectSegSaved = m_rectSegRef = m_rect;
+    m_bFalling = IsFalling(m_rectSeg.TopLeft(), m_rectSeg.BottomRight());
+}
+
+void CPalLine::InitLine()
+{
+    m_ptFirst = m_ptGroupFirst = m_ptFirstSaved = m_ptAnchor = CPoint(0, 0);
+    m_rectSeg = m_rectSegRef = m_rectSegSaved = CRect(0, 0, 0, 0);
+    m_bHandleDrag = m_bLayoutRef = m_bSwapEnds = FALSE;
+    m_bFalling = TRUE;
+    for (CPoint& p : m_ptGroupEnds)
+        p = CPoint(0, 0);
+    for (CPoint& p : m_ptBand)
+        p = CPoint(0, 0);
+}
+
+void CPalLine::Serialize(CArchive& ar)
+{
+    using namespace PalArchive;
+    CPalObj::Serialize(ar);
+    if (!m_bFullArchive)
+        return;
+    if (ar.IsStoring()) {
+        PutRect(ar, m_rectSegSaved);
+        PutPoint(ar, m_ptFirstSaved);
+        return;
+    }
+    m_rectSegSaved = GetPageRect(ar);
+    m_ptFirstSaved = GetPagePoint(ar);
+    m_rectSeg = m_rectSegRef = m_rectSegSaved;
+    m_ptFirst = m_ptFirstSaved;
+    m_bFalling = IsFalling(m_rectSeg.TopLeft(), m_rectSeg.BottomRight());
+    m_bHandleDrag = m_bLayoutRef = m_bSwapEnds = FALSE;
+}
+
+void CPalLine::SetStyleIndex(int nIndex)
+{
+    UINT style = PS_SOLID;
+    int width = 1;
+    PalGeo::LineStyleFromIndex(nIndex, &style, &width);
+    m_effect.m_logPen.lopnStyle = style;
+    m_effect.m_logPen.lopnWidth.x = width;
+    if (nIndex > PS_DASHDOTDOT)
+        m_effect.m_logPen.lopnWidth.y = width;
+}
+
+void CPalLine::ScalePoints(SIZE oldSize, SIZE newSize)
+{
+    auto scaleRect = [&](CRect& r) {
+        const CPoint a = PalGeo::ScalePoint(r.TopLeft(), oldSize, newSize);
+        const CPoint b = PalGeo::ScalePoint(r.BottomRight(), oldSize, newSize);
+        r = CRect(a.x, a.y, b.x, b.y);
+    };
+    m_ptFirst = PalGeo::ScalePoint(m_ptFirst, oldSize, newSize);
+    m_ptFirstSaved = PalGeo::ScalePoint(m_ptFirstSaved, oldSize, newSize);
+    scaleRect(m_rectSeg);
+    scaleRect(m_rectSegSaved);
+    scaleRect(m_rectSegRef);
+}
+
+// ---- handles and dragging ------------------------------------------------------------------------
+
+void CPalLine::GetHandle(CPoint& pt, int& nHandle) const
+{
+    if (nHandle == 1)
+        nHandle = m_bFalling ? 1 : 3;
+    else if (nHandle == 2)
+        nHandle = m_bFalling ? 5 : 7;
+    pt = PalGeo::HandlePosition(PalGeo::Normalised(m_rect), nHandle);
+}
+
+void CPalLine::SetStartRect(int x, int y)
+{
+    CPalObj::SetStartRect(x, y);
+    m_ptFirst = m_ptFirstSaved = CPoint(x, y);
+}
+
+void CPalLine::MoveHandleTo(UINT nFlags, int x, int y, int nHandle, IPalViewSite* pView)
+{
+    if (!m_bHandleDrag) {
+        // A rotated line becomes an upright segment with the same ends.
+        const CPoint c = CentreOf(m_rect);
+        m_ptAnchor = RotatePoint(
+            PalGeo::HandlePosition(PalGeo::Normalised(m_rect), GetOppositeHandle(nHandle)), m_dAngle, c);
+        m_ptFirst = RotatePoint(m_ptFirst, m_dAngle, c);
+        m_dAngle = 0.0;
+        m_bHandleDrag = TRUE;
+    }
+    if (m_rectTrack != m_rect)
+        DrawOutlineInView(pView);
+    CPoint p(x, y);
+    if (nFlags & PalGeo::kShift)
+        p = SnapAngle(m_ptAnchor, p);
+    m_rectSeg = CRect(m_ptAnchor.x, m_ptAnchor.y, p.x, p.y);
+    m_rectTrack = PalGeo::Normalised(m_rectSeg);
+    if (m_ptFirst != m_ptAnchor)
+        m_ptFirst = p;
+    FreeLayerPicture();
+    DrawOutlineInView(pView);
+}
+
+void CPalLine::MoveBy(int dx, int dy, IPalViewSite* pView)
+{
+    if (m_rectTrack != m_rect)
+        DrawOutlineInView(pView);
+    const CPoint d(dx, dy);
+    m_rectSeg = m_rectSegSaved + d;
+    m_rectTrack = m_rect + d;
+    m_ptFirst = m_ptFirstSaved + d;
+    if (m_rectTrack != m_rect)
+        DrawOutlineInView(pView);
+}
+
+void CPalLine::InvalidateChange(IPalViewSite* pView)
+{
+    // The committed area is where the saved first point was.
+    const CPoint first = m_ptFirst;
+    m_ptFirst = m_ptFirstSaved;
+    InvalidateCommittedArea(pView);
+    m_ptFirst = first;
+    CommitTracking(pView);
+    m_ptFirstSaved = m_ptFirst;
+    m_rectSegSaved = m_rectSeg;
+}
+
+// ---- regions -------------------------------------------------------------------------------------
+
+void CPalLine::GetEnds(BOOL bCurrent, POINT ends[2]) const
+{
+    const CRect& r = bCurrent ? m_rect : m_rectTrack;
+    if (m_bFalling) {
+        ends[0] = POINT{r.left, r.top};
+        ends[1] = POINT{r.right, r.bottom};
+    } else {
+        ends[0] = POINT{r.right, r.top};
+        ends[1] = POINT{r.left, r.bottom};
+    }
+    if (m_dAngle != 0.0) {
+        const CPoint c = CentreOf(r);
+        ends[0] = RotatePoint(ends[0], m_dAngle, c);
+        ends[1] = RotatePoint(ends[1], m_dAngle, c);
+    }
+}
+
+int CPalLine::EndOfFirstPoint(POINT a, POINT b, POINT first)
+{
+    return PalLineImpl::Dist2(b, first) < PalLineImpl::Dist2(a, first) ? 1 : 0;
+}
+
+void CPalLine::GetLinePolygons(BOOL bCurrent, BOOL bFull, int nMinWidth,
+                               std::vector<std::vector<POINT>>& polys)
+{
+    using namespace PalLineImpl;
+    POINT ends[2];
+    const CRect& r = bCurrent ? m_rect : m_rectTrack;
+    if (bFull && m_bByCorners) {
+        ends[0] = m_ptGroupEnds[0];
+        ends[1] = m_ptGroupEnds[1];
+    } else if (bFull) {
+        GetEnds(bCurrent, ends);
+    } else {
+        ends[0] = m_bFalling ? POINT{r.left, r.top} : POINT{r.right, r.top};
+        ends[1] = m_bFalling ? POINT{r.right, r.bottom} : POINT{r.left, r.bottom};
+    }
+    int width = std::abs(static_cast<int>(m_effect.m_logPen.lopnWidth.x));
+    if (width == 1)
+        width = 2;
+    width = std::max(width, nMinWidth);
+    POINT band[4];
+    PalGeo::BandCorners(ends[0], ends[1], width, band);
+    polys.emplace_back(band, band + 4);
+
+    if (!bFull || !m_effect.m_nLineFlag)
+        return;
+    const int penWidth = m_effect.m_logPen.lopnWidth.x;
+    if (penWidth <= kThinEndsWidth) {
+        const int reach = 3 * penWidth + kEndAreaBase;
+        for (const POINT& e : ends) {
+            polys.push_back({{e.x - reach, e.y - reach},
+                             {e.x + reach, e.y - reach},
+                             {e.x + reach, e.y + reach},
+                             {e.x - reach, e.y + reach}});
+        }
+        return;
+    }
+    const POINT first = bFull && m_bByCorners ? POINT(m_ptGroupFirst) : POINT(m_ptFirst);
+    const int startEnd = EndOfFirstPoint(ends[0], ends[1], first);
+    const struct {
+        int kind;
+        int sizeIndex;
+        int end;
+    } heads[2] = {{m_effect.m_nLineStart, m_effect.m_sizeLineEnd.cx, startEnd},
+                  {m_effect.m_nLineEnd, m_effect.m_sizeLineEnd.cy, 1 - startEnd}};
+    for (const auto& h : heads) {
+        if (!IsOpen(h.kind) && !IsFilled(h.kind))
+            continue;
+        const POINT tip = ends[h.end], other = ends[1 - h.end];
+        POINT w1, w2;
+        PalGeo::ArrowWings(tip, other, h.sizeIndex, penWidth, &w1, &w2);
+        if (IsFilled(h.kind)) {
+            polys.push_back({w1, tip, w2});
+        } else {
+            POINT stroke[4];
+            PalGeo::BandCorners(tip, w1, penWidth, stroke);
+            polys.emplace_back(stroke, stroke + 4);
+            PalGeo::BandCorners(tip, w2, penWidth, stroke);
+            polys.emplace_back(stroke, stroke + 4);
+        }
+    }
+}
+
+void CPalLine::GetLineRgn(BOOL bCurrent, CRgn& rgn, BOOL bFull)
+{
+    std::vector<std::vector<POINT>> polys;
+    GetLinePolygons(bCurrent, bFull, 0, polys);
+    rgn.DeleteObject();
+    rgn.CreateRectRgn(0, 0, 0, 0);
+    for (const auto& poly : polys) {
+        CRgn part;
+        part.CreatePolygonRgn(poly.data(), static_cast<int>(poly.size()), WINDING);
+        rgn.CombineRgn(&rgn, &part, RGN_OR);
+    }
+}
+
+void CPalLine::GetBoundRect(CRect& rect, BOOL bCurrent)
+{
+    std::vector<std::vector<POINT>> polys;
+    GetLinePolygons(bCurrent, TRUE, 0, polys);
+    std::vector<POINT> all;
+    for (const auto& poly : polys)
+        all.insert(all.end(), poly.begin(), poly.end());
+    rect = PalGeo::BoundsOf(all.data(), static_cast<int>(all.size()));
+}
+
+void CPalLine::GetHitRgn(CRgn& rgn)
+{
+    std::vector<std::vector<POINT>> polys;
+    GetLinePolygons(TRUE, FALSE, PalLineImpl::kHitWidth, polys);
+    rgn.DeleteObject();
+    rgn.CreatePolygonRgn(polys[0].data(), static_cast<int>(polys[0].size()), WINDING);
+}
+
+void CPalLine::GetShapePoints(std::vector<CPoint>& pts, BOOL bCurrent)
+{
+    CRect b;
+    GetBoundRect(b, bCurrent);
+    pts = {b.TopLeft(), CPoint(b.right, b.top), b.BottomRight(), CPoint(b.left, b.bottom)};
+}
+
+// ---- drawing -------------------------------------------------------------------------------------
+
+void CPalLine::DrawSegmentOutline(CDC* pDC, POINT e1, POINT e2)
+{
+    pDC->MoveTo(e1.x, e1.y);
+    pDC->LineTo(e2.x, e2.y);
+}
+
+void CPalLine::DrawShape(CDC* pDC, const CRect& rect)
+{
+    const int oldBk = pDC->GetBkMode();
+    if (!m_bOutlining)
+        pDC->SetBkMode(TRANSPARENT);
+
+    if (m_bByCorners) {
+        if (!m_bOutlining) {
+            DrawBody(pDC, m_ptGroupEnds[0], m_ptGroupEnds[1], m_ptGroupFirst);
+        } else {
+            // The group's drag outline: convert under the page mapping, then draw in pixels.
+            if (m_nSavedDC)
+                pDC->RestoreDC(m_nSavedDC);
+            POINT dev[2] = {m_ptGroupEnds[0], m_ptGroupEnds[1]};
+            ToDeviceLessOrigin(pDC, dev, 2);
+            m_nSavedDC = pDC->SaveDC();
+            pDC->SetMapMode(MM_TEXT);
+            pDC->SetROP2(R2_XORPEN);
+            CPen pen;
+            if (pen.CreatePen(PS_DOT, 1, RGB(0, 0, 0))) {
+                CPen* pOld = pDC->SelectObject(&pen);
+                DrawSegmentOutline(pDC, dev[0], dev[1]);
+                pDC->SelectObject(pOld);
+            }
+        }
+        pDC->SetBkMode(oldBk);
+        return;
+    }
+
+    if (rect == m_rect)
+        m_bHandleDrag = FALSE;
+    m_bFalling = IsFalling(m_rectSeg.TopLeft(), m_rectSeg.BottomRight());
+    const CRect seg = m_bFalling ? CRect(rect.left, rect.top, rect.right, rect.bottom)
+                                 : CRect(rect.right, rect.top, rect.left, rect.bottom);
+    POINT e1{seg.left, seg.top}, e2{seg.right, seg.bottom};
+    POINT first = m_ptFirst;
+    if (!m_bOutlining) {
+        m_rectSeg = seg;
+        m_rectSegSaved = seg;
+        m_ptFirstSaved = m_ptFirst;
+    }
+    if (m_dAngle != 0.0) {
+        const CPoint c = CentreOf(PalGeo::Normalised(seg));
+        e1 = RotatePoint(e1, m_dAngle, c);
+        e2 = RotatePoint(e2, m_dAngle, c);
+        first = RotatePoint(first, m_dAngle, c);
+    }
+    DrawBody(pDC, e1, e2, first);
+    if (!m_bOutlining) {
+        m_rectSegRef = seg;
+        m_bLayoutRef = FALSE;
+    }
+    pDC->SetBkMode(oldBk);
+}
+
+void CPalLine::DrawBody(CDC* pDC, POINT e1, POINT e2, POINT first)
+{
+    using namespace PalLineImpl;
+    if (m_bOutlining) {
+        DrawSegmentOutline(pDC, e1, e2);
+        return;
+    }
+    // The upper end comes first; a vertical segment keeps its order.
+    POINT a = e1, b = e2;
+    if (a.x != b.x) {
+        const bool falling = PalGeo::IsFalling(a, b);
+        if ((falling && b.x < a.x) || (!falling && b.x > a.x))
+            std::swap(a, b);
+    }
+    const int penWidth = m_effect.m_logPen.lopnWidth.x;
+    POINT band[4];
+    PalGeo::BandCorners(a, b, penWidth, band);
+    for (int i = 0; i < 4; ++i)
+        m_ptBand[i] = band[i];
+    const bool wide = std::abs(penWidth) >= kBandWidth;
+    const COLORREF colour = m_effect.m_logPen.lopnColor;
+
+    CBrush brush;
+    if (!brush.CreateSolidBrush(colour))
+        return;
+    auto fillPolygon = [&](const POINT* pts, int n) {
+        CGdiObject* pOldPen = pDC->SelectStockObject(NULL_PEN);
+        CBrush* pOldBrush = pDC->SelectObject(&brush);
+        pDC->SetPolyFillMode(WINDING);
+        pDC->Polygon(pts, n);
+        pDC->SelectObject(pOldBrush);
+        if (pOldPen)
+            pDC->SelectObject(pOldPen);
+    };
+    auto drawBody = [&]() {
+        if (wide)
+            fillPolygon(band, 4);
+        else
+            DrawSegmentOutline(pDC, a, b);
+    };
+
+    const bool endsOn = m_effect.m_nLineFlag != 0;
+    const int startKind = m_effect.m_nLineStart, endKind = m_effect.m_nLineEnd;
+    if (!endsOn || (!IsOpen(startKind) && !IsFilled(startKind) && !IsOpen(endKind) && !IsFilled(endKind))) {
+        m_bSwapEnds = FALSE;
+        drawBody();
+        return;
+    }
+    // The start decoration sits at the first point whichever way the line runs.
+    const int startEnd = EndOfFirstPoint(a, b, first);
+    m_bSwapEnds = startEnd == 1;
+    drawBody();
+    const struct {
+        int kind;
+        int sizeIndex;
+        int end;
+    } heads[2] = {{startKind, m_effect.m_sizeLineEnd.cx, startEnd},
+                  {endKind, m_effect.m_sizeLineEnd.cy, 1 - startEnd}};
+    const POINT ends[2] = {a, b};
+    for (const auto& h : heads) {
+        if (!IsOpen(h.kind) && !IsFilled(h.kind))
+            continue;
+        const POINT tip = ends[h.end], other = ends[1 - h.end];
+        POINT w1, w2;
+        PalGeo::ArrowWings(tip, other, h.sizeIndex, penWidth, &w1, &w2);
+        if (IsOpen(h.kind)) {
+            pDC->MoveTo(tip.x, tip.y);
+            pDC->LineTo(w1.x, w1.y);
+            pDC->MoveTo(tip.x, tip.y);
+            pDC->LineTo(w2.x, w2.y);
+        } else if (!wide) {
+            const POINT tri[3] = {w1, tip, w2};
+            CBrush* pOldBrush = pDC->SelectObject(&brush);
+            pDC->Polygon(tri, 3);
+            pDC->SelectObject(pOldBrush);
+        } else {
+            const std::vector<POINT> outline = HeadOutline(band, h.end == 1, tip, w1, w2);
+            fillPolygon(outline.data(), static_cast<int>(outline.size()));
+        }
+    }
+}
+
+void CPalLine::Transform(const CPalMatrix& m, const CRect& rect)
+{
+    CPalObj::Transform(m, rect);
+    if (!m_bLayoutRef) {
+        m_bLayoutRef = TRUE;
+        m_rectSegRef = m_rectSeg;
+    }
+    // The segment runs along the same diagonal of the laid-out rectangle as the reference did.
+    const bool falling = PalGeo::IsFalling(m_rectSegRef.TopLeft(), m_rectSegRef.BottomRight());
+    const bool refDown = m_rectSegRef.left <= m_rectSegRef.right;
+    POINT e1, e2;
+    if (falling) {
+        e1 = POINT{rect.left, rect.top};
+        e2 = POINT{rect.right, rect.bottom};
+    } else {
+        e1 = POINT{rect.right, rect.top};
+        e2 = POINT{rect.left, rect.bottom};
+    }
+    // Keep the reference's direction, so that the first point's end is found again.
+    const POINT refA = m_rectSegRef.TopLeft(), refB = m_rectSegRef.BottomRight();
+    const bool refStartsAtE1 = falling ? refDown : !refDown;
+    if (!refStartsAtE1)
+        std::swap(e1, e2);
+    m_ptGroupEnds[0] = m.MapPoint(e1);
+    m_ptGroupEnds[1] = m.MapPoint(e2);
+    m_ptGroupFirst = m_ptGroupEnds[EndOfFirstPoint(refA, refB, m_ptFirst)];
+}

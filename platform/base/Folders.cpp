@@ -1,0 +1,152 @@
+#include "platform/base/Folders.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "platform/base/Resource.h"
+
+namespace mvfolders {
+
+constexpr int kTempFolderTries = 100;
+
+CString WithSlash(CString s)
+{
+    if (s.IsEmpty() || s[s.GetLength() - 1] != '/')
+        s += '/';
+    return s;
+}
+
+CString Parent(const CString& folderWithSlash)
+{
+    CString s = folderWithSlash;
+    s.TrimRight('/');
+    int slash = s.ReverseFind('/');
+    return slash >= 0 ? s.Left(slash + 1) : CString();
+}
+
+// Copies s into buf the way the platform's folder functions do.
+DWORD CopyOut(const CString& s, LPTSTR buf, DWORD size)
+{
+    if (s.IsEmpty())
+        return 0;
+    DWORD len = static_cast<DWORD>(s.GetLength());
+    if (!buf || size <= len)
+        return len + 1;
+    std::memcpy(buf, s.GetString(), len + 1);
+    return len;
+}
+
+// A folder that is ours alone: a real folder (no link), owned by us, closed to others.
+bool IsPrivateFolder(const char* path)
+{
+    struct stat st {};
+    if (::lstat(path, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(path, 0700) != 0)
+        return false;
+    return true;
+}
+
+} // namespace mvfolders
+
+CString MvGetExecutablePath()
+{
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? CString() : CString(p.string());
+}
+
+CString MvGetExecutableFolder()
+{
+    CString exe = MvGetExecutablePath();
+    int slash = exe.ReverseFind('/');
+    return slash >= 0 ? exe.Left(slash + 1) : CString();
+}
+
+CString MvGetInstallFolder()
+{
+    return mvfolders::Parent(MvGetExecutableFolder());
+}
+
+CString MvGetWindowsFolder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    CString base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home)
+            return CString();
+        base = CString(home) + "/.local/share";
+    }
+    CString folder = mvfolders::WithSlash(base) + "mirovel/system/";
+    std::error_code ec;
+    std::filesystem::create_directories(folder.GetString(), ec);
+    return std::filesystem::is_directory(folder.GetString(), ec) ? folder : CString();
+}
+
+CString MvGetTempFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    CString base = mvfolders::WithSlash(CString(tmp && *tmp == '/' ? tmp : "/tmp"));
+    CString name;
+    name.Format("mirovel-%u", static_cast<unsigned>(::getuid()));
+    for (int i = 0; i < mvfolders::kTempFolderTries; ++i) {
+        CString folder = base + name;
+        if (i > 0)
+            folder.AppendFormat("-%d", i);
+        if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
+            return CString();
+        // A folder of that name made by someone else is passed over, never used.
+        if (mvfolders::IsPrivateFolder(folder))
+            return folder + "/";
+    }
+    return CString();
+}
+
+DWORD GetModuleFileName(HMODULE module, LPTSTR buf, DWORD size)
+{
+    CString path = module ? MvModuleFilePath(module) : MvGetExecutablePath();
+    if (path.IsEmpty() || !buf || size == 0)
+        return 0;
+    DWORD n = std::min<DWORD>(static_cast<DWORD>(path.GetLength()), size - 1);
+    std::memcpy(buf, path.GetString(), n);
+    buf[n] = 0;
+    return n;
+}
+
+UINT GetWindowsDirectory(LPTSTR buf, UINT size)
+{
+    CString folder = MvGetWindowsFolder();
+    folder.TrimRight('/');
+    return mvfolders::CopyOut(folder, buf, size);
+}
+
+DWORD GetTempPath(DWORD size, LPTSTR buf)
+{
+    return mvfolders::CopyOut(MvGetTempFolder(), buf, size);
+}
+
+BOOL GetDiskFreeSpaceEx(LPCTSTR path, ULONGLONG* freeBytesAvailable, ULONGLONG* totalBytes,
+                        ULONGLONG* totalFreeBytes)
+{
+    struct statvfs vfs {};
+    if (!path || ::statvfs(path, &vfs) != 0)
+        return FALSE;
+    ULONGLONG unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    if (freeBytesAvailable)
+        *freeBytesAvailable = static_cast<ULONGLONG>(vfs.f_bavail) * unit;
+    if (totalBytes)
+        *totalBytes = static_cast<ULONGLONG>(vfs.f_blocks) * unit;
+    if (totalFreeBytes)
+        *totalFreeBytes = static_cast<ULONGLONG>(vfs.f_bfree) * unit;
+    return TRUE;
+}

@@ -1,0 +1,31 @@
+// Special folders and free space. Folder names returned as CString end with '/'.
+//   executable folder   the folder of the running program
+//   installation folder the parent of the executable's folder (the program lives in <install>/bin)
+//   Windows folder      $XDG_DATA_HOME/mirovel/system (~/.local/share when unset), created on demand
+//   temporary folder    a folder of this user alone (mode 0700) under $TMPDIR or /tmp, because
+//                       the program uses fixed file names there
+#pragma once
+
+#include "platform/base/String.h"
+
+// The path of a module's file: null for the program itself, or a module from LoadLibrary.
+// Returns the length copied (cut to size - 1), 0 on failure.
+DWORD GetModuleFileName(HMODULE module, LPTSTR buf, DWORD size);
+
+CString MvGetExecutablePath();
+CString MvGetExecutableFolder();
+CString MvGetInstallFolder();
+// Empty when the folder cannot be made.
+CString MvGetWindowsFolder();
+CString MvGetTempFolder();
+
+// The Windows folder without a trailing '/'. Returns its length, or the size needed (with the
+// terminator) when buf is too small, or 0 on failure.
+UINT GetWindowsDirectory(LPTSTR buf, UINT size);
+// The temporary folder with its trailing '/'; same results as GetWindowsDirectory.
+DWORD GetTempPath(DWORD size, LPTSTR buf);
+
+// Free and total bytes of the file system that holds path (any argument may be null); FALSE
+// when path cannot be examined.
+BOOL GetDiskFreeSpaceEx(LPCTSTR path, ULONGLONG* freeBytesAvailable, ULONGLONG* totalBytes,
+                        ULONGLONG* totalFreeBytes);

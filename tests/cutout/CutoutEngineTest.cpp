@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include "cutout/CutoutEngine.h"
+#include "cutout/CutoutError.h"
+#include "dibcore/Dib.h"
+#include "dibcore/DibRegion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace enginetest {
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::unique_ptr<CDib> MakePicture(int w, int h, const std::function<Rgb(int, int)>& colour)
+{
+    auto dib = std::make_unique<CDib>();
+    EXPECT_TRUE(dib->InitDibData(24, w, h, 0));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = colour(x, y);
+            BYTE* p = dib->m_pBits + static_cast<size_t>(y) * dib->GetLineBytes() + 3 * x;
+            p[0] = static_cast<BYTE>(std::clamp(c.b, 0, 255));
+            p[1] = static_cast<BYTE>(std::clamp(c.g, 0, 255));
+            p[2] = static_cast<BYTE>(std::clamp(c.r, 0, 255));
+        }
+    return dib;
+}
+
+std::unique_ptr<CDib> Copy(const CDib& src)
+{
+    auto dib = std::make_unique<CDib>();
+    EXPECT_TRUE(dib->InitDibData(src.GetBitCount(), src.GetImgWidth(), src.GetImgHeight(), 0));
+    std::memcpy(dib->m_pBits, src.m_pBits, static_cast<size_t>(src.GetLineBytes()) * src.GetImgHeight());
+    return dib;
+}
+
+std::unique_ptr<CDibRegion> MakeMarker(int w, int h, const std::function<bool(int, int)>& stroke)
+{
+    auto r = std::make_unique<CDibRegion>();
+    EXPECT_TRUE(r->InitRegion(w, h, 255));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (stroke(x, y))
+                r->SetSelected(x, y, true);
+    return r;
+}
+
+BYTE MaskAt(const CDib& mask, int x, int y)
+{
+    return mask.m_pBits[static_cast<size_t>(y) * mask.GetLineBytes() + x];
+}
+
+// A textured ellipse on a differently textured, shaded background.
+struct Scene {
+    // Big enough that the one- or two-pixel uncertainty of region borders along the outline stays small.
+    int w = 480, h = 360;
+    bool Subject(int x, int y) const
+    {
+        const double dx = (x - 240) / 150.0, dy = (y - 180) / 110.0;
+        return dx * dx + dy * dy <= 1.0;
+    }
+    std::unique_ptr<CDib> Picture(unsigned seed) const
+    {
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> noise(-12, 12);
+        return MakePicture(w, h, [&](int x, int y) {
+            const int n = noise(rng);
+            if (Subject(x, y)) {
+                const int stripe = static_cast<int>(18 * std::sin(x * 0.7 + y * 0.3));
+                return Rgb{200 + stripe + n, 90 + stripe / 2 + n, 40 + n};
+            }
+            const int checker = ((x / 6 + y / 6) % 2) ? 14 : -14;
+            return Rgb{40 + x / 8 + n, 130 + checker + y / 6 + n, 180 + checker + n};
+        });
+    }
+};
+
+} // namespace enginetest
+
+TEST(CutoutEngine, TwoShortStrokesFindATexturedSubject)
+{
+    const enginetest::Scene scene;
+    for (unsigned seed : {1u, 2u}) {
+        auto picture = scene.Picture(seed);
+        CCutoutEngine engine;
+        engine.Presegment(picture.get());
+        EXPECT_GT(engine.GetRegionCount(), 10);
+        auto fore = enginetest::MakeMarker(
+            scene.w, scene.h, [](int x, int y) { return y >= 179 && y <= 181 && x >= 200 && x <= 280; });
+        auto back = enginetest::MakeMarker(
+            scene.w, scene.h, [](int x, int y) { return x >= 20 && x <= 22 && y >= 100 && y <= 260; });
+        auto copy = enginetest::Copy(*picture);
+        ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+        ASSERT_EQ(copy->GetBitCount(), 8);
+        ASSERT_EQ(copy->GetImgWidth(), scene.w);
+        ASSERT_EQ(copy->GetImgHeight(), scene.h);
+        int both = 0, either = 0;
+        for (int y = 0; y < scene.h; ++y)
+            for (int x = 0; x < scene.w; ++x) {
+                const BYTE m = enginetest::MaskAt(*copy, x, y);
+                ASSERT_TRUE(m == 0 || m == 255);
+                const bool got = m == 0, truth = scene.Subject(x, y);
+                both += got && truth;
+                either += got || truth;
+            }
+        EXPECT_GE(static_cast<double>(both) / either, 0.97) << "seed " << seed;
+    }
+}
+
+namespace enginetest {
+
+constexpr int kStripe = 8; // stripe width in pixels
+constexpr int kRows = 12;
+const Rgb kRed{230, 20, 20}, kBlue{20, 20, 230}, kBlue2{20, 90, 200}, kGreen{20, 220, 30},
+    kGrey{128, 128, 128}, kYellow{240, 230, 10};
+
+// Vertical stripes of flat colour: one region per stripe.
+std::unique_ptr<CDib> Stripes(const std::vector<Rgb>& colours)
+{
+    return MakePicture(kStripe * static_cast<int>(colours.size()), kRows,
+                       [&](int x, int) { return colours[x / kStripe]; });
+}
+
+int StripeCentre(int s)
+{
+    return s * kStripe + kStripe / 2;
+}
+
+// A stroke over pixel (x, y).
+std::function<bool(int, int)> At(std::vector<std::pair<int, int>> pixels)
+{
+    return [pixels](int x, int y) {
+        return std::find(pixels.begin(), pixels.end(), std::make_pair(x, y)) != pixels.end();
+    };
+}
+
+// A horizontal stroke through row 6 over the stripes first..last.
+std::function<bool(int, int)> Across(int first, int last)
+{
+    return [=](int x, int y) { return y == 6 && x >= StripeCentre(first) && x <= StripeCentre(last); };
+}
+
+int LabelAt(const CCutoutEngine& engine, int x, int y)
+{
+    return engine.GetLabelMap()[y * engine.GetMapWidth() + x];
+}
+
+// Every pixel of the region under (x, y) has the mask value v.
+void ExpectRegion(const CCutoutEngine& engine, const CDib& mask, int x, int y, BYTE v, const char* what)
+{
+    const int label = LabelAt(engine, x, y), w = engine.GetMapWidth();
+    int pixels = 0;
+    for (int yy = 0; yy < engine.GetMapHeight(); ++yy)
+        for (int xx = 0; xx < w; ++xx)
+            if (engine.GetLabelMap()[yy * w + xx] == label) {
+                ++pixels;
+                ASSERT_EQ(MaskAt(mask, xx, yy), v) << what << " at " << xx << "," << yy;
+            }
+    EXPECT_GT(pixels, 0);
+}
+
+} // namespace enginetest
+
+TEST(CutoutEngine, StripesGiveOneRegionEach)
+{
+    auto picture =
+        enginetest::Stripes({enginetest::kRed, enginetest::kBlue, enginetest::kGreen, enginetest::kGrey});
+    CCutoutEngine engine;
+    engine.Presegment(picture.get());
+    ASSERT_EQ(engine.GetRegionCount(), 4);
+    std::set<int> labels;
+    for (int s = 0; s < 4; ++s)
+        labels.insert(enginetest::LabelAt(engine, enginetest::StripeCentre(s), 3));
+    EXPECT_EQ(labels.size(), 4u);
+    EXPECT_EQ(engine.GetRegionEdges().size(), 3u);
+}
+
+TEST(CutoutEngine, StrokesOnOneSideGiveNoMaskAndLeaveTheCopy)
+{
+    using enginetest::Across;
+    const std::function<bool(int, int)> none = [](int, int) { return false; };
+    struct Case {
+        const char* what;
+        std::function<bool(int, int)> fore, back;
+        int foreCount, backCount;
+    } cases[] = {
+        {"foreground only", Across(0, 1), none, 2, 0},
+        {"background only", none, Across(2, 3), 0, 2},
+        {"no strokes", none, none, 0, 0},
+        // Under both strokes everywhere: the regions go to the foreground, the background stays empty.
+        {"both over the same regions", Across(1, 2), Across(1, 2), 2, 0},
+    };
+    auto picture =
+        enginetest::Stripes({enginetest::kRed, enginetest::kBlue, enginetest::kGreen, enginetest::kGrey});
+    const int w = picture->GetImgWidth();
+    for (const Case& c : cases) {
+        CCutoutEngine engine;
+        auto copy = enginetest::Copy(*picture);
+        auto fore = enginetest::MakeMarker(w, enginetest::kRows, c.fore);
+        auto back = enginetest::MakeMarker(w, enginetest::kRows, c.back);
+        EXPECT_FALSE(engine.Cutout(copy.get(), fore.get(), back.get())) << c.what;
+        EXPECT_EQ(copy->GetBitCount(), 24) << c.what;
+        EXPECT_EQ(std::memcmp(copy->m_pBits, picture->m_pBits,
+                              static_cast<size_t>(picture->GetLineBytes()) * enginetest::kRows),
+                  0)
+            << c.what;
+        EXPECT_EQ(engine.GetForegroundCount(), c.foreCount) << c.what;
+        EXPECT_EQ(engine.GetBackgroundCount(), c.backCount) << c.what;
+    }
+    // Missing markers are strokes on no side.
+    CCutoutEngine engine;
+    auto copy = enginetest::Copy(*picture);
+    EXPECT_FALSE(engine.Cutout(copy.get(), nullptr, nullptr));
+    EXPECT_EQ(copy->GetBitCount(), 24);
+}
+
+TEST(CutoutEngine, StrokePixelsKeepTheirSideAndMarkedRegionsTheirs)
+{
+    using namespace enginetest;
+    // 0 red: foreground stroke; 1 blue: background stroke and one pixel under both strokes;
+    // 2 red, 3 blue2: unmarked; 4 blue: one foreground pixel only; 5 green: unmarked.
+    auto picture = Stripes({kRed, kBlue, kRed, kBlue2, kBlue, kGreen});
+    const int w = picture->GetImgWidth();
+    const std::pair<int, int> both{StripeCentre(1) + 1, 3}, lone{StripeCentre(4), 9};
+    auto fore = MakeMarker(w, kRows, [&](int x, int y) {
+        return Across(0, 0)(x, y) || (x >= 1 && x <= 5 && y == 6) || std::make_pair(x, y) == both ||
+               std::make_pair(x, y) == lone;
+    });
+    auto back = MakeMarker(w, kRows, [&](int x, int y) {
+        return (x >= StripeCentre(1) - 2 && x <= StripeCentre(1) + 2 && y >= 2 && y <= 9);
+    });
+    CCutoutEngine engine;
+    auto copy = Copy(*picture);
+    ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+    ASSERT_EQ(copy->GetBitCount(), 8);
+    // The mask is an ordinary 8-bit grey picture of the picture's size.
+    CDib grey;
+    ASSERT_TRUE(grey.InitDibData(8, w, kRows, 0));
+    EXPECT_EQ(std::memcmp(copy->m_pBMI, grey.m_pBMI, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)), 0);
+    const auto& marks = engine.GetMarks();
+    EXPECT_EQ(marks[LabelAt(engine, StripeCentre(1), 6)], 0); // both strokes, no other background: background
+    EXPECT_EQ(marks[LabelAt(engine, StripeCentre(4), 6)], 1);
+    EXPECT_EQ(MaskAt(*copy, both.first, both.second), 0);
+    EXPECT_EQ(MaskAt(*copy, StripeCentre(1), 3), 255);
+    ExpectRegion(engine, *copy, StripeCentre(0), 0, 0, "foreground stroke region");
+    ExpectRegion(engine, *copy, StripeCentre(4), 0, 0, "region touched only by the foreground stroke");
+    ExpectRegion(engine, *copy, StripeCentre(2), 0, 0, "unmarked red");
+    ExpectRegion(engine, *copy, StripeCentre(3), 0, 255, "unmarked blue");
+}
+
+TEST(CutoutEngine, CentresAreTheRegionMeansUpTo64RegionsAndAt64Beyond)
+{
+    using namespace enginetest;
+    {
+        auto picture = Stripes({kRed, kYellow, kGreen, kBlue, kBlue2, kGrey});
+        const int w = picture->GetImgWidth();
+        auto fore = MakeMarker(w, kRows, Across(0, 2));
+        auto back = MakeMarker(w, kRows, Across(3, 5));
+        CCutoutEngine engine;
+        auto copy = Copy(*picture);
+        ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+        for (int side : {1, 0}) {
+            std::vector<std::vector<double>> means, centres;
+            for (int i = 0; i < engine.GetRegionCount(); ++i)
+                if (engine.GetMarks()[i] == side)
+                    means.push_back({engine.GetYMeans()[i], engine.GetUMeans()[i], engine.GetVMeans()[i]});
+            const auto& c = side == 1 ? engine.GetForeCenters() : engine.GetBackCenters();
+            for (size_t j = 0; j + 2 < c.size(); j += 3)
+                centres.push_back({c[j], c[j + 1], c[j + 2]});
+            std::sort(means.begin(), means.end());
+            std::sort(centres.begin(), centres.end());
+            EXPECT_EQ(centres, means) << "side " << side;
+        }
+    }
+    {
+        // Noise makes many small regions; each half of the picture is stroked all over.
+        std::mt19937 rng(4);
+        auto picture = MakePicture(96, 96, [&](int x, int y) {
+            const int v = static_cast<int>(rng() % 256);
+            return y < 48 ? Rgb{v, 40, 40} : Rgb{40, v, 200};
+        });
+        auto fore = MakeMarker(96, 96, [](int x, int y) { return y < 40 && x % 2 == 0; });
+        auto back = MakeMarker(96, 96, [](int x, int y) { return y >= 56 && x % 2 == 0; });
+        CCutoutEngine engine;
+        auto copy = Copy(*picture);
+        ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+        ASSERT_GT(engine.GetForegroundCount(), 64);
+        ASSERT_GT(engine.GetBackgroundCount(), 64);
+        EXPECT_EQ(engine.GetForeCenters().size(), 64u * 3);
+        EXPECT_EQ(engine.GetBackCenters().size(), 64u * 3);
+    }
+}
+
+TEST(CutoutEngine, LabelMapFollowsThePictureSize)
+{
+    using namespace enginetest;
+    auto picture = Stripes({kRed, kBlue, kGreen, kGrey});
+    const int w = picture->GetImgWidth();
+    CCutoutEngine engine;
+    // A first cut-out without a pre-segmentation segments the copy it is given.
+    auto fore = MakeMarker(w, kRows, Across(0, 0));
+    auto back = MakeMarker(w, kRows, Across(2, 2));
+    auto copy = Copy(*picture);
+    ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+    EXPECT_EQ(engine.GetRegionCount(), 4);
+    const std::int32_t* first = engine.GetLabelMap();
+
+    // Same size, other content: the old regions stay.
+    auto flat = MakePicture(w, kRows, [](int, int) { return kGrey; });
+    engine.Presegment(flat.get());
+    copy = Copy(*flat);
+    ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+    EXPECT_EQ(engine.GetLabelMap(), first);
+    EXPECT_EQ(engine.GetRegionCount(), 4);
+
+    // Turned on its side: the picture is segmented again, and the markers that are now too
+    // narrow are read only as far as they reach.
+    auto turned = MakePicture(kRows, w, [](int, int y) { return y < 16 ? kRed : kBlue; });
+    copy = Copy(*turned);
+    auto foreT = MakeMarker(kRows, w, [](int x, int y) { return y == 4; });
+    auto backT = MakeMarker(kRows, w, [](int x, int y) { return y == 28; });
+    ASSERT_TRUE(engine.Cutout(copy.get(), foreT.get(), backT.get()));
+    EXPECT_EQ(engine.GetMapWidth(), kRows);
+    EXPECT_EQ(engine.GetMapHeight(), w);
+    EXPECT_EQ(engine.GetRegionCount(), 2);
+    EXPECT_EQ(MaskAt(*copy, 5, 2), 0);
+    EXPECT_EQ(MaskAt(*copy, 5, 30), 255);
+
+    // Markers of the old size: the background stroke lies beyond the turned picture.
+    copy = Copy(*turned);
+    EXPECT_FALSE(engine.Cutout(copy.get(), fore.get(), back.get()));
+    EXPECT_EQ(engine.GetForegroundCount(), 1);
+}
+
+TEST(CutoutEngine, ZeroEdgeScaleAndWeightGiveZeroCapacities)
+{
+    struct EdgeCase {
+        double d2, beta;
+        int cap;
+    } edges[] = {
+        {0, 5000, 100}, {5000 * std::log(2.0), 5000, 50}, {1e9, 5000, 0}, {0, 0, 0}, {12, 0, 0}, {0, -3, 0},
+    };
+    for (const EdgeCase& c : edges)
+        EXPECT_EQ(CCutoutEngine::EdgeCapacity(c.d2, c.beta), c.cap) << c.d2 << " / " << c.beta;
+
+    struct TerminalCase {
+        float k;
+        double near, other;
+        int cap;
+    } terminals[] = {
+        {50.5f, 10, 30, 70},  // -50.5 ln(1/4)
+        {50.5f, 30, 10, 14},  // -50.5 ln(3/4)
+        {50.5f, 0, 30, 1000}, // at a centre
+        {0.0f, 0, 0, 1000},   // at a centre, weight 0
+        {0.0f, 10, 30, 0},
+        {1010.0f, 1e-20, 1000, 32767}, // too strong for 16 bits: kept at the largest capacity
+        {-5.0f, 10, 30, 0},
+    };
+    for (const TerminalCase& c : terminals)
+        EXPECT_EQ(CCutoutEngine::TerminalCapacity(c.k, c.near, c.other), c.cap) << c.k << " " << c.near;
+
+    using namespace enginetest;
+    // With both values 0, an unmarked region at distance 0 from a side joins it; the others have no
+    // links at all and end on the background side.
+    auto picture = Stripes({kRed, kBlue, kRed, kGreen});
+    const int w = picture->GetImgWidth();
+    auto fore = MakeMarker(w, kRows, Across(0, 0));
+    auto back = MakeMarker(w, kRows, Across(1, 1));
+    CCutoutEngine engine;
+    engine.SetEdgeScale(0.0);
+    engine.SetDataWeight(0.0f);
+    auto copy = Copy(*picture);
+    ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+    ExpectRegion(engine, *copy, StripeCentre(2), 0, 0, "red");
+    ExpectRegion(engine, *copy, StripeCentre(3), 0, 255, "green");
+}
+
+TEST(CutoutEngine, PicturesOfOtherDepthsAreReadAsColour)
+{
+    using namespace enginetest;
+    auto picture = Stripes({kRed, kBlue, kRed, kBlue2});
+    const int w = picture->GetImgWidth();
+    auto fore = MakeMarker(w, kRows, Across(0, 0));
+    auto back = MakeMarker(w, kRows, Across(1, 1));
+    CCutoutEngine reference;
+    auto copy = Copy(*picture);
+    ASSERT_TRUE(reference.Cutout(copy.get(), fore.get(), back.get()));
+
+    // The same colours in 32 bits give the same mask.
+    auto wide = std::make_unique<CDib>();
+    ASSERT_TRUE(wide->InitDibData(32, w, kRows, 0));
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(wide->m_pBits + y * wide->GetLineBytes() + 4 * x,
+                        picture->m_pBits + y * picture->GetLineBytes() + 3 * x, 3);
+    CCutoutEngine engine;
+    ASSERT_TRUE(engine.Cutout(wide.get(), fore.get(), back.get()));
+    ASSERT_EQ(wide->GetBitCount(), 8);
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(MaskAt(*wide, x, y), MaskAt(*copy, x, y)) << x << "," << y;
+
+    // Grey levels through a colour table.
+    auto grey = std::make_unique<CDib>();
+    ASSERT_TRUE(grey->InitDibData(8, w, kRows, 0));
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < w; ++x)
+            grey->m_pBits[y * grey->GetLineBytes() + x] = (x / kStripe) % 2 ? 30 : 220;
+    CCutoutEngine greyEngine;
+    ASSERT_TRUE(greyEngine.Cutout(grey.get(), fore.get(), back.get()));
+    EXPECT_EQ(greyEngine.GetRegionCount(), 4);
+    ExpectRegion(greyEngine, *grey, StripeCentre(2), 0, 0, "light stripe");
+    ExpectRegion(greyEngine, *grey, StripeCentre(3), 0, 255, "dark stripe");
+
+    // Compressed pixels are refused without touching the picture or the engine's state.
+    grey->InitDibData(8, w, kRows, 7);
+    grey->m_pBMI->bmiHeader.biCompression = BI_RLE8;
+    try {
+        greyEngine.Cutout(grey.get(), fore.get(), back.get());
+        FAIL() << "no error";
+    } catch (const CCutoutError& e) {
+        EXPECT_STREQ(e.what(), "CCutoutEngine => unsupported pixel format");
+    }
+    EXPECT_EQ(grey->m_pBits[0], 7);
+    greyEngine.WaitPresegment();
+    copy = Copy(*picture);
+    EXPECT_TRUE(greyEngine.Cutout(copy.get(), fore.get(), back.get()));
+}
+
+TEST(CutoutEngine, ConcurrentPreparationsGiveTheSameResult)
+{
+    const enginetest::Scene scene;
+    auto picture = scene.Picture(9);
+    auto fore = enginetest::MakeMarker(scene.w, scene.h,
+                                       [](int x, int y) { return y == 180 && x >= 200 && x <= 280; });
+    auto back = enginetest::MakeMarker(scene.w, scene.h, [](int x, int y) { return x == 20 && y >= 100; });
+    CCutoutEngine alone;
+    auto expected = enginetest::Copy(*picture);
+    ASSERT_TRUE(alone.Cutout(expected.get(), fore.get(), back.get()));
+
+    CCutoutEngine engine;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back([&] { engine.Presegment(picture.get()); });
+    auto copy = enginetest::Copy(*picture);
+    const bool made = engine.Cutout(copy.get(), fore.get(), back.get());
+    for (auto& t : workers)
+        t.join();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(engine.GetRegionCount(), alone.GetRegionCount());
+    EXPECT_EQ(std::memcmp(copy->m_pBits, expected->m_pBits,
+                          static_cast<size_t>(expected->GetLineBytes()) * scene.h),
+              0);
+}

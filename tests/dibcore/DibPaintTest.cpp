@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "DibTestUtil.h"
+#include "dibcore/Blend.h"
+#include "dibcore/Dib.h"
+#include "dibcore/DibRegion.h"
+#include "dibcore/FillEffect.h"
+#include "platform/gdi/Gdi.h"
+
+namespace {
+
+// A memory context on a bitmap filled with one colour.
+struct PaintCanvas {
+    CDC dc;
+    CBitmap bitmap;
+    explicit PaintCanvas(COLORREF fill, int w = 8, int h = 8)
+    {
+        EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+        EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&dc, w, h));
+        dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, w, h, fill);
+    }
+    COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
+};
+
+}  // namespace
+
+TEST(DibPaint, PaintStretchesThePartAsked)
+{
+    PaintCanvas canvas(RGB(1, 2, 3));
+    CDib pic;
+    dibtest::Fill24(pic, 4, 1, [](int x, int) { return x < 2 ? RGB(200, 0, 0) : RGB(0, 0, 200); });
+    const RECT src{2, 0, 4, 1};
+    const RECT dest{1, 1, 3, 3};
+    pic.Paint(&canvas.dc, &dest, &src);
+    EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 200));
+    EXPECT_EQ(canvas.At(2, 2), RGB(0, 0, 200));
+    EXPECT_EQ(canvas.At(3, 3), RGB(1, 2, 3));
+    EXPECT_EQ(canvas.At(0, 0), RGB(1, 2, 3));
+
+    // An empty source is the whole picture; the context's origin is honoured.
+    canvas.dc.SetViewportOrg(4, 4);
+    const RECT whole{0, 0, 0, 0};
+    const RECT at{0, 0, 4, 1};
+    pic.Paint(&canvas.dc, &at, &whole);
+    canvas.dc.SetViewportOrg(0, 0);
+    EXPECT_EQ(canvas.At(4, 4), RGB(200, 0, 0));
+    EXPECT_EQ(canvas.At(7, 4), RGB(0, 0, 200));
+    EXPECT_EQ(canvas.At(4, 5), RGB(1, 2, 3));
+}
+
+TEST(DibPaint, PaintAlphaBlendsOverTheBackground)
+{
+    PaintCanvas canvas(RGB(0, 0, 200));
+    CDib pic;
+    ASSERT_TRUE(pic.InitDibData(24, 3, 1, 0));
+    for (int x = 0; x < 3; ++x) {
+        pic.m_pBits[3 * x] = 0;       // blue
+        pic.m_pBits[3 * x + 1] = 50;  // green
+        pic.m_pBits[3 * x + 2] = 250; // red
+    }
+    CDib alpha;
+    ASSERT_TRUE(alpha.InitDibData(8, 3, 1, 0));
+    alpha.m_pBits[0] = 255;
+    alpha.m_pBits[1] = 102;  // two fifths
+    alpha.m_pBits[2] = 0;
+    const RECT dest{1, 1, 4, 2};
+    const RECT src{0, 0, 3, 1};
+    pic.PaintAlpha(&canvas.dc, &dest, &src, &alpha, POINT{0, 0}, 0);
+    EXPECT_EQ(canvas.At(1, 1), RGB(250, 50, 0));
+    EXPECT_EQ(canvas.At(2, 1), RGB(100, 20, 120));
+    EXPECT_EQ(canvas.At(3, 1), RGB(0, 0, 200));
+    EXPECT_EQ(canvas.At(1, 2), RGB(0, 0, 200));
+
+    // A shadow offset paints the shape in the shadow colour first, moved by the offset.
+    PaintCanvas shadowed(RGB(255, 255, 255));
+    // A 2 x 2 destination whose top-left pixel alone is opaque leaves the shadow room.
+    CDib padded;
+    ASSERT_TRUE(padded.InitDibData(24, 2, 2, 90));
+    CDib paddedAlpha;
+    ASSERT_TRUE(paddedAlpha.InitDibData(8, 2, 2, 0));
+    paddedAlpha.RowBits(1)[0] = 255;
+    const RECT room{2, 2, 4, 4};
+    padded.PaintAlpha(&shadowed.dc, &room, nullptr, &paddedAlpha, POINT{1, 1}, RGB(0, 0, 0));
+    EXPECT_EQ(shadowed.At(2, 2), RGB(90, 90, 90));
+    EXPECT_EQ(shadowed.At(3, 3), RGB(0, 0, 0));
+    EXPECT_EQ(shadowed.At(3, 2), RGB(255, 255, 255));
+}
+
+TEST(DibPaint, BlendMaskAndOpacity)
+{
+    PaintCanvas canvas(RGB(0, 0, 0));
+    CDib pic;
+    ASSERT_TRUE(pic.InitDibData(24, 4, 2, 200));
+    CBlend blend;
+    blend.m_rect = CRect(0, 0, 2, 2);  // the left half of a 4 x 2 picture
+    blend.m_nWidth = 4;
+    blend.m_nHeight = 2;
+    blend.m_nAlpha = 255;
+    blend.m_pMask = new CDib;
+    ASSERT_TRUE(blend.m_pMask->InitDibData(8, 2, 2, 255));
+    blend.m_pMask->m_pBits[0] = 0;  // bottom-left pixel of the mask hides the picture
+    ASSERT_TRUE(pic.PaintCrop(&canvas.dc, nullptr, &blend, RECT{0, 0, 4, 2}, RGB(255, 255, 0), FALSE));
+    EXPECT_EQ(canvas.At(0, 0), RGB(200, 200, 200));
+    EXPECT_EQ(canvas.At(0, 1), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(3, 0), RGB(0, 0, 0));  // outside the blend rectangle
+
+    blend.m_nAlpha = 51;  // a fifth
+    ASSERT_TRUE(pic.PaintCrop(&canvas.dc, nullptr, &blend, RECT{4, 4, 8, 6}, RGB(255, 255, 0), FALSE));
+    EXPECT_EQ(canvas.At(5, 4), RGB(40, 40, 40));
+}
+
+TEST(DibPaint, GradientsAndBorders)
+{
+    PaintCanvas canvas(RGB(9, 9, 9));
+    const _FillEffect fill{RGB(255, 0, 0), RGB(0, 0, 255), FILL_MODE_LINEAR, 0, FILL_STYLE_TWO_COLOURS};
+    // The gradient spans the reference; only the target is painted.
+    DrawFillEffect(&canvas.dc, RECT{0, 0, 4, 1}, RECT{0, 0, 7, 1}, &fill);
+    EXPECT_EQ(canvas.At(0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(canvas.At(3, 0), RGB(128, 0, 128));
+    EXPECT_EQ(canvas.At(4, 0), RGB(9, 9, 9));
+
+    CDib pic;
+    ASSERT_TRUE(pic.InitDibData(24, 5, 1, 0));
+    ASSERT_TRUE(pic.FillGradient(&canvas.dc, &fill, RECT{0, 0, 0, 0}));
+    EXPECT_EQ(pic.GetPointColor(4, 0), RGB(0, 0, 255));
+
+    CDibRegion border;
+    ASSERT_TRUE(border.InitRegion(8, 1, 255));
+    ASSERT_TRUE(border.AddSelect(RECT{0, 0, 8, 1}, RGN_SHAPE_RECT));
+    border.PaintBorder(&canvas.dc, RECT{0, 3, 8, 4}, RGB(0, 0, 0), RGB(255, 255, 255), 0);
+    EXPECT_EQ(canvas.At(0, 3), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(3, 3), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.At(4, 3), RGB(255, 255, 255));
+    border.PaintBorder(&canvas.dc, RECT{0, 3, 8, 4}, RGB(0, 0, 0), RGB(255, 255, 255), 1);
+    EXPECT_EQ(canvas.At(3, 3), RGB(255, 255, 255));  // the dashes moved by one
+}

@@ -1,0 +1,203 @@
+// The line object: its click size, handle drags, snapping, styles, bands and arrow heads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DocTestSupport.h"
+#include "document/PalLine.h"
+
+namespace linetest {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int CountNonWhite(const std::vector<COLORREF>& px, int width, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += px[static_cast<size_t>(y * width + x)] != RGB(255, 255, 255);
+    return n;
+}
+
+TEST(PalLine, ClickGivesAFallingHundredUnitLine)
+{
+    doctest::TestDoc doc;
+    CPalLine line(30, 40, &doc.Paper());
+    line.SetStartRect(30, 40);
+    POINT ends[2];
+    line.GetEnds(TRUE, ends);
+    EXPECT_EQ(CPoint(ends[0]), CPoint(30, 40));
+    EXPECT_EQ(CPoint(ends[1]), CPoint(130, 140));
+    EXPECT_EQ(line.m_ptFirst, CPoint(30, 40));
+}
+
+TEST(PalLine, HandlesFollowTheDiagonal)
+{
+    doctest::TestDoc doc;
+    CPalLine line(0, 0, &doc.Paper());
+    line.SetRect(0, 0, 100, 50);
+    const struct {
+        BOOL falling;
+        int handle, mapped;
+    } cases[] = {{TRUE, 1, 1}, {TRUE, 2, 5}, {FALSE, 1, 3}, {FALSE, 2, 7}, {FALSE, 6, 6}};
+    for (const auto& c : cases) {
+        line.m_bFalling = c.falling;
+        int h = c.handle;
+        CPoint pt;
+        line.GetHandle(pt, h);
+        EXPECT_EQ(h, c.mapped);
+    }
+}
+
+TEST(PalLine, DraggingAnEndOfARotatedLineUprightsIt)
+{
+    doctest::TestDoc doc;
+    doctest::TestView view(400, 300);
+    CPalLine line(0, 0, &doc.Paper());
+    line.SetRect(0, 0, 200, 0);
+    line.m_rectSeg = line.m_rectSegSaved = CRect(0, 0, 200, 0);
+    line.SetAngle(30 * kPi / 180);
+    const CPoint fixedEnd = CPalObj::RotatePoint(CPoint(0, 0), line.m_dAngle, CPoint(100, 0));
+    line.MoveHandleTo(0, 300, 100, 5, &view);
+    EXPECT_EQ(line.m_dAngle, 0.0);
+    EXPECT_EQ(line.m_ptAnchor, fixedEnd);
+    EXPECT_EQ(line.m_rectSeg, CRect(fixedEnd.x, fixedEnd.y, 300, 100));
+    EXPECT_EQ(line.m_rectTrack, PalGeo::Normalised(CRect(fixedEnd.x, fixedEnd.y, 300, 100)));
+    EXPECT_EQ(line.m_ptFirst, fixedEnd); // the first point was the fixed end
+}
+
+TEST(PalLine, ShiftDragSnapsToThirtyDegrees)
+{
+    doctest::TestDoc doc;
+    doctest::TestView view(400, 300);
+    const struct {
+        double deg, want;
+    } cases[] = {{44, 30}, {46, 60}};
+    for (const auto& c : cases) {
+        CPalLine line(0, 0, &doc.Paper());
+        line.SetRect(0, 0, 100, 100);
+        const int x = static_cast<int>(std::lround(400 * std::cos(c.deg * kPi / 180)));
+        const int y = -static_cast<int>(std::lround(400 * std::sin(c.deg * kPi / 180)));
+        line.MoveHandleTo(PalGeo::kShift, x, y, 5, &view);
+        const CRect s = line.m_rectSeg;
+        const double got = std::atan2(-(double)(s.bottom - s.top), (double)(s.right - s.left)) * 180 / kPi;
+        EXPECT_NEAR(got, c.want, 0.5) << c.deg;
+    }
+}
+
+TEST(PalLine, StyleIndexSetsThePen)
+{
+    CPalLine line;
+    line.SetStyleIndex(6);
+    EXPECT_EQ(line.m_effect.m_logPen.lopnStyle, static_cast<UINT>(PS_SOLID));
+    EXPECT_EQ(line.m_effect.m_logPen.lopnWidth.x, 2);
+    EXPECT_EQ(line.m_effect.m_logPen.lopnWidth.y, 2);
+    line.SetStyleIndex(9);
+    EXPECT_EQ(line.m_effect.m_logPen.lopnWidth.x, 8);
+    line.SetStyleIndex(2);
+    EXPECT_EQ(line.m_effect.m_logPen.lopnStyle, static_cast<UINT>(PS_DOT));
+    EXPECT_EQ(line.m_effect.m_logPen.lopnWidth.x, 1);
+}
+
+TEST(PalLine, WidthFourIsABandPaintedInThePenColour)
+{
+    // With the pen itself invisible, only a band shows: a width-3 line paints nothing, a width-4
+    // line paints its band.
+    for (int width : {3, 4}) {
+        doctest::TestDoc doc;
+        doctest::TestView view(200, 100);
+        CPalLine line(20, 50, &doc.Paper());
+        line.SetRect(20, 50, 180, 50);
+        line.m_effect.m_logPen.lopnStyle = PS_NULL;
+        line.m_effect.m_logPen.lopnWidth.x = width;
+        line.m_effect.m_logPen.lopnColor = RGB(200, 0, 0);
+        line.Draw(&view.Canvas().DC());
+        const int painted = CountNonWhite(view.Canvas().Pixels(), 200, 0, 0, 200, 100);
+        if (width == 3)
+            EXPECT_EQ(painted, 0);
+        else
+            EXPECT_GT(painted, 100);
+    }
+}
+
+TEST(PalLine, BoundsReachTheEndAreasOfThinLinesWithEnds)
+{
+    doctest::TestDoc doc;
+    CPalLine line(100, 100, &doc.Paper());
+    line.SetRect(100, 100, 300, 100);
+    CRect plain;
+    line.GetBoundRect(plain, TRUE);
+    EXPECT_EQ(plain.left, 100);
+    EXPECT_EQ(plain.right, 300);
+    line.m_effect.m_nLineFlag = 1;
+    line.m_effect.m_nLineEnd = CPalLine::kEndOpen;
+    line.m_effect.m_logPen.lopnWidth.x = 2;
+    CRect withEnds;
+    line.GetBoundRect(withEnds, TRUE);
+    EXPECT_EQ(withEnds, CRect(100 - 21, 100 - 21, 300 + 21, 100 + 21)); // 3 × width + 15
+}
+
+TEST(PalLine, StartArrowStaysAtTheFirstPointWhenTheLineIsFlippedOver)
+{
+    doctest::TestDoc doc;
+    doctest::TestView view(240, 160);
+    CPalLine line(100, 100, &doc.Paper());
+    line.SetRect(100, 100, 200, 100);
+    line.m_rectSeg = line.m_rectSegSaved = CRect(100, 100, 200, 100);
+    line.m_effect.m_nLineFlag = 1;
+    line.m_effect.m_nLineStart = CPalLine::kStartFilled;
+    line.m_effect.m_sizeLineEnd = CSize(8, 4);
+    // Drag the far end past the first point to the left.
+    line.MoveHandleTo(0, 20, 100, 5, &view);
+    line.InvalidateChange(&view);
+    EXPECT_EQ(line.m_ptFirst, CPoint(100, 100));
+    view.Canvas().DC().PatBlt(-1000, -1000, 5000, 5000, WHITENESS);
+    line.Draw(&view.Canvas().DC());
+    const std::vector<COLORREF> px = view.Canvas().Pixels();
+    // The head's wings lie beside the line just left of the first point (page x about 80..100),
+    // and nowhere near the other end.
+    EXPECT_GT(CountNonWhite(px, 240, 78, 90, 96, 95), 0);
+    EXPECT_EQ(CountNonWhite(px, 240, 19, 88, 40, 95), 0);
+}
+
+} // namespace linetest
+
+namespace linetest {
+
+TEST(PalLine, HitWithinFiveUnitsOfItsAxis)
+{
+    doctest::TestDoc doc;
+    CPalLine line(0, 100, &doc.Paper());
+    line.SetRect(0, 100, 200, 100);
+    const struct {
+        int x, y;
+        bool hit;
+    } cases[] = {{100, 100, true}, {100, 104, true}, {100, 96, true}, {100, 107, false}, {250, 100, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(line.HitTest(c.x, c.y, nullptr, FALSE) != 0, c.hit) << c.x << "," << c.y;
+    // Turned a quarter turn about its centre, the line stands upright through (100, 100).
+    line.SetAngle(kPi / 2);
+    EXPECT_NE(line.HitTest(102, 20, nullptr, FALSE), 0);
+    EXPECT_EQ(line.HitTest(20, 100, nullptr, FALSE), 0);
+}
+
+} // namespace linetest
+
+namespace linetest {
+
+TEST(PalLine, MoveByCarriesSegmentAndFirstPoint)
+{
+    doctest::TestDoc doc;
+    CPalLine line(100, 50, &doc.Paper());
+    line.SetRect(0, 50, 100, 150);
+    line.m_rectSeg = line.m_rectSegSaved = CRect(100, 50, 0, 150);
+    line.MoveBy(10, 20, nullptr);
+    EXPECT_EQ(line.m_rectSeg, CRect(110, 70, 10, 170));
+    EXPECT_EQ(line.m_rectTrack, CRect(10, 70, 110, 170));
+    EXPECT_EQ(line.m_ptFirst, CPoint(110, 70));
+    line.InvalidateChange(nullptr);
+    EXPECT_EQ(line.m_rect, CRect(10, 70, 110, 170));
+    EXPECT_EQ(line.m_ptFirstSaved, CPoint(110, 70));
+}
+
+} // namespace linetest
