@@ -34,6 +34,7 @@ CString StorageName(DWORD number)
 
 COleClientItem::COleClientItem(COleDocument* pContainerDoc)
 {
+    m_xSite.m_pItem = this;
     if (pContainerDoc)
         pContainerDoc->AddItem(this);
 }
@@ -323,12 +324,6 @@ HRESULT COleClientItem::InternalQueryInterface(REFIID riid, void** ppv)
 }
 
 // ---- the site ---------------------------------------------------------------------------------
-
-COleClientItem* COleClientItem::XSite::Item()
-{
-    return reinterpret_cast<COleClientItem*>(reinterpret_cast<char*>(this) -
-                                             offsetof(COleClientItem, m_xSite));
-}
 
 HRESULT COleClientItem::XSite::QueryInterface(REFIID riid, void** ppv)
 {

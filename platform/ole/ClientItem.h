@@ -118,7 +118,8 @@ protected:
         HRESULT OnPosRectChange(LPCRECT lprcPosRect) override;
         void OnViewChange(DVASPECT dwAspect) override;
         void OnDataChange() override;
-        COleClientItem* Item();
+        COleClientItem* Item() { return m_pItem; }
+        COleClientItem* m_pItem = nullptr;
     } m_xSite;
     friend class XSite;
     friend class COleDocument;

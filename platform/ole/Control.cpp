@@ -44,8 +44,7 @@ COleControl::COleControl()
 
 COleControl::~COleControl()
 {
-    if (m_hWnd)
-        DestroyWindow();
+    DestroyControlWindows();
     if (m_pClientSite) {
         IOleClientSite* site = m_pClientSite;
         m_pClientSite = nullptr;
@@ -124,15 +123,26 @@ void COleControl::GetControlSize(int* pcx, int* pcy) const
 
 BOOL COleControl::GetRectInContainer(LPRECT lpRect)
 {
-    if (!m_hWnd || !lpRect)
+    if (!m_pReflect || !m_pReflect->GetSafeHwnd() || !lpRect)
         return FALSE;
     CRect rc;
-    GetWindowRect(&rc);
-    CWnd* parent = GetParent();
-    if (parent)
-        parent->ScreenToClient(&rc);
+    m_pReflect->GetWindowRect(&rc);
+    CWnd* container = m_pReflect->GetParent();
+    if (container)
+        container->ScreenToClient(&rc);
     *lpRect = rc;
     return TRUE;
+}
+
+void COleControl::DestroyControlWindows()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_pReflect) {
+        if (m_pReflect->GetSafeHwnd())
+            m_pReflect->DestroyWindow();
+        m_pReflect.reset();
+    }
 }
 
 BOOL COleControl::SetRectInContainer(LPCRECT lpRect)
@@ -173,13 +183,23 @@ HRESULT COleControl::OnActivateInPlace(BOOL bUIActivate, MSG*)
         if (FAILED(hr))
             return hr;
         CWnd* pParent = CWnd::FromHandle(parent);
-        if (!pParent ||
-            !CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pos, pParent, 0))
+        if (!pParent)
             return E_FAIL;
+        auto reflect = std::make_unique<CWnd>();
+        const CRect place(pos);
+        if (!reflect->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                               place, pParent, 0))
+            return E_FAIL;
+        m_pReflect = std::move(reflect);
+        if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, place.Width(), place.Height()),
+                      m_pReflect.get(), 0)) {
+            DestroyControlWindows();
+            return E_FAIL;
+        }
         m_bInPlaceActive = TRUE;
         m_pClientSite->OnInPlaceActivate();
-    } else if (m_hWnd && !IsWindowVisible()) {
-        ShowWindow(SW_SHOW);
+    } else if (m_pReflect && !m_pReflect->IsWindowVisible()) {
+        m_pReflect->ShowWindow(SW_SHOW);
     }
     if (bUIActivate && !m_bUIActive && m_bInPlaceActive) {
         m_bUIActive = TRUE;
@@ -421,8 +441,8 @@ HRESULT COleControl::DoVerb(LONG iVerb, IOleClientSite* pActiveSite)
         return OnActivateInPlace(FALSE, nullptr);
     case OLEIVERB_HIDE:
         UIDeactivate();
-        if (m_hWnd)
-            ShowWindow(SW_HIDE);
+        if (m_pReflect && m_pReflect->GetSafeHwnd())
+            m_pReflect->ShowWindow(SW_HIDE);
         return S_OK;
     default:
         return OLEOBJ_S_INVALIDVERB;
@@ -483,8 +503,7 @@ HRESULT COleControl::InPlaceDeactivate()
     if (!m_bInPlaceActive)
         return S_OK;
     m_bInPlaceActive = FALSE;
-    if (m_hWnd)
-        DestroyWindow();
+    DestroyControlWindows();
     if (m_pClientSite) {
         m_pClientSite->OnInPlaceDeactivate();
         m_pClientSite->OnViewChange(DVASPECT_CONTENT);
@@ -496,8 +515,12 @@ HRESULT COleControl::SetObjectRects(LPCRECT lprcPosRect, LPCRECT)
 {
     if (!lprcPosRect)
         return E_POINTER;
-    if (m_hWnd)
-        MoveWindow(lprcPosRect, TRUE);
+    if (m_pReflect && m_pReflect->GetSafeHwnd()) {
+        const CRect place(*lprcPosRect);
+        m_pReflect->MoveWindow(place, TRUE);
+        if (m_hWnd)
+            MoveWindow(0, 0, place.Width(), place.Height(), TRUE);
+    }
     return S_OK;
 }
 

@@ -123,6 +123,7 @@ public:
 protected:
     void OnPaint();
     void OnFinalRelease() override;
+    void DestroyControlWindows();
 
     SIZEL m_sizeExtent{};
     IOleClientSite* m_pClientSite = nullptr;
@@ -132,6 +133,10 @@ protected:
     IID m_iidPrimary{};
     IID m_iidEvents{};
     std::unique_ptr<CConnectionPoint> m_pEvents;
+    // While active in place: the window between the container's window and the control's, placed
+    // where the container wants the control, so that the container window is the control's
+    // grandparent.
+    std::unique_ptr<CWnd> m_pReflect;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -135,12 +135,21 @@ TEST_F(Host, AnItemGoesFromLoadedToUIActiveAndBackAndIsDrawnFromItsRecordingWhil
     EXPECT_EQ(COleClientItem::activeUIState, item->GetItemState());
     EXPECT_EQ(item, m_doc.GetInPlaceActiveItem(m_view));
     EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow | ocx::kFlagToolBars, Flags(item));
-    CWnd* ctl = m_view->GetWindow(GW_CHILD);
+    // The control's window sits inside a window placed where the container wants it, so that
+    // the container's window is the control's grandparent.
+    CWnd* place = m_view->GetWindow(GW_CHILD);
+    ASSERT_NE(nullptr, place);
+    CWnd* ctl = place->GetWindow(GW_CHILD);
     ASSERT_NE(nullptr, ctl);
+    ASSERT_NE(nullptr, dynamic_cast<COleControl*>(ctl));
+    EXPECT_EQ(m_view, ctl->GetParent()->GetParent());
     CRect placed;
-    ctl->GetWindowRect(&placed);
+    place->GetWindowRect(&placed);
     m_view->ScreenToClient(&placed);
-    EXPECT_EQ(item->m_pos, placed); // where the container put it
+    EXPECT_EQ(item->m_pos, placed);
+    CRect inside;
+    ctl->GetClientRect(&inside);
+    EXPECT_EQ(item->m_pos.Size(), inside.Size());
 
     // While active the control paints its own window.
     Call(item, ocx::DISPID_SetColor, RGB(0, 160, 0));
@@ -191,10 +200,10 @@ TEST_F(Host, ExtentChangesReachTheContainerAndMovesAreNegotiated)
 
     // The control asks for a new place while active; the item grants it and moves the window.
     ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
-    IOleInPlaceObject* ip = nullptr;
-    CWnd* ctl = m_view->GetWindow(GW_CHILD);
-    ASSERT_NE(nullptr, ctl);
-    COleControl* control = dynamic_cast<COleControl*>(ctl);
+    CWnd* place = m_view->GetWindow(GW_CHILD);
+    ASSERT_NE(nullptr, place);
+    CWnd* inner = place->GetWindow(GW_CHILD);
+    COleControl* control = dynamic_cast<COleControl*>(inner);
     ASSERT_NE(nullptr, control);
     const CRect wanted(30, 40, 130, 90);
     EXPECT_TRUE(control->SetRectInContainer(&wanted));
@@ -202,7 +211,9 @@ TEST_F(Host, ExtentChangesReachTheContainerAndMovesAreNegotiated)
     CRect now;
     ASSERT_TRUE(control->GetRectInContainer(&now));
     EXPECT_EQ(wanted, now);
-    (void)ip;
+    CRect inside;
+    control->GetClientRect(&inside);
+    EXPECT_EQ(wanted.Size(), inside.Size());
     item->Close(OLECLOSE_NOSAVE);
     EXPECT_EQ(COleClientItem::loadedState, item->GetItemState());
 }
