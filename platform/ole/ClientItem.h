@@ -111,6 +111,7 @@ protected:
         ULONG Release() override;
         HRESULT SaveObject() override;
         HRESULT GetWindowContext(HWND* phwndParent, RECT* prcPosRect) override;
+        BOOL MessageReflect() override { return FALSE; }
         HRESULT OnInPlaceActivate() override;
         HRESULT OnUIActivate() override;
         HRESULT OnUIDeactivate(BOOL fUndoable) override;

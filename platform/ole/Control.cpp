@@ -121,13 +121,21 @@ void COleControl::GetControlSize(int* pcx, int* pcy) const
     *pcy = mvole_control::HimetricToPixels(m_sizeExtent.cy);
 }
 
+CWnd* COleControl::PlacingWindow()
+{
+    if (m_pReflect && m_pReflect->GetSafeHwnd())
+        return m_pReflect.get();
+    return m_hWnd ? this : nullptr;
+}
+
 BOOL COleControl::GetRectInContainer(LPRECT lpRect)
 {
-    if (!m_pReflect || !m_pReflect->GetSafeHwnd() || !lpRect)
+    CWnd* placing = PlacingWindow();
+    if (!placing || !lpRect)
         return FALSE;
     CRect rc;
-    m_pReflect->GetWindowRect(&rc);
-    CWnd* container = m_pReflect->GetParent();
+    placing->GetWindowRect(&rc);
+    CWnd* container = placing->GetParent();
     if (container)
         container->ScreenToClient(&rc);
     *lpRect = rc;
@@ -185,21 +193,27 @@ HRESULT COleControl::OnActivateInPlace(BOOL bUIActivate, MSG*)
         CWnd* pParent = CWnd::FromHandle(parent);
         if (!pParent)
             return E_FAIL;
-        auto reflect = std::make_unique<CWnd>();
         const CRect place(pos);
-        if (!reflect->CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                               place, pParent, 0))
-            return E_FAIL;
-        m_pReflect = std::move(reflect);
-        if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, place.Width(), place.Height()),
-                      m_pReflect.get(), 0)) {
-            DestroyControlWindows();
-            return E_FAIL;
+        if (m_pClientSite->MessageReflect()) {
+            if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, place, pParent, 0))
+                return E_FAIL;
+        } else {
+            auto reflect = std::make_unique<CWnd>();
+            if (!reflect->CreateEx(0, nullptr, nullptr,
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, place, pParent,
+                                   0))
+                return E_FAIL;
+            m_pReflect = std::move(reflect);
+            if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE,
+                          CRect(0, 0, place.Width(), place.Height()), m_pReflect.get(), 0)) {
+                DestroyControlWindows();
+                return E_FAIL;
+            }
         }
         m_bInPlaceActive = TRUE;
         m_pClientSite->OnInPlaceActivate();
-    } else if (m_pReflect && !m_pReflect->IsWindowVisible()) {
-        m_pReflect->ShowWindow(SW_SHOW);
+    } else if (CWnd* placing = PlacingWindow(); placing && !placing->IsWindowVisible()) {
+        placing->ShowWindow(SW_SHOW);
     }
     if (bUIActivate && !m_bUIActive && m_bInPlaceActive) {
         m_bUIActive = TRUE;
@@ -441,8 +455,8 @@ HRESULT COleControl::DoVerb(LONG iVerb, IOleClientSite* pActiveSite)
         return OnActivateInPlace(FALSE, nullptr);
     case OLEIVERB_HIDE:
         UIDeactivate();
-        if (m_pReflect && m_pReflect->GetSafeHwnd())
-            m_pReflect->ShowWindow(SW_HIDE);
+        if (CWnd* placing = PlacingWindow())
+            placing->ShowWindow(SW_HIDE);
         return S_OK;
     default:
         return OLEOBJ_S_INVALIDVERB;
@@ -515,11 +529,13 @@ HRESULT COleControl::SetObjectRects(LPCRECT lprcPosRect, LPCRECT)
 {
     if (!lprcPosRect)
         return E_POINTER;
+    const CRect place(*lprcPosRect);
     if (m_pReflect && m_pReflect->GetSafeHwnd()) {
-        const CRect place(*lprcPosRect);
         m_pReflect->MoveWindow(place, TRUE);
         if (m_hWnd)
             MoveWindow(0, 0, place.Width(), place.Height(), TRUE);
+    } else if (m_hWnd) {
+        MoveWindow(place, TRUE);
     }
     return S_OK;
 }

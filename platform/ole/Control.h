@@ -124,6 +124,8 @@ protected:
     void OnPaint();
     void OnFinalRelease() override;
     void DestroyControlWindows();
+    // The window the container places: the one in between, or the control's own.
+    CWnd* PlacingWindow();
 
     SIZEL m_sizeExtent{};
     IOleClientSite* m_pClientSite = nullptr;

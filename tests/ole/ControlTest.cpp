@@ -427,3 +427,74 @@ TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
 }
 
 } // namespace controltest
+
+namespace controltest {
+
+// A control made as a child window of a dialog-like window, by ProgID and by class id.
+class Dialog : public oletest::RegisteredModule {
+protected:
+    void SetUp() override
+    {
+        oletest::RegisteredModule::SetUp();
+        ASSERT_TRUE(m_dlg.CreateEx(0, nullptr, "dialog", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                   nullptr));
+    }
+    void TearDown() override { m_dlg.DestroyWindow(); }
+    CWnd m_dlg;
+};
+
+TEST_F(Dialog, ControlsAreChildWindowsMadeByProgIDAndByClassID)
+{
+    CLSID byProgID = GUID_NULL;
+    ASSERT_EQ(S_OK, CLSIDFromProgID(ocx::kProgID, &byProgID));
+    COleControlSite first(&m_dlg), second(&m_dlg);
+    ASSERT_EQ(S_OK,
+              first.CreateControl(byProgID, "first", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), 1001));
+    ASSERT_EQ(S_OK, second.CreateControl(ocx::CLSID_TestOcx, "second", WS_CHILD | WS_VISIBLE,
+                                         CRect(100, 10, 180, 70), 1002));
+    CWnd* a = m_dlg.GetDlgItem(1001);
+    CWnd* b = m_dlg.GetDlgItem(1002);
+    ASSERT_EQ(first.GetControlWnd(), a);
+    ASSERT_EQ(second.GetControlWnd(), b);
+    EXPECT_EQ(&m_dlg, a->GetParent());
+    CRect r;
+    b->GetWindowRect(&r);
+    m_dlg.ScreenToClient(&r);
+    EXPECT_EQ(CRect(100, 10, 180, 70), r);
+
+    // Calls through the site reach the right control and show in its window.
+    static const BYTE oneLong[] = VTS_I4;
+    second.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(250, 128, 0));
+    b->UpdateWindow();
+    a->UpdateWindow();
+    {
+        CClientDC dcb(b), dca(a);
+        EXPECT_EQ(RGB(250, 128, 0), dcb.GetPixel(3, 3));
+        EXPECT_EQ(RGB(0, 0, 255), dca.GetPixel(3, 3));
+    }
+    LONG flags = 0;
+    first.InvokeHelper(ocx::DISPID_GetFlags, DISPATCH_METHOD, VT_I4, &flags, nullptr);
+    EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow, flags); // active in place, no user interface taken
+
+    first.DestroyControl();
+    EXPECT_EQ(nullptr, m_dlg.GetDlgItem(1001));
+    EXPECT_NE(nullptr, m_dlg.GetDlgItem(1002));
+}
+
+TEST_F(Dialog, AClassThatIsNotRegisteredMakesNoWindow)
+{
+    COleControlSite site(&m_dlg);
+    const CLSID nobody = {0x02020202, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(REGDB_E_CLASSNOTREG,
+              site.CreateControl(nobody, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), 5));
+    EXPECT_EQ(nullptr, site.GetControlWnd());
+    EXPECT_EQ(nullptr, m_dlg.GetWindow(GW_CHILD));
+    try {
+        site.InvokeHelper(1, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        ADD_FAILURE() << "a call without a control";
+    } catch (COleException* e) {
+        e->Delete();
+    }
+}
+
+} // namespace controltest
