@@ -1,5 +1,7 @@
 #include "platform/ole/Control.h"
 
+#include <cstring>
+
 #include "platform/base/Archive.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiDefs.h"
@@ -67,8 +69,34 @@ void COleControl::InitializeIIDs(const IID* piidPrimary, const IID* piidEvents)
     m_pEvents = piidEvents ? std::make_unique<CConnectionPoint>(this, this, *piidEvents) : nullptr;
 }
 
+namespace mvole_control {
+const AFX_EVENTMAP_ENTRY g_noEvents[] = {{nullptr, DISPID_UNKNOWN, nullptr}};
+}
+
+const AFX_EVENTMAP COleControl::eventMap = {nullptr, &mvole_control::g_noEvents[0]};
+
+const AFX_EVENTMAP* COleControl::GetEventMap() const
+{
+    return &COleControl::eventMap;
+}
+
+const AFX_EVENTMAP_ENTRY* COleControl::FindEvent(DISPID dispid) const
+{
+    for (const AFX_EVENTMAP* map = GetEventMap(); map; map = map->pBaseMap)
+        for (const AFX_EVENTMAP_ENTRY* e = map->lpEntries; e && e->pszName; ++e)
+            if (e->dispid == dispid)
+                return e;
+    return nullptr;
+}
+
 void COleControl::FireEvent(DISPID dispid, const BYTE* pbParams, ...)
 {
+    // Arguments read with other codes than the sinks expect would be garbage.
+    if (const AFX_EVENTMAP_ENTRY* e = FindEvent(dispid)) {
+        const char* given = pbParams ? reinterpret_cast<const char*>(pbParams) : "";
+        if (std::strcmp(given, e->pbParams ? e->pbParams : "") != 0)
+            AfxThrowOleException(DISP_E_TYPEMISMATCH);
+    }
     if (!m_pEvents)
         return;
     va_list ap;

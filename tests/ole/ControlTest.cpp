@@ -273,6 +273,21 @@ TEST_F(Host, AnEventFiredInsideAMethodReachesTheItemsSinkBeforeTheCallReturns)
     ASSERT_EQ(1u, sink->events.size());
     EXPECT_EQ(ocx::DISPID_Operation, sink->events[0].dispid);
     EXPECT_EQ(RGB(0, 0, 255), colorWhenFired); // fired before the change, as the control does
+
+    // An event fired with arguments its declaration does not have reaches nobody and the caller
+    // hears of it.
+    IDispatch* disp = nullptr;
+    ASSERT_EQ(S_OK, item->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+    COleDispatchDriver d(disp);
+    try {
+        d.InvokeHelper(ocx::DISPID_FireMismatched, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        ADD_FAILURE() << "a mismatched event was fired";
+    } catch (COleDispatchException* e) {
+        EXPECT_EQ(DISP_E_TYPEMISMATCH, e->m_scError);
+        e->Delete();
+    }
+    EXPECT_EQ(1u, sink->events.size());
+
     EXPECT_EQ(S_OK, cp->Unadvise(cookie));
     cp->Release();
     sink->Release();
