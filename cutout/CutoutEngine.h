@@ -64,6 +64,7 @@ public:
 
     struct LabelMap;
     struct Picture;
+    struct Scratch;
 
 private:
     std::shared_ptr<const LabelMap> AcquireLabelMap(const Picture& pic);
@@ -83,6 +84,8 @@ private:
     std::condition_variable m_ready;
     bool m_bBusy = false;
     std::mutex m_cutMutex; // one cut-out at a time on this engine
+    // Working memory of the cut-outs, kept from one stroke to the next.
+    std::unique_ptr<Scratch> m_scratch;
 
     double m_beta = 5000.0;
     float m_lambda = 0.5f;

@@ -223,6 +223,20 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
 
 namespace dibcore_dibfile {
 
+// The header ThReadBmpInfo gives for a file.
+void FillInfoHeader(BITMAPINFO* pInfo, int w, int h, int bits)
+{
+    std::memset(pInfo, 0, sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER& ih = pInfo->bmiHeader;
+    ih.biSize = sizeof(BITMAPINFOHEADER);
+    ih.biWidth = w;
+    ih.biHeight = h;
+    ih.biPlanes = 1;
+    ih.biBitCount = static_cast<WORD>(bits);
+    ih.biCompression = BI_RGB;
+    ih.biSizeImage = static_cast<DWORD>(mv_min<std::size_t>(DibLineBytes(w, bits) * std::size_t(h), 0xFFFFFFFFu));
+}
+
 // A normalised copy of a header, its colour table and rows.
 bool CopyFromHeader(CDib& dib, const BITMAPINFO* pBMI, const BYTE* pBits)
 {
@@ -379,15 +393,7 @@ int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo)
     int bits = 0;
     if (pInfo == nullptr || !dibcore_io::PingFile(pszPath, w, h, bits))
         return -1;
-    std::memset(pInfo, 0, sizeof(BITMAPINFOHEADER));
-    BITMAPINFOHEADER& ih = pInfo->bmiHeader;
-    ih.biSize = sizeof(BITMAPINFOHEADER);
-    ih.biWidth = w;
-    ih.biHeight = h;
-    ih.biPlanes = 1;
-    ih.biBitCount = static_cast<WORD>(bits);
-    ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(mv_min<std::size_t>(DibLineBytes(w, bits) * std::size_t(h), 0xFFFFFFFFu));
+    dibcore_dibfile::FillInfoHeader(pInfo, w, h, bits);
     return 0;
 }
 
@@ -402,11 +408,14 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
         *ppBits = nullptr;
     if (pFitted == nullptr || ppBits == nullptr || box.cx <= 0 || box.cy <= 0 || !DibSizeAllowed(box.cx, box.cy))
         return 0;
-    BITMAPINFO fileInfo;
-    if (ThReadBmpInfo(pszPath, &fileInfo) != 0)
+    std::vector<BYTE> bytes;
+    int fw = 0;
+    int fh = 0;
+    int fileBits = 0;
+    const int typeHint = dibcore_io::TypeFromName(pszPath);
+    if (!dibcore_io::ReadWholeFile(pszPath, bytes) ||
+        !dibcore_io::PingBuffer(bytes.data(), bytes.size(), typeHint, fw, fh, fileBits))
         return 0;
-    const int fw = fileInfo.bmiHeader.biWidth;
-    const int fh = fileInfo.bmiHeader.biHeight;
     RECT part{0, 0, fw, fh};
     if (!(crop.left == -1 && crop.top == -1 && crop.right == -1 && crop.bottom == -1)) {
         part.left = mv_max<LONG>(crop.left, 0);
@@ -433,8 +442,9 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     const int hintW = static_cast<int>(mv_min<long long>(fw, (tw * fw + pw - 1) / pw));
     const int hintH = static_cast<int>(mv_min<long long>(fh, (th * fh + ph - 1) / ph));
     dibcore_io::Decoded decoded;
-    if (!dibcore_io::DecodeFile(pszPath, decoded, hintW, hintH))
+    if (!dibcore_io::DecodeBuffer(bytes.data(), bytes.size(), typeHint, decoded, hintW, hintH))
         return 0;
+    bytes = std::vector<BYTE>();
     // Map the part onto the decoded picture, which may be smaller than the file's.
     const long long dl = part.left * decoded.width / fw;
     const long long dt = part.top * decoded.height / fh;
@@ -481,7 +491,7 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     ih.biCompression = BI_RGB;
     ih.biSizeImage = static_cast<DWORD>(stride * outH);
     if (pFileInfo != nullptr)
-        std::memcpy(pFileInfo, &fileInfo, sizeof(BITMAPINFOHEADER));
+        dibcore_dibfile::FillInfoHeader(pFileInfo, fw, fh, fileBits);
     *ppBits = bits;
     return 1;
 }

@@ -68,9 +68,14 @@ const char* MagickName(int type)
 
 // A read counts as failed on any error and on a warning that says the data is damaged
 // (truncated JPEG data, for one, comes back as a grey-filled picture with a warning).
+// Stray bytes between JPEG markers are common in photos from some cameras and lose nothing.
 bool ReadFailed(const ExceptionInfo& ex)
 {
-    return ex.severity >= ErrorException || ex.severity == CorruptImageWarning;
+    if (ex.severity >= ErrorException)
+        return true;
+    if (ex.severity != CorruptImageWarning)
+        return false;
+    return ex.reason == nullptr || std::strstr(ex.reason, "extraneous bytes before marker") == nullptr;
 }
 
 DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
@@ -396,26 +401,31 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth, int hintHeight)
 bool PingFile(const char* path, int& width, int& height, int& bitCount)
 {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes))
+    return ReadWholeFile(path, bytes) && PingBuffer(bytes.data(), bytes.size(), TypeFromName(path), width, height, bitCount);
+}
+
+bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount)
+{
+    if (data == nullptr || size == 0)
         return false;
     InitMagickOnce();
     ImageInfoHolder info;
     ExceptionHolder ex;
-    if (info.info == nullptr || !PrepareInfo(info.info, bytes.data(), bytes.size(), TypeFromName(path)))
+    if (info.info == nullptr || !PrepareInfo(info.info, data, size, typeHint))
         return false;
     ImageHolder img;
-    img.image = PingBlob(info.info, bytes.data(), bytes.size(), &ex.ex);
+    img.image = PingBlob(info.info, data, size, &ex.ex);
     if (img.image == nullptr || ex.ex.severity >= ErrorException)
         return false;
     const unsigned long w = img.image->columns;
     const unsigned long h = img.image->rows;
-    if (!SizeBelievable(w, h, bytes.size()))
+    if (!SizeBelievable(w, h, size))
         return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
-    const int type = TypeFromContent(bytes.data(), bytes.size());
-    if (type == kTypeBmp && BmpBitCount(bytes.data(), bytes.size()) > 0)
-        bitCount = BmpBitCount(bytes.data(), bytes.size());
+    const int type = TypeFromContent(data, size);
+    if (type == kTypeBmp && BmpBitCount(data, size) > 0)
+        bitCount = BmpBitCount(data, size);
     else if (img.image->storage_class == PseudoClass && img.image->colors > 0 && img.image->colors <= 256)
         bitCount = img.image->colors <= 2 ? 1 : img.image->colors <= 16 ? 4 : 8;
     else

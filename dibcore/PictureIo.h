@@ -51,6 +51,7 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth = 0, int hintHeigh
 
 // Width, height and bit depth from the file's header, without decoding the pixels.
 bool PingFile(const char* path, int& width, int& height, int& bitCount);
+bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount);
 
 // Encodes top-down BGRA pixels; alpha is written only when withAlpha and the type carries it
 // (PNG, TGA); other types get the pixels over white. quality applies to JPEG (1..100).

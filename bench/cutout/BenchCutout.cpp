@@ -205,6 +205,8 @@ void BM_Cutout(benchmark::State& state)
     if (!made)
         state.SkipWithError("no mask was made");
     state.counters["regions"] = engine.GetRegionCount();
+    state.counters["fore_regions"] = engine.GetForegroundCount();
+    state.counters["back_regions"] = engine.GetBackgroundCount();
     state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
 }
 

@@ -642,18 +642,18 @@ int CDC::SetPolyFillMode(int mode)
 }
 int CDC::GetPolyFillMode() const { return Impl() ? Impl()->st.polyFillMode : 0; }
 
-MvDcPoint CDC::SetBrushOrg(int x, int y)
+CPoint CDC::SetBrushOrg(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     QPoint old = DcSetAttr(d, d->st.brushOrg, QPoint(x, y), [x, y](CDC& t) { t.SetBrushOrg(x, y); });
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
-MvDcPoint CDC::GetBrushOrg() const
+CPoint CDC::GetBrushOrg() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.brushOrg.x(), d->st.brushOrg.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.brushOrg.x(), d->st.brushOrg.y()} : CPoint{0, 0};
 }
 
 // ---- mapping -----------------------------------------------------------------------------------------------
@@ -700,82 +700,82 @@ int CDC::SetMapMode(int mode)
 }
 int CDC::GetMapMode() const { return Impl() ? Impl()->st.mapMode : 0; }
 
-MvDcPoint CDC::SetWindowOrg(int x, int y)
+CPoint CDC::SetWindowOrg(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     QPoint old = DcSetAttr(d, d->st.wOrg, QPoint(x, y), [x, y](CDC& t) { t.SetWindowOrg(x, y); });
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
-MvDcPoint CDC::GetWindowOrg() const
+CPoint CDC::GetWindowOrg() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.wOrg.x(), d->st.wOrg.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.wOrg.x(), d->st.wOrg.y()} : CPoint{0, 0};
 }
-MvDcPoint CDC::OffsetWindowOrg(int dx, int dy)
+CPoint CDC::OffsetWindowOrg(int dx, int dy)
 {
-    MvDcPoint p = GetWindowOrg();
+    CPoint p = GetWindowOrg();
     return SetWindowOrg(p.x + dx, p.y + dy);
 }
-MvDcPoint CDC::SetViewportOrg(int x, int y)
+CPoint CDC::SetViewportOrg(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     QPoint old = DcSetAttr(d, d->st.vOrg, QPoint(x, y), [x, y](CDC& t) { t.SetViewportOrg(x, y); });
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
-MvDcPoint CDC::GetViewportOrg() const
+CPoint CDC::GetViewportOrg() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.vOrg.x(), d->st.vOrg.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.vOrg.x(), d->st.vOrg.y()} : CPoint{0, 0};
 }
-MvDcPoint CDC::OffsetViewportOrg(int dx, int dy)
+CPoint CDC::OffsetViewportOrg(int dx, int dy)
 {
-    MvDcPoint p = GetViewportOrg();
+    CPoint p = GetViewportOrg();
     return SetViewportOrg(p.x + dx, p.y + dy);
 }
 
-MvDcSize CDC::SetWindowExt(int cx, int cy)
+CSize CDC::SetWindowExt(int cx, int cy)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcSize{0, 0};
-    MvDcSize old{d->st.wExt.width(), d->st.wExt.height()};
+        return CSize{0, 0};
+    CSize old{d->st.wExt.width(), d->st.wExt.height()};
     if (d->st.mapMode != MM_ISOTROPIC && d->st.mapMode != MM_ANISOTROPIC)
         return old;
     if (cx == 0 || cy == 0)
-        return MvDcSize{0, 0};
+        return CSize{0, 0};
     DcRecord(d, [cx, cy](CDC& t) { t.SetWindowExt(cx, cy); });
     d->st.wExt = QSize(cx, cy);
     d->FixIsotropic();
     return old;
 }
-MvDcSize CDC::GetWindowExt() const
+CSize CDC::GetWindowExt() const
 {
     MvDc* d = Impl();
-    return d ? MvDcSize{d->st.wExt.width(), d->st.wExt.height()} : MvDcSize{0, 0};
+    return d ? CSize{d->st.wExt.width(), d->st.wExt.height()} : CSize{0, 0};
 }
-MvDcSize CDC::SetViewportExt(int cx, int cy)
+CSize CDC::SetViewportExt(int cx, int cy)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcSize{0, 0};
-    MvDcSize old{d->st.vExt.width(), d->st.vExt.height()};
+        return CSize{0, 0};
+    CSize old{d->st.vExt.width(), d->st.vExt.height()};
     if (d->st.mapMode != MM_ISOTROPIC && d->st.mapMode != MM_ANISOTROPIC)
         return old;
     if (cx == 0 || cy == 0)
-        return MvDcSize{0, 0};
+        return CSize{0, 0};
     DcRecord(d, [cx, cy](CDC& t) { t.SetViewportExt(cx, cy); });
     d->st.vExt = QSize(cx, cy);
     d->FixIsotropic();
     return old;
 }
-MvDcSize CDC::GetViewportExt() const
+CSize CDC::GetViewportExt() const
 {
     MvDc* d = Impl();
-    return d ? MvDcSize{d->st.vExt.width(), d->st.vExt.height()} : MvDcSize{0, 0};
+    return d ? CSize{d->st.vExt.width(), d->st.vExt.height()} : CSize{0, 0};
 }
 
 void CDC::LPtoDP(LPPOINT pts, int count) const

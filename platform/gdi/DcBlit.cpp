@@ -71,6 +71,8 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
             if (sy + y < 0 || sy + y >= src.height)
                 continue;
             const QRgb* s = src.row(int(sy + y));
+            if (!s)
+                continue;
             QRgb* o = reinterpret_cast<QRgb*>(part.scanLine(int(y)));
             for (long long x = 0; x < sw; ++x)
                 if (sx + x >= 0 && sx + x < src.width)
@@ -92,6 +94,14 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
             if (!srow)
                 continue;
             QRgb* px = dr.Pixel(q.left(), y);
+            if (!halftone && !flipX && sw == dw && rop == SRCCOPY) {
+                // Unscaled copy: whole runs at once.
+                long long from = sx + (q.left() - dest.left()), to = from + q.width();
+                long long a = std::max<long long>(from, 0), b = std::min<long long>(to, src.width);
+                if (a < b)
+                    std::memcpy(px + (a - from), srow + a, size_t(b - a) * 4);
+                continue;
+            }
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 long long rx = x - dest.left();
                 if (flipX)
@@ -442,3 +452,43 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT startScan, UINT scanLines, LPVOID bits,
     }
     return int(lines);
 }
+
+namespace mvgdi {
+
+QImage DibToImage(const BITMAPINFO* bmi, const void* bits, size_t bitsSize)
+{
+    DibInfo info;
+    if (!bits || !DibParse(bmi, DIB_RGB_COLORS, info))
+        return QImage();
+    if (bitsSize / info.stride < size_t(info.height))
+        return QImage();  // rows missing: a truncated picture
+    QImage img(info.width, info.height, QImage::Format_RGB32);
+    if (img.isNull())
+        return img;
+    std::vector<QRgb> buffer;
+    BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), 0, info.height, buffer);
+    for (int y = 0; y < info.height; ++y)
+        std::memcpy(img.scanLine(y), src.row(y), size_t(info.width) * 4);
+    return img;
+}
+
+QImage BmpFileToImage(const BYTE* data, size_t size)
+{
+    if (!data || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, data, sizeof fh);
+    if (fh.bfType != DIB_HEADER_MARKER || fh.bfOffBits >= size || fh.bfOffBits < sizeof fh + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    // The header and its colours must lie before the pixels; missing colours read as black.
+    DWORD headerSize;
+    std::memcpy(&headerSize, data + sizeof fh, sizeof headerSize);
+    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > fh.bfOffBits - sizeof fh)
+        return QImage();
+    std::vector<BYTE> header(data + sizeof fh, data + fh.bfOffBits);
+    header.resize(std::max(header.size(), size_t(headerSize) + 256 * sizeof(RGBQUAD)), 0);
+    auto* bmi = reinterpret_cast<const BITMAPINFO*>(header.data());
+    return DibToImage(bmi, data + fh.bfOffBits, size - fh.bfOffBits);
+}
+
+}  // namespace mvgdi

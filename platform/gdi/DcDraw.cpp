@@ -2,6 +2,7 @@
 // each pixel once with the drawing mode, so that inverting modes drawn twice restore the image.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiImpl.h"
@@ -441,9 +442,18 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     if (!dr.Ok())
         return;
     QRegion todo = area & dr.Region();
+    auto* solid = static_cast<const mvgdi::BrushObj*>(brush);
+    bool fill = (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
+    QRgb fillColor = 0xFF000000u | (rop == WHITENESS ? 0xFFFFFFu
+                                    : rop == BLACKNESS ? 0u
+                                    : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
     for (const QRect& q : todo) {
         for (int y = q.top(); y <= q.bottom(); ++y) {
             QRgb* px = dr.Pixel(q.left(), y);
+            if (fill) {
+                std::fill(px, px + q.width(), fillColor);
+                continue;
+            }
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 DWORD pat = 0;
                 mvgdi::BrushPixel(d, brush, x, y, pat);
@@ -458,21 +468,21 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
 
 // ---- lines ------------------------------------------------------------------------------------------
 
-MvDcPoint CDC::MoveTo(int x, int y)
+CPoint CDC::MoveTo(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     DrawRecord(d, [x, y](CDC& t) { t.MoveTo(x, y); });
     QPoint old = d->st.cur;
     d->st.cur = QPoint(x, y);
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
 
-MvDcPoint CDC::GetCurrentPosition() const
+CPoint CDC::GetCurrentPosition() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.cur.x(), d->st.cur.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.cur.x(), d->st.cur.y()} : CPoint{0, 0};
 }
 
 BOOL CDC::LineTo(int x, int y)
@@ -818,4 +828,76 @@ BOOL CDC::FrameRgn(CRgn* rgn, CBrush* brush, int width, int height)
         inner &= r.translated(0, dy) & r.translated(0, -dy);
     DrawPatRegion(d, DrawRegionToDevice(d, r - inner), PATCOPY, b);
     return TRUE;
+}
+
+// ---- dragged frames and focus ----------------------------------------------------------------------
+
+namespace {
+// Black and white pixels alternating: PATINVERT with it inverts every other pixel.
+void DrawHalftone(mvgdi::BrushObj& b)
+{
+    b.lb = LOGBRUSH{BS_PATTERN, 0, 0};
+    b.pattern = QImage(2, 2, QImage::Format_RGB32);
+    b.pattern.setPixel(0, 0, 0xFFFFFFFFu);
+    b.pattern.setPixel(1, 1, 0xFFFFFFFFu);
+    b.pattern.setPixel(1, 0, 0xFF000000u);
+    b.pattern.setPixel(0, 1, 0xFF000000u);
+}
+
+QRegion DrawFrameRegion(const MvDc* d, LPCRECT r, SIZE size)
+{
+    if (!r)
+        return QRegion();
+    QRect outer = DrawDeviceRect(d, r->left, r->top, r->right, r->bottom);
+    QRect inner = DrawDeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
+    return QRegion(outer) - QRegion(inner);
+}
+}  // namespace
+
+void CDC::DrawFocusRect(LPCRECT r)
+{
+    MvDc* d = Impl();
+    if (!d || !r)
+        return;
+    RECT rc = *r;
+    if (DrawRecord(d, [rc](CDC& t) { t.DrawFocusRect(&rc); }))
+        return;
+    mvgdi::BrushObj halftone;
+    DrawHalftone(halftone);
+    QPoint org = d->st.brushOrg;
+    d->st.brushOrg = QPoint(0, 0);
+    DrawPatRegion(d, DrawFrameRegion(d, &rc, SIZE{1, 1}), PATINVERT, &halftone);
+    d->st.brushOrg = org;
+}
+
+void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush, CBrush* brushLast)
+{
+    MvDc* d = Impl();
+    if (!d)
+        return;
+    mvgdi::BrushObj halftone;
+    DrawHalftone(halftone);
+    const mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : &halftone;
+    const mvgdi::Obj* bl = brushLast ? mvgdi::Lookup(brushLast->m_hObject) : b;
+    if (!b || !bl || b->kind != OBJ_BRUSH || bl->kind != OBJ_BRUSH)
+        return;
+    if (d->recording) {
+        std::optional<RECT> r = rect ? std::optional<RECT>(*rect) : std::nullopt;
+        std::optional<RECT> rl = rectLast ? std::optional<RECT>(*rectLast) : std::nullopt;
+        mvgdi::Ref kb(brush ? const_cast<mvgdi::Obj*>(b) : nullptr), kbl(brushLast ? const_cast<mvgdi::Obj*>(bl) : nullptr);
+        d->commands.push_back([=](CDC& t) {
+            t.DrawDragRect(r ? &*r : nullptr, size, rl ? &*rl : nullptr, sizeLast,
+                           kb ? CBrush::FromHandle(HBRUSH(kb.get())) : nullptr,
+                           kbl ? CBrush::FromHandle(HBRUSH(kbl.get())) : nullptr);
+        });
+        return;
+    }
+    QRegion now = DrawFrameRegion(d, rect, size), last = DrawFrameRegion(d, rectLast, sizeLast);
+    if (b == bl) {
+        // Where the frames overlap the two inversions cancel: invert the difference once.
+        DrawPatRegion(d, now ^ last, PATINVERT, b);
+    } else {
+        DrawPatRegion(d, last, PATINVERT, bl);
+        DrawPatRegion(d, now, PATINVERT, b);
+    }
 }

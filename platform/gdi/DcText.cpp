@@ -169,17 +169,17 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
     return TRUE;
 }
 
-MvDcSize CDC::GetTextExtent(LPCTSTR text, int count) const
+CSize CDC::GetTextExtent(LPCTSTR text, int count) const
 {
     MvDc* d = Impl();
     if (!d || !text || !TextHaveGui())
-        return MvDcSize{0, 0};
+        return CSize{0, 0};
     QFont font = TextFontOf(d);
     QFontMetrics fm(font);
     int w = fm.horizontalAdvance(TextOf(text, count)), h = fm.height();
     // Device pixels back to logical units.
     double sx = d->ScaleX(), sy = d->ScaleY();
-    return MvDcSize{int(std::lround(w / (sx > 0 ? sx : 1))), int(std::lround(h / (sy > 0 ? sy : 1)))};
+    return CSize{int(std::lround(w / (sx > 0 ? sx : 1))), int(std::lround(h / (sy > 0 ? sy : 1)))};
 }
 
 BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const

@@ -103,6 +103,10 @@ Obj* StockObject(int index);
 int RegionKind(const QRegion& r);  // NULLREGION, SIMPLEREGION or COMPLEXREGION
 BitmapObj* DefaultBitmap();
 QImage ToRgb32(const QImage& img);
+// A picture from a header with its colours and rows (null when broken or rows are missing), and
+// from the bytes of a BMP file.
+QImage DibToImage(const BITMAPINFO* bmi, const void* bits, size_t bitsSize);
+QImage BmpFileToImage(const BYTE* data, size_t size);
 
 // ---- device contexts -----------------------------------------------------------------------------
 struct DcState {

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/GdiImpl.h"
+#include "platform/base/Resource.h"
 #include "platform/gdi/Raster.h"
 
 namespace mvgdi {
@@ -437,6 +438,42 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
     return AdoptImage(this, img, 32);
 }
 
+BOOL CBitmap::LoadBitmap(LPCTSTR name)
+{
+    return (name && IS_INTRESOURCE(name)) ? LoadBitmap(UINT(reinterpret_cast<ULONG_PTR>(name))) : FALSE;
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) { return LoadMappedBitmap(id, 0, nullptr, -1); }
+
+BOOL CBitmap::LoadMappedBitmap(UINT id, UINT, const COLORMAP* colorMap, int mapSize)
+{
+    MvDataResource res;
+    if (!MvFindBitmap(AfxGetResourceHandle(), id, &res))
+        return FALSE;
+    QImage img = mvgdi::BmpFileToImage(res.data, res.size);
+    if (img.isNull())
+        return FALSE;
+    if (mapSize >= 0) {
+        // mapSize -1: a plain load, colours as they are.
+        const COLORMAP standard[] = {{RGB(0, 0, 0), GetSysColor(COLOR_BTNTEXT)},
+                                     {RGB(128, 128, 128), GetSysColor(COLOR_BTNSHADOW)},
+                                     {RGB(192, 192, 192), GetSysColor(COLOR_BTNFACE)},
+                                     {RGB(255, 255, 255), GetSysColor(COLOR_BTNHIGHLIGHT)}};
+        const COLORMAP* map = colorMap ? colorMap : standard;
+        int n = colorMap ? mapSize : 4;
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                for (int i = 0; i < n; ++i)
+                    if ((row[x] & 0xFFFFFF) == mvgdi::ToRgb(map[i].from)) {
+                        row[x] = 0xFF000000u | mvgdi::ToRgb(map[i].to);
+                        break;
+                    }
+        }
+    }
+    return AdoptImage(this, img, 24);
+}
+
 int CBitmap::GetBitmap(BITMAP* bm) const { return ::GetObject(m_hObject, sizeof(BITMAP), bm); }
 
 DWORD CBitmap::GetBitmapBits(DWORD count, LPVOID bits) const
@@ -488,7 +525,8 @@ namespace {
 QRegion ShapeRegion(const mvgdi::Convex& c)
 {
     mvgdi::RegionBuilder b;
-    mvgdi::ConvexSpans(c, -mvgdi::kRowLimit, mvgdi::kRowLimit, [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
+    mvgdi::ConvexSpans(c, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
+                       [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
     return b.Finish();
 }
 QRegion RectRegion(long long l, long long t, long long r, long long b)
@@ -512,7 +550,7 @@ QRegion PolyRegion(const POINT* pts, const INT* counts, int polyCount, int mode)
         polys.push_back(std::move(poly));
     }
     mvgdi::RegionBuilder b;
-    mvgdi::PolygonSpans(polys, mode == WINDING, -mvgdi::kRowLimit, mvgdi::kRowLimit,
+    mvgdi::PolygonSpans(polys, mode == WINDING, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
                         [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
     return b.Finish();
 }
@@ -531,6 +569,8 @@ void Order(int& a, int& b)
     if (a > b)
         std::swap(a, b);
 }
+
+int RgnClamp(int v) { return int(std::clamp<long long>(v, -mvgdi::kCoordLimit, mvgdi::kCoordLimit)); }
 }  // namespace
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) { return AdoptRegion(this, RectRegion(x1, y1, x2, y2)); }
@@ -540,6 +580,7 @@ BOOL CRgn::CreateRectRgnIndirect(LPCRECT r)
 }
 BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2)
 {
+    x1 = RgnClamp(x1), y1 = RgnClamp(y1), x2 = RgnClamp(x2), y2 = RgnClamp(y2);
     Order(x1, x2);
     Order(y1, y2);
     return AdoptRegion(this, ShapeRegion(mvgdi::EllipseShape(x1, y1, x2, y2)));
@@ -565,6 +606,7 @@ BOOL CRgn::CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polyCou
 }
 BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3)
 {
+    x1 = RgnClamp(x1), y1 = RgnClamp(y1), x2 = RgnClamp(x2), y2 = RgnClamp(y2);
     Order(x1, x2);
     Order(y1, y2);
     return AdoptRegion(this, ShapeRegion(mvgdi::RoundRectShape(x1, y1, x2, y2, x3, y3)));

@@ -2,19 +2,18 @@
 // object stays alive while a device context has it selected, even after its wrapper deleted it.
 #pragma once
 
-#include "platform/gdi/GdiDefs.h"
-#if __has_include("platform/base/Object.h")
 #include "platform/base/Object.h"
-#define MV_GDI_HAS_COBJECT 1
-#endif
+#include "platform/gdi/GdiDefs.h"
 
 class CDC;
 
-class CGdiObject
-#ifdef MV_GDI_HAS_COBJECT
-    : public CObject
-#endif
-{
+struct COLORMAP {
+    COLORREF from;
+    COLORREF to;
+};
+using LPCOLORMAP = COLORMAP*;
+
+class CGdiObject : public CObject {
 public:
     HGDIOBJ m_hObject = nullptr;
 
@@ -89,6 +88,12 @@ public:
     // A colour bitmap for the device (always colour, also for a memory context).
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     BOOL CreateDiscardableBitmap(CDC* dc, int width, int height) { return CreateCompatibleBitmap(dc, width, height); }
+    // A bitmap of the current resource module, by number or name.
+    BOOL LoadBitmap(UINT id);
+    BOOL LoadBitmap(LPCTSTR name);
+    // The same with the button colours (black, greys, white) replaced by the system's, or by
+    // the pairs of colorMap.
+    BOOL LoadMappedBitmap(UINT id, UINT flags = 0, const COLORMAP* colorMap = nullptr, int mapSize = 0);
     int GetBitmap(BITMAP* bitmap) const;
     DWORD GetBitmapBits(DWORD count, LPVOID bits) const;
     DWORD SetBitmapBits(DWORD count, const void* bits);

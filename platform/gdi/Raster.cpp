@@ -225,16 +225,26 @@ void PolygonSpans(const std::vector<std::vector<QPointF>>& polys, bool winding, 
         return;
     int y0 = std::max<long long>(yMin, ClampRow((long long)std::floor(minY) - 1));
     int y1 = std::min<long long>(yMax, ClampRow((long long)std::ceil(maxY) + 1));
+    // Edges by their upper end; the active list holds those that the current row may cross.
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& p, const Edge& q) { return std::min(p.y0, p.y1) < std::min(q.y0, q.y1); });
+    std::vector<const Edge*> active;
+    size_t next = 0;
     std::vector<std::pair<double, int>> xs;
     std::vector<Interval> v;
     for (int y = y0; y <= y1; ++y) {
         double yc = y + 0.5;
+        while (next < edges.size() && std::min(edges[next].y0, edges[next].y1) <= yc)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [yc](const Edge* e) { return std::max(e->y0, e->y1) <= yc; }),
+                     active.end());
         xs.clear();
-        for (const Edge& e : edges) {
-            double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
+        for (const Edge* e : active) {
+            double lo = std::min(e->y0, e->y1), hi = std::max(e->y0, e->y1);
             if (yc < lo || yc >= hi)
                 continue;
-            xs.emplace_back(e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+            xs.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
         }
         if (xs.empty())
             continue;

@@ -18,6 +18,10 @@ using SpanFn = std::function<void(int y, int x0, int x1)>;
 
 // Rows are never produced outside this range, whatever the coordinates.
 constexpr int kRowLimit = 1 << 22;
+// Regions hold rows within this range only, and shapes are clamped to kCoordLimit: this bounds
+// the work and memory of absurd coordinates.
+constexpr int kRegionRowLimit = 1 << 18;
+constexpr long long kCoordLimit = 1LL << 30;
 
 // A convex shape given row by row (rectangle, ellipse, rounded rectangle), inclusive rows.
 struct Convex {

@@ -243,6 +243,10 @@ TEST(CutoutEngine, StrokePixelsKeepTheirSideAndMarkedRegionsTheirs)
     auto copy = Copy(*picture);
     ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
     ASSERT_EQ(copy->GetBitCount(), 8);
+    // The mask is an ordinary 8-bit grey picture of the picture's size.
+    CDib grey;
+    ASSERT_TRUE(grey.InitDibData(8, w, kRows, 0));
+    EXPECT_EQ(std::memcmp(copy->m_pBMI, grey.m_pBMI, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)), 0);
     const auto& marks = engine.GetMarks();
     EXPECT_EQ(marks[LabelAt(engine, StripeCentre(1), 6)], 0); // both strokes, no other background: background
     EXPECT_EQ(marks[LabelAt(engine, StripeCentre(4), 6)], 1);

@@ -55,6 +55,12 @@ std::string Bmp24WithLargeHeader(int w, int h)
     PutLe32(s, 22, h);
     PutLe16(s, 26, 1);
     PutLe16(s, 28, 24);
+    // Channel masks with an alpha mask, as some writers fill them in for 24-bit files too: the
+    // decoder then reports an alpha channel that the pixels do not have.
+    PutLe32(s, 14 + 40, 0x00FF0000);
+    PutLe32(s, 14 + 44, 0x0000FF00);
+    PutLe32(s, 14 + 48, 0x000000FF);
+    PutLe32(s, 14 + 52, 0xFF000000);
     PutLe32(s, 14 + 56, 0x73524742);  // colour space "sRGB"
     for (int row = 0; row < h; ++row) {
         const int y = h - 1 - row;
@@ -334,6 +340,24 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
         ++count;
     }
     EXPECT_EQ(count, 2 * std::size(kReadable) + 4 + 1);
+}
+
+TEST(DibFile, JpegWithStrayBytesBetweenMarkersStillLoads)
+{
+    const std::string dir = mvtest::MakeTempDir("stray");
+    const auto px = dibtest::TestPixels(16, 8, false);
+    const std::string clean = Join(dir, "clean.jpg");
+    ASSERT_TRUE(dibtest::WriteFixture(clean, "JPEG", 16, 8, px, false));
+    std::string bytes = mvtest::ReadFile(clean);
+    const std::size_t sos = bytes.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    bytes.insert(sos, std::string("\x00\x01\x02", 3));
+    const std::string stray = Join(dir, "stray.jpg");
+    ASSERT_TRUE(mvtest::WriteFile(stray, bytes));
+    CDib a, b;
+    ASSERT_EQ(a.InitDibData(clean.c_str()), 1);
+    ASSERT_EQ(b.InitDibData(stray.c_str()), 1);
+    EXPECT_EQ(a.GetPointColor(5, 5), b.GetPointColor(5, 5));
 }
 
 TEST(DibFile, WritingIntoAMissingFolderFailsCleanly)

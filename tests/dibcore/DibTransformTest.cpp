@@ -131,6 +131,21 @@ TEST(DibTransform, ScaleAveragesAndThumbnailsKeepProportions)
     ASSERT_TRUE(dib.Scale(1, 1, DIB_SCALE_SMOOTH));
     EXPECT_EQ(dib.GetPointColor(0, 0), RGB(100, 50, 25));
 
+    // A tall picture shrunk to one pixel averages every row; enlarging interpolates between centres.
+    CDib tall;
+    ASSERT_TRUE(tall.InitDibData(8, 1, 1000, 0));
+    for (int y = 0; y < 1000; y += 2)
+        tall.RowBits(y)[0] = 200;
+    ASSERT_TRUE(tall.Scale(1, 1, DIB_SCALE_SMOOTH));
+    EXPECT_EQ(tall.GetPointColor(0, 0), RGB(100, 100, 100));
+    CDib pair;
+    ASSERT_TRUE(pair.InitDibData(8, 2, 1, 0));
+    pair.m_pBits[1] = 200;
+    ASSERT_TRUE(pair.Scale(4, 1, DIB_SCALE_SMOOTH));
+    const int expected[4] = {0, 50, 150, 200};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(GetRValue(pair.GetPointColor(x, 0)), expected[x]) << x;
+
     struct Case {
         int w, h, boxW, boxH, expectW, expectH;
     } cases[] = {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Resource.h"
 #include "tests/gdi/GdiTestSupport.h"
 
 using gditest::Canvas;
@@ -405,4 +406,98 @@ TEST(Pictures, BrokenHeadersAreRefused)
     }
     EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 3, 3, 0, 0, 0, 3, nullptr, &dib.bmi, DIB_RGB_COLORS), 0);
     EXPECT_EQ(gditest::CountDiff(before, c.Pixels()), 0);
+}
+
+TEST(Drawing, DraggedFramesLeaveNothingBehind)
+{
+    gditest::Canvas c(60, 50, 0);
+    c.FillPattern();
+    std::vector<DWORD> start = c.Pixels();
+    RECT a{5, 5, 30, 25}, b{12, 9, 40, 33};
+    SIZE thick{3, 3};
+    c.dc.DrawDragRect(&a, thick, nullptr, thick);
+    c.dc.DrawDragRect(&b, thick, &a, thick);
+    // Only the second frame shows, as if it had been drawn alone.
+    gditest::Canvas alone(60, 50, 0);
+    alone.FillPattern();
+    alone.dc.DrawDragRect(&b, thick, nullptr, thick);
+    EXPECT_EQ(gditest::CountDiff(alone.Pixels(), c.Pixels()), 0);
+    EXPECT_GT(gditest::CountDiff(start, c.Pixels()), 50);
+    c.dc.DrawDragRect(nullptr, thick, &b, thick);
+    EXPECT_EQ(gditest::CountDiff(start, c.Pixels()), 0);
+
+    // A focus rectangle inverts every other outline pixel and goes away when drawn again.
+    RECT f{2, 2, 20, 12};
+    c.dc.DrawFocusRect(&f);
+    std::vector<DWORD> focused = c.Pixels();
+    RECT box = gditest::DiffBox(start, focused, 60);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 20);
+    int changed = gditest::CountDiff(start, focused);
+    EXPECT_GT(changed, 20);
+    EXPECT_LT(changed, 2 * (18 + 10));
+    c.dc.DrawFocusRect(&f);
+    EXPECT_EQ(gditest::CountDiff(start, c.Pixels()), 0);
+}
+
+TEST(Pictures, BitmapsFromTheResourceModule)
+{
+    // The platform tests' module holds bitmap 310: a 2 x 2 picture, blue and white over red and green.
+    HINSTANCE module = LoadLibrary(MIROVEL_BUILD_DIR "/tests/TestRes.dll");
+    ASSERT_NE(module, nullptr) << "the test resource module is built with the tests";
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    CBitmap plain, mapped, missing;
+    EXPECT_TRUE(plain.LoadBitmap(310));
+    COLORMAP map[] = {{RGB(255, 255, 255), RGB(1, 2, 3)}};
+    EXPECT_TRUE(mapped.LoadMappedBitmap(310, 0, map, 1));
+    EXPECT_FALSE(missing.LoadBitmap(311));
+    AfxSetResourceHandle(previous);
+    FreeLibrary(module);
+
+    BITMAP info;
+    ASSERT_EQ(plain.GetBitmap(&info), int(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 2);
+    EXPECT_EQ(info.bmHeight, 2);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&plain);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 255, 0));
+    dc.SelectObject(&mapped);
+    EXPECT_EQ(dc.GetPixel(1, 0), RGB(1, 2, 3));
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
+    dc.SelectObject(old);
+}
+
+TEST(Drawing, FarCoordinatesDrawTheirVisiblePart)
+{
+    const int far = 2000000000;
+    gditest::Canvas c(20, 20, RGB(255, 255, 255));
+    CBrush black(RGB(0, 0, 0));
+    c.dc.SelectObject(&black);
+    c.dc.Ellipse(-far, -far, far, far);  // covers the whole canvas
+    for (DWORD v : c.Pixels())
+        ASSERT_EQ(v, 0u);
+    c.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+    c.dc.MoveTo(-far, 10);
+    c.dc.LineTo(far, 10);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(c.At(x, 10), 0u) << x;
+    POINT tri[] = {{-far, -far}, {far, 0}, {-far, far}};
+    c.dc.SelectStockObject(NULL_PEN);
+    c.dc.Polygon(tri, 3);
+    EXPECT_EQ(c.At(0, 0), 0u);
+    // Scaled far beyond the device range: clamped, not wrapped around.
+    c.dc.SetMapMode(MM_ANISOTROPIC);
+    c.dc.SetWindowExt(1, 1);
+    c.dc.SetViewportExt(1000, 1000);
+    c.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+    c.dc.Rectangle(-far, -far, far, far);
+    EXPECT_EQ(c.At(5, 5), 0u);
+    CRgn huge;
+    EXPECT_TRUE(huge.CreateEllipticRgn(-far, -far, far, far));
+    EXPECT_TRUE(huge.PtInRegion(0, 0));
 }
