@@ -513,3 +513,82 @@ TEST_F(Dialog, AClassThatIsNotRegisteredMakesNoWindow)
 }
 
 } // namespace controltest
+
+namespace controltest {
+
+// Copies of items through an archive in memory, as page objects are copied.
+TEST_F(Host, AnItemCopiedThroughAnArchiveInMemoryGetsAnObjectOfItsOwn)
+{
+    CTestItem* original = NewItem();
+    Call(original, ocx::DISPID_SetColor, RGB(30, 200, 90));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = &m_doc;
+        ar << static_cast<const CObject*>(original);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CObject* loaded = nullptr;
+    {
+        CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = &m_doc;
+        ar >> loaded;
+        ar.Close();
+    }
+    auto* copy = dynamic_cast<CTestItem*>(loaded);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(&m_doc, copy->GetDocument());
+    EXPECT_NE(original->GetItemNumber(), copy->GetItemNumber());
+    ASSERT_FALSE(copy->IsBlank());
+    EXPECT_NE(original->m_lpObject, copy->m_lpObject);
+    const CRect at(0, 0, 40, 20);
+    EXPECT_EQ(RGB(30, 200, 90), DrawAndRead(copy, at, 5, 5));
+    Call(copy, ocx::DISPID_SetColor, RGB(1, 1, 1));
+    EXPECT_EQ(RGB(30, 200, 90), DrawAndRead(original, at, 5, 5));
+    EXPECT_EQ(RGB(1, 1, 1), DrawAndRead(copy, at, 5, 5));
+}
+
+TEST_F(Host, ADamagedItemRecordFailsToLoadWithoutHarm)
+{
+    CTestItem* original = NewItem();
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = &m_doc;
+        ar << static_cast<const CObject*>(original);
+        ar.Close();
+    }
+    const UINT length = static_cast<UINT>(file.GetLength());
+    std::vector<BYTE> bytes(length);
+    file.SeekToBegin();
+    file.Read(bytes.data(), length);
+    // Cut short at several places, and with the object's state spoilt.
+    std::vector<std::vector<BYTE>> damaged;
+    for (UINT keep : {length / 4, length / 2, length - 8})
+        damaged.emplace_back(bytes.begin(), bytes.begin() + keep);
+    std::vector<BYTE> spoilt = bytes;
+    for (UINT i = length - 600; i < length - 100; ++i)
+        spoilt[i] ^= 0x5A;
+    damaged.push_back(spoilt);
+    for (auto& d : damaged) {
+        CMemFile in(d.data(), static_cast<UINT>(d.size()));
+        CArchive ar(&in, CArchive::load);
+        ar.m_pDocument = &m_doc;
+        CObject* loaded = nullptr;
+        bool failed = false;
+        try {
+            ar >> loaded;
+        } catch (CException* e) {
+            failed = true;
+            e->Delete();
+        }
+        ar.Abort();
+        EXPECT_TRUE(failed) << "loaded " << d.size() << " of " << length << " bytes";
+        if (loaded)
+            static_cast<COleClientItem*>(loaded)->Delete();
+    }
+    EXPECT_FALSE(original->IsBlank());
+}
+
+} // namespace controltest
