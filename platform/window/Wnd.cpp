@@ -56,7 +56,7 @@ std::shared_ptr<WndRec> RegisterWindow(CWnd* pWnd)
 {
     auto rec = std::make_shared<WndRec>();
     rec->pWnd = pWnd;
-    rec->tid = MvCurrentThreadId();
+    rec->tid = GetCurrentThreadId();
     std::lock_guard<std::mutex> g(g_wndMutex);
     g_nextHwnd += 4;
     rec->hwnd = reinterpret_cast<HWND>(g_nextHwnd);
@@ -308,7 +308,7 @@ void SendDestroy(HWND h)
 BOOL DestroyWindow(HWND hWnd)
 {
     auto rec = mvwin::FindWnd(hWnd);
-    if (!rec || rec->destroyed || rec->tid != MvCurrentThreadId())
+    if (!rec || rec->destroyed || rec->tid != GetCurrentThreadId())
         return FALSE;
     if (rec->style & WS_VISIBLE) {
         rec->style &= ~WS_VISIBLE;
