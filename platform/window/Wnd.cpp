@@ -80,6 +80,16 @@ std::vector<std::shared_ptr<WndRec>> ChildrenOf(HWND parent)
     return out;
 }
 
+std::vector<std::shared_ptr<WndRec>> OwnedBy(HWND owner)
+{
+    std::vector<std::shared_ptr<WndRec>> out;
+    std::lock_guard<std::mutex> g(g_wndMutex);
+    for (auto& [h, rec] : WndTable())
+        if (owner && rec->owner == owner && !(rec->style & WS_CHILD) && !rec->destroyed)
+            out.push_back(rec);
+    return out;
+}
+
 bool IsVisibleChain(HWND h)
 {
     for (auto w = FindWnd(h); w; w = FindWnd(w->parent)) {
@@ -314,6 +324,9 @@ BOOL DestroyWindow(HWND hWnd)
         rec->style &= ~WS_VISIBLE;
         mvwin::ApplyVisibility(*rec, false);
     }
+    // Windows it owns go first, as they would be left without their owner.
+    for (auto& owned : mvwin::OwnedBy(hWnd))
+        ::DestroyWindow(owned->hwnd);
     SendDestroy(hWnd);
     std::vector<std::shared_ptr<mvwin::WndRec>> order;
     CollectPostOrder(hWnd, order);
