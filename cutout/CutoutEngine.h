@@ -18,6 +18,9 @@ class CCutoutEngine {
 public:
     // At most this many k-means centres model one side.
     static constexpr int kMaxCenters = 64;
+    // The parameters until the setters change them: sigma 50 (beta = 2 sigma^2) and weight 0.5.
+    static constexpr double kDefaultEdgeScale = 5000.0;
+    static constexpr float kDefaultDataWeight = 0.5f;
 
     CCutoutEngine();
     ~CCutoutEngine();
@@ -93,6 +96,6 @@ private:
     // Working memory of the cut-outs, kept from one stroke to the next.
     std::unique_ptr<Scratch> m_scratch;
 
-    double m_beta = 5000.0;
-    float m_lambda = 0.5f;
+    double m_beta = kDefaultEdgeScale;
+    float m_lambda = kDefaultDataWeight;
 };
