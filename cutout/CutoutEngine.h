@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -72,7 +73,10 @@ public:
     struct Scratch;
 
 private:
-    std::shared_ptr<const LabelMap> AcquireLabelMap(const Picture& pic);
+    // The map of a picture of this size: the one there is, or one built from picture() while others
+    // wait. Whatever happens, no wait is left without end.
+    std::shared_ptr<const LabelMap> AcquireLabelMap(int width, int height,
+                                                    const std::function<const Picture&()>& picture);
     void ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
                             const CDibRegion* pBack);
     void ClusterMarkedRegions(const LabelMap& map, int kf, int kb);
