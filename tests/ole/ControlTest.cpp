@@ -386,7 +386,7 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
     const std::string before = mvtest::ReadFile(path);
     CTestItem* big = NewItem();
-    (void)big;
+    Call(big, ocx::DISPID_SetColor, RGB(7, 7, 7));
     for (int i = 0; i < 60; ++i)
         NewItem();
     struct rlimit old {};
@@ -401,6 +401,9 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
     EXPECT_EQ(2u, m_messages.size());
+    // Nothing counts as saved: the document and its changed items still say so.
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_TRUE(big->IsModified());
     EXPECT_EQ(before, mvtest::ReadFile(path));
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(dir))
@@ -422,10 +425,12 @@ TEST_F(Host, ClosingSavesAModifiedItemOnlyWhenAsked)
     EXPECT_TRUE(item->IsModified());
 
     ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    m_doc.SetModifiedFlag(FALSE);
     item->Close(OLECLOSE_SAVEIFDIRTY);
     m_doc.m_lpRootStg->GetElementNames(&streams, &storages);
     EXPECT_EQ((std::vector<CString>{"Embedding 1"}), storages);
     EXPECT_FALSE(item->IsModified());
+    EXPECT_TRUE(m_doc.IsModified()); // saved into the document, which has yet to reach its file
 }
 
 TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
