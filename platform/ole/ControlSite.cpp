@@ -247,8 +247,8 @@ BOOL COleControlSite::OnEvent(DISPID dispid, DISPPARAMS* pDispParams)
     for (size_t i = 0; i < n && ok; ++i) {
         const BYTE code = static_cast<BYTE>(e->lpszParams[i]);
         VARIANT& from = dp->rgvarg[n - 1 - i];
-        if (code & VT_MFCBYREF) {
-            ok = from.vt == static_cast<VARTYPE>((code & ~VT_MFCBYREF) | VT_BYREF);
+        if (code & VTS_BYREF_BIT) {
+            ok = from.vt == static_cast<VARTYPE>((code & ~VTS_BYREF_BIT) | VT_BYREF);
             if (ok)
                 args[i] = from;
         } else {
