@@ -89,6 +89,10 @@ public:
     LONG_PTR GetBlend();
     void AboutBox();
 
+    // ---- _DImageEvents ----
+    void FireResetViewStatus() { FireEvent(imagectl::DISPID_ResetViewStatus, reinterpret_cast<const BYTE*>(VTS_NONE)); }
+    void FireOperation() { FireEvent(imagectl::DISPID_Operation, reinterpret_cast<const BYTE*>(VTS_NONE)); }
+
     // ---- overrides ----
     HRESULT GetClassID(CLSID* pClsid) override;
     DWORD GetMiscStatus() override { return kMiscStatus; }
@@ -211,4 +215,5 @@ private:
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()
+    DECLARE_EVENT_MAP()
 };

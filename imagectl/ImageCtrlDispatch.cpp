@@ -75,6 +75,11 @@ BEGIN_DISPATCH_MAP(CImageCtrl, COleControl)
     DISP_FUNCTION_ID(CImageCtrl, "GetBlend", imagectl::DISPID_GetBlend, GetBlend, VT_I8, VTS_NONE)
     DISP_FUNCTION_ID(CImageCtrl, "AboutBox", imagectl::DISPID_ImageAboutBox, AboutBox, VT_EMPTY, VTS_NONE)
 END_DISPATCH_MAP()
+
+BEGIN_EVENT_MAP(CImageCtrl, COleControl)
+    EVENT_CUSTOM_ID("ResetViewStatus", imagectl::DISPID_ResetViewStatus, FireResetViewStatus, VTS_NONE)
+    EVENT_CUSTOM_ID("Operation", imagectl::DISPID_Operation, FireOperation, VTS_NONE)
+END_EVENT_MAP()
 // clang-format on
 
 CString CImageCtrl::GetImageFile()
