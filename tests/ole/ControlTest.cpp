@@ -222,32 +222,8 @@ TEST_F(Host, AnEventFiredInsideAMethodReachesTheItemsSinkBeforeTheCallReturns)
 {
     CTestItem* item = NewItem();
     // The container's search for the default source interface, on the control it hosts.
-    IProvideClassInfo* pci = nullptr;
-    ASSERT_EQ(S_OK, item->m_lpObject->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci)));
-    ITypeInfo* coclass = nullptr;
-    ASSERT_EQ(S_OK, pci->GetClassInfo(&coclass));
-    TYPEATTR* attr = nullptr;
-    ASSERT_EQ(S_OK, coclass->GetTypeAttr(&attr));
     IID source = GUID_NULL;
-    for (UINT i = 0; i < attr->cImplTypes; ++i) {
-        INT flags = 0;
-        coclass->GetImplTypeFlags(i, &flags);
-        if ((flags & 7) == 3) {
-            HREFTYPE ref;
-            ITypeInfo* ti = nullptr;
-            coclass->GetRefTypeOfImplType(i, &ref);
-            ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, &ti));
-            TYPEATTR* a = nullptr;
-            ti->GetTypeAttr(&a);
-            source = a->guid;
-            ti->ReleaseTypeAttr(a);
-            ti->Release();
-            break;
-        }
-    }
-    coclass->ReleaseTypeAttr(attr);
-    coclass->Release();
-    pci->Release();
+    ASSERT_EQ(S_OK, AfxOleGetDefaultSourceIID(item->m_lpObject, &source));
     ASSERT_EQ(ocx::IID_DTestOcxEvents, source);
 
     IConnectionPointContainer* cpc = nullptr;
@@ -386,7 +362,7 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
     const std::string before = mvtest::ReadFile(path);
     CTestItem* big = NewItem();
-    (void)big;
+    Call(big, ocx::DISPID_SetColor, RGB(7, 7, 7));
     for (int i = 0; i < 60; ++i)
         NewItem();
     struct rlimit old {};
@@ -401,6 +377,9 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
     EXPECT_EQ(2u, m_messages.size());
+    // Nothing counts as saved: the document and its changed items still say so.
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_TRUE(big->IsModified());
     EXPECT_EQ(before, mvtest::ReadFile(path));
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(dir))
@@ -422,10 +401,12 @@ TEST_F(Host, ClosingSavesAModifiedItemOnlyWhenAsked)
     EXPECT_TRUE(item->IsModified());
 
     ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    m_doc.SetModifiedFlag(FALSE);
     item->Close(OLECLOSE_SAVEIFDIRTY);
     m_doc.m_lpRootStg->GetElementNames(&streams, &storages);
     EXPECT_EQ((std::vector<CString>{"Embedding 1"}), storages);
     EXPECT_FALSE(item->IsModified());
+    EXPECT_TRUE(m_doc.IsModified()); // saved into the document, which has yet to reach its file
 }
 
 TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
@@ -589,6 +570,136 @@ TEST_F(Host, ADamagedItemRecordFailsToLoadWithoutHarm)
             static_cast<COleClientItem*>(loaded)->Delete();
     }
     EXPECT_FALSE(original->IsBlank());
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// An item that behaves as the editor's page-object items do: activating it closes any other
+// item active in the view, and losing the user interface deactivates an inside-out control
+// completely, from inside the control's own notification.
+class CPageLikeItem : public CTestItem {
+public:
+    using CTestItem::CTestItem;
+    void OnActivate() override
+    {
+        if (COleClientItem* other = GetDocument()->GetInPlaceActiveItem(GetActiveView()))
+            if (other != this)
+                other->Close(OLECLOSE_NOSAVE);
+        CTestItem::OnActivate();
+    }
+    void OnDeactivateUI(BOOL bUndoable) override
+    {
+        CTestItem::OnDeactivateUI(bUndoable);
+        DWORD misc = 0;
+        if (m_lpObject && SUCCEEDED(m_lpObject->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
+            (misc & OLEMISC_INSIDEOUT))
+            DoVerb(OLEIVERB_HIDE, nullptr);
+        Deactivate();
+    }
+};
+
+TEST_F(Host, DeactivationFromInsideTheControlsNotificationEndsInTheLoadedState)
+{
+    auto* a = new CPageLikeItem(&m_doc);
+    auto* b = new CPageLikeItem(&m_doc);
+    ASSERT_TRUE(a->CreateNewItem(m_clsid));
+    ASSERT_TRUE(b->CreateNewItem(m_clsid));
+    b->m_pos = CRect(150, 20, 230, 60);
+
+    ASSERT_TRUE(a->DoVerb(OLEIVERB_PRIMARY, m_view));
+    EXPECT_EQ(COleClientItem::activeUIState, a->GetItemState());
+    // Activating b closes a first.
+    ASSERT_TRUE(b->DoVerb(OLEIVERB_PRIMARY, m_view));
+    EXPECT_EQ(COleClientItem::loadedState, a->GetItemState());
+    EXPECT_EQ(COleClientItem::activeUIState, b->GetItemState());
+    EXPECT_EQ(b, m_doc.GetInPlaceActiveItem(m_view));
+    EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow | ocx::kFlagToolBars, Flags(b));
+
+    b->DeactivateUI();
+    EXPECT_EQ(COleClientItem::loadedState, b->GetItemState());
+    EXPECT_EQ(ocx::kFlagSite, Flags(b));
+    EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
+    EXPECT_EQ(nullptr, m_doc.GetInPlaceActiveItem(m_view));
+}
+
+TEST_F(Host, ReleasingAnItemThatIsUIActiveClosesItFirst)
+{
+    CTestItem* item = NewItem();
+    ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    ASSERT_NE(nullptr, m_view->GetWindow(GW_CHILD));
+    item->Release(OLECLOSE_NOSAVE);
+    EXPECT_EQ(COleClientItem::emptyState, item->GetItemState());
+    EXPECT_TRUE(item->IsBlank());
+    EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
+    item->Delete();
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// A dialog-like window that hears its controls' events through an event sink map.
+class CEventDialog : public CWnd {
+public:
+    std::vector<std::pair<UINT, DISPID>> heard;
+    LONG colorSeen = -1;
+    COleControlSite* site = nullptr;
+
+protected:
+    void OnOperationA()
+    {
+        heard.push_back({1001, ocx::DISPID_Operation});
+        // The handler runs inside the control's call: the old colour is still there.
+        site->InvokeHelper(ocx::DISPID_GetColor, DISPATCH_METHOD, VT_I4, &colorSeen, nullptr);
+    }
+    void OnOperationB() { heard.push_back({1002, ocx::DISPID_Operation}); }
+
+    DECLARE_EVENTSINK_MAP()
+};
+
+// clang-format off
+BEGIN_EVENTSINK_MAP(CEventDialog, CWnd)
+    ON_EVENT(CEventDialog, 1001, ocx::DISPID_Operation, OnOperationA, VTS_NONE)
+    ON_EVENT(CEventDialog, 1002, ocx::DISPID_Operation, OnOperationB, VTS_NONE)
+END_EVENTSINK_MAP()
+// clang-format on
+
+TEST_F(Host, EventsOfControlsOnADialogReachTheHandlersOfItsEventSinkMap)
+{
+    CEventDialog dlg;
+    ASSERT_TRUE(
+        dlg.CreateEx(0, nullptr, "events", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    {
+        COleControlSite a(&dlg), b(&dlg);
+        dlg.site = &a;
+        ASSERT_EQ(S_OK, a.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(0, 0, 40, 20), 1001));
+        ASSERT_EQ(S_OK, b.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(50, 0, 90, 20), 1002));
+        static const BYTE oneLong[] = VTS_I4;
+        a.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(5, 6, 7));
+        b.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(8, 9, 10));
+        ASSERT_EQ(2u, dlg.heard.size());
+        EXPECT_EQ(1001u, dlg.heard[0].first);
+        EXPECT_EQ(1002u, dlg.heard[1].first);
+        EXPECT_EQ(static_cast<LONG>(RGB(0, 0, 255)), dlg.colorSeen);
+
+        // A control that is gone sends nothing; the other still reaches its handler.
+        a.DestroyControl();
+        b.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(1, 1, 1));
+        EXPECT_EQ(3u, dlg.heard.size());
+    }
+    // A window without an event sink map ignores the events of its controls.
+    COleControlSite plain(&m_frame);
+    ASSERT_EQ(S_OK, plain.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(0, 0, 10, 10), 1001));
+    static const BYTE oneLong[] = VTS_I4;
+    plain.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(2, 2, 2));
+    EXPECT_EQ(3u, dlg.heard.size());
+    plain.DestroyControl();
+    dlg.DestroyWindow();
 }
 
 } // namespace controltest
