@@ -337,6 +337,12 @@ BOOL CPalDoc::OnSaveDocument(LPCTSTR lpszPathName)
     return ok;
 }
 
+void CPalDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
+{
+    const CString path = lpszPathName && *lpszPathName ? CString(lpszPathName) : GetSavedFilePath();
+    COleDocument::ReportSaveLoadException(path, e, bSaving, nIDPDefault);
+}
+
 BOOL CPalDoc::SaveModified()
 {
     BOOL modified = IsModified();

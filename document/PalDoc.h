@@ -33,6 +33,8 @@ public:
     // Save: in place only into the ".orv" file this document was saved as; otherwise as Save As.
     BOOL DoFileSave() override;
     void SetModifiedFlag(BOOL bModified = TRUE) override;
+    // A save into the document's own storage names that file in its message too.
+    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
 
     // ---- the page site ----
     CSize GetPaperSize() override;
