@@ -674,9 +674,11 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
                        CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, CCreateContext* pContext)
 {
     m_strTitle = lpszWindowName ? lpszWindowName : "";
-    int cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT)
-        cx = cy = CW_USEDEFAULT;
+    int cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT) {
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
+    }
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE & ~FWS_PREFIXTITLE,
                     rect.left, rect.top, cx, cy, pParentWnd ? pParentWnd->m_hWnd : nullptr, m_hMenuDefault,
                     pContext);
@@ -822,9 +824,10 @@ void CFrameWnd::OnClose()
     if (app && app->m_pMainWnd == this) {
         if (!doc && !app->SaveAllModified())
             return;
+        HWND self = m_hWnd;
         app->CloseAllDocuments(FALSE);
-        // Closing the documents destroys their frames, this one among them.
-        if (!::IsWindow(m_hWnd))
+        // Closing the documents destroys their frames, this one among them (and deletes it).
+        if (!::IsWindow(self))
             return;
     }
     DestroyWindow();

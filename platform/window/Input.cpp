@@ -252,20 +252,29 @@ CWnd* CWnd::GetActiveWindow() { return CWnd::FromHandle(::GetActiveWindow()); }
 CWnd* CWnd::GetForegroundWindow() { return GetActiveWindow(); }
 BOOL CWnd::SetForegroundWindow() { return SetActiveWindow() != nullptr || ::GetActiveWindow() == m_hWnd; }
 
+void mvwin::NoteActivated(HWND h)
+{
+    HWND old = g_active.exchange(h);
+    if (old == h)
+        return;
+    if (old && ::IsWindow(old))
+        ::SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
+    if (h && ::IsWindow(h))
+        ::SendMessage(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+}
+
 CWnd* CWnd::SetActiveWindow()
 {
     CWnd* top = GetTopLevelParent();
     if (!top)
         return nullptr;
     HWND h = top->m_hWnd;
-    HWND old = mvwin::g_active.exchange(h);
-    if (old == h)
-        return CWnd::FromHandle(old);
-    if (old && ::IsWindow(old))
-        ::SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
-    ::SendMessage(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    HWND old = mvwin::g_active.load();
+    mvwin::NoteActivated(h);
     auto rec = mvwin::FindWnd(h);
-    if (rec && rec->outer && rec->outer->isVisible() && mvwin::IsGuiThread())
+    // The toolkit is asked only when it does not agree yet; its answer comes back as an event.
+    if (rec && rec->outer && rec->outer->isVisible() && mvwin::IsGuiThread() &&
+        QApplication::activeWindow() != rec->outer)
         rec->outer->activateWindow();
     return CWnd::FromHandle(old);
 }

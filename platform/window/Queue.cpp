@@ -14,6 +14,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
 
 namespace mvwin {
@@ -604,3 +605,10 @@ DWORD GetMessagePos()
     std::lock_guard<std::mutex> g(q->m);
     return MAKELONG(static_cast<WORD>(q->last.pt.x), static_cast<WORD>(q->last.pt.y));
 }
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
+{
+    return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }

@@ -282,9 +282,8 @@ protected:
         auto rec = m_rec.lock();
         if (!rec || rec->destroyed || !isWindow())
             return;
-        if (e->type() == QEvent::ActivationChange && isActiveWindow() && g_active.load() != rec->hwnd) {
-            if (CWnd* w = CWnd::FromHandle(rec->hwnd))
-                w->SetActiveWindow();
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+            NoteActivated(rec->hwnd);
         } else if (e->type() == QEvent::WindowStateChange) {
             rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
             if (isMaximized())

@@ -66,10 +66,11 @@ constexpr DWORD kMiscStatus = 0x30091;
 constexpr DWORD kStateVersion = 0x00010000;
 
 enum : LONG {
-    DISPID_SetColor = 1,     // (VTS_I4 colour) -> void: fires Operation first, then paints in the colour
-    DISPID_GetColor = 2,     // () -> VT_I4
-    DISPID_SetPixelSize = 3, // (VTS_I4 cx, VTS_I4 cy) -> void: the extent from a size in pixels
-    DISPID_GetFlags = 4,     // () -> VT_I4: kFlag bits
+    DISPID_SetColor = 1,       // (VTS_I4 colour) -> void: fires Operation first, then paints in the colour
+    DISPID_GetColor = 2,       // () -> VT_I4
+    DISPID_SetPixelSize = 3,   // (VTS_I4 cx, VTS_I4 cy) -> void: the extent from a size in pixels
+    DISPID_GetFlags = 4,       // () -> VT_I4: kFlag bits
+    DISPID_FireMismatched = 5, // () -> void: fires Operation with an argument its declaration lacks
 };
 enum : LONG {
     DISPID_Operation = 2, // no parameters
