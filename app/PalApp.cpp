@@ -22,15 +22,14 @@ constexpr const char* kRecentEntry = "File%d";
 constexpr UINT IDS_FILE_MISSING = 26320;
 constexpr size_t kKeptStrings = 16;
 
-// The time of the first check: its seconds moved by 10 within the same minute.
-CTime InitialCheckTime(const CTime& now)
+} // namespace palapp_impl
+
+CTime CPalApp::InitialDiskCheckTime(const CTime& now)
 {
     const int sec = now.GetSecond();
     const int moved = sec >= 11 ? sec - 10 : sec + 10;
     return CTime(now.GetTime() + (moved - sec));
 }
-
-} // namespace palapp_impl
 
 CPalApp* PalGetApp() { return dynamic_cast<CPalApp*>(AfxGetApp()); }
 
@@ -45,7 +44,7 @@ CPalApp::CPalApp() : CWinApp(nullptr)
     m_strings.emplace_back(palapp_impl::kAppName);
     m_pszAppName = m_strings.back().GetString();
     m_bDiskWarningOff = FALSE;
-    m_timeLastDiskCheck = palapp_impl::InitialCheckTime(CTime::GetCurrentTime());
+    m_timeLastDiskCheck = InitialDiskCheckTime(CTime::GetCurrentTime());
     m_strPictureExts = "bmp;dib;gif;jpg;jif;jpeg;pcx;tga";
     m_strTextDocExts = "doc;rtf;txt";
     m_strDocExt = "orv";

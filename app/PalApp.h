@@ -48,6 +48,8 @@ public:
     void DetectFirstRun();
     // The low-disk check of one idle pass.
     void CheckDiskSpace();
+    // The first "last check": now with its seconds moved by 10 within the same minute.
+    static CTime InitialDiskCheckTime(const CTime& now);
 
 public:
     BOOL m_bStatusRefreshPending;

@@ -83,6 +83,46 @@ TEST_F(AppStart, OpeningAPictureHandsItsPathToTheMainWindow)
     EXPECT_EQ((*app.m_pRecentFileList)[0], CString(picture.c_str()));
 }
 
+TEST_F(AppStart, MenuItemTextsChangeAndKeepTheirState)
+{
+    TestApp app(apptest::MakeInstallation());
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CPalDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(doc, nullptr);
+    CMenu* menu = frame->GetMenu();
+    menu->EnableMenuItem(ID_FILE_SAVE_AS, MF_BYCOMMAND | MF_GRAYED);
+    doc->SetMenuItemText(ID_FILE_SAVE_AS, "Save a &Copy...");
+    CString text;
+    menu->GetMenuString(ID_FILE_SAVE_AS, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, "Save a &Copy...");
+    EXPECT_TRUE(menu->GetMenuState(ID_FILE_SAVE_AS, MF_BYCOMMAND) & MF_GRAYED);
+    doc->SetMenuItemText(40000, "No such item"); // nothing happens
+}
+
+TEST_F(AppStart, ARecentFileStaysWhenTheUserCancelsTheSaveQuestion)
+{
+    const std::string install = apptest::MakeInstallation();
+    const std::string picture = install + "/kept.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(picture, "x"));
+    TestApp app(install);
+    ASSERT_TRUE(app.InitInstance());
+    app.m_pRecentFileList->Add(picture.c_str());
+    auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    frame->GetActiveDocument()->SetModifiedFlag(TRUE);
+
+    ModalScript script;
+    script.Answer(IDCANCEL);
+    EXPECT_TRUE(app.OnOpenRecentFile(ID_FILE_MRU_FILE1));
+    ASSERT_EQ(script.m_asked.size(), 1u);
+    EXPECT_EQ(script.m_asked[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_FALSE(app.m_bKeepRecentEntry);
+    ASSERT_EQ(app.m_pRecentFileList->GetCount(), 1);
+    EXPECT_EQ(dynamic_cast<CMainFrame*>(frame)->m_strOpenedPicture, "");
+}
+
 // ---- the low-disk check --------------------------------------------------------------------------------
 
 struct DiskCase {
@@ -119,6 +159,20 @@ TEST(AppIdle, LowDiskCheckRunsAtMostEveryTenSecondsAndWarnsBelowTenMegabytes)
             EXPECT_EQ(app.m_dialogs[0].freeKB, static_cast<int>(c.freeBytes / 1024)) << c.what;
             EXPECT_EQ(app.m_dialogs[0].limitKB, 10240) << c.what;
         }
+    }
+}
+
+TEST(AppIdle, TheFirstLastCheckStaysInTheMinuteOfTheStart)
+{
+    struct Case {
+        int second;
+        int expected;
+    } const cases[] = {{0, 10}, {10, 20}, {11, 1}, {30, 20}, {59, 49}};
+    for (const Case& c : cases) {
+        const CTime start(2026, 3, 14, 10, 20, c.second);
+        const CTime first = CPalApp::InitialDiskCheckTime(start);
+        EXPECT_EQ(first.GetMinute(), 20) << c.second;
+        EXPECT_EQ(first.GetSecond(), c.expected) << c.second;
     }
 }
 
