@@ -245,8 +245,8 @@ BOOL CPalApp::OnIdle(LONG lCount)
 {
     if (!m_pMainWnd)
         return CWinApp::OnIdle(lCount);
-    // The status refresh through the view comes with the view's status bar work.
-    m_bStatusRefreshPending = FALSE;
+    // The status refresh (m_bStatusRefreshPending) is done by the view's status work, which
+    // the page view does not have yet; the flag stays set until then.
     CheckDiskSpace();
     return CWinApp::OnIdle(lCount);
 }

@@ -201,6 +201,20 @@ TEST(AppIdle, DoNotShowAgainStopsLaterChecksAndAnUnknownDriveWarnsNothing)
     EXPECT_EQ(unknown.m_timeLastDiskCheck.GetTime(), unknown.m_now.GetTime());
 }
 
+TEST_F(AppStart, IdleWorkChecksTheDiskOnlyOnceTheMainWindowExists)
+{
+    TestApp app(apptest::MakeInstallation());
+    app.m_freeBytes = 100.0 * 1024;
+    app.m_timeLastDiskCheck = CTime(2026, 3, 14, 10, 0, 0);
+    app.m_now = CTime(2026, 3, 14, 10, 0, 30);
+    app.OnIdle(1);
+    EXPECT_TRUE(app.m_dialogs.empty());
+    ASSERT_TRUE(app.InitInstance());
+    app.OnIdle(1);
+    ASSERT_EQ(app.m_dialogs.size(), 1u);
+    EXPECT_EQ(app.m_dialogs[0].freeKB, 100);
+}
+
 // ---- recent files and pictures -------------------------------------------------------------------------
 
 TEST_F(AppStart, AVanishedRecentFileIsReportedAndLeavesTheList)
@@ -229,6 +243,29 @@ TEST_F(AppStart, AVanishedRecentFileIsReportedAndLeavesTheList)
     app.SaveStdProfileSettings();
     EXPECT_EQ(app.GetProfileString("Recent File List", "File1"), CString(kept.c_str()));
     EXPECT_EQ(app.GetProfileString("Recent File List", "File2"), "");
+}
+
+TEST_F(AppStart, FileErrorsShowThePathAndTheTextOfTheirKind)
+{
+    TestApp app(apptest::MakeInstallation());
+    app.SetUpWithoutWindows();
+    struct Case {
+        int kind;
+        const char* text;
+        UINT icon;
+    } const cases[] = {
+        {CPalApp::kFileMissing, "The file does not exist.", MB_ICONINFORMATION},
+        {CPalApp::kFileUnknownType, "The picture type is not supported.", MB_ICONEXCLAMATION},
+        {CPalApp::kFileUnreadable, "The picture cannot be read.", MB_ICONEXCLAMATION},
+    };
+    for (const Case& c : cases) {
+        ModalScript script;
+        app.ShowFileError("/p/x.bmp", c.kind);
+        ASSERT_EQ(script.m_asked.size(), 1u);
+        EXPECT_EQ(script.m_asked[0].text, CString("/p/x.bmp : ") + c.text);
+        EXPECT_EQ(script.m_asked[0].caption, c.text);
+        EXPECT_EQ(script.m_asked[0].type, MB_OK | c.icon);
+    }
 }
 
 TEST(AppPictures, CompanionFilesAreNotPicturesWhateverTheirCase)
