@@ -17,10 +17,7 @@ constexpr const char* kImageResourceModule = "image.dll";
 constexpr const char* kHelpFile = "vantrel.chm";
 constexpr const char* kSamplesFolder = "samples";
 constexpr int kBinFolderChars = 4; // "bin/" at the end of the executable folder
-constexpr const char* kRecentSection = "Recent File List";
-constexpr const char* kRecentEntry = "File%d";
 constexpr UINT IDS_FILE_MISSING = 26320;
-constexpr size_t kKeptStrings = 16;
 
 } // namespace palapp_impl
 
@@ -39,8 +36,6 @@ END_MESSAGE_MAP()
 
 CPalApp::CPalApp() : CWinApp(nullptr)
 {
-    // The framework's name members point into m_strings: no reallocation may move them.
-    m_strings.reserve(palapp_impl::kKeptStrings);
     m_strings.emplace_back(palapp_impl::kAppName);
     m_pszAppName = m_strings.back().GetString();
     m_bDiskWarningOff = FALSE;
@@ -133,69 +128,7 @@ BOOL CPalApp::InitInstance()
 
 BOOL CPalApp::PreTranslateMessage(MSG* pMsg) { return CWinApp::PreTranslateMessage(pMsg); }
 
-int CPalApp::ExitInstance()
-{
-    SaveStdProfileSettings();
-    return CWinApp::ExitInstance();
-}
-
-// ---- settings ---------------------------------------------------------------------------------------
-
-namespace palapp_impl {
-CProfile ProfileOf(const CWinApp& app)
-{
-    if (app.m_pszRegistryKey && *app.m_pszRegistryKey)
-        return CProfile(CProfile::RegistryPath(app.m_pszRegistryKey, app.m_pszAppName));
-    return CProfile(CProfile::DefaultPath(app.m_pszAppName));
-}
-} // namespace palapp_impl
-
-UINT CPalApp::GetProfileInt(LPCTSTR section, LPCTSTR entry, int nDefault)
-{
-    return palapp_impl::ProfileOf(*this).GetInt(section, entry, nDefault);
-}
-
-BOOL CPalApp::WriteProfileInt(LPCTSTR section, LPCTSTR entry, int nValue)
-{
-    return palapp_impl::ProfileOf(*this).WriteInt(section, entry, nValue);
-}
-
-CString CPalApp::GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR lpszDefault)
-{
-    return palapp_impl::ProfileOf(*this).GetString(section, entry, lpszDefault);
-}
-
-BOOL CPalApp::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR lpszValue)
-{
-    return palapp_impl::ProfileOf(*this).WriteString(section, entry, lpszValue);
-}
-
-void CPalApp::LoadStdProfileSettings(UINT nMaxMRU)
-{
-    delete m_pRecentFileList;
-    m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, palapp_impl::kRecentSection,
-                                            palapp_impl::kRecentEntry, static_cast<int>(nMaxMRU));
-    // Stored first to last; added last to first so that the first stays on top.
-    for (int i = static_cast<int>(nMaxMRU); i >= 1; --i) {
-        CString entry;
-        entry.Format(palapp_impl::kRecentEntry, i);
-        CString path = GetProfileString(palapp_impl::kRecentSection, entry);
-        if (!path.IsEmpty())
-            m_pRecentFileList->Add(path);
-    }
-}
-
-void CPalApp::SaveStdProfileSettings()
-{
-    if (!m_pRecentFileList)
-        return;
-    for (int i = 0; i < m_pRecentFileList->GetSize(); ++i) {
-        CString entry;
-        entry.Format(palapp_impl::kRecentEntry, i + 1);
-        CString path = (*m_pRecentFileList)[i];
-        WriteProfileString(palapp_impl::kRecentSection, entry, path.IsEmpty() ? nullptr : path.GetString());
-    }
-}
+int CPalApp::ExitInstance() { return CWinApp::ExitInstance(); }
 
 // ---- idle work --------------------------------------------------------------------------------------
 

@@ -34,15 +34,6 @@ public:
     void PumpPaintMessages(CWnd* pWnd = nullptr);
     BOOL OnOpenRecentFile(UINT nID);
 
-    // The settings under the registry key.
-    UINT GetProfileInt(LPCTSTR section, LPCTSTR entry, int nDefault);
-    BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int nValue);
-    CString GetProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR lpszDefault = nullptr);
-    BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR lpszValue);
-    // Reads the recent-file list (and makes it) with that many entries.
-    void LoadStdProfileSettings(UINT nMaxMRU);
-    void SaveStdProfileSettings();
-
     // Start-up steps, callable on their own.
     BOOL LoadResourceLibrary();
     void DetectFirstRun();

@@ -240,7 +240,6 @@ TEST_F(AppStart, AVanishedRecentFileIsReportedAndLeavesTheList)
     EXPECT_EQ((*app.m_pRecentFileList)[0], CString(kept.c_str()));
 
     // The shorter list is what the next start reads.
-    app.SaveStdProfileSettings();
     EXPECT_EQ(app.GetProfileString("Recent File List", "File1"), CString(kept.c_str()));
     EXPECT_EQ(app.GetProfileString("Recent File List", "File2"), "");
 }
