@@ -10,10 +10,6 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // Creates the window with the menu of the resource number from the resource module.
-    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
-                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
-
     // The picture-opening road: takes the path of a picture to open. The cut-out pane that
     // loads it is not there yet, so the road records the path and ends.
     BOOL OpenPicture(LPCTSTR lpszPath);
