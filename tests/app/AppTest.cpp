@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/Aid.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
@@ -121,6 +122,57 @@ TEST_F(AppStart, ARecentFileStaysWhenTheUserCancelsTheSaveQuestion)
     EXPECT_FALSE(app.m_bKeepRecentEntry);
     ASSERT_EQ(app.m_pRecentFileList->GetCount(), 1);
     EXPECT_EQ(dynamic_cast<CMainFrame*>(frame)->m_strOpenedPicture, "");
+}
+
+// Records what an update handler decides.
+class RecordingCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override { m_nEnabled = bOn ? 1 : 0; }
+    int m_nEnabled = -1;
+};
+
+TEST_F(AppStart, FileOpenOffersThePictureTypesAndHandsTheChoiceOn)
+{
+    const std::string install = apptest::MakeInstallation();
+    const std::string picture = install + "/shots/photo.tiff";
+    std::filesystem::create_directories(install + "/shots");
+    ASSERT_TRUE(mvtest::WriteFile(picture, "x"));
+    TestApp app(install);
+    ASSERT_TRUE(app.InitInstance());
+    app.WriteProfileString("LastPaths", "Image Path", (install + "/shots/earlier.jpg").c_str());
+
+    ModalScript script;
+    script.Answer(IDOK, picture.c_str());
+    app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_EQ(script.m_asked.size(), 1u);
+    const MvModalQuestion& q = script.m_asked[0];
+    EXPECT_TRUE(q.openFile);
+    // Every pattern has its wildcard and dot.
+    EXPECT_NE(q.filter.Find("|*.jpg;*.jpeg;*.jpe|"), -1) << q.filter.GetString();
+    EXPECT_NE(q.filter.Find("|*.tif;*.tiff|"), -1) << q.filter.GetString();
+    EXPECT_EQ(q.filter.Find(";*jpe"), -1);
+    EXPECT_EQ(q.filter.Find(";tiff"), -1);
+    EXPECT_EQ(CAid::GetFolder(q.fileName), CString((install + "/shots").c_str()));
+
+    EXPECT_EQ(app.GetProfileString("LastPaths", "Image Path"), CString(picture.c_str()));
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_strOpenedPicture, CString(picture.c_str()));
+}
+
+TEST_F(AppStart, SaveIsEnabledOnlyForAModifiedDocument)
+{
+    TestApp app(apptest::MakeInstallation());
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    for (BOOL modified : {FALSE, TRUE}) {
+        frame->GetActiveDocument()->SetModifiedFlag(modified);
+        RecordingCmdUI ui;
+        ui.m_nID = ID_FILE_SAVE;
+        ASSERT_TRUE(frame->OnCmdMsg(ID_FILE_SAVE, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        EXPECT_EQ(ui.m_nEnabled, modified ? 1 : 0);
+    }
 }
 
 // ---- the low-disk check --------------------------------------------------------------------------------
