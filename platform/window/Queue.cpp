@@ -81,7 +81,7 @@ std::unordered_map<std::string, UINT>& Registered()
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 constexpr UINT kLastRegisteredMessage = 0xFFFF;
 
-}  // namespace
+} // namespace
 
 DWORD NowMs()
 {
@@ -252,7 +252,7 @@ void WaitForWork(ThreadQueue& q)
     if (due)
         q.cv.wait_until(lk, *due, ready);
     else
-        q.cv.wait_for(lk, std::chrono::milliseconds(50), ready);  // paint requests do not notify
+        q.cv.wait_for(lk, std::chrono::milliseconds(50), ready); // paint requests do not notify
 }
 
 // Lets the toolkit turn its events into our input messages before we look at the queue.
@@ -262,9 +262,9 @@ void PumpToolkit()
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace mvwin
+} // namespace mvwin
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -354,7 +354,7 @@ BOOL PostToQueue(const std::shared_ptr<mvwin::ThreadQueue>& q, HWND hWnd, UINT m
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -602,4 +602,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
     return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    return ::KillTimer(m_hWnd, nIDEvent);
+}

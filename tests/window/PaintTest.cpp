@@ -28,12 +28,12 @@ protected:
         lastPaint = dc.m_ps.rcPaint;
         CRect rc;
         GetClientRect(&rc);
-        dc.FillSolidRect(&rc, color);  // the paint context clips to the invalid area
+        dc.FillSolidRect(&rc, color); // the paint context clips to the invalid area
     }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CFillWnd, CWnd)
-    ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 std::vector<COLORREF> Snapshot(CWnd* w)
@@ -48,7 +48,7 @@ std::vector<COLORREF> Snapshot(CWnd* w)
     return px;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Paint, OnlyTheInvalidAreaIsRepainted)
 {
@@ -136,7 +136,8 @@ TEST(Paint, RubberBandDrawnTwiceOutsidePaintLeavesThePixels)
 TEST(Paint, ClientContextsDrawFromAnotherThread)
 {
     CFillWnd w;
-    ASSERT_TRUE(w.CreateEx(0, nullptr, "thread", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(
+        w.CreateEx(0, nullptr, "thread", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
     w.UpdateWindow();
     std::thread painter([&] {
         for (int i = 0; i < 50; ++i) {
@@ -173,14 +174,15 @@ public:
 
 class CShapesFrame : public CFrameWnd {};
 
-}  // namespace
+} // namespace
 
 TEST(ScrollView, DrawsShiftedByTheScrollPosition)
 {
     auto* frame = new CShapesFrame;
     ASSERT_TRUE(frame->Create(nullptr, "scroll", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 260)));
     auto* view = new CShapesView;
-    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, AFX_IDW_PANE_FIRST));
     frame->SetActiveView(view);
     frame->RecalcLayout();
     frame->ShowWindow(SW_SHOW);
@@ -226,5 +228,5 @@ TEST(ScrollView, DrawsShiftedByTheScrollPosition)
     EXPECT_FALSE(view->GetStyle() & WS_HSCROLL);
     EXPECT_FALSE(view->GetStyle() & WS_VSCROLL);
     EXPECT_FALSE(view->OnScrollBy(CSize(0, 50)));
-    frame->DestroyWindow();  // deletes frame and view
+    frame->DestroyWindow(); // deletes frame and view
 }
