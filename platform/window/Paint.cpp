@@ -24,11 +24,9 @@ std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::op
     s->lock = &w->lock;
     s->hwnd = w->hwnd;
     s->clip = std::move(clip);
-    std::weak_ptr<WndRec> weak = w;
-    s->changed = [weak](const QRect& r) {
-        if (auto rec = weak.lock())
-            Present(*rec, QRegion(r));
-    };
+    // The context keeps the window's record (image and lock) alive, also when the window is
+    // destroyed while another thread still draws.
+    s->changed = [w](const QRect& r) { Present(*w, QRegion(r)); };
     return s;
 }
 

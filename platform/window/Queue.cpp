@@ -258,8 +258,13 @@ void WaitForWork(ThreadQueue& q)
 // Lets the toolkit turn its events into our input messages before we look at the queue.
 void PumpToolkit()
 {
-    if (IsGuiThread())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!IsGuiThread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Widgets of windows destroyed inside their own event handlers go now; the program never
+    // runs the toolkit's own loop, which would otherwise do it.
+    if (g_inWidgetEvent == 0)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // threads, and scrolling views.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -229,4 +230,28 @@ TEST(ScrollView, DrawsShiftedByTheScrollPosition)
     EXPECT_FALSE(view->GetStyle() & WS_VSCROLL);
     EXPECT_FALSE(view->OnScrollBy(CSize(0, 50)));
     frame->DestroyWindow(); // deletes frame and view
+}
+
+TEST(Paint, AWindowDestroyedWhileAnotherThreadDrawsIsNoHarm)
+{
+    auto* w = new CFillWnd;
+    ASSERT_TRUE(w->CreateEx(0, nullptr, "gone", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    std::atomic<int> stage{0};
+    std::thread painter([&] {
+        CClientDC dc(w);
+        dc.FillSolidRect(0, 0, 10, 10, kBlue);
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        // The window is gone; the context still draws into the image it had.
+        dc.FillSolidRect(0, 0, 20, 20, kRed);
+        EXPECT_EQ(dc.GetPixel(5, 5), kRed);
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    w->DestroyWindow();
+    delete w;
+    stage = 2;
+    painter.join();
+    wintest::DrainMessages();
 }
