@@ -1,6 +1,7 @@
 #include "cutout/CutoutEngine.h"
 
 #include "cutout/CutoutError.h"
+#include "cutout/EdgeWeights.h"
 #include "cutout/FlowGraph.h"
 #include "cutout/KmLocalSearch.h"
 #include "cutout/LargeArray.h"
@@ -25,8 +26,9 @@ struct CCutoutEngine::LabelMap {
     cutout::LargeArray<std::int32_t> labels; // the first width x height entries
     std::vector<std::pair<int, int>> edges;
     // Regions renumbered in order of first appearance in storage order, so that regions near each
-    // other in the picture are near each other in memory.
-    std::vector<int> rank;
+    // other in the picture are near each other in memory; the cut-outs work on these numbers.
+    std::vector<int> rank, regionOfRank;
+    std::vector<std::pair<int, int>> rankEdges; // edges, the same list by rank
     // Every row as runs of one region (by rank): what the passes of each cut-out read.
     struct Run {
         std::int32_t length;
@@ -205,6 +207,7 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
     map->edges = FindRegionEdges(labels, w, h);
 
     map->rank.assign(n, -1);
+    map->regionOfRank.resize(n);
     map->rowStart.resize(static_cast<size_t>(h) + 1);
     int next = 0;
     for (int y = 0; y < h; ++y) {
@@ -215,26 +218,39 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
             const int start = x;
             while (++x < w && lab[x] == r) {
             }
-            if (map->rank[r] < 0)
+            if (map->rank[r] < 0) {
+                map->regionOfRank[next] = r;
                 map->rank[r] = next++;
+            }
             map->runs.push_back({x - start, map->rank[r]});
         }
     }
     map->rowStart[h] = map->runs.size();
+    map->rankEdges.reserve(map->edges.size());
+    for (const auto& [a, b] : map->edges)
+        map->rankEdges.emplace_back(map->rank[a], map->rank[b]);
     return map;
 }
 
-// The per-pixel values whose region sums the cut-out needs, for one row of 24-bit pixels.
+// Offsets that make U and V of a pixel non-negative.
+constexpr int kUOffset = 765;
+constexpr int kVOffset = 1530;
+
+// The per-pixel values whose region sums the cut-out needs, for one row of 24-bit pixels, two to a
+// 64-bit word: Y and gray in yg, U and V (offset) in uv, the second of each in the high half. Sums
+// of such words over a run hold the two sums side by side while each stays below 2^32, that is for
+// runs of up to 1.4 million pixels.
 MV_CUTOUT_VECTOR_CLONES
-void RowValues(const BYTE* __restrict p, int w, std::int32_t* __restrict y, std::int32_t* __restrict u,
-               std::int32_t* __restrict v, std::int32_t* __restrict gray)
+void RowValues(const BYTE* __restrict p, int w, std::uint64_t* __restrict yg, std::uint64_t* __restrict uv)
 {
     for (int x = 0; x < w; ++x) {
         const int B = p[3 * x], G = p[3 * x + 1], R = p[3 * x + 2];
-        y[x] = (B + 3 * R + 6 * G) / 10;
-        u[x] = 3 * B - R - 2 * G;
-        v[x] = 6 * R - 5 * G - B;
-        gray[x] = CCutoutEngine::GrayLevel(R, G, B);
+        const std::uint64_t y = static_cast<std::uint32_t>((B + 3 * R + 6 * G) / 10);
+        const std::uint64_t u = static_cast<std::uint32_t>(3 * B - R - 2 * G + kUOffset);
+        const std::uint64_t v = static_cast<std::uint32_t>(6 * R - 5 * G - B + kVOffset);
+        const std::uint64_t gray = static_cast<std::uint32_t>(CCutoutEngine::GrayLevel(R, G, B));
+        yg[x] = y | (gray << 32);
+        uv[x] = u | (v << 32);
     }
 }
 
@@ -310,9 +326,7 @@ CCutoutEngine::~CCutoutEngine()
 
 int CCutoutEngine::EdgeCapacity(double d2, double beta)
 {
-    if (!(beta > 0))
-        return 0;
-    return static_cast<int>(100.0 * std::exp(-d2 / beta));
+    return cutout::EdgeWeights::Formula(d2, beta);
 }
 
 std::int16_t CCutoutEngine::TerminalCapacity(float k, double dNear, double dOther)
@@ -396,6 +410,38 @@ const std::vector<std::pair<int, int>>& CCutoutEngine::GetRegionEdges() const
     return m_map ? m_map->edges : kNoEdges;
 }
 
+template <class T>
+std::vector<T> CCutoutEngine::InRegionOrder(const std::vector<T>& byRank, int stride, int at) const
+{
+    std::vector<T> out;
+    if (!m_statsMap || byRank.size() < static_cast<size_t>(stride) * m_statsMap->count)
+        return out;
+    out.resize(m_statsMap->count);
+    for (int i = 0; i < m_statsMap->count; ++i)
+        out[i] = byRank[static_cast<size_t>(stride) * m_statsMap->rank[i] + at];
+    return out;
+}
+
+std::vector<int> CCutoutEngine::GetMarks() const
+{
+    return InRegionOrder(m_marks, 1, 0);
+}
+
+std::vector<double> CCutoutEngine::GetYMeans() const
+{
+    return InRegionOrder(m_yuv, 3, 0);
+}
+
+std::vector<double> CCutoutEngine::GetUMeans() const
+{
+    return InRegionOrder(m_yuv, 3, 1);
+}
+
+std::vector<double> CCutoutEngine::GetVMeans() const
+{
+    return InRegionOrder(m_yuv, 3, 2);
+}
+
 void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
                                        const CDibRegion* pBack)
 {
@@ -412,44 +458,42 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     } else {
         std::fill_n(sums.get(), kSums * n, 0);
     }
-    // Per row: the pixel values in one pass that vectorises, then their running sums, so that a run of
-    // one region costs two reads per value (all sums of a row fit 32 bits).
-    std::vector<std::int32_t> rowY(w + 1), rowU(w + 1), rowV(w + 1), rowGray(w + 1);
+    // Per row: the pixel values in one pass that vectorises, then their running sums (modulo 2^64), so
+    // that a run of one region costs two reads per pair of values.
+    std::vector<std::uint64_t> rowYG(w + 1), rowUV(w + 1);
+    constexpr std::uint64_t kLow = 0xFFFFFFFFu;
     for (int y = 0; y < h; ++y) {
-        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowY.data() + 1, rowU.data() + 1,
-                                  rowV.data() + 1, rowGray.data() + 1);
+        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowYG.data() + 1, rowUV.data() + 1);
         for (int x = 1; x <= w; ++x) {
-            rowY[x] += rowY[x - 1];
-            rowU[x] += rowU[x - 1];
-            rowV[x] += rowV[x - 1];
-            rowGray[x] += rowGray[x - 1];
+            rowYG[x] += rowYG[x - 1];
+            rowUV[x] += rowUV[x - 1];
         }
         int x = 0;
         for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
             const LabelMap::Run run = map.runs[i];
             const int end = x + run.length;
+            const std::uint64_t yg = rowYG[end] - rowYG[x], uv = rowUV[end] - rowUV[x];
             std::int64_t* s = sums.get() + kSums * run.rank;
             s[0] += run.length;
-            s[1] += rowY[end] - rowY[x];
-            s[2] += rowU[end] - rowU[x];
-            s[3] += rowV[end] - rowV[x];
-            s[4] += rowGray[end] - rowGray[x];
+            s[1] += static_cast<std::int64_t>(yg & kLow);
+            s[2] +=
+                static_cast<std::int64_t>(uv & kLow) - std::int64_t(cutout::engine::kUOffset) * run.length;
+            s[3] += static_cast<std::int64_t>(uv >> 32) - std::int64_t(cutout::engine::kVOffset) * run.length;
+            s[4] += static_cast<std::int64_t>(yg >> 32);
             x = end;
         }
     }
-    m_Y.assign(n, 0.0);
-    m_U.assign(n, 0.0);
-    m_V.assign(n, 0.0);
+    m_yuv.assign(3 * static_cast<size_t>(n), 0.0);
     m_gray.assign(n, 0.0);
-    for (int i = 0; i < n; ++i) {
-        const std::int64_t* t = sums.get() + kSums * map.rank[i];
+    for (int r = 0; r < n; ++r) {
+        const std::int64_t* t = sums.get() + kSums * r;
         if (t[0] == 0)
             continue;
         const double c = static_cast<double>(t[0]);
-        m_Y[i] = t[1] / c;
-        m_U[i] = t[2] / c;
-        m_V[i] = t[3] / c;
-        m_gray[i] = t[4] / c;
+        m_yuv[3 * r] = t[1] / c;
+        m_yuv[3 * r + 1] = t[2] / c;
+        m_yuv[3 * r + 2] = t[3] / c;
+        m_gray[r] = t[4] / c;
     }
 
     // A pixel under both strokes counts for the foreground only.
@@ -457,10 +501,10 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     std::vector<std::uint8_t> touched(n, 0); // bit 0 foreground, bit 1 background
     for (int y = 0; y < h; ++y) {
         const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
-        fore.ForEachStroke(y, w, [&](int x) { touched[lab[x]] |= 1; });
+        fore.ForEachStroke(y, w, [&](int x) { touched[map.rank[lab[x]]] |= 1; });
         back.ForEachStroke(y, w, [&](int x) {
             if (!fore.IsStroke(x, y))
-                touched[lab[x]] |= 2;
+                touched[map.rank[lab[x]]] |= 2;
         });
     }
     static const int kMarkOf[4] = {-1, 1, 0, 2};
@@ -488,22 +532,27 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     }
 }
 
-void CCutoutEngine::ClusterMarkedRegions(int kf, int kb)
+void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
 {
+    // The points go in in region order: the random centres are drawn by position in the set.
+    std::vector<int> marked;
+    for (int r = 0; r < static_cast<int>(m_marks.size()); ++r)
+        if (m_marks[r] == 0 || m_marks[r] == 1)
+            marked.push_back(map.regionOfRank[r]);
+    std::sort(marked.begin(), marked.end());
+
     std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
     cutout::KmPointSet fore(3, m_nFore), back(3, m_nBack);
     int nf = 0, nb = 0;
-    for (size_t i = 0; i < m_marks.size(); ++i) {
+    for (int i : marked) {
+        const int r = map.rank[i];
         double* p = nullptr;
-        if (m_marks[i] == 1 && nf < m_nFore)
+        if (m_marks[r] == 1 && nf < m_nFore)
             p = fore.PointAt(nf++);
-        else if (m_marks[i] == 0 && nb < m_nBack)
+        else if (m_marks[r] == 0 && nb < m_nBack)
             p = back.PointAt(nb++);
-        if (p) {
-            p[0] = m_Y[i];
-            p[1] = m_U[i];
-            p[2] = m_V[i];
-        }
+        if (p)
+            std::copy_n(&m_yuv[3 * static_cast<size_t>(r)], 3, p);
     }
     fore.SetCount(nf);
     back.SetCount(nb);
@@ -542,26 +591,30 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     if (!cutout::engine::ReadPicture(pCopy, pic))
         return false;
     const std::shared_ptr<const LabelMap> map = AcquireLabelMap(pic);
+    m_statsMap = map;
     ComputeRegionStats(pic, *map, pFore, pBack);
     if (m_nFore == 0 || m_nBack == 0)
         return false;
-    ClusterMarkedRegions(std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
+    ClusterMarkedRegions(*map, std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
 
+    // The graph's nodes are the regions by spatial rank, which keeps the walks of the search trees
+    // local in memory; the sides of the minimum cut (what the source reaches in the end) do not depend
+    // on how the nodes are numbered.
     const int n = map->count;
     cutout::FlowGraph& graph = m_scratch->graph;
     graph.Clear();
-    graph.Reserve(n, static_cast<int>(map->edges.size()));
-    for (int i = 0; i < n; ++i)
+    graph.Reserve(n, static_cast<int>(map->rankEdges.size()));
+    for (int r = 0; r < n; ++r)
         graph.AddNode();
-    // Nodes are numbered by spatial rank, which keeps the search trees' walks local in memory; the
-    // sides of the minimum cut (what the source reaches at the end) do not depend on the numbering.
-    const std::vector<int>& rank = map->rank;
+    const cutout::EdgeWeights weights(m_beta);
     int strongest = 0;
-    for (const auto& [a, b] : map->edges) {
-        const double d2 = (m_Y[a] - m_Y[b]) * (m_Y[a] - m_Y[b]) + (m_U[a] - m_U[b]) * (m_U[a] - m_U[b]) +
-                          (m_V[a] - m_V[b]) * (m_V[a] - m_V[b]);
-        const int cap = EdgeCapacity(d2, m_beta);
-        graph.AddEdge(rank[a], rank[b], static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
+    for (const auto& [a, b] : map->rankEdges) {
+        const double* pa = &m_yuv[3 * static_cast<size_t>(a)];
+        const double* pb = &m_yuv[3 * static_cast<size_t>(b)];
+        const double d2 = (pa[0] - pb[0]) * (pa[0] - pb[0]) + (pa[1] - pb[1]) * (pa[1] - pb[1]) +
+                          (pa[2] - pb[2]) * (pa[2] - pb[2]);
+        const int cap = weights(d2);
+        graph.AddEdge(a, b, static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
         strongest = std::max(strongest, cap);
     }
     const float k = static_cast<float>((strongest + 1) * m_lambda);
@@ -577,20 +630,20 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
         for (size_t j = 0; j < m; ++j) {
             const double df = cutout::engine::CappedDistance(foreBest[j]);
             const double db = cutout::engine::CappedDistance(backBest[j]);
-            graph.SetTerminalCaps(rank[ids[j]], TerminalCapacity(k, df, db), TerminalCapacity(k, db, df));
+            graph.SetTerminalCaps(ids[j], TerminalCapacity(k, df, db), TerminalCapacity(k, db, df));
         }
         m = 0;
     };
-    for (int i = 0; i < n; ++i) {
-        if (m_marks[i] == 1) {
-            graph.SetTerminalCaps(rank[i], cutout::engine::kHardLink, 0);
-        } else if (m_marks[i] == 0) {
-            graph.SetTerminalCaps(rank[i], 0, cutout::engine::kHardLink);
+    for (int r = 0; r < n; ++r) {
+        if (m_marks[r] == 1) {
+            graph.SetTerminalCaps(r, cutout::engine::kHardLink, 0);
+        } else if (m_marks[r] == 0) {
+            graph.SetTerminalCaps(r, 0, cutout::engine::kHardLink);
         } else {
-            ids[m] = i;
-            ys[m] = std::trunc(m_Y[i]);
-            us[m] = std::trunc(m_U[i]);
-            vs[m] = std::trunc(m_V[i]);
+            ids[m] = r;
+            ys[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r)]);
+            us[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r) + 1]);
+            vs[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r) + 2]);
             if (++m == kBlock)
                 linkBlock();
         }
@@ -598,16 +651,16 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     if (m > 0)
         linkBlock();
     graph.MaxFlow();
-    for (int i = 0; i < n; ++i)
-        if (m_marks[i] != 0 && m_marks[i] != 1)
-            m_marks[i] = graph.IsSinkSide(rank[i]) ? 0 : 1;
+    for (int r = 0; r < n; ++r)
+        if (m_marks[r] != 0 && m_marks[r] != 1)
+            m_marks[r] = graph.IsSinkSide(r) ? 0 : 1;
 
     // The copy becomes an 8-bit grey picture of the same size holding the mask.
     const int w = pic.width, h = pic.height;
     const cutout::engine::Marker fore(pFore), back(pBack);
-    std::vector<BYTE> side(n); // by rank
-    for (int i = 0; i < n; ++i)
-        side[rank[i]] = m_marks[i] == 1 ? 0 : 255;
+    std::vector<BYTE> side(n);
+    for (int r = 0; r < n; ++r)
+        side[r] = m_marks[r] == 1 ? 0 : 255;
     pic.bits = nullptr;
     pic.converted.clear();
     const size_t stride = cutout::engine::BecomeMask(pCopy, w, h);
@@ -615,7 +668,7 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
         BYTE* out = pCopy->m_pBits + stride * y;
         int x = 0;
         for (size_t i = map->rowStart[y]; i < map->rowStart[y + 1]; ++i) {
-            std::memset(out + x, side[map->runs[i].rank], map->runs[i].length);
+            std::fill_n(out + x, map->runs[i].length, side[map->runs[i].rank]);
             x += map->runs[i].length;
         }
         std::memset(out + w, 0, stride - w);

@@ -143,7 +143,8 @@ bool BuildBmpFile(const CDib& pic, std::vector<BYTE>& bytes)
         return false;
     const int colours = pic.GetColorCount();
     const std::size_t image = static_cast<std::size_t>(pic.GetLineBytes()) * pic.GetImgHeight();
-    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
+    const std::size_t offBits =
+        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
     if (offBits + image > 0xFFFFFFFFu)
         return false;
     try {
@@ -197,12 +198,14 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
             // A BMP carries alpha only as a 32-bit picture.
             std::vector<BYTE> bgra;
             CDib withAlpha;
-            if (!DibToBgra(pic, pAlpha, bgra) || !withAlpha.InitDibData(32, pic.GetImgWidth(), pic.GetImgHeight(), 0))
+            if (!DibToBgra(pic, pAlpha, bgra) ||
+                !withAlpha.InitDibData(32, pic.GetImgWidth(), pic.GetImgHeight(), 0))
                 return false;
             const int w = pic.GetImgWidth();
             const int h = pic.GetImgHeight();
             for (int y = 0; y < h; ++y)
-                std::memcpy(withAlpha.RowBits(h - 1 - y), bgra.data() + std::size_t(y) * w * 4, std::size_t(w) * 4);
+                std::memcpy(withAlpha.RowBits(h - 1 - y), bgra.data() + std::size_t(y) * w * 4,
+                            std::size_t(w) * 4);
             if (!BuildBmpFile(withAlpha, bytes))
                 return false;
         } else if (!BuildBmpFile(pic, bytes)) {
@@ -219,7 +222,7 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
     return dibcore_io::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
-}  // namespace dibcore_internal
+} // namespace dibcore_internal
 
 namespace dibcore_dibfile {
 
@@ -234,7 +237,8 @@ void FillInfoHeader(BITMAPINFO* pInfo, int w, int h, int bits)
     ih.biPlanes = 1;
     ih.biBitCount = static_cast<WORD>(bits);
     ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(mv_min<std::size_t>(DibLineBytes(w, bits) * std::size_t(h), 0xFFFFFFFFu));
+    ih.biSizeImage =
+        static_cast<DWORD>(mv_min<std::size_t>(DibLineBytes(w, bits) * std::size_t(h), 0xFFFFFFFFu));
 }
 
 // A normalised copy of a header, its colour table and rows.
@@ -271,7 +275,7 @@ bool CopyFromHeader(CDib& dib, const BITMAPINFO* pBMI, const BYTE* pBits)
     return true;
 }
 
-}  // namespace dibcore_dibfile
+} // namespace dibcore_dibfile
 
 BOOL CDib::InitDibData(const BITMAPINFO* pBMI, const BYTE* pBits)
 {
@@ -345,7 +349,10 @@ BOOL CDib::SaveDibData(LPCTSTR pszPath) const
     return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
 }
 
-int ThFindType(LPCTSTR pszPath) { return dibcore_io::TypeFromName(pszPath); }
+int ThFindType(LPCTSTR pszPath)
+{
+    return dibcore_io::TypeFromName(pszPath);
+}
 
 int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
 {
@@ -359,7 +366,9 @@ int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
     CDib alpha;
     if (!dibcore_internal::DibFromDecoded(decoded, pic, decoded.hasAlpha ? &alpha : nullptr))
         return 0;
-    return dibcore_internal::WritePicture(pszTarget, type, pic, alpha.IsValid() ? &alpha : nullptr, nQuality) ? 1 : 0;
+    return dibcore_internal::WritePicture(pszTarget, type, pic, alpha.IsValid() ? &alpha : nullptr, nQuality)
+               ? 1
+               : 0;
 }
 
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget)
@@ -397,16 +406,23 @@ int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo)
     return 0;
 }
 
-CString ConRgnFileName(LPCTSTR pszPath) { return CString(pszPath) + ".rgn"; }
+CString ConRgnFileName(LPCTSTR pszPath)
+{
+    return CString(pszPath) + ".rgn";
+}
 
-CString ConAphpaFileName(LPCTSTR pszPath) { return ConRgnFileName(pszPath); }
+CString ConAphpaFileName(LPCTSTR pszPath)
+{
+    return ConRgnFileName(pszPath);
+}
 
 int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, LPCTSTR pszPath, SIZE box,
                     RECT crop, int nFlags, COLORREF background)
 {
     if (ppBits != nullptr)
         *ppBits = nullptr;
-    if (pFitted == nullptr || ppBits == nullptr || box.cx <= 0 || box.cy <= 0 || !DibSizeAllowed(box.cx, box.cy))
+    if (pFitted == nullptr || ppBits == nullptr || box.cx <= 0 || box.cy <= 0 ||
+        !DibSizeAllowed(box.cx, box.cy))
         return 0;
     std::vector<BYTE> bytes;
     int fw = 0;
@@ -465,8 +481,8 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     std::vector<BYTE> scaled(static_cast<std::size_t>(outW) * outH * 4);
     const BYTE* src = decoded.bgra.data() + (static_cast<std::size_t>(dt) * decoded.width + dl) * 4;
     if (!dibcore_resample::Resample(src, static_cast<int>(dr - dl), static_cast<int>(db - dt),
-                                    static_cast<std::size_t>(decoded.width) * 4, 4, scaled.data(), outW, outH, 0, 0,
-                                    outW, outH, static_cast<std::size_t>(outW) * 4, true))
+                                    static_cast<std::size_t>(decoded.width) * 4, 4, scaled.data(), outW, outH,
+                                    0, 0, outW, outH, static_cast<std::size_t>(outW) * 4, true))
         return 0;
     const std::size_t stride = DibLineBytes(outW, 24);
     BYTE* bits = static_cast<BYTE*>(std::calloc(stride * outH, 1));
@@ -496,4 +512,7 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     return 1;
 }
 
-void ThFreeDibBits(BYTE* pBits) { std::free(pBits); }
+void ThFreeDibBits(BYTE* pBits)
+{
+    std::free(pBits);
+}

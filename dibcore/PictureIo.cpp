@@ -28,10 +28,12 @@ constexpr unsigned long long kMinPixelBudget = 2048ULL * 2048;
 
 bool SizeBelievable(unsigned long w, unsigned long h, std::size_t fileBytes)
 {
-    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) || h > static_cast<unsigned long>(DIB_MAX_SIDE))
+    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) ||
+        h > static_cast<unsigned long>(DIB_MAX_SIDE))
         return false;
     const unsigned long long pixels = static_cast<unsigned long long>(w) * h;
-    const unsigned long long budget = std::max(kMinPixelBudget, static_cast<unsigned long long>(fileBytes) * kPixelsPerByte);
+    const unsigned long long budget =
+        std::max(kMinPixelBudget, static_cast<unsigned long long>(fileBytes) * kPixelsPerByte);
     return pixels <= static_cast<unsigned long long>(DIB_MAX_PIXELS) && pixels <= budget;
 }
 
@@ -54,15 +56,24 @@ void InitMagickOnce()
 const char* MagickName(int type)
 {
     switch (type) {
-    case kTypeBmp: return "BMP";
-    case kTypeGif: return "GIF";
-    case kTypeJpeg: return "JPEG";
-    case kTypePng: return "PNG";
-    case kTypeIco: return "ICO";
-    case kTypeTiff: return "TIFF";
-    case kTypeTga: return "TGA";
-    case kTypePcx: return "PCX";
-    default: return nullptr;
+    case kTypeBmp:
+        return "BMP";
+    case kTypeGif:
+        return "GIF";
+    case kTypeJpeg:
+        return "JPEG";
+    case kTypePng:
+        return "PNG";
+    case kTypeIco:
+        return "ICO";
+    case kTypeTiff:
+        return "TIFF";
+    case kTypeTga:
+        return "TGA";
+    case kTypePcx:
+        return "PCX";
+    default:
+        return nullptr;
     }
 }
 
@@ -78,8 +89,14 @@ bool ReadFailed(const ExceptionInfo& ex)
     return ex.reason == nullptr || std::strstr(ex.reason, "extraneous bytes before marker") == nullptr;
 }
 
-DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
-WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+DWORD Le32(const BYTE* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+WORD Le16(const BYTE* p)
+{
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
 
 // Bits per pixel a BMP header states, 0 when it cannot be read.
 int BmpBitCount(const BYTE* data, std::size_t size)
@@ -134,7 +151,7 @@ void FixIconAlpha(const BYTE* data, std::size_t size, Decoded& out)
     for (std::size_t i = 3; i < need && !anyAlpha; i += 4)
         anyAlpha = px[i] != 0;
     if (!anyAlpha)
-        return;  // an icon without alpha bytes uses its mask, which the decoder already applied
+        return; // an icon without alpha bytes uses its mask, which the decoder already applied
     for (int y = 0; y < out.height; ++y) {
         const BYTE* row = px + stride * static_cast<std::size_t>(out.height - 1 - y);
         BYTE* dst = out.bgra.data() + static_cast<std::size_t>(y) * out.width * 4;
@@ -178,7 +195,7 @@ bool PrepareInfo(ImageInfo* info, const BYTE* data, std::size_t size, int typeHi
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int TypeFromName(const char* path)
 {
@@ -196,10 +213,9 @@ int TypeFromName(const char* path)
         const char* ext;
         int type;
     } static const table[] = {
-        {"bmp", kTypeBmp}, {"dib", kTypeBmp},  {"rgn", kTypeBmp},  {"aph", kTypeBmp},
-        {"gif", kTypeGif}, {"jpg", kTypeJpeg}, {"jpeg", kTypeJpeg}, {"jpe", kTypeJpeg},
-        {"png", kTypePng}, {"ico", kTypeIco},  {"tif", kTypeTiff}, {"tiff", kTypeTiff},
-        {"tga", kTypeTga}, {"pcx", kTypePcx},
+        {"bmp", kTypeBmp},  {"dib", kTypeBmp},   {"rgn", kTypeBmp},  {"aph", kTypeBmp}, {"gif", kTypeGif},
+        {"jpg", kTypeJpeg}, {"jpeg", kTypeJpeg}, {"jpe", kTypeJpeg}, {"png", kTypePng}, {"ico", kTypeIco},
+        {"tif", kTypeTiff}, {"tiff", kTypeTiff}, {"tga", kTypeTga},  {"pcx", kTypePcx},
     };
     for (const Entry& e : table)
         if (ext == e.ext)
@@ -291,7 +307,8 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size)
     return true;
 }
 
-bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth, int hintHeight)
+bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth,
+                  int hintHeight)
 {
     out = Decoded{};
     if (data == nullptr || size == 0)
@@ -401,7 +418,8 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth, int hintHeight)
 bool PingFile(const char* path, int& width, int& height, int& bitCount)
 {
     std::vector<BYTE> bytes;
-    return ReadWholeFile(path, bytes) && PingBuffer(bytes.data(), bytes.size(), TypeFromName(path), width, height, bitCount);
+    return ReadWholeFile(path, bytes) &&
+           PingBuffer(bytes.data(), bytes.size(), TypeFromName(path), width, height, bitCount);
 }
 
 bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount)
@@ -457,8 +475,8 @@ bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAl
     }
     ExceptionHolder ex;
     ImageHolder img;
-    img.image = ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height),
-                                "BGRA", CharPixel, src, &ex.ex);
+    img.image = ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height), "BGRA",
+                                CharPixel, src, &ex.ex);
     if (img.image == nullptr || ex.ex.severity >= ErrorException)
         return false;
     img.image->matte = keepAlpha ? MagickTrue : MagickFalse;
@@ -482,4 +500,4 @@ bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAl
     return true;
 }
 
-}  // namespace dibcore_io
+} // namespace dibcore_io

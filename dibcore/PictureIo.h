@@ -27,11 +27,11 @@ enum PictureType : int {
 struct Decoded {
     int width = 0;
     int height = 0;
-    int fileBitCount = 24;           // bits per pixel of the file, as far as it tells
-    bool hasAlpha = false;           // the file's pixels carry a real alpha channel
-    std::vector<BYTE> bgra;          // width * height * 4
-    std::vector<RGBQUAD> palette;    // set when the picture is paletted and has no alpha
-    std::vector<BYTE> indexes;       // width * height palette indexes when palette is set
+    int fileBitCount = 24;        // bits per pixel of the file, as far as it tells
+    bool hasAlpha = false;        // the file's pixels carry a real alpha channel
+    std::vector<BYTE> bgra;       // width * height * 4
+    std::vector<RGBQUAD> palette; // set when the picture is paletted and has no alpha
+    std::vector<BYTE> indexes;    // width * height palette indexes when palette is set
 };
 
 int TypeFromName(const char* path);
@@ -58,4 +58,4 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
 bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,
                   std::vector<BYTE>& out);
 
-}  // namespace dibcore_io
+} // namespace dibcore_io

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
-constexpr int kMidShift = 7;  // fraction bits kept between the two passes
+constexpr int kMidShift = 7; // fraction bits kept between the two passes
 
 struct Axis {
     std::vector<int> start;
@@ -71,7 +71,7 @@ Axis BuildAxis(int srcN, int dstN, int d0, int dn, bool smooth)
     return a;
 }
 
-}  // namespace
+} // namespace
 
 bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channels, BYTE* dst, int fullW,
               int fullH, int x0, int y0, int dw, int dh, std::size_t dstStride, bool smooth)
@@ -106,7 +106,8 @@ bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channe
                         std::int32_t sum = 0;
                         for (int m = 0; m < ax.count[x]; ++m)
                             sum += wt[m] * p[m * channels + c];
-                        h[x * channels + c] = (sum + (1 << (kWeightBits - kMidShift - 1))) >> (kWeightBits - kMidShift);
+                        h[x * channels + c] =
+                            (sum + (1 << (kWeightBits - kMidShift - 1))) >> (kWeightBits - kMidShift);
                     }
                 }
                 slotRow[slot] = j;
@@ -127,4 +128,4 @@ bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channe
     return true;
 }
 
-}  // namespace dibcore_resample
+} // namespace dibcore_resample

@@ -8,8 +8,8 @@
 #include "platform/base/String.h"
 #include "platform/gdi/GdiObjects.h"
 
-struct MvSurface;  // platform/gdi/QtSurface.h (internal)
-struct MvDc;       // the state behind an HDC (internal)
+struct MvSurface; // platform/gdi/QtSurface.h (internal)
+struct MvDc;      // the state behind an HDC (internal)
 
 class CDC : public CObject {
 public:
@@ -36,6 +36,15 @@ public:
     // is created when there is none. Used by the window and printing layers.
     BOOL AttachSurface(std::shared_ptr<MvSurface> surface);
     BOOL IsPrinting() const { return m_bPrinting; }
+
+    // Printing: a printer surface runs the document and its pages; other contexts answer
+    // SP_ERROR (or a value <= 0).
+    int StartDoc(LPDOCINFO docInfo);
+    int StartDoc(LPCTSTR docName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
 
     int SaveDC();
     BOOL RestoreDC(int savedDC);
@@ -104,9 +113,15 @@ public:
     int SelectClipRgn(CRgn* rgn);
     int SelectClipRgn(CRgn* rgn, int mode);
     int IntersectClipRect(int x1, int y1, int x2, int y2);
-    int IntersectClipRect(LPCRECT rect) { return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int IntersectClipRect(LPCRECT rect)
+    {
+        return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int ExcludeClipRect(int x1, int y1, int x2, int y2);
-    int ExcludeClipRect(LPCRECT rect) { return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int ExcludeClipRect(LPCRECT rect)
+    {
+        return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int OffsetClipRgn(int dx, int dy);
     int GetClipBox(LPRECT rect) const;
     BOOL PtVisible(int x, int y) const;
@@ -144,6 +159,8 @@ public:
     // rect, `size` thick, and removes the frame drawn last; null rect only removes the last.
     void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush = nullptr,
                       CBrush* brushLast = nullptr);
+    // Edges in the system's 3-D colours; BF_ADJUST leaves rect as the area inside them.
+    BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
     COLORREF GetPixel(int x, int y) const;

@@ -144,7 +144,7 @@ bool BrushPixel(const MvDc* d, const Obj* brush, int x, int y, DWORD& rgb)
     }
 }
 
-}  // namespace mvgdi
+} // namespace mvgdi
 
 namespace {
 
@@ -158,7 +158,7 @@ constexpr uint8_t kDrawColorA = 4;
 constexpr uint8_t kDrawColorB = 5;
 
 struct DrawColors {
-    const mvgdi::Obj* brush = nullptr;  // for kDrawBrush
+    const mvgdi::Obj* brush = nullptr; // for kDrawBrush
     DWORD pen = 0, gap = 0, a = 0, b = 0;
 };
 
@@ -205,7 +205,7 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
 
 struct DrawPen {
     bool null = true;
-    int width = 1;  // device pixels
+    int width = 1; // device pixels
     int style = PS_SOLID;
     bool inside = false;
     std::vector<int> pattern;
@@ -245,7 +245,10 @@ DrawColors DrawColorsOf(const MvDc* d, const DrawPen& pen)
     return c;
 }
 
-uint8_t DrawGapClass(const MvDc* d) { return d->st.bkMode == OPAQUE ? kDrawGap : 0; }
+uint8_t DrawGapClass(const MvDc* d)
+{
+    return d->st.bkMode == OPAQUE ? kDrawGap : 0;
+}
 
 bool DrawRecord(MvDc* d, mvgdi::Command c)
 {
@@ -400,7 +403,8 @@ BOOL DrawPoly(MvDc* d, const std::vector<std::vector<QPoint>>& polys, bool close
                 q.emplace_back(v);
             fp.push_back(std::move(q));
         }
-        mvgdi::PolygonSpans(fp, d->st.polyFillMode == WINDING, box.top(), box.bottom(), m.Painter(kDrawBrush));
+        mvgdi::PolygonSpans(fp, d->st.polyFillMode == WINDING, box.top(), box.bottom(),
+                            m.Painter(kDrawBrush));
     }
     if (!pen.null)
         for (const auto& p : polys)
@@ -443,10 +447,12 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
         return;
     QRegion todo = area & dr.Region();
     auto* solid = static_cast<const mvgdi::BrushObj*>(brush);
-    bool fill = (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
-    QRgb fillColor = 0xFF000000u | (rop == WHITENESS ? 0xFFFFFFu
+    const bool usesPattern = mvgdi::RopUsesPattern(rop);
+    bool fill =
+        (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
+    QRgb fillColor = 0xFF000000u | (rop == WHITENESS   ? 0xFFFFFFu
                                     : rop == BLACKNESS ? 0u
-                                    : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
+                                                       : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
     for (const QRect& q : todo) {
         for (int y = q.top(); y <= q.bottom(); ++y) {
             QRgb* px = dr.Pixel(q.left(), y);
@@ -456,7 +462,8 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
             }
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 DWORD pat = 0;
-                mvgdi::BrushPixel(d, brush, x, y, pat);
+                if (!mvgdi::BrushPixel(d, brush, x, y, pat) && usesPattern)
+                    continue; // between the lines of a hatch with a transparent background
                 *px = 0xFF000000u | mvgdi::Rop3(rop, pat, 0, *px & 0xFFFFFF);
             }
         }
@@ -464,7 +471,7 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- lines ------------------------------------------------------------------------------------------
 
@@ -543,7 +550,8 @@ BOOL CDC::PolyPolygon(const POINT* pts, const INT* counts, int polyCount)
     return DrawPoly(d, polys, true, true);
 }
 
-// ---- shapes ------------------------------------------------------------------------------------------------
+// ---- shapes
+// ------------------------------------------------------------------------------------------------
 
 BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
 {
@@ -690,7 +698,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     return dc ? dc->PatBlt(x, y, width, height, rop) : FALSE;
 }
 
-// ---- pixels -------------------------------------------------------------------------------------------------
+// ---- pixels
+// -------------------------------------------------------------------------------------------------
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
@@ -744,14 +753,16 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     QRegion area = QRegion(QRect(p, icon.size())) & dr.Region();
     for (const QRect& q : area) {
         for (int yy = q.top(); yy <= q.bottom(); ++yy) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(icon.constScanLine(yy - p.y())) + (q.left() - p.x());
+            const QRgb* src =
+                reinterpret_cast<const QRgb*>(icon.constScanLine(yy - p.y())) + (q.left() - p.x());
             QRgb* px = dr.Pixel(q.left(), yy);
             for (int xx = q.left(); xx <= q.right(); ++xx, ++px, ++src) {
                 int a = qAlpha(*src);
                 if (a == 0)
                     continue;
                 auto mix = [a](int s, int t) { return (s * a + t * (255 - a) + 127) / 255; };
-                *px = qRgb(mix(qRed(*src), qRed(*px)), mix(qGreen(*src), qGreen(*px)), mix(qBlue(*src), qBlue(*px)));
+                *px = qRgb(mix(qRed(*src), qRed(*px)), mix(qGreen(*src), qGreen(*px)),
+                           mix(qBlue(*src), qBlue(*px)));
             }
         }
         dr.Touched(q);
@@ -759,7 +770,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     return TRUE;
 }
 
-// ---- regions ------------------------------------------------------------------------------------------------
+// ---- regions
+// ------------------------------------------------------------------------------------------------
 
 BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
 {
@@ -849,10 +861,11 @@ QRegion DrawFrameRegion(const MvDc* d, LPCRECT r, SIZE size)
     if (!r)
         return QRegion();
     QRect outer = DrawDeviceRect(d, r->left, r->top, r->right, r->bottom);
-    QRect inner = DrawDeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
+    QRect inner =
+        DrawDeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
     return QRegion(outer) - QRegion(inner);
 }
-}  // namespace
+} // namespace
 
 void CDC::DrawFocusRect(LPCRECT r)
 {
@@ -870,7 +883,8 @@ void CDC::DrawFocusRect(LPCRECT r)
     d->st.brushOrg = org;
 }
 
-void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush, CBrush* brushLast)
+void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush,
+                       CBrush* brushLast)
 {
     MvDc* d = Impl();
     if (!d)
@@ -884,7 +898,8 @@ void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast,
     if (d->recording) {
         std::optional<RECT> r = rect ? std::optional<RECT>(*rect) : std::nullopt;
         std::optional<RECT> rl = rectLast ? std::optional<RECT>(*rectLast) : std::nullopt;
-        mvgdi::Ref kb(brush ? const_cast<mvgdi::Obj*>(b) : nullptr), kbl(brushLast ? const_cast<mvgdi::Obj*>(bl) : nullptr);
+        mvgdi::Ref kb(brush ? const_cast<mvgdi::Obj*>(b) : nullptr),
+            kbl(brushLast ? const_cast<mvgdi::Obj*>(bl) : nullptr);
         d->commands.push_back([=](CDC& t) {
             t.DrawDragRect(r ? &*r : nullptr, size, rl ? &*rl : nullptr, sizeLast,
                            kb ? CBrush::FromHandle(HBRUSH(kb.get())) : nullptr,
@@ -900,4 +915,53 @@ void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast,
         DrawPatRegion(d, last, PATINVERT, bl);
         DrawPatRegion(d, now, PATINVERT, b);
     }
+}
+
+BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
+{
+    MvDc* d = Impl();
+    if (!d || !rect)
+        return FALSE;
+    RECT r = *rect;
+    // Outer then inner border: top-left and bottom-right colours of each.
+    struct Ring {
+        UINT raised, sunken;
+        int tlRaised, brRaised, tlSunken, brSunken;
+    } rings[] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DSHADOW,
+                  COLOR_3DHIGHLIGHT},
+                 {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, COLOR_3DDKSHADOW,
+                  COLOR_3DLIGHT}};
+    COLORREF bk = d->st.bkColor;
+    for (const Ring& ring : rings) {
+        if (!(edge & (ring.raised | ring.sunken)))
+            continue;
+        bool raised = (edge & ring.raised) != 0;
+        COLORREF tl = GetSysColor(raised ? ring.tlRaised : ring.tlSunken);
+        COLORREF br = GetSysColor(raised ? ring.brRaised : ring.brSunken);
+        if (flags & BF_MONO)
+            tl = br = GetSysColor(COLOR_WINDOWFRAME);
+        else if (flags & BF_FLAT)
+            tl = br = GetSysColor(COLOR_3DSHADOW);
+        int w = r.right - r.left, h = r.bottom - r.top;
+        if (w <= 0 || h <= 0)
+            break;
+        if (flags & BF_TOP)
+            FillSolidRect(r.left, r.top, w, 1, tl);
+        if (flags & BF_LEFT)
+            FillSolidRect(r.left, r.top, 1, h, tl);
+        if (flags & BF_BOTTOM)
+            FillSolidRect(r.left, r.bottom - 1, w, 1, br);
+        if (flags & BF_RIGHT)
+            FillSolidRect(r.right - 1, r.top, 1, h, br);
+        r.left += (flags & BF_LEFT) ? 1 : 0;
+        r.top += (flags & BF_TOP) ? 1 : 0;
+        r.right -= (flags & BF_RIGHT) ? 1 : 0;
+        r.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    }
+    if ((flags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top)
+        FillSolidRect(&r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+    SetBkColor(bk); // unlike FillSolidRect, the edges leave the background colour alone
+    if (flags & BF_ADJUST)
+        *rect = r;
+    return TRUE;
 }

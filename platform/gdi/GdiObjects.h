@@ -87,7 +87,10 @@ public:
     BOOL CreateBitmapIndirect(const BITMAP* bitmap);
     // A colour bitmap for the device (always colour, also for a memory context).
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
-    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height) { return CreateCompatibleBitmap(dc, width, height); }
+    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height)
+    {
+        return CreateCompatibleBitmap(dc, width, height);
+    }
     // A bitmap of the current resource module, by number or name.
     BOOL LoadBitmap(UINT id);
     BOOL LoadBitmap(LPCTSTR name);
@@ -121,6 +124,11 @@ public:
     BOOL PtInRegion(int x, int y) const;
     BOOL PtInRegion(POINT point) const;
     BOOL RectInRegion(LPCRECT rect) const;
+    // The region as rectangles: the size needed when data is null, count on success, 0 when
+    // count is too small.
+    int GetRegionData(LPRGNDATA data, int count) const;
+    // A region from rectangles, each mapped by xForm when given (scaling, moving, turning).
+    BOOL CreateFromData(const XFORM* xForm, int count, const RGNDATA* data);
     operator HRGN() const { return reinterpret_cast<HRGN>(m_hObject); }
     static CRgn* FromHandle(HRGN hRgn);
 };
@@ -159,6 +167,8 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int combineMode);
 int OffsetRgn(HRGN rgn, int x, int y);
 BOOL PtInRegion(HRGN rgn, int x, int y);
 int GetRgnBox(HRGN rgn, LPRECT rect);
+DWORD GetRegionData(HRGN rgn, DWORD count, LPRGNDATA data);
+HRGN ExtCreateRegion(const XFORM* xForm, DWORD count, const RGNDATA* data);
 
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);

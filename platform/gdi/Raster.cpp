@@ -27,7 +27,8 @@ bool EllipseRow(long long l, long long t, long long r, long long b, long long y,
     long long dy = 2 * y + 1 - cy2;
     if (dy > b2 || dy < -b2)
         return false;
-    long double q = (long double)a2 * a2 * ((long double)b2 * b2 - (long double)dy * dy) / ((long double)b2 * b2);
+    long double q =
+        (long double)a2 * a2 * ((long double)b2 * b2 - (long double)dy * dy) / ((long double)b2 * b2);
     long double half = std::sqrt(std::max<long double>(q, 0));
     long long lo = (long long)std::ceil((cx2 - half - 1) / 2.0L);
     long long hi = (long long)std::floor((cx2 + half - 1) / 2.0L);
@@ -47,7 +48,10 @@ bool EllipseRow(long long l, long long t, long long r, long long b, long long y,
     return true;
 }
 
-int ClampRow(long long v) { return int(std::clamp<long long>(v, -kRowLimit, kRowLimit)); }
+int ClampRow(long long v)
+{
+    return int(std::clamp<long long>(v, -kRowLimit, kRowLimit));
+}
 
 struct Interval {
     long long a, b;
@@ -70,7 +74,7 @@ void EmitMerged(std::vector<Interval>& v, int y, const SpanFn& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 Convex RectShape(long long l, long long t, long long r, long long b)
 {
@@ -111,7 +115,7 @@ Convex RoundRectShape(long long l, long long t, long long r, long long b, long l
     c.bottom = ClampRow(b - 1);
     c.row = [l, t, r, b, ew, eh](int y, long long& x0, long long& x1) {
         long long yy = y;
-        long long ct, cb;  // corner ellipse box rows
+        long long ct, cb; // corner ellipse box rows
         if (2 * yy + 1 < 2 * t + eh) {
             ct = t;
             cb = t + eh;
@@ -338,13 +342,13 @@ void Mask::Subtract(const Mask& other)
 std::vector<int> DashPattern(int penStyle)
 {
     switch (penStyle) {
-    case 1:  // PS_DASH
+    case 1: // PS_DASH
         return {18, 6};
-    case 2:  // PS_DOT
+    case 2: // PS_DOT
         return {3, 3};
-    case 3:  // PS_DASHDOT
+    case 3: // PS_DASHDOT
         return {9, 6, 3, 6};
-    case 4:  // PS_DASHDOTDOT
+    case 4: // PS_DASHDOTDOT
         return {9, 3, 3, 3, 3, 3};
     default:
         return {};
@@ -418,7 +422,8 @@ void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
             long long x0 = (long long)std::ceil(c.x() - half - 0.5);
             long long x1 = (long long)std::floor(c.x() + half - 0.5);
             if (x0 <= x1)
-                m.Span(y, int(std::clamp(x0, -kColLimit, kColLimit)), int(std::clamp(x1, -kColLimit, kColLimit)), v);
+                m.Span(y, int(std::clamp(x0, -kColLimit, kColLimit)),
+                       int(std::clamp(x1, -kColLimit, kColLimit)), v);
         }
     };
     disk(A);
@@ -431,4 +436,4 @@ void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
     PolygonSpans({{A + n, B + n, B - n, A - n}}, true, m.box.top(), m.box.bottom(), m.Painter(v));
 }
 
-}  // namespace mvgdi
+} // namespace mvgdi

@@ -71,7 +71,8 @@ struct Mask {
     }
     uint8_t Get(int x, int y) const
     {
-        return box.contains(x, y) ? px[size_t(y - box.top()) * size_t(box.width()) + size_t(x - box.left())] : 0;
+        return box.contains(x, y) ? px[size_t(y - box.top()) * size_t(box.width()) + size_t(x - box.left())]
+                                  : 0;
     }
     void Span(int y, int x0, int x1, uint8_t v);
     SpanFn Painter(uint8_t v)
@@ -92,4 +93,4 @@ void ThinLine(Mask& m, QPoint a, QPoint b, const std::vector<int>& pattern, long
 // A line of width w (pixels) with round ends, centred on the pixel centres of a and b.
 void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v);
 
-}  // namespace mvgdi
+} // namespace mvgdi

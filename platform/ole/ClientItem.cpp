@@ -1,5 +1,8 @@
 #include "platform/ole/ClientItem.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/base/Archive.h"
 #include "platform/gdi/Dc.h"
 #include "platform/ole/Module.h"
@@ -34,6 +37,7 @@ CString StorageName(DWORD number)
 
 COleClientItem::COleClientItem(COleDocument* pContainerDoc)
 {
+    m_xSite.m_pItem = this;
     if (pContainerDoc)
         pContainerDoc->AddItem(this);
 }
@@ -232,6 +236,8 @@ void COleClientItem::SetState(UINT nState)
 
 void COleClientItem::OnChange(OLE_NOTIFICATION nCode, DWORD)
 {
+    if (nCode == OLE_SAVED && m_pDocument)
+        m_pDocument->SetModifiedFlag(TRUE);
     if (nCode == OLE_CHANGED && m_pDocument) {
         m_pDocument->SetModifiedFlag(TRUE);
         m_pDocument->UpdateAllViews(nullptr);
@@ -276,11 +282,98 @@ void COleClientItem::Serialize(CArchive& ar)
     CDocItem::Serialize(ar);
     if (ar.IsStoring()) {
         ar << static_cast<UINT>(m_dwItemNumber);
-    } else {
-        UINT number = 0;
-        ar >> number;
-        m_dwItemNumber = number;
+        if (!m_pDocument || !m_pDocument->m_bWritingStorage)
+            WriteItemFlat(ar);
+        return;
     }
+    UINT number = 0;
+    ar >> number;
+    // A copy gets a number of its own in the document it joins.
+    if (!m_pDocument)
+        if (auto* doc = dynamic_cast<COleDocument*>(ar.m_pDocument))
+            doc->AddItem(this);
+    ReadItemFlat(ar);
+}
+
+void COleClientItem::WriteItemFlat(CArchive& ar)
+{
+    ar << static_cast<UINT>(m_lpObject ? 1 : 0);
+    if (!m_lpObject)
+        return;
+    CLSID clsid = GUID_NULL;
+    HRESULT hr = m_lpObject->GetUserClassID(&clsid);
+    LPPERSISTSTORAGE persist = nullptr;
+    if (SUCCEEDED(hr))
+        hr = m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+    IStorage* mem = nullptr;
+    std::vector<BYTE> bytes;
+    hr = StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &mem);
+    if (SUCCEEDED(hr)) {
+        hr = persist->Save(mem, FALSE);
+        if (SUCCEEDED(hr))
+            hr = StgSaveToBytes(mem, &bytes);
+        mem->Release();
+    }
+    persist->Release();
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+    ar.Write(&clsid, sizeof clsid);
+    ar << static_cast<UINT>(bytes.size());
+    ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+void COleClientItem::ReadItemFlat(CArchive& ar)
+{
+    UINT present = 0;
+    ar >> present;
+    if (present > 1)
+        AfxThrowArchiveException(CArchiveException::genericException);
+    if (!present)
+        return;
+    CLSID clsid;
+    if (ar.Read(&clsid, sizeof clsid) != sizeof clsid)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    UINT size = 0;
+    ar >> size;
+    // Read as the bytes arrive, so a damaged size cannot ask for memory the archive does not hold.
+    std::vector<BYTE> bytes;
+    constexpr UINT kChunk = 64 * 1024;
+    while (bytes.size() < size) {
+        const UINT want = std::min<UINT>(kChunk, size - static_cast<UINT>(bytes.size()));
+        const size_t at = bytes.size();
+        bytes.resize(at + want);
+        if (ar.Read(bytes.data() + at, want) != want)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+    }
+    IStorage* stg = nullptr;
+    if (FAILED(StgOpenFromBytes(bytes.data(), bytes.size(), &stg)))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    LPOLEOBJECT obj = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                  reinterpret_cast<void**>(&obj));
+    LPPERSISTSTORAGE persist = nullptr;
+    if (SUCCEEDED(hr)) {
+        obj->SetClientSite(&m_xSite);
+        hr = obj->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+    }
+    if (SUCCEEDED(hr)) {
+        hr = persist->Load(stg);
+        persist->Release();
+    }
+    stg->Release();
+    if (FAILED(hr)) {
+        if (obj) {
+            obj->SetClientSite(nullptr);
+            obj->Release();
+        }
+        AfxThrowOleException(hr);
+    }
+    Release(OLECLOSE_NOSAVE);
+    m_lpObject = obj;
+    SetState(loadedState);
+    UpdateCache();
 }
 
 LPUNKNOWN COleClientItem::GetInterfaceHook(const void*)
@@ -324,12 +417,6 @@ HRESULT COleClientItem::InternalQueryInterface(REFIID riid, void** ppv)
 
 // ---- the site ---------------------------------------------------------------------------------
 
-COleClientItem* COleClientItem::XSite::Item()
-{
-    return reinterpret_cast<COleClientItem*>(reinterpret_cast<char*>(this) -
-                                             offsetof(COleClientItem, m_xSite));
-}
-
 HRESULT COleClientItem::XSite::QueryInterface(REFIID riid, void** ppv)
 {
     return static_cast<HRESULT>(Item()->ExternalQueryInterface(&riid, ppv));
@@ -348,7 +435,11 @@ HRESULT COleClientItem::XSite::SaveObject()
     COleClientItem* item = Item();
     if (!item->m_pDocument || !item->m_pDocument->m_lpRootStg)
         return E_FAIL;
-    return item->m_pDocument->SaveItem(item, item->m_pDocument->m_lpRootStg) ? S_OK : STG_E_WRITEFAULT;
+    if (!item->m_pDocument->SaveItem(item, item->m_pDocument->m_lpRootStg))
+        return STG_E_WRITEFAULT;
+    // Saved into the document, not yet into its file.
+    item->OnChange(OLE_SAVED, 0);
+    return S_OK;
 }
 
 HRESULT COleClientItem::XSite::GetWindowContext(HWND* phwndParent, RECT* prcPosRect)
@@ -511,7 +602,7 @@ void COleDocument::Serialize(CArchive& ar)
             ar << static_cast<const CObject*>(item);
 }
 
-BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot)
+BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted)
 {
     if (!pItem || !pItem->m_lpObject || !pRoot)
         return FALSE;
@@ -523,7 +614,7 @@ BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot)
     HRESULT hr = pRoot->CreateStorage(name, STGM_CREATE | STGM_READWRITE, &stg);
     if (SUCCEEDED(hr)) {
         hr = persist->Save(stg, FALSE);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr) && bCompleted)
             persist->SaveCompleted(nullptr);
         stg->Release();
     }
@@ -563,11 +654,18 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
             AfxThrowFileException(error.m_cause, error.m_lOsError, mvole_item::kContentsStream);
         CArchive ar(&file, CArchive::store);
         ar.m_pDocument = this;
-        Serialize(ar);
+        m_bWritingStorage = TRUE;
+        try {
+            Serialize(ar);
+        } catch (...) {
+            m_bWritingStorage = FALSE;
+            throw;
+        }
+        m_bWritingStorage = FALSE;
         ar.Close();
         POSITION pos = GetStartPosition();
         while (COleClientItem* item = GetNextClientItem(pos))
-            if (!item->IsBlank() && !SaveItem(item, root))
+            if (!item->IsBlank() && !SaveItem(item, root, FALSE))
                 AfxThrowFileException(CFileException::genericException, -1, lpszPathName);
         hr = root->Commit(0);
         if (FAILED(hr)) {
@@ -589,6 +687,16 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         m_lpRootStg = root;
     } else {
         root->Release();
+    }
+    // Only now that the file holds them do the objects count as saved.
+    POSITION pos = GetStartPosition();
+    while (COleClientItem* item = GetNextClientItem(pos)) {
+        LPPERSISTSTORAGE persist = nullptr;
+        if (item->m_lpObject && SUCCEEDED(item->m_lpObject->QueryInterface(
+                                    IID_IPersistStorage, reinterpret_cast<void**>(&persist)))) {
+            persist->SaveCompleted(nullptr);
+            persist->Release();
+        }
     }
     SetModifiedFlag(FALSE);
     return TRUE;

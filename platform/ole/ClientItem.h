@@ -85,8 +85,9 @@ public:
     virtual void OnActivateUI();
     virtual void OnDeactivateUI(BOOL bUndoable);
     virtual void OnDeactivate();
-    // The state record of the item in the document's "Contents"; the object's own state goes
-    // into the item's storage.
+    // The item's record: in the document's "Contents" its number, the object's state going into
+    // the item's own storage; in any other archive (an in-memory copy) the object's class and
+    // state follow inline, and loading makes a new object from them.
     void Serialize(CArchive& ar) override;
 
     // The item as a COM object: an interface asked of it is first offered to the hook.
@@ -102,6 +103,8 @@ protected:
     // Records how the object looks now, for drawing while it is not active.
     void UpdateCache();
     void SetState(UINT nState);
+    void WriteItemFlat(CArchive& ar);
+    void ReadItemFlat(CArchive& ar);
 
     // The site the object talks to.
     class XSite : public IOleClientSite {
@@ -111,6 +114,7 @@ protected:
         ULONG Release() override;
         HRESULT SaveObject() override;
         HRESULT GetWindowContext(HWND* phwndParent, RECT* prcPosRect) override;
+        BOOL MessageReflect() override { return FALSE; }
         HRESULT OnInPlaceActivate() override;
         HRESULT OnUIActivate() override;
         HRESULT OnUIDeactivate(BOOL fUndoable) override;
@@ -118,7 +122,8 @@ protected:
         HRESULT OnPosRectChange(LPCRECT lprcPosRect) override;
         void OnViewChange(DVASPECT dwAspect) override;
         void OnDataChange() override;
-        COleClientItem* Item();
+        COleClientItem* Item() { return m_pItem; }
+        COleClientItem* m_pItem = nullptr;
     } m_xSite;
     friend class XSite;
     friend class COleDocument;
@@ -158,11 +163,14 @@ public:
     void DeleteContents() override;
     // Stores the number of non-blank items and each of them.
     void Serialize(CArchive& ar) override;
-    // Saves one item's object into its storage of the root.
-    BOOL SaveItem(COleClientItem* pItem, IStorage* pRoot);
+    // Saves one item's object into its storage of the root; bCompleted tells the object its
+    // state is now saved (left for after the file is written when saving the whole document).
+    BOOL SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted = TRUE);
 
     LPSTORAGE m_lpRootStg = nullptr;
     BOOL m_bCompoundFile = FALSE;
+    // TRUE while the document writes its "Contents": items then keep their state in storages.
+    BOOL m_bWritingStorage = FALSE;
 
 protected:
     CPtrList m_docItemList;

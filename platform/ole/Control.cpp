@@ -1,5 +1,7 @@
 #include "platform/ole/Control.h"
 
+#include <cstring>
+
 #include "platform/base/Archive.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiDefs.h"
@@ -44,8 +46,7 @@ COleControl::COleControl()
 
 COleControl::~COleControl()
 {
-    if (m_hWnd)
-        DestroyWindow();
+    DestroyControlWindows();
     if (m_pClientSite) {
         IOleClientSite* site = m_pClientSite;
         m_pClientSite = nullptr;
@@ -68,8 +69,34 @@ void COleControl::InitializeIIDs(const IID* piidPrimary, const IID* piidEvents)
     m_pEvents = piidEvents ? std::make_unique<CConnectionPoint>(this, this, *piidEvents) : nullptr;
 }
 
+namespace mvole_control {
+const AFX_EVENTMAP_ENTRY g_noEvents[] = {{nullptr, DISPID_UNKNOWN, nullptr}};
+}
+
+const AFX_EVENTMAP COleControl::eventMap = {nullptr, &mvole_control::g_noEvents[0]};
+
+const AFX_EVENTMAP* COleControl::GetEventMap() const
+{
+    return &COleControl::eventMap;
+}
+
+const AFX_EVENTMAP_ENTRY* COleControl::FindEvent(DISPID dispid) const
+{
+    for (const AFX_EVENTMAP* map = GetEventMap(); map; map = map->pBaseMap)
+        for (const AFX_EVENTMAP_ENTRY* e = map->lpEntries; e && e->pszName; ++e)
+            if (e->dispid == dispid)
+                return e;
+    return nullptr;
+}
+
 void COleControl::FireEvent(DISPID dispid, const BYTE* pbParams, ...)
 {
+    // Arguments read with other codes than the sinks expect would be garbage.
+    if (const AFX_EVENTMAP_ENTRY* e = FindEvent(dispid)) {
+        const char* given = pbParams ? reinterpret_cast<const char*>(pbParams) : "";
+        if (std::strcmp(given, e->pbParams ? e->pbParams : "") != 0)
+            AfxThrowOleException(DISP_E_TYPEMISMATCH);
+    }
     if (!m_pEvents)
         return;
     va_list ap;
@@ -122,17 +149,36 @@ void COleControl::GetControlSize(int* pcx, int* pcy) const
     *pcy = mvole_control::HimetricToPixels(m_sizeExtent.cy);
 }
 
+CWnd* COleControl::PlacingWindow()
+{
+    if (m_pReflect && m_pReflect->GetSafeHwnd())
+        return m_pReflect.get();
+    return m_hWnd ? this : nullptr;
+}
+
 BOOL COleControl::GetRectInContainer(LPRECT lpRect)
 {
-    if (!m_hWnd || !lpRect)
+    CWnd* placing = PlacingWindow();
+    if (!placing || !lpRect)
         return FALSE;
     CRect rc;
-    GetWindowRect(&rc);
-    CWnd* parent = GetParent();
-    if (parent)
-        parent->ScreenToClient(&rc);
+    placing->GetWindowRect(&rc);
+    CWnd* container = placing->GetParent();
+    if (container)
+        container->ScreenToClient(&rc);
     *lpRect = rc;
     return TRUE;
+}
+
+void COleControl::DestroyControlWindows()
+{
+    if (m_hWnd)
+        DestroyWindow();
+    if (m_pReflect) {
+        if (m_pReflect->GetSafeHwnd())
+            m_pReflect->DestroyWindow();
+        m_pReflect.reset();
+    }
 }
 
 BOOL COleControl::SetRectInContainer(LPCRECT lpRect)
@@ -173,13 +219,29 @@ HRESULT COleControl::OnActivateInPlace(BOOL bUIActivate, MSG*)
         if (FAILED(hr))
             return hr;
         CWnd* pParent = CWnd::FromHandle(parent);
-        if (!pParent ||
-            !CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, pos, pParent, 0))
+        if (!pParent)
             return E_FAIL;
+        const CRect place(pos);
+        if (m_pClientSite->MessageReflect()) {
+            if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE, place, pParent, 0))
+                return E_FAIL;
+        } else {
+            auto reflect = std::make_unique<CWnd>();
+            if (!reflect->CreateEx(0, nullptr, nullptr,
+                                   WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, place, pParent,
+                                   0))
+                return E_FAIL;
+            m_pReflect = std::move(reflect);
+            if (!CreateEx(0, nullptr, nullptr, WS_CHILD | WS_VISIBLE,
+                          CRect(0, 0, place.Width(), place.Height()), m_pReflect.get(), 0)) {
+                DestroyControlWindows();
+                return E_FAIL;
+            }
+        }
         m_bInPlaceActive = TRUE;
         m_pClientSite->OnInPlaceActivate();
-    } else if (m_hWnd && !IsWindowVisible()) {
-        ShowWindow(SW_SHOW);
+    } else if (CWnd* placing = PlacingWindow(); placing && !placing->IsWindowVisible()) {
+        placing->ShowWindow(SW_SHOW);
     }
     if (bUIActivate && !m_bUIActive && m_bInPlaceActive) {
         m_bUIActive = TRUE;
@@ -421,8 +483,8 @@ HRESULT COleControl::DoVerb(LONG iVerb, IOleClientSite* pActiveSite)
         return OnActivateInPlace(FALSE, nullptr);
     case OLEIVERB_HIDE:
         UIDeactivate();
-        if (m_hWnd)
-            ShowWindow(SW_HIDE);
+        if (CWnd* placing = PlacingWindow())
+            placing->ShowWindow(SW_HIDE);
         return S_OK;
     default:
         return OLEOBJ_S_INVALIDVERB;
@@ -483,8 +545,7 @@ HRESULT COleControl::InPlaceDeactivate()
     if (!m_bInPlaceActive)
         return S_OK;
     m_bInPlaceActive = FALSE;
-    if (m_hWnd)
-        DestroyWindow();
+    DestroyControlWindows();
     if (m_pClientSite) {
         m_pClientSite->OnInPlaceDeactivate();
         m_pClientSite->OnViewChange(DVASPECT_CONTENT);
@@ -496,8 +557,14 @@ HRESULT COleControl::SetObjectRects(LPCRECT lprcPosRect, LPCRECT)
 {
     if (!lprcPosRect)
         return E_POINTER;
-    if (m_hWnd)
-        MoveWindow(lprcPosRect, TRUE);
+    const CRect place(*lprcPosRect);
+    if (m_pReflect && m_pReflect->GetSafeHwnd()) {
+        m_pReflect->MoveWindow(place, TRUE);
+        if (m_hWnd)
+            MoveWindow(0, 0, place.Width(), place.Height(), TRUE);
+    } else if (m_hWnd) {
+        MoveWindow(place, TRUE);
+    }
     return S_OK;
 }
 

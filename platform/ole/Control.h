@@ -16,6 +16,41 @@
 class CDC;
 class CArchive;
 
+// The events a control declares: name, DISPID and VTS_ argument codes.
+struct AFX_EVENTMAP_ENTRY {
+    LPCSTR pszName;
+    DISPID dispid;
+    LPCSTR pbParams;
+};
+struct AFX_EVENTMAP {
+    const AFX_EVENTMAP* pBaseMap;
+    const AFX_EVENTMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_EVENT_MAP()                                                                                  \
+private:                                                                                                     \
+    static const AFX_EVENTMAP_ENTRY _eventEntries[];                                                         \
+                                                                                                             \
+protected:                                                                                                   \
+    static const AFX_EVENTMAP eventMap;                                                                      \
+    const AFX_EVENTMAP* GetEventMap() const override;
+
+#define BEGIN_EVENT_MAP(theClass, baseClass)                                                                 \
+    const AFX_EVENTMAP* theClass::GetEventMap() const                                                        \
+    {                                                                                                        \
+        return &theClass::eventMap;                                                                          \
+    }                                                                                                        \
+    const AFX_EVENTMAP theClass::eventMap = {&baseClass::eventMap, &theClass::_eventEntries[0]};             \
+    const AFX_EVENTMAP_ENTRY theClass::_eventEntries[] = {
+// pfnFire names the class's firing function; the entry records name, DISPID and arguments.
+#define EVENT_CUSTOM_ID(pszName, dispid, pfnFire, vtsParams) {pszName, dispid, vtsParams},
+#define END_EVENT_MAP()                                                                                      \
+    {                                                                                                        \
+        nullptr, DISPID_UNKNOWN, nullptr                                                                     \
+    }                                                                                                        \
+    }                                                                                                        \
+    ;
+
 // Pixels of the screen per inch, for extents given in pixels.
 constexpr int OLE_PIXELS_PER_INCH = 96;
 constexpr LONG HIMETRIC_PER_INCH = 2540;
@@ -46,7 +81,10 @@ public:
     // The dispatch interface and the event interface (the default source of the class).
     void InitializeIIDs(const IID* piidPrimary, const IID* piidEvents);
     // Calls every advised sink before returning (arguments as for COleDispatchDriver::InvokeHelper).
+    // An event the event map declares with other argument codes is refused with COleException
+    // (DISP_E_TYPEMISMATCH) before any argument is read.
     void FireEvent(DISPID dispid, const BYTE* pbParams, ...);
+    const AFX_EVENTMAP_ENTRY* FindEvent(DISPID dispid) const;
 
     void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
     BOOL IsModified() const { return m_bModified; }
@@ -121,8 +159,14 @@ public:
     HRESULT Draw(DVASPECT dwDrawAspect, HDC hdcDraw, LPCRECT lprcBounds) override;
 
 protected:
+    static const AFX_EVENTMAP eventMap;
+    virtual const AFX_EVENTMAP* GetEventMap() const;
+
     void OnPaint();
     void OnFinalRelease() override;
+    void DestroyControlWindows();
+    // The window the container places: the one in between, or the control's own.
+    CWnd* PlacingWindow();
 
     SIZEL m_sizeExtent{};
     IOleClientSite* m_pClientSite = nullptr;
@@ -132,6 +176,10 @@ protected:
     IID m_iidPrimary{};
     IID m_iidEvents{};
     std::unique_ptr<CConnectionPoint> m_pEvents;
+    // While active in place: the window between the container's window and the control's, placed
+    // where the container wants the control, so that the container window is the control's
+    // grandparent.
+    std::unique_ptr<CWnd> m_pReflect;
 
     DECLARE_MESSAGE_MAP()
 };

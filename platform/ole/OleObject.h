@@ -44,6 +44,10 @@ public:
     virtual HRESULT SaveObject() = 0;
     // In-place activation: the window to become a child of, and the place in its client area.
     virtual HRESULT GetWindowContext(HWND* phwndParent, RECT* prcPosRect) = 0;
+    // TRUE: the container takes the object's window as its own child (a control on a dialog);
+    // FALSE: the object puts a window of its own in between, placed where the container says,
+    // so the container window is the object window's grandparent (an item in a view).
+    virtual BOOL MessageReflect() = 0;
     virtual HRESULT OnInPlaceActivate() = 0;
     virtual HRESULT OnUIActivate() = 0;
     virtual HRESULT OnUIDeactivate(BOOL fUndoable) = 0;

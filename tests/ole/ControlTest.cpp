@@ -135,12 +135,21 @@ TEST_F(Host, AnItemGoesFromLoadedToUIActiveAndBackAndIsDrawnFromItsRecordingWhil
     EXPECT_EQ(COleClientItem::activeUIState, item->GetItemState());
     EXPECT_EQ(item, m_doc.GetInPlaceActiveItem(m_view));
     EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow | ocx::kFlagToolBars, Flags(item));
-    CWnd* ctl = m_view->GetWindow(GW_CHILD);
+    // The control's window sits inside a window placed where the container wants it, so that
+    // the container's window is the control's grandparent.
+    CWnd* place = m_view->GetWindow(GW_CHILD);
+    ASSERT_NE(nullptr, place);
+    CWnd* ctl = place->GetWindow(GW_CHILD);
     ASSERT_NE(nullptr, ctl);
+    ASSERT_NE(nullptr, dynamic_cast<COleControl*>(ctl));
+    EXPECT_EQ(m_view, ctl->GetParent()->GetParent());
     CRect placed;
-    ctl->GetWindowRect(&placed);
+    place->GetWindowRect(&placed);
     m_view->ScreenToClient(&placed);
-    EXPECT_EQ(item->m_pos, placed); // where the container put it
+    EXPECT_EQ(item->m_pos, placed);
+    CRect inside;
+    ctl->GetClientRect(&inside);
+    EXPECT_EQ(item->m_pos.Size(), inside.Size());
 
     // While active the control paints its own window.
     Call(item, ocx::DISPID_SetColor, RGB(0, 160, 0));
@@ -191,10 +200,10 @@ TEST_F(Host, ExtentChangesReachTheContainerAndMovesAreNegotiated)
 
     // The control asks for a new place while active; the item grants it and moves the window.
     ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
-    IOleInPlaceObject* ip = nullptr;
-    CWnd* ctl = m_view->GetWindow(GW_CHILD);
-    ASSERT_NE(nullptr, ctl);
-    COleControl* control = dynamic_cast<COleControl*>(ctl);
+    CWnd* place = m_view->GetWindow(GW_CHILD);
+    ASSERT_NE(nullptr, place);
+    CWnd* inner = place->GetWindow(GW_CHILD);
+    COleControl* control = dynamic_cast<COleControl*>(inner);
     ASSERT_NE(nullptr, control);
     const CRect wanted(30, 40, 130, 90);
     EXPECT_TRUE(control->SetRectInContainer(&wanted));
@@ -202,7 +211,9 @@ TEST_F(Host, ExtentChangesReachTheContainerAndMovesAreNegotiated)
     CRect now;
     ASSERT_TRUE(control->GetRectInContainer(&now));
     EXPECT_EQ(wanted, now);
-    (void)ip;
+    CRect inside;
+    control->GetClientRect(&inside);
+    EXPECT_EQ(wanted.Size(), inside.Size());
     item->Close(OLECLOSE_NOSAVE);
     EXPECT_EQ(COleClientItem::loadedState, item->GetItemState());
 }
@@ -211,32 +222,8 @@ TEST_F(Host, AnEventFiredInsideAMethodReachesTheItemsSinkBeforeTheCallReturns)
 {
     CTestItem* item = NewItem();
     // The container's search for the default source interface, on the control it hosts.
-    IProvideClassInfo* pci = nullptr;
-    ASSERT_EQ(S_OK, item->m_lpObject->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci)));
-    ITypeInfo* coclass = nullptr;
-    ASSERT_EQ(S_OK, pci->GetClassInfo(&coclass));
-    TYPEATTR* attr = nullptr;
-    ASSERT_EQ(S_OK, coclass->GetTypeAttr(&attr));
     IID source = GUID_NULL;
-    for (UINT i = 0; i < attr->cImplTypes; ++i) {
-        INT flags = 0;
-        coclass->GetImplTypeFlags(i, &flags);
-        if ((flags & 7) == 3) {
-            HREFTYPE ref;
-            ITypeInfo* ti = nullptr;
-            coclass->GetRefTypeOfImplType(i, &ref);
-            ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, &ti));
-            TYPEATTR* a = nullptr;
-            ti->GetTypeAttr(&a);
-            source = a->guid;
-            ti->ReleaseTypeAttr(a);
-            ti->Release();
-            break;
-        }
-    }
-    coclass->ReleaseTypeAttr(attr);
-    coclass->Release();
-    pci->Release();
+    ASSERT_EQ(S_OK, AfxOleGetDefaultSourceIID(item->m_lpObject, &source));
     ASSERT_EQ(ocx::IID_DTestOcxEvents, source);
 
     IConnectionPointContainer* cpc = nullptr;
@@ -262,6 +249,21 @@ TEST_F(Host, AnEventFiredInsideAMethodReachesTheItemsSinkBeforeTheCallReturns)
     ASSERT_EQ(1u, sink->events.size());
     EXPECT_EQ(ocx::DISPID_Operation, sink->events[0].dispid);
     EXPECT_EQ(RGB(0, 0, 255), colorWhenFired); // fired before the change, as the control does
+
+    // An event fired with arguments its declaration does not have reaches nobody and the caller
+    // hears of it.
+    IDispatch* disp = nullptr;
+    ASSERT_EQ(S_OK, item->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+    COleDispatchDriver d(disp);
+    try {
+        d.InvokeHelper(ocx::DISPID_FireMismatched, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        ADD_FAILURE() << "a mismatched event was fired";
+    } catch (COleDispatchException* e) {
+        EXPECT_EQ(DISP_E_TYPEMISMATCH, e->m_scError);
+        e->Delete();
+    }
+    EXPECT_EQ(1u, sink->events.size());
+
     EXPECT_EQ(S_OK, cp->Unadvise(cookie));
     cp->Release();
     sink->Release();
@@ -360,7 +362,7 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
     const std::string before = mvtest::ReadFile(path);
     CTestItem* big = NewItem();
-    (void)big;
+    Call(big, ocx::DISPID_SetColor, RGB(7, 7, 7));
     for (int i = 0; i < 60; ++i)
         NewItem();
     struct rlimit old {};
@@ -375,6 +377,9 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
     EXPECT_EQ(2u, m_messages.size());
+    // Nothing counts as saved: the document and its changed items still say so.
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_TRUE(big->IsModified());
     EXPECT_EQ(before, mvtest::ReadFile(path));
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(dir))
@@ -396,10 +401,12 @@ TEST_F(Host, ClosingSavesAModifiedItemOnlyWhenAsked)
     EXPECT_TRUE(item->IsModified());
 
     ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    m_doc.SetModifiedFlag(FALSE);
     item->Close(OLECLOSE_SAVEIFDIRTY);
     m_doc.m_lpRootStg->GetElementNames(&streams, &storages);
     EXPECT_EQ((std::vector<CString>{"Embedding 1"}), storages);
     EXPECT_FALSE(item->IsModified());
+    EXPECT_TRUE(m_doc.IsModified()); // saved into the document, which has yet to reach its file
 }
 
 TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
@@ -413,6 +420,286 @@ TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
     std::string path = mvtest::MakeTempDir("blank") + "/b.orv";
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
     EXPECT_EQ("stream Contents " + LE32(0) + "\n", OlefileList(path));
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// A control made as a child window of a dialog-like window, by ProgID and by class id.
+class Dialog : public oletest::RegisteredModule {
+protected:
+    void SetUp() override
+    {
+        oletest::RegisteredModule::SetUp();
+        ASSERT_TRUE(m_dlg.CreateEx(0, nullptr, "dialog", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                   nullptr));
+    }
+    void TearDown() override { m_dlg.DestroyWindow(); }
+    CWnd m_dlg;
+};
+
+TEST_F(Dialog, ControlsAreChildWindowsMadeByProgIDAndByClassID)
+{
+    CLSID byProgID = GUID_NULL;
+    ASSERT_EQ(S_OK, CLSIDFromProgID(ocx::kProgID, &byProgID));
+    COleControlSite first(&m_dlg), second(&m_dlg);
+    ASSERT_EQ(S_OK,
+              first.CreateControl(byProgID, "first", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), 1001));
+    ASSERT_EQ(S_OK, second.CreateControl(ocx::CLSID_TestOcx, "second", WS_CHILD | WS_VISIBLE,
+                                         CRect(100, 10, 180, 70), 1002));
+    CWnd* a = m_dlg.GetDlgItem(1001);
+    CWnd* b = m_dlg.GetDlgItem(1002);
+    ASSERT_EQ(first.GetControlWnd(), a);
+    ASSERT_EQ(second.GetControlWnd(), b);
+    EXPECT_EQ(&m_dlg, a->GetParent());
+    CRect r;
+    b->GetWindowRect(&r);
+    m_dlg.ScreenToClient(&r);
+    EXPECT_EQ(CRect(100, 10, 180, 70), r);
+
+    // Calls through the site reach the right control and show in its window.
+    static const BYTE oneLong[] = VTS_I4;
+    second.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(250, 128, 0));
+    b->UpdateWindow();
+    a->UpdateWindow();
+    {
+        CClientDC dcb(b), dca(a);
+        EXPECT_EQ(RGB(250, 128, 0), dcb.GetPixel(3, 3));
+        EXPECT_EQ(RGB(0, 0, 255), dca.GetPixel(3, 3));
+    }
+    LONG flags = 0;
+    first.InvokeHelper(ocx::DISPID_GetFlags, DISPATCH_METHOD, VT_I4, &flags, nullptr);
+    EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow, flags); // active in place, no user interface taken
+
+    first.DestroyControl();
+    EXPECT_EQ(nullptr, m_dlg.GetDlgItem(1001));
+    EXPECT_NE(nullptr, m_dlg.GetDlgItem(1002));
+}
+
+TEST_F(Dialog, AClassThatIsNotRegisteredMakesNoWindow)
+{
+    COleControlSite site(&m_dlg);
+    const CLSID nobody = {0x02020202, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(REGDB_E_CLASSNOTREG,
+              site.CreateControl(nobody, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), 5));
+    EXPECT_EQ(nullptr, site.GetControlWnd());
+    EXPECT_EQ(nullptr, m_dlg.GetWindow(GW_CHILD));
+    try {
+        site.InvokeHelper(1, DISPATCH_METHOD, VT_EMPTY, nullptr, nullptr);
+        ADD_FAILURE() << "a call without a control";
+    } catch (COleException* e) {
+        e->Delete();
+    }
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// Copies of items through an archive in memory, as page objects are copied.
+TEST_F(Host, AnItemCopiedThroughAnArchiveInMemoryGetsAnObjectOfItsOwn)
+{
+    CTestItem* original = NewItem();
+    Call(original, ocx::DISPID_SetColor, RGB(30, 200, 90));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = &m_doc;
+        ar << static_cast<const CObject*>(original);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CObject* loaded = nullptr;
+    {
+        CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = &m_doc;
+        ar >> loaded;
+        ar.Close();
+    }
+    auto* copy = dynamic_cast<CTestItem*>(loaded);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(&m_doc, copy->GetDocument());
+    EXPECT_NE(original->GetItemNumber(), copy->GetItemNumber());
+    ASSERT_FALSE(copy->IsBlank());
+    EXPECT_NE(original->m_lpObject, copy->m_lpObject);
+    const CRect at(0, 0, 40, 20);
+    EXPECT_EQ(RGB(30, 200, 90), DrawAndRead(copy, at, 5, 5));
+    Call(copy, ocx::DISPID_SetColor, RGB(1, 1, 1));
+    EXPECT_EQ(RGB(30, 200, 90), DrawAndRead(original, at, 5, 5));
+    EXPECT_EQ(RGB(1, 1, 1), DrawAndRead(copy, at, 5, 5));
+}
+
+TEST_F(Host, ADamagedItemRecordFailsToLoadWithoutHarm)
+{
+    CTestItem* original = NewItem();
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = &m_doc;
+        ar << static_cast<const CObject*>(original);
+        ar.Close();
+    }
+    const UINT length = static_cast<UINT>(file.GetLength());
+    std::vector<BYTE> bytes(length);
+    file.SeekToBegin();
+    file.Read(bytes.data(), length);
+    // Cut short at several places, and with the object's state spoilt.
+    std::vector<std::vector<BYTE>> damaged;
+    for (UINT keep : {length / 4, length / 2, length - 8})
+        damaged.emplace_back(bytes.begin(), bytes.begin() + keep);
+    std::vector<BYTE> spoilt = bytes;
+    for (UINT i = length - 600; i < length - 100; ++i)
+        spoilt[i] ^= 0x5A;
+    damaged.push_back(spoilt);
+    for (auto& d : damaged) {
+        CMemFile in(d.data(), static_cast<UINT>(d.size()));
+        CArchive ar(&in, CArchive::load);
+        ar.m_pDocument = &m_doc;
+        CObject* loaded = nullptr;
+        bool failed = false;
+        try {
+            ar >> loaded;
+        } catch (CException* e) {
+            failed = true;
+            e->Delete();
+        }
+        ar.Abort();
+        EXPECT_TRUE(failed) << "loaded " << d.size() << " of " << length << " bytes";
+        if (loaded)
+            static_cast<COleClientItem*>(loaded)->Delete();
+    }
+    EXPECT_FALSE(original->IsBlank());
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// An item that behaves as the editor's page-object items do: activating it closes any other
+// item active in the view, and losing the user interface deactivates an inside-out control
+// completely, from inside the control's own notification.
+class CPageLikeItem : public CTestItem {
+public:
+    using CTestItem::CTestItem;
+    void OnActivate() override
+    {
+        if (COleClientItem* other = GetDocument()->GetInPlaceActiveItem(GetActiveView()))
+            if (other != this)
+                other->Close(OLECLOSE_NOSAVE);
+        CTestItem::OnActivate();
+    }
+    void OnDeactivateUI(BOOL bUndoable) override
+    {
+        CTestItem::OnDeactivateUI(bUndoable);
+        DWORD misc = 0;
+        if (m_lpObject && SUCCEEDED(m_lpObject->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
+            (misc & OLEMISC_INSIDEOUT))
+            DoVerb(OLEIVERB_HIDE, nullptr);
+        Deactivate();
+    }
+};
+
+TEST_F(Host, DeactivationFromInsideTheControlsNotificationEndsInTheLoadedState)
+{
+    auto* a = new CPageLikeItem(&m_doc);
+    auto* b = new CPageLikeItem(&m_doc);
+    ASSERT_TRUE(a->CreateNewItem(m_clsid));
+    ASSERT_TRUE(b->CreateNewItem(m_clsid));
+    b->m_pos = CRect(150, 20, 230, 60);
+
+    ASSERT_TRUE(a->DoVerb(OLEIVERB_PRIMARY, m_view));
+    EXPECT_EQ(COleClientItem::activeUIState, a->GetItemState());
+    // Activating b closes a first.
+    ASSERT_TRUE(b->DoVerb(OLEIVERB_PRIMARY, m_view));
+    EXPECT_EQ(COleClientItem::loadedState, a->GetItemState());
+    EXPECT_EQ(COleClientItem::activeUIState, b->GetItemState());
+    EXPECT_EQ(b, m_doc.GetInPlaceActiveItem(m_view));
+    EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow | ocx::kFlagToolBars, Flags(b));
+
+    b->DeactivateUI();
+    EXPECT_EQ(COleClientItem::loadedState, b->GetItemState());
+    EXPECT_EQ(ocx::kFlagSite, Flags(b));
+    EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
+    EXPECT_EQ(nullptr, m_doc.GetInPlaceActiveItem(m_view));
+}
+
+TEST_F(Host, ReleasingAnItemThatIsUIActiveClosesItFirst)
+{
+    CTestItem* item = NewItem();
+    ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    ASSERT_NE(nullptr, m_view->GetWindow(GW_CHILD));
+    item->Release(OLECLOSE_NOSAVE);
+    EXPECT_EQ(COleClientItem::emptyState, item->GetItemState());
+    EXPECT_TRUE(item->IsBlank());
+    EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
+    item->Delete();
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// A dialog-like window that hears its controls' events through an event sink map.
+class CEventDialog : public CWnd {
+public:
+    std::vector<std::pair<UINT, DISPID>> heard;
+    LONG colorSeen = -1;
+    COleControlSite* site = nullptr;
+
+protected:
+    void OnOperationA()
+    {
+        heard.push_back({1001, ocx::DISPID_Operation});
+        // The handler runs inside the control's call: the old colour is still there.
+        site->InvokeHelper(ocx::DISPID_GetColor, DISPATCH_METHOD, VT_I4, &colorSeen, nullptr);
+    }
+    void OnOperationB() { heard.push_back({1002, ocx::DISPID_Operation}); }
+
+    DECLARE_EVENTSINK_MAP()
+};
+
+// clang-format off
+BEGIN_EVENTSINK_MAP(CEventDialog, CWnd)
+    ON_EVENT(CEventDialog, 1001, ocx::DISPID_Operation, OnOperationA, VTS_NONE)
+    ON_EVENT(CEventDialog, 1002, ocx::DISPID_Operation, OnOperationB, VTS_NONE)
+END_EVENTSINK_MAP()
+// clang-format on
+
+TEST_F(Host, EventsOfControlsOnADialogReachTheHandlersOfItsEventSinkMap)
+{
+    CEventDialog dlg;
+    ASSERT_TRUE(
+        dlg.CreateEx(0, nullptr, "events", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    {
+        COleControlSite a(&dlg), b(&dlg);
+        dlg.site = &a;
+        ASSERT_EQ(S_OK, a.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(0, 0, 40, 20), 1001));
+        ASSERT_EQ(S_OK, b.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(50, 0, 90, 20), 1002));
+        static const BYTE oneLong[] = VTS_I4;
+        a.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(5, 6, 7));
+        b.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(8, 9, 10));
+        ASSERT_EQ(2u, dlg.heard.size());
+        EXPECT_EQ(1001u, dlg.heard[0].first);
+        EXPECT_EQ(1002u, dlg.heard[1].first);
+        EXPECT_EQ(static_cast<LONG>(RGB(0, 0, 255)), dlg.colorSeen);
+
+        // A control that is gone sends nothing; the other still reaches its handler.
+        a.DestroyControl();
+        b.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(1, 1, 1));
+        EXPECT_EQ(3u, dlg.heard.size());
+    }
+    // A window without an event sink map ignores the events of its controls.
+    COleControlSite plain(&m_frame);
+    ASSERT_EQ(S_OK, plain.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(0, 0, 10, 10), 1001));
+    static const BYTE oneLong[] = VTS_I4;
+    plain.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(2, 2, 2));
+    EXPECT_EQ(3u, dlg.heard.size());
+    plain.DestroyControl();
+    dlg.DestroyWindow();
 }
 
 } // namespace controltest

@@ -69,7 +69,14 @@ protected:
         return (m_toolBars ? kFlagToolBars : 0) | (m_hWnd ? kFlagWindow : 0) | (m_site ? kFlagSite : 0);
     }
 
+    void FireMismatched()
+    {
+        static const BYTE oneLong[] = VTS_I4;
+        FireEvent(DISPID_Operation, oneLong, 5);
+    }
+
     DECLARE_DISPATCH_MAP()
+    DECLARE_EVENT_MAP()
 
 private:
     COLORREF m_color = RGB(0, 0, 255);
@@ -85,7 +92,12 @@ BEGIN_DISPATCH_MAP(CTestOcx, COleControl)
     DISP_FUNCTION_ID(CTestOcx, "GetColor", DISPID_GetColor, GetColor, VT_I4, VTS_NONE)
     DISP_FUNCTION_ID(CTestOcx, "SetPixelSize", DISPID_SetPixelSize, SetPixelSize, VT_EMPTY, VTS_I4 VTS_I4)
     DISP_FUNCTION_ID(CTestOcx, "GetFlags", DISPID_GetFlags, GetFlags, VT_I4, VTS_NONE)
+    DISP_FUNCTION_ID(CTestOcx, "FireMismatched", DISPID_FireMismatched, FireMismatched, VT_EMPTY, VTS_NONE)
 END_DISPATCH_MAP()
+
+BEGIN_EVENT_MAP(CTestOcx, COleControl)
+    EVENT_CUSTOM_ID("Operation", DISPID_Operation, FireOperation, VTS_NONE)
+END_EVENT_MAP()
 // clang-format on
 
 class CTestOcxFactory : public COleObjectFactory {
