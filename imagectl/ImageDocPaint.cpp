@@ -174,12 +174,14 @@ BOOL CImageDoc::RebuildRender(int W, int H, double angle, double scale, int srcW
             return FALSE;
         m_pRenderBlend->m_nMode = m_pBlend->m_nMode;
         m_pRenderBlend->m_nAlpha = m_pBlend->m_nAlpha;
-        // A record without a reference size is taken at the frame's own size.
-        const float fx = m_pBlend->m_nWidth > 0 ? static_cast<float>(srcWidth) / m_pBlend->m_nWidth : 1.0f;
-        const float fy = m_pBlend->m_nHeight > 0 ? static_cast<float>(srcHeight) / m_pBlend->m_nHeight : 1.0f;
+        // A record without a reference size refers to the frame's own size.
+        const LONG baseW = m_pBlend->m_nWidth > 0 ? m_pBlend->m_nWidth : srcWidth;
+        const LONG baseH = m_pBlend->m_nHeight > 0 ? m_pBlend->m_nHeight : srcHeight;
+        const float fx = static_cast<float>(srcWidth) / baseW;
+        const float fy = static_cast<float>(srcHeight) / baseH;
         const double sx = scale * fx, sy = scale * fy;
-        const int refW = static_cast<int>(m_pBlend->m_nWidth * sx);
-        const int refH = static_cast<int>(m_pBlend->m_nHeight * sy);
+        const int refW = static_cast<int>(baseW * sx);
+        const int refH = static_cast<int>(baseH * sy);
         CRect rc(static_cast<int>(m_pBlend->m_rect.left * sx), static_cast<int>(m_pBlend->m_rect.top * sy),
                  static_cast<int>(m_pBlend->m_rect.right * sx), static_cast<int>(m_pBlend->m_rect.bottom * sy));
         const int mw = rc.Width(), mh = rc.Height();
