@@ -232,17 +232,25 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
     return map;
 }
 
-// The per-pixel values whose region sums the cut-out needs, for one row of 24-bit pixels.
+// Offsets that make U and V of a pixel non-negative.
+constexpr int kUOffset = 765;
+constexpr int kVOffset = 1530;
+
+// The per-pixel values whose region sums the cut-out needs, for one row of 24-bit pixels, two to a
+// 64-bit word: Y and gray in yg, U and V (offset) in uv, the second of each in the high half. Sums
+// of such words over a run hold the two sums side by side while each stays below 2^32, that is for
+// runs of up to 1.4 million pixels.
 MV_CUTOUT_VECTOR_CLONES
-void RowValues(const BYTE* __restrict p, int w, std::int32_t* __restrict y, std::int32_t* __restrict u,
-               std::int32_t* __restrict v, std::int32_t* __restrict gray)
+void RowValues(const BYTE* __restrict p, int w, std::uint64_t* __restrict yg, std::uint64_t* __restrict uv)
 {
     for (int x = 0; x < w; ++x) {
         const int B = p[3 * x], G = p[3 * x + 1], R = p[3 * x + 2];
-        y[x] = (B + 3 * R + 6 * G) / 10;
-        u[x] = 3 * B - R - 2 * G;
-        v[x] = 6 * R - 5 * G - B;
-        gray[x] = CCutoutEngine::GrayLevel(R, G, B);
+        const std::uint64_t y = static_cast<std::uint32_t>((B + 3 * R + 6 * G) / 10);
+        const std::uint64_t u = static_cast<std::uint32_t>(3 * B - R - 2 * G + kUOffset);
+        const std::uint64_t v = static_cast<std::uint32_t>(6 * R - 5 * G - B + kVOffset);
+        const std::uint64_t gray = static_cast<std::uint32_t>(CCutoutEngine::GrayLevel(R, G, B));
+        yg[x] = y | (gray << 32);
+        uv[x] = u | (v << 32);
     }
 }
 
@@ -450,28 +458,28 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     } else {
         std::fill_n(sums.get(), kSums * n, 0);
     }
-    // Per row: the pixel values in one pass that vectorises, then their running sums, so that a run of
-    // one region costs two reads per value (all sums of a row fit 32 bits).
-    std::vector<std::int32_t> rowY(w + 1), rowU(w + 1), rowV(w + 1), rowGray(w + 1);
+    // Per row: the pixel values in one pass that vectorises, then their running sums (modulo 2^64), so
+    // that a run of one region costs two reads per pair of values.
+    std::vector<std::uint64_t> rowYG(w + 1), rowUV(w + 1);
+    constexpr std::uint64_t kLow = 0xFFFFFFFFu;
     for (int y = 0; y < h; ++y) {
-        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowY.data() + 1, rowU.data() + 1,
-                                  rowV.data() + 1, rowGray.data() + 1);
+        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowYG.data() + 1, rowUV.data() + 1);
         for (int x = 1; x <= w; ++x) {
-            rowY[x] += rowY[x - 1];
-            rowU[x] += rowU[x - 1];
-            rowV[x] += rowV[x - 1];
-            rowGray[x] += rowGray[x - 1];
+            rowYG[x] += rowYG[x - 1];
+            rowUV[x] += rowUV[x - 1];
         }
         int x = 0;
         for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
             const LabelMap::Run run = map.runs[i];
             const int end = x + run.length;
+            const std::uint64_t yg = rowYG[end] - rowYG[x], uv = rowUV[end] - rowUV[x];
             std::int64_t* s = sums.get() + kSums * run.rank;
             s[0] += run.length;
-            s[1] += rowY[end] - rowY[x];
-            s[2] += rowU[end] - rowU[x];
-            s[3] += rowV[end] - rowV[x];
-            s[4] += rowGray[end] - rowGray[x];
+            s[1] += static_cast<std::int64_t>(yg & kLow);
+            s[2] +=
+                static_cast<std::int64_t>(uv & kLow) - std::int64_t(cutout::engine::kUOffset) * run.length;
+            s[3] += static_cast<std::int64_t>(uv >> 32) - std::int64_t(cutout::engine::kVOffset) * run.length;
+            s[4] += static_cast<std::int64_t>(yg >> 32);
             x = end;
         }
     }

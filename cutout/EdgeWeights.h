@@ -3,6 +3,9 @@
 // sure of matching the formula's rounding, the formula itself decides.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace cutout {
 
 class EdgeWeights {
@@ -18,6 +21,11 @@ private:
     double m_beta;
     double m_margin;
     double m_bound[kMax + 1]; // m_bound[c] = beta ln(100 / c), falling with c; m_bound[0] unused
+    // A first guess of the capacity by d2 / beta in steps of 1 / kCellsPerUnit, so that finding
+    // the right bound takes a step or two instead of a search.
+    static constexpr int kCellsPerUnit = 256;
+    double m_cellsPerD2 = 0;
+    std::vector<std::uint8_t> m_guess;
 };
 
 } // namespace cutout

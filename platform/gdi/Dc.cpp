@@ -881,8 +881,15 @@ void CDC::DPtoLP(LPSIZE s) const
 namespace mvgdi {
 QRegion Visible(const MvDc* d)
 {
-    if (!d->surface || !d->surface->image)
-        return d->recording ? QRegion(kWholeDevice) : QRegion();
+    if (!d->surface || !d->surface->image) {
+        if (!d->recording)
+            return QRegion();
+        return QRegion(d->recordFrame ? *d->recordFrame : kWholeDevice);
+    }
+    // The window may resize its image or move the origin from another thread.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (d->surface->lock)
+        lock = std::unique_lock<std::recursive_mutex>(*d->surface->lock);
     QRegion r(QRect(-d->surface->origin, d->surface->image->size()));
     if (d->surface->clip)
         r &= *d->surface->clip;

@@ -209,19 +209,20 @@ UINT CGdiObject::GetObjectType() const
 }
 
 namespace {
-template <typename W> W* WrapperFor(HGDIOBJ h)
+template <typename W> CGdiObject* WrapperFor(HGDIOBJ h)
 {
     mvgdi::Obj* o = Lookup(h);
     if (!o)
         return nullptr;
-    if (o->owner)
-        return static_cast<W*>(o->owner);
+    // The attached object when it has the handle's class (a plain CGdiObject may hold a pen).
+    if (o->owner && dynamic_cast<W*>(o->owner))
+        return o->owner;
     if (!o->wrapper) {
         auto w = std::make_unique<W>();
         w->m_hObject = h;
         o->wrapper = std::move(w);
     }
-    return static_cast<W*>(o->wrapper.get());
+    return o->wrapper.get();
 }
 } // namespace
 

@@ -236,6 +236,8 @@ void COleClientItem::SetState(UINT nState)
 
 void COleClientItem::OnChange(OLE_NOTIFICATION nCode, DWORD)
 {
+    if (nCode == OLE_SAVED && m_pDocument)
+        m_pDocument->SetModifiedFlag(TRUE);
     if (nCode == OLE_CHANGED && m_pDocument) {
         m_pDocument->SetModifiedFlag(TRUE);
         m_pDocument->UpdateAllViews(nullptr);
@@ -433,7 +435,11 @@ HRESULT COleClientItem::XSite::SaveObject()
     COleClientItem* item = Item();
     if (!item->m_pDocument || !item->m_pDocument->m_lpRootStg)
         return E_FAIL;
-    return item->m_pDocument->SaveItem(item, item->m_pDocument->m_lpRootStg) ? S_OK : STG_E_WRITEFAULT;
+    if (!item->m_pDocument->SaveItem(item, item->m_pDocument->m_lpRootStg))
+        return STG_E_WRITEFAULT;
+    // Saved into the document, not yet into its file.
+    item->OnChange(OLE_SAVED, 0);
+    return S_OK;
 }
 
 HRESULT COleClientItem::XSite::GetWindowContext(HWND* phwndParent, RECT* prcPosRect)
@@ -596,7 +602,7 @@ void COleDocument::Serialize(CArchive& ar)
             ar << static_cast<const CObject*>(item);
 }
 
-BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot)
+BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted)
 {
     if (!pItem || !pItem->m_lpObject || !pRoot)
         return FALSE;
@@ -608,7 +614,7 @@ BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot)
     HRESULT hr = pRoot->CreateStorage(name, STGM_CREATE | STGM_READWRITE, &stg);
     if (SUCCEEDED(hr)) {
         hr = persist->Save(stg, FALSE);
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr) && bCompleted)
             persist->SaveCompleted(nullptr);
         stg->Release();
     }
@@ -659,7 +665,7 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         ar.Close();
         POSITION pos = GetStartPosition();
         while (COleClientItem* item = GetNextClientItem(pos))
-            if (!item->IsBlank() && !SaveItem(item, root))
+            if (!item->IsBlank() && !SaveItem(item, root, FALSE))
                 AfxThrowFileException(CFileException::genericException, -1, lpszPathName);
         hr = root->Commit(0);
         if (FAILED(hr)) {
@@ -681,6 +687,16 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         m_lpRootStg = root;
     } else {
         root->Release();
+    }
+    // Only now that the file holds them do the objects count as saved.
+    POSITION pos = GetStartPosition();
+    while (COleClientItem* item = GetNextClientItem(pos)) {
+        LPPERSISTSTORAGE persist = nullptr;
+        if (item->m_lpObject && SUCCEEDED(item->m_lpObject->QueryInterface(
+                                    IID_IPersistStorage, reinterpret_cast<void**>(&persist)))) {
+            persist->SaveCompleted(nullptr);
+            persist->Release();
+        }
     }
     SetModifiedFlag(FALSE);
     return TRUE;

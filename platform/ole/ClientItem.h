@@ -163,8 +163,9 @@ public:
     void DeleteContents() override;
     // Stores the number of non-blank items and each of them.
     void Serialize(CArchive& ar) override;
-    // Saves one item's object into its storage of the root.
-    BOOL SaveItem(COleClientItem* pItem, IStorage* pRoot);
+    // Saves one item's object into its storage of the root; bCompleted tells the object its
+    // state is now saved (left for after the file is written when saving the whole document).
+    BOOL SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted = TRUE);
 
     LPSTORAGE m_lpRootStg = nullptr;
     BOOL m_bCompoundFile = FALSE;

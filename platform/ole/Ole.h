@@ -5,6 +5,7 @@
 #include "platform/ole/ClientItem.h"
 #include "platform/ole/Connection.h"
 #include "platform/ole/Control.h"
+#include "platform/ole/ControlModule.h"
 #include "platform/ole/ControlSite.h"
 #include "platform/ole/Dispatch.h"
 #include "platform/ole/Guid.h"

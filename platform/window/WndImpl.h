@@ -145,6 +145,7 @@ extern int g_inWidgetEvent;
 
 // ---- window table (Wnd.cpp) ------------------------------------------------------------------
 std::vector<std::shared_ptr<WndRec>> ChildrenOf(HWND parent);
+std::vector<std::shared_ptr<WndRec>> OwnedBy(HWND owner);
 std::shared_ptr<WndRec> RegisterWindow(CWnd* pWnd);
 void UnregisterWindow(HWND h);
 bool IsVisibleChain(HWND h);

@@ -616,3 +616,27 @@ TEST(Drawing, PixelsOutsideTheClipAreInvalid)
     EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(255, 255, 255));
     EXPECT_EQ(c.dc.GetPixel(8, 0), CLR_INVALID);
 }
+
+TEST(Drawing, HandlesAndTheirWrappers)
+{
+    gditest::Canvas c(4, 4, 0);
+    CGdiObject plain;
+    ASSERT_TRUE(plain.Attach(CreatePen(PS_SOLID, 1, RGB(255, 0, 0))));
+    // Selecting through the handle gives back a pen wrapper, not the plain holder.
+    HGDIOBJ old = c.dc.SelectObject(plain.m_hObject);
+    ASSERT_NE(old, nullptr);
+    CPen* current = c.dc.GetCurrentPen();
+    ASSERT_NE(current, nullptr);
+    LOGPEN lp;
+    EXPECT_EQ(current->GetLogPen(&lp), int(sizeof(LOGPEN)));
+    EXPECT_EQ(lp.lopnColor, RGB(255, 0, 0));
+    EXPECT_EQ(GetObjectType(plain.m_hObject), OBJ_PEN);
+    c.dc.SelectObject(old);
+    // A pen owned by a CPen is found as that CPen.
+    CPen pen(PS_DASH, 1, RGB(0, 0, 255));
+    c.dc.SelectObject(&pen);
+    EXPECT_EQ(c.dc.GetCurrentPen(), &pen);
+    c.dc.SelectStockObject(BLACK_PEN);
+    EXPECT_EQ(GetObjectType(nullptr), 0u);
+    EXPECT_EQ(GetObject(nullptr, 0, nullptr), 0);
+}

@@ -251,3 +251,20 @@ TEST(Regions, DataRoundTripWithScaling)
     CRgn broken;
     EXPECT_FALSE(broken.CreateFromData(nullptr, size, data));
 }
+
+TEST(Regions, FrameOfARegion)
+{
+    gditest::Canvas c(16, 16, RGB(255, 255, 255));
+    CRgn r;
+    r.CreateRectRgn(2, 2, 12, 12);
+    CBrush black(RGB(0, 0, 0));
+    EXPECT_TRUE(c.dc.FrameRgn(&r, &black, 2, 1));
+    struct Case {
+        int x, y;
+        bool dark;
+    } cases[] = {{2, 5, true}, {3, 5, true}, {4, 5, false}, {11, 5, true}, {10, 5, true}, {9, 5, false},
+                 {6, 2, true}, {6, 3, false}, {6, 11, true}, {6, 10, false}, {1, 5, false}, {12, 5, false}};
+    for (const Case& k : cases)
+        EXPECT_EQ(c.At(k.x, k.y) == 0, k.dark) << k.x << "," << k.y;
+    EXPECT_FALSE(c.dc.FrameRgn(&r, &black, 0, 1));
+}

@@ -104,6 +104,10 @@ TEST(Recording, ReplayGivesThePixelsOfDirectDrawing)
     RECT frame{0, 0, 2540, 1270}; // 96 x 48 pixels in 0.01 mm
     ASSERT_TRUE(meta.CreateEnhanced(&direct.dc, nullptr, &frame, nullptr));
     EXPECT_EQ(meta.GetDeviceCaps(TECHNOLOGY), DT_METAFILE);
+    RECT clip;
+    meta.GetClipBox(&clip);  // the frame
+    EXPECT_EQ(clip.right, 96);
+    EXPECT_EQ(clip.bottom, 48);
     DrawScene(meta);
     HENHMETAFILE hmf = meta.CloseEnhanced();
     ASSERT_NE(hmf, nullptr);

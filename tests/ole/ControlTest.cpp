@@ -386,7 +386,7 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
     const std::string before = mvtest::ReadFile(path);
     CTestItem* big = NewItem();
-    (void)big;
+    Call(big, ocx::DISPID_SetColor, RGB(7, 7, 7));
     for (int i = 0; i < 60; ++i)
         NewItem();
     struct rlimit old {};
@@ -401,6 +401,9 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
     EXPECT_EQ(2u, m_messages.size());
+    // Nothing counts as saved: the document and its changed items still say so.
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_TRUE(big->IsModified());
     EXPECT_EQ(before, mvtest::ReadFile(path));
     std::vector<std::string> left;
     for (auto& e : fs::directory_iterator(dir))
@@ -422,10 +425,12 @@ TEST_F(Host, ClosingSavesAModifiedItemOnlyWhenAsked)
     EXPECT_TRUE(item->IsModified());
 
     ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    m_doc.SetModifiedFlag(FALSE);
     item->Close(OLECLOSE_SAVEIFDIRTY);
     m_doc.m_lpRootStg->GetElementNames(&streams, &storages);
     EXPECT_EQ((std::vector<CString>{"Embedding 1"}), storages);
     EXPECT_FALSE(item->IsModified());
+    EXPECT_TRUE(m_doc.IsModified()); // saved into the document, which has yet to reach its file
 }
 
 TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
@@ -589,6 +594,70 @@ TEST_F(Host, ADamagedItemRecordFailsToLoadWithoutHarm)
             static_cast<COleClientItem*>(loaded)->Delete();
     }
     EXPECT_FALSE(original->IsBlank());
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// An item that behaves as the editor's page-object items do: activating it closes any other
+// item active in the view, and losing the user interface deactivates an inside-out control
+// completely, from inside the control's own notification.
+class CPageLikeItem : public CTestItem {
+public:
+    using CTestItem::CTestItem;
+    void OnActivate() override
+    {
+        if (COleClientItem* other = GetDocument()->GetInPlaceActiveItem(GetActiveView()))
+            if (other != this)
+                other->Close(OLECLOSE_NOSAVE);
+        CTestItem::OnActivate();
+    }
+    void OnDeactivateUI(BOOL bUndoable) override
+    {
+        CTestItem::OnDeactivateUI(bUndoable);
+        DWORD misc = 0;
+        if (m_lpObject && SUCCEEDED(m_lpObject->GetMiscStatus(DVASPECT_CONTENT, &misc)) &&
+            (misc & OLEMISC_INSIDEOUT))
+            DoVerb(OLEIVERB_HIDE, nullptr);
+        Deactivate();
+    }
+};
+
+TEST_F(Host, DeactivationFromInsideTheControlsNotificationEndsInTheLoadedState)
+{
+    auto* a = new CPageLikeItem(&m_doc);
+    auto* b = new CPageLikeItem(&m_doc);
+    ASSERT_TRUE(a->CreateNewItem(m_clsid));
+    ASSERT_TRUE(b->CreateNewItem(m_clsid));
+    b->m_pos = CRect(150, 20, 230, 60);
+
+    ASSERT_TRUE(a->DoVerb(OLEIVERB_PRIMARY, m_view));
+    EXPECT_EQ(COleClientItem::activeUIState, a->GetItemState());
+    // Activating b closes a first.
+    ASSERT_TRUE(b->DoVerb(OLEIVERB_PRIMARY, m_view));
+    EXPECT_EQ(COleClientItem::loadedState, a->GetItemState());
+    EXPECT_EQ(COleClientItem::activeUIState, b->GetItemState());
+    EXPECT_EQ(b, m_doc.GetInPlaceActiveItem(m_view));
+    EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow | ocx::kFlagToolBars, Flags(b));
+
+    b->DeactivateUI();
+    EXPECT_EQ(COleClientItem::loadedState, b->GetItemState());
+    EXPECT_EQ(ocx::kFlagSite, Flags(b));
+    EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
+    EXPECT_EQ(nullptr, m_doc.GetInPlaceActiveItem(m_view));
+}
+
+TEST_F(Host, ReleasingAnItemThatIsUIActiveClosesItFirst)
+{
+    CTestItem* item = NewItem();
+    ASSERT_TRUE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    ASSERT_NE(nullptr, m_view->GetWindow(GW_CHILD));
+    item->Release(OLECLOSE_NOSAVE);
+    EXPECT_EQ(COleClientItem::emptyState, item->GetItemState());
+    EXPECT_TRUE(item->IsBlank());
+    EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
+    item->Delete();
 }
 
 } // namespace controltest

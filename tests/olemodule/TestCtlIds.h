@@ -32,7 +32,10 @@ enum : LONG {
     DISPID_GetValue = 10, // () -> VT_I4: the value last stored by Touch
     DISPID_Echo = 11,     // (VTS_PTR) -> VT_I8: the value unchanged
     DISPID_Short = 12,    // (VTS_I2) -> VT_I2: the value times 2
-    DISPID_Pulse = 13,    // () -> void: fires ResetViewStatus then Operation
+    DISPID_Pulse = 13,
+    DISPID_AppName = 14,    // () -> VT_BSTR: the module object's name
+    DISPID_CountCalls = 15, // () -> VT_I4: counts the calls in the module's profile and returns the count //
+                            // () -> void: fires ResetViewStatus then Operation
 };
 // Properties.
 enum : LONG {
@@ -46,6 +49,12 @@ enum : LONG {
     DISPID_Changed = 3,         // (VTS_I4 value, VTS_BSTR text)
 };
 constexpr int kBufferLength = 4;
+// The name the module object gives itself when it starts, and the profile entries it keeps.
+constexpr const char* kAppName = "Mirovel Test Controls";
+constexpr const char* kStatsSection = "Stats";
+constexpr const char* kStartsEntry = "Starts";
+constexpr const char* kExitsEntry = "Exits";
+constexpr const char* kCallsEntry = "Calls";
 // The error code Fail passes through and the description it gives.
 constexpr const char* kFailDescription = "test control refused";
 

@@ -51,13 +51,13 @@ TEST(SendMessage, ReturnsTheHandlersResultAndNestsOnOneThread)
 TEST(SendMessage, FromAWorkerRunsOnTheWindowsThreadAndWaits)
 {
     CTestWnd w;
-    DWORD uiThread = MvCurrentThreadId();
+    DWORD uiThread = GetCurrentThreadId();
     std::atomic<DWORD> ranOn{0};
     w.onMessage = [&](UINT m, WPARAM wp, LPARAM, bool& handled) -> LRESULT {
         if (m != kWhichThread)
             return 0;
         handled = true;
-        ranOn = MvCurrentThreadId();
+        ranOn = GetCurrentThreadId();
         return static_cast<LRESULT>(wp) * 2;
     };
     ASSERT_TRUE(w.CreateTop());
@@ -138,7 +138,7 @@ TEST(PostThreadMessage, ReachesAWorkersOwnLoopUntilQuit)
     std::thread worker([&] {
         MSG msg;
         PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
-        workerId = MvCurrentThreadId();
+        workerId = GetCurrentThreadId();
         while (GetMessage(&msg, nullptr, 0, 0)) {
             EXPECT_EQ(msg.hwnd, nullptr);
             got.push_back(msg.wParam);
