@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "dibcore/DibFile.h"
+#include "dibcore/DibRegion.h"
 #include "dibcore/ImageCodec.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
@@ -233,6 +234,24 @@ TEST_F(ImageDocument, ThePlainPaintReusesItsDisplayCopyWithinAFactorOfTwo)
     EXPECT_EQ(copy, m_doc->m_pDisplayCopy);
     m_doc->Paint(canvas.DC(), CRect(0, 0, 40, 20));
     EXPECT_EQ(40, m_doc->m_pDisplayCopy->GetImgWidth());
+}
+
+TEST_F(ImageDocument, TheFeatheredViewFadesOutsideTheSelectionAlsoThroughTheDisplayCopy)
+{
+    ASSERT_TRUE(imagetest::WriteSolid(Path("f.bmp"), 400, 200, RGB(220, 0, 0)));
+    ASSERT_TRUE(m_doc->Load(Path("f.bmp").c_str()));
+    m_doc->m_pSelection = new CDibRegion;
+    ASSERT_TRUE(m_doc->m_pSelection->InitRegion(400, 200, 255));
+    ASSERT_TRUE(m_doc->m_pSelection->AddSelect(CRect(0, 0, 200, 200), RGN_SHAPE_RECT));
+    m_ctl->m_bFeatherView = TRUE;
+    m_ctl->m_nFeatherWidth = 10;
+    for (CRect dest : {CRect(0, 0, 400, 200), CRect(0, 0, 100, 50)}) { // the image itself, then a copy
+        SCOPED_TRACE(dest.Width());
+        Canvas canvas(400, 200);
+        m_doc->Paint(canvas.DC(), dest);
+        EXPECT_EQ(RGB(220, 0, 0), canvas.At(dest.Width() / 8, dest.Height() / 2));
+        EXPECT_NE(RGB(220, 0, 0), canvas.At(dest.Width() - 2, dest.Height() / 2));
+    }
 }
 
 } // namespace imagedocument
