@@ -110,7 +110,8 @@ protected:
     void SetUp() override
     {
         ImageBlend::SetUp();
-        ASSERT_TRUE(m_wnd.CreateEx(0, nullptr, "w", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_wnd.CreateEx(0, nullptr, "w", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr));
     }
     void TearDown() override
     {

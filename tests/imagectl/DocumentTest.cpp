@@ -220,8 +220,8 @@ TEST_F(ImageDocument, TheTransformedRenderIsRebuiltOnlyWhenTheSizeMovesByTwoPerc
 
 TEST_F(ImageDocument, ThePlainPaintReusesItsDisplayCopyWithinAFactorOfTwo)
 {
-    ASSERT_TRUE(imagetest::WritePicture(Path("d.bmp"), 400, 200, 24,
-                                        [](int x, int) { return x < 200 ? RGB(250, 0, 0) : RGB(0, 0, 250); }));
+    ASSERT_TRUE(imagetest::WritePicture(
+        Path("d.bmp"), 400, 200, 24, [](int x, int) { return x < 200 ? RGB(250, 0, 0) : RGB(0, 0, 250); }));
     ASSERT_TRUE(m_doc->Load(Path("d.bmp").c_str()));
     Canvas canvas(300, 200);
     m_doc->Paint(canvas.DC(), CRect(0, 0, 100, 50));

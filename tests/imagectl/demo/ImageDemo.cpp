@@ -66,8 +66,8 @@ public:
             return FALSE;
         static const BYTE init[] = VTS_BSTR VTS_BOOL VTS_BOOL;
         BOOL ok = FALSE;
-        m_site->InvokeHelper(imagectl::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &ok, init, picture.c_str(),
-                             FALSE, FALSE);
+        m_site->InvokeHelper(imagectl::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &ok, init,
+                             picture.c_str(), FALSE, FALSE);
         if (g_quitAfter)
             SetTimer(kQuitTimer, g_quitAfter, nullptr);
         SetTimer(kReadyTimer, 300, nullptr);
@@ -102,8 +102,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDemoWnd, CWnd)
-    ON_WM_TIMER()
-    ON_WM_CLOSE()
+ON_WM_TIMER()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 class CDemoApp : public CWinApp {
