@@ -212,7 +212,7 @@ private:
     void LoadResourceLibrary();
     void FreeResourceLibrary();
     BOOL HasPicture() const;
-    LONG RunCommand(LONG code, LONG p1, LONG p2, LONG p3);
+    LONG_PTR RunCommand(LONG code, LONG p1, LONG p2, LONG p3);
     void ReplaceTool(CSelectTool* pTool);
     void SetDisplayColour(COLORREF cr);
 

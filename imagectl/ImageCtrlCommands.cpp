@@ -53,12 +53,12 @@ void CImageCtrl::SetDisplayColour(COLORREF cr)
     InvalidateAll();
 }
 
-LONG CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
+LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
 {
     using namespace imagectl;
     CImageDoc* doc = m_pDoc;
     const int mode = doc->m_nRegionMode;
-    LONG result = 1;
+    LONG_PTR result = 1;
     switch (code) {
     case CMD_TOOL_RECT:
     case CMD_TOOL_ELLIPSE:

@@ -187,6 +187,13 @@ TEST_F(ImageInContainer, ExploreFileWritesAJpegAtQuality75WithTheAlphaCompanion)
     EXPECT_EQ(mvtest::ReadFile(ConRgnFileName(pic.c_str()).GetString()),
               mvtest::ReadFile(ConRgnFileName(out.c_str()).GetString()));
 
+    // A picture without alpha exported over that file leaves no alpha beside it.
+    const std::string plain = m_dir + "/plain.bmp";
+    ASSERT_TRUE(imagetest::WriteSolid(plain, 16, 16, RGB(1, 2, 3)));
+    ASSERT_TRUE(ctl.InitImageOcx(plain));
+    ASSERT_TRUE(ctl.ExploreFile(out));
+    EXPECT_FALSE(fs::exists(ConRgnFileName(out.c_str()).GetString()));
+
     // A name of no known type, and a folder that cannot take the file, are refused.
     EXPECT_FALSE(ctl.ExploreFile(m_dir + "/out.xyz"));
     EXPECT_FALSE(fs::exists(m_dir + "/out.xyz"));
