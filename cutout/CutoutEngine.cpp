@@ -1,6 +1,7 @@
 #include "cutout/CutoutEngine.h"
 
 #include "cutout/CutoutError.h"
+#include "cutout/EdgeWeights.h"
 #include "cutout/FlowGraph.h"
 #include "cutout/KmLocalSearch.h"
 #include "cutout/LargeArray.h"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 // The regions of one picture: 0-based labels at y * W + x and the touching pairs in order of discovery.
@@ -22,6 +25,17 @@ struct CCutoutEngine::LabelMap {
     int count = 0;
     cutout::LargeArray<std::int32_t> labels; // the first width x height entries
     std::vector<std::pair<int, int>> edges;
+    // Regions renumbered in order of first appearance in storage order, so that regions near each
+    // other in the picture are near each other in memory; the cut-outs work on these numbers.
+    std::vector<int> rank, regionOfRank;
+    std::vector<std::pair<int, int>> rankEdges; // edges, the same list by rank
+    // Every row as runs of one region (by rank): what the passes of each cut-out read.
+    struct Run {
+        std::int32_t length;
+        std::int32_t rank;
+    };
+    std::vector<Run> runs;
+    std::vector<size_t> rowStart; // runs of row y: rowStart[y] .. rowStart[y + 1] - 1
 };
 
 // 24-bit pixels of the picture being worked on: its own rows, or a converted copy.
@@ -31,6 +45,19 @@ struct CCutoutEngine::Picture {
     int width = 0;
     int height = 0;
     std::vector<BYTE> converted;
+};
+
+// Hot loops get a wide-vector variant chosen at load time where the compiler can make one.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define MV_CUTOUT_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MV_CUTOUT_VECTOR_CLONES
+#endif
+
+// Working memory of the cut-outs: the region sums (by rank) and the graph.
+struct CCutoutEngine::Scratch {
+    cutout::LargeArray<std::int64_t> sums; // count, Y, U, V, gray per region
+    cutout::FlowGraph graph;
 };
 
 namespace cutout {
@@ -178,28 +205,119 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
     map->height = h;
     map->count = n;
     map->edges = FindRegionEdges(labels, w, h);
+
+    map->rank.assign(n, -1);
+    map->regionOfRank.resize(n);
+    map->rowStart.resize(static_cast<size_t>(h) + 1);
+    int next = 0;
+    for (int y = 0; y < h; ++y) {
+        map->rowStart[y] = map->runs.size();
+        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w;) {
+            const int r = lab[x];
+            const int start = x;
+            while (++x < w && lab[x] == r) {
+            }
+            if (map->rank[r] < 0) {
+                map->regionOfRank[next] = r;
+                map->rank[r] = next++;
+            }
+            map->runs.push_back({x - start, map->rank[r]});
+        }
+    }
+    map->rowStart[h] = map->runs.size();
+    map->rankEdges.reserve(map->edges.size());
+    for (const auto& [a, b] : map->edges)
+        map->rankEdges.emplace_back(map->rank[a], map->rank[b]);
     return map;
 }
 
-double SquaredDistance(const double* c, double y, double u, double v)
+// Offsets that make U and V of a pixel non-negative.
+constexpr int kUOffset = 765;
+constexpr int kVOffset = 1530;
+
+// The per-pixel values whose region sums the cut-out needs, for one row of 24-bit pixels, two to a
+// 64-bit word: Y and gray in yg, U and V (offset) in uv, the second of each in the high half. Sums
+// of such words over a run hold the two sums side by side while each stays below 2^32, that is for
+// runs of up to 1.4 million pixels.
+MV_CUTOUT_VECTOR_CLONES
+void RowValues(const BYTE* __restrict p, int w, std::uint64_t* __restrict yg, std::uint64_t* __restrict uv)
 {
-    return (y - c[0]) * (y - c[0]) + (u - c[1]) * (u - c[1]) + (v - c[2]) * (v - c[2]);
+    for (int x = 0; x < w; ++x) {
+        const int B = p[3 * x], G = p[3 * x + 1], R = p[3 * x + 2];
+        const std::uint64_t y = static_cast<std::uint32_t>((B + 3 * R + 6 * G) / 10);
+        const std::uint64_t u = static_cast<std::uint32_t>(3 * B - R - 2 * G + kUOffset);
+        const std::uint64_t v = static_cast<std::uint32_t>(6 * R - 5 * G - B + kVOffset);
+        const std::uint64_t gray = static_cast<std::uint32_t>(CCutoutEngine::GrayLevel(R, G, B));
+        yg[x] = y | (gray << 32);
+        uv[x] = u | (v << 32);
+    }
 }
 
-// Distance from (y, u, v) to the nearest centre, at most kFarDistance.
-double NearestCentre(const std::vector<double>& centres, double y, double u, double v)
+// Squared distance from each of m points to its nearest centre. The centres are the outer loop so
+// that the inner one runs over the points and vectorises; min over the same values is exact.
+MV_CUTOUT_VECTOR_CLONES
+void NearestSquared(const std::vector<double>& centres, const double* __restrict ys,
+                    const double* __restrict us, const double* __restrict vs, double* __restrict best,
+                    size_t m)
 {
-    double best = DBL_MAX;
-    for (size_t c = 0; c + 2 < centres.size(); c += 3)
-        best = std::min(best, SquaredDistance(&centres[c], y, u, v));
-    const double d = std::sqrt(best);
+    std::fill(best, best + m, DBL_MAX);
+    for (size_t c = 0; c + 2 < centres.size(); c += 3) {
+        const double cy = centres[c], cu = centres[c + 1], cv = centres[c + 2];
+        for (size_t i = 0; i < m; ++i) {
+            const double dy = ys[i] - cy, du = us[i] - cu, dv = vs[i] - cv;
+            const double d = dy * dy + du * du + dv * dv;
+            best[i] = d < best[i] ? d : best[i];
+        }
+    }
+}
+
+// The distance to the nearest centre, at most kFarDistance.
+double CappedDistance(double squared)
+{
+    const double d = std::sqrt(squared);
     return d < kFarDistance ? d : kFarDistance;
+}
+
+// Makes the picture an 8-bit grey picture of its size and returns its row stride. Rows of 24 or 32
+// bits are wide enough to hold the 8-bit rows in place, which spares a fresh picture per stroke; the
+// buffer is then shrunk. Other pictures get new pixels. The rows' contents are left to the caller.
+size_t BecomeMask(CDib* pDib, int w, int h)
+{
+    static const char* const kFailure = "Cutout => cannot make the mask";
+    const size_t stride = ((static_cast<size_t>(w) * 8 + 31) / 32) * 4;
+    if (pDib->GetBitCount() < 24 || static_cast<size_t>(pDib->GetLineBytes()) < stride) {
+        if (!pDib->InitDibData(8, w, h, 255) || pDib->GetBitCount() != 8 || pDib->GetImgWidth() != w ||
+            pDib->GetImgHeight() != h)
+            throw CCutoutError(kFailure);
+        return static_cast<size_t>(pDib->GetLineBytes());
+    }
+    constexpr int kGreys = 256;
+    auto* bmi = static_cast<BITMAPINFO*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + kGreys * sizeof(RGBQUAD)));
+    if (!bmi)
+        throw CCutoutError(kFailure);
+    BITMAPINFOHEADER& hdr = bmi->bmiHeader;
+    hdr.biSize = sizeof(BITMAPINFOHEADER);
+    hdr.biWidth = w;
+    hdr.biHeight = pDib->m_pBMI->bmiHeader.biHeight;
+    hdr.biPlanes = 1;
+    hdr.biBitCount = 8;
+    hdr.biCompression = BI_RGB;
+    hdr.biSizeImage = static_cast<DWORD>(stride * h);
+    hdr.biClrUsed = kGreys;
+    for (int i = 0; i < kGreys; ++i)
+        bmi->bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    std::free(pDib->m_pBMI);
+    pDib->m_pBMI = bmi;
+    if (void* fewer = std::realloc(pDib->m_pBits, stride * h))
+        pDib->m_pBits = static_cast<BYTE*>(fewer);
+    return stride;
 }
 
 } // namespace engine
 } // namespace cutout
 
-CCutoutEngine::CCutoutEngine() = default;
+CCutoutEngine::CCutoutEngine() : m_scratch(std::make_unique<Scratch>()) {}
 
 CCutoutEngine::~CCutoutEngine()
 {
@@ -208,9 +326,7 @@ CCutoutEngine::~CCutoutEngine()
 
 int CCutoutEngine::EdgeCapacity(double d2, double beta)
 {
-    if (!(beta > 0))
-        return 0;
-    return static_cast<int>(100.0 * std::exp(-d2 / beta));
+    return cutout::EdgeWeights::Formula(d2, beta);
 }
 
 std::int16_t CCutoutEngine::TerminalCapacity(float k, double dNear, double dOther)
@@ -294,41 +410,90 @@ const std::vector<std::pair<int, int>>& CCutoutEngine::GetRegionEdges() const
     return m_map ? m_map->edges : kNoEdges;
 }
 
+template <class T>
+std::vector<T> CCutoutEngine::InRegionOrder(const std::vector<T>& byRank, int stride, int at) const
+{
+    std::vector<T> out;
+    if (!m_statsMap || byRank.size() < static_cast<size_t>(stride) * m_statsMap->count)
+        return out;
+    out.resize(m_statsMap->count);
+    for (int i = 0; i < m_statsMap->count; ++i)
+        out[i] = byRank[static_cast<size_t>(stride) * m_statsMap->rank[i] + at];
+    return out;
+}
+
+std::vector<int> CCutoutEngine::GetMarks() const
+{
+    return InRegionOrder(m_marks, 1, 0);
+}
+
+std::vector<double> CCutoutEngine::GetYMeans() const
+{
+    return InRegionOrder(m_yuv, 3, 0);
+}
+
+std::vector<double> CCutoutEngine::GetUMeans() const
+{
+    return InRegionOrder(m_yuv, 3, 1);
+}
+
+std::vector<double> CCutoutEngine::GetVMeans() const
+{
+    return InRegionOrder(m_yuv, 3, 2);
+}
+
 void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
                                        const CDibRegion* pBack)
 {
     const int n = map.count, w = pic.width, h = pic.height;
     const std::int32_t* labels = map.labels.get();
     // Integer sums are exact, so the means do not depend on the order of the pixels.
-    struct Sums {
-        std::int64_t count, y, u, v, gray;
-    };
-    std::vector<Sums> sums(n, Sums{0, 0, 0, 0, 0});
+    constexpr size_t kSums = 5; // count, Y, U, V, gray
+    cutout::LargeArray<std::int64_t>& sums = m_scratch->sums;
+    if (sums.size() < kSums * n) {
+        sums.reset();
+        sums = cutout::LargeArray<std::int64_t>(kSums * n);
+        if (!sums)
+            throw CCutoutError("ComputeRegionStats => cannot allocate memory");
+    } else {
+        std::fill_n(sums.get(), kSums * n, 0);
+    }
+    // Per row: the pixel values in one pass that vectorises, then their running sums (modulo 2^64), so
+    // that a run of one region costs two reads per pair of values.
+    std::vector<std::uint64_t> rowYG(w + 1), rowUV(w + 1);
+    constexpr std::uint64_t kLow = 0xFFFFFFFFu;
     for (int y = 0; y < h; ++y) {
-        const BYTE* p = pic.bits + pic.stride * y;
-        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x, p += 3) {
-            const int B = p[0], G = p[1], R = p[2];
-            Sums& s = sums[lab[x]];
-            ++s.count;
-            s.y += (B + 3 * R + 6 * G) / 10;
-            s.u += 3 * B - R - 2 * G;
-            s.v += 6 * R - 5 * G - B;
-            s.gray += GrayLevel(R, G, B);
+        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowYG.data() + 1, rowUV.data() + 1);
+        for (int x = 1; x <= w; ++x) {
+            rowYG[x] += rowYG[x - 1];
+            rowUV[x] += rowUV[x - 1];
+        }
+        int x = 0;
+        for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
+            const LabelMap::Run run = map.runs[i];
+            const int end = x + run.length;
+            const std::uint64_t yg = rowYG[end] - rowYG[x], uv = rowUV[end] - rowUV[x];
+            std::int64_t* s = sums.get() + kSums * run.rank;
+            s[0] += run.length;
+            s[1] += static_cast<std::int64_t>(yg & kLow);
+            s[2] +=
+                static_cast<std::int64_t>(uv & kLow) - std::int64_t(cutout::engine::kUOffset) * run.length;
+            s[3] += static_cast<std::int64_t>(uv >> 32) - std::int64_t(cutout::engine::kVOffset) * run.length;
+            s[4] += static_cast<std::int64_t>(yg >> 32);
+            x = end;
         }
     }
-    m_Y.assign(n, 0.0);
-    m_U.assign(n, 0.0);
-    m_V.assign(n, 0.0);
+    m_yuv.assign(3 * static_cast<size_t>(n), 0.0);
     m_gray.assign(n, 0.0);
-    for (int i = 0; i < n; ++i) {
-        if (sums[i].count == 0)
+    for (int r = 0; r < n; ++r) {
+        const std::int64_t* t = sums.get() + kSums * r;
+        if (t[0] == 0)
             continue;
-        const double c = static_cast<double>(sums[i].count);
-        m_Y[i] = sums[i].y / c;
-        m_U[i] = sums[i].u / c;
-        m_V[i] = sums[i].v / c;
-        m_gray[i] = sums[i].gray / c;
+        const double c = static_cast<double>(t[0]);
+        m_yuv[3 * r] = t[1] / c;
+        m_yuv[3 * r + 1] = t[2] / c;
+        m_yuv[3 * r + 2] = t[3] / c;
+        m_gray[r] = t[4] / c;
     }
 
     // A pixel under both strokes counts for the foreground only.
@@ -336,10 +501,10 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     std::vector<std::uint8_t> touched(n, 0); // bit 0 foreground, bit 1 background
     for (int y = 0; y < h; ++y) {
         const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
-        fore.ForEachStroke(y, w, [&](int x) { touched[lab[x]] |= 1; });
+        fore.ForEachStroke(y, w, [&](int x) { touched[map.rank[lab[x]]] |= 1; });
         back.ForEachStroke(y, w, [&](int x) {
             if (!fore.IsStroke(x, y))
-                touched[lab[x]] |= 2;
+                touched[map.rank[lab[x]]] |= 2;
         });
     }
     static const int kMarkOf[4] = {-1, 1, 0, 2};
@@ -367,22 +532,27 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     }
 }
 
-void CCutoutEngine::ClusterMarkedRegions(int kf, int kb)
+void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
 {
+    // The points go in in region order: the random centres are drawn by position in the set.
+    std::vector<int> marked;
+    for (int r = 0; r < static_cast<int>(m_marks.size()); ++r)
+        if (m_marks[r] == 0 || m_marks[r] == 1)
+            marked.push_back(map.regionOfRank[r]);
+    std::sort(marked.begin(), marked.end());
+
     std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
     cutout::KmPointSet fore(3, m_nFore), back(3, m_nBack);
     int nf = 0, nb = 0;
-    for (size_t i = 0; i < m_marks.size(); ++i) {
+    for (int i : marked) {
+        const int r = map.rank[i];
         double* p = nullptr;
-        if (m_marks[i] == 1 && nf < m_nFore)
+        if (m_marks[r] == 1 && nf < m_nFore)
             p = fore.PointAt(nf++);
-        else if (m_marks[i] == 0 && nb < m_nBack)
+        else if (m_marks[r] == 0 && nb < m_nBack)
             p = back.PointAt(nb++);
-        if (p) {
-            p[0] = m_Y[i];
-            p[1] = m_U[i];
-            p[2] = m_V[i];
-        }
+        if (p)
+            std::copy_n(&m_yuv[3 * static_cast<size_t>(r)], 3, p);
     }
     fore.SetCount(nf);
     back.SetCount(nb);
@@ -421,65 +591,91 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     if (!cutout::engine::ReadPicture(pCopy, pic))
         return false;
     const std::shared_ptr<const LabelMap> map = AcquireLabelMap(pic);
+    m_statsMap = map;
     ComputeRegionStats(pic, *map, pFore, pBack);
     if (m_nFore == 0 || m_nBack == 0)
         return false;
-    ClusterMarkedRegions(std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
+    ClusterMarkedRegions(*map, std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
 
+    // The graph's nodes are the regions by spatial rank, which keeps the walks of the search trees
+    // local in memory; the sides of the minimum cut (what the source reaches in the end) do not depend
+    // on how the nodes are numbered.
     const int n = map->count;
-    cutout::FlowGraph graph;
-    graph.Reserve(n, static_cast<int>(map->edges.size()));
-    for (int i = 0; i < n; ++i)
+    cutout::FlowGraph& graph = m_scratch->graph;
+    graph.Clear();
+    graph.Reserve(n, static_cast<int>(map->rankEdges.size()));
+    for (int r = 0; r < n; ++r)
         graph.AddNode();
+    const cutout::EdgeWeights weights(m_beta);
     int strongest = 0;
-    for (const auto& [a, b] : map->edges) {
-        const double d2 = (m_Y[a] - m_Y[b]) * (m_Y[a] - m_Y[b]) + (m_U[a] - m_U[b]) * (m_U[a] - m_U[b]) +
-                          (m_V[a] - m_V[b]) * (m_V[a] - m_V[b]);
-        const int cap = EdgeCapacity(d2, m_beta);
+    for (const auto& [a, b] : map->rankEdges) {
+        const double* pa = &m_yuv[3 * static_cast<size_t>(a)];
+        const double* pb = &m_yuv[3 * static_cast<size_t>(b)];
+        const double d2 = (pa[0] - pb[0]) * (pa[0] - pb[0]) + (pa[1] - pb[1]) * (pa[1] - pb[1]) +
+                          (pa[2] - pb[2]) * (pa[2] - pb[2]);
+        const int cap = weights(d2);
         graph.AddEdge(a, b, static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
         strongest = std::max(strongest, cap);
     }
     const float k = static_cast<float>((strongest + 1) * m_lambda);
-    for (int i = 0; i < n; ++i) {
-        std::int16_t source = 0, sink = 0;
-        if (m_marks[i] == 1) {
-            source = cutout::engine::kHardLink;
-        } else if (m_marks[i] == 0) {
-            sink = cutout::engine::kHardLink;
-        } else {
-            const double y = std::trunc(m_Y[i]), u = std::trunc(m_U[i]), v = std::trunc(m_V[i]);
-            const double df = cutout::engine::NearestCentre(m_foreCenters, y, u, v);
-            const double db = cutout::engine::NearestCentre(m_backCenters, y, u, v);
-            source = TerminalCapacity(k, df, db);
-            sink = TerminalCapacity(k, db, df);
+    // Marked regions hold to their side; the others are linked by their distances to both models,
+    // taken from their means truncated to integers, a block of regions at a time.
+    constexpr size_t kBlock = 512;
+    double ys[kBlock], us[kBlock], vs[kBlock], foreBest[kBlock], backBest[kBlock];
+    int ids[kBlock];
+    size_t m = 0;
+    auto linkBlock = [&] {
+        cutout::engine::NearestSquared(m_foreCenters, ys, us, vs, foreBest, m);
+        cutout::engine::NearestSquared(m_backCenters, ys, us, vs, backBest, m);
+        for (size_t j = 0; j < m; ++j) {
+            const double df = cutout::engine::CappedDistance(foreBest[j]);
+            const double db = cutout::engine::CappedDistance(backBest[j]);
+            graph.SetTerminalCaps(ids[j], TerminalCapacity(k, df, db), TerminalCapacity(k, db, df));
         }
-        graph.SetTerminalCaps(i, source, sink);
+        m = 0;
+    };
+    for (int r = 0; r < n; ++r) {
+        if (m_marks[r] == 1) {
+            graph.SetTerminalCaps(r, cutout::engine::kHardLink, 0);
+        } else if (m_marks[r] == 0) {
+            graph.SetTerminalCaps(r, 0, cutout::engine::kHardLink);
+        } else {
+            ids[m] = r;
+            ys[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r)]);
+            us[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r) + 1]);
+            vs[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r) + 2]);
+            if (++m == kBlock)
+                linkBlock();
+        }
     }
+    if (m > 0)
+        linkBlock();
     graph.MaxFlow();
-    for (int i = 0; i < n; ++i)
-        if (m_marks[i] != 0 && m_marks[i] != 1)
-            m_marks[i] = graph.IsSinkSide(i) ? 0 : 1;
+    for (int r = 0; r < n; ++r)
+        if (m_marks[r] != 0 && m_marks[r] != 1)
+            m_marks[r] = graph.IsSinkSide(r) ? 0 : 1;
 
     // The copy becomes an 8-bit grey picture of the same size holding the mask.
     const int w = pic.width, h = pic.height;
     const cutout::engine::Marker fore(pFore), back(pBack);
     std::vector<BYTE> side(n);
-    for (int i = 0; i < n; ++i)
-        side[i] = m_marks[i] == 1 ? 0 : 255;
+    for (int r = 0; r < n; ++r)
+        side[r] = m_marks[r] == 1 ? 0 : 255;
     pic.bits = nullptr;
     pic.converted.clear();
-    if (!pCopy->InitDibData(8, w, h, 255) || pCopy->GetBitCount() != 8 || pCopy->GetImgWidth() != w ||
-        pCopy->GetImgHeight() != h)
-        throw CCutoutError("Cutout => cannot make the mask");
-    const size_t stride = static_cast<size_t>(pCopy->GetLineBytes());
-    const std::int32_t* labels = map->labels.get();
+    const size_t stride = cutout::engine::BecomeMask(pCopy, w, h);
     for (int y = 0; y < h; ++y) {
         BYTE* out = pCopy->m_pBits + stride * y;
-        const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x)
-            out[x] = side[lab[x]];
+        int x = 0;
+        for (size_t i = map->rowStart[y]; i < map->rowStart[y + 1]; ++i) {
+            std::fill_n(out + x, map->runs[i].length, side[map->runs[i].rank]);
+            x += map->runs[i].length;
+        }
+        std::memset(out + w, 0, stride - w);
         back.ForEachStroke(y, w, [&](int x) { out[x] = 255; });
         fore.ForEachStroke(y, w, [&](int x) { out[x] = 0; });
     }
     return true;
 }
+
+#undef MV_CUTOUT_VECTOR_CLONES

@@ -44,10 +44,12 @@ public:
     int GetMapHeight() const;
     const std::int32_t* GetLabelMap() const;
     const std::vector<std::pair<int, int>>& GetRegionEdges() const;
-    const std::vector<int>& GetMarks() const { return m_marks; }
-    const std::vector<double>& GetYMeans() const { return m_Y; }
-    const std::vector<double>& GetUMeans() const { return m_U; }
-    const std::vector<double>& GetVMeans() const { return m_V; }
+    // Per region, in region order: marks (-1 untouched, 0 background, 1 foreground, 2 both strokes)
+    // and the Y, U and V means.
+    std::vector<int> GetMarks() const;
+    std::vector<double> GetYMeans() const;
+    std::vector<double> GetUMeans() const;
+    std::vector<double> GetVMeans() const;
     int GetForegroundCount() const { return m_nFore; }
     int GetBackgroundCount() const { return m_nBack; }
     // The colour centres of the last cut-out's two sides, (Y, U, V) each.
@@ -64,17 +66,22 @@ public:
 
     struct LabelMap;
     struct Picture;
+    struct Scratch;
 
 private:
     std::shared_ptr<const LabelMap> AcquireLabelMap(const Picture& pic);
     void ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
                             const CDibRegion* pBack);
-    void ClusterMarkedRegions(int kf, int kb);
+    void ClusterMarkedRegions(const LabelMap& map, int kf, int kb);
+    template <class T> std::vector<T> InRegionOrder(const std::vector<T>& byRank, int stride, int at) const;
 
     // Label map and its adjacency, replaced as a whole when a picture of another size comes.
     std::shared_ptr<const LabelMap> m_map;
-    std::vector<double> m_Y, m_U, m_V, m_gray;
-    std::vector<int> m_marks; // -1 untouched, 0 background, 1 foreground, 2 both strokes
+    // Statistics of the last cut-out, by spatial rank of the region (see LabelMap): Y, U, V means
+    // side by side, gray means, marks. m_statsMap is the map they belong to.
+    std::shared_ptr<const LabelMap> m_statsMap;
+    std::vector<double> m_yuv, m_gray;
+    std::vector<int> m_marks;
     std::vector<double> m_foreCenters, m_backCenters;
     int m_nFore = 0;
     int m_nBack = 0;
@@ -83,6 +90,8 @@ private:
     std::condition_variable m_ready;
     bool m_bBusy = false;
     std::mutex m_cutMutex; // one cut-out at a time on this engine
+    // Working memory of the cut-outs, kept from one stroke to the next.
+    std::unique_ptr<Scratch> m_scratch;
 
     double m_beta = 5000.0;
     float m_lambda = 0.5f;

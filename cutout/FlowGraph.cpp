@@ -16,6 +16,15 @@ void FlowGraph::OutOfMemory() const
     throw CCutoutError(kText);
 }
 
+void FlowGraph::Clear()
+{
+    m_nodes.resize(0);
+    m_arcs.resize(0);
+    m_orphanPool.clear();
+    m_orphanFree = kNone;
+    m_flow = 0;
+}
+
 void FlowGraph::Reserve(int nodes, int edges)
 {
     try {
@@ -24,8 +33,6 @@ void FlowGraph::Reserve(int nodes, int edges)
         if (edges > 0)
             m_arcs.reserve(2 * static_cast<size_t>(edges));
     } catch (const std::bad_alloc&) {
-        OutOfMemory();
-    } catch (const std::length_error&) {
         OutOfMemory();
     }
 }

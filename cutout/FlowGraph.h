@@ -2,6 +2,8 @@
 // grown from the terminals, augmentation where they meet, and adoption of orphaned nodes.
 #pragma once
 
+#include "cutout/LargeArray.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,8 @@ public:
     // The callback, when given, hears "Not enough memory!" before the CCutoutError is thrown.
     explicit FlowGraph(ErrorFunction error = nullptr);
 
+    // Back to no nodes and no flow, keeping the storage for the next graph.
+    void Clear();
     // Room for the nodes and sister-arc pairs to come, so that building costs few allocations.
     void Reserve(int nodes, int edges);
 
@@ -66,8 +70,8 @@ private:
     void ProcessSinkOrphan(int i);
     [[noreturn]] void OutOfMemory() const;
 
-    std::vector<Node> m_nodes;
-    std::vector<Arc> m_arcs;
+    LargeVector<Node> m_nodes;
+    LargeVector<Arc> m_arcs;
     std::vector<Orphan> m_orphanPool; // recycled through m_orphanFree
     int m_orphanFree = kNone;
     ErrorFunction m_error;

@@ -331,14 +331,14 @@ void KcTree::ComputeCenterStats(KmCenterStats& stats) const
     for (int j = 0; j < k; ++j)
         pass.cands.push_back(j);
     if (k > 0 && m_root >= 0)
-        Filter(pass, m_root, 0, k);
+        m_dim == 3 ? Filter<3>(pass, m_root, 0, k) : Filter<0>(pass, m_root, 0, k);
 }
 
-void KcTree::Filter(Pass& pass, int id, int candFirst, int m) const
+template <int D> void KcTree::Filter(Pass& pass, int id, int candFirst, int m) const
 {
     KmCenterStats& st = *pass.stats;
     const Node& node = m_nodes[id];
-    const int dim = m_dim;
+    const int dim = D > 0 ? D : m_dim;
     auto credit = [&](int c) {
         const double* s = SumsOf(id);
         double* cs = st.m_sums.data() + static_cast<size_t>(c) * dim;
@@ -413,8 +413,8 @@ void KcTree::Filter(Pass& pass, int id, int candFirst, int m) const
             pass.cands.push_back(c);
     }
     const int newM = static_cast<int>(pass.cands.size()) - newFirst;
-    Filter(pass, node.low, newFirst, newM);
-    Filter(pass, node.high, newFirst, newM);
+    Filter<D>(pass, node.low, newFirst, newM);
+    Filter<D>(pass, node.high, newFirst, newM);
     pass.cands.resize(newFirst);
 }
 

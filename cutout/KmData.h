@@ -78,7 +78,8 @@ private:
     void Split(int first, int n, const std::vector<double>& lo, const std::vector<double>& hi, int* cd,
                double* cv, int* nlo);
     void CollectStats(int node);
-    void Filter(Pass& pass, int node, int candFirst, int m) const;
+    // D is the dimension when known at compile time (3 for colours), 0 to read it from the tree.
+    template <int D> void Filter(Pass& pass, int node, int candFirst, int m) const;
     double* SumsOf(int node) { return m_sums.data() + static_cast<size_t>(node) * m_dim; }
     const double* SumsOf(int node) const { return m_sums.data() + static_cast<size_t>(node) * m_dim; }
     const double* Coord(int p) const { return m_points + static_cast<size_t>(p) * m_dim; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -50,6 +51,44 @@ public:
 private:
     T* m_p = nullptr;
     std::size_t m_n = 0;
+};
+
+// A growing array on LargeArray storage; grows by doubling. push_back throws std::bad_alloc.
+template <class T> class LargeVector {
+public:
+    void reserve(std::size_t n)
+    {
+        if (n > m_data.size())
+            Regrow(n);
+    }
+    void push_back(const T& v)
+    {
+        if (m_size == m_data.size())
+            Regrow(m_size ? 2 * m_size : 64);
+        m_data[m_size++] = v;
+    }
+    void resize(std::size_t n) // shrinking only
+    {
+        if (n < m_size)
+            m_size = n;
+    }
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+
+private:
+    void Regrow(std::size_t n)
+    {
+        LargeArray<T> bigger(n);
+        if (!bigger)
+            throw std::bad_alloc();
+        for (std::size_t i = 0; i < m_size; ++i)
+            bigger[i] = m_data[i];
+        m_data = std::move(bigger);
+    }
+
+    LargeArray<T> m_data;
+    std::size_t m_size = 0;
 };
 
 } // namespace cutout

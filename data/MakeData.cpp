@@ -16,8 +16,8 @@ namespace makedata {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kSuper = 2;  // drawn at twice the size and scaled down for smooth edges
-constexpr int kTile = 16;  // one square of the transparency pattern
+constexpr int kSuper = 2; // drawn at twice the size and scaled down for smooth edges
+constexpr int kTile = 16; // one square of the transparency pattern
 constexpr double kPi = 3.14159265358979;
 
 // A canvas at kSuper times the final size; shapes are given in final pixels.
@@ -35,8 +35,9 @@ struct Canvas {
         CDibRegion r;
         const int s = kSuper;
         return r.InitRegion(kWidth * s, kHeight * s, 255) &&
-               r.AddSelect(RECT{int((cx - rx) * s), int((cy - ry) * s), int((cx + rx) * s), int((cy + ry) * s)},
-                           RGN_SHAPE_ELLIPSE) &&
+               r.AddSelect(
+                   RECT{int((cx - rx) * s), int((cy - ry) * s), int((cx + rx) * s), int((cy + ry) * s)},
+                   RGN_SHAPE_ELLIPSE) &&
                Paint(r, colour);
     }
     bool Polygon(std::vector<POINT> pts, COLORREF colour)
@@ -68,7 +69,8 @@ struct Canvas {
         if (!pic.Scale(kWidth, kHeight, DIB_SCALE_SMOOTH))
             return false;
         const std::string bmp = path + ".tmp.bmp";
-        const bool ok = pic.SaveDibData(bmp.c_str()) && ThConvertFileToFile(bmp.c_str(), path.c_str(), 92) == 1;
+        const bool ok =
+            pic.SaveDibData(bmp.c_str()) && ThConvertFileToFile(bmp.c_str(), path.c_str(), 92) == 1;
         std::filesystem::remove(bmp);
         return ok;
     }
@@ -98,7 +100,8 @@ bool Sunflower(const std::string& path)
 bool Balloon(const std::string& path)
 {
     Canvas c;
-    bool ok = c.Init(_FillEffect{RGB(255, 170, 80), RGB(120, 60, 160), FILL_MODE_LINEAR, 1, FILL_STYLE_TWO_COLOURS});
+    bool ok = c.Init(
+        _FillEffect{RGB(255, 170, 80), RGB(120, 60, 160), FILL_MODE_LINEAR, 1, FILL_STYLE_TWO_COLOURS});
     ok = ok && c.Ellipse(150, 90, 90, 30, RGB(250, 240, 245));
     ok = ok && c.Ellipse(520, 140, 70, 22, RGB(250, 240, 245));
     ok = ok && c.Line({{330, 330}, {320, 380}, {335, 430}, {325, 480}}, 3, RGB(60, 60, 60));
@@ -126,7 +129,8 @@ bool House(const std::string& path)
 bool Fish(const std::string& path)
 {
     Canvas c;
-    bool ok = c.Init(_FillEffect{RGB(20, 170, 200), RGB(5, 40, 110), FILL_MODE_LINEAR, 1, FILL_STYLE_TWO_COLOURS});
+    bool ok =
+        c.Init(_FillEffect{RGB(20, 170, 200), RGB(5, 40, 110), FILL_MODE_LINEAR, 1, FILL_STYLE_TWO_COLOURS});
     for (int i = 0; i < 7 && ok; ++i)
         ok = c.Ellipse(90 + i * 75, 420 - (i % 3) * 120, 8 + i % 4 * 3, 8 + i % 4 * 3, RGB(170, 230, 250));
     ok = ok && c.Polygon({{430, 240}, {540, 160}, {520, 240}, {540, 320}}, RGB(240, 110, 20));
@@ -141,7 +145,8 @@ bool Fish(const std::string& path)
 bool Planet(const std::string& path)
 {
     Canvas c;
-    bool ok = c.Init(_FillEffect{RGB(40, 20, 80), RGB(0, 0, 10), FILL_MODE_RADIAL, 0, FILL_STYLE_TWO_COLOURS});
+    bool ok =
+        c.Init(_FillEffect{RGB(40, 20, 80), RGB(0, 0, 10), FILL_MODE_RADIAL, 0, FILL_STYLE_TWO_COLOURS});
     for (int i = 0; i < 40 && ok; ++i)
         ok = c.Ellipse((i * 157) % 640, (i * 97 + 31) % 480, 2, 2, RGB(255, 255, 230));
     ok = ok && c.Ellipse(320, 240, 230, 50, RGB(200, 170, 120));
@@ -156,7 +161,8 @@ bool Planet(const std::string& path)
 bool Apple(const std::string& path)
 {
     Canvas c;
-    bool ok = c.Init(_FillEffect{RGB(250, 235, 200), RGB(200, 160, 110), FILL_MODE_CORNER, 0, FILL_STYLE_TWO_COLOURS});
+    bool ok = c.Init(
+        _FillEffect{RGB(250, 235, 200), RGB(200, 160, 110), FILL_MODE_CORNER, 0, FILL_STYLE_TWO_COLOURS});
     for (int i = 0; i < 5 && ok; ++i)
         ok = c.Rect(0, 330 + i * 30, 640, 345 + i * 30, RGB(150, 95, 50));
     ok = ok && c.Ellipse(340, 370, 150, 25, RGB(120, 80, 45));
@@ -182,7 +188,7 @@ bool Checkerboard(const std::string& path)
     return tile.SaveDibData(path.c_str()) != FALSE;
 }
 
-}  // namespace makedata
+} // namespace makedata
 
 int main(int argc, char** argv)
 {
@@ -198,9 +204,9 @@ int main(int argc, char** argv)
         const char* name;
         bool (*make)(const std::string&);
     } const items[] = {
-        {"samples/Sunflower.jpg", makedata::Sunflower}, {"samples/Balloon.jpg", makedata::Balloon},
-        {"samples/House.jpg", makedata::House},         {"samples/Fish.jpg", makedata::Fish},
-        {"samples/Planet.jpg", makedata::Planet},       {"samples/Apple.jpg", makedata::Apple},
+        {"samples/Sunflower.jpg", makedata::Sunflower},  {"samples/Balloon.jpg", makedata::Balloon},
+        {"samples/House.jpg", makedata::House},          {"samples/Fish.jpg", makedata::Fish},
+        {"samples/Planet.jpg", makedata::Planet},        {"samples/Apple.jpg", makedata::Apple},
         {"bin/transparent.bmp", makedata::Checkerboard},
     };
     for (const Item& item : items) {

@@ -22,10 +22,10 @@ public:
         m_nAlpha = other.m_nAlpha;
     }
 
-    LONG m_nMode = 0;          // carried along and stored; the library gives it no meaning
-    CDib* m_pMask = nullptr;   // grey mask, 255 shows the picture; owned; NULL after construction
-    CRect m_rect;              // where the mask lies, in the reference size's pixels
-    LONG m_nWidth = 0;         // reference width and height: the picture size m_rect refers to
+    LONG m_nMode = 0;        // carried along and stored; the library gives it no meaning
+    CDib* m_pMask = nullptr; // grey mask, 255 shows the picture; owned; NULL after construction
+    CRect m_rect;            // where the mask lies, in the reference size's pixels
+    LONG m_nWidth = 0;       // reference width and height: the picture size m_rect refers to
     LONG m_nHeight = 0;
-    LONG m_nAlpha = 255;       // opacity 0..255
+    LONG m_nAlpha = 255; // opacity 0..255
 };

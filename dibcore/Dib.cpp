@@ -7,7 +7,10 @@
 
 namespace dibcore_dib {
 
-bool BitCountValid(int n) { return n == 1 || n == 4 || n == 8 || n == 24 || n == 32; }
+bool BitCountValid(int n)
+{
+    return n == 1 || n == 4 || n == 8 || n == 24 || n == 32;
+}
 
 std::size_t InfoBytes(int nColors)
 {
@@ -22,7 +25,7 @@ BYTE GreyOf(BYTE r, BYTE g, BYTE b)
     return static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8);
 }
 
-}  // namespace dibcore_dib
+} // namespace dibcore_dib
 
 int ThCalDibColorCount(const BITMAPINFOHEADER* pHeader)
 {
@@ -40,7 +43,8 @@ std::size_t DibLineBytes(int nWidth, int nBitCount)
 {
     if (nWidth <= 0 || nBitCount <= 0)
         return 0;
-    const unsigned long long bits = static_cast<unsigned long long>(nWidth) * static_cast<unsigned>(nBitCount);
+    const unsigned long long bits =
+        static_cast<unsigned long long>(nWidth) * static_cast<unsigned>(nBitCount);
     return static_cast<std::size_t>(((bits + 31) / 32) * 4);
 }
 
@@ -52,7 +56,10 @@ bool DibSizeAllowed(int nWidth, int nHeight)
 
 CDib::CDib() : m_pBMI(nullptr), m_pBits(nullptr) {}
 
-CDib::~CDib() { Free(); }
+CDib::~CDib()
+{
+    Free();
+}
 
 void CDib::Free()
 {
@@ -124,7 +131,10 @@ BOOL CDib::InitDibData(int nBitCount, int nWidth, int nHeight, BYTE fill)
     return TRUE;
 }
 
-int CDib::GetImgWidth() const { return m_pBMI ? static_cast<int>(m_pBMI->bmiHeader.biWidth) : 0; }
+int CDib::GetImgWidth() const
+{
+    return m_pBMI ? static_cast<int>(m_pBMI->bmiHeader.biWidth) : 0;
+}
 
 int CDib::GetImgHeight() const
 {
@@ -134,11 +144,20 @@ int CDib::GetImgHeight() const
     return h < 0 ? static_cast<int>(-static_cast<long long>(h)) : static_cast<int>(h);
 }
 
-int CDib::GetBitCount() const { return m_pBMI ? m_pBMI->bmiHeader.biBitCount : 0; }
+int CDib::GetBitCount() const
+{
+    return m_pBMI ? m_pBMI->bmiHeader.biBitCount : 0;
+}
 
-int CDib::GetLineBytes() const { return static_cast<int>(DibLineBytes(GetImgWidth(), GetBitCount())); }
+int CDib::GetLineBytes() const
+{
+    return static_cast<int>(DibLineBytes(GetImgWidth(), GetBitCount()));
+}
 
-int CDib::GetColorCount() const { return m_pBMI ? ThCalDibColorCount(&m_pBMI->bmiHeader) : 0; }
+int CDib::GetColorCount() const
+{
+    return m_pBMI ? ThCalDibColorCount(&m_pBMI->bmiHeader) : 0;
+}
 
 RGBQUAD CDib::GetPixelQuad(int x, int y) const
 {

@@ -21,12 +21,12 @@ constexpr int DIB_MAX_SIDE = 30000;
 constexpr long long DIB_MAX_PIXELS = 400LL * 1000 * 1000;
 
 // Modes of CDib::Scale.
-constexpr int DIB_SCALE_SMOOTH = 0;  // area average when shrinking, bilinear when enlarging
-constexpr int DIB_SCALE_FAST = 1;    // bilinear sampling only
+constexpr int DIB_SCALE_SMOOTH = 0; // area average when shrinking, bilinear when enlarging
+constexpr int DIB_SCALE_FAST = 1;   // bilinear sampling only
 
 // Modes of Mirror.
-constexpr int DIB_MIRROR_HORZ = 0;  // left and right swap
-constexpr int DIB_MIRROR_VERT = 1;  // top and bottom swap
+constexpr int DIB_MIRROR_HORZ = 0; // left and right swap
+constexpr int DIB_MIRROR_VERT = 1; // top and bottom swap
 
 class CDib : public CObject {
     DECLARE_SERIAL(CDib)
@@ -136,11 +136,12 @@ public:
     // The whole picture into dest; with a blend, through its mask and opacity over what the
     // context shows; with a region (the picture's size), unselected pixels are shown half-way to
     // crDisplay. bFrame has no effect on the result.
-    BOOL PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest, COLORREF crDisplay,
-                   BOOL bFrame);
+    BOOL PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest,
+                   COLORREF crDisplay, BOOL bFrame);
     // The whole picture into dest, fading out beyond the selection's edge over nFeatherWidth
     // picture pixels (mode 1: eased, otherwise linear); without a selection a plain paint.
-    BOOL PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth, int nFeatherMode);
+    BOOL PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth,
+                        int nFeatherMode);
     // The whole picture into dest through an alpha and a blend; the alpha's edge is softened
     // when SetBlurEdge is on. bFrame has no effect on the result.
     BOOL PaintCropRgn(CDC* pDC, const CDib* pAlpha, const CBlend* pBlend, const RECT& dest, BOOL bFrame);

@@ -52,7 +52,7 @@ void NeedBytes(CArchive& ar, unsigned long long n)
         AfxThrowArchiveException(CArchiveException::endOfFile);
 }
 
-}  // namespace dibcore_archive
+} // namespace dibcore_archive
 
 void CDib::Serialize(CArchive& ar)
 {

@@ -143,7 +143,8 @@ bool BuildBmpFile(const CDib& pic, std::vector<BYTE>& bytes)
         return false;
     const int colours = pic.GetColorCount();
     const std::size_t image = static_cast<std::size_t>(pic.GetLineBytes()) * pic.GetImgHeight();
-    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
+    const std::size_t offBits =
+        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
     if (offBits + image > 0xFFFFFFFFu)
         return false;
     try {
@@ -197,12 +198,14 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
             // A BMP carries alpha only as a 32-bit picture.
             std::vector<BYTE> bgra;
             CDib withAlpha;
-            if (!DibToBgra(pic, pAlpha, bgra) || !withAlpha.InitDibData(32, pic.GetImgWidth(), pic.GetImgHeight(), 0))
+            if (!DibToBgra(pic, pAlpha, bgra) ||
+                !withAlpha.InitDibData(32, pic.GetImgWidth(), pic.GetImgHeight(), 0))
                 return false;
             const int w = pic.GetImgWidth();
             const int h = pic.GetImgHeight();
             for (int y = 0; y < h; ++y)
-                std::memcpy(withAlpha.RowBits(h - 1 - y), bgra.data() + std::size_t(y) * w * 4, std::size_t(w) * 4);
+                std::memcpy(withAlpha.RowBits(h - 1 - y), bgra.data() + std::size_t(y) * w * 4,
+                            std::size_t(w) * 4);
             if (!BuildBmpFile(withAlpha, bytes))
                 return false;
         } else if (!BuildBmpFile(pic, bytes)) {
@@ -219,9 +222,24 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
     return dibcore_io::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
-}  // namespace dibcore_internal
+} // namespace dibcore_internal
 
 namespace dibcore_dibfile {
+
+// The header ThReadBmpInfo gives for a file.
+void FillInfoHeader(BITMAPINFO* pInfo, int w, int h, int bits)
+{
+    std::memset(pInfo, 0, sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER& ih = pInfo->bmiHeader;
+    ih.biSize = sizeof(BITMAPINFOHEADER);
+    ih.biWidth = w;
+    ih.biHeight = h;
+    ih.biPlanes = 1;
+    ih.biBitCount = static_cast<WORD>(bits);
+    ih.biCompression = BI_RGB;
+    ih.biSizeImage =
+        static_cast<DWORD>(mv_min<std::size_t>(DibLineBytes(w, bits) * std::size_t(h), 0xFFFFFFFFu));
+}
 
 // A normalised copy of a header, its colour table and rows.
 bool CopyFromHeader(CDib& dib, const BITMAPINFO* pBMI, const BYTE* pBits)
@@ -257,7 +275,7 @@ bool CopyFromHeader(CDib& dib, const BITMAPINFO* pBMI, const BYTE* pBits)
     return true;
 }
 
-}  // namespace dibcore_dibfile
+} // namespace dibcore_dibfile
 
 BOOL CDib::InitDibData(const BITMAPINFO* pBMI, const BYTE* pBits)
 {
@@ -331,7 +349,10 @@ BOOL CDib::SaveDibData(LPCTSTR pszPath) const
     return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
 }
 
-int ThFindType(LPCTSTR pszPath) { return dibcore_io::TypeFromName(pszPath); }
+int ThFindType(LPCTSTR pszPath)
+{
+    return dibcore_io::TypeFromName(pszPath);
+}
 
 int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
 {
@@ -345,7 +366,9 @@ int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
     CDib alpha;
     if (!dibcore_internal::DibFromDecoded(decoded, pic, decoded.hasAlpha ? &alpha : nullptr))
         return 0;
-    return dibcore_internal::WritePicture(pszTarget, type, pic, alpha.IsValid() ? &alpha : nullptr, nQuality) ? 1 : 0;
+    return dibcore_internal::WritePicture(pszTarget, type, pic, alpha.IsValid() ? &alpha : nullptr, nQuality)
+               ? 1
+               : 0;
 }
 
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget)
@@ -379,34 +402,36 @@ int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo)
     int bits = 0;
     if (pInfo == nullptr || !dibcore_io::PingFile(pszPath, w, h, bits))
         return -1;
-    std::memset(pInfo, 0, sizeof(BITMAPINFOHEADER));
-    BITMAPINFOHEADER& ih = pInfo->bmiHeader;
-    ih.biSize = sizeof(BITMAPINFOHEADER);
-    ih.biWidth = w;
-    ih.biHeight = h;
-    ih.biPlanes = 1;
-    ih.biBitCount = static_cast<WORD>(bits);
-    ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(mv_min<std::size_t>(DibLineBytes(w, bits) * std::size_t(h), 0xFFFFFFFFu));
+    dibcore_dibfile::FillInfoHeader(pInfo, w, h, bits);
     return 0;
 }
 
-CString ConRgnFileName(LPCTSTR pszPath) { return CString(pszPath) + ".rgn"; }
+CString ConRgnFileName(LPCTSTR pszPath)
+{
+    return CString(pszPath) + ".rgn";
+}
 
-CString ConAphpaFileName(LPCTSTR pszPath) { return ConRgnFileName(pszPath); }
+CString ConAphpaFileName(LPCTSTR pszPath)
+{
+    return ConRgnFileName(pszPath);
+}
 
 int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, LPCTSTR pszPath, SIZE box,
                     RECT crop, int nFlags, COLORREF background)
 {
     if (ppBits != nullptr)
         *ppBits = nullptr;
-    if (pFitted == nullptr || ppBits == nullptr || box.cx <= 0 || box.cy <= 0 || !DibSizeAllowed(box.cx, box.cy))
+    if (pFitted == nullptr || ppBits == nullptr || box.cx <= 0 || box.cy <= 0 ||
+        !DibSizeAllowed(box.cx, box.cy))
         return 0;
-    BITMAPINFO fileInfo;
-    if (ThReadBmpInfo(pszPath, &fileInfo) != 0)
+    std::vector<BYTE> bytes;
+    int fw = 0;
+    int fh = 0;
+    int fileBits = 0;
+    const int typeHint = dibcore_io::TypeFromName(pszPath);
+    if (!dibcore_io::ReadWholeFile(pszPath, bytes) ||
+        !dibcore_io::PingBuffer(bytes.data(), bytes.size(), typeHint, fw, fh, fileBits))
         return 0;
-    const int fw = fileInfo.bmiHeader.biWidth;
-    const int fh = fileInfo.bmiHeader.biHeight;
     RECT part{0, 0, fw, fh};
     if (!(crop.left == -1 && crop.top == -1 && crop.right == -1 && crop.bottom == -1)) {
         part.left = mv_max<LONG>(crop.left, 0);
@@ -433,8 +458,9 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     const int hintW = static_cast<int>(mv_min<long long>(fw, (tw * fw + pw - 1) / pw));
     const int hintH = static_cast<int>(mv_min<long long>(fh, (th * fh + ph - 1) / ph));
     dibcore_io::Decoded decoded;
-    if (!dibcore_io::DecodeFile(pszPath, decoded, hintW, hintH))
+    if (!dibcore_io::DecodeBuffer(bytes.data(), bytes.size(), typeHint, decoded, hintW, hintH))
         return 0;
+    bytes = std::vector<BYTE>();
     // Map the part onto the decoded picture, which may be smaller than the file's.
     const long long dl = part.left * decoded.width / fw;
     const long long dt = part.top * decoded.height / fh;
@@ -455,8 +481,8 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     std::vector<BYTE> scaled(static_cast<std::size_t>(outW) * outH * 4);
     const BYTE* src = decoded.bgra.data() + (static_cast<std::size_t>(dt) * decoded.width + dl) * 4;
     if (!dibcore_resample::Resample(src, static_cast<int>(dr - dl), static_cast<int>(db - dt),
-                                    static_cast<std::size_t>(decoded.width) * 4, 4, scaled.data(), outW, outH, 0, 0,
-                                    outW, outH, static_cast<std::size_t>(outW) * 4, true))
+                                    static_cast<std::size_t>(decoded.width) * 4, 4, scaled.data(), outW, outH,
+                                    0, 0, outW, outH, static_cast<std::size_t>(outW) * 4, true))
         return 0;
     const std::size_t stride = DibLineBytes(outW, 24);
     BYTE* bits = static_cast<BYTE*>(std::calloc(stride * outH, 1));
@@ -481,9 +507,12 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     ih.biCompression = BI_RGB;
     ih.biSizeImage = static_cast<DWORD>(stride * outH);
     if (pFileInfo != nullptr)
-        std::memcpy(pFileInfo, &fileInfo, sizeof(BITMAPINFOHEADER));
+        dibcore_dibfile::FillInfoHeader(pFileInfo, fw, fh, fileBits);
     *ppBits = bits;
     return 1;
 }
 
-void ThFreeDibBits(BYTE* pBits) { std::free(pBits); }
+void ThFreeDibBits(BYTE* pBits)
+{
+    std::free(pBits);
+}

@@ -24,8 +24,8 @@ int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);
 // Free bytes for the user on the file system holding the path; 0 when unknown.
 ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath);
-// A picture file's header: fills a BITMAPINFOHEADER (width, height, bits per pixel of the file,
-// 24-bit row size) at pInfo, which must hold 1064 bytes. 0 on success, -1 on failure.
+// A picture file's header: fills a BITMAPINFOHEADER (width, height, bits per pixel of the file and
+// the size of its rows at that depth) at pInfo, which must hold 1064 bytes. 0 on success, -1 on failure.
 int ThReadBmpInfo(LPCTSTR pszPath, BITMAPINFO* pInfo);
 // Name of a picture file's alpha companion: the path with ".rgn" appended. Both names follow the
 // same rule so that every caller finds the same file.
@@ -33,7 +33,7 @@ CString ConRgnFileName(LPCTSTR pszPath);
 CString ConAphpaFileName(LPCTSTR pszPath);
 
 // Flags of ThLoadFittedDib.
-constexpr int DIB_FIT_ENLARGE = 1;  // small pictures are enlarged to the box as well
+constexpr int DIB_FIT_ENLARGE = 1; // small pictures are enlarged to the box as well
 
 // A picture file fitted into box (proportions kept, never enlarged unless DIB_FIT_ENLARGE),
 // transparent parts over background, as a 24-bit bottom-up picture: pFitted (1064 bytes)

@@ -22,8 +22,11 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
 // Checks a header; on success gives the size, row order and colour count.
 bool CheckHeader(const BITMAPINFOHEADER& h, int& width, int& height, bool& topDown, int& colours);
 // The grey level of a colour.
-inline BYTE Grey(BYTE r, BYTE g, BYTE b) { return static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8); }
+inline BYTE Grey(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+}
 // Whether an 8-bit picture's palette is the identity grey ramp.
 bool IsGreyRamp(const CDib& pic);
 
-}  // namespace dibcore_internal
+} // namespace dibcore_internal

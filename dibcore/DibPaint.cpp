@@ -43,6 +43,7 @@ public:
     // The part of the destination that can show.
     const CRect& Area() const { return m_area; }
     bool Empty() const { return m_area.IsRectEmpty() != FALSE; }
+
 private:
     CDC* m_dc;
     CRect m_dest;
@@ -76,8 +77,8 @@ bool ReadBack(CDC* dc, const CRect& area, CDib& out)
         CBitmap* old = mem.SelectObject(&bmp);
         const BOOL copied = mem.BitBlt(0, 0, w, h, dc, area.left, area.top, SRCCOPY);
         mem.SelectObject(old);
-        if (copied && GetDIBits(mem.GetSafeHdc(), static_cast<HBITMAP>(bmp), 0, static_cast<UINT>(h), out.m_pBits,
-                                out.m_pBMI, DIB_RGB_COLORS) == h)
+        if (copied && GetDIBits(mem.GetSafeHdc(), static_cast<HBITMAP>(bmp), 0, static_cast<UINT>(h),
+                                out.m_pBits, out.m_pBMI, DIB_RGB_COLORS) == h)
             return true;
     }
     // A context that cannot be copied from: read it pixel by pixel.
@@ -102,7 +103,8 @@ bool ScalePart(const CDib& pic, const RECT* src, int destW, int destH, const REC
     const CDib* from = &pic;
     CDib part;
     if (src != nullptr && !(src->right <= src->left || src->bottom <= src->top) &&
-        !(src->left == 0 && src->top == 0 && src->right == pic.GetImgWidth() && src->bottom == pic.GetImgHeight())) {
+        !(src->left == 0 && src->top == 0 && src->right == pic.GetImgWidth() &&
+          src->bottom == pic.GetImgHeight())) {
         if (!pic.CopyPart(*src, 0, &part))
             return false;
         from = &part;
@@ -111,7 +113,8 @@ bool ScalePart(const CDib& pic, const RECT* src, int destW, int destH, const REC
 }
 
 // Alpha of a picture (8-bit grey, 255 opaque) scaled like ScalePart; levels in a plain array.
-bool ScaleAlpha(const CDib& alpha, const RECT* src, int destW, int destH, const RECT& window, std::vector<BYTE>& out)
+bool ScaleAlpha(const CDib& alpha, const RECT* src, int destW, int destH, const RECT& window,
+                std::vector<BYTE>& out)
 {
     CDib a;
     if (!a.CopyDib(&alpha) || !a.ConvertToGray(1))
@@ -148,10 +151,12 @@ void ApplyBlend(const CBlend& blend, int destW, int destH, const RECT& window, s
             if (rx >= r.left && rx < r.right && ry >= r.top && ry < r.bottom) {
                 cover = 255;
                 if (mask) {
-                    const int mx = std::min(blend.m_pMask->GetImgWidth() - 1,
-                                            static_cast<int>((rx - r.left) * blend.m_pMask->GetImgWidth() / r.Width()));
-                    const int my = std::min(blend.m_pMask->GetImgHeight() - 1,
-                                            static_cast<int>((ry - r.top) * blend.m_pMask->GetImgHeight() / r.Height()));
+                    const int mx =
+                        std::min(blend.m_pMask->GetImgWidth() - 1,
+                                 static_cast<int>((rx - r.left) * blend.m_pMask->GetImgWidth() / r.Width()));
+                    const int my =
+                        std::min(blend.m_pMask->GetImgHeight() - 1,
+                                 static_cast<int>((ry - r.top) * blend.m_pMask->GetImgHeight() / r.Height()));
                     const COLORREF c = blend.m_pMask->GetPointColor(mx, my);
                     cover = dibcore_internal::Grey(GetRValue(c), GetGValue(c), GetBValue(c));
                 }
@@ -208,7 +213,7 @@ struct Layer {
     bool blur = false;
     POINT shadowOffset{0, 0};
     COLORREF shadowColour = 0;
-    const CDibRegion* feather = nullptr;  // selection whose edge fades out
+    const CDibRegion* feather = nullptr; // selection whose edge fades out
     int featherWidth = 0;
     int featherMode = 0;
 };
@@ -229,18 +234,26 @@ void FeatherLevels(const CDibRegion& sel, int destW, int destH, const RECT& wind
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int& d = at(x, y);
-            if (x > 0) d = std::min(d, at(x - 1, y) + 3);
-            if (y > 0) d = std::min(d, at(x, y - 1) + 3);
-            if (x > 0 && y > 0) d = std::min(d, at(x - 1, y - 1) + 4);
-            if (x + 1 < w && y > 0) d = std::min(d, at(x + 1, y - 1) + 4);
+            if (x > 0)
+                d = std::min(d, at(x - 1, y) + 3);
+            if (y > 0)
+                d = std::min(d, at(x, y - 1) + 3);
+            if (x > 0 && y > 0)
+                d = std::min(d, at(x - 1, y - 1) + 4);
+            if (x + 1 < w && y > 0)
+                d = std::min(d, at(x + 1, y - 1) + 4);
         }
     for (int y = h - 1; y >= 0; --y)
         for (int x = w - 1; x >= 0; --x) {
             int& d = at(x, y);
-            if (x + 1 < w) d = std::min(d, at(x + 1, y) + 3);
-            if (y + 1 < h) d = std::min(d, at(x, y + 1) + 3);
-            if (x + 1 < w && y + 1 < h) d = std::min(d, at(x + 1, y + 1) + 4);
-            if (x > 0 && y + 1 < h) d = std::min(d, at(x - 1, y + 1) + 4);
+            if (x + 1 < w)
+                d = std::min(d, at(x + 1, y) + 3);
+            if (y + 1 < h)
+                d = std::min(d, at(x, y + 1) + 3);
+            if (x + 1 < w && y + 1 < h)
+                d = std::min(d, at(x + 1, y + 1) + 4);
+            if (x > 0 && y + 1 < h)
+                d = std::min(d, at(x - 1, y + 1) + 4);
         }
     const int ww = window.right - window.left;
     const int wh = window.bottom - window.top;
@@ -281,7 +294,8 @@ BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
     const int w = part.GetImgWidth();
     const int h = part.GetImgHeight();
     std::vector<BYTE> levels(static_cast<std::size_t>(w) * h, 255);
-    if (layer.alpha != nullptr && layer.alpha->IsValid() && !ScaleAlpha(*layer.alpha, layer.src, dw, dh, window, levels))
+    if (layer.alpha != nullptr && layer.alpha->IsValid() &&
+        !ScaleAlpha(*layer.alpha, layer.src, dw, dh, window, levels))
         return FALSE;
     if (layer.blur)
         BlurLevels(levels, w, h);
@@ -307,7 +321,8 @@ BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
                 const int sx = x - layer.shadowOffset.x;
                 const int sy = y - layer.shadowOffset.y;
                 if (sx >= 0 && sy >= 0 && sx < w && sy < h)
-                    shadow[static_cast<std::size_t>(y) * w + x] = levels[static_cast<std::size_t>(sy) * w + sx];
+                    shadow[static_cast<std::size_t>(y) * w + x] =
+                        levels[static_cast<std::size_t>(sy) * w + sx];
             }
         }
         Compose(background, shade, shadow);
@@ -317,7 +332,7 @@ BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
     return TRUE;
 }
 
-}  // namespace dibcore_paint
+} // namespace dibcore_paint
 
 void CDib::Paint(CDC* pDC, LPCRECT pDest, LPCRECT pSrc)
 {
@@ -343,8 +358,8 @@ void CDib::PaintAlpha(CDC* pDC, LPCRECT pDest, LPCRECT pSrc, const CDib* pAlpha,
     dibcore_paint::PaintLayer(pDC, *pDest, layer);
 }
 
-BOOL CDib::PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest, COLORREF crDisplay,
-                     BOOL bFrame)
+BOOL CDib::PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, const RECT& dest,
+                     COLORREF crDisplay, BOOL bFrame)
 {
     (void)bFrame;
     if (pRegion == nullptr || !pRegion->IsValid()) {
@@ -376,7 +391,8 @@ BOOL CDib::PaintCrop(CDC* pDC, const CDibRegion* pRegion, const CBlend* pBlend, 
     return dibcore_paint::PaintLayer(pDC, dest, layer);
 }
 
-BOOL CDib::PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth, int nFeatherMode)
+BOOL CDib::PaintCropFuzzy(CDC* pDC, const CDibRegion* pSelection, const RECT& dest, int nFeatherWidth,
+                          int nFeatherMode)
 {
     dibcore_paint::Layer layer;
     layer.pic = this;
@@ -425,14 +441,17 @@ void DrawFillEffect(CDC* pDC, RECT target, RECT reference, const _FillEffect* pF
     CDib band;
     if (!band.InitDibData(24, area.Width(), area.Height(), 0))
         return;
-    const RECT ref{std::min(refDevice.left, refDevice.right) - area.left, std::min(refDevice.top, refDevice.bottom) - area.top,
-                   std::max(refDevice.left, refDevice.right) - area.left, std::max(refDevice.top, refDevice.bottom) - area.top};
+    const RECT ref{std::min(refDevice.left, refDevice.right) - area.left,
+                   std::min(refDevice.top, refDevice.bottom) - area.top,
+                   std::max(refDevice.left, refDevice.right) - area.left,
+                   std::max(refDevice.top, refDevice.bottom) - area.top};
     if (!FillGradientPixels(band, *pFill, RECT{0, 0, area.Width(), area.Height()}, ref))
         return;
     dibcore_paint::Put(pDC, band, area.left, area.top);
 }
 
-void CDibRegion::PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLORREF crSecond, int nPhase) const
+void CDibRegion::PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLORREF crSecond,
+                             int nPhase) const
 {
     if (pDC == nullptr || !IsValid())
         return;

@@ -33,7 +33,9 @@ bool JoinRect(CDibRegion& r, const RECT& rc, int shape, bool select)
     const long long rt = std::max(rc.left, rc.right);
     const long long t = std::min(rc.top, rc.bottom);
     const long long b = std::max(rc.top, rc.bottom);
-    auto clampInt = [](long long v) { return static_cast<int>(std::max<long long>(-1, std::min<long long>(v, DIB_MAX_SIDE + 1))); };
+    auto clampInt = [](long long v) {
+        return static_cast<int>(std::max<long long>(-1, std::min<long long>(v, DIB_MAX_SIDE + 1)));
+    };
     if (shape == RGN_SHAPE_RECT) {
         Mark(r, clampInt(l), clampInt(t), clampInt(rt), clampInt(b), select, [](int, int) { return true; });
         return true;
@@ -76,12 +78,14 @@ bool JoinPolygon(CDibRegion& r, int n, const POINT* pts, bool select)
             const POINT& b = pts[(i + 1) % n];
             if ((a.y <= sy) == (b.y <= sy))
                 continue;
-            xs.push_back(a.x + (sy - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
+            xs.push_back(a.x +
+                         (sy - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
         }
         std::sort(xs.begin(), xs.end());
         for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-            const int xa = static_cast<int>(std::max(0.0, std::ceil(xs[k] - 0.5)));
-            const int xb = static_cast<int>(std::min<double>(r.m_nWidth, std::ceil(xs[k + 1] - 0.5)));
+            const double w = r.m_nWidth;
+            const int xa = static_cast<int>(std::clamp(std::ceil(xs[k] - 0.5), 0.0, w));
+            const int xb = static_cast<int>(std::clamp(std::ceil(xs[k + 1] - 0.5), 0.0, w));
             for (int x = xa; x < xb; ++x)
                 r.SetSelectedAt(x, y, select);
         }
@@ -102,10 +106,13 @@ bool JoinPolyline(CDibRegion& r, int n, const POINT* pts, int width, bool select
         const double dx = static_cast<double>(b.x) - a.x;
         const double dy = static_cast<double>(b.y) - a.y;
         const double len2 = dx * dx + dy * dy;
-        const int x0 = static_cast<int>(std::floor(std::min(ax, ax + dx) - radius));
-        const int x1 = static_cast<int>(std::ceil(std::max(ax, ax + dx) + radius)) + 1;
-        const int y0 = static_cast<int>(std::floor(std::min(ay, ay + dy) - radius));
-        const int y1 = static_cast<int>(std::ceil(std::max(ay, ay + dy) + radius)) + 1;
+        // Bounds of the stroke, kept within the region before they become integers.
+        auto clampX = [&](double v) { return static_cast<int>(std::clamp(v, -1.0, r.m_nWidth + 1.0)); };
+        auto clampY = [&](double v) { return static_cast<int>(std::clamp(v, -1.0, r.m_nHeight + 1.0)); };
+        const int x0 = clampX(std::floor(std::min(ax, ax + dx) - radius));
+        const int x1 = clampX(std::ceil(std::max(ax, ax + dx) + radius) + 1);
+        const int y0 = clampY(std::floor(std::min(ay, ay + dy) - radius));
+        const int y1 = clampY(std::ceil(std::max(ay, ay + dy) + radius) + 1);
         Mark(r, x0, y0, x1, y1, select, [=](int x, int y) {
             double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0.0;
             t = std::max(0.0, std::min(1.0, t));
@@ -153,7 +160,7 @@ bool Morph(CDibRegion& r, bool grow, bool eightWay)
                 const int nx = x + kDx[i];
                 const int ny = y + kDy[i];
                 if (nx < 0 || ny < 0 || nx >= w || ny >= h)
-                    continue;  // outside the picture counts as neither
+                    continue; // outside the picture counts as neither
                 if (src.IsSelected(nx, ny) == grow) {
                     r.SetSelected(x, y, grow);
                     break;
@@ -164,11 +171,14 @@ bool Morph(CDibRegion& r, bool grow, bool eightWay)
     return true;
 }
 
-}  // namespace dibcore_region
+} // namespace dibcore_region
 
 CDibRegion::CDibRegion() : m_pBits(nullptr), m_nWidth(0), m_nHeight(0) {}
 
-CDibRegion::~CDibRegion() { Free(); }
+CDibRegion::~CDibRegion()
+{
+    Free();
+}
 
 void CDibRegion::Free()
 {
@@ -251,14 +261,38 @@ BOOL CDibRegion::CopyRegion(const CDibRegion* pSrc)
     return TRUE;
 }
 
-BOOL CDibRegion::AddSelect(const RECT& rect, int nShape) { return dibcore_region::JoinRect(*this, rect, nShape, true); }
-BOOL CDibRegion::SubSelect(const RECT& rect, int nShape) { return dibcore_region::JoinRect(*this, rect, nShape, false); }
-BOOL CDibRegion::AddSelect(int n, const POINT* p) { return dibcore_region::JoinPolygon(*this, n, p, true); }
-BOOL CDibRegion::SubSelect(int n, const POINT* p) { return dibcore_region::JoinPolygon(*this, n, p, false); }
-BOOL CDibRegion::AddSelect(int n, const POINT* p, int w) { return dibcore_region::JoinPolyline(*this, n, p, w, true); }
-BOOL CDibRegion::SubSelect(int n, const POINT* p, int w) { return dibcore_region::JoinPolyline(*this, n, p, w, false); }
-BOOL CDibRegion::AddSelect(const CDibRegion* o) { return dibcore_region::JoinRegion(*this, o, true); }
-BOOL CDibRegion::SubSelect(const CDibRegion* o) { return dibcore_region::JoinRegion(*this, o, false); }
+BOOL CDibRegion::AddSelect(const RECT& rect, int nShape)
+{
+    return dibcore_region::JoinRect(*this, rect, nShape, true);
+}
+BOOL CDibRegion::SubSelect(const RECT& rect, int nShape)
+{
+    return dibcore_region::JoinRect(*this, rect, nShape, false);
+}
+BOOL CDibRegion::AddSelect(int n, const POINT* p)
+{
+    return dibcore_region::JoinPolygon(*this, n, p, true);
+}
+BOOL CDibRegion::SubSelect(int n, const POINT* p)
+{
+    return dibcore_region::JoinPolygon(*this, n, p, false);
+}
+BOOL CDibRegion::AddSelect(int n, const POINT* p, int w)
+{
+    return dibcore_region::JoinPolyline(*this, n, p, w, true);
+}
+BOOL CDibRegion::SubSelect(int n, const POINT* p, int w)
+{
+    return dibcore_region::JoinPolyline(*this, n, p, w, false);
+}
+BOOL CDibRegion::AddSelect(const CDibRegion* o)
+{
+    return dibcore_region::JoinRegion(*this, o, true);
+}
+BOOL CDibRegion::SubSelect(const CDibRegion* o)
+{
+    return dibcore_region::JoinRegion(*this, o, false);
+}
 
 BOOL CDibRegion::InvertSelect()
 {
@@ -317,9 +351,18 @@ BOOL CDibRegion::IsPtInSelArea(POINT pt) const
     return IsSelectedAt(pt.x, pt.y) ? TRUE : FALSE;
 }
 
-BOOL CDibRegion::Erosion() { return dibcore_region::Morph(*this, false, false); }
-BOOL CDibRegion::Dilation() { return dibcore_region::Morph(*this, true, false); }
-BOOL CDibRegion::InflateRegion() { return dibcore_region::Morph(*this, true, true); }
+BOOL CDibRegion::Erosion()
+{
+    return dibcore_region::Morph(*this, false, false);
+}
+BOOL CDibRegion::Dilation()
+{
+    return dibcore_region::Morph(*this, true, false);
+}
+BOOL CDibRegion::InflateRegion()
+{
+    return dibcore_region::Morph(*this, true, true);
+}
 
 BOOL CDibRegion::ScaleCrop(CDibRegion* pOut, int nWidth, int nHeight, const RECT& clip) const
 {
@@ -473,10 +516,11 @@ BOOL CDibRegion::CreateBord(BOOL bLeft, BOOL bTop, BOOL bRight, BOOL bBottom)
         for (int x = 0; x < w; ++x) {
             if (!src.IsSelectedAt(x, y))
                 continue;
-            const bool edge = (x == 0 && bLeft) || (y == 0 && bTop) || (x == w - 1 && bRight) ||
-                              (y == h - 1 && bBottom);
-            const bool open = (x > 0 && !src.IsSelectedAt(x - 1, y)) || (x < w - 1 && !src.IsSelectedAt(x + 1, y)) ||
-                              (y > 0 && !src.IsSelectedAt(x, y - 1)) || (y < h - 1 && !src.IsSelectedAt(x, y + 1));
+            const bool edge =
+                (x == 0 && bLeft) || (y == 0 && bTop) || (x == w - 1 && bRight) || (y == h - 1 && bBottom);
+            const bool open =
+                (x > 0 && !src.IsSelectedAt(x - 1, y)) || (x < w - 1 && !src.IsSelectedAt(x + 1, y)) ||
+                (y > 0 && !src.IsSelectedAt(x, y - 1)) || (y < h - 1 && !src.IsSelectedAt(x, y + 1));
             if (edge || open)
                 SetSelectedAt(x, y, true);
         }

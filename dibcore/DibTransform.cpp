@@ -16,9 +16,15 @@ namespace dibcore_transform {
 inline void CopyPixel(const BYTE* srcRow, int sx, BYTE* dstRow, int dx, int bits)
 {
     switch (bits) {
-    case 32: std::memcpy(dstRow + 4 * dx, srcRow + 4 * sx, 4); break;
-    case 24: std::memcpy(dstRow + 3 * dx, srcRow + 3 * sx, 3); break;
-    case 8: dstRow[dx] = srcRow[sx]; break;
+    case 32:
+        std::memcpy(dstRow + 4 * dx, srcRow + 4 * sx, 4);
+        break;
+    case 24:
+        std::memcpy(dstRow + 3 * dx, srcRow + 3 * sx, 3);
+        break;
+    case 8:
+        dstRow[dx] = srcRow[sx];
+        break;
     case 4: {
         const int v = (srcRow[sx / 2] >> ((sx % 2) ? 0 : 4)) & 0x0F;
         const int shift = (dx % 2) ? 0 : 4;
@@ -28,7 +34,8 @@ inline void CopyPixel(const BYTE* srcRow, int sx, BYTE* dstRow, int dx, int bits
     default: {
         const bool on = (srcRow[sx / 8] & (0x80 >> (sx % 8))) != 0;
         const BYTE bit = static_cast<BYTE>(0x80 >> (dx % 8));
-        dstRow[dx / 8] = on ? static_cast<BYTE>(dstRow[dx / 8] | bit) : static_cast<BYTE>(dstRow[dx / 8] & ~bit);
+        dstRow[dx / 8] =
+            on ? static_cast<BYTE>(dstRow[dx / 8] | bit) : static_cast<BYTE>(dstRow[dx / 8] & ~bit);
         break;
     }
     }
@@ -61,7 +68,7 @@ void FillPixel(BYTE* p, int channels, BYTE fill)
     for (int c = 0; c < channels && c < 3; ++c)
         p[c] = fill;
     if (channels == 4)
-        p[3] = 0;  // uncovered parts of a picture with alpha are transparent
+        p[3] = 0; // uncovered parts of a picture with alpha are transparent
 }
 
 // Turns pic by angle (clockwise on screen) into out; keepSize keeps the picture's size.
@@ -162,7 +169,8 @@ inline int MaskLevel(const CDib& mask, int x, int storageY)
 inline void BlendColour(BYTE* p, int ch, int b, int g, int r, int level)
 {
     if (ch == 1) {
-        const int v = dibcore_internal::Grey(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
+        const int v =
+            dibcore_internal::Grey(static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b));
         p[0] = static_cast<BYTE>((v * level + p[0] * (255 - level) + 127) / 255);
         return;
     }
@@ -177,7 +185,7 @@ bool RegionFits(const CDibRegion* pRegion, const CDib& pic)
                                   pRegion->m_nHeight == pic.GetImgHeight());
 }
 
-}  // namespace dibcore_transform
+} // namespace dibcore_transform
 
 BOOL CDib::CopyDib(const CDib* pSrc)
 {
@@ -269,9 +277,9 @@ BOOL CDib::ScaleCrop(CDib* pOut, int nWidth, int nHeight, const RECT& clip) cons
     if (!dibcore_transform::MakeLike(*src, dw, dh, 0, out))
         return FALSE;
     // Storage rows run bottom-up: the window's first storage row is nHeight - r.bottom.
-    if (!dibcore_resample::Resample(src->m_pBits, src->GetImgWidth(), src->GetImgHeight(), src->GetLineBytes(),
-                                    outBits / 8, out.m_pBits, nWidth, nHeight, r.left, nHeight - r.bottom, dw, dh,
-                                    out.GetLineBytes(), true))
+    if (!dibcore_resample::Resample(src->m_pBits, src->GetImgWidth(), src->GetImgHeight(),
+                                    src->GetLineBytes(), outBits / 8, out.m_pBits, nWidth, nHeight, r.left,
+                                    nHeight - r.bottom, dw, dh, out.GetLineBytes(), true))
         return FALSE;
     pOut->Swap(out);
     return TRUE;
@@ -289,9 +297,9 @@ BOOL CDib::Scale(int nWidth, int nHeight, int nMode)
     CDib out;
     if (!dibcore_transform::MakeLike(work, nWidth, nHeight, 0, out))
         return FALSE;
-    if (!dibcore_resample::Resample(work.m_pBits, work.GetImgWidth(), work.GetImgHeight(), work.GetLineBytes(),
-                                    work.GetBitCount() / 8, out.m_pBits, nWidth, nHeight, 0, 0, nWidth, nHeight,
-                                    out.GetLineBytes(), nMode != DIB_SCALE_FAST))
+    if (!dibcore_resample::Resample(work.m_pBits, work.GetImgWidth(), work.GetImgHeight(),
+                                    work.GetLineBytes(), work.GetBitCount() / 8, out.m_pBits, nWidth, nHeight,
+                                    0, 0, nWidth, nHeight, out.GetLineBytes(), nMode != DIB_SCALE_FAST))
         return FALSE;
     Swap(out);
     return TRUE;
@@ -446,7 +454,8 @@ BOOL CDib::Merge(const CDib* pSrc, const CDibRegion* pRegion, const RECT& rcThis
         return FALSE;
     CDib alpha;
     if (pAlpha != nullptr && pAlpha->IsValid()) {
-        if (!alpha.CopyDib(pAlpha) || !alpha.Scale(static_cast<int>(aw), static_cast<int>(ah), DIB_SCALE_SMOOTH) ||
+        if (!alpha.CopyDib(pAlpha) ||
+            !alpha.Scale(static_cast<int>(aw), static_cast<int>(ah), DIB_SCALE_SMOOTH) ||
             !alpha.ConvertToGray(1))
             return FALSE;
     }
@@ -484,7 +493,8 @@ BOOL CDib::MaskRegion(const CDibRegion* pRegion, COLORREF colour)
         BYTE* p = RowBits(h - 1 - y);
         for (int x = 0; x < w; ++x, p += ch)
             if (pRegion->IsSelectedAt(x, y))
-                dibcore_transform::BlendColour(p, ch, GetBValue(colour), GetGValue(colour), GetRValue(colour), 255);
+                dibcore_transform::BlendColour(p, ch, GetBValue(colour), GetGValue(colour), GetRValue(colour),
+                                               255);
     }
     return TRUE;
 }
@@ -507,10 +517,11 @@ BOOL CDib::PaintShadow(const CDib* pMask, POINT offset, COLORREF colour)
             const long long mx = static_cast<long long>(x) - offset.x;
             if (mx < 0 || mx >= mw)
                 continue;
-            const int level = dibcore_transform::MaskLevel(*pMask, static_cast<int>(mx), mh - 1 - static_cast<int>(my));
+            const int level =
+                dibcore_transform::MaskLevel(*pMask, static_cast<int>(mx), mh - 1 - static_cast<int>(my));
             if (level > 0)
-                dibcore_transform::BlendColour(p + std::size_t(x) * ch, ch, GetBValue(colour), GetGValue(colour),
-                                               GetRValue(colour), level);
+                dibcore_transform::BlendColour(p + std::size_t(x) * ch, ch, GetBValue(colour),
+                                               GetGValue(colour), GetRValue(colour), level);
         }
     }
     return TRUE;

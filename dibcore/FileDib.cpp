@@ -6,8 +6,7 @@
 
 namespace dibcore_filedib {
 
-template <typename Op>
-BOOL Transform(LPCTSTR pszSource, LPCTSTR pszTarget, Op op)
+template <typename Op> BOOL Transform(LPCTSTR pszSource, LPCTSTR pszTarget, Op op)
 {
     const int type = ThFindType(pszTarget);
     CDib pic;
@@ -16,7 +15,7 @@ BOOL Transform(LPCTSTR pszSource, LPCTSTR pszTarget, Op op)
     return dibcore_internal::WritePicture(pszTarget, type, pic, nullptr, 90) ? TRUE : FALSE;
 }
 
-}  // namespace dibcore_filedib
+} // namespace dibcore_filedib
 
 BOOL CFileDib::MirrorH(LPCTSTR s, LPCTSTR t)
 {

@@ -8,7 +8,10 @@
 
 CImageCodec::CImageCodec() = default;
 
-CImageCodec::CImageCodec(LPCTSTR pszPath, int nType) { Load(pszPath, nType); }
+CImageCodec::CImageCodec(LPCTSTR pszPath, int nType)
+{
+    Load(pszPath, nType);
+}
 
 bool CImageCodec::Load(LPCTSTR pszPath, int nType)
 {
@@ -67,5 +70,6 @@ bool CImageCodec::Save(LPCTSTR pszPath, int nType) const
 {
     if (!IsValid() || nType == DIB_TYPE_UNKNOWN)
         return false;
-    return dibcore_internal::WritePicture(pszPath, nType, m_pic, m_alpha.IsValid() ? &m_alpha : nullptr, m_quality);
+    return dibcore_internal::WritePicture(pszPath, nType, m_pic, m_alpha.IsValid() ? &m_alpha : nullptr,
+                                          m_quality);
 }

@@ -28,10 +28,12 @@ constexpr unsigned long long kMinPixelBudget = 2048ULL * 2048;
 
 bool SizeBelievable(unsigned long w, unsigned long h, std::size_t fileBytes)
 {
-    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) || h > static_cast<unsigned long>(DIB_MAX_SIDE))
+    if (w == 0 || h == 0 || w > static_cast<unsigned long>(DIB_MAX_SIDE) ||
+        h > static_cast<unsigned long>(DIB_MAX_SIDE))
         return false;
     const unsigned long long pixels = static_cast<unsigned long long>(w) * h;
-    const unsigned long long budget = std::max(kMinPixelBudget, static_cast<unsigned long long>(fileBytes) * kPixelsPerByte);
+    const unsigned long long budget =
+        std::max(kMinPixelBudget, static_cast<unsigned long long>(fileBytes) * kPixelsPerByte);
     return pixels <= static_cast<unsigned long long>(DIB_MAX_PIXELS) && pixels <= budget;
 }
 
@@ -54,27 +56,47 @@ void InitMagickOnce()
 const char* MagickName(int type)
 {
     switch (type) {
-    case kTypeBmp: return "BMP";
-    case kTypeGif: return "GIF";
-    case kTypeJpeg: return "JPEG";
-    case kTypePng: return "PNG";
-    case kTypeIco: return "ICO";
-    case kTypeTiff: return "TIFF";
-    case kTypeTga: return "TGA";
-    case kTypePcx: return "PCX";
-    default: return nullptr;
+    case kTypeBmp:
+        return "BMP";
+    case kTypeGif:
+        return "GIF";
+    case kTypeJpeg:
+        return "JPEG";
+    case kTypePng:
+        return "PNG";
+    case kTypeIco:
+        return "ICO";
+    case kTypeTiff:
+        return "TIFF";
+    case kTypeTga:
+        return "TGA";
+    case kTypePcx:
+        return "PCX";
+    default:
+        return nullptr;
     }
 }
 
 // A read counts as failed on any error and on a warning that says the data is damaged
 // (truncated JPEG data, for one, comes back as a grey-filled picture with a warning).
+// Stray bytes between JPEG markers are common in photos from some cameras and lose nothing.
 bool ReadFailed(const ExceptionInfo& ex)
 {
-    return ex.severity >= ErrorException || ex.severity == CorruptImageWarning;
+    if (ex.severity >= ErrorException)
+        return true;
+    if (ex.severity != CorruptImageWarning)
+        return false;
+    return ex.reason == nullptr || std::strstr(ex.reason, "extraneous bytes before marker") == nullptr;
 }
 
-DWORD Le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
-WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | (p[1] << 8)); }
+DWORD Le32(const BYTE* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24);
+}
+WORD Le16(const BYTE* p)
+{
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+}
 
 // Bits per pixel a BMP header states, 0 when it cannot be read.
 int BmpBitCount(const BYTE* data, std::size_t size)
@@ -129,7 +151,7 @@ void FixIconAlpha(const BYTE* data, std::size_t size, Decoded& out)
     for (std::size_t i = 3; i < need && !anyAlpha; i += 4)
         anyAlpha = px[i] != 0;
     if (!anyAlpha)
-        return;  // an icon without alpha bytes uses its mask, which the decoder already applied
+        return; // an icon without alpha bytes uses its mask, which the decoder already applied
     for (int y = 0; y < out.height; ++y) {
         const BYTE* row = px + stride * static_cast<std::size_t>(out.height - 1 - y);
         BYTE* dst = out.bgra.data() + static_cast<std::size_t>(y) * out.width * 4;
@@ -173,7 +195,7 @@ bool PrepareInfo(ImageInfo* info, const BYTE* data, std::size_t size, int typeHi
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int TypeFromName(const char* path)
 {
@@ -191,10 +213,9 @@ int TypeFromName(const char* path)
         const char* ext;
         int type;
     } static const table[] = {
-        {"bmp", kTypeBmp}, {"dib", kTypeBmp},  {"rgn", kTypeBmp},  {"aph", kTypeBmp},
-        {"gif", kTypeGif}, {"jpg", kTypeJpeg}, {"jpeg", kTypeJpeg}, {"jpe", kTypeJpeg},
-        {"png", kTypePng}, {"ico", kTypeIco},  {"tif", kTypeTiff}, {"tiff", kTypeTiff},
-        {"tga", kTypeTga}, {"pcx", kTypePcx},
+        {"bmp", kTypeBmp},  {"dib", kTypeBmp},   {"rgn", kTypeBmp},  {"aph", kTypeBmp}, {"gif", kTypeGif},
+        {"jpg", kTypeJpeg}, {"jpeg", kTypeJpeg}, {"jpe", kTypeJpeg}, {"png", kTypePng}, {"ico", kTypeIco},
+        {"tif", kTypeTiff}, {"tiff", kTypeTiff}, {"tga", kTypeTga},  {"pcx", kTypePcx},
     };
     for (const Entry& e : table)
         if (ext == e.ext)
@@ -286,7 +307,8 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size)
     return true;
 }
 
-bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth, int hintHeight)
+bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth,
+                  int hintHeight)
 {
     out = Decoded{};
     if (data == nullptr || size == 0)
@@ -396,26 +418,32 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth, int hintHeight)
 bool PingFile(const char* path, int& width, int& height, int& bitCount)
 {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes))
+    return ReadWholeFile(path, bytes) &&
+           PingBuffer(bytes.data(), bytes.size(), TypeFromName(path), width, height, bitCount);
+}
+
+bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount)
+{
+    if (data == nullptr || size == 0)
         return false;
     InitMagickOnce();
     ImageInfoHolder info;
     ExceptionHolder ex;
-    if (info.info == nullptr || !PrepareInfo(info.info, bytes.data(), bytes.size(), TypeFromName(path)))
+    if (info.info == nullptr || !PrepareInfo(info.info, data, size, typeHint))
         return false;
     ImageHolder img;
-    img.image = PingBlob(info.info, bytes.data(), bytes.size(), &ex.ex);
+    img.image = PingBlob(info.info, data, size, &ex.ex);
     if (img.image == nullptr || ex.ex.severity >= ErrorException)
         return false;
     const unsigned long w = img.image->columns;
     const unsigned long h = img.image->rows;
-    if (!SizeBelievable(w, h, bytes.size()))
+    if (!SizeBelievable(w, h, size))
         return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
-    const int type = TypeFromContent(bytes.data(), bytes.size());
-    if (type == kTypeBmp && BmpBitCount(bytes.data(), bytes.size()) > 0)
-        bitCount = BmpBitCount(bytes.data(), bytes.size());
+    const int type = TypeFromContent(data, size);
+    if (type == kTypeBmp && BmpBitCount(data, size) > 0)
+        bitCount = BmpBitCount(data, size);
     else if (img.image->storage_class == PseudoClass && img.image->colors > 0 && img.image->colors <= 256)
         bitCount = img.image->colors <= 2 ? 1 : img.image->colors <= 16 ? 4 : 8;
     else
@@ -447,8 +475,8 @@ bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAl
     }
     ExceptionHolder ex;
     ImageHolder img;
-    img.image = ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height),
-                                "BGRA", CharPixel, src, &ex.ex);
+    img.image = ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height), "BGRA",
+                                CharPixel, src, &ex.ex);
     if (img.image == nullptr || ex.ex.severity >= ErrorException)
         return false;
     img.image->matte = keepAlpha ? MagickTrue : MagickFalse;
@@ -472,4 +500,4 @@ bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAl
     return true;
 }
 
-}  // namespace dibcore_io
+} // namespace dibcore_io

@@ -27,11 +27,11 @@ enum PictureType : int {
 struct Decoded {
     int width = 0;
     int height = 0;
-    int fileBitCount = 24;           // bits per pixel of the file, as far as it tells
-    bool hasAlpha = false;           // the file's pixels carry a real alpha channel
-    std::vector<BYTE> bgra;          // width * height * 4
-    std::vector<RGBQUAD> palette;    // set when the picture is paletted and has no alpha
-    std::vector<BYTE> indexes;       // width * height palette indexes when palette is set
+    int fileBitCount = 24;        // bits per pixel of the file, as far as it tells
+    bool hasAlpha = false;        // the file's pixels carry a real alpha channel
+    std::vector<BYTE> bgra;       // width * height * 4
+    std::vector<RGBQUAD> palette; // set when the picture is paletted and has no alpha
+    std::vector<BYTE> indexes;    // width * height palette indexes when palette is set
 };
 
 int TypeFromName(const char* path);
@@ -51,10 +51,11 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth = 0, int hintHeigh
 
 // Width, height and bit depth from the file's header, without decoding the pixels.
 bool PingFile(const char* path, int& width, int& height, int& bitCount);
+bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount);
 
 // Encodes top-down BGRA pixels; alpha is written only when withAlpha and the type carries it
 // (PNG, TGA); other types get the pixels over white. quality applies to JPEG (1..100).
 bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,
                   std::vector<BYTE>& out);
 
-}  // namespace dibcore_io
+} // namespace dibcore_io

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kWeightBits = 14;
 constexpr int kWeightOne = 1 << kWeightBits;
-constexpr int kMidShift = 7;  // fraction bits kept between the two passes
+constexpr int kMidShift = 7; // fraction bits kept between the two passes
 
 struct Axis {
     std::vector<int> start;
@@ -56,22 +56,22 @@ Axis BuildAxis(int srcN, int dstN, int d0, int dn, bool smooth)
         a.start[k] = first;
         a.count[k] = static_cast<int>(w.size());
         a.offset[k] = static_cast<int>(a.weights.size());
-        int total = 0;
-        std::size_t biggest = 0;
+        // Cumulative rounding: the weights add up to exactly one and no source pixel is favoured.
+        double cum = 0;
+        int given = 0;
         for (std::size_t n = 0; n < w.size(); ++n) {
-            const int q = static_cast<int>(std::lround(w[n] / sum * kWeightOne));
-            a.weights.push_back(q);
-            total += q;
-            if (w[n] > w[biggest])
-                biggest = n;
+            cum += w[n] / sum;
+            const int upTo = static_cast<int>(std::lround(cum * kWeightOne));
+            a.weights.push_back(upTo - given);
+            given = upTo;
         }
-        a.weights[a.offset[k] + biggest] += kWeightOne - total;
+        a.weights.back() += kWeightOne - given;
         a.maxCount = std::max(a.maxCount, a.count[k]);
     }
     return a;
 }
 
-}  // namespace
+} // namespace
 
 bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channels, BYTE* dst, int fullW,
               int fullH, int x0, int y0, int dw, int dh, std::size_t dstStride, bool smooth)
@@ -81,33 +81,39 @@ bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channe
         return false;
     const Axis ax = BuildAxis(sw, fullW, x0, dw, smooth);
     const Axis ay = BuildAxis(sh, fullH, y0, dh, smooth);
-    const int slots = ay.maxCount + 1;
+    // Consecutive output rows share at most their boundary source rows, so two horizontally
+    // resampled rows are kept, whatever the scale.
     const std::size_t rowInts = static_cast<std::size_t>(dw) * channels;
-    std::vector<std::int32_t> cache(rowInts * slots);
-    std::vector<int> slotRow(slots, -1);
+    std::vector<std::int32_t> cache(rowInts * 2);
+    int slotRow[2] = {-1, -1};
+    int newest = 0;
     std::vector<std::int32_t> acc(rowInts);
 
     for (int k = 0; k < dh; ++k) {
         std::fill(acc.begin(), acc.end(), 0);
         for (int n = 0; n < ay.count[k]; ++n) {
             const int j = ay.start[k] + n;
-            const int slot = j % slots;
-            std::int32_t* h = cache.data() + rowInts * slot;
-            if (slotRow[slot] != j) {
+            int slot = slotRow[0] == j ? 0 : slotRow[1] == j ? 1 : -1;
+            if (slot < 0) {
+                slot = 1 - newest;
+                std::int32_t* h = cache.data() + rowInts * slot;
                 // Horizontal pass of source row j.
                 const BYTE* row = src + srcStride * static_cast<std::size_t>(j);
                 for (int x = 0; x < dw; ++x) {
                     const int* wt = ax.weights.data() + ax.offset[x];
                     const BYTE* p = row + static_cast<std::size_t>(ax.start[x]) * channels;
                     for (int c = 0; c < channels; ++c) {
-                        std::int32_t s = 0;
+                        std::int32_t sum = 0;
                         for (int m = 0; m < ax.count[x]; ++m)
-                            s += wt[m] * p[m * channels + c];
-                        h[x * channels + c] = (s + (1 << (kWeightBits - kMidShift - 1))) >> (kWeightBits - kMidShift);
+                            sum += wt[m] * p[m * channels + c];
+                        h[x * channels + c] =
+                            (sum + (1 << (kWeightBits - kMidShift - 1))) >> (kWeightBits - kMidShift);
                     }
                 }
                 slotRow[slot] = j;
             }
+            newest = slot;
+            const std::int32_t* h = cache.data() + rowInts * slot;
             const int wv = ay.weights[ay.offset[k] + n];
             for (std::size_t i = 0; i < rowInts; ++i)
                 acc[i] += wv * h[i];
@@ -122,4 +128,4 @@ bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channe
     return true;
 }
 
-}  // namespace dibcore_resample
+} // namespace dibcore_resample

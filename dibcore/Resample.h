@@ -14,4 +14,4 @@ namespace dibcore_resample {
 bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channels, BYTE* dst, int fullW,
               int fullH, int x0, int y0, int dw, int dh, std::size_t dstStride, bool smooth);
 
-}  // namespace dibcore_resample
+} // namespace dibcore_resample

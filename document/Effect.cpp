@@ -4,7 +4,6 @@
 #include "document/PalMatrix.h"
 
 #include <cmath>
-#include <utility>
 
 IMPLEMENT_SERIAL(CEffect, CObject, 0)
 
@@ -26,9 +25,9 @@ CEffect::CEffect()
 {
     m_fillGradient.crBegin = RGB(255, 0, 0);
     m_fillGradient.crEnd = RGB(0, 0, 255);
-    m_fillGradient.nMode = 0;
-    m_fillGradient.nOrientation = 0;
-    m_fillGradient.nStyle = 0;
+    m_fillGradient.nFillMode = 0;
+    m_fillGradient.nFillOrientation = 0;
+    m_fillGradient.nFillStyle = 0;
     m_logPen.lopnStyle = PS_INSIDEFRAME;
     m_logPen.lopnWidth = POINT{1, 1};
     m_logPen.lopnColor = RGB(0, 0, 0);
@@ -60,9 +59,9 @@ void CEffect::Serialize(CArchive& ar)
                 PutInt(ar, static_cast<int>(m_crFill));
             } else if (m_nFillType == kFillTexture) {
                 PutInt(ar, m_nTexture);
-                PutDib(ar, m_dibTexture);
+                m_dibTexture.Serialize(ar);
             } else if (m_nFillType == kFillGradient) {
-                PutGradient(ar, m_fillGradient);
+                SerializeFillPar(ar, &m_fillGradient);
             }
         }
         if (m_nFlags & kFlagEdge) {
@@ -70,7 +69,7 @@ void CEffect::Serialize(CArchive& ar)
             PutInt(ar, m_nEdgeWidth);
             PutInt(ar, static_cast<int>(m_crEdge));
             if (m_nEdgeKind == kEdgePicture)
-                PutDib(ar, m_dibEdge);
+                m_dibEdge.Serialize(ar);
         }
         if (m_nFlags & kFlagShadow) {
             PutInt(ar, m_nShadowKind);
@@ -103,9 +102,9 @@ void CEffect::Serialize(CArchive& ar)
             m_crFill = static_cast<COLORREF>(GetInt(ar));
         } else if (m_nFillType == kFillTexture) {
             m_nTexture = GetInt(ar);
-            GetDib(ar, m_dibTexture);
+            m_dibTexture.Serialize(ar);
         } else if (m_nFillType == kFillGradient) {
-            GetGradient(ar, m_fillGradient);
+            SerializeFillPar(ar, &m_fillGradient);
         }
     }
     if (m_nFlags & kFlagEdge) {
@@ -113,7 +112,7 @@ void CEffect::Serialize(CArchive& ar)
         m_nEdgeWidth = GetInt(ar);
         m_crEdge = static_cast<COLORREF>(GetInt(ar));
         if (m_nEdgeKind == kEdgePicture)
-            GetDib(ar, m_dibEdge);
+            m_dibEdge.Serialize(ar);
     }
     if (m_nFlags & kFlagShadow) {
         m_nShadowKind = GetInt(ar);
@@ -121,77 +120,6 @@ void CEffect::Serialize(CArchive& ar)
         m_sizeShadow.cy = GetCoord(ar);
         m_crShadow = static_cast<COLORREF>(GetInt(ar));
     }
-}
-
-void CEffect::PutGradient(CArchive& ar, const CEffectGradient& g)
-{
-    using namespace PalArchive;
-    PutInt(ar, static_cast<int>(g.crBegin));
-    PutInt(ar, static_cast<int>(g.crEnd));
-    PutInt(ar, g.nMode);
-    PutInt(ar, g.nOrientation);
-    PutInt(ar, g.nStyle);
-}
-
-void CEffect::GetGradient(CArchive& ar, CEffectGradient& g)
-{
-    using namespace PalArchive;
-    g.crBegin = static_cast<COLORREF>(GetInt(ar));
-    g.crEnd = static_cast<COLORREF>(GetInt(ar));
-    g.nMode = GetInt(ar);
-    g.nOrientation = GetInt(ar);
-    g.nStyle = GetInt(ar);
-}
-
-// A picture: a presence flag, then its width, height and depth, its colour table and its rows.
-void CEffect::PutDib(CArchive& ar, const CDib& dib)
-{
-    using namespace PalArchive;
-    if (!dib.IsValid()) {
-        PutInt(ar, 0);
-        return;
-    }
-    PutInt(ar, 1);
-    PutInt(ar, dib.GetImgWidth());
-    PutInt(ar, dib.GetImgHeight());
-    PutInt(ar, dib.GetBitCount());
-    const int colours = dib.GetColorCount();
-    ar.Write(dib.m_pBMI->bmiColors, static_cast<UINT>(colours * sizeof(RGBQUAD)));
-    ar.Write(dib.m_pBits, static_cast<UINT>(static_cast<size_t>(dib.GetLineBytes()) * dib.GetImgHeight()));
-}
-
-void CEffect::GetDib(CArchive& ar, CDib& dib)
-{
-    using namespace PalArchive;
-    if (GetInt(ar) == 0) {
-        dib.Free();
-        return;
-    }
-    const int width = GetInt(ar), height = GetInt(ar), bits = GetInt(ar);
-    const bool depthOk = bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
-    if (!depthOk || !DibSizeAllowed(width, height))
-        AfxThrowArchiveException(CArchiveException::genericException);
-    const size_t rowBytes = DibLineBytes(width, bits);
-    const int colours = bits <= 8 ? (1 << bits) : 0;
-    const ULONGLONG needed =
-        static_cast<ULONGLONG>(colours) * sizeof(RGBQUAD) + rowBytes * static_cast<size_t>(height);
-    // Never allocate more than the archive can still deliver.
-    if (rowBytes == 0 || needed > ar.GetBytesLeft())
-        AfxThrowArchiveException(CArchiveException::endOfFile);
-    CDib loaded;
-    if (!loaded.InitDibData(bits, width, height, 0))
-        AfxThrowArchiveException(CArchiveException::genericException);
-    if (static_cast<UINT>(loaded.GetColorCount()) != static_cast<UINT>(colours) ||
-        static_cast<size_t>(loaded.GetLineBytes()) != rowBytes)
-        AfxThrowArchiveException(CArchiveException::genericException);
-    if (ar.Read(loaded.m_pBMI->bmiColors, static_cast<UINT>(colours * sizeof(RGBQUAD))) !=
-            colours * sizeof(RGBQUAD) ||
-        ar.Read(loaded.m_pBits, static_cast<UINT>(rowBytes * height)) != rowBytes * height)
-        AfxThrowArchiveException(CArchiveException::endOfFile);
-    // Hand the loaded picture over.
-    dib.Free();
-    std::swap(dib.m_pBMI, loaded.m_pBMI);
-    std::swap(dib.m_pBits, loaded.m_pBits);
 }
 
 BOOL CEffect::GrowRegion(POINT* pts, int count) const

@@ -4,15 +4,7 @@
 #include "platform/Afx.h"
 #include "platform/gdi/Dc.h"
 #include "dibcore/Dib.h"
-
-// A gradient fill: begin and end colours, mode, orientation and style.
-struct CEffectGradient {
-    COLORREF crBegin;
-    COLORREF crEnd;
-    int nMode;
-    int nOrientation;
-    int nStyle;
-};
+#include "dibcore/FillEffect.h"
 
 class CEffect : public CObject {
     DECLARE_SERIAL(CEffect)
@@ -42,15 +34,9 @@ public:
     BOOL GrowRegion(POINT* pts, int count) const;
     BOOL HasFill() const { return m_nFillType != kNoFill; }
 
-    // The archive forms of a gradient and of a picture inside the record.
-    static void PutGradient(CArchive& ar, const CEffectGradient& g);
-    static void GetGradient(CArchive& ar, CEffectGradient& g);
-    static void PutDib(CArchive& ar, const CDib& dib);
-    static void GetDib(CArchive& ar, CDib& dib);
-
     int m_nReserved1;
     int m_nFlags;
-    CEffectGradient m_fillGradient;
+    _FillEffect m_fillGradient;
     int m_nFillType;
     COLORREF m_crFill;
     int m_nTexture;

@@ -1,4 +1,5 @@
 #include "document/PalArchive.h"
+#include "document/PalSite.h"
 
 #include <utility>
 #include <vector>

@@ -110,7 +110,7 @@ void CPalPaper::UpdateObject(CPalObj* pObj)
 {
     if (!m_pDocument)
         return;
-    m_pDocument->UpdateAllViews(nullptr, HINT_OBJECT_CHANGED, pObj);
+    m_pDocument->UpdatePageViews(nullptr, HINT_OBJECT_CHANGED, pObj);
     if (!pObj->IsInPlaceActive())
         m_pDocument->SetModifiedFlag(TRUE);
 }
@@ -170,7 +170,9 @@ void CPalPaper::ScaleObjects(int nNewWidth, int nNewHeight)
             const CPoint a = ScalePoint(f.TopLeft(), oldSize, newSize);
             const CPoint b = ScalePoint(f.BottomRight(), oldSize, newSize);
             p->SetGroupRect(a.x, a.y, b.x, b.y);
+            // Lay the children out at once, so that hit-tests and bounds follow before a repaint.
             p->RelayoutChildren();
+            p->m_rectTrack = p->m_rect;
             continue;
         }
         const CPoint a = ScalePoint(p->m_rect.TopLeft(), oldSize, newSize);
@@ -361,7 +363,7 @@ void CPalPaper::Ungroup(IPalViewSite* pView)
     if (POSITION pos = m_objects.Find(pGroup))
         m_objects.RemoveAt(pos);
     if (m_pDocument) {
-        m_pDocument->UpdateAllViews(pView, HINT_SELECTION_HANDLES, nullptr);
+        m_pDocument->UpdatePageViews(pView, HINT_SELECTION_HANDLES, nullptr);
         m_pDocument->PushUndo(step);
     }
 }

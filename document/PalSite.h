@@ -67,7 +67,8 @@ public:
 
     virtual CSize GetPaperSize() = 0;
     virtual void SetModifiedFlag(BOOL bModified = TRUE) = 0;
-    virtual void UpdateAllViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint) = 0;
+    // The document's update of all views but the sender, with a hint.
+    virtual void UpdatePageViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint) = 0;
     // Drops the records that were undone, pushes one for the step and keeps at most 20.
     virtual void PushUndo(CPalUndoStep& step) = 0;
     // The page that objects read from an archive of this document belong to.

@@ -205,11 +205,36 @@ void BM_Cutout(benchmark::State& state)
     if (!made)
         state.SkipWithError("no mask was made");
     state.counters["regions"] = engine.GetRegionCount();
+    state.counters["fore_regions"] = engine.GetForegroundCount();
+    state.counters["back_regions"] = engine.GetBackgroundCount();
     state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+}
+
+// A yardstick measured in the same run: copying the picture's pixels once, as the host does for
+// every cut-out. Shared machines vary; the ratios of the figures above to this one vary less.
+void BM_PictureCopy(benchmark::State& state)
+{
+    const CDib& photo = Photo(static_cast<int>(state.range(0)));
+    const size_t bytes = static_cast<size_t>(photo.GetLineBytes()) * photo.GetImgHeight();
+    std::unique_ptr<BYTE[]> target(new BYTE[bytes]);
+    std::memset(target.get(), 0, bytes);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(target.get(), photo.m_pBits, bytes);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(Seconds(start));
+    }
 }
 
 } // namespace
 
+BENCHMARK(BM_PictureCopy)
+    ->Arg(1)
+    ->Arg(6)
+    ->Arg(24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_Presegment)
     ->Arg(1)
     ->Arg(6)

@@ -47,7 +47,8 @@ bool Fitted(const std::string& path)
 {
     BITMAPINFO info[27];
     BYTE* bits = nullptr;
-    const int ok = ThLoadFittedDib(info, &bits, nullptr, path.c_str(), kBox, RECT{-1, -1, -1, -1}, 0, RGB(255, 0, 255));
+    const int ok =
+        ThLoadFittedDib(info, &bits, nullptr, path.c_str(), kBox, RECT{-1, -1, -1, -1}, 0, RGB(255, 0, 255));
     ThFreeDibBits(bits);
     return ok != 0 && info->bmiHeader.biWidth == kBox.cx;
 }
@@ -92,6 +93,6 @@ void BM_Thumbnail24MegapixelJpeg(benchmark::State& state)
 }
 BENCHMARK(BM_Thumbnail24MegapixelJpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace thumbsbench
+} // namespace thumbsbench
 
 BENCHMARK_MAIN();

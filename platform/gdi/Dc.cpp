@@ -27,7 +27,7 @@ MvCreateDcHook& CreateDcHook()
     static MvCreateDcHook hook;
     return hook;
 }
-}  // namespace
+} // namespace
 
 void RegisterDc(MvDc* dc)
 {
@@ -60,7 +60,7 @@ long long RoundDiv(__int128 n, __int128 d)
     return (long long)std::clamp(q, kLo, kHi);
 }
 
-}  // namespace mvgdi
+} // namespace mvgdi
 
 using mvgdi::RoundDiv;
 
@@ -97,7 +97,8 @@ QPoint MvDc::ToDevice(LONG x, LONG y) const
         dy = (long long)y - st.wOrg.y() + st.vOrg.y();
     } else {
         dx = RoundDiv(__int128((long long)x - st.wOrg.x()) * st.vExt.width(), st.wExt.width()) + st.vOrg.x();
-        dy = RoundDiv(__int128((long long)y - st.wOrg.y()) * st.vExt.height(), st.wExt.height()) + st.vOrg.y();
+        dy =
+            RoundDiv(__int128((long long)y - st.wOrg.y()) * st.vExt.height(), st.wExt.height()) + st.vOrg.y();
     }
     if (playing) {
         dx = (long long)std::floor(double(dx) * playSx + playDx + 0.5);
@@ -166,7 +167,10 @@ std::shared_ptr<MvSurface> MvGetSurface(HDC hdc)
     return d ? d->surface : nullptr;
 }
 
-void MvSetCreateDcHook(MvCreateDcHook hook) { mvgdi::CreateDcHook() = std::move(hook); }
+void MvSetCreateDcHook(MvCreateDcHook hook)
+{
+    mvgdi::CreateDcHook() = std::move(hook);
+}
 
 // ---- creation ----------------------------------------------------------------------------------------
 
@@ -189,11 +193,17 @@ void FreeDc(MvDc* d)
         d->wrapper->m_hDC = nullptr;
     delete d;
 }
-}  // namespace
+} // namespace
 
-MvDc* CDC::Impl() const { return MvDc::From(m_hDC); }
+MvDc* CDC::Impl() const
+{
+    return MvDc::From(m_hDC);
+}
 
-CDC::~CDC() { DeleteDC(); }
+CDC::~CDC()
+{
+    DeleteDC();
+}
 
 BOOL CDC::CreateCompatibleDC(CDC* dc)
 {
@@ -321,7 +331,7 @@ bool DcRecord(MvDc* d, mvgdi::Command c)
     d->commands.push_back(std::move(c));
     return true;
 }
-}  // namespace
+} // namespace
 
 int CDC::SaveDC()
 {
@@ -442,8 +452,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h)
 }
 
 namespace {
-template <typename W>
-W* DcPrevWrapper(HGDIOBJ prev)
+template <typename W> W* DcPrevWrapper(HGDIOBJ prev)
 {
     return prev ? dynamic_cast<W*>(CGdiObject::FromHandle(prev)) : nullptr;
 }
@@ -472,22 +481,22 @@ HGDIOBJ DcSelectKeepingPrevious(CDC* dc, HGDIOBJ h, mvgdi::Ref& prevRef)
     }
     return dc->SelectObject(h);
 }
-}  // namespace
+} // namespace
 
 // A previous object that nothing but this context kept is gone after the call: null is returned.
-#define MV_DC_SELECT(Type)                                                          \
-    Type* CDC::SelectObject(Type* obj)                                              \
-    {                                                                               \
-        if (!obj)                                                                   \
-            return nullptr;                                                         \
-        mvgdi::Ref prevRef;                                                         \
-        HGDIOBJ prev = DcSelectKeepingPrevious(this, obj->m_hObject, prevRef);      \
-        if (!prev)                                                                  \
-            return nullptr;                                                         \
-        mvgdi::Obj* p = prevRef.get();                                              \
-        if (p && !p->stock && p->refs.load() == 1)                                  \
-            return nullptr;                                                         \
-        return DcPrevWrapper<Type>(prev);                                           \
+#define MV_DC_SELECT(Type)                                                                                   \
+    Type* CDC::SelectObject(Type* obj)                                                                       \
+    {                                                                                                        \
+        if (!obj)                                                                                            \
+            return nullptr;                                                                                  \
+        mvgdi::Ref prevRef;                                                                                  \
+        HGDIOBJ prev = DcSelectKeepingPrevious(this, obj->m_hObject, prevRef);                               \
+        if (!prev)                                                                                           \
+            return nullptr;                                                                                  \
+        mvgdi::Obj* p = prevRef.get();                                                                       \
+        if (p && !p->stock && p->refs.load() == 1)                                                           \
+            return nullptr;                                                                                  \
+        return DcPrevWrapper<Type>(prev);                                                                    \
     }
 MV_DC_SELECT(CPen)
 MV_DC_SELECT(CBrush)
@@ -543,7 +552,10 @@ CPalette* CDC::SelectPalette(CPalette* palette, BOOL)
     return prev ? CPalette::FromHandle(HPALETTE(prev.get())) : nullptr;
 }
 
-UINT CDC::RealizePalette() { return 0; }  // true-colour surfaces: nothing to map
+UINT CDC::RealizePalette()
+{
+    return 0;
+} // true-colour surfaces: nothing to map
 
 CPen* CDC::GetCurrentPen() const
 {
@@ -569,15 +581,14 @@ CBitmap* CDC::GetCurrentBitmap() const
 // ---- attributes ------------------------------------------------------------------------------------------
 
 namespace {
-template <typename T, typename Setter>
-T DcSetAttr(MvDc* d, T& field, T value, Setter replay)
+template <typename T, typename Setter> T DcSetAttr(MvDc* d, T& field, T value, Setter replay)
 {
     DcRecord(d, replay);
     T old = field;
     field = value;
     return old;
 }
-}  // namespace
+} // namespace
 
 int CDC::SetROP2(int mode)
 {
@@ -586,7 +597,10 @@ int CDC::SetROP2(int mode)
         return 0;
     return DcSetAttr(d, d->st.rop2, mode, [mode](CDC& t) { t.SetROP2(mode); });
 }
-int CDC::GetROP2() const { return Impl() ? Impl()->st.rop2 : 0; }
+int CDC::GetROP2() const
+{
+    return Impl() ? Impl()->st.rop2 : 0;
+}
 
 int CDC::SetBkMode(int mode)
 {
@@ -595,7 +609,10 @@ int CDC::SetBkMode(int mode)
         return 0;
     return DcSetAttr(d, d->st.bkMode, mode, [mode](CDC& t) { t.SetBkMode(mode); });
 }
-int CDC::GetBkMode() const { return Impl() ? Impl()->st.bkMode : 0; }
+int CDC::GetBkMode() const
+{
+    return Impl() ? Impl()->st.bkMode : 0;
+}
 
 COLORREF CDC::SetBkColor(COLORREF c)
 {
@@ -604,7 +621,10 @@ COLORREF CDC::SetBkColor(COLORREF c)
         return CLR_INVALID;
     return DcSetAttr(d, d->st.bkColor, COLORREF(c & 0xFFFFFF), [c](CDC& t) { t.SetBkColor(c); });
 }
-COLORREF CDC::GetBkColor() const { return Impl() ? Impl()->st.bkColor : CLR_INVALID; }
+COLORREF CDC::GetBkColor() const
+{
+    return Impl() ? Impl()->st.bkColor : CLR_INVALID;
+}
 
 COLORREF CDC::SetTextColor(COLORREF c)
 {
@@ -613,7 +633,10 @@ COLORREF CDC::SetTextColor(COLORREF c)
         return CLR_INVALID;
     return DcSetAttr(d, d->st.textColor, COLORREF(c & 0xFFFFFF), [c](CDC& t) { t.SetTextColor(c); });
 }
-COLORREF CDC::GetTextColor() const { return Impl() ? Impl()->st.textColor : CLR_INVALID; }
+COLORREF CDC::GetTextColor() const
+{
+    return Impl() ? Impl()->st.textColor : CLR_INVALID;
+}
 
 UINT CDC::SetTextAlign(UINT flags)
 {
@@ -622,7 +645,10 @@ UINT CDC::SetTextAlign(UINT flags)
         return GDI_ERROR;
     return DcSetAttr(d, d->st.textAlign, flags, [flags](CDC& t) { t.SetTextAlign(flags); });
 }
-UINT CDC::GetTextAlign() const { return Impl() ? Impl()->st.textAlign : GDI_ERROR; }
+UINT CDC::GetTextAlign() const
+{
+    return Impl() ? Impl()->st.textAlign : GDI_ERROR;
+}
 
 int CDC::SetStretchBltMode(int mode)
 {
@@ -631,7 +657,10 @@ int CDC::SetStretchBltMode(int mode)
         return 0;
     return DcSetAttr(d, d->st.stretchMode, mode, [mode](CDC& t) { t.SetStretchBltMode(mode); });
 }
-int CDC::GetStretchBltMode() const { return Impl() ? Impl()->st.stretchMode : 0; }
+int CDC::GetStretchBltMode() const
+{
+    return Impl() ? Impl()->st.stretchMode : 0;
+}
 
 int CDC::SetPolyFillMode(int mode)
 {
@@ -640,23 +669,27 @@ int CDC::SetPolyFillMode(int mode)
         return 0;
     return DcSetAttr(d, d->st.polyFillMode, mode, [mode](CDC& t) { t.SetPolyFillMode(mode); });
 }
-int CDC::GetPolyFillMode() const { return Impl() ? Impl()->st.polyFillMode : 0; }
+int CDC::GetPolyFillMode() const
+{
+    return Impl() ? Impl()->st.polyFillMode : 0;
+}
 
-MvDcPoint CDC::SetBrushOrg(int x, int y)
+CPoint CDC::SetBrushOrg(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     QPoint old = DcSetAttr(d, d->st.brushOrg, QPoint(x, y), [x, y](CDC& t) { t.SetBrushOrg(x, y); });
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
-MvDcPoint CDC::GetBrushOrg() const
+CPoint CDC::GetBrushOrg() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.brushOrg.x(), d->st.brushOrg.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.brushOrg.x(), d->st.brushOrg.y()} : CPoint{0, 0};
 }
 
-// ---- mapping -----------------------------------------------------------------------------------------------
+// ---- mapping
+// -----------------------------------------------------------------------------------------------
 
 int CDC::SetMapMode(int mode)
 {
@@ -698,84 +731,87 @@ int CDC::SetMapMode(int mode)
     }
     return old;
 }
-int CDC::GetMapMode() const { return Impl() ? Impl()->st.mapMode : 0; }
+int CDC::GetMapMode() const
+{
+    return Impl() ? Impl()->st.mapMode : 0;
+}
 
-MvDcPoint CDC::SetWindowOrg(int x, int y)
+CPoint CDC::SetWindowOrg(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     QPoint old = DcSetAttr(d, d->st.wOrg, QPoint(x, y), [x, y](CDC& t) { t.SetWindowOrg(x, y); });
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
-MvDcPoint CDC::GetWindowOrg() const
+CPoint CDC::GetWindowOrg() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.wOrg.x(), d->st.wOrg.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.wOrg.x(), d->st.wOrg.y()} : CPoint{0, 0};
 }
-MvDcPoint CDC::OffsetWindowOrg(int dx, int dy)
+CPoint CDC::OffsetWindowOrg(int dx, int dy)
 {
-    MvDcPoint p = GetWindowOrg();
+    CPoint p = GetWindowOrg();
     return SetWindowOrg(p.x + dx, p.y + dy);
 }
-MvDcPoint CDC::SetViewportOrg(int x, int y)
+CPoint CDC::SetViewportOrg(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     QPoint old = DcSetAttr(d, d->st.vOrg, QPoint(x, y), [x, y](CDC& t) { t.SetViewportOrg(x, y); });
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
-MvDcPoint CDC::GetViewportOrg() const
+CPoint CDC::GetViewportOrg() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.vOrg.x(), d->st.vOrg.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.vOrg.x(), d->st.vOrg.y()} : CPoint{0, 0};
 }
-MvDcPoint CDC::OffsetViewportOrg(int dx, int dy)
+CPoint CDC::OffsetViewportOrg(int dx, int dy)
 {
-    MvDcPoint p = GetViewportOrg();
+    CPoint p = GetViewportOrg();
     return SetViewportOrg(p.x + dx, p.y + dy);
 }
 
-MvDcSize CDC::SetWindowExt(int cx, int cy)
+CSize CDC::SetWindowExt(int cx, int cy)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcSize{0, 0};
-    MvDcSize old{d->st.wExt.width(), d->st.wExt.height()};
+        return CSize{0, 0};
+    CSize old{d->st.wExt.width(), d->st.wExt.height()};
     if (d->st.mapMode != MM_ISOTROPIC && d->st.mapMode != MM_ANISOTROPIC)
         return old;
     if (cx == 0 || cy == 0)
-        return MvDcSize{0, 0};
+        return CSize{0, 0};
     DcRecord(d, [cx, cy](CDC& t) { t.SetWindowExt(cx, cy); });
     d->st.wExt = QSize(cx, cy);
     d->FixIsotropic();
     return old;
 }
-MvDcSize CDC::GetWindowExt() const
+CSize CDC::GetWindowExt() const
 {
     MvDc* d = Impl();
-    return d ? MvDcSize{d->st.wExt.width(), d->st.wExt.height()} : MvDcSize{0, 0};
+    return d ? CSize{d->st.wExt.width(), d->st.wExt.height()} : CSize{0, 0};
 }
-MvDcSize CDC::SetViewportExt(int cx, int cy)
+CSize CDC::SetViewportExt(int cx, int cy)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcSize{0, 0};
-    MvDcSize old{d->st.vExt.width(), d->st.vExt.height()};
+        return CSize{0, 0};
+    CSize old{d->st.vExt.width(), d->st.vExt.height()};
     if (d->st.mapMode != MM_ISOTROPIC && d->st.mapMode != MM_ANISOTROPIC)
         return old;
     if (cx == 0 || cy == 0)
-        return MvDcSize{0, 0};
+        return CSize{0, 0};
     DcRecord(d, [cx, cy](CDC& t) { t.SetViewportExt(cx, cy); });
     d->st.vExt = QSize(cx, cy);
     d->FixIsotropic();
     return old;
 }
-MvDcSize CDC::GetViewportExt() const
+CSize CDC::GetViewportExt() const
 {
     MvDc* d = Impl();
-    return d ? MvDcSize{d->st.vExt.width(), d->st.vExt.height()} : MvDcSize{0, 0};
+    return d ? CSize{d->st.vExt.width(), d->st.vExt.height()} : CSize{0, 0};
 }
 
 void CDC::LPtoDP(LPPOINT pts, int count) const
@@ -793,14 +829,24 @@ void CDC::LPtoDP(LPRECT r) const
     if (r)
         LPtoDP(reinterpret_cast<LPPOINT>(r), 2);
 }
+// Sizes scale by the extents' magnitudes, keeping their sign, rounded as MulDiv rounds.
+namespace {
+int DcScaleSize(int v, int num, int den, double play)
+{
+    int r = MulDiv(v, std::abs(num), std::abs(den));
+    return play == 1.0 ? r : int(std::lround(r * play));
+}
+} // namespace
+
 void CDC::LPtoDP(LPSIZE s) const
 {
     MvDc* d = Impl();
     if (!d || !s)
         return;
-    QPoint a = d->ToDevice(0, 0), b = d->ToDevice(s->cx, s->cy);
-    s->cx = std::abs(b.x() - a.x()) * (s->cx < 0 ? -1 : 1);
-    s->cy = std::abs(b.y() - a.y()) * (s->cy < 0 ? -1 : 1);
+    bool text = d->st.mapMode == MM_TEXT;
+    double px = d->playing ? std::fabs(d->playSx) : 1.0, py = d->playing ? std::fabs(d->playSy) : 1.0;
+    s->cx = DcScaleSize(s->cx, text ? 1 : d->st.vExt.width(), text ? 1 : d->st.wExt.width(), px);
+    s->cy = DcScaleSize(s->cy, text ? 1 : d->st.vExt.height(), text ? 1 : d->st.wExt.height(), py);
 }
 void CDC::DPtoLP(LPPOINT pts, int count) const
 {
@@ -822,29 +868,45 @@ void CDC::DPtoLP(LPSIZE s) const
     MvDc* d = Impl();
     if (!d || !s)
         return;
-    QPoint a = d->ToLogical(0, 0), b = d->ToLogical(s->cx, s->cy);
-    s->cx = std::abs(b.x() - a.x()) * (s->cx < 0 ? -1 : 1);
-    s->cy = std::abs(b.y() - a.y()) * (s->cy < 0 ? -1 : 1);
+    bool text = d->st.mapMode == MM_TEXT;
+    double px = d->playing ? 1.0 / std::fabs(d->playSx) : 1.0,
+           py = d->playing ? 1.0 / std::fabs(d->playSy) : 1.0;
+    s->cx = DcScaleSize(s->cx, text ? 1 : d->st.wExt.width(), text ? 1 : d->st.vExt.width(), px);
+    s->cy = DcScaleSize(s->cy, text ? 1 : d->st.wExt.height(), text ? 1 : d->st.vExt.height(), py);
 }
 
-// ---- clipping ------------------------------------------------------------------------------------------------
+// ---- clipping
+// ------------------------------------------------------------------------------------------------
 
 namespace mvgdi {
 QRegion Visible(const MvDc* d)
 {
-    if (!d->surface || !d->surface->image)
-        return d->recording ? QRegion(kWholeDevice) : QRegion();
+    if (!d->surface || !d->surface->image) {
+        if (!d->recording)
+            return QRegion();
+        return QRegion(d->recordFrame ? *d->recordFrame : kWholeDevice);
+    }
+    // The window may resize its image or move the origin from another thread.
+    std::unique_lock<std::recursive_mutex> lock;
+    if (d->surface->lock)
+        lock = std::unique_lock<std::recursive_mutex>(*d->surface->lock);
     QRegion r(QRect(-d->surface->origin, d->surface->image->size()));
     if (d->surface->clip)
         r &= *d->surface->clip;
     return r;
 }
-QRegion Drawable(const MvDc* d) { return d->st.clip ? (*d->st.clip & Visible(d)) : Visible(d); }
-}  // namespace mvgdi
+QRegion Drawable(const MvDc* d)
+{
+    return d->st.clip ? (*d->st.clip & Visible(d)) : Visible(d);
+}
+} // namespace mvgdi
 
 namespace {
 const QRect& kDcWhole = mvgdi::kWholeDevice;
-QRegion DcVisible(const MvDc* d) { return mvgdi::Visible(d); }
+QRegion DcVisible(const MvDc* d)
+{
+    return mvgdi::Visible(d);
+}
 QRect DcDeviceRect(const MvDc* d, int x1, int y1, int x2, int y2)
 {
     QPoint a = d->ToDevice(x1, y1), b = d->ToDevice(x2, y2);
@@ -852,9 +914,12 @@ QRect DcDeviceRect(const MvDc* d, int x1, int y1, int x2, int y2)
     int t = std::min(a.y(), b.y()), bt = std::max(a.y(), b.y());
     return (r > l && bt > t) ? QRect(QPoint(l, t), QPoint(r - 1, bt - 1)) : QRect();
 }
-}  // namespace
+} // namespace
 
-int CDC::SelectClipRgn(CRgn* rgn) { return SelectClipRgn(rgn, RGN_COPY); }
+int CDC::SelectClipRgn(CRgn* rgn)
+{
+    return SelectClipRgn(rgn, RGN_COPY);
+}
 
 int CDC::SelectClipRgn(CRgn* rgn, int mode)
 {
@@ -973,7 +1038,8 @@ int CDC::GetClipBox(LPRECT rect) const
     }
     QRect b = r.boundingRect();
     QPoint p = d->ToLogical(b.left(), b.top()), q = d->ToLogical(b.right() + 1, b.bottom() + 1);
-    *rect = RECT{std::min(p.x(), q.x()), std::min(p.y(), q.y()), std::max(p.x(), q.x()), std::max(p.y(), q.y())};
+    *rect =
+        RECT{std::min(p.x(), q.x()), std::min(p.y(), q.y()), std::max(p.x(), q.x()), std::max(p.y(), q.y())};
     return mvgdi::RegionKind(r);
 }
 
@@ -1012,4 +1078,44 @@ BOOL CDC::RectVisible(LPCRECT rect) const
         return FALSE;
     QRegion r = d->st.clip ? (*d->st.clip & DcVisible(d)) : DcVisible(d);
     return r.intersects(DcDeviceRect(d, rect->left, rect->top, rect->right, rect->bottom)) ? TRUE : FALSE;
+}
+
+// ---- printing --------------------------------------------------------------------------------------------
+
+int CDC::StartDoc(LPDOCINFO info)
+{
+    MvDc* d = Impl();
+    if (!d || !info || !d->surface)
+        return SP_ERROR;
+    return d->surface->StartDoc(info->lpszDocName, info->lpszOutput);
+}
+
+int CDC::StartDoc(LPCTSTR docName)
+{
+    DOCINFO info{int(sizeof(DOCINFO)), docName, nullptr, nullptr, 0};
+    return StartDoc(&info);
+}
+
+int CDC::StartPage()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->StartPage() : SP_ERROR;
+}
+
+int CDC::EndPage()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->EndPage() : SP_ERROR;
+}
+
+int CDC::EndDoc()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->EndDoc() : SP_ERROR;
+}
+
+int CDC::AbortDoc()
+{
+    MvDc* d = Impl();
+    return (d && d->surface) ? d->surface->AbortDoc() : SP_ERROR;
 }

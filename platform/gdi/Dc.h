@@ -4,28 +4,14 @@
 
 #include <memory>
 
-#include "platform/gdi/GdiObjects.h"
-#if __has_include("platform/base/Geometry.h")
 #include "platform/base/Geometry.h"
-using MvDcPoint = CPoint;
-using MvDcSize = CSize;
-#else
-using MvDcPoint = POINT;
-using MvDcSize = SIZE;
-#endif
-#if __has_include("platform/base/String.h")
 #include "platform/base/String.h"
-#define MV_GDI_HAS_CSTRING 1
-#endif
+#include "platform/gdi/GdiObjects.h"
 
-struct MvSurface;  // platform/gdi/QtSurface.h (internal)
-struct MvDc;       // the state behind an HDC (internal)
+struct MvSurface; // platform/gdi/QtSurface.h (internal)
+struct MvDc;      // the state behind an HDC (internal)
 
-class CDC
-#ifdef MV_GDI_HAS_COBJECT
-    : public CObject
-#endif
-{
+class CDC : public CObject {
 public:
     HDC m_hDC = nullptr;
     HDC m_hAttribDC = nullptr;
@@ -50,6 +36,15 @@ public:
     // is created when there is none. Used by the window and printing layers.
     BOOL AttachSurface(std::shared_ptr<MvSurface> surface);
     BOOL IsPrinting() const { return m_bPrinting; }
+
+    // Printing: a printer surface runs the document and its pages; other contexts answer
+    // SP_ERROR (or a value <= 0).
+    int StartDoc(LPDOCINFO docInfo);
+    int StartDoc(LPCTSTR docName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
 
     int SaveDC();
     BOOL RestoreDC(int savedDC);
@@ -86,27 +81,27 @@ public:
     int GetStretchBltMode() const;
     int SetPolyFillMode(int mode);
     int GetPolyFillMode() const;
-    MvDcPoint SetBrushOrg(int x, int y);
-    MvDcPoint SetBrushOrg(POINT point) { return SetBrushOrg(point.x, point.y); }
-    MvDcPoint GetBrushOrg() const;
+    CPoint SetBrushOrg(int x, int y);
+    CPoint SetBrushOrg(POINT point) { return SetBrushOrg(point.x, point.y); }
+    CPoint GetBrushOrg() const;
 
     // ---- mapping ----
     int SetMapMode(int mapMode);
     int GetMapMode() const;
-    MvDcPoint SetWindowOrg(int x, int y);
-    MvDcPoint SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
-    MvDcPoint GetWindowOrg() const;
-    MvDcPoint OffsetWindowOrg(int dx, int dy);
-    MvDcPoint SetViewportOrg(int x, int y);
-    MvDcPoint SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
-    MvDcPoint GetViewportOrg() const;
-    MvDcPoint OffsetViewportOrg(int dx, int dy);
-    MvDcSize SetWindowExt(int cx, int cy);
-    MvDcSize SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
-    MvDcSize GetWindowExt() const;
-    MvDcSize SetViewportExt(int cx, int cy);
-    MvDcSize SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
-    MvDcSize GetViewportExt() const;
+    CPoint SetWindowOrg(int x, int y);
+    CPoint SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
+    CPoint GetWindowOrg() const;
+    CPoint OffsetWindowOrg(int dx, int dy);
+    CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
+    CPoint GetViewportOrg() const;
+    CPoint OffsetViewportOrg(int dx, int dy);
+    CSize SetWindowExt(int cx, int cy);
+    CSize SetWindowExt(SIZE size) { return SetWindowExt(size.cx, size.cy); }
+    CSize GetWindowExt() const;
+    CSize SetViewportExt(int cx, int cy);
+    CSize SetViewportExt(SIZE size) { return SetViewportExt(size.cx, size.cy); }
+    CSize GetViewportExt() const;
     void LPtoDP(LPPOINT points, int count = 1) const;
     void LPtoDP(LPRECT rect) const;
     void LPtoDP(LPSIZE size) const;
@@ -118,20 +113,26 @@ public:
     int SelectClipRgn(CRgn* rgn);
     int SelectClipRgn(CRgn* rgn, int mode);
     int IntersectClipRect(int x1, int y1, int x2, int y2);
-    int IntersectClipRect(LPCRECT rect) { return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int IntersectClipRect(LPCRECT rect)
+    {
+        return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int ExcludeClipRect(int x1, int y1, int x2, int y2);
-    int ExcludeClipRect(LPCRECT rect) { return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int ExcludeClipRect(LPCRECT rect)
+    {
+        return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int OffsetClipRgn(int dx, int dy);
     int GetClipBox(LPRECT rect) const;
     BOOL PtVisible(int x, int y) const;
     BOOL RectVisible(LPCRECT rect) const;
 
     // ---- lines and shapes (logical coordinates; right and bottom edges excluded) ----
-    MvDcPoint MoveTo(int x, int y);
-    MvDcPoint MoveTo(POINT point) { return MoveTo(point.x, point.y); }
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT point) { return MoveTo(point.x, point.y); }
     BOOL LineTo(int x, int y);
     BOOL LineTo(POINT point) { return LineTo(point.x, point.y); }
-    MvDcPoint GetCurrentPosition() const;
+    CPoint GetCurrentPosition() const;
     BOOL Rectangle(int x1, int y1, int x2, int y2);
     BOOL Rectangle(LPCRECT rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
     BOOL Ellipse(int x1, int y1, int x2, int y2);
@@ -152,6 +153,14 @@ public:
     // Edges drawn as thin bands with the current drawing mode, so that R2_NOT inverts them.
     void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
+    // Inverts every other pixel of the rectangle's outline; drawing it again removes it.
+    void DrawFocusRect(LPCRECT rect);
+    // Moves a dragged frame: inverts (with a halftone pattern, or the brushes) the frame of
+    // rect, `size` thick, and removes the frame drawn last; null rect only removes the last.
+    void DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush = nullptr,
+                      CBrush* brushLast = nullptr);
+    // Edges in the system's 3-D colours; BF_ADJUST leaves rect as the area inside them.
+    BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
     BOOL DrawIcon(int x, int y, HICON hIcon);
     BOOL DrawIcon(POINT point, HICON hIcon) { return DrawIcon(point.x, point.y, hIcon); }
     COLORREF GetPixel(int x, int y) const;
@@ -176,18 +185,16 @@ public:
     // ---- text ----
     BOOL TextOut(int x, int y, LPCTSTR text, int count);
     int DrawText(LPCTSTR text, int count, LPRECT rect, UINT format);
-    MvDcSize GetTextExtent(LPCTSTR text, int count) const;
-    MvDcSize GetOutputTextExtent(LPCTSTR text, int count) const { return GetTextExtent(text, count); }
+    CSize GetTextExtent(LPCTSTR text, int count) const;
+    CSize GetOutputTextExtent(LPCTSTR text, int count) const { return GetTextExtent(text, count); }
     BOOL GetTextMetrics(LPTEXTMETRIC metrics) const;
-#ifdef MV_GDI_HAS_CSTRING
     BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
     int DrawText(const CString& text, LPRECT rect, UINT format)
     {
         return DrawText(text, text.GetLength(), rect, format);
     }
-    MvDcSize GetTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
-    MvDcSize GetOutputTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
-#endif
+    CSize GetTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
+    CSize GetOutputTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
 
 protected:
     MvDc* Impl() const;

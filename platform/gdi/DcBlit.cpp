@@ -32,8 +32,8 @@ bool BlitRecord(MvDc* d, mvgdi::Command c)
 }
 
 // Copies source pixels (sx, sy, sw, sh) onto device rectangle (dx, dy, dw, dh) of d; negative sizes mirror.
-void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, const BlitSource& src, long long sx,
-              long long sy, long long sw, long long sh, DWORD rop)
+void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, const BlitSource& src,
+              long long sx, long long sy, long long sw, long long sh, DWORD rop)
 {
     if (dw == 0 || dh == 0 || sw == 0 || sh == 0)
         return;
@@ -57,7 +57,8 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
     mvgdi::Drawing dr(d);
     if (!dr.Ok())
         return;
-    QRect dest(QPoint(int(std::clamp<long long>(dx, -(1 << 29), 1 << 29)), int(std::clamp<long long>(dy, -(1 << 29), 1 << 29))),
+    QRect dest(QPoint(int(std::clamp<long long>(dx, -(1 << 29), 1 << 29)),
+                      int(std::clamp<long long>(dy, -(1 << 29), 1 << 29))),
                QSize(int(std::min<long long>(dw, 1 << 29)), int(std::min<long long>(dh, 1 << 29))));
     QRegion area = QRegion(dest) & dr.Region();
     const mvgdi::Obj* brush = d->st.brush.get();
@@ -71,6 +72,8 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
             if (sy + y < 0 || sy + y >= src.height)
                 continue;
             const QRgb* s = src.row(int(sy + y));
+            if (!s)
+                continue;
             QRgb* o = reinterpret_cast<QRgb*>(part.scanLine(int(y)));
             for (long long x = 0; x < sw; ++x)
                 if (sx + x >= 0 && sx + x < src.width)
@@ -78,7 +81,18 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
         }
         smooth = part.scaled(int(dw), int(dh), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    std::vector<long long> cols;
+    const bool usesPattern = mvgdi::RopUsesPattern(rop);
     for (const QRect& q : area) {
+        // Source column of every destination column of this rectangle (-1: outside the source).
+        cols.resize(size_t(q.width()));
+        for (int x = q.left(); x <= q.right(); ++x) {
+            long long rx = x - dest.left();
+            if (flipX)
+                rx = dw - 1 - rx;
+            long long srcX = halftone ? rx : sx + (rx * 2 + 1) * sw / (2 * dw);
+            cols[size_t(x - q.left())] = (!halftone && (srcX < 0 || srcX >= src.width)) ? -1 : srcX;
+        }
         for (int y = q.top(); y <= q.bottom(); ++y) {
             long long ry = y - dest.top();
             if (flipY)
@@ -92,17 +106,28 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
             if (!srow)
                 continue;
             QRgb* px = dr.Pixel(q.left(), y);
-            for (int x = q.left(); x <= q.right(); ++x, ++px) {
-                long long rx = x - dest.left();
-                if (flipX)
-                    rx = dw - 1 - rx;
-                long long srcX = halftone ? rx : sx + (rx * 2 + 1) * sw / (2 * dw);
-                if (!halftone && (srcX < 0 || srcX >= src.width))
+            if (!halftone && !flipX && sw == dw && rop == SRCCOPY) {
+                // Unscaled copy: whole runs at once.
+                long long from = sx + (q.left() - dest.left()), to = from + q.width();
+                long long a = std::max<long long>(from, 0), b = std::min<long long>(to, src.width);
+                if (a < b)
+                    std::memcpy(px + (a - from), srow + a, size_t(b - a) * 4);
+                continue;
+            }
+            const long long* col = cols.data();
+            if (rop == SRCCOPY) {
+                for (int x = q.left(); x <= q.right(); ++x, ++px, ++col)
+                    if (*col >= 0)
+                        *px = 0xFF000000u | srow[*col];
+                continue;
+            }
+            for (int x = q.left(); x <= q.right(); ++x, ++px, ++col) {
+                if (*col < 0)
                     continue;
-                DWORD s = srow[srcX] & 0xFFFFFF;
+                DWORD s = srow[*col] & 0xFFFFFF;
                 DWORD pat = 0;
-                if (rop != SRCCOPY)
-                    mvgdi::BrushPixel(d, brush, x, y, pat);
+                if (!mvgdi::BrushPixel(d, brush, x, y, pat) && usesPattern)
+                    continue; // between the lines of a hatch with a transparent background
                 *px = 0xFF000000u | mvgdi::Rop3(rop, pat, s, *px & 0xFFFFFF);
             }
         }
@@ -134,7 +159,7 @@ QImage BlitGrab(MvDc* s, const QRect& devRect)
 // ---- device-independent pictures ------------------------------------------------------------------
 
 struct DibInfo {
-    int width = 0, height = 0;  // height > 0
+    int width = 0, height = 0; // height > 0
     bool topDown = false;
     int bpp = 0;
     size_t stride = 0;
@@ -153,7 +178,8 @@ bool DibParse(const BITMAPINFO* bmi, UINT colorUse, DibInfo& info)
     if (h.biWidth <= 0 || h.biWidth > kDibMaxSide || h.biHeight == 0 || h.biHeight < -kDibMaxSide ||
         h.biHeight > kDibMaxSide)
         return false;
-    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24 && h.biBitCount != 32)
+    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24 &&
+        h.biBitCount != 32)
         return false;
     info.width = h.biWidth;
     info.height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -162,7 +188,8 @@ bool DibParse(const BITMAPINFO* bmi, UINT colorUse, DibInfo& info)
     info.stride = WIDTHBYTES(DWORD(h.biWidth) * h.biBitCount);
     if (info.bpp <= 8) {
         size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << info.bpp) : size_t(1) << info.bpp;
-        const RGBQUAD* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(bmi) + h.biSize);
+        const RGBQUAD* table =
+            reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(bmi) + h.biSize);
         info.colors.resize(size_t(1) << info.bpp, qRgb(0, 0, 0));
         for (size_t i = 0; i < n; ++i)
             info.colors[i] = qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
@@ -214,10 +241,11 @@ BlitSource DibSource(const DibInfo& info, const BYTE* bits, long long firstScan,
 // Colours GetDIBits writes for pictures with a colour table.
 std::vector<QRgb> DibTable(int bpp)
 {
-    static const QRgb vga[16] = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
-                                 qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
-                                 qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
-                                 qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    static const QRgb vga[16] = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
     std::vector<QRgb> t;
     if (bpp == 1)
         return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
@@ -238,7 +266,8 @@ int DibNearest(const std::vector<QRgb>& table, QRgb c)
     int best = 0;
     long long bestD = -1;
     for (size_t i = 0; i < table.size(); ++i) {
-        long long dr = qRed(table[i]) - qRed(c), dg = qGreen(table[i]) - qGreen(c), db = qBlue(table[i]) - qBlue(c);
+        long long dr = qRed(table[i]) - qRed(c), dg = qGreen(table[i]) - qGreen(c),
+                  db = qBlue(table[i]) - qBlue(c);
         long long dd = dr * dr + dg * dg + db * db;
         if (bestD < 0 || dd < bestD) {
             bestD = dd;
@@ -248,7 +277,7 @@ int DibNearest(const std::vector<QRgb>& table, QRgb c)
     return best;
 }
 
-}  // namespace
+} // namespace
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, int ySrc, DWORD rop)
 {
@@ -273,10 +302,27 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
                  QSize(std::abs(sb.x() - sa.x()), std::abs(sb.y() - sa.y())));
     if (srcDev.isEmpty() || srcDev.width() > (1 << 15) || srcDev.height() > (1 << 15))
         return FALSE;
+    long long sw = (sb.x() - sa.x()), sh = (sb.y() - sa.y());
+    // A source without a lock (a memory context) that is not the target is read in place.
+    const MvSurface* ss = s->surface.get();
+    if (!d->recording && ss && ss->image && !ss->lock && (!d->surface || d->surface->image != ss->image) &&
+        QRect(-ss->origin, ss->image->size()).contains(srcDev)) {
+        const QImage* img = ss->image;
+        QPoint at = srcDev.topLeft() + ss->origin;
+        QPoint da = d->ToDevice(x, y), db = d->ToDevice(x + width, y + height);
+        BlitSource src;
+        src.width = srcDev.width();
+        src.height = srcDev.height();
+        src.row = [img, at](int yy) {
+            return reinterpret_cast<const QRgb*>(img->constScanLine(at.y() + yy)) + at.x();
+        };
+        BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src,
+                 sw < 0 ? srcDev.width() : 0, sh < 0 ? srcDev.height() : 0, sw, sh, rop);
+        return TRUE;
+    }
     QImage pixels = BlitGrab(s, srcDev);
     if (pixels.isNull())
         return FALSE;
-    long long sw = (sb.x() - sa.x()), sh = (sb.y() - sa.y());
     if (BlitRecord(d, [=](CDC& t) {
             CBitmap bm;
             bm.m_hObject = MvCreateBitmap(pixels);
@@ -284,7 +330,8 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
             mem.CreateCompatibleDC(&t);
             mem.SelectObject(&bm);
             t.StretchBlt(x, y, width, height, &mem, sw < 0 ? int(-sw) : 0, sh < 0 ? int(-sh) : 0,
-                         sw < 0 ? -srcDev.width() : srcDev.width(), sh < 0 ? -srcDev.height() : srcDev.height(), rop);
+                         sw < 0 ? -srcDev.width() : srcDev.width(),
+                         sh < 0 ? -srcDev.height() : srcDev.height(), rop);
         }))
         return TRUE;
     QPoint da = d->ToDevice(x, y), db = d->ToDevice(x + width, y + height);
@@ -293,7 +340,8 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
     src.height = pixels.height();
     src.row = [&pixels](int yy) { return reinterpret_cast<const QRgb*>(pixels.constScanLine(yy)); };
     long long srcX = sw < 0 ? srcDev.width() : 0, srcY = sh < 0 ? srcDev.height() : 0;
-    BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src, srcX, srcY, sw, sh, rop);
+    BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src, srcX, srcY, sw,
+             sh, rop);
     return TRUE;
 }
 
@@ -308,7 +356,8 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
 {
     MvDc* d = MvDc::From(hdc);
     DibInfo info;
-    if (!d || !bits || !DibParse(bmi, colorUse, info) || width > DWORD(kDibMaxSide) || height > DWORD(kDibMaxSide))
+    if (!d || !bits || !DibParse(bmi, colorUse, info) || width > DWORD(kDibMaxSide) ||
+        height > DWORD(kDibMaxSide))
         return 0;
     long long scans = std::min<long long>(scanLines, (long long)info.height - startScan);
     if (scans <= 0)
@@ -316,8 +365,10 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     if (d->recording) {
         // Keep a copy of the rows and the header with its colours.
         size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
-        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi), reinterpret_cast<const BYTE*>(bmi) + headerSize);
-        std::vector<BYTE> rows(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + size_t(scans) * info.stride);
+        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi),
+                                 reinterpret_cast<const BYTE*>(bmi) + headerSize);
+        std::vector<BYTE> rows(static_cast<const BYTE*>(bits),
+                               static_cast<const BYTE*>(bits) + size_t(scans) * info.stride);
         d->commands.push_back([=](CDC& t) {
             SetDIBitsToDevice(t.GetSafeHdc(), xDest, yDest, width, height, xSrc, ySrc, startScan, UINT(scans),
                               rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()), colorUse);
@@ -336,8 +387,9 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     return int(scans);
 }
 
-int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
-                  int srcHeight, const void* bits, const BITMAPINFO* bmi, UINT colorUse, DWORD rop)
+int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* bmi, UINT colorUse,
+                  DWORD rop)
 {
     MvDc* d = MvDc::From(hdc);
     DibInfo info;
@@ -345,12 +397,14 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
         return 0;
     if (d->recording) {
         size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
-        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi), reinterpret_cast<const BYTE*>(bmi) + headerSize);
+        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi),
+                                 reinterpret_cast<const BYTE*>(bmi) + headerSize);
         std::vector<BYTE> rows(static_cast<const BYTE*>(bits),
                                static_cast<const BYTE*>(bits) + size_t(info.height) * info.stride);
         d->commands.push_back([=](CDC& t) {
-            StretchDIBits(t.GetSafeHdc(), xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight,
-                          rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()), colorUse, rop);
+            StretchDIBits(t.GetSafeHdc(), xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
+                          srcHeight, rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()),
+                          colorUse, rop);
         });
         return info.height;
     }
@@ -358,12 +412,13 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), 0, info.height, buffer);
     long long top = info.topDown ? ySrc : (long long)info.height - ySrc - (long long)srcHeight;
     QPoint da = d->ToDevice(xDest, yDest), db = d->ToDevice(xDest + destWidth, yDest + destHeight);
-    BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src, xSrc, top, srcWidth,
-             srcHeight, rop);
+    BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src, xSrc, top,
+             srcWidth, srcHeight, rop);
     return info.height;
 }
 
-int GetDIBits(HDC hdc, HBITMAP hbm, UINT startScan, UINT scanLines, LPVOID bits, BITMAPINFO* bmi, UINT colorUse)
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT startScan, UINT scanLines, LPVOID bits, BITMAPINFO* bmi,
+              UINT colorUse)
 {
     auto* bm = mvgdi::LookupAs<mvgdi::BitmapObj>(hbm, OBJ_BITMAP);
     if (!MvDc::From(hdc) || !bm || !bmi || colorUse != DIB_RGB_COLORS)
@@ -442,3 +497,44 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT startScan, UINT scanLines, LPVOID bits,
     }
     return int(lines);
 }
+
+namespace mvgdi {
+
+QImage DibToImage(const BITMAPINFO* bmi, const void* bits, size_t bitsSize)
+{
+    DibInfo info;
+    if (!bits || !DibParse(bmi, DIB_RGB_COLORS, info))
+        return QImage();
+    if (bitsSize / info.stride < size_t(info.height))
+        return QImage(); // rows missing: a truncated picture
+    QImage img(info.width, info.height, QImage::Format_RGB32);
+    if (img.isNull())
+        return img;
+    std::vector<QRgb> buffer;
+    BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), 0, info.height, buffer);
+    for (int y = 0; y < info.height; ++y)
+        std::memcpy(img.scanLine(y), src.row(y), size_t(info.width) * 4);
+    return img;
+}
+
+QImage BmpFileToImage(const BYTE* data, size_t size)
+{
+    if (!data || size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    BITMAPFILEHEADER fh;
+    std::memcpy(&fh, data, sizeof fh);
+    if (fh.bfType != DIB_HEADER_MARKER || fh.bfOffBits >= size ||
+        fh.bfOffBits < sizeof fh + sizeof(BITMAPINFOHEADER))
+        return QImage();
+    // The header and its colours must lie before the pixels; missing colours read as black.
+    DWORD headerSize;
+    std::memcpy(&headerSize, data + sizeof fh, sizeof headerSize);
+    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > fh.bfOffBits - sizeof fh)
+        return QImage();
+    std::vector<BYTE> header(data + sizeof fh, data + fh.bfOffBits);
+    header.resize(std::max(header.size(), size_t(headerSize) + 256 * sizeof(RGBQUAD)), 0);
+    auto* bmi = reinterpret_cast<const BITMAPINFO*>(header.data());
+    return DibToImage(bmi, data + fh.bfOffBits, size - fh.bfOffBits);
+}
+
+} // namespace mvgdi

@@ -2,6 +2,7 @@
 // each pixel once with the drawing mode, so that inverting modes drawn twice restore the image.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiImpl.h"
@@ -143,7 +144,7 @@ bool BrushPixel(const MvDc* d, const Obj* brush, int x, int y, DWORD& rgb)
     }
 }
 
-}  // namespace mvgdi
+} // namespace mvgdi
 
 namespace {
 
@@ -157,7 +158,7 @@ constexpr uint8_t kDrawColorA = 4;
 constexpr uint8_t kDrawColorB = 5;
 
 struct DrawColors {
-    const mvgdi::Obj* brush = nullptr;  // for kDrawBrush
+    const mvgdi::Obj* brush = nullptr; // for kDrawBrush
     DWORD pen = 0, gap = 0, a = 0, b = 0;
 };
 
@@ -204,7 +205,7 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
 
 struct DrawPen {
     bool null = true;
-    int width = 1;  // device pixels
+    int width = 1; // device pixels
     int style = PS_SOLID;
     bool inside = false;
     std::vector<int> pattern;
@@ -244,7 +245,10 @@ DrawColors DrawColorsOf(const MvDc* d, const DrawPen& pen)
     return c;
 }
 
-uint8_t DrawGapClass(const MvDc* d) { return d->st.bkMode == OPAQUE ? kDrawGap : 0; }
+uint8_t DrawGapClass(const MvDc* d)
+{
+    return d->st.bkMode == OPAQUE ? kDrawGap : 0;
+}
 
 bool DrawRecord(MvDc* d, mvgdi::Command c)
 {
@@ -399,7 +403,8 @@ BOOL DrawPoly(MvDc* d, const std::vector<std::vector<QPoint>>& polys, bool close
                 q.emplace_back(v);
             fp.push_back(std::move(q));
         }
-        mvgdi::PolygonSpans(fp, d->st.polyFillMode == WINDING, box.top(), box.bottom(), m.Painter(kDrawBrush));
+        mvgdi::PolygonSpans(fp, d->st.polyFillMode == WINDING, box.top(), box.bottom(),
+                            m.Painter(kDrawBrush));
     }
     if (!pen.null)
         for (const auto& p : polys)
@@ -441,12 +446,24 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     if (!dr.Ok())
         return;
     QRegion todo = area & dr.Region();
+    auto* solid = static_cast<const mvgdi::BrushObj*>(brush);
+    const bool usesPattern = mvgdi::RopUsesPattern(rop);
+    bool fill =
+        (rop == PATCOPY && solid && solid->lb.lbStyle == BS_SOLID) || rop == BLACKNESS || rop == WHITENESS;
+    QRgb fillColor = 0xFF000000u | (rop == WHITENESS   ? 0xFFFFFFu
+                                    : rop == BLACKNESS ? 0u
+                                                       : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
     for (const QRect& q : todo) {
         for (int y = q.top(); y <= q.bottom(); ++y) {
             QRgb* px = dr.Pixel(q.left(), y);
+            if (fill) {
+                std::fill(px, px + q.width(), fillColor);
+                continue;
+            }
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 DWORD pat = 0;
-                mvgdi::BrushPixel(d, brush, x, y, pat);
+                if (!mvgdi::BrushPixel(d, brush, x, y, pat) && usesPattern)
+                    continue; // between the lines of a hatch with a transparent background
                 *px = 0xFF000000u | mvgdi::Rop3(rop, pat, 0, *px & 0xFFFFFF);
             }
         }
@@ -454,25 +471,25 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- lines ------------------------------------------------------------------------------------------
 
-MvDcPoint CDC::MoveTo(int x, int y)
+CPoint CDC::MoveTo(int x, int y)
 {
     MvDc* d = Impl();
     if (!d)
-        return MvDcPoint{0, 0};
+        return CPoint{0, 0};
     DrawRecord(d, [x, y](CDC& t) { t.MoveTo(x, y); });
     QPoint old = d->st.cur;
     d->st.cur = QPoint(x, y);
-    return MvDcPoint{old.x(), old.y()};
+    return CPoint{old.x(), old.y()};
 }
 
-MvDcPoint CDC::GetCurrentPosition() const
+CPoint CDC::GetCurrentPosition() const
 {
     MvDc* d = Impl();
-    return d ? MvDcPoint{d->st.cur.x(), d->st.cur.y()} : MvDcPoint{0, 0};
+    return d ? CPoint{d->st.cur.x(), d->st.cur.y()} : CPoint{0, 0};
 }
 
 BOOL CDC::LineTo(int x, int y)
@@ -533,7 +550,8 @@ BOOL CDC::PolyPolygon(const POINT* pts, const INT* counts, int polyCount)
     return DrawPoly(d, polys, true, true);
 }
 
-// ---- shapes ------------------------------------------------------------------------------------------------
+// ---- shapes
+// ------------------------------------------------------------------------------------------------
 
 BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
 {
@@ -680,7 +698,8 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
     return dc ? dc->PatBlt(x, y, width, height, rop) : FALSE;
 }
 
-// ---- pixels -------------------------------------------------------------------------------------------------
+// ---- pixels
+// -------------------------------------------------------------------------------------------------
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
@@ -734,14 +753,16 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     QRegion area = QRegion(QRect(p, icon.size())) & dr.Region();
     for (const QRect& q : area) {
         for (int yy = q.top(); yy <= q.bottom(); ++yy) {
-            const QRgb* src = reinterpret_cast<const QRgb*>(icon.constScanLine(yy - p.y())) + (q.left() - p.x());
+            const QRgb* src =
+                reinterpret_cast<const QRgb*>(icon.constScanLine(yy - p.y())) + (q.left() - p.x());
             QRgb* px = dr.Pixel(q.left(), yy);
             for (int xx = q.left(); xx <= q.right(); ++xx, ++px, ++src) {
                 int a = qAlpha(*src);
                 if (a == 0)
                     continue;
                 auto mix = [a](int s, int t) { return (s * a + t * (255 - a) + 127) / 255; };
-                *px = qRgb(mix(qRed(*src), qRed(*px)), mix(qGreen(*src), qGreen(*px)), mix(qBlue(*src), qBlue(*px)));
+                *px = qRgb(mix(qRed(*src), qRed(*px)), mix(qGreen(*src), qGreen(*px)),
+                           mix(qBlue(*src), qBlue(*px)));
             }
         }
         dr.Touched(q);
@@ -749,7 +770,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     return TRUE;
 }
 
-// ---- regions ------------------------------------------------------------------------------------------------
+// ---- regions
+// ------------------------------------------------------------------------------------------------
 
 BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
 {
@@ -817,5 +839,129 @@ BOOL CDC::FrameRgn(CRgn* rgn, CBrush* brush, int width, int height)
     for (int dy = 1; dy <= std::min(height, 256); ++dy)
         inner &= r.translated(0, dy) & r.translated(0, -dy);
     DrawPatRegion(d, DrawRegionToDevice(d, r - inner), PATCOPY, b);
+    return TRUE;
+}
+
+// ---- dragged frames and focus ----------------------------------------------------------------------
+
+namespace {
+// Black and white pixels alternating: PATINVERT with it inverts every other pixel.
+void DrawHalftone(mvgdi::BrushObj& b)
+{
+    b.lb = LOGBRUSH{BS_PATTERN, 0, 0};
+    b.pattern = QImage(2, 2, QImage::Format_RGB32);
+    b.pattern.setPixel(0, 0, 0xFFFFFFFFu);
+    b.pattern.setPixel(1, 1, 0xFFFFFFFFu);
+    b.pattern.setPixel(1, 0, 0xFF000000u);
+    b.pattern.setPixel(0, 1, 0xFF000000u);
+}
+
+QRegion DrawFrameRegion(const MvDc* d, LPCRECT r, SIZE size)
+{
+    if (!r)
+        return QRegion();
+    QRect outer = DrawDeviceRect(d, r->left, r->top, r->right, r->bottom);
+    QRect inner =
+        DrawDeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
+    return QRegion(outer) - QRegion(inner);
+}
+} // namespace
+
+void CDC::DrawFocusRect(LPCRECT r)
+{
+    MvDc* d = Impl();
+    if (!d || !r)
+        return;
+    RECT rc = *r;
+    if (DrawRecord(d, [rc](CDC& t) { t.DrawFocusRect(&rc); }))
+        return;
+    mvgdi::BrushObj halftone;
+    DrawHalftone(halftone);
+    QPoint org = d->st.brushOrg;
+    d->st.brushOrg = QPoint(0, 0);
+    DrawPatRegion(d, DrawFrameRegion(d, &rc, SIZE{1, 1}), PATINVERT, &halftone);
+    d->st.brushOrg = org;
+}
+
+void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast, CBrush* brush,
+                       CBrush* brushLast)
+{
+    MvDc* d = Impl();
+    if (!d)
+        return;
+    mvgdi::BrushObj halftone;
+    DrawHalftone(halftone);
+    const mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : &halftone;
+    const mvgdi::Obj* bl = brushLast ? mvgdi::Lookup(brushLast->m_hObject) : b;
+    if (!b || !bl || b->kind != OBJ_BRUSH || bl->kind != OBJ_BRUSH)
+        return;
+    if (d->recording) {
+        std::optional<RECT> r = rect ? std::optional<RECT>(*rect) : std::nullopt;
+        std::optional<RECT> rl = rectLast ? std::optional<RECT>(*rectLast) : std::nullopt;
+        mvgdi::Ref kb(brush ? const_cast<mvgdi::Obj*>(b) : nullptr),
+            kbl(brushLast ? const_cast<mvgdi::Obj*>(bl) : nullptr);
+        d->commands.push_back([=](CDC& t) {
+            t.DrawDragRect(r ? &*r : nullptr, size, rl ? &*rl : nullptr, sizeLast,
+                           kb ? CBrush::FromHandle(HBRUSH(kb.get())) : nullptr,
+                           kbl ? CBrush::FromHandle(HBRUSH(kbl.get())) : nullptr);
+        });
+        return;
+    }
+    QRegion now = DrawFrameRegion(d, rect, size), last = DrawFrameRegion(d, rectLast, sizeLast);
+    if (b == bl) {
+        // Where the frames overlap the two inversions cancel: invert the difference once.
+        DrawPatRegion(d, now ^ last, PATINVERT, b);
+    } else {
+        DrawPatRegion(d, last, PATINVERT, bl);
+        DrawPatRegion(d, now, PATINVERT, b);
+    }
+}
+
+BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
+{
+    MvDc* d = Impl();
+    if (!d || !rect)
+        return FALSE;
+    RECT r = *rect;
+    // Outer then inner border: top-left and bottom-right colours of each.
+    struct Ring {
+        UINT raised, sunken;
+        int tlRaised, brRaised, tlSunken, brSunken;
+    } rings[] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DSHADOW,
+                  COLOR_3DHIGHLIGHT},
+                 {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW, COLOR_3DDKSHADOW,
+                  COLOR_3DLIGHT}};
+    COLORREF bk = d->st.bkColor;
+    for (const Ring& ring : rings) {
+        if (!(edge & (ring.raised | ring.sunken)))
+            continue;
+        bool raised = (edge & ring.raised) != 0;
+        COLORREF tl = GetSysColor(raised ? ring.tlRaised : ring.tlSunken);
+        COLORREF br = GetSysColor(raised ? ring.brRaised : ring.brSunken);
+        if (flags & BF_MONO)
+            tl = br = GetSysColor(COLOR_WINDOWFRAME);
+        else if (flags & BF_FLAT)
+            tl = br = GetSysColor(COLOR_3DSHADOW);
+        int w = r.right - r.left, h = r.bottom - r.top;
+        if (w <= 0 || h <= 0)
+            break;
+        if (flags & BF_TOP)
+            FillSolidRect(r.left, r.top, w, 1, tl);
+        if (flags & BF_LEFT)
+            FillSolidRect(r.left, r.top, 1, h, tl);
+        if (flags & BF_BOTTOM)
+            FillSolidRect(r.left, r.bottom - 1, w, 1, br);
+        if (flags & BF_RIGHT)
+            FillSolidRect(r.right - 1, r.top, 1, h, br);
+        r.left += (flags & BF_LEFT) ? 1 : 0;
+        r.top += (flags & BF_TOP) ? 1 : 0;
+        r.right -= (flags & BF_RIGHT) ? 1 : 0;
+        r.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    }
+    if ((flags & BF_MIDDLE) && r.right > r.left && r.bottom > r.top)
+        FillSolidRect(&r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_3DFACE));
+    SetBkColor(bk); // unlike FillSolidRect, the edges leave the background colour alone
+    if (flags & BF_ADJUST)
+        *rect = r;
     return TRUE;
 }

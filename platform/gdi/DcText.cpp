@@ -12,9 +12,12 @@
 
 namespace {
 
-bool TextHaveGui() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool TextHaveGui()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
-constexpr int kTextDefaultHeight = 16;  // cell height of a font asked for with height 0
+constexpr int kTextDefaultHeight = 16; // cell height of a font asked for with height 0
 
 QString TextOf(LPCTSTR text, int count)
 {
@@ -33,7 +36,7 @@ bool TextRecord(MvDc* d, mvgdi::Command c)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 BOOL MvEnsureGuiApplication()
 {
@@ -62,6 +65,8 @@ QFont MvLogFontToQFont(const LOGFONT& lf, double scale)
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
+    if (lf.lfQuality == NONANTIALIASED_QUALITY)
+        f.setStyleStrategy(QFont::NoAntialias);
     double h = lf.lfHeight == 0 ? kTextDefaultHeight : std::fabs(double(lf.lfHeight)) * scale;
     int px = std::max(1, int(std::lround(h)));
     f.setPixelSize(px);
@@ -112,7 +117,8 @@ void TextDrawLine(MvDc* d, mvgdi::Drawing& dr, const QFont& font, const QString&
     p.setPen(MvToQColor(d->st.textColor));
     p.drawText(QPoint(x, y + fm.ascent()), s);
     p.end();
-    QRect touched = cell.united(fm.boundingRect(s).translated(x, y + fm.ascent())).intersected(area.boundingRect());
+    QRect touched =
+        cell.united(fm.boundingRect(s).translated(x, y + fm.ascent())).intersected(area.boundingRect());
     dr.Touched(touched);
 }
 
@@ -130,7 +136,7 @@ QString TextStripPrefix(const QString& s, bool noPrefix)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
 {
@@ -158,7 +164,9 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
     else if (align & TA_BOTTOM)
         top -= fm.height();
     if (align & TA_UPDATECP) {
-        QPoint next = d->ToLogical(((align & TA_CENTER) == TA_CENTER) ? at.x() : (align & TA_RIGHT) ? left : left + w,
+        QPoint next = d->ToLogical(((align & TA_CENTER) == TA_CENTER) ? at.x()
+                                   : (align & TA_RIGHT)               ? left
+                                                                      : left + w,
                                    at.y());
         if ((align & TA_CENTER) != TA_CENTER)
             d->st.cur.setX(next.x());
@@ -169,17 +177,17 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
     return TRUE;
 }
 
-MvDcSize CDC::GetTextExtent(LPCTSTR text, int count) const
+CSize CDC::GetTextExtent(LPCTSTR text, int count) const
 {
     MvDc* d = Impl();
     if (!d || !text || !TextHaveGui())
-        return MvDcSize{0, 0};
+        return CSize{0, 0};
     QFont font = TextFontOf(d);
     QFontMetrics fm(font);
     int w = fm.horizontalAdvance(TextOf(text, count)), h = fm.height();
     // Device pixels back to logical units.
     double sx = d->ScaleX(), sy = d->ScaleY();
-    return MvDcSize{int(std::lround(w / (sx > 0 ? sx : 1))), int(std::lround(h / (sy > 0 ? sy : 1)))};
+    return CSize{int(std::lround(w / (sx > 0 ? sx : 1))), int(std::lround(h / (sy > 0 ? sy : 1)))};
 }
 
 BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const
@@ -236,7 +244,9 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     // Lines: split at line breaks unless single-line, then wrap at words.
     QStringList lines;
     if (format & DT_SINGLELINE)
-        lines << QString(all).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines << QString(all)
+                     .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                     .replace(QLatin1Char('\n'), QLatin1Char(' '));
     else
         lines = all.split(QLatin1Char('\n'));
     QStringList out;

@@ -24,9 +24,9 @@ struct Obj {
     UINT kind = 0;
     std::atomic<int> refs{1};
     bool stock = false;
-    bool ownerDeleted = false;            // its creator released it (DeleteObject)
-    CGdiObject* owner = nullptr;          // the wrapper that created or attached it
-    std::unique_ptr<CGdiObject> wrapper;  // made by FromHandle when there is no owner
+    bool ownerDeleted = false;           // its creator released it (DeleteObject)
+    CGdiObject* owner = nullptr;         // the wrapper that created or attached it
+    std::unique_ptr<CGdiObject> wrapper; // made by FromHandle when there is no owner
     explicit Obj(UINT k) : kind(k) {}
     virtual ~Obj();
 };
@@ -37,7 +37,7 @@ struct PenObj : Obj {
 };
 struct BrushObj : Obj {
     LOGBRUSH lb{};
-    QImage pattern;  // BS_PATTERN
+    QImage pattern; // BS_PATTERN
     BrushObj() : Obj(OBJ_BRUSH) {}
 };
 struct FontObj : Obj {
@@ -45,7 +45,7 @@ struct FontObj : Obj {
     FontObj() : Obj(OBJ_FONT) {}
 };
 struct BitmapObj : Obj {
-    QImage image;  // Format_RGB32
+    QImage image; // Format_RGB32
     int bitsPixel = 32;
     BitmapObj() : Obj(OBJ_BITMAP) {}
 };
@@ -59,7 +59,7 @@ struct PaletteObj : Obj {
 };
 constexpr UINT kObjIcon = 100;
 struct IconObj : Obj {
-    QImage image;  // ARGB32
+    QImage image; // ARGB32
     IconObj() : Obj(kObjIcon) {}
 };
 struct MetaObj;
@@ -67,8 +67,7 @@ struct MetaObj;
 void Register(Obj* o);
 // The live object of a handle, or null.
 Obj* Lookup(const void* handle);
-template <typename T>
-T* LookupAs(const void* handle, UINT kind)
+template <typename T> T* LookupAs(const void* handle, UINT kind)
 {
     Obj* o = Lookup(handle);
     return (o && o->kind == kind) ? static_cast<T*>(o) : nullptr;
@@ -80,19 +79,32 @@ void Release(Obj* o);
 class Ref {
 public:
     Ref() = default;
-    explicit Ref(Obj* o) : p_(o) { if (p_) AddRef(p_); }
-    Ref(const Ref& r) : p_(r.p_) { if (p_) AddRef(p_); }
+    explicit Ref(Obj* o) : p_(o)
+    {
+        if (p_)
+            AddRef(p_);
+    }
+    Ref(const Ref& r) : p_(r.p_)
+    {
+        if (p_)
+            AddRef(p_);
+    }
     Ref& operator=(const Ref& r)
     {
-        if (r.p_) AddRef(r.p_);
-        if (p_) Release(p_);
+        if (r.p_)
+            AddRef(r.p_);
+        if (p_)
+            Release(p_);
         p_ = r.p_;
         return *this;
     }
-    ~Ref() { if (p_) Release(p_); }
+    ~Ref()
+    {
+        if (p_)
+            Release(p_);
+    }
     Obj* get() const { return p_; }
-    template <typename T>
-    T* as() const { return static_cast<T*>(p_); }
+    template <typename T> T* as() const { return static_cast<T*>(p_); }
     explicit operator bool() const { return p_ != nullptr; }
 
 private:
@@ -100,9 +112,13 @@ private:
 };
 
 Obj* StockObject(int index);
-int RegionKind(const QRegion& r);  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+int RegionKind(const QRegion& r); // NULLREGION, SIMPLEREGION or COMPLEXREGION
 BitmapObj* DefaultBitmap();
 QImage ToRgb32(const QImage& img);
+// A picture from a header with its colours and rows (null when broken or rows are missing), and
+// from the bytes of a BMP file.
+QImage DibToImage(const BITMAPINFO* bmi, const void* bits, size_t bitsSize);
+QImage BmpFileToImage(const BYTE* data, size_t size);
 
 // ---- device contexts -----------------------------------------------------------------------------
 struct DcState {
@@ -119,41 +135,42 @@ struct DcState {
     QPoint wOrg, vOrg;
     QSize wExt{1, 1}, vExt{1, 1};
     QPoint cur;
-    std::optional<QRegion> clip;  // device coordinates
+    std::optional<QRegion> clip; // device coordinates
 };
 
 using Command = std::function<void(CDC&)>;
 
-}  // namespace mvgdi
+} // namespace mvgdi
 
 struct MvDc {
     mvgdi::DcState st;
     std::vector<mvgdi::DcState> saved;
     std::shared_ptr<MvSurface> surface;
-    MvDeviceCaps refCaps;      // a context without a surface (memory, metafile) answers these
+    MvDeviceCaps refCaps; // a context without a surface (memory, metafile) answers these
     bool memory = false;
     bool printing = false;
     // Recording (metafile context).
     bool recording = false;
     std::vector<mvgdi::Command> commands;
+    std::optional<QRect> recordFrame; // device pixels of the reference context
     // Playback: device = mapped point × scale + offset.
     bool playing = false;
     double playSx = 1, playSy = 1, playDx = 0, playDy = 0;
-    std::optional<QRegion> playClip;  // the clip when playback began (device)
+    std::optional<QRegion> playClip; // the clip when playback began (device)
 
     CDC* owner = nullptr;
     std::unique_ptr<CDC> wrapper;
 
     static MvDc* From(HDC h);
     HDC Handle() { return reinterpret_cast<HDC>(this); }
-    void BindBitmap();  // points the surface at the selected bitmap (memory contexts)
+    void BindBitmap(); // points the surface at the selected bitmap (memory contexts)
     const MvDeviceCaps& Caps() const { return surface ? surface->caps : refCaps; }
 
     // ---- mapping (mapping.cpp) ----
     QPoint ToDevice(LONG x, LONG y) const;
     QPoint ToLogical(LONG x, LONG y) const;
-    int WidthToDevice(int w) const;   // a pen width or length along x, at least 0
-    double ScaleY() const;            // device pixels per logical unit vertically
+    int WidthToDevice(int w) const; // a pen width or length along x, at least 0
+    double ScaleY() const;          // device pixels per logical unit vertically
     double ScaleX() const;
     void FixIsotropic();
 };
@@ -179,7 +196,10 @@ public:
     QImage* Image() const { return img_; }
     QPoint Origin() const { return org_; }
     // Pointer to the pixel at device (x, y); (x, y) must be inside Region().
-    QRgb* Pixel(int x, int y) { return reinterpret_cast<QRgb*>(img_->scanLine(y + org_.y())) + (x + org_.x()); }
+    QRgb* Pixel(int x, int y)
+    {
+        return reinterpret_cast<QRgb*>(img_->scanLine(y + org_.y())) + (x + org_.x());
+    }
     void Touched(const QRect& deviceRect) { touched_ |= deviceRect; }
 
 private:
@@ -197,10 +217,22 @@ private:
 bool BrushPixel(const MvDc* d, const Obj* brush, int x, int y, DWORD& rgb);
 // Binary raster operation on 0x00RRGGBB values.
 DWORD Rop2(int rop, DWORD pen, DWORD dst);
+// Whether a ternary raster operation reads the pattern.
+inline bool RopUsesPattern(DWORD rop)
+{
+    unsigned t = (rop >> 16) & 0xFF;
+    return ((t & 0xF0) >> 4) != (t & 0x0F);
+}
 // Ternary raster operation on 0x00RRGGBB values.
 DWORD Rop3(DWORD rop, DWORD pat, DWORD src, DWORD dst);
-inline DWORD ToRgb(COLORREF c) { return (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c); }
-inline COLORREF FromRgb(DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+inline DWORD ToRgb(COLORREF c)
+{
+    return (DWORD(GetRValue(c)) << 16) | (DWORD(GetGValue(c)) << 8) | GetBValue(c);
+}
+inline COLORREF FromRgb(DWORD v)
+{
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
 void UnregisterDc(MvDc* dc);
 bool IsLiveDc(const MvDc* dc);
-}  // namespace mvgdi
+} // namespace mvgdi

@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
 
 #include "platform/gdi/GdiImpl.h"
+#include "platform/base/Resource.h"
 #include "platform/gdi/Raster.h"
 
 namespace mvgdi {
@@ -23,7 +25,7 @@ std::unordered_set<const void*>& Registry()
     static auto* s = new std::unordered_set<const void*>;
     return *s;
 }
-}  // namespace
+} // namespace
 
 Obj::~Obj()
 {
@@ -45,7 +47,10 @@ Obj* Lookup(const void* handle)
     return Registry().count(handle) ? static_cast<Obj*>(const_cast<void*>(handle)) : nullptr;
 }
 
-void AddRef(Obj* o) { o->refs.fetch_add(1); }
+void AddRef(Obj* o)
+{
+    o->refs.fetch_add(1);
+}
 
 void Release(Obj* o)
 {
@@ -68,8 +73,7 @@ QImage ToRgb32(const QImage& img)
 }
 
 namespace {
-template <typename T>
-T* NewObj()
+template <typename T> T* NewObj()
 {
     T* o = new T;
     Register(o);
@@ -95,14 +99,14 @@ BrushObj* MakeBrush(UINT style, COLORREF color, ULONG_PTR hatch)
 FontObj* MakeStockFont(bool fixed)
 {
     FontObj* f = NewObj<FontObj>();
-    f->lf.lfHeight = -11;  // 8 points at 96 pixels per inch
+    f->lf.lfHeight = -11; // 8 points at 96 pixels per inch
     f->lf.lfWeight = FW_NORMAL;
     f->lf.lfCharSet = DEFAULT_CHARSET;
     f->lf.lfPitchAndFamily = fixed ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
     std::strncpy(f->lf.lfFaceName, fixed ? "Monospace" : "", LF_FACESIZE - 1);
     return f;
 }
-}  // namespace
+} // namespace
 
 Obj* StockObject(int index)
 {
@@ -148,13 +152,16 @@ BitmapObj* DefaultBitmap()
     return b;
 }
 
-}  // namespace mvgdi
+} // namespace mvgdi
 
 using mvgdi::Lookup;
 
 // ---- CGdiObject -----------------------------------------------------------------------------------
 
-CGdiObject::~CGdiObject() { DeleteObject(); }
+CGdiObject::~CGdiObject()
+{
+    DeleteObject();
+}
 
 BOOL CGdiObject::Attach(HGDIOBJ hObject)
 {
@@ -192,26 +199,32 @@ BOOL CGdiObject::CreateStockObject(int index)
     return h ? Attach(h) : FALSE;
 }
 
-int CGdiObject::GetObject(int count, LPVOID buffer) const { return ::GetObject(m_hObject, count, buffer); }
-UINT CGdiObject::GetObjectType() const { return ::GetObjectType(m_hObject); }
+int CGdiObject::GetObject(int count, LPVOID buffer) const
+{
+    return ::GetObject(m_hObject, count, buffer);
+}
+UINT CGdiObject::GetObjectType() const
+{
+    return ::GetObjectType(m_hObject);
+}
 
 namespace {
-template <typename W>
-W* WrapperFor(HGDIOBJ h)
+template <typename W> CGdiObject* WrapperFor(HGDIOBJ h)
 {
     mvgdi::Obj* o = Lookup(h);
     if (!o)
         return nullptr;
-    if (o->owner)
-        return static_cast<W*>(o->owner);
+    // The attached object when it has the handle's class (a plain CGdiObject may hold a pen).
+    if (o->owner && dynamic_cast<W*>(o->owner))
+        return o->owner;
     if (!o->wrapper) {
         auto w = std::make_unique<W>();
         w->m_hObject = h;
         o->wrapper = std::move(w);
     }
-    return static_cast<W*>(o->wrapper.get());
+    return o->wrapper.get();
 }
-}  // namespace
+} // namespace
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
 {
@@ -235,12 +248,30 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h)
         return WrapperFor<CGdiObject>(h);
     }
 }
-CPen* CPen::FromHandle(HPEN h) { return dynamic_cast<CPen*>(CGdiObject::FromHandle(h)); }
-CBrush* CBrush::FromHandle(HBRUSH h) { return dynamic_cast<CBrush*>(CGdiObject::FromHandle(h)); }
-CFont* CFont::FromHandle(HFONT h) { return dynamic_cast<CFont*>(CGdiObject::FromHandle(h)); }
-CBitmap* CBitmap::FromHandle(HBITMAP h) { return dynamic_cast<CBitmap*>(CGdiObject::FromHandle(h)); }
-CRgn* CRgn::FromHandle(HRGN h) { return dynamic_cast<CRgn*>(CGdiObject::FromHandle(h)); }
-CPalette* CPalette::FromHandle(HPALETTE h) { return dynamic_cast<CPalette*>(CGdiObject::FromHandle(h)); }
+CPen* CPen::FromHandle(HPEN h)
+{
+    return dynamic_cast<CPen*>(CGdiObject::FromHandle(h));
+}
+CBrush* CBrush::FromHandle(HBRUSH h)
+{
+    return dynamic_cast<CBrush*>(CGdiObject::FromHandle(h));
+}
+CFont* CFont::FromHandle(HFONT h)
+{
+    return dynamic_cast<CFont*>(CGdiObject::FromHandle(h));
+}
+CBitmap* CBitmap::FromHandle(HBITMAP h)
+{
+    return dynamic_cast<CBitmap*>(CGdiObject::FromHandle(h));
+}
+CRgn* CRgn::FromHandle(HRGN h)
+{
+    return dynamic_cast<CRgn*>(CGdiObject::FromHandle(h));
+}
+CPalette* CPalette::FromHandle(HPALETTE h)
+{
+    return dynamic_cast<CPalette*>(CGdiObject::FromHandle(h));
+}
 
 namespace {
 BOOL Adopt(CGdiObject* w, mvgdi::Obj* o)
@@ -252,11 +283,14 @@ BOOL Adopt(CGdiObject* w, mvgdi::Obj* o)
     o->owner = w;
     return TRUE;
 }
-}  // namespace
+} // namespace
 
 // ---- pens, brushes ----------------------------------------------------------------------------------
 
-CPen::CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
+CPen::CPen(int style, int width, COLORREF color)
+{
+    CreatePen(style, width, color);
+}
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color)
 {
@@ -270,13 +304,28 @@ BOOL CPen::CreatePenIndirect(const LOGPEN* lp)
     return lp ? CreatePen(int(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor) : FALSE;
 }
 
-int CPen::GetLogPen(LOGPEN* lp) const { return ::GetObject(m_hObject, sizeof(LOGPEN), lp); }
+int CPen::GetLogPen(LOGPEN* lp) const
+{
+    return ::GetObject(m_hObject, sizeof(LOGPEN), lp);
+}
 
-CBrush::CBrush(COLORREF color) { CreateSolidBrush(color); }
-CBrush::CBrush(int hatchIndex, COLORREF color) { CreateHatchBrush(hatchIndex, color); }
-CBrush::CBrush(CBitmap* bitmap) { CreatePatternBrush(bitmap); }
+CBrush::CBrush(COLORREF color)
+{
+    CreateSolidBrush(color);
+}
+CBrush::CBrush(int hatchIndex, COLORREF color)
+{
+    CreateHatchBrush(hatchIndex, color);
+}
+CBrush::CBrush(CBitmap* bitmap)
+{
+    CreatePatternBrush(bitmap);
+}
 
-BOOL CBrush::CreateSolidBrush(COLORREF color) { return Adopt(this, mvgdi::MakeBrush(BS_SOLID, color, 0)); }
+BOOL CBrush::CreateSolidBrush(COLORREF color)
+{
+    return Adopt(this, mvgdi::MakeBrush(BS_SOLID, color, 0));
+}
 
 BOOL CBrush::CreateHatchBrush(int index, COLORREF color)
 {
@@ -311,9 +360,15 @@ BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb)
     }
 }
 
-BOOL CBrush::CreateSysColorBrush(int index) { return CreateSolidBrush(GetSysColor(index)); }
+BOOL CBrush::CreateSysColorBrush(int index)
+{
+    return CreateSolidBrush(GetSysColor(index));
+}
 
-int CBrush::GetLogBrush(LOGBRUSH* lb) const { return ::GetObject(m_hObject, sizeof(LOGBRUSH), lb); }
+int CBrush::GetLogBrush(LOGBRUSH* lb) const
+{
+    return ::GetObject(m_hObject, sizeof(LOGBRUSH), lb);
+}
 
 // ---- fonts ---------------------------------------------------------------------------------------------
 
@@ -378,7 +433,10 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* plf, CDC* dc)
     return CreateFontIndirect(&lf);
 }
 
-int CFont::GetLogFont(LOGFONT* lf) const { return ::GetObject(m_hObject, sizeof(LOGFONT), lf); }
+int CFont::GetLogFont(LOGFONT* lf) const
+{
+    return ::GetObject(m_hObject, sizeof(LOGFONT), lf);
+}
 
 // ---- bitmaps -------------------------------------------------------------------------------------------
 
@@ -393,8 +451,11 @@ BOOL AdoptImage(CGdiObject* w, QImage img, int bitsPixel)
     return Adopt(w, b);
 }
 constexpr int kMaxBitmapSide = 1 << 15;
-bool SaneSize(int w, int h) { return w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide; }
-}  // namespace
+bool SaneSize(int w, int h)
+{
+    return w > 0 && h > 0 && w <= kMaxBitmapSide && h <= kMaxBitmapSide;
+}
+} // namespace
 
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits)
 {
@@ -437,7 +498,49 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
     return AdoptImage(this, img, 32);
 }
 
-int CBitmap::GetBitmap(BITMAP* bm) const { return ::GetObject(m_hObject, sizeof(BITMAP), bm); }
+BOOL CBitmap::LoadBitmap(LPCTSTR name)
+{
+    return (name && IS_INTRESOURCE(name)) ? LoadBitmap(UINT(reinterpret_cast<ULONG_PTR>(name))) : FALSE;
+}
+
+BOOL CBitmap::LoadBitmap(UINT id)
+{
+    return LoadMappedBitmap(id, 0, nullptr, -1);
+}
+
+BOOL CBitmap::LoadMappedBitmap(UINT id, UINT, const COLORMAP* colorMap, int mapSize)
+{
+    MvDataResource res;
+    if (!MvFindBitmap(AfxGetResourceHandle(), id, &res))
+        return FALSE;
+    QImage img = mvgdi::BmpFileToImage(res.data, res.size);
+    if (img.isNull())
+        return FALSE;
+    if (mapSize >= 0) {
+        // mapSize -1: a plain load, colours as they are.
+        const COLORMAP standard[] = {{RGB(0, 0, 0), GetSysColor(COLOR_BTNTEXT)},
+                                     {RGB(128, 128, 128), GetSysColor(COLOR_BTNSHADOW)},
+                                     {RGB(192, 192, 192), GetSysColor(COLOR_BTNFACE)},
+                                     {RGB(255, 255, 255), GetSysColor(COLOR_BTNHIGHLIGHT)}};
+        const COLORMAP* map = colorMap ? colorMap : standard;
+        int n = colorMap ? mapSize : 4;
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                for (int i = 0; i < n; ++i)
+                    if ((row[x] & 0xFFFFFF) == mvgdi::ToRgb(map[i].from)) {
+                        row[x] = 0xFF000000u | mvgdi::ToRgb(map[i].to);
+                        break;
+                    }
+        }
+    }
+    return AdoptImage(this, img, 24);
+}
+
+int CBitmap::GetBitmap(BITMAP* bm) const
+{
+    return ::GetObject(m_hObject, sizeof(BITMAP), bm);
+}
 
 DWORD CBitmap::GetBitmapBits(DWORD count, LPVOID bits) const
 {
@@ -448,7 +551,8 @@ DWORD CBitmap::GetBitmapBits(DWORD count, LPVOID bits) const
     DWORD n = std::min(count, total);
     BYTE* out = static_cast<BYTE*>(bits);
     for (DWORD i = 0; i < n / 4; ++i) {
-        QRgb c = reinterpret_cast<const QRgb*>(b->image.constScanLine(int(i / DWORD(b->image.width()))))[i % DWORD(b->image.width())];
+        QRgb c = reinterpret_cast<const QRgb*>(
+            b->image.constScanLine(int(i / DWORD(b->image.width()))))[i % DWORD(b->image.width())];
         out[i * 4] = BYTE(qBlue(c));
         out[i * 4 + 1] = BYTE(qGreen(c));
         out[i * 4 + 2] = BYTE(qRed(c));
@@ -481,14 +585,15 @@ int RegionKind(const QRegion& r)
         return NULLREGION;
     return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
-}  // namespace mvgdi
+} // namespace mvgdi
 using mvgdi::RegionKind;
 
 namespace {
 QRegion ShapeRegion(const mvgdi::Convex& c)
 {
     mvgdi::RegionBuilder b;
-    mvgdi::ConvexSpans(c, -mvgdi::kRowLimit, mvgdi::kRowLimit, [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
+    mvgdi::ConvexSpans(c, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
+                       [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
     return b.Finish();
 }
 QRegion RectRegion(long long l, long long t, long long r, long long b)
@@ -512,7 +617,7 @@ QRegion PolyRegion(const POINT* pts, const INT* counts, int polyCount, int mode)
         polys.push_back(std::move(poly));
     }
     mvgdi::RegionBuilder b;
-    mvgdi::PolygonSpans(polys, mode == WINDING, -mvgdi::kRowLimit, mvgdi::kRowLimit,
+    mvgdi::PolygonSpans(polys, mode == WINDING, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
                         [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
     return b.Finish();
 }
@@ -531,15 +636,24 @@ void Order(int& a, int& b)
     if (a > b)
         std::swap(a, b);
 }
-}  // namespace
 
-BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) { return AdoptRegion(this, RectRegion(x1, y1, x2, y2)); }
+int RgnClamp(int v)
+{
+    return int(std::clamp<long long>(v, -mvgdi::kCoordLimit, mvgdi::kCoordLimit));
+}
+} // namespace
+
+BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2)
+{
+    return AdoptRegion(this, RectRegion(x1, y1, x2, y2));
+}
 BOOL CRgn::CreateRectRgnIndirect(LPCRECT r)
 {
     return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : FALSE;
 }
 BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2)
 {
+    x1 = RgnClamp(x1), y1 = RgnClamp(y1), x2 = RgnClamp(x2), y2 = RgnClamp(y2);
     Order(x1, x2);
     Order(y1, y2);
     return AdoptRegion(this, ShapeRegion(mvgdi::EllipseShape(x1, y1, x2, y2)));
@@ -565,6 +679,7 @@ BOOL CRgn::CreatePolyPolygonRgn(const POINT* pts, const INT* counts, int polyCou
 }
 BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int x3, int y3)
 {
+    x1 = RgnClamp(x1), y1 = RgnClamp(y1), x2 = RgnClamp(x2), y2 = RgnClamp(y2);
     Order(x1, x2);
     Order(y1, y2);
     return AdoptRegion(this, ShapeRegion(mvgdi::RoundRectShape(x1, y1, x2, y2, x3, y3)));
@@ -584,23 +699,118 @@ int CRgn::CombineRgn(const CRgn* rgn1, const CRgn* rgn2, int mode)
 {
     return ::CombineRgn(*this, rgn1 ? HRGN(*rgn1) : nullptr, rgn2 ? HRGN(*rgn2) : nullptr, mode);
 }
-int CRgn::CopyRgn(const CRgn* src) { return CombineRgn(src, nullptr, RGN_COPY); }
+int CRgn::CopyRgn(const CRgn* src)
+{
+    return CombineRgn(src, nullptr, RGN_COPY);
+}
 BOOL CRgn::EqualRgn(const CRgn* rgn) const
 {
     auto *a = RgnOf(this), *b = RgnOf(rgn);
     return a && b && a->rgn == b->rgn;
 }
-int CRgn::OffsetRgn(int x, int y) { return ::OffsetRgn(*this, x, y); }
-int CRgn::OffsetRgn(POINT p) { return ::OffsetRgn(*this, p.x, p.y); }
-int CRgn::GetRgnBox(LPRECT r) const { return ::GetRgnBox(*this, r); }
-BOOL CRgn::PtInRegion(int x, int y) const { return ::PtInRegion(*this, x, y); }
-BOOL CRgn::PtInRegion(POINT p) const { return ::PtInRegion(*this, p.x, p.y); }
+int CRgn::OffsetRgn(int x, int y)
+{
+    return ::OffsetRgn(*this, x, y);
+}
+int CRgn::OffsetRgn(POINT p)
+{
+    return ::OffsetRgn(*this, p.x, p.y);
+}
+int CRgn::GetRgnBox(LPRECT r) const
+{
+    return ::GetRgnBox(*this, r);
+}
+BOOL CRgn::PtInRegion(int x, int y) const
+{
+    return ::PtInRegion(*this, x, y);
+}
+BOOL CRgn::PtInRegion(POINT p) const
+{
+    return ::PtInRegion(*this, p.x, p.y);
+}
 BOOL CRgn::RectInRegion(LPCRECT r) const
 {
     auto* o = RgnOf(this);
     if (!o || !r)
         return FALSE;
     return o->rgn.intersects(RectRegion(r->left, r->top, r->right, r->bottom)) ? TRUE : FALSE;
+}
+
+int CRgn::GetRegionData(LPRGNDATA data, int count) const
+{
+    return count < 0 ? 0 : int(::GetRegionData(*this, DWORD(count), data));
+}
+
+BOOL CRgn::CreateFromData(const XFORM* xForm, int count, const RGNDATA* data)
+{
+    HRGN h = count < 0 ? nullptr : ExtCreateRegion(xForm, DWORD(count), data);
+    if (!h)
+        return FALSE;
+    DeleteObject();
+    m_hObject = h;
+    static_cast<mvgdi::Obj*>(m_hObject)->owner = this;
+    return TRUE;
+}
+
+DWORD GetRegionData(HRGN rgn, DWORD count, LPRGNDATA data)
+{
+    auto* o = mvgdi::LookupAs<mvgdi::RgnObj>(rgn, OBJ_REGION);
+    if (!o)
+        return 0;
+    DWORD n = DWORD(o->rgn.rectCount());
+    DWORD need = DWORD(sizeof(RGNDATAHEADER)) + n * DWORD(sizeof(RECT));
+    if (!data)
+        return need;
+    if (count < need)
+        return 0;
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = n;
+    data->rdh.nRgnSize = n * DWORD(sizeof(RECT));
+    data->rdh.rcBound = o->rgn.isEmpty() ? RECT{0, 0, 0, 0} : MvFromQRect(o->rgn.boundingRect());
+    RECT* out = reinterpret_cast<RECT*>(data->Buffer);
+    DWORD i = 0;
+    for (const QRect& q : o->rgn)
+        out[i++] = MvFromQRect(q);
+    return count;
+}
+
+HRGN ExtCreateRegion(const XFORM* xf, DWORD count, const RGNDATA* data)
+{
+    if (!data || count < sizeof(RGNDATAHEADER) || data->rdh.dwSize != sizeof(RGNDATAHEADER) ||
+        data->rdh.iType != RDH_RECTANGLES)
+        return nullptr;
+    if ((count - sizeof(RGNDATAHEADER)) / sizeof(RECT) < data->rdh.nCount)
+        return nullptr; // fewer rectangles than the header announces
+    const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+    auto map = [xf](double x, double y) {
+        if (!xf)
+            return QPointF(x, y);
+        return QPointF(xf->eM11 * x + xf->eM21 * y + xf->eDx, xf->eM12 * x + xf->eM22 * y + xf->eDy);
+    };
+    auto px = [](double v) {
+        return int(std::clamp(std::floor(v + 0.5), -double(mvgdi::kCoordLimit), double(mvgdi::kCoordLimit)));
+    };
+    bool axisAligned = !xf || (xf->eM12 == 0 && xf->eM21 == 0);
+    QRegion out;
+    if (axisAligned) {
+        for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+            QPointF a = map(rects[i].left, rects[i].top), b = map(rects[i].right, rects[i].bottom);
+            out |= RectRegion(px(a.x()), px(a.y()), px(b.x()), px(b.y()));
+        }
+    } else {
+        std::vector<std::vector<QPointF>> polys;
+        for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+            const RECT& r = rects[i];
+            polys.push_back(
+                {map(r.left, r.top), map(r.right, r.top), map(r.right, r.bottom), map(r.left, r.bottom)});
+        }
+        mvgdi::RegionBuilder b;
+        mvgdi::PolygonSpans(polys, true, -mvgdi::kRegionRowLimit, mvgdi::kRegionRowLimit,
+                            [&](int y, int x0, int x1) { b.Add(y, x0, x1); });
+        out = b.Finish();
+    }
+    return MvCreateRgn(out);
 }
 
 // ---- palettes ------------------------------------------------------------------------------------------
@@ -630,7 +840,10 @@ UINT CPalette::GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* entries) 
 
 // ---- handle functions ------------------------------------------------------------------------------
 
-HGDIOBJ GetStockObject(int index) { return mvgdi::StockObject(index); }
+HGDIOBJ GetStockObject(int index)
+{
+    return mvgdi::StockObject(index);
+}
 
 BOOL DeleteObject(HGDIOBJ h)
 {
@@ -639,7 +852,7 @@ BOOL DeleteObject(HGDIOBJ h)
         return FALSE;
     o->ownerDeleted = true;
     o->owner = nullptr;
-    mvgdi::Release(o);  // a context that still has it selected keeps it alive
+    mvgdi::Release(o); // a context that still has it selected keeps it alive
     return TRUE;
 }
 
@@ -769,33 +982,33 @@ int GetRgnBox(HRGN rgn, LPRECT rect)
 COLORREF GetSysColor(int index)
 {
     static const COLORREF colors[] = {
-        RGB(192, 192, 192),  // scroll bar
-        RGB(0, 128, 128),    // desktop
-        RGB(0, 0, 128),      // active caption
-        RGB(128, 128, 128),  // inactive caption
-        RGB(192, 192, 192),  // menu
-        RGB(255, 255, 255),  // window
-        RGB(0, 0, 0),        // window frame
-        RGB(0, 0, 0),        // menu text
-        RGB(0, 0, 0),        // window text
-        RGB(255, 255, 255),  // caption text
-        RGB(192, 192, 192),  // active border
-        RGB(192, 192, 192),  // inactive border
-        RGB(128, 128, 128),  // application workspace
-        RGB(0, 0, 128),      // highlight
-        RGB(255, 255, 255),  // highlight text
-        RGB(192, 192, 192),  // button face
-        RGB(128, 128, 128),  // button shadow
-        RGB(128, 128, 128),  // grey text
-        RGB(0, 0, 0),        // button text
-        RGB(192, 192, 192),  // inactive caption text
-        RGB(255, 255, 255),  // button highlight
-        RGB(0, 0, 0),        // 3-D dark shadow
-        RGB(223, 223, 223),  // 3-D light
-        RGB(0, 0, 0),        // info text
-        RGB(255, 255, 225),  // info background
-        RGB(180, 180, 180),  // (unused)
-        RGB(0, 0, 255),      // hot light
+        RGB(192, 192, 192), // scroll bar
+        RGB(0, 128, 128),   // desktop
+        RGB(0, 0, 128),     // active caption
+        RGB(128, 128, 128), // inactive caption
+        RGB(192, 192, 192), // menu
+        RGB(255, 255, 255), // window
+        RGB(0, 0, 0),       // window frame
+        RGB(0, 0, 0),       // menu text
+        RGB(0, 0, 0),       // window text
+        RGB(255, 255, 255), // caption text
+        RGB(192, 192, 192), // active border
+        RGB(192, 192, 192), // inactive border
+        RGB(128, 128, 128), // application workspace
+        RGB(0, 0, 128),     // highlight
+        RGB(255, 255, 255), // highlight text
+        RGB(192, 192, 192), // button face
+        RGB(128, 128, 128), // button shadow
+        RGB(128, 128, 128), // grey text
+        RGB(0, 0, 0),       // button text
+        RGB(192, 192, 192), // inactive caption text
+        RGB(255, 255, 255), // button highlight
+        RGB(0, 0, 0),       // 3-D dark shadow
+        RGB(223, 223, 223), // 3-D light
+        RGB(0, 0, 0),       // info text
+        RGB(255, 255, 225), // info background
+        RGB(180, 180, 180), // (unused)
+        RGB(0, 0, 255),     // hot light
     };
     if (index < 0 || index >= int(sizeof(colors) / sizeof(colors[0])))
         return 0;

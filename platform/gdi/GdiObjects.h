@@ -2,19 +2,18 @@
 // object stays alive while a device context has it selected, even after its wrapper deleted it.
 #pragma once
 
-#include "platform/gdi/GdiDefs.h"
-#if __has_include("platform/base/Object.h")
 #include "platform/base/Object.h"
-#define MV_GDI_HAS_COBJECT 1
-#endif
+#include "platform/gdi/GdiDefs.h"
 
 class CDC;
 
-class CGdiObject
-#ifdef MV_GDI_HAS_COBJECT
-    : public CObject
-#endif
-{
+struct COLORMAP {
+    COLORREF from;
+    COLORREF to;
+};
+using LPCOLORMAP = COLORMAP*;
+
+class CGdiObject : public CObject {
 public:
     HGDIOBJ m_hObject = nullptr;
 
@@ -88,7 +87,16 @@ public:
     BOOL CreateBitmapIndirect(const BITMAP* bitmap);
     // A colour bitmap for the device (always colour, also for a memory context).
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
-    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height) { return CreateCompatibleBitmap(dc, width, height); }
+    BOOL CreateDiscardableBitmap(CDC* dc, int width, int height)
+    {
+        return CreateCompatibleBitmap(dc, width, height);
+    }
+    // A bitmap of the current resource module, by number or name.
+    BOOL LoadBitmap(UINT id);
+    BOOL LoadBitmap(LPCTSTR name);
+    // The same with the button colours (black, greys, white) replaced by the system's, or by
+    // the pairs of colorMap.
+    BOOL LoadMappedBitmap(UINT id, UINT flags = 0, const COLORMAP* colorMap = nullptr, int mapSize = 0);
     int GetBitmap(BITMAP* bitmap) const;
     DWORD GetBitmapBits(DWORD count, LPVOID bits) const;
     DWORD SetBitmapBits(DWORD count, const void* bits);
@@ -116,6 +124,11 @@ public:
     BOOL PtInRegion(int x, int y) const;
     BOOL PtInRegion(POINT point) const;
     BOOL RectInRegion(LPCRECT rect) const;
+    // The region as rectangles: the size needed when data is null, count on success, 0 when
+    // count is too small.
+    int GetRegionData(LPRGNDATA data, int count) const;
+    // A region from rectangles, each mapped by xForm when given (scaling, moving, turning).
+    BOOL CreateFromData(const XFORM* xForm, int count, const RGNDATA* data);
     operator HRGN() const { return reinterpret_cast<HRGN>(m_hObject); }
     static CRgn* FromHandle(HRGN hRgn);
 };
@@ -154,6 +167,8 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int combineMode);
 int OffsetRgn(HRGN rgn, int x, int y);
 BOOL PtInRegion(HRGN rgn, int x, int y);
 int GetRgnBox(HRGN rgn, LPRECT rect);
+DWORD GetRegionData(HRGN rgn, DWORD count, LPRGNDATA data);
+HRGN ExtCreateRegion(const XFORM* xForm, DWORD count, const RGNDATA* data);
 
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);

@@ -9,10 +9,10 @@ namespace mvgdi {
 struct MetaObj : Obj {
     std::vector<Command> commands;
     bool hasFrame = false;
-    QRect frame;  // device pixels of the reference context
+    QRect frame; // device pixels of the reference context
     MetaObj() : Obj(OBJ_ENHMETAFILE) {}
 };
-}  // namespace mvgdi
+} // namespace mvgdi
 
 BOOL CMetaFileDC::CreateEnhanced(CDC* refDC, LPCTSTR fileName, LPCRECT bounds, LPCTSTR)
 {
@@ -38,13 +38,10 @@ BOOL CMetaFileDC::CreateEnhanced(CDC* refDC, LPCTSTR fileName, LPCRECT bounds, L
         QPoint b(px(bounds->right, c.logPixelsX), px(bounds->bottom, c.logPixelsY));
         d->refCaps.horzRes = std::abs(b.x() - a.x());
         d->refCaps.vertRes = std::abs(b.y() - a.y());
-        d->commands.clear();
-        // Remember the frame in the first slot's absence: kept beside the commands at close.
-        d->playDx = a.x();
-        d->playDy = a.y();
-        d->playSx = std::max(1, std::abs(b.x() - a.x()));
-        d->playSy = std::max(1, std::abs(b.y() - a.y()));
-        d->playClip = QRegion(QRect(a, b).normalized());
+        QRect frame = QRect(a, b - QPoint(1, 1)).normalized();
+        if (frame.isEmpty())
+            frame.setSize(QSize(std::max(1, frame.width()), std::max(1, frame.height())));
+        d->recordFrame = frame;
     }
     return TRUE;
 }
@@ -57,15 +54,18 @@ HENHMETAFILE CMetaFileDC::CloseEnhanced()
     auto* m = new mvgdi::MetaObj;
     mvgdi::Register(m);
     m->commands = std::move(d->commands);
-    if (d->playClip) {
+    if (d->recordFrame) {
         m->hasFrame = true;
-        m->frame = QRect(QPoint(int(d->playDx), int(d->playDy)), QSize(int(d->playSx), int(d->playSy)));
+        m->frame = *d->recordFrame;
     }
     DeleteDC();
     return reinterpret_cast<HENHMETAFILE>(static_cast<mvgdi::Obj*>(m));
 }
 
-HMETAFILE CMetaFileDC::Close() { return reinterpret_cast<HMETAFILE>(CloseEnhanced()); }
+HMETAFILE CMetaFileDC::Close()
+{
+    return reinterpret_cast<HMETAFILE>(CloseEnhanced());
+}
 
 namespace {
 BOOL MetaPlay(HDC hdc, mvgdi::MetaObj* m, const RECT* rect)
@@ -115,7 +115,7 @@ BOOL MetaPlay(HDC hdc, mvgdi::MetaObj* m, const RECT* rect)
     d->playClip = oclip;
     return TRUE;
 }
-}  // namespace
+} // namespace
 
 BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, LPCRECT rect)
 {
@@ -127,5 +127,11 @@ BOOL PlayMetaFile(HDC hdc, HMETAFILE hmf)
     return MetaPlay(hdc, mvgdi::LookupAs<mvgdi::MetaObj>(hmf, OBJ_ENHMETAFILE), nullptr);
 }
 
-BOOL DeleteEnhMetaFile(HENHMETAFILE hmf) { return DeleteObject(hmf); }
-BOOL DeleteMetaFile(HMETAFILE hmf) { return DeleteObject(hmf); }
+BOOL DeleteEnhMetaFile(HENHMETAFILE hmf)
+{
+    return DeleteObject(hmf);
+}
+BOOL DeleteMetaFile(HMETAFILE hmf)
+{
+    return DeleteObject(hmf);
+}

@@ -21,11 +21,11 @@ struct MvDeviceCaps {
     int technology = DT_RASDISPLAY;
     int logPixelsX = 96;
     int logPixelsY = 96;
-    int horzRes = 0;         // printable width in pixels
-    int vertRes = 0;         // printable height in pixels
-    int horzSizeMM = 0;      // printable width in millimetres (from the pixels and the resolution when 0)
+    int horzRes = 0;    // printable width in pixels
+    int vertRes = 0;    // printable height in pixels
+    int horzSizeMM = 0; // printable width in millimetres (from the pixels and the resolution when 0)
     int vertSizeMM = 0;
-    int physicalWidth = 0;   // whole sheet in pixels (printers)
+    int physicalWidth = 0; // whole sheet in pixels (printers)
     int physicalHeight = 0;
     int physicalOffsetX = 0; // unprintable margin in pixels (printers)
     int physicalOffsetY = 0;
@@ -38,13 +38,21 @@ struct MvDeviceCaps {
 struct MvSurface {
     QImage* image = nullptr;
     std::recursive_mutex* lock = nullptr;
-    QPoint origin;                   // image pixel of the context's device point (0, 0)
-    std::optional<QRegion> clip;     // device coordinates; nothing outside it is ever touched
-    HWND hwnd = nullptr;             // answered by WindowFromDC
-    bool printing = false;           // the context's m_bPrinting
+    QPoint origin;               // image pixel of the context's device point (0, 0)
+    std::optional<QRegion> clip; // device coordinates; nothing outside it is ever touched
+    HWND hwnd = nullptr;         // answered by WindowFromDC
+    bool printing = false;       // the context's m_bPrinting
     MvDeviceCaps caps;
     // Called after drawing with the touched part of the image (image coordinates), lock held.
     std::function<void(const QRect&)> changed;
+
+    // A printer surface runs the print job (CDC::StartDoc ... EndDoc); results as the platform's:
+    // > 0 (a job number for StartDoc) on success, SP_ERROR or <= 0 on failure.
+    virtual int StartDoc(const char* docName, const char* output) { return SP_ERROR; }
+    virtual int StartPage() { return SP_ERROR; }
+    virtual int EndPage() { return SP_ERROR; }
+    virtual int EndDoc() { return SP_ERROR; }
+    virtual int AbortDoc() { return SP_ERROR; }
 
     virtual ~MvSurface() = default;
 };
@@ -53,14 +61,23 @@ struct MvSurface {
 std::shared_ptr<MvSurface> MvGetSurface(HDC hdc);
 
 // Creates printer contexts for CDC::CreateDC (installed by the printing layer).
-using MvCreateDcHook = std::function<std::shared_ptr<MvSurface>(const char* driver, const char* device,
-                                                                const char* output)>;
+using MvCreateDcHook =
+    std::function<std::shared_ptr<MvSurface>(const char* driver, const char* device, const char* output)>;
 void MvSetCreateDcHook(MvCreateDcHook hook);
 
 // ---- conversions ---------------------------------------------------------------------------------
-inline QColor MvToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-inline COLORREF MvFromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
-inline QRect MvToQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+inline QColor MvToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+inline COLORREF MvFromQColor(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
+inline QRect MvToQRect(const RECT& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
 inline RECT MvFromQRect(const QRect& r)
 {
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};

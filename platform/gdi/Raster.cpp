@@ -27,7 +27,8 @@ bool EllipseRow(long long l, long long t, long long r, long long b, long long y,
     long long dy = 2 * y + 1 - cy2;
     if (dy > b2 || dy < -b2)
         return false;
-    long double q = (long double)a2 * a2 * ((long double)b2 * b2 - (long double)dy * dy) / ((long double)b2 * b2);
+    long double q =
+        (long double)a2 * a2 * ((long double)b2 * b2 - (long double)dy * dy) / ((long double)b2 * b2);
     long double half = std::sqrt(std::max<long double>(q, 0));
     long long lo = (long long)std::ceil((cx2 - half - 1) / 2.0L);
     long long hi = (long long)std::floor((cx2 + half - 1) / 2.0L);
@@ -47,7 +48,10 @@ bool EllipseRow(long long l, long long t, long long r, long long b, long long y,
     return true;
 }
 
-int ClampRow(long long v) { return int(std::clamp<long long>(v, -kRowLimit, kRowLimit)); }
+int ClampRow(long long v)
+{
+    return int(std::clamp<long long>(v, -kRowLimit, kRowLimit));
+}
 
 struct Interval {
     long long a, b;
@@ -70,7 +74,7 @@ void EmitMerged(std::vector<Interval>& v, int y, const SpanFn& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 Convex RectShape(long long l, long long t, long long r, long long b)
 {
@@ -111,7 +115,7 @@ Convex RoundRectShape(long long l, long long t, long long r, long long b, long l
     c.bottom = ClampRow(b - 1);
     c.row = [l, t, r, b, ew, eh](int y, long long& x0, long long& x1) {
         long long yy = y;
-        long long ct, cb;  // corner ellipse box rows
+        long long ct, cb; // corner ellipse box rows
         if (2 * yy + 1 < 2 * t + eh) {
             ct = t;
             cb = t + eh;
@@ -225,16 +229,26 @@ void PolygonSpans(const std::vector<std::vector<QPointF>>& polys, bool winding, 
         return;
     int y0 = std::max<long long>(yMin, ClampRow((long long)std::floor(minY) - 1));
     int y1 = std::min<long long>(yMax, ClampRow((long long)std::ceil(maxY) + 1));
+    // Edges by their upper end; the active list holds those that the current row may cross.
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& p, const Edge& q) { return std::min(p.y0, p.y1) < std::min(q.y0, q.y1); });
+    std::vector<const Edge*> active;
+    size_t next = 0;
     std::vector<std::pair<double, int>> xs;
     std::vector<Interval> v;
     for (int y = y0; y <= y1; ++y) {
         double yc = y + 0.5;
+        while (next < edges.size() && std::min(edges[next].y0, edges[next].y1) <= yc)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [yc](const Edge* e) { return std::max(e->y0, e->y1) <= yc; }),
+                     active.end());
         xs.clear();
-        for (const Edge& e : edges) {
-            double lo = std::min(e.y0, e.y1), hi = std::max(e.y0, e.y1);
+        for (const Edge* e : active) {
+            double lo = std::min(e->y0, e->y1), hi = std::max(e->y0, e->y1);
             if (yc < lo || yc >= hi)
                 continue;
-            xs.emplace_back(e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+            xs.emplace_back(e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
         }
         if (xs.empty())
             continue;
@@ -328,13 +342,13 @@ void Mask::Subtract(const Mask& other)
 std::vector<int> DashPattern(int penStyle)
 {
     switch (penStyle) {
-    case 1:  // PS_DASH
+    case 1: // PS_DASH
         return {18, 6};
-    case 2:  // PS_DOT
+    case 2: // PS_DOT
         return {3, 3};
-    case 3:  // PS_DASHDOT
+    case 3: // PS_DASHDOT
         return {9, 6, 3, 6};
-    case 4:  // PS_DASHDOTDOT
+    case 4: // PS_DASHDOTDOT
         return {9, 3, 3, 3, 3, 3};
     default:
         return {};
@@ -408,7 +422,8 @@ void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
             long long x0 = (long long)std::ceil(c.x() - half - 0.5);
             long long x1 = (long long)std::floor(c.x() + half - 0.5);
             if (x0 <= x1)
-                m.Span(y, int(std::clamp(x0, -kColLimit, kColLimit)), int(std::clamp(x1, -kColLimit, kColLimit)), v);
+                m.Span(y, int(std::clamp(x0, -kColLimit, kColLimit)),
+                       int(std::clamp(x1, -kColLimit, kColLimit)), v);
         }
     };
     disk(A);
@@ -421,4 +436,4 @@ void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
     PolygonSpans({{A + n, B + n, B - n, A - n}}, true, m.box.top(), m.box.bottom(), m.Painter(v));
 }
 
-}  // namespace mvgdi
+} // namespace mvgdi

@@ -18,6 +18,10 @@ using SpanFn = std::function<void(int y, int x0, int x1)>;
 
 // Rows are never produced outside this range, whatever the coordinates.
 constexpr int kRowLimit = 1 << 22;
+// Regions hold rows within this range only, and shapes are clamped to kCoordLimit: this bounds
+// the work and memory of absurd coordinates.
+constexpr int kRegionRowLimit = 1 << 18;
+constexpr long long kCoordLimit = 1LL << 30;
 
 // A convex shape given row by row (rectangle, ellipse, rounded rectangle), inclusive rows.
 struct Convex {
@@ -67,7 +71,8 @@ struct Mask {
     }
     uint8_t Get(int x, int y) const
     {
-        return box.contains(x, y) ? px[size_t(y - box.top()) * size_t(box.width()) + size_t(x - box.left())] : 0;
+        return box.contains(x, y) ? px[size_t(y - box.top()) * size_t(box.width()) + size_t(x - box.left())]
+                                  : 0;
     }
     void Span(int y, int x0, int x1, uint8_t v);
     SpanFn Painter(uint8_t v)
@@ -88,4 +93,4 @@ void ThinLine(Mask& m, QPoint a, QPoint b, const std::vector<int>& pattern, long
 // A line of width w (pixels) with round ends, centred on the pixel centres of a and b.
 void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v);
 
-}  // namespace mvgdi
+} // namespace mvgdi

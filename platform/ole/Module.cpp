@@ -1,5 +1,7 @@
 #include "platform/ole/Module.h"
 
+#include "platform/ole/ControlModule.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@ struct OleModule {
     void* base = nullptr;
     std::atomic<long> lockCount{0}; // live objects, factory references and server locks
     std::vector<COleObjectFactory*> factories;
+    std::vector<COleControlModule*> moduleObjects;
+    bool started = false;
 };
 
 } // namespace mvole
@@ -76,6 +80,45 @@ std::string CanonicalPath(LPCTSTR path)
     return ec ? std::string(path) : p.string();
 }
 
+// The record of a module opened by the loader, found through one of its entry points.
+mvole::OleModule* RecordOfHandle(void* h)
+{
+    for (const char* name : {"DllGetClassObject", "DllRegisterServer", "DllCanUnloadNow"})
+        if (void* sym = ::dlsym(h, name))
+            return RecordFor(sym);
+    return nullptr;
+}
+
+std::vector<COleControlModule*> ModuleObjectsOf(mvole::OleModule* m)
+{
+    Table& t = Modules();
+    std::lock_guard<std::mutex> guard(t.lock);
+    return m->moduleObjects;
+}
+
+// Runs the module objects' InitInstance once per load; false when one refuses.
+bool StartModuleObjects(void* h)
+{
+    mvole::OleModule* m = RecordOfHandle(h);
+    if (!m || m->started)
+        return true;
+    for (COleControlModule* app : ModuleObjectsOf(m))
+        if (!app->InitInstance())
+            return false;
+    m->started = true;
+    return true;
+}
+
+void EndModuleObjects(void* h)
+{
+    mvole::OleModule* m = RecordOfHandle(h);
+    if (!m || !m->started)
+        return;
+    for (COleControlModule* app : ModuleObjectsOf(m))
+        app->ExitInstance();
+    m->started = false;
+}
+
 // The loader's handle of a module file, opening it on first use; null when it does not load.
 void* Open(const std::string& path)
 {
@@ -85,12 +128,38 @@ void* Open(const std::string& path)
     if (it != l.handles.end())
         return it->second;
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (h)
-        l.handles[path] = h;
+    if (!h)
+        return nullptr;
+    if (!StartModuleObjects(h)) {
+        ::dlclose(h);
+        return nullptr;
+    }
+    l.handles[path] = h;
     return h;
 }
 
 } // namespace mvole_module
+
+void mvole::RegisterModuleObject(COleControlModule* pModule)
+{
+    mvole::OleModule* m = mvole_module::RecordFor(pModule);
+    if (!m)
+        return;
+    auto& t = mvole_module::Modules();
+    std::lock_guard<std::mutex> guard(t.lock);
+    m->moduleObjects.push_back(pModule);
+}
+
+void mvole::UnregisterModuleObject(COleControlModule* pModule)
+{
+    mvole::OleModule* m = mvole_module::RecordFor(pModule);
+    if (!m)
+        return;
+    auto& t = mvole_module::Modules();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto& v = m->moduleObjects;
+    v.erase(std::remove(v.begin(), v.end(), pModule), v.end());
+}
 
 HINSTANCE AfxOleModuleFromAddress(const void* address)
 {
@@ -149,6 +218,7 @@ void CoFreeUnusedLibraries()
     for (auto it = l.handles.begin(); it != l.handles.end();) {
         auto canUnload = reinterpret_cast<LPFNCANUNLOADNOW>(::dlsym(it->second, "DllCanUnloadNow"));
         if (canUnload && canUnload() == S_OK) {
+            mvole_module::EndModuleObjects(it->second);
             ::dlclose(it->second);
             it = l.handles.erase(it);
         } else {

@@ -14,6 +14,14 @@ constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
 constexpr DWORD CLSCTX_ALL = 0x17;
 
+class COleControlModule;
+namespace mvole {
+// Module objects announce themselves (from their constructors) so the loader can start and end
+// them with their module.
+void RegisterModuleObject(COleControlModule* pModule);
+void UnregisterModuleObject(COleControlModule* pModule);
+} // namespace mvole
+
 // Entry points a module exports, looked up by these names.
 using LPFNGETCLASSOBJECT = HRESULT (*)(REFCLSID, REFIID, LPVOID*);
 using LPFNCANUNLOADNOW = HRESULT (*)();

@@ -303,6 +303,7 @@ public:
         return WriteFile(m_root->path, bytes.data(), bytes.size());
     }
     CString GetFilePath() const override { return m_isRoot ? CString(m_root->path) : CString(); }
+    const Node& GetNode() const { return *m_node; }
     HRESULT SetFilePath(LPCTSTR path) override
     {
         if (!m_isRoot)
@@ -503,7 +504,48 @@ bool ReadChildren(GsfInfile* dir, Node& node)
     return true;
 }
 
+bool ParseBytes(const guint8* data, size_t size, Node& node)
+{
+    InitGsf();
+    GsfInput* in = gsf_input_memory_new(data, static_cast<gsf_off_t>(size), FALSE);
+    GError* err = nullptr;
+    GsfInfile* ole = gsf_infile_msole_new(in, &err);
+    if (err)
+        g_error_free(err);
+    node.isStorage = true;
+    bool ok = ole && ReadChildren(ole, node);
+    if (ole)
+        g_object_unref(ole);
+    g_object_unref(in);
+    return ok;
+}
+
 } // namespace mvole_storage
+
+HRESULT StgSaveToBytes(IStorage* pStg, std::vector<BYTE>* pBytes)
+{
+    auto* stg = dynamic_cast<mvole_storage::Storage*>(pStg);
+    if (!stg || !pBytes)
+        return STG_E_INVALIDPOINTER;
+    std::vector<guint8> bytes;
+    HRESULT hr = mvole_storage::Serialize(stg->GetNode(), &bytes);
+    if (SUCCEEDED(hr))
+        pBytes->assign(bytes.begin(), bytes.end());
+    return hr;
+}
+
+HRESULT StgOpenFromBytes(const BYTE* pBytes, size_t cb, IStorage** ppstgOpen)
+{
+    using namespace mvole_storage;
+    if (!ppstgOpen || (!pBytes && cb))
+        return STG_E_INVALIDPOINTER;
+    *ppstgOpen = nullptr;
+    auto node = std::make_shared<Node>();
+    if (!ParseBytes(pBytes, cb, *node))
+        return STG_E_INVALIDHEADER;
+    *ppstgOpen = new Storage(node, std::make_shared<Root>(), true, true);
+    return S_OK;
+}
 
 HRESULT StgCreateDocfile(LPCTSTR pwcsName, DWORD grfMode, DWORD, IStorage** ppstgOpen)
 {
@@ -555,19 +597,8 @@ HRESULT StgOpenStorage(LPCTSTR pwcsName, IStorage*, DWORD grfMode, void*, DWORD,
     if (done != bytes.size())
         return STG_E_READFAULT;
 
-    InitGsf();
-    GsfInput* in = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
-    GError* err = nullptr;
-    GsfInfile* ole = gsf_infile_msole_new(in, &err);
-    if (err)
-        g_error_free(err);
     auto node = std::make_shared<Node>();
-    node->isStorage = true;
-    bool ok = ole && ReadChildren(ole, *node);
-    if (ole)
-        g_object_unref(ole);
-    g_object_unref(in);
-    if (!ok)
+    if (!ParseBytes(bytes.data(), bytes.size(), *node))
         return STG_E_INVALIDHEADER;
     auto root = std::make_shared<Root>();
     root->path = pwcsName;

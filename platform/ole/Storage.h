@@ -89,6 +89,10 @@ HRESULT StgCreateDocfile(LPCTSTR pwcsName, DWORD grfMode, DWORD reserved, IStora
 // for a file that is not a readable compound file.
 HRESULT StgOpenStorage(LPCTSTR pwcsName, IStorage* pstgPriority, DWORD grfMode, void* snbExclude,
                        DWORD reserved, IStorage** ppstgOpen);
+// A storage and everything below it as the bytes of a compound file, and back: how an object's
+// state travels inside another archive.
+HRESULT StgSaveToBytes(IStorage* pStg, std::vector<BYTE>* pBytes);
+HRESULT StgOpenFromBytes(const BYTE* pBytes, size_t cb, IStorage** ppstgOpen);
 // Whether the file begins like a compound file.
 HRESULT StgIsStorageFile(LPCTSTR pwcsName);
 // Writes the storage's class id / reads it.

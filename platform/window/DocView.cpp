@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -227,7 +228,9 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
         ar.Close();
         file.Flush();
         file.Close();
-        CFile::Rename(temp, target);
+        // Replaces the earlier file in one step (a rename that, unlike CFile::Rename, may overwrite).
+        if (::rename(temp.GetString(), target.GetString()) != 0)
+            AfxThrowFileException(CFileException::OsErrorToException(errno), errno, target);
     } catch (CException* e) {
         file.Abort();
         try {
@@ -656,8 +659,20 @@ END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
 
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hAccelTable &&
+        ::TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg))
+        return TRUE;
+    return CWnd::PreTranslateMessage(pMsg);
+}
+
 CFrameWnd::~CFrameWnd()
 {
+    if (m_hAccelTable)
+        ::DestroyAcceleratorTable(m_hAccelTable);
+    if (m_hMenuDefault && ::IsMenu(m_hMenuDefault))
+        ::DestroyMenu(m_hMenuDefault);
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
 }
@@ -674,9 +689,11 @@ BOOL CFrameWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwSt
                        CWnd* pParentWnd, LPCTSTR, DWORD dwExStyle, CCreateContext* pContext)
 {
     m_strTitle = lpszWindowName ? lpszWindowName : "";
-    int cx = rect.right - rect.left, cy = rect.bottom - rect.top;
-    if (rect.left == CW_USEDEFAULT)
-        cx = cy = CW_USEDEFAULT;
+    int cx = CW_USEDEFAULT, cy = CW_USEDEFAULT;
+    if (rect.left != CW_USEDEFAULT) {
+        cx = rect.right - rect.left;
+        cy = rect.bottom - rect.top;
+    }
     return CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE & ~FWS_PREFIXTITLE,
                     rect.left, rect.top, cx, cy, pParentWnd ? pParentWnd->m_hWnd : nullptr, m_hMenuDefault,
                     pContext);
@@ -686,9 +703,19 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 {
     m_nIDHelp = nIDResource;
     CWinApp* app = AfxGetApp();
+    // The title is the first part of the resource string; the menu and keys share its number.
+    CString strings;
+    if (m_strTitle.IsEmpty() && strings.LoadString(nIDResource)) {
+        std::string all(strings.GetString());
+        m_strTitle = CString(all.substr(0, all.find('\n')));
+    }
     if (m_strTitle.IsEmpty())
         m_strTitle = app && app->m_pszAppName ? app->m_pszAppName : "";
     m_bAddToTitle = (dwDefaultStyle & FWS_ADDTOTITLE) != 0;
+    if (!m_hMenuDefault)
+        m_hMenuDefault = ::LoadMenu(nullptr, MAKEINTRESOURCE(nIDResource));
+    if (!m_hAccelTable)
+        m_hAccelTable = ::LoadAccelerators(nullptr, MAKEINTRESOURCE(nIDResource));
     if (!Create(nullptr, m_strTitle, dwDefaultStyle, rectDefault, pParentWnd, nullptr, 0, pContext))
         return FALSE;
     return TRUE;
@@ -822,9 +849,10 @@ void CFrameWnd::OnClose()
     if (app && app->m_pMainWnd == this) {
         if (!doc && !app->SaveAllModified())
             return;
+        HWND self = m_hWnd;
         app->CloseAllDocuments(FALSE);
-        // Closing the documents destroys their frames, this one among them.
-        if (!::IsWindow(m_hWnd))
+        // Closing the documents destroys their frames, this one among them (and deletes it).
+        if (!::IsWindow(self))
             return;
     }
     DestroyWindow();
@@ -907,6 +935,7 @@ CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeC
                            CRuntimeClass* pViewClass)
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass)
 {
+    m_strDocStrings.LoadString(nIDResource);
 }
 
 CDocTemplate::~CDocTemplate() = default;
@@ -1109,12 +1138,49 @@ void CRecentFileList::Add(LPCTSTR lpszPathName)
     m_names.insert(m_names.begin(), path);
     if (GetCount() > m_nSize)
         m_names.resize(static_cast<size_t>(m_nSize));
+    // Kept in the settings at once, so the list survives a run that does not end normally.
+    WriteList();
 }
 
 void CRecentFileList::Remove(int nIndex)
 {
     if (nIndex >= 0 && nIndex < GetCount())
         m_names.erase(m_names.begin() + nIndex);
+    WriteList();
+}
+
+namespace {
+
+CString MruEntryName(const CString& format, int n)
+{
+    char entry[64];
+    std::snprintf(entry, sizeof entry, format.IsEmpty() ? "File%d" : format.GetString(), n);
+    return CString(entry);
+}
+
+}  // namespace
+
+void CRecentFileList::ReadList()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    m_names.clear();
+    for (int i = 0; i < m_nSize; ++i) {
+        CString path = app->GetProfileString(m_strSectionName, MruEntryName(m_strEntryFormat, i + 1), "");
+        if (!path.IsEmpty() && std::find(m_names.begin(), m_names.end(), path) == m_names.end())
+            m_names.push_back(path);
+    }
+}
+
+void CRecentFileList::WriteList()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app || m_nSize == 0)
+        return;
+    for (int i = 0; i < m_nSize; ++i)
+        app->WriteProfileString(m_strSectionName, MruEntryName(m_strEntryFormat, i + 1),
+                                i < GetCount() ? m_names[static_cast<size_t>(i)].GetString() : nullptr);
 }
 
 void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
@@ -1220,6 +1286,16 @@ CDocument* CWinApp::OpenDocumentFile(LPCTSTR lpszFileName)
     if (m_templates.empty())
         return nullptr;
     return m_templates.front()->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
+    if (nMaxMRU == 0)
+        return;
+    m_pRecentFileList = new CRecentFileList(0, "Recent File List", "File%d", static_cast<int>(nMaxMRU));
+    m_pRecentFileList->ReadList();
 }
 
 void CWinApp::AddToRecentFileList(LPCTSTR lpszPathName)

@@ -202,8 +202,11 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PostNcDestroy() override;
+    // Keys of the frame's accelerator table become commands.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     HMENU m_hMenuDefault = nullptr;
+    HACCEL m_hAccelTable = nullptr;
     UINT m_nIDHelp = 0;
     BOOL m_bAutoMenuEnable = TRUE;
     CString m_strTitle;
@@ -289,6 +292,9 @@ public:
     virtual void Remove(int nIndex);
     // Shows the entries as menu items from the command's item on (or its text, grayed, when empty).
     virtual void UpdateMenu(CCmdUI* pCmdUI);
+    // The list in the application's settings (section, entries "File1" … by the entry format).
+    virtual void ReadList();
+    virtual void WriteList();
 
     UINT m_nStart;
     CString m_strSectionName;

@@ -1,6 +1,9 @@
 // Keyboard state, characters from keys, focus, capture and cursors.
 #include <QApplication>
+#include <QByteArray>
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QVariant>
 #include <QGuiApplication>
 #include <QWidget>
@@ -8,6 +11,7 @@
 #include <array>
 #include <map>
 
+#include "platform/base/Resource.h"
 #include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
 
@@ -29,7 +33,7 @@ std::array<std::string, 256> g_keyText;
 unsigned g_nextKeySlot = 0;
 
 struct CursorRec {
-    Qt::CursorShape shape;
+    QCursor cursor;
 };
 std::mutex g_cursorMutex;
 std::map<HCURSOR, CursorRec>& Cursors()
@@ -49,13 +53,13 @@ void ApplyCursor()
     auto rec = FindWnd(h);
     if (!rec || !rec->client)
         return;
-    Qt::CursorShape shape = Qt::BlankCursor;
+    QCursor cursor(Qt::BlankCursor);
     if (g_currentCursor && g_cursorShowCount >= 0) {
         std::lock_guard<std::mutex> g(g_cursorMutex);
         auto it = Cursors().find(g_currentCursor);
-        shape = it != Cursors().end() ? it->second.shape : Qt::ArrowCursor;
+        cursor = it != Cursors().end() ? it->second.cursor : QCursor(Qt::ArrowCursor);
     }
-    rec->client->setCursor(QCursor(shape));
+    rec->client->setCursor(cursor);
 }
 
 }  // namespace
@@ -252,20 +256,29 @@ CWnd* CWnd::GetActiveWindow() { return CWnd::FromHandle(::GetActiveWindow()); }
 CWnd* CWnd::GetForegroundWindow() { return GetActiveWindow(); }
 BOOL CWnd::SetForegroundWindow() { return SetActiveWindow() != nullptr || ::GetActiveWindow() == m_hWnd; }
 
+void mvwin::NoteActivated(HWND h)
+{
+    HWND old = g_active.exchange(h);
+    if (old == h)
+        return;
+    if (old && ::IsWindow(old))
+        ::SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
+    if (h && ::IsWindow(h))
+        ::SendMessage(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+}
+
 CWnd* CWnd::SetActiveWindow()
 {
     CWnd* top = GetTopLevelParent();
     if (!top)
         return nullptr;
     HWND h = top->m_hWnd;
-    HWND old = mvwin::g_active.exchange(h);
-    if (old == h)
-        return CWnd::FromHandle(old);
-    if (old && ::IsWindow(old))
-        ::SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
-    ::SendMessage(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    HWND old = mvwin::g_active.load();
+    mvwin::NoteActivated(h);
     auto rec = mvwin::FindWnd(h);
-    if (rec && rec->outer && rec->outer->isVisible() && mvwin::IsGuiThread())
+    // The toolkit is asked only when it does not agree yet; its answer comes back as an event.
+    if (rec && rec->outer && rec->outer->isVisible() && mvwin::IsGuiThread() &&
+        QApplication::activeWindow() != rec->outer)
         rec->outer->activateWindow();
     return CWnd::FromHandle(old);
 }
@@ -319,10 +332,62 @@ BOOL SetCursorPos(int x, int y)
     return TRUE;
 }
 
+namespace mvwin {
+namespace {
+
+// A cursor file: the image of its first entry and that entry's hot spot.
+HCURSOR CursorFromFile(const BYTE* data, size_t size)
+{
+    constexpr size_t kDirSize = 6, kEntrySize = 16;
+    if (!data || size < kDirSize + kEntrySize)
+        return nullptr;
+    auto le16 = [&](size_t at) { return static_cast<int>(data[at] | (data[at + 1] << 8)); };
+    int hotX = le16(kDirSize + 4), hotY = le16(kDirSize + 6);
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The icon reader takes cursor files once they are marked as icons.
+    bytes[2] = 1;
+    QImage img = QImage::fromData(bytes, "ICO");
+    if (img.isNull())
+        return nullptr;
+    auto* token = new int(0);
+    auto h = reinterpret_cast<HCURSOR>(token);
+    std::lock_guard<std::mutex> g(g_cursorMutex);
+    Cursors()[h] = CursorRec{QCursor(QPixmap::fromImage(img), hotX, hotY)};
+    return h;
+}
+
+std::map<std::pair<HINSTANCE, UINT>, HCURSOR>& ModuleCursors()
+{
+    static auto* cursors = new std::map<std::pair<HINSTANCE, UINT>, HCURSOR>;
+    return *cursors;
+}
+
+}  // namespace
+}  // namespace mvwin
+
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
 {
-    if (hInstance || !IS_INTRESOURCE(lpCursorName))
-        return nullptr;  // cursors of resource modules: see the resource layer
+    if (!IS_INTRESOURCE(lpCursorName))
+        return nullptr;
+    if (hInstance) {
+        UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpCursorName));
+        {
+            std::lock_guard<std::mutex> g(mvwin::g_cursorMutex);
+            auto it = mvwin::ModuleCursors().find({hInstance, id});
+            if (it != mvwin::ModuleCursors().end())
+                return it->second;
+        }
+        MvDataResource res;
+        if (!MvFindCursor(hInstance, id, &res))
+            return nullptr;
+        mvwin::EnsureToolkit();
+        HCURSOR h = mvwin::CursorFromFile(res.data, res.size);
+        if (h) {
+            std::lock_guard<std::mutex> g(mvwin::g_cursorMutex);
+            mvwin::ModuleCursors()[{hInstance, id}] = h;
+        }
+        return h;
+    }
     static const std::pair<int, Qt::CursorShape> shapes[] = {
         {32512, Qt::ArrowCursor},     {32513, Qt::IBeamCursor},     {32514, Qt::WaitCursor},
         {32515, Qt::CrossCursor},     {32516, Qt::UpArrowCursor},   {32642, Qt::SizeFDiagCursor},
@@ -343,7 +408,7 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
         auto* token = new int(id);
         auto h = reinterpret_cast<HCURSOR>(token);
         handles[id] = h;
-        mvwin::Cursors()[h] = mvwin::CursorRec{shape};
+        mvwin::Cursors()[h] = mvwin::CursorRec{QCursor(shape)};
         return h;
     }
     return nullptr;

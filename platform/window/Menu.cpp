@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/base/Resource.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/Wnd.h"
 
@@ -419,4 +420,102 @@ CMenu* CMenu::GetSubMenu(int nPos) const { return FromHandle(::GetSubMenu(m_hMen
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect)
 {
     return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->GetSafeHwnd() : nullptr, lpRect);
+}
+
+// ---- menus and accelerators of resource modules ---------------------------------------------------
+
+namespace {
+
+HMENU BuildMenu(const std::vector<MvMenuItem>& items, bool popup)
+{
+    HMENU h = popup ? ::CreatePopupMenu() : ::CreateMenu();
+    for (const MvMenuItem& it : items) {
+        if (it.IsSeparator())
+            ::AppendMenu(h, MF_SEPARATOR, 0, nullptr);
+        else if (it.IsPopup())
+            ::AppendMenu(h, MF_POPUP | (it.flags & ~mvres::kMenuPopup), reinterpret_cast<UINT_PTR>(BuildMenu(it.items, true)),
+                         it.text);
+        else
+            ::AppendMenu(h, MF_STRING | it.flags, it.id, it.text);
+    }
+    return h;
+}
+
+std::mutex g_accelMutex;
+std::map<HACCEL, std::vector<ACCEL>>& AccelTables()
+{
+    static auto* tables = new std::map<HACCEL, std::vector<ACCEL>>;
+    return *tables;
+}
+ULONG_PTR g_nextAccel = 0x30000;
+
+}  // namespace
+
+HMENU LoadMenu(HINSTANCE hInstance, LPCTSTR lpMenuName)
+{
+    if (!IS_INTRESOURCE(lpMenuName))
+        return nullptr;
+    UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpMenuName));
+    const MvMenuResource* res = MvFindMenu(hInstance ? hInstance : AfxGetResourceHandle(), id);
+    return res ? BuildMenu(res->items, false) : nullptr;
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource) { return Attach(::LoadMenu(nullptr, MAKEINTRESOURCE(nIDResource))); }
+
+HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName)
+{
+    if (!IS_INTRESOURCE(lpTableName))
+        return nullptr;
+    UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpTableName));
+    const MvAccelResource* res = MvFindAccelerators(hInstance ? hInstance : AfxGetResourceHandle(), id);
+    if (!res)
+        return nullptr;
+    // A copy: the table stays usable when the module goes.
+    std::lock_guard<std::mutex> g(g_accelMutex);
+    g_nextAccel += 4;
+    auto h = reinterpret_cast<HACCEL>(g_nextAccel);
+    AccelTables()[h] = res->entries;
+    return h;
+}
+
+BOOL DestroyAcceleratorTable(HACCEL hAccel)
+{
+    std::lock_guard<std::mutex> g(g_accelMutex);
+    return AccelTables().erase(hAccel) ? TRUE : FALSE;
+}
+
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
+{
+    if (!lpMsg || !hWnd)
+        return 0;
+    UINT m = lpMsg->message;
+    bool keyDown = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
+    bool character = m == WM_CHAR || m == WM_SYSCHAR;
+    if (!keyDown && !character)
+        return 0;
+    std::vector<ACCEL> entries;
+    {
+        std::lock_guard<std::mutex> g(g_accelMutex);
+        auto it = AccelTables().find(hAccTable);
+        if (it == AccelTables().end())
+            return 0;
+        entries = it->second;
+    }
+    BYTE mods = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        mods |= FSHIFT;
+    if (GetKeyState(VK_CONTROL) < 0)
+        mods |= FCONTROL;
+    if (GetKeyState(VK_MENU) < 0)
+        mods |= FALT;
+    for (const ACCEL& a : entries) {
+        bool virt = (a.fVirt & FVIRTKEY) != 0;
+        if (virt != keyDown || a.key != static_cast<WORD>(lpMsg->wParam))
+            continue;
+        if (virt && (a.fVirt & (FSHIFT | FCONTROL | FALT)) != mods)
+            continue;
+        ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+        return 1;
+    }
+    return 0;
 }

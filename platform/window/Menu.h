@@ -60,6 +60,16 @@ BOOL DrawMenuBar(HWND hWnd);
 // otherwise posts WM_COMMAND to the owner window.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, LPCRECT prcRect);
 
+// A menu of a resource module by number (hInstance NULL: the current resource module); NULL when
+// the module has no such menu.
+HMENU LoadMenu(HINSTANCE hInstance, LPCTSTR lpMenuName);
+
+// Keyboard accelerators of a resource module: a key press becomes WM_COMMAND (HIWORD(wParam) 1).
+HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName);
+BOOL DestroyAcceleratorTable(HACCEL hAccel);
+// Sends the command and returns non-zero when the key message matches an entry.
+int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg);
+
 class CMenu {
 public:
     HMENU m_hMenu = nullptr;
@@ -76,6 +86,7 @@ public:
 
     BOOL CreateMenu();
     BOOL CreatePopupMenu();
+    BOOL LoadMenu(UINT nIDResource);
     BOOL DestroyMenu();
     BOOL Attach(HMENU hMenu);
     HMENU Detach();

@@ -127,6 +127,13 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
     return MessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, caption, nType);
 }
 
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
+{
+    CString text;
+    text.LoadString(nIDPrompt);
+    return AfxMessageBox(text, nType, nIDHelp);
+}
+
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType)
 {
     CWinApp* app = AfxGetApp();

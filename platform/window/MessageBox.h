@@ -42,6 +42,8 @@ constexpr int IDNO = 7;
 
 // Shows a message box over the main window; the answer is the ID of the button pressed.
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The text is the string of that number in the current resource module.
+int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = static_cast<UINT>(-1));
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType);
 
 // A modal question the layer is about to ask the user.

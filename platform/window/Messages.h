@@ -1,6 +1,7 @@
 // Message numbers, flags and the message-queue functions of the window layer.
 #pragma once
 
+#include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"
 
 // ---- window messages ------------------------------------------------------------------------
@@ -225,9 +226,6 @@ using LPMSG = MSG*;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
-// Thread identity used by PostThreadMessage: the system's id of the calling thread.
-DWORD MvCurrentThreadId();
-
 // Runs the window's procedure now; from another thread it runs on the window's thread while the
 // caller waits (handling messages sent to the caller meanwhile, so two threads never deadlock).
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -237,6 +235,7 @@ BOOL SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, U
                         DWORD_PTR* pResult);
 // Queues a message for the window's thread; safe from any thread. FALSE when the window is gone.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+// idThread is a GetCurrentThreadId value.
 BOOL PostThreadMessage(DWORD idThread, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // hWnd NULL takes messages of any window of the thread (and thread messages); (HWND)-1 takes

@@ -7,13 +7,11 @@
 #include <QPoint>
 #include <QTimer>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <map>
 #include <optional>
 #include <unordered_map>
 
+#include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
 
 namespace mvwin {
@@ -95,7 +93,7 @@ std::shared_ptr<ThreadQueue> CurrentQueue()
 {
     if (!t_queue.q) {
         auto q = std::make_shared<ThreadQueue>();
-        q->tid = MvCurrentThreadId();
+        q->tid = GetCurrentThreadId();
         std::lock_guard<std::mutex> g(g_queuesMutex);
         Queues()[q->tid] = q;
         t_queue.q = q;
@@ -105,7 +103,7 @@ std::shared_ptr<ThreadQueue> CurrentQueue()
 
 std::shared_ptr<ThreadQueue> QueueOf(DWORD tid)
 {
-    if (tid == MvCurrentThreadId())
+    if (tid == GetCurrentThreadId())
         return CurrentQueue();
     std::lock_guard<std::mutex> g(g_queuesMutex);
     auto it = Queues().find(tid);
@@ -140,7 +138,7 @@ void WakeQueue(ThreadQueue& q)
         QMetaObject::invokeMethod(
             app,
             [tid] {
-                if (tid == MvCurrentThreadId())
+                if (tid == GetCurrentThreadId())
                     RunIncomingSent();
             },
             Qt::QueuedConnection);
@@ -268,12 +266,6 @@ void PumpToolkit()
 
 }  // namespace mvwin
 
-DWORD MvCurrentThreadId()
-{
-    thread_local DWORD tid = static_cast<DWORD>(::syscall(SYS_gettid));
-    return tid;
-}
-
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     DWORD_PTR result = 0;
@@ -289,7 +281,7 @@ BOOL SendMessageTimeout(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, U
     auto w = mvwin::FindWnd(hWnd);
     if (!w)
         return FALSE;
-    if (w->tid == MvCurrentThreadId()) {
+    if (w->tid == GetCurrentThreadId()) {
         LRESULT r = mvwin::CallWndProc(hWnd, message, wParam, lParam);
         if (pResult)
             *pResult = static_cast<DWORD_PTR>(r);
@@ -371,7 +363,7 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto w = mvwin::FindWnd(hWnd);
     if (!w)
         return FALSE;
-    if (w->tid == MvCurrentThreadId())
+    if (w->tid == GetCurrentThreadId())
         return PostToQueue(mvwin::CurrentQueue(), hWnd, message, wParam, lParam);
     return PostToQueue(mvwin::QueueOf(w->tid), hWnd, message, wParam, lParam);
 }
@@ -604,3 +596,10 @@ DWORD GetMessagePos()
     std::lock_guard<std::mutex> g(q->m);
     return MAKELONG(static_cast<WORD>(q->last.pt.x), static_cast<WORD>(q->last.pt.y));
 }
+
+UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
+{
+    return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
+}
+
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }

@@ -120,6 +120,11 @@ void PostKey(HWND own, QKeyEvent* e, bool down)
     int vk = VirtualKeyOf(e->key());
     if (!vk)
         return;
+    // The modifiers as the event saw them, also when they went down in another program.
+    Qt::KeyboardModifiers mods = e->modifiers();
+    NoteKey(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
+    NoteKey(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
+    NoteKey(VK_MENU, (mods & Qt::AltModifier) != 0);
     NoteKey(vk, down);
     bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
     UINT msg = down ? (alt || vk == VK_F1 + 9 ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
@@ -282,9 +287,8 @@ protected:
         auto rec = m_rec.lock();
         if (!rec || rec->destroyed || !isWindow())
             return;
-        if (e->type() == QEvent::ActivationChange && isActiveWindow() && g_active.load() != rec->hwnd) {
-            if (CWnd* w = CWnd::FromHandle(rec->hwnd))
-                w->SetActiveWindow();
+        if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+            NoteActivated(rec->hwnd);
         } else if (e->type() == QEvent::WindowStateChange) {
             rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
             if (isMaximized())
@@ -467,7 +471,7 @@ void EnsureToolkit()
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
-    g_guiTid = MvCurrentThreadId();
+    g_guiTid = GetCurrentThreadId();
 }
 
 void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int y, int cx, int cy)

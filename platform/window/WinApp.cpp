@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/base/Exceptions.h"
+#include "platform/window/DocView.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WndImpl.h"
 
@@ -37,6 +38,8 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
     if (g_app == this)
         g_app = nullptr;
 }
@@ -129,10 +132,51 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {
     m_strings.emplace_back(lpszRegistryKey ? lpszRegistryKey : "");
     m_pszRegistryKey = m_strings.back().GetString();
+    m_profile.SetPath(CString());  // chosen again on the next use
     if (m_pszAppName) {
         m_strings.emplace_back(m_pszAppName);
         m_pszProfileName = m_strings.back().GetString();
     }
+}
+
+CProfile& CWinApp::GetProfile()
+{
+    if (m_profile.GetPath().IsEmpty()) {
+        LPCTSTR app = m_pszAppName ? m_pszAppName : "Mirovel";
+        m_profile.SetPath(m_pszRegistryKey && *m_pszRegistryKey ? CProfile::RegistryPath(m_pszRegistryKey, app)
+                                                                : CProfile::DefaultPath(app));
+    }
+    return m_profile;
+}
+
+UINT CWinApp::GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault)
+{
+    return GetProfile().GetInt(lpszSection, lpszEntry, nDefault);
+}
+
+CString CWinApp::GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault)
+{
+    return GetProfile().GetString(lpszSection, lpszEntry, lpszDefault);
+}
+
+BOOL CWinApp::GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, BYTE** ppData, UINT* pBytes)
+{
+    return GetProfile().GetBinary(lpszSection, lpszEntry, ppData, pBytes);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue)
+{
+    return GetProfile().WriteInt(lpszSection, lpszEntry, nValue);
+}
+
+BOOL CWinApp::WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue)
+{
+    return GetProfile().WriteString(lpszSection, lpszEntry, lpszValue);
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, const BYTE* pData, UINT nBytes)
+{
+    return GetProfile().WriteBinary(lpszSection, lpszEntry, pData, nBytes);
 }
 
 void CWinApp::OnAppExit()
@@ -222,7 +266,7 @@ int AfxWinMain(int argc, char** argv)
     }
     app->__argc = argc;
     app->__argv = argv;
-    app->m_nThreadID = MvCurrentThreadId();
+    app->m_nThreadID = GetCurrentThreadId();
     if (argc > 0 && !app->m_pszExeName)
         app->m_pszExeName = argv[0];
     mvwin::EnsureToolkit();

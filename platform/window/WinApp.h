@@ -2,9 +2,11 @@
 // recent-file list.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "platform/base/Collections.h"
+#include "platform/base/Profile.h"
 #include "platform/window/Wnd.h"
 
 class CDocTemplate;
@@ -63,7 +65,18 @@ public:
     virtual BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
                                   CDocTemplate* pTemplate);
 
+    // Settings live under the company key (the registry stand-in) once this is called, else in
+    // the application's own settings file.
     void SetRegistryKey(LPCTSTR lpszRegistryKey);
+    UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+    CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+    BOOL GetProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, BYTE** ppData, UINT* pBytes);
+    BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+    BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+    BOOL WriteProfileBinary(LPCTSTR lpszSection, LPCTSTR lpszEntry, const BYTE* pData, UINT nBytes);
+    // Reads the recent-file list (nMaxMRU entries, none for 0) from the settings.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    CProfile& GetProfile();
 
     // Standard commands (in the application's message map).
     void OnFileNew();
@@ -74,7 +87,8 @@ public:
 
 protected:
     std::vector<CDocTemplate*> m_templates;
-    std::vector<CString> m_strings;  // keeps texts the LPCTSTR members point at
+    std::deque<CString> m_strings;  // keeps texts the LPCTSTR members point at (addresses stay)
+    CProfile m_profile;
 
     DECLARE_MESSAGE_MAP()
 };

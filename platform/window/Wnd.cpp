@@ -56,7 +56,7 @@ std::shared_ptr<WndRec> RegisterWindow(CWnd* pWnd)
 {
     auto rec = std::make_shared<WndRec>();
     rec->pWnd = pWnd;
-    rec->tid = MvCurrentThreadId();
+    rec->tid = GetCurrentThreadId();
     std::lock_guard<std::mutex> g(g_wndMutex);
     g_nextHwnd += 4;
     rec->hwnd = reinterpret_cast<HWND>(g_nextHwnd);
@@ -76,6 +76,16 @@ std::vector<std::shared_ptr<WndRec>> ChildrenOf(HWND parent)
     std::lock_guard<std::mutex> g(g_wndMutex);
     for (auto& [h, rec] : WndTable())
         if (rec->parent == parent && !rec->destroyed)
+            out.push_back(rec);
+    return out;
+}
+
+std::vector<std::shared_ptr<WndRec>> OwnedBy(HWND owner)
+{
+    std::vector<std::shared_ptr<WndRec>> out;
+    std::lock_guard<std::mutex> g(g_wndMutex);
+    for (auto& [h, rec] : WndTable())
+        if (owner && rec->owner == owner && !(rec->style & WS_CHILD) && !rec->destroyed)
             out.push_back(rec);
     return out;
 }
@@ -308,12 +318,15 @@ void SendDestroy(HWND h)
 BOOL DestroyWindow(HWND hWnd)
 {
     auto rec = mvwin::FindWnd(hWnd);
-    if (!rec || rec->destroyed || rec->tid != MvCurrentThreadId())
+    if (!rec || rec->destroyed || rec->tid != GetCurrentThreadId())
         return FALSE;
     if (rec->style & WS_VISIBLE) {
         rec->style &= ~WS_VISIBLE;
         mvwin::ApplyVisibility(*rec, false);
     }
+    // Windows it owns go first, as they would be left without their owner.
+    for (auto& owned : mvwin::OwnedBy(hWnd))
+        ::DestroyWindow(owned->hwnd);
     SendDestroy(hWnd);
     std::vector<std::shared_ptr<mvwin::WndRec>> order;
     CollectPostOrder(hWnd, order);

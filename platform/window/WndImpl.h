@@ -145,6 +145,7 @@ extern int g_inWidgetEvent;
 
 // ---- window table (Wnd.cpp) ------------------------------------------------------------------
 std::vector<std::shared_ptr<WndRec>> ChildrenOf(HWND parent);
+std::vector<std::shared_ptr<WndRec>> OwnedBy(HWND owner);
 std::shared_ptr<WndRec> RegisterWindow(CWnd* pWnd);
 void UnregisterWindow(HWND h);
 bool IsVisibleChain(HWND h);
@@ -168,6 +169,8 @@ void NoteButtons(unsigned qtButtons);
 void UpdateCursorFor(HWND h, UINT hitTest, UINT mouseMessage);
 // Focus moved to h (NULL: to no window of ours): WM_KILLFOCUS and WM_SETFOCUS.
 void FocusChanged(HWND h);
+// The toolkit (or the program) made h the active top-level window: WM_ACTIVATE both ways.
+void NoteActivated(HWND h);
 void ForgetWindowInput(HWND h);
 // Keeps the character of a key press for TranslateMessage; returns the key message's lParam.
 LPARAM RememberKeyText(const std::string& text, bool repeat, bool up);

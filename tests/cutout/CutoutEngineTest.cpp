@@ -2,6 +2,8 @@
 
 #include "cutout/CutoutEngine.h"
 #include "cutout/CutoutError.h"
+#include "cutout/EdgeWeights.h"
+#include "cutout/FlowGraph.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
 
@@ -243,6 +245,10 @@ TEST(CutoutEngine, StrokePixelsKeepTheirSideAndMarkedRegionsTheirs)
     auto copy = Copy(*picture);
     ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
     ASSERT_EQ(copy->GetBitCount(), 8);
+    // The mask is an ordinary 8-bit grey picture of the picture's size.
+    CDib grey;
+    ASSERT_TRUE(grey.InitDibData(8, w, kRows, 0));
+    EXPECT_EQ(std::memcmp(copy->m_pBMI, grey.m_pBMI, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)), 0);
     const auto& marks = engine.GetMarks();
     EXPECT_EQ(marks[LabelAt(engine, StripeCentre(1), 6)], 0); // both strokes, no other background: background
     EXPECT_EQ(marks[LabelAt(engine, StripeCentre(4), 6)], 1);
@@ -457,4 +463,188 @@ TEST(CutoutEngine, ConcurrentPreparationsGiveTheSameResult)
     EXPECT_EQ(std::memcmp(copy->m_pBits, expected->m_pBits,
                           static_cast<size_t>(expected->GetLineBytes()) * scene.h),
               0);
+}
+
+namespace enginetest {
+
+// A noisy picture of many small regions with a bright subject on the left half.
+std::unique_ptr<CDib> NoisyPicture(int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    return MakePicture(w, h, [&](int x, int y) {
+        const int n = static_cast<int>(rng() % 90);
+        return x < w / 2 ? Rgb{150 + n, 60 + n / 2, 30} : Rgb{20 + n / 3, 90 + n, 140 + n / 2};
+    });
+}
+
+} // namespace enginetest
+
+TEST(CutoutEngine, RegionMeansAreThoseOfTheirPixels)
+{
+    using namespace enginetest;
+    const int w = 70, h = 50;
+    auto picture = NoisyPicture(w, h, 6);
+    auto fore = MakeMarker(w, h, [](int x, int y) { return y == 10 && x < 20; });
+    auto back = MakeMarker(w, h, [](int x, int y) { return y == 40 && x > 50; });
+    CCutoutEngine engine;
+    auto copy = Copy(*picture);
+    ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+    const int n = engine.GetRegionCount();
+    ASSERT_GT(n, 20);
+    std::vector<double> count(n), y(n), u(n), v(n);
+    for (int yy = 0; yy < h; ++yy)
+        for (int x = 0; x < w; ++x) {
+            const BYTE* p = picture->m_pBits + yy * picture->GetLineBytes() + 3 * x;
+            const int B = p[0], G = p[1], R = p[2], r = engine.GetLabelMap()[yy * w + x];
+            count[r] += 1;
+            y[r] += (B + 3 * R + 6 * G) / 10;
+            u[r] += 3 * B - R - 2 * G;
+            v[r] += 6 * R - 5 * G - B;
+        }
+    for (int r = 0; r < n; ++r) {
+        ASSERT_GT(count[r], 0) << r;
+        EXPECT_EQ(engine.GetYMeans()[r], y[r] / count[r]) << r;
+        EXPECT_EQ(engine.GetUMeans()[r], u[r] / count[r]) << r;
+        EXPECT_EQ(engine.GetVMeans()[r], v[r] / count[r]) << r;
+    }
+}
+
+TEST(CutoutEngine, SidesAreThoseOfTheRegionGraphBuiltPlainly)
+{
+    using namespace enginetest;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        const int w = 90, h = 60;
+        auto picture = NoisyPicture(w, h, seed);
+        auto fore =
+            MakeMarker(w, h, [](int x, int y) { return (y == 30 && x > 5 && x < 30) || (x == 10 && y > 5); });
+        auto back = MakeMarker(w, h, [](int x, int y) { return y == 20 && x > 60 && x < 85; });
+        CCutoutEngine engine;
+        engine.Presegment(picture.get());
+        auto copy = Copy(*picture);
+        ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
+
+        // Region order, distances by sqrt over every centre, terminal links as the formulas give them.
+        const int n = engine.GetRegionCount();
+        const auto &Y = engine.GetYMeans(), &U = engine.GetUMeans(), &V = engine.GetVMeans();
+        cutout::FlowGraph graph;
+        for (int i = 0; i < n; ++i)
+            graph.AddNode();
+        int strongest = 0;
+        for (const auto& [a, b] : engine.GetRegionEdges()) {
+            const double d2 =
+                (Y[a] - Y[b]) * (Y[a] - Y[b]) + (U[a] - U[b]) * (U[a] - U[b]) + (V[a] - V[b]) * (V[a] - V[b]);
+            const int cap = static_cast<int>(100.0 * std::exp(-d2 / 5000.0));
+            graph.AddEdge(a, b, static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
+            strongest = std::max(strongest, cap);
+        }
+        const float k = static_cast<float>((strongest + 1) * 0.5f);
+        auto nearest = [](const std::vector<double>& c, double y, double u, double v) {
+            double best = 1000.0;
+            for (size_t j = 0; j + 2 < c.size(); j += 3) {
+                const double d = std::sqrt((y - c[j]) * (y - c[j]) + (u - c[j + 1]) * (u - c[j + 1]) +
+                                           (v - c[j + 2]) * (v - c[j + 2]));
+                if (d < best)
+                    best = d;
+            }
+            return best;
+        };
+        std::vector<int> marks(n, -1);
+        for (int yy = 0; yy < h; ++yy)
+            for (int x = 0; x < w; ++x) {
+                const int r = engine.GetLabelMap()[yy * w + x];
+                const bool f = fore->IsSelected(x, yy), b = !f && back->IsSelected(x, yy);
+                if (f)
+                    marks[r] = marks[r] == 0 ? 2 : (marks[r] == -1 ? 1 : marks[r]);
+                else if (b)
+                    marks[r] = marks[r] == 1 ? 2 : (marks[r] == -1 ? 0 : marks[r]);
+            }
+        for (int i = 0; i < n; ++i) {
+            int s = 0, t = 0;
+            if (marks[i] == 1) {
+                s = 1000;
+            } else if (marks[i] == 0) {
+                t = 1000;
+            } else {
+                const double yi = std::trunc(Y[i]), ui = std::trunc(U[i]), vi = std::trunc(V[i]);
+                const double df = nearest(engine.GetForeCenters(), yi, ui, vi);
+                const double db = nearest(engine.GetBackCenters(), yi, ui, vi);
+                s = df == 0 ? 1000 : static_cast<int>(-k * std::log(df / (df + db)));
+                t = db == 0 ? 1000 : static_cast<int>(-k * std::log(db / (df + db)));
+            }
+            graph.SetTerminalCaps(i, static_cast<std::int16_t>(s), static_cast<std::int16_t>(t));
+        }
+        graph.MaxFlow();
+        int decided = 0;
+        for (int i = 0; i < n; ++i) {
+            const int expected = marks[i] == 0 || marks[i] == 1 ? marks[i] : (graph.IsSinkSide(i) ? 0 : 1);
+            decided += marks[i] != 0 && marks[i] != 1;
+            EXPECT_EQ(engine.GetMarks()[i], expected) << "seed " << seed << " region " << i;
+        }
+        EXPECT_GT(decided, n / 2) << "seed " << seed;
+        for (int yy = 0; yy < h; ++yy)
+            for (int x = 0; x < w; ++x) {
+                const BYTE want = fore->IsSelected(x, yy)                                    ? 0
+                                  : back->IsSelected(x, yy)                                  ? 255
+                                  : engine.GetMarks()[engine.GetLabelMap()[yy * w + x]] == 1 ? 0
+                                                                                             : 255;
+                ASSERT_EQ(MaskAt(*copy, x, yy), want) << x << "," << yy;
+            }
+    }
+}
+
+TEST(CutoutEngine, PicturesOfOnePixelAcrossAreCutToo)
+{
+    using namespace enginetest;
+    struct Case {
+        int w, h;
+        bool made;
+    } cases[] = {
+        {1, 1, false}, // both strokes on the one pixel
+        {1, 6, true},  {6, 1, true},
+        {2, 2, false}, // the gradient is the same everywhere: one region under both strokes
+        {3, 8, true},
+    };
+    for (const Case& c : cases) {
+        // Dark first half, light second half; a stroke on the first and the last pixel.
+        const int last = c.w * c.h - 1;
+        auto picture = MakePicture(
+            c.w, c.h, [&](int x, int y) { return (y * c.w + x) * 2 < c.w * c.h ? kBlue : kYellow; });
+        auto fore = MakeMarker(c.w, c.h, [&](int x, int y) { return y * c.w + x == 0; });
+        auto back = MakeMarker(c.w, c.h, [&](int x, int y) { return last > 0 && y * c.w + x == last; });
+        CCutoutEngine engine;
+        auto copy = Copy(*picture);
+        EXPECT_EQ(engine.Cutout(copy.get(), fore.get(), back.get()), c.made) << c.w << "x" << c.h;
+        EXPECT_EQ(engine.GetMapWidth(), c.w);
+        EXPECT_EQ(engine.GetMapHeight(), c.h);
+        if (c.made) {
+            EXPECT_EQ(MaskAt(*copy, 0, 0), 0);
+            EXPECT_EQ(MaskAt(*copy, last % c.w, last / c.w), 255);
+        }
+    }
+}
+
+TEST(CutoutEngine, EdgeWeightsWithoutExponentialsMatchTheFormula)
+{
+    std::mt19937 rng(8);
+    for (double beta : {5000.0, 2.0, 0.02, 20000.0, 1e-300, 1e300}) {
+        const cutout::EdgeWeights weights(beta);
+        std::uniform_real_distribution<double> spread(0.0, 6.0 * beta);
+        for (int i = 0; i < 20000; ++i) {
+            const double d2 = spread(rng);
+            ASSERT_EQ(weights(d2), cutout::EdgeWeights::Formula(d2, beta)) << beta << " " << d2;
+        }
+        // Right at the bounds, and a hair either side of them.
+        for (int c = 1; c <= 100; ++c) {
+            const double bound = beta * std::log(100.0 / c);
+            for (double d2 :
+                 {bound, std::nextafter(bound, 0.0), std::nextafter(bound, 1e308), bound * (1 + 1e-12)})
+                ASSERT_EQ(weights(d2), cutout::EdgeWeights::Formula(d2, beta)) << beta << " " << d2;
+        }
+        EXPECT_EQ(weights(0.0), 100);
+    }
+    for (double beta : {0.0, -1.0}) {
+        const cutout::EdgeWeights weights(beta);
+        EXPECT_EQ(weights(0.0), 0);
+        EXPECT_EQ(weights(5.0), 0);
+    }
 }

@@ -139,7 +139,8 @@ TEST(FillEffect, GradientsRunFromBeginToEnd)
     for (const Case& c : cases) {
         const _FillEffect fill{red, blue, c.mode, c.orientation, c.style};
         EXPECT_EQ(GradientColorAt(fill, ref, c.x, c.y), c.expected)
-            << "mode " << c.mode << " orientation " << c.orientation << " style " << c.style << " at " << c.x << "," << c.y;
+            << "mode " << c.mode << " orientation " << c.orientation << " style " << c.style << " at " << c.x
+            << "," << c.y;
     }
 
     CDib pic;

@@ -46,7 +46,8 @@ bool LoadThrows(std::string bytes, const std::function<void(CArchive&)>& read)
 
 bool SamePixels(const CDib& a, const CDib& b)
 {
-    if (a.GetImgWidth() != b.GetImgWidth() || a.GetImgHeight() != b.GetImgHeight() || a.GetBitCount() != b.GetBitCount())
+    if (a.GetImgWidth() != b.GetImgWidth() || a.GetImgHeight() != b.GetImgHeight() ||
+        a.GetBitCount() != b.GetBitCount())
         return false;
     for (int y = 0; y < a.GetImgHeight(); ++y)
         for (int x = 0; x < a.GetImgWidth(); ++x)
@@ -55,7 +56,7 @@ bool SamePixels(const CDib& a, const CDib& b)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DibArchive, PicturesReadBackExactlyAndBadDataChangesNothing)
 {
@@ -75,7 +76,8 @@ TEST(DibArchive, PicturesReadBackExactlyAndBadDataChangesNothing)
 
         CDib kept;
         ASSERT_TRUE(kept.InitDibData(24, 2, 2, 9));
-        EXPECT_TRUE(LoadThrows(bytes.substr(0, bytes.size() - 1), [&](CArchive& ar) { kept.Serialize(ar); })) << bits;
+        EXPECT_TRUE(LoadThrows(bytes.substr(0, bytes.size() - 1), [&](CArchive& ar) { kept.Serialize(ar); }))
+            << bits;
         EXPECT_EQ(kept.GetImgWidth(), 2);
         EXPECT_EQ(kept.m_pBits[0], 9);
     }
@@ -88,12 +90,12 @@ TEST(DibArchive, PicturesReadBackExactlyAndBadDataChangesNothing)
         std::size_t at;
         DWORD value;
     } damages[] = {
-        {0, 0x4141},           // not 'BM'
-        {10, 5000},            // info block far too long
-        {14 + 4, 25000},       // width: rows the archive does not hold
-        {14 + 4, 40000},       // width above the cap
-        {14 + 14, 16},         // 16 bits per pixel
-        {14 + 16, BI_RLE8},    // compressed
+        {0, 0x4141},        // not 'BM'
+        {10, 5000},         // info block far too long
+        {14 + 4, 25000},    // width: rows the archive does not hold
+        {14 + 4, 40000},    // width above the cap
+        {14 + 14, 16},      // 16 bits per pixel
+        {14 + 16, BI_RLE8}, // compressed
     };
     for (const Damage& d : damages) {
         std::string bad = good;

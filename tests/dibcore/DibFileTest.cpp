@@ -14,21 +14,24 @@
 namespace {
 
 struct TypeCase {
-    const char* format;  // GraphicsMagick writer
+    const char* format; // GraphicsMagick writer
     const char* ext;
     int type;
-    int tolerance;  // lossy formats may differ this much per channel
-    bool alpha;     // the fixture keeps an alpha channel
+    int tolerance; // lossy formats may differ this much per channel
+    bool alpha;    // the fixture keeps an alpha channel
 };
 
 const TypeCase kReadable[] = {
-    {"BMP3", "bmp", DIB_TYPE_BMP, 0, false}, {"GIF", "gif", DIB_TYPE_GIF, 0, false},
+    {"BMP3", "bmp", DIB_TYPE_BMP, 0, false},   {"GIF", "gif", DIB_TYPE_GIF, 0, false},
     {"JPEG", "jpg", DIB_TYPE_JPEG, 40, false}, {"PNG", "png", DIB_TYPE_PNG, 0, true},
-    {"TIFF", "tif", DIB_TYPE_TIFF, 0, true},  {"TGA", "tga", DIB_TYPE_TGA, 0, true},
+    {"TIFF", "tif", DIB_TYPE_TIFF, 0, true},   {"TGA", "tga", DIB_TYPE_TGA, 0, true},
     {"PCX", "pcx", DIB_TYPE_PCX, 0, false},
 };
 
-std::string Join(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+std::string Join(const std::string& dir, const std::string& name)
+{
+    return dir + "/" + name;
+}
 
 void PutLe16(std::string& s, std::size_t at, unsigned v)
 {
@@ -55,7 +58,13 @@ std::string Bmp24WithLargeHeader(int w, int h)
     PutLe32(s, 22, h);
     PutLe16(s, 26, 1);
     PutLe16(s, 28, 24);
-    PutLe32(s, 14 + 56, 0x73524742);  // colour space "sRGB"
+    // Channel masks with an alpha mask, as some writers fill them in for 24-bit files too: the
+    // decoder then reports an alpha channel that the pixels do not have.
+    PutLe32(s, 14 + 40, 0x00FF0000);
+    PutLe32(s, 14 + 44, 0x0000FF00);
+    PutLe32(s, 14 + 48, 0x000000FF);
+    PutLe32(s, 14 + 52, 0xFF000000);
+    PutLe32(s, 14 + 56, 0x73524742); // colour space "sRGB"
     for (int row = 0; row < h; ++row) {
         const int y = h - 1 - row;
         for (int x = 0; x < w; ++x) {
@@ -101,7 +110,7 @@ std::string Icon32(int w, int h)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DibFile, FindsTypesByName)
 {
@@ -109,10 +118,14 @@ TEST(DibFile, FindsTypesByName)
         const char* name;
         int type;
     } cases[] = {
-        {"/a/b.BMP", DIB_TYPE_BMP}, {"x.dib", DIB_TYPE_BMP},   {"x.jpeg", DIB_TYPE_JPEG}, {"x.JPG", DIB_TYPE_JPEG},
-        {"x.gif", DIB_TYPE_GIF},    {"x.png", DIB_TYPE_PNG},   {"x.ico", DIB_TYPE_ICO},   {"x.tiff", DIB_TYPE_TIFF},
-        {"x.tga", DIB_TYPE_TGA},    {"x.pcx", DIB_TYPE_PCX},   {"x.jpg.rgn", DIB_TYPE_BMP}, {"x.txt", DIB_TYPE_UNKNOWN},
-        {"noext", DIB_TYPE_UNKNOWN}, {"dir.png/file", DIB_TYPE_UNKNOWN}, {"", DIB_TYPE_UNKNOWN},
+        {"/a/b.BMP", DIB_TYPE_BMP},  {"x.dib", DIB_TYPE_BMP},
+        {"x.jpeg", DIB_TYPE_JPEG},   {"x.JPG", DIB_TYPE_JPEG},
+        {"x.gif", DIB_TYPE_GIF},     {"x.png", DIB_TYPE_PNG},
+        {"x.ico", DIB_TYPE_ICO},     {"x.tiff", DIB_TYPE_TIFF},
+        {"x.tga", DIB_TYPE_TGA},     {"x.pcx", DIB_TYPE_PCX},
+        {"x.jpg.rgn", DIB_TYPE_BMP}, {"x.txt", DIB_TYPE_UNKNOWN},
+        {"noext", DIB_TYPE_UNKNOWN}, {"dir.png/file", DIB_TYPE_UNKNOWN},
+        {"", DIB_TYPE_UNKNOWN},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ThFindType(c.name), c.type) << c.name;
@@ -145,7 +158,8 @@ TEST(DibFile, ReadsEveryTypeWithItsPixels)
             ASSERT_NE(alpha, nullptr) << c.format;
             EXPECT_EQ(alpha->GetBitCount(), 8);
             for (int x = 0; x < w; ++x)
-                EXPECT_EQ(GetRValue(alpha->GetPointColor(x, 1)), px[(w + x) * 4 + 3]) << c.format << " x " << x;
+                EXPECT_EQ(GetRValue(alpha->GetPointColor(x, 1)), px[(w + x) * 4 + 3])
+                    << c.format << " x " << x;
         } else {
             EXPECT_EQ(alpha, nullptr) << c.format;
         }
@@ -239,7 +253,8 @@ TEST(DibFile, JpegQualityIsHonoured)
 {
     const std::string dir = mvtest::MakeTempDir("q");
     CDib noise;
-    dibtest::Fill24(noise, 64, 64, [](int x, int y) { return RGB((x * 37 + y * 91) % 256, (x * y) % 256, (x ^ y) * 4); });
+    dibtest::Fill24(noise, 64, 64,
+                    [](int x, int y) { return RGB((x * 37 + y * 91) % 256, (x * y) % 256, (x ^ y) * 4); });
     const std::string src = Join(dir, "noise.bmp");
     ASSERT_TRUE(noise.SaveDibData(src.c_str()));
     const std::string low = Join(dir, "low.jpg");
@@ -269,7 +284,8 @@ TEST(DibFile, SaveDibDataKeepsEveryDepthExactly)
         ASSERT_TRUE(b.CopyDib(&back) && b.ConvertTo24Bit());
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 7; ++x)
-                ASSERT_EQ(a.GetPointColor(x, y), b.GetPointColor(x, y)) << bits << " bits at " << x << "," << y;
+                ASSERT_EQ(a.GetPointColor(x, y), b.GetPointColor(x, y))
+                    << bits << " bits at " << x << "," << y;
     }
 }
 
@@ -289,11 +305,11 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
         broken.push_back(cut);
     }
     std::string bmp = Bmp24WithLargeHeader(4, 3);
-    PutLe32(bmp, 18, 30001);  // wider than allowed
+    PutLe32(bmp, 18, 30001); // wider than allowed
     broken.push_back(Join(dir, "wide.bmp"));
     ASSERT_TRUE(mvtest::WriteFile(broken.back(), bmp));
     bmp = Bmp24WithLargeHeader(4, 3);
-    PutLe32(bmp, 18, 20000);  // a header promising far more pixels than the file holds
+    PutLe32(bmp, 18, 20000); // a header promising far more pixels than the file holds
     PutLe32(bmp, 22, 20000);
     broken.push_back(Join(dir, "short.bmp"));
     ASSERT_TRUE(mvtest::WriteFile(broken.back(), bmp));
@@ -302,7 +318,7 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
     broken.push_back(Join(dir, "text.jpg"));
     ASSERT_TRUE(mvtest::WriteFile(broken.back(), "this is not a picture at all"));
     broken.push_back(Join(dir, "missing.png"));
-    broken.push_back(dir);  // a folder
+    broken.push_back(dir); // a folder
 
     const std::string target = Join(dir, "target.png");
     ASSERT_TRUE(mvtest::WriteFile(target, "keep me"));
@@ -318,11 +334,13 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
         EXPECT_EQ(ThConvertFileToFile(path.c_str(), target.c_str(), 75), 0) << path;
         BITMAPINFO info[27];
         // A cut file may still have a whole header; the others have none worth reading.
-        const bool headerMayBeWhole = path.find("cut.") != std::string::npos || path.find("short.") != std::string::npos;
+        const bool headerMayBeWhole =
+            path.find("cut.") != std::string::npos || path.find("short.") != std::string::npos;
         if (!headerMayBeWhole)
             EXPECT_EQ(ThReadBmpInfo(path.c_str(), info), -1) << path;
         BYTE* bits = nullptr;
-        EXPECT_EQ(ThLoadFittedDib(info, &bits, nullptr, path.c_str(), SIZE{10, 10}, RECT{-1, -1, -1, -1}, 0, 0), 0)
+        EXPECT_EQ(
+            ThLoadFittedDib(info, &bits, nullptr, path.c_str(), SIZE{10, 10}, RECT{-1, -1, -1, -1}, 0, 0), 0)
             << path;
         EXPECT_EQ(bits, nullptr);
     }
@@ -334,6 +352,24 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
         ++count;
     }
     EXPECT_EQ(count, 2 * std::size(kReadable) + 4 + 1);
+}
+
+TEST(DibFile, JpegWithStrayBytesBetweenMarkersStillLoads)
+{
+    const std::string dir = mvtest::MakeTempDir("stray");
+    const auto px = dibtest::TestPixels(16, 8, false);
+    const std::string clean = Join(dir, "clean.jpg");
+    ASSERT_TRUE(dibtest::WriteFixture(clean, "JPEG", 16, 8, px, false));
+    std::string bytes = mvtest::ReadFile(clean);
+    const std::size_t sos = bytes.find("\xFF\xDA");
+    ASSERT_NE(sos, std::string::npos);
+    bytes.insert(sos, std::string("\x00\x01\x02", 3));
+    const std::string stray = Join(dir, "stray.jpg");
+    ASSERT_TRUE(mvtest::WriteFile(stray, bytes));
+    CDib a, b;
+    ASSERT_EQ(a.InitDibData(clean.c_str()), 1);
+    ASSERT_EQ(b.InitDibData(stray.c_str()), 1);
+    EXPECT_EQ(a.GetPointColor(5, 5), b.GetPointColor(5, 5));
 }
 
 TEST(DibFile, WritingIntoAMissingFolderFailsCleanly)
@@ -373,7 +409,7 @@ TEST(DibFile, HeaderReaderAndHeaderCopies)
     top.h.biHeight = -2;
     top.h.biPlanes = 1;
     top.h.biBitCount = 24;
-    const BYTE rows[8] = {1, 2, 3, 0, 4, 5, 6, 0};  // top row first
+    const BYTE rows[8] = {1, 2, 3, 0, 4, 5, 6, 0}; // top row first
     CDib copy;
     ASSERT_TRUE(copy.InitDibData(reinterpret_cast<BITMAPINFO*>(&top), rows));
     EXPECT_EQ(copy.GetImgHeight(), 2);
@@ -383,7 +419,11 @@ TEST(DibFile, HeaderReaderAndHeaderCopies)
     struct BadCase {
         int bits, width, height;
         DWORD compression;
-    } bad[] = {{16, 1, 1, BI_RGB}, {24, 0, 1, BI_RGB}, {24, 1, 0, BI_RGB}, {8, 1, 1, BI_RLE8}, {24, 40000, 1, BI_RGB}};
+    } bad[] = {{16, 1, 1, BI_RGB},
+               {24, 0, 1, BI_RGB},
+               {24, 1, 0, BI_RGB},
+               {8, 1, 1, BI_RLE8},
+               {24, 40000, 1, BI_RGB}};
     for (const BadCase& b : bad) {
         top.h.biBitCount = static_cast<WORD>(b.bits);
         top.h.biWidth = b.width;
@@ -416,7 +456,7 @@ TEST(DibFile, CompanionFilesAndFrames)
 
     CDib dib;
     dibtest::Fill24(dib, 8, 6, [](int x, int) { return RGB(x * 30, 0, 0); });
-    ASSERT_TRUE(dib.SaveDibData(pic.c_str()));  // a BMP under a JPEG name still reads
+    ASSERT_TRUE(dib.SaveDibData(pic.c_str())); // a BMP under a JPEG name still reads
     CDib* alpha = nullptr;
     CDib frame;
     ASSERT_NE(frame.InitFrameDib(alpha, pic.c_str()), 0);
@@ -441,9 +481,10 @@ TEST(DibFile, FittedLoaderFitsKeepsProportionsAndShowsBackground)
 {
     const std::string dir = mvtest::MakeTempDir("fit");
     const std::string jpg = Join(dir, "wide.jpg");
-    ASSERT_TRUE(dibtest::WriteFixture(jpg, "JPEG", 400, 300, std::vector<unsigned char>(400 * 300 * 4, 200), false));
+    ASSERT_TRUE(
+        dibtest::WriteFixture(jpg, "JPEG", 400, 300, std::vector<unsigned char>(400 * 300 * 4, 200), false));
     const std::string png = Join(dir, "clear.png");
-    std::vector<unsigned char> clear(20 * 40 * 4, 0);  // fully transparent
+    std::vector<unsigned char> clear(20 * 40 * 4, 0); // fully transparent
     ASSERT_TRUE(dibtest::WriteFixture(png, "PNG", 20, 40, clear, true));
 
     struct Case {
@@ -456,14 +497,16 @@ TEST(DibFile, FittedLoaderFitsKeepsProportionsAndShowsBackground)
         {&jpg, {160, 120}, {-1, -1, -1, -1}, 0, 160, 120},
         {&jpg, {100, 100}, {-1, -1, -1, -1}, 0, 100, 75},
         {&jpg, {98, 98}, {0, 0, 100, 300}, 0, 33, 98},
-        {&png, {98, 98}, {-1, -1, -1, -1}, 0, 20, 40},                // never enlarged by default
+        {&png, {98, 98}, {-1, -1, -1, -1}, 0, 20, 40}, // never enlarged by default
         {&png, {98, 98}, {-1, -1, -1, -1}, DIB_FIT_ENLARGE, 49, 98},
     };
     for (const Case& c : cases) {
         BITMAPINFO fitted[27];
         BITMAPINFO file[27];
         BYTE* bits = nullptr;
-        ASSERT_NE(ThLoadFittedDib(fitted, &bits, file, c.path->c_str(), c.box, c.crop, c.flags, RGB(255, 0, 255)), 0);
+        ASSERT_NE(
+            ThLoadFittedDib(fitted, &bits, file, c.path->c_str(), c.box, c.crop, c.flags, RGB(255, 0, 255)),
+            0);
         ASSERT_NE(bits, nullptr);
         EXPECT_EQ(fitted->bmiHeader.biWidth, c.width);
         EXPECT_EQ(fitted->bmiHeader.biHeight, c.height);

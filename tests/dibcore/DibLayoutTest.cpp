@@ -31,9 +31,9 @@ TEST(DibLayout, TwentyFourBitBytesAreBlueGreenRed)
     ASSERT_TRUE(dib.InitDibData(24, SIZE{3, 2}, 0));
     // Pixel (2, storage row 1).
     BYTE* p = dib.m_pBits + 1 * 12 + 3 * 2;
-    p[0] = 10;  // blue
-    p[1] = 20;  // green
-    p[2] = 30;  // red
+    p[0] = 10; // blue
+    p[1] = 20; // green
+    p[2] = 30; // red
     const RGBQUAD q = dib.GetPixelQuad(2, 1);
     EXPECT_EQ(q.rgbBlue, 10);
     EXPECT_EQ(q.rgbGreen, 20);
@@ -50,7 +50,8 @@ TEST(DibLayout, RejectsBadDepthsAndSizesAndKeepsThePicture)
         {16, 2, 2}, {0, 2, 2}, {24, 0, 2}, {24, 2, -1}, {24, 30001, 1}, {24, 1, 30001}, {8, 30000, 14000},
     };
     for (const Case& c : bad) {
-        EXPECT_FALSE(dib.InitDibData(c.bits, c.width, c.height, 0)) << c.bits << " " << c.width << "x" << c.height;
+        EXPECT_FALSE(dib.InitDibData(c.bits, c.width, c.height, 0))
+            << c.bits << " " << c.width << "x" << c.height;
         EXPECT_EQ(dib.GetImgWidth(), 2);
         EXPECT_EQ(dib.m_pBits[0], 7);
     }
@@ -66,7 +67,7 @@ TEST(DibRegionLayout, RowsArePaddedTo32BitsMostSignificantBitFirst)
     for (int i = 0; i < 8 * 3; ++i)
         ASSERT_EQ(rgn.m_pBits[i], 0xFF);
     rgn.SetSelected(0, 0, true);
-    EXPECT_EQ(rgn.m_pBits[0], 0x7F);  // a clear bit 0x80 selects pixel 0
+    EXPECT_EQ(rgn.m_pBits[0], 0x7F); // a clear bit 0x80 selects pixel 0
     rgn.SetSelected(32, 2, true);
     EXPECT_EQ(rgn.m_pBits[2 * 8 + 4], 0x7F);
     EXPECT_TRUE(rgn.IsSelected(32, 2));
@@ -83,7 +84,7 @@ TEST(DibConvert, GreyAndTwentyFourBit)
 {
     CDib dib;
     ASSERT_TRUE(dib.InitDibData(24, 3, 1, 0));
-    const BYTE colours[3][3] = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}};  // red, white, blue as B,G,R
+    const BYTE colours[3][3] = {{0, 0, 255}, {255, 255, 255}, {255, 0, 0}}; // red, white, blue as B,G,R
     for (int x = 0; x < 3; ++x)
         std::copy(colours[x], colours[x] + 3, dib.m_pBits + 3 * x);
 
@@ -116,7 +117,7 @@ TEST(DibConvert, GreyAndTwentyFourBit)
 
     CDib mono;
     ASSERT_TRUE(mono.InitDibData(1, 9, 1, 0));
-    mono.m_pBits[1] = 0x80;  // pixel 8 uses colour 1 (white)
+    mono.m_pBits[1] = 0x80; // pixel 8 uses colour 1 (white)
     ASSERT_TRUE(mono.ConvertTo24Bit());
     EXPECT_EQ(mono.m_pBits[3 * 8], 255);
     EXPECT_EQ(mono.m_pBits[3 * 7], 0);

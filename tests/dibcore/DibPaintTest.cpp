@@ -23,7 +23,7 @@ struct PaintCanvas {
     COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(DibPaint, PaintStretchesThePartAsked)
 {
@@ -62,7 +62,7 @@ TEST(DibPaint, PaintAlphaBlendsOverTheBackground)
     CDib alpha;
     ASSERT_TRUE(alpha.InitDibData(8, 3, 1, 0));
     alpha.m_pBits[0] = 255;
-    alpha.m_pBits[1] = 102;  // two fifths
+    alpha.m_pBits[1] = 102; // two fifths
     alpha.m_pBits[2] = 0;
     const RECT dest{1, 1, 4, 2};
     const RECT src{0, 0, 3, 1};
@@ -93,19 +93,19 @@ TEST(DibPaint, BlendMaskAndOpacity)
     CDib pic;
     ASSERT_TRUE(pic.InitDibData(24, 4, 2, 200));
     CBlend blend;
-    blend.m_rect = CRect(0, 0, 2, 2);  // the left half of a 4 x 2 picture
+    blend.m_rect = CRect(0, 0, 2, 2); // the left half of a 4 x 2 picture
     blend.m_nWidth = 4;
     blend.m_nHeight = 2;
     blend.m_nAlpha = 255;
     blend.m_pMask = new CDib;
     ASSERT_TRUE(blend.m_pMask->InitDibData(8, 2, 2, 255));
-    blend.m_pMask->m_pBits[0] = 0;  // bottom-left pixel of the mask hides the picture
+    blend.m_pMask->m_pBits[0] = 0; // bottom-left pixel of the mask hides the picture
     ASSERT_TRUE(pic.PaintCrop(&canvas.dc, nullptr, &blend, RECT{0, 0, 4, 2}, RGB(255, 255, 0), FALSE));
     EXPECT_EQ(canvas.At(0, 0), RGB(200, 200, 200));
     EXPECT_EQ(canvas.At(0, 1), RGB(0, 0, 0));
-    EXPECT_EQ(canvas.At(3, 0), RGB(0, 0, 0));  // outside the blend rectangle
+    EXPECT_EQ(canvas.At(3, 0), RGB(0, 0, 0)); // outside the blend rectangle
 
-    blend.m_nAlpha = 51;  // a fifth
+    blend.m_nAlpha = 51; // a fifth
     ASSERT_TRUE(pic.PaintCrop(&canvas.dc, nullptr, &blend, RECT{4, 4, 8, 6}, RGB(255, 255, 0), FALSE));
     EXPECT_EQ(canvas.At(5, 4), RGB(40, 40, 40));
 }
@@ -133,5 +133,23 @@ TEST(DibPaint, GradientsAndBorders)
     EXPECT_EQ(canvas.At(3, 3), RGB(0, 0, 0));
     EXPECT_EQ(canvas.At(4, 3), RGB(255, 255, 255));
     border.PaintBorder(&canvas.dc, RECT{0, 3, 8, 4}, RGB(0, 0, 0), RGB(255, 255, 255), 1);
-    EXPECT_EQ(canvas.At(3, 3), RGB(255, 255, 255));  // the dashes moved by one
+    EXPECT_EQ(canvas.At(3, 3), RGB(255, 255, 255)); // the dashes moved by one
+}
+
+TEST(DibPaint, FeatheringFadesBeyondTheSelection)
+{
+    PaintCanvas canvas(RGB(0, 0, 0), 10, 1);
+    CDib white;
+    ASSERT_TRUE(white.InitDibData(24, 10, 1, 255));
+    CDibRegion sel;
+    ASSERT_TRUE(sel.InitRegion(10, 1, 255));
+    ASSERT_TRUE(sel.AddSelect(RECT{0, 0, 5, 1}, RGN_SHAPE_RECT));
+    ASSERT_TRUE(white.PaintCropFuzzy(&canvas.dc, &sel, RECT{0, 0, 10, 1}, 3, 0));
+    EXPECT_EQ(canvas.At(4, 0), RGB(255, 255, 255));
+    EXPECT_EQ(canvas.At(5, 0), RGB(170, 170, 170));  // one pixel out of three: two thirds left
+    EXPECT_EQ(canvas.At(6, 0), RGB(85, 85, 85));
+    EXPECT_EQ(canvas.At(7, 0), RGB(0, 0, 0));
+    // Without a selection it is a plain paint.
+    ASSERT_TRUE(white.PaintCropFuzzy(&canvas.dc, nullptr, RECT{0, 0, 10, 1}, 3, 0));
+    EXPECT_EQ(canvas.At(9, 0), RGB(255, 255, 255));
 }

@@ -20,7 +20,7 @@ std::string Picture(const CDibRegion& r)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DibRegion, EllipseThenInvertAndBounds)
 {
@@ -28,23 +28,21 @@ TEST(DibRegion, EllipseThenInvertAndBounds)
     ASSERT_TRUE(rgn.InitRegion(8, 6, 255));
     EXPECT_EQ(rgn.GetBouder(1), CRect(0, 0, 0, 0));
     ASSERT_TRUE(rgn.AddSelect(RECT{1, 1, 7, 5}, RGN_SHAPE_ELLIPSE));
-    EXPECT_EQ(Picture(rgn),
-              "........\n"
-              "..####..\n"
-              ".######.\n"
-              ".######.\n"
-              "..####..\n"
-              "........\n");
+    EXPECT_EQ(Picture(rgn), "........\n"
+                            "..####..\n"
+                            ".######.\n"
+                            ".######.\n"
+                            "..####..\n"
+                            "........\n");
     EXPECT_EQ(rgn.GetBouder(1), CRect(1, 1, 7, 5));
     EXPECT_EQ(rgn.GetBouder(0), CRect(0, 0, 8, 6));
     ASSERT_TRUE(rgn.InvertSelect());
-    EXPECT_EQ(Picture(rgn),
-              "########\n"
-              "##....##\n"
-              "#......#\n"
-              "#......#\n"
-              "##....##\n"
-              "########\n");
+    EXPECT_EQ(Picture(rgn), "########\n"
+                            "##....##\n"
+                            "#......#\n"
+                            "#......#\n"
+                            "##....##\n"
+                            "########\n");
     EXPECT_EQ(rgn.GetBouder(0), CRect(1, 1, 7, 5));
     EXPECT_TRUE(rgn.IsPtInSelArea(POINT{0, 0}));
     EXPECT_FALSE(rgn.IsPtInSelArea(POINT{3, 3}));
@@ -71,25 +69,23 @@ TEST(DibRegion, ShapesJoinAndSubtract)
     ASSERT_TRUE(rgn.InitRegion(6, 5, 255));
     const POINT triangle[] = {{0, 0}, {6, 0}, {0, 5}};
     ASSERT_TRUE(rgn.AddSelect(3, triangle));
-    EXPECT_EQ(Picture(rgn),
-              "#####.\n"
-              "####..\n"
-              "###...\n"
-              "##....\n"
-              "#.....\n");
+    EXPECT_EQ(Picture(rgn), "#####.\n"
+                            "####..\n"
+                            "###...\n"
+                            "##....\n"
+                            "#.....\n");
     ASSERT_TRUE(rgn.SubSelect(RECT{0, 0, 2, 2}, RGN_SHAPE_RECT));
-    EXPECT_EQ(Picture(rgn),
-              "..###.\n"
-              "..##..\n"
-              "###...\n"
-              "##....\n"
-              "#.....\n");
+    EXPECT_EQ(Picture(rgn), "..###.\n"
+                            "..##..\n"
+                            "###...\n"
+                            "##....\n"
+                            "#.....\n");
     const POINT line[] = {{0, 4}, {5, 4}};
     ASSERT_TRUE(rgn.AddSelect(2, line, 1));
     EXPECT_EQ(Picture(rgn).substr(28), "######\n");
 
     CDibRegion other;
-    ASSERT_TRUE(other.InitRegion(6, 5, 0));  // everything
+    ASSERT_TRUE(other.InitRegion(6, 5, 0)); // everything
     ASSERT_TRUE(rgn.SubSelect(&other));
     EXPECT_EQ(rgn.GetBouder(1), CRect(0, 0, 0, 0));
     ASSERT_TRUE(rgn.AddSelect(&other));
@@ -101,6 +97,12 @@ TEST(DibRegion, ShapesJoinAndSubtract)
     CDibRegion empty;
     ASSERT_TRUE(empty.InitRegion(6, 5, 255));
     EXPECT_TRUE(empty.AddSelect(RECT{-100000, -5, -50000, 2000000000}, RGN_SHAPE_ELLIPSE));
+    const POINT far[] = {{-2000000000, 1}, {2000000000, 2}, {2000000000, 3}};
+    EXPECT_TRUE(empty.AddSelect(3, far)); // a sliver through the middle rows
+    EXPECT_TRUE(empty.SubSelect(3, far));
+    EXPECT_TRUE(empty.AddSelect(2, far, 2000000000));
+    EXPECT_EQ(empty.GetBouder(1), CRect(0, 0, 6, 5));
+    EXPECT_TRUE(empty.SubSelect(2, far, 2000000000));
     EXPECT_EQ(empty.GetBouder(1), CRect(0, 0, 0, 0));
 }
 
@@ -119,7 +121,7 @@ TEST(DibRegion, OpeningRemovesSpecksAndKeepsAreas)
     EXPECT_EQ(rgn.GetBouder(1), CRect(5, 5, 25, 25));
     EXPECT_FALSE(rgn.IsSelectedAt(33, 3));
     EXPECT_TRUE(rgn.IsSelectedAt(5, 15));
-    EXPECT_FALSE(rgn.IsSelectedAt(5, 5));  // the four-neighbour steps round the corners
+    EXPECT_FALSE(rgn.IsSelectedAt(5, 5)); // the four-neighbour steps round the corners
 
     ASSERT_TRUE(rgn.InflateRegion());
     EXPECT_EQ(rgn.GetBouder(1), CRect(4, 4, 26, 26));
@@ -127,7 +129,7 @@ TEST(DibRegion, OpeningRemovesSpecksAndKeepsAreas)
     CDibRegion all;
     ASSERT_TRUE(all.InitRegion(5, 5, 0));
     ASSERT_TRUE(all.Erosion());
-    EXPECT_EQ(all.GetBouder(1), CRect(0, 0, 5, 5));  // the picture's edge does not eat in
+    EXPECT_EQ(all.GetBouder(1), CRect(0, 0, 5, 5)); // the picture's edge does not eat in
 }
 
 TEST(DibRegion, GeometryFollowsThePicture)

@@ -41,8 +41,7 @@ inline int MaxDifference(const CDib& dib, const std::vector<unsigned char>& rgba
 }
 
 // A 24-bit picture whose pixel (x, y) (picture coordinates) has the colour RGB(r, g, b) given by f.
-template <typename F>
-inline void Fill24(CDib& dib, int w, int h, F f)
+template <typename F> inline void Fill24(CDib& dib, int w, int h, F f)
 {
     dib.InitDibData(24, w, h, 0);
     for (int y = 0; y < h; ++y)
@@ -55,4 +54,4 @@ inline void Fill24(CDib& dib, int w, int h, F f)
         }
 }
 
-}  // namespace dibtest
+} // namespace dibtest

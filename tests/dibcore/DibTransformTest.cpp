@@ -9,11 +9,17 @@
 namespace {
 
 // Pixel (x, y) of the 3 x 2 fixture: a different colour everywhere.
-COLORREF Px(int x, int y) { return RGB(10 + x, 20 + y, 30 + 10 * x + y); }
+COLORREF Px(int x, int y)
+{
+    return RGB(10 + x, 20 + y, 30 + 10 * x + y);
+}
 
-void Fixture(CDib& dib) { dibtest::Fill24(dib, 3, 2, Px); }
+void Fixture(CDib& dib)
+{
+    dibtest::Fill24(dib, 3, 2, Px);
+}
 
-}  // namespace
+} // namespace
 
 TEST(DibTransform, CropKeepsThePartAndFillsOutside)
 {
@@ -29,7 +35,7 @@ TEST(DibTransform, CropKeepsThePartAndFillsOutside)
     CDibRegion rgn;
     ASSERT_TRUE(rgn.InitRegion(3, 2, 255));
     rgn.SetSelectedAt(2, 1, true);
-    ASSERT_TRUE(dib.Crop(RECT{2, 1, 4, 3}, 9, &rgn));  // reaches past the picture
+    ASSERT_TRUE(dib.Crop(RECT{2, 1, 4, 3}, 9, &rgn)); // reaches past the picture
     EXPECT_EQ(dib.GetPointColor(0, 0), Px(2, 1));
     EXPECT_EQ(dib.GetPointColor(1, 1), RGB(9, 9, 9));
     ASSERT_EQ(rgn.m_nWidth, 2);
@@ -59,8 +65,8 @@ TEST(DibTransform, MirrorsAndQuarterTurnsMoveEveryPixel)
          [](CDib& d) { return d.Mirror(DIB_MIRROR_VERT) != FALSE; }},
         {"quarter turn clockwise", 2, 3, [](int, int v) { return v; }, [](int u, int) { return 1 - u; },
          [](CDib& d) { return d.Rotate(std::acos(-1.0) / 2, 0) != FALSE; }},
-        {"quarter turn from single precision", 2, 3, [](int, int v) { return v; }, [](int u, int) { return 1 - u; },
-         [](CDib& d) { return d.Rotate(1.5707963705062866, 0) != FALSE; }},
+        {"quarter turn from single precision", 2, 3, [](int, int v) { return v; },
+         [](int u, int) { return 1 - u; }, [](CDib& d) { return d.Rotate(1.5707963705062866, 0) != FALSE; }},
         {"quarter turn back", 2, 3, [](int, int v) { return 2 - v; }, [](int u, int) { return u; },
          [](CDib& d) { return d.Rotate(-std::acos(-1.0) / 2, 0) != FALSE; }},
         {"half turn", 3, 2, [](int u, int) { return 2 - u; }, [](int, int v) { return 1 - v; },
@@ -75,13 +81,14 @@ TEST(DibTransform, MirrorsAndQuarterTurnsMoveEveryPixel)
         ASSERT_EQ(dib.GetImgHeight(), c.h) << c.name;
         for (int v = 0; v < c.h; ++v)
             for (int u = 0; u < c.w; ++u)
-                EXPECT_EQ(dib.GetPointColor(u, v), Px(c.sx(u, v), c.sy(u, v))) << c.name << " at " << u << "," << v;
+                EXPECT_EQ(dib.GetPointColor(u, v), Px(c.sx(u, v), c.sy(u, v)))
+                    << c.name << " at " << u << "," << v;
     }
 
     // Paletted pictures turn exactly too and keep their depth.
     CDib mono;
     ASSERT_TRUE(mono.InitDibData(1, 9, 1, 0));
-    mono.m_pBits[0] = 0x80;  // pixel 0 white
+    mono.m_pBits[0] = 0x80; // pixel 0 white
     ASSERT_TRUE(mono.Rotate(std::acos(-1.0) / 2, 0));
     EXPECT_EQ(mono.GetBitCount(), 1);
     ASSERT_EQ(mono.GetImgHeight(), 9);
@@ -93,10 +100,12 @@ TEST(DibTransform, FreeRotationGrowsAndFillsTheCorners)
 {
     CDib dib;
     dibtest::Fill24(dib, 40, 20, [](int, int) { return RGB(0, 0, 200); });
-    const double angle = std::acos(-1.0) / 6;  // 30 degrees
+    const double angle = std::acos(-1.0) / 6; // 30 degrees
     ASSERT_TRUE(dib.Rotate(angle, 255));
-    EXPECT_EQ(dib.GetImgWidth(), static_cast<int>(std::ceil(40 * std::cos(angle) + 20 * std::sin(angle) - 1e-6)));
-    EXPECT_EQ(dib.GetImgHeight(), static_cast<int>(std::ceil(40 * std::sin(angle) + 20 * std::cos(angle) - 1e-6)));
+    EXPECT_EQ(dib.GetImgWidth(),
+              static_cast<int>(std::ceil(40 * std::cos(angle) + 20 * std::sin(angle) - 1e-6)));
+    EXPECT_EQ(dib.GetImgHeight(),
+              static_cast<int>(std::ceil(40 * std::sin(angle) + 20 * std::cos(angle) - 1e-6)));
     EXPECT_EQ(dib.GetPointColor(0, 0), RGB(255, 255, 255));
     EXPECT_EQ(dib.GetPointColor(dib.GetImgWidth() / 2, dib.GetImgHeight() / 2), RGB(0, 0, 200));
 
@@ -115,8 +124,16 @@ TEST(DibTransform, SpecialAngles)
     struct Case {
         double angle;
         int expected;
-    } cases[] = {{0, 0}, {pi / 2, 90}, {pi, 180}, {3 * pi / 2, 270}, {-pi / 2, 270}, {2 * pi, 0},
-                 {1.5707963705062866, 90}, {3.1415927, 180}, {pi / 6, -1}, {0.01, -1}};
+    } cases[] = {{0, 0},
+                 {pi / 2, 90},
+                 {pi, 180},
+                 {3 * pi / 2, 270},
+                 {-pi / 2, 270},
+                 {2 * pi, 0},
+                 {1.5707963705062866, 90},
+                 {3.1415927, 180},
+                 {pi / 6, -1},
+                 {0.01, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(ThIsSpecialAngle(c.angle), c.expected) << c.angle;
 }
@@ -131,10 +148,25 @@ TEST(DibTransform, ScaleAveragesAndThumbnailsKeepProportions)
     ASSERT_TRUE(dib.Scale(1, 1, DIB_SCALE_SMOOTH));
     EXPECT_EQ(dib.GetPointColor(0, 0), RGB(100, 50, 25));
 
+    // A tall picture shrunk to one pixel averages every row; enlarging interpolates between centres.
+    CDib tall;
+    ASSERT_TRUE(tall.InitDibData(8, 1, 1000, 0));
+    for (int y = 0; y < 1000; y += 2)
+        tall.RowBits(y)[0] = 200;
+    ASSERT_TRUE(tall.Scale(1, 1, DIB_SCALE_SMOOTH));
+    EXPECT_EQ(tall.GetPointColor(0, 0), RGB(100, 100, 100));
+    CDib pair;
+    ASSERT_TRUE(pair.InitDibData(8, 2, 1, 0));
+    pair.m_pBits[1] = 200;
+    ASSERT_TRUE(pair.Scale(4, 1, DIB_SCALE_SMOOTH));
+    const int expected[4] = {0, 50, 150, 200};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(GetRValue(pair.GetPointColor(x, 0)), expected[x]) << x;
+
     struct Case {
         int w, h, boxW, boxH, expectW, expectH;
     } cases[] = {
-        {400, 300, 100, 100, 100, 75}, {300, 400, 100, 100, 75, 100}, {10, 1000, 100, 100, 1, 100},
+        {400, 300, 100, 100, 100, 75}, {300, 400, 100, 100, 75, 100},  {10, 1000, 100, 100, 1, 100},
         {50, 25, 100, 100, 100, 50},   {160, 120, 160, 120, 160, 120},
     };
     for (const Case& c : cases) {
@@ -209,7 +241,7 @@ TEST(DibTransform, ShadowNegationMaskingAndBlackAndWhite)
     ASSERT_TRUE(canvas.InitDibData(24, 4, 4, 255));
     CDib mask;
     ASSERT_TRUE(mask.InitDibData(8, 4, 4, 0));
-    mask.RowBits(3)[0] = 255;  // picture pixel (0, 0)
+    mask.RowBits(3)[0] = 255; // picture pixel (0, 0)
     ASSERT_TRUE(canvas.PaintShadow(&mask, POINT{2, 1}, RGB(10, 20, 30)));
     EXPECT_EQ(canvas.GetPointColor(2, 1), RGB(10, 20, 30));
     EXPECT_EQ(canvas.GetPointColor(0, 0), RGB(255, 255, 255));
@@ -226,7 +258,9 @@ TEST(DibTransform, ShadowNegationMaskingAndBlackAndWhite)
     EXPECT_EQ(mask.GetPointColor(2, 0), RGB(255, 255, 255));
 
     CDib grey;
-    dibtest::Fill24(grey, 16, 16, [](int x, int) { return x < 4 ? RGB(0, 0, 0) : x < 8 ? RGB(255, 255, 255) : RGB(128, 128, 128); });
+    dibtest::Fill24(grey, 16, 16, [](int x, int) {
+        return x < 4 ? RGB(0, 0, 0) : x < 8 ? RGB(255, 255, 255) : RGB(128, 128, 128);
+    });
     ASSERT_TRUE(grey.ConvertToBW());
     EXPECT_EQ(grey.GetBitCount(), 1);
     int white = 0;
@@ -235,5 +269,5 @@ TEST(DibTransform, ShadowNegationMaskingAndBlackAndWhite)
             white += grey.GetPointColor(x, y) == RGB(255, 255, 255);
     EXPECT_EQ(grey.GetPointColor(1, 5), RGB(0, 0, 0));
     EXPECT_EQ(grey.GetPointColor(5, 5), RGB(255, 255, 255));
-    EXPECT_NEAR(white, 64, 8);  // mid grey dithers to about half white
+    EXPECT_NEAR(white, 64, 8); // mid grey dithers to about half white
 }

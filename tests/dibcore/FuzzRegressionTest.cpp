@@ -27,7 +27,7 @@ bool Decode(const std::string& bytes, bool reduced)
 // tests/fuzz beside this folder.
 const std::string kFuzzDir = (std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz").string();
 
-}  // namespace
+} // namespace
 
 // Every seed of the fuzz corpus is a sound small picture and loads.
 TEST(FuzzInputs, SeedsLoad)

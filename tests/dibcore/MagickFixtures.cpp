@@ -16,8 +16,8 @@ bool WriteFixture(const std::string& path, const char* format, int width, int he
     }
     ExceptionInfo ex;
     GetExceptionInfo(&ex);
-    Image* image = ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height), "RGBA",
-                                   CharPixel, rgba.data(), &ex);
+    Image* image = ConstituteImage(static_cast<unsigned long>(width), static_cast<unsigned long>(height),
+                                   "RGBA", CharPixel, rgba.data(), &ex);
     bool ok = image != nullptr && ex.severity < ErrorException;
     if (ok) {
         image->matte = alpha ? MagickTrue : MagickFalse;
@@ -33,4 +33,4 @@ bool WriteFixture(const std::string& path, const char* format, int width, int he
     return ok;
 }
 
-}  // namespace dibtest
+} // namespace dibtest

@@ -11,4 +11,4 @@ namespace dibtest {
 bool WriteFixture(const std::string& path, const char* format, int width, int height,
                   const std::vector<unsigned char>& rgba, bool alpha, int quality = 95);
 
-}  // namespace dibtest
+} // namespace dibtest

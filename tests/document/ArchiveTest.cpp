@@ -116,6 +116,28 @@ TEST(PalObjArchive, LockAndFlipsPackIntoTheFirstField)
     EXPECT_EQ(back->m_pPaper, &doc.Paper());
 }
 
+// A framework document that holds a page, as the editor's document does.
+class FrameworkDoc : public CDocument, public doctest::TestDoc {
+public:
+    void SetModifiedFlag(BOOL bModified) override { doctest::TestDoc::SetModifiedFlag(bModified); }
+};
+
+TEST(PalObjArchive, ObjectsReadFindThePageOfTheArchivesDocument)
+{
+    FrameworkDoc doc;
+    CPalRect rect;
+    const Bytes b = Store([&](CArchive& ar) { ar << &rect; });
+    CMemFile file;
+    file.Write(b.data(), static_cast<UINT>(b.size()));
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    ar.m_pDocument = &doc;
+    CPalObj* p = nullptr;
+    ar >> p;
+    std::unique_ptr<CPalObj> owned(p);
+    EXPECT_EQ(p->m_pPaper, &doc.Paper());
+}
+
 TEST(PalObjArchive, GroupWithMirroredFrameAndLineRoundTrips)
 {
     doctest::TestDoc doc;

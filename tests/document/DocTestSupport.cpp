@@ -21,7 +21,7 @@ TestDoc::~TestDoc()
     }
 }
 
-void TestDoc::UpdateAllViews(IPalViewSite* /*pSender*/, LPARAM lHint, CObject* /*pHint*/)
+void TestDoc::UpdatePageViews(IPalViewSite* /*pSender*/, LPARAM lHint, CObject* /*pHint*/)
 {
     m_hints.push_back(lHint);
 }

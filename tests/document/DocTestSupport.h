@@ -21,7 +21,7 @@ public:
 
     CSize GetPaperSize() override { return m_paperSize; }
     void SetModifiedFlag(BOOL bModified) override { m_nModified += bModified ? 1 : 0; }
-    void UpdateAllViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint) override;
+    void UpdatePageViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint) override;
     void PushUndo(CPalUndoStep& step) override;
     CPalPaper* GetCurrentPaper() override { return m_pPaper.get(); }
 

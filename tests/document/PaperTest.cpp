@@ -114,6 +114,24 @@ TEST(PalPaper, ScaleObjectsFollowsThePaper)
     EXPECT_EQ(line->m_ptFirstSaved, CPoint(600, 400));
 }
 
+TEST(PalPaper, ScaleObjectsScalesGroupFramesAndTheirChildren)
+{
+    doctest::TestDoc doc;
+    CPalObj* group = new CPalObj;
+    group->m_pChildren = new CObList;
+    CPalObj* child = doctest::MakeRect(&doc.Paper(), 100, 100, 200, 300);
+    group->m_pChildren->AddTail(child);
+    group->InitGroup(100, 100, 300, 300, &doc.Paper());
+    group->SetGroupRect(300, 100, 100, 300); // mirrored left to right
+    group->RelayoutChildren();
+    doc.Paper().AddObject(group, FALSE);
+    doc.Paper().ScaleObjects(1700, 2200);
+    EXPECT_EQ(group->GetGroupRect(), CRect(600, 200, 200, 600));
+    EXPECT_EQ(group->m_rectTrack, CRect(200, 200, 600, 600));
+    // The child sat at the left half; mirrored, it shows at the right half of the new frame.
+    EXPECT_EQ(child->m_rectTrack, CRect(400, 200, 600, 600));
+}
+
 TEST(PalPaper, ScaleObjectsKeepsGeometryOfAnEmptyPaper)
 {
     doctest::TestDoc doc;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Resource.h"
 #include "tests/gdi/GdiTestSupport.h"
 
 using gditest::Canvas;
@@ -21,17 +22,20 @@ std::vector<ShapeCase> Shapes()
 {
     return {
         {"rectangle", [](CDC& dc) { dc.Rectangle(5, 6, 40, 31); }},
-        {"line", [](CDC& dc) {
+        {"line",
+         [](CDC& dc) {
              dc.MoveTo(3, 4);
              dc.LineTo(45, 33);
          }},
-        {"polyline", [](CDC& dc) {
+        {"polyline",
+         [](CDC& dc) {
              POINT p[] = {{2, 2}, {40, 9}, {10, 30}, {44, 34}};
              dc.Polyline(p, 4);
          }},
         {"ellipse", [](CDC& dc) { dc.Ellipse(4, 3, 43, 34); }},
         {"circle", [](CDC& dc) { dc.Ellipse(10, 5, 31, 26); }},
-        {"polygon", [](CDC& dc) {
+        {"polygon",
+         [](CDC& dc) {
              POINT p[] = {{24, 2}, {44, 20}, {30, 35}, {6, 30}, {3, 9}};
              dc.Polygon(p, 5);
          }},
@@ -40,7 +44,7 @@ std::vector<ShapeCase> Shapes()
     };
 }
 
-}  // namespace
+} // namespace
 
 TEST(Drawing, InvertingModesDrawnTwiceRestoreEveryPixel)
 {
@@ -113,29 +117,37 @@ TEST(Drawing, RightAndBottomEdgesAreExcluded)
     struct Case {
         const char* name;
         std::function<void(CDC&)> draw;
-        RECT box;  // changed pixels
+        RECT box; // changed pixels
     } cases[] = {
         {"rectangle with a pen", [](CDC& dc) { dc.Rectangle(0, 0, 10, 10); }, {0, 0, 10, 10}},
         {"reversed corners", [](CDC& dc) { dc.Rectangle(10, 10, 0, 0); }, {0, 0, 10, 10}},
-        {"rectangle without a pen", [](CDC& dc) {
+        {"rectangle without a pen",
+         [](CDC& dc) {
              dc.SelectStockObject(NULL_PEN);
              dc.Rectangle(0, 0, 10, 10);
-         }, {0, 0, 9, 9}},
+         },
+         {0, 0, 9, 9}},
         {"ellipse", [](CDC& dc) { dc.Ellipse(2, 3, 12, 9); }, {2, 3, 12, 9}},
-        {"line omits its last pixel", [](CDC& dc) {
+        {"line omits its last pixel",
+         [](CDC& dc) {
              dc.MoveTo(1, 1);
              dc.LineTo(8, 1);
-         }, {1, 1, 8, 2}},
-        {"fill", [](CDC& dc) {
+         },
+         {1, 1, 8, 2}},
+        {"fill",
+         [](CDC& dc) {
              RECT r{3, 4, 7, 9};
              CBrush b(RGB(0, 0, 255));
              dc.FillRect(&r, &b);
-         }, {3, 4, 7, 9}},
-        {"frame", [](CDC& dc) {
+         },
+         {3, 4, 7, 9}},
+        {"frame",
+         [](CDC& dc) {
              RECT r{3, 4, 7, 9};
              CBrush b(RGB(0, 0, 255));
              dc.FrameRect(&r, &b);
-         }, {3, 4, 7, 9}},
+         },
+         {3, 4, 7, 9}},
         {"pattern fill", [](CDC& dc) { dc.PatBlt(1, 2, 5, 3, WHITENESS); }, {1, 2, 6, 5}},
     };
     for (const Case& k : cases) {
@@ -178,7 +190,7 @@ TEST(Drawing, EllipseIsSymmetricAndInsideItsBox)
     CBrush black(RGB(0, 0, 0));
     c.dc.SelectObject(&black);
     c.dc.SelectStockObject(NULL_PEN);
-    c.dc.Ellipse(0, 0, 21, 21);  // null pen: the box shrinks to 20 x 20
+    c.dc.Ellipse(0, 0, 21, 21); // null pen: the box shrinks to 20 x 20
     std::vector<DWORD> px = c.Pixels();
     int filled = 0;
     for (int y = 0; y < 24; ++y)
@@ -234,7 +246,7 @@ TEST(Drawing, SaveAndRestoreBringBackTheWholeState)
     c.dc.MoveTo(0, 10);
     c.dc.LineTo(20, 10);
     EXPECT_EQ(c.At(15, 10), 0x000000u);
-    EXPECT_FALSE(c.dc.RestoreDC(-1));  // nothing left to restore
+    EXPECT_FALSE(c.dc.RestoreDC(-1)); // nothing left to restore
     EXPECT_FALSE(c.dc.RestoreDC(5));
 }
 
@@ -245,9 +257,14 @@ TEST(Drawing, BlockTransfersCombineSourceAndDestination)
         DWORD rop;
         DWORD expected;
     } cases[] = {
-        {SRCCOPY, 0x0FF033},    {SRCAND, 0x0FF033 & 0x55AA66}, {SRCPAINT, 0x0FF033 | 0x55AA66},
-        {SRCINVERT, 0x0FF033 ^ 0x55AA66}, {NOTSRCCOPY, ~0x0FF033u & 0xFFFFFF}, {DSTINVERT, ~0x55AA66u & 0xFFFFFF},
-        {BLACKNESS, 0},         {WHITENESS, 0xFFFFFF},
+        {SRCCOPY, 0x0FF033},
+        {SRCAND, 0x0FF033 & 0x55AA66},
+        {SRCPAINT, 0x0FF033 | 0x55AA66},
+        {SRCINVERT, 0x0FF033 ^ 0x55AA66},
+        {NOTSRCCOPY, ~0x0FF033u & 0xFFFFFF},
+        {DSTINVERT, ~0x55AA66u & 0xFFFFFF},
+        {BLACKNESS, 0},
+        {WHITENESS, 0xFFFFFF},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.rop);
@@ -294,13 +311,13 @@ struct Dib24 {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 BYTE* p = &bits[size_t(y) * stride + size_t(x) * 3];
-                p[0] = BYTE(x * 30 + 1);   // blue
-                p[1] = BYTE(y * 40 + 2);   // green
-                p[2] = BYTE(x * y + 3);    // red
+                p[0] = BYTE(x * 30 + 1); // blue
+                p[1] = BYTE(y * 40 + 2); // green
+                p[2] = BYTE(x * y + 3);  // red
             }
     }
 };
-}  // namespace
+} // namespace
 
 TEST(Pictures, RoundTripOfABottomUpPictureWithPaddedRows)
 {
@@ -322,7 +339,8 @@ TEST(Pictures, RoundTripOfABottomUpPictureWithPaddedRows)
     EXPECT_EQ(out.bmiHeader.biSizeImage, dib.bits.size());
     size_t stride = WIDTHBYTES(7 * 24);
     for (int y = 0; y < 5; ++y)
-        EXPECT_EQ(std::memcmp(&back[size_t(y) * stride], &dib.bits[size_t(y) * stride], 21), 0) << "row " << y;
+        EXPECT_EQ(std::memcmp(&back[size_t(y) * stride], &dib.bits[size_t(y) * stride], 21), 0)
+            << "row " << y;
 }
 
 TEST(Pictures, BandsAndTopDownRows)
@@ -333,7 +351,8 @@ TEST(Pictures, BandsAndTopDownRows)
     // Two bands of three rows each, bottom band first, as a band renderer sends them.
     size_t stride = WIDTHBYTES(5 * 24);
     SetDIBitsToDevice(banded.dc, 0, 0, 5, 6, 0, 0, 0, 3, dib.bits.data(), &dib.bmi, DIB_RGB_COLORS);
-    SetDIBitsToDevice(banded.dc, 0, 0, 5, 6, 0, 0, 3, 3, dib.bits.data() + 3 * stride, &dib.bmi, DIB_RGB_COLORS);
+    SetDIBitsToDevice(banded.dc, 0, 0, 5, 6, 0, 0, 3, 3, dib.bits.data() + 3 * stride, &dib.bmi,
+                      DIB_RGB_COLORS);
     EXPECT_EQ(gditest::CountDiff(whole.Pixels(), banded.Pixels()), 0);
 
     // The same rows marked top-down come out upside down.
@@ -349,7 +368,7 @@ TEST(Pictures, ColourTableDepthsKeepTheirColours)
 {
     struct Case {
         WORD bpp;
-        std::vector<COLORREF> colours;  // colours the table holds exactly
+        std::vector<COLORREF> colours; // colours the table holds exactly
     } cases[] = {
         {1, {RGB(0, 0, 0), RGB(255, 255, 255)}},
         {4, {RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 128, 128), RGB(255, 255, 255)}},
@@ -374,7 +393,8 @@ TEST(Pictures, ColourTableDepthsKeepTheirColours)
         std::vector<BYTE> bits(WIDTHBYTES(DWORD(w) * k.bpp) * 2);
         ASSERT_EQ(GetDIBits(c.dc, c.bitmap, 0, 2, bits.data(), bmi, DIB_RGB_COLORS), 2);
         Canvas back(w, 2, RGB(7, 7, 7));
-        ASSERT_EQ(SetDIBitsToDevice(back.dc, 0, 0, DWORD(w), 2, 0, 0, 0, 2, bits.data(), bmi, DIB_RGB_COLORS), 2);
+        ASSERT_EQ(SetDIBitsToDevice(back.dc, 0, 0, DWORD(w), 2, 0, 0, 0, 2, bits.data(), bmi, DIB_RGB_COLORS),
+                  2);
         EXPECT_EQ(gditest::CountDiff(c.Pixels(), back.Pixels()), 0);
     }
 }
@@ -401,8 +421,222 @@ TEST(Pictures, BrokenHeadersAreRefused)
         BITMAPINFO b = dib.bmi;
         k.spoil(b);
         EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 3, 3, 0, 0, 0, 3, dib.bits.data(), &b, DIB_RGB_COLORS), 0);
-        EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 3, 0, 0, 3, 3, dib.bits.data(), &b, DIB_RGB_COLORS, SRCCOPY), 0);
+        EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 3, 3, 0, 0, 3, 3, dib.bits.data(), &b, DIB_RGB_COLORS, SRCCOPY),
+                  0);
     }
     EXPECT_EQ(SetDIBitsToDevice(c.dc, 0, 0, 3, 3, 0, 0, 0, 3, nullptr, &dib.bmi, DIB_RGB_COLORS), 0);
     EXPECT_EQ(gditest::CountDiff(before, c.Pixels()), 0);
+}
+
+TEST(Drawing, DraggedFramesLeaveNothingBehind)
+{
+    gditest::Canvas c(60, 50, 0);
+    c.FillPattern();
+    std::vector<DWORD> start = c.Pixels();
+    RECT a{5, 5, 30, 25}, b{12, 9, 40, 33};
+    SIZE thick{3, 3};
+    c.dc.DrawDragRect(&a, thick, nullptr, thick);
+    c.dc.DrawDragRect(&b, thick, &a, thick);
+    // Only the second frame shows, as if it had been drawn alone.
+    gditest::Canvas alone(60, 50, 0);
+    alone.FillPattern();
+    alone.dc.DrawDragRect(&b, thick, nullptr, thick);
+    EXPECT_EQ(gditest::CountDiff(alone.Pixels(), c.Pixels()), 0);
+    EXPECT_GT(gditest::CountDiff(start, c.Pixels()), 50);
+    c.dc.DrawDragRect(nullptr, thick, &b, thick);
+    EXPECT_EQ(gditest::CountDiff(start, c.Pixels()), 0);
+
+    // A focus rectangle inverts every other outline pixel and goes away when drawn again.
+    RECT f{2, 2, 20, 12};
+    c.dc.DrawFocusRect(&f);
+    std::vector<DWORD> focused = c.Pixels();
+    RECT box = gditest::DiffBox(start, focused, 60);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.right, 20);
+    int changed = gditest::CountDiff(start, focused);
+    EXPECT_GT(changed, 20);
+    EXPECT_LT(changed, 2 * (18 + 10));
+    c.dc.DrawFocusRect(&f);
+    EXPECT_EQ(gditest::CountDiff(start, c.Pixels()), 0);
+}
+
+TEST(Pictures, BitmapsFromTheResourceModule)
+{
+    // The platform tests' module holds bitmap 310: a 2 x 2 picture, blue and white over red and green.
+    HINSTANCE module = LoadLibrary(MIROVEL_BUILD_DIR "/tests/TestRes.dll");
+    ASSERT_NE(module, nullptr) << "the test resource module is built with the tests";
+    HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    CBitmap plain, mapped, missing;
+    EXPECT_TRUE(plain.LoadBitmap(310));
+    COLORMAP map[] = {{RGB(255, 255, 255), RGB(1, 2, 3)}};
+    EXPECT_TRUE(mapped.LoadMappedBitmap(310, 0, map, 1));
+    EXPECT_FALSE(missing.LoadBitmap(311));
+    AfxSetResourceHandle(previous);
+    FreeLibrary(module);
+
+    BITMAP info;
+    ASSERT_EQ(plain.GetBitmap(&info), int(sizeof(BITMAP)));
+    EXPECT_EQ(info.bmWidth, 2);
+    EXPECT_EQ(info.bmHeight, 2);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap* old = dc.SelectObject(&plain);
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(dc.GetPixel(1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(dc.GetPixel(0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 255, 0));
+    dc.SelectObject(&mapped);
+    EXPECT_EQ(dc.GetPixel(1, 0), RGB(1, 2, 3));
+    EXPECT_EQ(dc.GetPixel(0, 0), RGB(0, 0, 255));
+    dc.SelectObject(old);
+}
+
+TEST(Drawing, FarCoordinatesDrawTheirVisiblePart)
+{
+    const int far = 2000000000;
+    gditest::Canvas c(20, 20, RGB(255, 255, 255));
+    CBrush black(RGB(0, 0, 0));
+    c.dc.SelectObject(&black);
+    c.dc.Ellipse(-far, -far, far, far); // covers the whole canvas
+    for (DWORD v : c.Pixels())
+        ASSERT_EQ(v, 0u);
+    c.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+    c.dc.MoveTo(-far, 10);
+    c.dc.LineTo(far, 10);
+    for (int x = 0; x < 20; ++x)
+        EXPECT_EQ(c.At(x, 10), 0u) << x;
+    POINT tri[] = {{-far, -far}, {far, 0}, {-far, far}};
+    c.dc.SelectStockObject(NULL_PEN);
+    c.dc.Polygon(tri, 3);
+    EXPECT_EQ(c.At(0, 0), 0u);
+    // Scaled far beyond the device range: clamped, not wrapped around.
+    c.dc.SetMapMode(MM_ANISOTROPIC);
+    c.dc.SetWindowExt(1, 1);
+    c.dc.SetViewportExt(1000, 1000);
+    c.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 255, 255));
+    c.dc.Rectangle(-far, -far, far, far);
+    EXPECT_EQ(c.At(5, 5), 0u);
+    CRgn huge;
+    EXPECT_TRUE(huge.CreateEllipticRgn(-far, -far, far, far));
+    EXPECT_TRUE(huge.PtInRegion(0, 0));
+}
+
+TEST(Drawing, EdgesInSystemColours)
+{
+    gditest::Canvas c(20, 20, RGB(1, 1, 1));
+    RECT r{2, 2, 18, 18};
+    EXPECT_TRUE(c.dc.DrawEdge(&r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST));
+    EXPECT_EQ(r.left, 4);
+    EXPECT_EQ(r.bottom, 16);
+    auto sys = [](int index) {
+        COLORREF v = GetSysColor(index);
+        return DWORD(GetRValue(v)) << 16 | DWORD(GetGValue(v)) << 8 | GetBValue(v);
+    };
+    EXPECT_EQ(c.At(2, 2), sys(COLOR_3DSHADOW));      // sunken outer edge, top left
+    EXPECT_EQ(c.At(3, 3), sys(COLOR_3DDKSHADOW));    // sunken inner edge, top left
+    EXPECT_EQ(c.At(17, 17), sys(COLOR_3DHIGHLIGHT)); // outer, bottom right
+    EXPECT_EQ(c.At(16, 16), sys(COLOR_3DLIGHT));
+    EXPECT_EQ(c.At(10, 10), sys(COLOR_3DFACE));
+    EXPECT_EQ(c.At(1, 1), 0x010101u);
+    EXPECT_EQ(c.dc.GetBkColor(), RGB(255, 255, 255));
+}
+
+TEST(Drawing, BlockTransferWithinOneBitmapOverlapping)
+{
+    gditest::Canvas c(16, 8, 0);
+    c.FillPattern();
+    std::vector<DWORD> before = c.Pixels();
+    // Scrolling right by 3 reads pixels that the copy itself overwrites.
+    EXPECT_TRUE(c.dc.BitBlt(3, 0, 13, 8, &c.dc, 0, 0, SRCCOPY));
+    std::vector<DWORD> after = c.Pixels();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 3; x < 16; ++x)
+            ASSERT_EQ(after[size_t(y) * 16 + size_t(x)], before[size_t(y) * 16 + size_t(x - 3)])
+                << x << "," << y;
+}
+
+TEST(Drawing, HatchesPatternsAndFillModes)
+{
+    // Hatch lines in the brush colour; between them the background colour, or nothing.
+    for (int mode : {OPAQUE, TRANSPARENT}) {
+        SCOPED_TRACE(mode);
+        gditest::Canvas c(16, 16, RGB(0, 255, 0));
+        CBrush cross(HS_CROSS, RGB(255, 0, 0));
+        c.dc.SetBkMode(mode);
+        c.dc.SetBkColor(RGB(0, 0, 255));
+        RECT r{0, 0, 16, 16};
+        c.dc.FillRect(&r, &cross);
+        std::vector<DWORD> px = c.Pixels();
+        int red = 0, other = 0;
+        for (DWORD v : px) {
+            red += v == 0xFF0000;
+            other += v == (mode == OPAQUE ? 0x0000FFu : 0x00FF00u);
+        }
+        EXPECT_EQ(red, 2 * 16 + 2 * 16 - 4); // two lines each way in 16 pixels
+        EXPECT_EQ(red + other, 256);
+    }
+    // A pattern brush repeats its bitmap from the brush origin.
+    gditest::Canvas tile(2, 1, 0);
+    tile.dc.SetPixelV(1, 0, RGB(255, 255, 255));
+    CBrush pattern(&tile.bitmap);
+    gditest::Canvas c(6, 2, RGB(9, 9, 9));
+    RECT all{0, 0, 6, 2};
+    c.dc.FillRect(&all, &pattern);
+    EXPECT_EQ(c.At(0, 0), 0u);
+    EXPECT_EQ(c.At(1, 1), 0xFFFFFFu);
+    c.dc.SetBrushOrg(1, 0);
+    c.dc.FillRect(&all, &pattern);
+    EXPECT_EQ(c.At(0, 0), 0xFFFFFFu);
+
+    // Nested squares: a hole with the alternate rule, solid with winding.
+    POINT pts[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {5, 5}, {15, 5}, {15, 15}, {5, 15}};
+    INT counts[] = {4, 4};
+    for (int fill : {ALTERNATE, WINDING}) {
+        gditest::Canvas d(24, 24, RGB(255, 255, 255));
+        d.dc.SelectStockObject(NULL_PEN);
+        d.dc.SelectStockObject(BLACK_BRUSH);
+        d.dc.SetPolyFillMode(fill);
+        EXPECT_TRUE(d.dc.PolyPolygon(pts, counts, 2));
+        EXPECT_EQ(d.At(2, 2), 0u);
+        EXPECT_EQ(d.At(10, 10), fill == ALTERNATE ? 0xFFFFFFu : 0u);
+    }
+}
+
+TEST(Drawing, PixelsOutsideTheClipAreInvalid)
+{
+    gditest::Canvas c(8, 8, RGB(255, 255, 255));
+    c.dc.IntersectClipRect(0, 0, 4, 4);
+    EXPECT_EQ(c.dc.GetPixel(2, 2), RGB(255, 255, 255));
+    EXPECT_EQ(c.dc.GetPixel(5, 5), CLR_INVALID);
+    EXPECT_EQ(c.dc.SetPixel(5, 5, RGB(0, 0, 0)), CLR_INVALID);
+    EXPECT_EQ(c.dc.GetPixel(-1, 0), CLR_INVALID);
+    EXPECT_EQ(c.dc.SetPixel(1, 1, RGB(1, 2, 3)), RGB(1, 2, 3));
+    c.dc.SelectClipRgn(nullptr);
+    EXPECT_EQ(c.dc.GetPixel(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(c.dc.GetPixel(8, 0), CLR_INVALID);
+}
+
+TEST(Drawing, HandlesAndTheirWrappers)
+{
+    gditest::Canvas c(4, 4, 0);
+    CGdiObject plain;
+    ASSERT_TRUE(plain.Attach(CreatePen(PS_SOLID, 1, RGB(255, 0, 0))));
+    // Selecting through the handle gives back a pen wrapper, not the plain holder.
+    HGDIOBJ old = c.dc.SelectObject(plain.m_hObject);
+    ASSERT_NE(old, nullptr);
+    CPen* current = c.dc.GetCurrentPen();
+    ASSERT_NE(current, nullptr);
+    LOGPEN lp;
+    EXPECT_EQ(current->GetLogPen(&lp), int(sizeof(LOGPEN)));
+    EXPECT_EQ(lp.lopnColor, RGB(255, 0, 0));
+    EXPECT_EQ(GetObjectType(plain.m_hObject), OBJ_PEN);
+    c.dc.SelectObject(old);
+    // A pen owned by a CPen is found as that CPen.
+    CPen pen(PS_DASH, 1, RGB(0, 0, 255));
+    c.dc.SelectObject(&pen);
+    EXPECT_EQ(c.dc.GetCurrentPen(), &pen);
+    c.dc.SelectStockObject(BLACK_PEN);
+    EXPECT_EQ(GetObjectType(nullptr), 0u);
+    EXPECT_EQ(GetObject(nullptr, 0, nullptr), 0);
 }

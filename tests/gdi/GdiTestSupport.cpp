@@ -4,7 +4,10 @@
 
 namespace gditest {
 
-void EnsureGuiApp() { ASSERT_TRUE(MvEnsureGuiApplication()); }
+void EnsureGuiApp()
+{
+    ASSERT_TRUE(MvEnsureGuiApplication());
+}
 
 Canvas::Canvas(int w, int h, COLORREF fill) : width(w), height(h)
 {
@@ -12,7 +15,7 @@ Canvas::Canvas(int w, int h, COLORREF fill) : width(w), height(h)
     EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&dc, w, h));
     dc.SelectObject(&bitmap);
     dc.FillSolidRect(0, 0, w, h, fill);
-    dc.SetBkColor(RGB(255, 255, 255));  // the fill left its colour as background colour
+    dc.SetBkColor(RGB(255, 255, 255)); // the fill left its colour as background colour
 }
 
 void Canvas::FillPattern()
@@ -33,7 +36,7 @@ std::vector<DWORD> Canvas::Pixels()
     std::vector<DWORD> px(size_t(width) * size_t(height));
     EXPECT_EQ(GetDIBits(dc, bitmap, 0, UINT(height), px.data(), &bmi, DIB_RGB_COLORS), height);
     for (DWORD& v : px)
-        v &= 0xFFFFFF;  // stored as blue, green, red, 0: read as 0x00RRGGBB
+        v &= 0xFFFFFF; // stored as blue, green, red, 0: read as 0x00RRGGBB
     return px;
 }
 
@@ -66,4 +69,4 @@ RECT DiffBox(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int width
     return r;
 }
 
-}  // namespace gditest
+} // namespace gditest

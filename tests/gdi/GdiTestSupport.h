@@ -30,4 +30,4 @@ int CountDiff(const std::vector<DWORD>& a, const std::vector<DWORD>& b);
 // Bounding box of the pixels that differ (empty rectangle when none).
 RECT DiffBox(const std::vector<DWORD>& a, const std::vector<DWORD>& b, int width);
 
-}  // namespace gditest
+} // namespace gditest

@@ -15,14 +15,14 @@ void MapLikeThePageView(CDC& dc, int zoom, POINT origin)
     dc.SetWindowExt(10000, 10000);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Mapping, PageUnitsToPixelsAtTheViewZooms)
 {
     struct Case {
         int zoom;
         POINT logical;
-        POINT device;  // worked out by hand from 96 × zoom / 10000 and the origin (20, 30)
+        POINT device; // worked out by hand from 96 × zoom / 10000 and the origin (20, 30)
     } cases[] = {
         {100, {100, 100}, {116, 126}},    // exactly 96
         {100, {1, -1}, {21, 29}},         // 0.96 and -0.96 round to 1 and -1
@@ -50,20 +50,19 @@ TEST(Mapping, PixelsToPageUnitsRoundHalvesTheSameWayEverywhere)
 {
     struct Case {
         int zoom;
-        int device;   // relative to the viewport origin
+        int device; // relative to the viewport origin
         int logical;
     } cases[] = {
-        {125, 3, 3},     // 2.5 rounds up
-        {125, -3, -2},   // -2.5 rounds up as well: one rule at every position
-        {125, 9, 8},     // 7.5
-        {125, -9, -7},   // -7.5
-        {125, 1, 1},     // 0.83
-        {100, 1, 1},     // 1.04
-        {100, -1, -1},
-        {400, 1, 0},     // 0.26
-        {400, 2, 1},     // 0.52
-        {50, -3, -6},    // -6.25
-        {10, 1, 10},     // 10.4
+        {125, 3, 3},                // 2.5 rounds up
+        {125, -3, -2},              // -2.5 rounds up as well: one rule at every position
+        {125, 9, 8},                // 7.5
+        {125, -9, -7},              // -7.5
+        {125, 1, 1},                // 0.83
+        {100, 1, 1},                // 1.04
+        {100, -1, -1}, {400, 1, 0}, // 0.26
+        {400, 2, 1},                // 0.52
+        {50, -3, -6},               // -6.25
+        {10, 1, 10},                // 10.4
         {10, -1, -10},
     };
     for (const Case& k : cases) {
@@ -88,6 +87,15 @@ TEST(Mapping, ExtentsAndOriginsOfOtherModes)
     dc.LPtoDP(&p);
     EXPECT_EQ(p.x, 96);
     EXPECT_EQ(p.y, 48);
+    // Sizes come out positive although the twips axis runs upwards.
+    SIZE margin{150, 150};
+    dc.DPtoLP(&margin);
+    EXPECT_EQ(margin.cx, 2250); // at 96 pixels per inch, 150 pixels are 2250 twips
+    EXPECT_EQ(margin.cy, 2250);
+    SIZE back{2250, 2250};
+    dc.LPtoDP(&back);
+    EXPECT_EQ(back.cx, 150);
+    EXPECT_EQ(back.cy, 150);
     // Extents are fixed outside the scalable modes.
     dc.SetWindowExt(1, 1);
     EXPECT_EQ(dc.GetWindowExt().cx, 1440);
@@ -120,7 +128,7 @@ TEST(Mapping, DrawingFollowsTheMapping)
     MapLikeThePageView(c.dc, 200, POINT{10, 10});
     c.dc.SelectStockObject(BLACK_BRUSH);
     c.dc.SelectStockObject(NULL_PEN);
-    c.dc.Rectangle(0, 0, 101, 101);  // 1.92 px per 1/100 inch: (10,10)-(204,204) less the null pen's pixel
+    c.dc.Rectangle(0, 0, 101, 101); // 1.92 px per 1/100 inch: (10,10)-(204,204) less the null pen's pixel
     RECT box = gditest::DiffBox(gditest::Canvas(60, 60, RGB(255, 255, 255)).Pixels(), c.Pixels(), 60);
     EXPECT_EQ(box.left, 10);
     EXPECT_EQ(box.top, 10);
@@ -128,7 +136,7 @@ TEST(Mapping, DrawingFollowsTheMapping)
     // A pen width in page units scales too.
     gditest::Canvas d(40, 40, RGB(255, 255, 255));
     MapLikeThePageView(d.dc, 400, POINT{0, 0});
-    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));  // 3.84 pixels at 400 percent
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0)); // 3.84 pixels at 400 percent
     d.dc.SelectObject(&pen);
     d.dc.MoveTo(0, 5);
     d.dc.LineTo(10, 5);
@@ -147,6 +155,24 @@ TEST(Mapping, PointFontsFollowTheDeviceResolution)
     ASSERT_TRUE(font.CreatePointFont(90, "Sans", &dc));
     LOGFONT lf;
     ASSERT_EQ(font.GetLogFont(&lf), int(sizeof(LOGFONT)));
-    EXPECT_EQ(lf.lfHeight, -12);  // 9 points at 96 pixels per inch
+    EXPECT_EQ(lf.lfHeight, -12); // 9 points at 96 pixels per inch
     EXPECT_STREQ(lf.lfFaceName, "Sans");
+}
+
+TEST(Mapping, ScreenAndMemoryContextsReportTheScreen)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 96);
+    EXPECT_GT(dc.GetDeviceCaps(HORZRES), 0);
+    EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 0); // printers only
+    EXPECT_FALSE(dc.IsPrinting());
+    // Not a printer: a print job cannot start, and without a printing layer no printer opens.
+    EXPECT_EQ(dc.StartDoc("page"), SP_ERROR);
+    EXPECT_LE(dc.StartPage(), 0);
+    CDC printer;
+    EXPECT_FALSE(printer.CreateDC("WINSPOOL", "No Such Printer", nullptr, nullptr));
+    EXPECT_EQ(printer.GetSafeHdc(), nullptr);
 }

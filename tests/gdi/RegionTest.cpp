@@ -14,13 +14,12 @@ TEST(Regions, PolygonFillModes)
         POINT p;
         bool inWinding, inAlternate;
     } cases[] = {
-        {{50, 50}, true, false},   // centre pentagon
-        {{50, 10}, true, true},    // top spike
-        {{10, 37}, true, true},    // left spike
-        {{25, 85}, true, true},    // bottom-left spike
-        {{50, 85}, false, false},  // between the lower spikes
-        {{2, 0}, false, false},
-        {{99, 35}, false, false},  // right edge is excluded
+        {{50, 50}, true, false},                            // centre pentagon
+        {{50, 10}, true, true},                             // top spike
+        {{10, 37}, true, true},                             // left spike
+        {{25, 85}, true, true},                             // bottom-left spike
+        {{50, 85}, false, false},                           // between the lower spikes
+        {{2, 0}, false, false},   {{99, 35}, false, false}, // right edge is excluded
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.p.x << "," << k.p.y);
@@ -142,25 +141,34 @@ TEST(Clipping, ClipRegionsStopFills)
         std::function<void(CDC&)> clip;
         POINT in, out;
     } cases[] = {
-        {"select", [](CDC& dc) {
+        {"select",
+         [](CDC& dc) {
              CRgn r;
              r.CreateRectRgn(2, 2, 8, 8);
              dc.SelectClipRgn(&r);
-         }, {5, 5}, {9, 9}},
+         },
+         {5, 5},
+         {9, 9}},
         {"intersect", [](CDC& dc) { dc.IntersectClipRect(2, 2, 8, 8); }, {7, 7}, {8, 8}},
         {"exclude", [](CDC& dc) { dc.ExcludeClipRect(2, 2, 8, 8); }, {1, 1}, {2, 2}},
-        {"and with a polygon", [](CDC& dc) {
+        {"and with a polygon",
+         [](CDC& dc) {
              dc.IntersectClipRect(0, 0, 10, 10);
              POINT tri[] = {{0, 0}, {10, 0}, {0, 10}};
              CRgn r;
              r.CreatePolygonRgn(tri, 3, WINDING);
              dc.SelectClipRgn(&r, RGN_AND);
-         }, {2, 2}, {9, 9}},
-        {"diff", [](CDC& dc) {
+         },
+         {2, 2},
+         {9, 9}},
+        {"diff",
+         [](CDC& dc) {
              CRgn r;
              r.CreateRectRgn(0, 0, 5, 20);
              dc.SelectClipRgn(&r, RGN_DIFF);
-         }, {6, 6}, {4, 4}},
+         },
+         {6, 6},
+         {4, 4}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -184,7 +192,7 @@ TEST(Clipping, ClipBoxInLogicalUnitsAndRemoval)
     c.dc.SetMapMode(MM_ANISOTROPIC);
     c.dc.SetWindowExt(1, 1);
     c.dc.SetViewportExt(2, 2);
-    c.dc.IntersectClipRect(5, 5, 20, 30);  // device (10,10)-(40,60)
+    c.dc.IntersectClipRect(5, 5, 20, 30); // device (10,10)-(40,60)
     c.dc.GetClipBox(&box);
     EXPECT_EQ(box.left, 5);
     EXPECT_EQ(box.top, 5);
@@ -194,7 +202,7 @@ TEST(Clipping, ClipBoxInLogicalUnitsAndRemoval)
     got.CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetClipRgn(c.dc, got), 1);
     got.GetRgnBox(&box);
-    EXPECT_EQ(box.right, 40);  // device units
+    EXPECT_EQ(box.right, 40); // device units
     c.dc.SelectClipRgn(nullptr);
     EXPECT_EQ(GetClipRgn(c.dc, got), 0);
     EXPECT_TRUE(c.dc.PtVisible(45, 35));
@@ -209,4 +217,54 @@ TEST(Clipping, ClipBoxInLogicalUnitsAndRemoval)
     EXPECT_EQ(c.At(6, 6), 0xFFFFFFu);
     c.dc.InvertRgn(&r);
     EXPECT_EQ(c.At(2, 2), 0xFFFFFFu);
+}
+
+TEST(Regions, DataRoundTripWithScaling)
+{
+    CRgn src;
+    src.CreateRectRgn(0, 0, 10, 10);
+    CRgn hole;
+    hole.CreateRectRgn(3, 3, 6, 6);
+    src.CombineRgn(&src, &hole, RGN_DIFF);
+    int size = src.GetRegionData(nullptr, 0);
+    ASSERT_GT(size, int(sizeof(RGNDATAHEADER)));
+    std::vector<char> buf(static_cast<size_t>(size));
+    auto* data = reinterpret_cast<RGNDATA*>(buf.data());
+    EXPECT_EQ(src.GetRegionData(data, size - 1), 0); // too small
+    EXPECT_EQ(src.GetRegionData(data, size), size);
+
+    CRgn same, doubled;
+    ASSERT_TRUE(same.CreateFromData(nullptr, size, data));
+    EXPECT_TRUE(same.EqualRgn(&src));
+    XFORM twice{2, 0, 0, 2, 5, 0};
+    ASSERT_TRUE(doubled.CreateFromData(&twice, size, data));
+    RECT box;
+    doubled.GetRgnBox(&box);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.right, 25);
+    EXPECT_EQ(box.bottom, 20);
+    EXPECT_FALSE(doubled.PtInRegion(13, 8)); // the hole, doubled
+    EXPECT_TRUE(doubled.PtInRegion(10, 5));
+
+    // A header that promises more rectangles than the data holds is refused.
+    data->rdh.nCount += 1;
+    CRgn broken;
+    EXPECT_FALSE(broken.CreateFromData(nullptr, size, data));
+}
+
+TEST(Regions, FrameOfARegion)
+{
+    gditest::Canvas c(16, 16, RGB(255, 255, 255));
+    CRgn r;
+    r.CreateRectRgn(2, 2, 12, 12);
+    CBrush black(RGB(0, 0, 0));
+    EXPECT_TRUE(c.dc.FrameRgn(&r, &black, 2, 1));
+    struct Case {
+        int x, y;
+        bool dark;
+    } cases[] = {{2, 5, true}, {3, 5, true}, {4, 5, false}, {11, 5, true}, {10, 5, true}, {9, 5, false},
+                 {6, 2, true}, {6, 3, false}, {6, 11, true}, {6, 10, false}, {1, 5, false}, {12, 5, false}};
+    for (const Case& k : cases)
+        EXPECT_EQ(c.At(k.x, k.y) == 0, k.dark) << k.x << "," << k.y;
+    EXPECT_FALSE(c.dc.FrameRgn(&r, &black, 0, 1));
 }

@@ -16,7 +16,7 @@ TEST(Text, DrawnTextMatchesItsExtent)
     } cases[] = {
         {"Arial", 80, "Rulers 1 2 3"},
         {"Sans", 120, "Wg"},
-        {"NoSuchFaceAnywhere", 70, "0.25"},  // falls back to another face
+        {"NoSuchFaceAnywhere", 70, "0.25"}, // falls back to another face
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.face);
@@ -60,7 +60,7 @@ TEST(Text, OpaqueBackgroundAlignmentAndDrawText)
     RECT r{0, 0, 60, 40};
     RECT calc = r;
     int h = c.dc.DrawText("one two three four", -1, &calc, DT_CALCRECT | DT_WORDBREAK);
-    EXPECT_GT(h, ext.cy);  // wrapped onto several lines
+    EXPECT_GT(h, ext.cy); // wrapped onto several lines
     EXPECT_LE(calc.right, 60);
     EXPECT_EQ(calc.bottom, h);
 }
@@ -92,7 +92,7 @@ void DrawScene(CDC& dc)
     dc.TextOut(8, 30, "Rec", 3);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Recording, ReplayGivesThePixelsOfDirectDrawing)
 {
@@ -101,9 +101,13 @@ TEST(Recording, ReplayGivesThePixelsOfDirectDrawing)
     DrawScene(direct.dc);
 
     CMetaFileDC meta;
-    RECT frame{0, 0, 2540, 1270};  // 96 x 48 pixels in 0.01 mm
+    RECT frame{0, 0, 2540, 1270}; // 96 x 48 pixels in 0.01 mm
     ASSERT_TRUE(meta.CreateEnhanced(&direct.dc, nullptr, &frame, nullptr));
     EXPECT_EQ(meta.GetDeviceCaps(TECHNOLOGY), DT_METAFILE);
+    RECT clip;
+    meta.GetClipBox(&clip);  // the frame
+    EXPECT_EQ(clip.right, 96);
+    EXPECT_EQ(clip.bottom, 48);
     DrawScene(meta);
     HENHMETAFILE hmf = meta.CloseEnhanced();
     ASSERT_NE(hmf, nullptr);
@@ -141,4 +145,27 @@ TEST(Recording, FileRecordingsAreRefused)
     CMetaFileDC meta;
     EXPECT_FALSE(meta.CreateEnhanced(nullptr, "/tmp/x.emf", nullptr, nullptr));
     EXPECT_EQ(meta.CloseEnhanced(), nullptr);
+}
+
+TEST(Text, UnsmoothedFontsUseOnlyTheTextColour)
+{
+    gditest::EnsureGuiApp();
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    std::strcpy(lf.lfFaceName, "Sans");
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    gditest::Canvas c(80, 30, RGB(255, 255, 255));
+    c.dc.SelectObject(&font);
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(RGB(0, 0, 0));
+    c.dc.TextOut(2, 2, "Mask", 4);
+    int ink = 0;
+    for (DWORD v : c.Pixels()) {
+        EXPECT_TRUE(v == 0 || v == 0xFFFFFF) << std::hex << v;
+        ink += v == 0;
+    }
+    EXPECT_GT(ink, 20);
 }

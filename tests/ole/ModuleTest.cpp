@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/Profile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/ole/OleTestSupport.h"
 
@@ -164,6 +165,42 @@ TEST_F(ModuleCopy, StaysLoadedWhileObjectsLiveAndUnloadsAfter)
     ASSERT_NE(nullptr, disp);
     EXPECT_TRUE(AfxOleIsModuleLoaded(m_path.c_str()));
     disp->Release();
+}
+
+TEST_F(ModuleCopy, TheModuleObjectStartsOnLoadAndEndsOnUnloadWithItsOwnProfile)
+{
+    CoFreeUnusedLibraries();
+    ASSERT_FALSE(AfxOleIsModuleLoaded(m_path.c_str()));
+    CProfile profile(CProfile::DefaultPath(testctl::kAppName));
+    auto count = [&](const char* entry) {
+        return static_cast<int>(profile.GetInt(testctl::kStatsSection, entry, 0));
+    };
+    const int starts = count(testctl::kStartsEntry), exits = count(testctl::kExitsEntry);
+
+    COleDispatchDriver ctl;
+    ASSERT_TRUE(ctl.CreateDispatch(testctl::CLSID_TestCtl));
+    EXPECT_EQ(starts + 1, count(testctl::kStartsEntry));
+    CString name;
+    ctl.InvokeHelper(testctl::DISPID_AppName, DISPATCH_METHOD, VT_BSTR, &name, nullptr);
+    EXPECT_EQ(CString(testctl::kAppName), name); // renamed by the module in its InitInstance
+    LONG a = 0, b = 0;
+    ctl.InvokeHelper(testctl::DISPID_CountCalls, DISPATCH_METHOD, VT_I4, &a, nullptr);
+    ctl.InvokeHelper(testctl::DISPID_CountCalls, DISPATCH_METHOD, VT_I4, &b, nullptr);
+    EXPECT_EQ(a + 1, b);
+    EXPECT_EQ(b, count(testctl::kCallsEntry));
+    // A second object of the loaded module does not start the module again.
+    COleDispatchDriver second;
+    ASSERT_TRUE(second.CreateDispatch(testctl::CLSID_TestCtl));
+    EXPECT_EQ(starts + 1, count(testctl::kStartsEntry));
+    EXPECT_EQ(exits, count(testctl::kExitsEntry));
+
+    ctl.ReleaseDispatch();
+    second.ReleaseDispatch();
+    CoFreeUnusedLibraries();
+    ASSERT_FALSE(AfxOleIsModuleLoaded(m_path.c_str()));
+    EXPECT_EQ(exits + 1, count(testctl::kExitsEntry));
+    // The profile is the module's own file in the system folder, not the program's settings.
+    EXPECT_NE(std::string::npos, profile.GetPath().Find("Mirovel Test Controls.ini"));
 }
 
 TEST_F(ModuleCopy, AMissingModuleFileIsReportedNotCrashed)

@@ -1,6 +1,7 @@
 // A small control module for the tests: one class registered by DllRegisterServer, with a
 // dispatch interface covering every argument type, events through a connection point, type
 // information naming its default source interface, and persistence into a storage.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,28 @@
 #include "tests/olemodule/TestCtlIds.h"
 
 namespace testctl {
+
+// The module object: renames itself as control modules do, and counts its starts and ends.
+class CTestModule : public COleControlModule {
+public:
+    BOOL InitInstance() override
+    {
+        BOOL ok = COleControlModule::InitInstance();
+        if (ok) {
+            std::free(const_cast<char*>(m_pszAppName));
+            m_pszAppName = strdup(kAppName);
+            WriteProfileInt(kStatsSection, kStartsEntry, GetProfileInt(kStatsSection, kStartsEntry, 0) + 1);
+        }
+        return ok;
+    }
+    int ExitInstance() override
+    {
+        WriteProfileInt(kStatsSection, kExitsEntry, GetProfileInt(kStatsSection, kExitsEntry, 0) + 1);
+        return COleControlModule::ExitInstance();
+    }
+};
+
+CTestModule theModule;
 
 class CTestCtl : public CObject,
                  public COleObjectRoot,
@@ -183,6 +206,13 @@ protected:
         m_events.FireEvent(DISPID_ResetViewStatus, reinterpret_cast<const BYTE*>(VTS_NONE));
         m_events.FireEvent(DISPID_Operation, reinterpret_cast<const BYTE*>(VTS_NONE));
     }
+    CString AppName() { return CString(theModule.m_pszAppName); }
+    LONG CountCalls()
+    {
+        LONG n = static_cast<LONG>(theModule.GetProfileInt(kStatsSection, kCallsEntry, 0)) + 1;
+        theModule.WriteProfileInt(kStatsSection, kCallsEntry, n);
+        return n;
+    }
     float GetZoom() { return m_zoom; }
     void SetZoom(float z) { m_zoom = z; }
     LONG GetMasked() { return m_masked; }
@@ -217,6 +247,8 @@ DISP_FUNCTION_ID(CTestCtl, "GetValue", DISPID_GetValue, GetValue, VT_I4, VTS_NON
 DISP_FUNCTION_ID(CTestCtl, "Echo", DISPID_Echo, Echo, VT_I8, VTS_PTR)
 DISP_FUNCTION_ID(CTestCtl, "Short", DISPID_Short, Short, VT_I2, VTS_I2)
 DISP_FUNCTION_ID(CTestCtl, "Pulse", DISPID_Pulse, Pulse, VT_EMPTY, VTS_NONE)
+DISP_FUNCTION_ID(CTestCtl, "AppName", DISPID_AppName, AppName, VT_BSTR, VTS_NONE)
+DISP_FUNCTION_ID(CTestCtl, "CountCalls", DISPID_CountCalls, CountCalls, VT_I4, VTS_NONE)
 DISP_PROPERTY_EX_ID(CTestCtl, "Zoom", DISPID_Zoom, GetZoom, SetZoom, VT_R4)
 DISP_PROPERTY_EX_ID(CTestCtl, "Masked", DISPID_Masked, GetMasked, SetMasked, VT_BOOL)
 END_DISPATCH_MAP()

@@ -32,7 +32,10 @@ enum : LONG {
     DISPID_GetValue = 10, // () -> VT_I4: the value last stored by Touch
     DISPID_Echo = 11,     // (VTS_PTR) -> VT_I8: the value unchanged
     DISPID_Short = 12,    // (VTS_I2) -> VT_I2: the value times 2
-    DISPID_Pulse = 13,    // () -> void: fires ResetViewStatus then Operation
+    DISPID_Pulse = 13,
+    DISPID_AppName = 14,    // () -> VT_BSTR: the module object's name
+    DISPID_CountCalls = 15, // () -> VT_I4: counts the calls in the module's profile and returns the count //
+                            // () -> void: fires ResetViewStatus then Operation
 };
 // Properties.
 enum : LONG {
@@ -46,7 +49,45 @@ enum : LONG {
     DISPID_Changed = 3,         // (VTS_I4 value, VTS_BSTR text)
 };
 constexpr int kBufferLength = 4;
+// The name the module object gives itself when it starts, and the profile entries it keeps.
+constexpr const char* kAppName = "Mirovel Test Controls";
+constexpr const char* kStatsSection = "Stats";
+constexpr const char* kStartsEntry = "Starts";
+constexpr const char* kExitsEntry = "Exits";
+constexpr const char* kCallsEntry = "Calls";
 // The error code Fail passes through and the description it gives.
 constexpr const char* kFailDescription = "test control refused";
 
 } // namespace testctl
+
+// The second class of the module: a control with a window, built on COleControl.
+namespace testocx {
+
+inline constexpr CLSID CLSID_TestOcx = {
+    0x7A4D2E51, 0x1C3B, 0x4F60, {0x8D, 0x92, 0x0B, 0x5E, 0x44, 0xA1, 0x3C, 0x27}};
+inline constexpr IID IID_DTestOcx = {
+    0x7A4D2E52, 0x1C3B, 0x4F60, {0x8D, 0x92, 0x0B, 0x5E, 0x44, 0xA1, 0x3C, 0x27}};
+inline constexpr IID IID_DTestOcxEvents = {
+    0x7A4D2E53, 0x1C3B, 0x4F60, {0x8D, 0x92, 0x0B, 0x5E, 0x44, 0xA1, 0x3C, 0x27}};
+inline constexpr const char* kProgID = "Mirovel.TestOcx.1";
+// Set client site first, simple frame, inside-out, can't link inside, recompose on resize.
+constexpr DWORD kMiscStatus = 0x30091;
+constexpr DWORD kStateVersion = 0x00010000;
+
+enum : LONG {
+    DISPID_SetColor = 1,       // (VTS_I4 colour) -> void: fires Operation first, then paints in the colour
+    DISPID_GetColor = 2,       // () -> VT_I4
+    DISPID_SetPixelSize = 3,   // (VTS_I4 cx, VTS_I4 cy) -> void: the extent from a size in pixels
+    DISPID_GetFlags = 4,       // () -> VT_I4: kFlag bits
+    DISPID_FireMismatched = 5, // () -> void: fires Operation with an argument its declaration lacks
+};
+enum : LONG {
+    DISPID_Operation = 2, // no parameters
+};
+enum : LONG {
+    kFlagToolBars = 1, // between OnShowToolBars and OnHideToolBars
+    kFlagWindow = 2,   // the control has its window
+    kFlagSite = 4,     // a client site is set
+};
+
+} // namespace testocx

@@ -1,0 +1,219 @@
+// The image control: one picture in an image document, shown in its window or drawn for its
+// container, driven through _DImage by DISPID and heard through _DImageEvents.
+#pragma once
+
+#include <vector>
+
+#include "imagectl/EffectPresets.h"
+#include "imagectl/ImageCommands.h"
+#include "platform/base/File.h"
+#include "platform/base/Sync.h"
+#include "platform/ole/Control.h"
+
+class CImageDoc;
+class CSelectTool;
+struct UndoRecord;
+struct RegionPair;
+
+// One picture operation or region command handed to the control's picture operations.
+struct PictureOperation {
+    enum Kind {
+        Command,     // a CallMenuCom code with its parameters
+        RotateAngle, // RotateImage(angle)
+        Change,      // ChangeImage(path)
+        Effect,      // a DoEffect preset
+    };
+    Kind kind = Command;
+    LONG code = 0;
+    LONG p1 = 0, p2 = 0, p3 = 0;
+    double angle = 0.0;
+    CString path;
+    imagectl::EffectPreset effect;
+};
+
+// Modal dialogs the control opens.
+enum class ControlDialog {
+    EffectTab,   // filter (1) or deforming (0) set
+    Rotate,      // free angle
+    CutoutParams,
+    Effect,      // DoEffect's dialog of a category
+    FuzzyColour, // DoEffect's colour choice
+    About,
+};
+
+class CImageCtrl : public COleControl {
+    DECLARE_DYNCREATE(CImageCtrl)
+public:
+    static constexpr DWORD kMiscStatus = 0x30091;
+    static constexpr UINT kUserTypeNameId = 1;
+    static constexpr int kDefaultUndoDepth = 20;
+    static constexpr BYTE kDefaultTolerance = 40;
+    static constexpr int kDefaultFeatherWidth = 50;
+    static constexpr COLORREF kDefaultDisplayColour = 0x00FFFF;
+
+    CImageCtrl();
+    ~CImageCtrl() override;
+
+    // ---- _DImage (DISPIDs in imagectl/ImageCommands.h) ----
+    LONG_PTR CallMenuCom(LONG ComIndex, LONG param1, LONG param2, LONG param3);
+    CString GetImageFile();
+    LONG_PTR GetDibPointer();
+    BOOL ExploreFile(LPCTSTR LpFileName);
+    BOOL StickImage(LPCTSTR LpSFileName, LONG_PTR LpDibPointer, LONG_PTR LpSRectPointer, LONG_PTR LpDRectPointer,
+                    double rad, SHORT nMask);
+    void SetRotateAngle(double rad);
+    void SetZoomRate(float fZoomRate);
+    LONG_PTR GetCRgnPointer(LONG_PTR lpRect);
+    void SetSrcRectSize(LONG lRcWidth, LONG lRcHeight);
+    LONG GetSaveSize();
+    CString GetStickFile();
+    BOOL SetLanguageDllName(LPCTSTR lpstrBmpName);
+    BOOL IsTransparent();
+    BOOL InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFrame);
+    void SetCompressMode(LONG lCompressMode);
+    void SetDrawDCType(LPCTSTR lpDCType);
+    void SetSaveForEmail(LONG lCompressMode, LONG lWidth, LONG lHeight);
+    void SetViewStatus(LONG lViewStatus);
+    void SetTransformID(LONG lTransformID);
+    LONG InitImageEffect(SHORT type, LONG_PTR ptListCtrl, LONG_PTR ptImgList, LONG_PTR ptMemDC);
+    SHORT DoEffect(SHORT nType, SHORT nIndex, SHORT nAction);
+    void GetImageSize(LONG* x, LONG* y);
+    void MovePosition(LONG left, LONG top, LONG right, LONG bottom);
+    SHORT GetSelRect(LONG* left, LONG* top, LONG* right, LONG* bottom);
+    void ChangeImage(LPCTSTR NewFileName);
+    void RotateImage(double rad);
+    BOOL MergeImage(LPCTSTR LpSFileName, LONG_PTR LpDibPointer, LONG_PTR LpSRectPointer, LONG_PTR LpDRectPointer,
+                    double rad, LPCTSTR LpSMergeName, LONG_PTR LpMergeRect);
+    void SetBlendFile(LONG_PTR pMaskDib, LONG_PTR pBlend);
+    BOOL HasOutLine();
+    LONG_PTR GetBlend();
+    void AboutBox();
+
+    // ---- _DImageEvents ----
+    void FireResetViewStatus() { FireEvent(imagectl::DISPID_ResetViewStatus, reinterpret_cast<const BYTE*>(VTS_NONE)); }
+    void FireOperation() { FireEvent(imagectl::DISPID_Operation, reinterpret_cast<const BYTE*>(VTS_NONE)); }
+
+    // ---- overrides ----
+    HRESULT GetClassID(CLSID* pClsid) override;
+    DWORD GetMiscStatus() override { return kMiscStatus; }
+    DWORD GetControlFlags() override;
+    UINT GetUserTypeNameID() const { return kUserTypeNameId; }
+    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
+                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    void OnDraw(CDC* pDC, const CRect& rcBounds, const CRect& rcInvalid) override;
+    void OnDrawMetafile(CDC* pDC, const CRect& rcBounds) override;
+    void OnSetClientSite() override;
+    void OnShowToolBars() override;
+    void OnHideToolBars() override;
+    HRESULT OnActivateInPlace(BOOL bUIActivate, MSG* pMsg) override;
+
+    // ---- lifecycle and helpers ----
+    void InvalidateAll();
+    void ResetTrace();
+    void Cleanup();
+    // Which painter OnDraw uses on a screen.
+    enum class Painter { Plain, Transformed };
+    Painter ChoosePainter() const;
+    // Shows a message of the control's string table (the resource library's, or the built-in text).
+    int ShowMessage(UINT nID, UINT nType = 0);
+    CString LoadControlString(UINT nID) const;
+    // Empties the four undo lists and frees their records.
+    void ClearAllUndo();
+
+    // ---- entries served by the control's later pieces ----
+    // A new tool for a tool code of CallMenuCom, or null.
+    CSelectTool* CreateTool(LONG code);
+    void ApplyPictureOperation(const PictureOperation& op);
+    // CMD_UNDO, CMD_REDO (result: 1 when a step was undone or redone), CMD_REVERT, CMD_CLEAR_REDO.
+    LONG UndoCommand(LONG code);
+    // Records a region change (before side: the selection) as one main undo step.
+    void RecordSelectionUndo();
+    // The control's temporary files and their clean-up list.
+    static void DeleteCrashLeftovers();
+    void RecordTempFile(const char* pszPath);
+    CString MakeTempFileName(int nNeeded, BOOL bRecord, const char* pszSuffix);
+    void DeleteCleanupList();
+    // The animated outline thread of a UI-active control.
+    void StartOutlineThread();
+    void StopOutlineThread();
+    // Runs a modal dialog; IDOK or IDCANCEL. pColour carries the colour of the colour choices.
+    int RunDialog(ControlDialog which, SHORT nType, SHORT nIndex, COLORREF* pColour = nullptr);
+
+    // Members, in declaration order.
+    float m_fZoomRate = 1.0f;
+    BOOL m_bButtonDown = FALSE;
+    BOOL m_bChangedSinceDeactivation = FALSE;
+    int m_nSaveForEmailMode = -1;
+    int m_nSaveForEmailWidth = 0;
+    int m_nSaveForEmailHeight = 0;
+    int m_nViewStatus = -1;
+    int m_nCompressMode = 0;
+    BOOL m_bAlphaRender = TRUE;
+    BOOL m_bEdgeBlur = TRUE;
+    BOOL m_bFlatRender = FALSE;
+    int m_nReserved = -1;
+    COLORREF m_crDisplay = kDefaultDisplayColour;
+    BOOL m_bOutlineOn = TRUE;
+    BOOL m_bFeatherView = FALSE;
+    int m_nFeatherMode = 0;
+    int m_nFeatherWidth = kDefaultFeatherWidth;
+    CRect m_rectLastOutlineClip{0, 0, 0, 0};
+    CRect m_rectLastDrawn{0, 0, 0, 0};
+    CCriticalSection m_regionLock;
+    int m_nOutlineStop = 1;
+    int m_nOutlineStopped = 1;
+    int m_nOutlineValid = 1;
+    CString m_strDCType;
+    int m_nTransformID = -1;
+    CString m_strCleanupListPath;
+    CFile m_cleanupList;
+    CString m_strResourcePath;
+    BYTE m_nTraceTolerance = kDefaultTolerance;
+    int m_nTraceMode = 1;
+    CPoint m_ptTrace{-1, -1};
+    UINT m_nTraceKeyFlags = 0;
+    int m_nTraceUndoOffset = 0;
+    RegionPair* m_pPendingRegions = nullptr;
+    double m_dAngle = 0.0;
+    int m_nSrcWidth = 0;
+    int m_nSrcHeight = 0;
+    UndoRecord* m_pActivationMark = nullptr;
+    BOOL m_bOverSelection = FALSE;
+    int m_nCombineMode = imagectl::COMBINE_NEW;
+    std::vector<UndoRecord*> m_undo;
+    std::vector<UndoRecord*> m_redo;
+    std::vector<UndoRecord*> m_markerUndo;
+    std::vector<UndoRecord*> m_markerRedo;
+    int m_nUndoDepth = kDefaultUndoDepth;
+    COLORREF m_crFuzzy = kDefaultDisplayColour;
+    HINSTANCE m_hResource = nullptr;
+    CSelectTool* m_pTool = nullptr;
+    CImageDoc* m_pDoc = nullptr;
+    BOOL m_bCtrlUIActive = FALSE; // between OnShowToolBars and OnHideToolBars
+
+    // The size recorded by the last drag-out and the name of its file (an empty size: none).
+    static CSize s_sizeDragOut;
+    static CString s_strDragOutFile;
+    // Whether a name is the drag-out file the control made.
+    static BOOL IsDragOutFile(const CString& name);
+    // HIMETRIC length of a pixel count.
+    static LONG PixelsToHimetric(int nPixels);
+
+protected:
+    void OnFinalRelease() override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    BOOL OnEraseBkgnd(CDC* pDC);
+
+private:
+    void LoadResourceLibrary();
+    void FreeResourceLibrary();
+    BOOL HasPicture() const;
+    LONG RunCommand(LONG code, LONG p1, LONG p2, LONG p3);
+    void ReplaceTool(CSelectTool* pTool);
+    void SetDisplayColour(COLORREF cr);
+
+    DECLARE_MESSAGE_MAP()
+    DECLARE_DISPATCH_MAP()
+    DECLARE_EVENT_MAP()
+};

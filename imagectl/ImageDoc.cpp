@@ -1,0 +1,205 @@
+#include "imagectl/ImageDoc.h"
+
+#include "cutout/CutoutError.h"
+#include "dibcore/Blend.h"
+#include "dibcore/Dib.h"
+#include "dibcore/DibFile.h"
+#include "dibcore/DibRegion.h"
+#include "imagectl/ImageCtrl.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/FileSystem.h"
+#include "platform/window/MessageBox.h"
+
+namespace imagedoc {
+
+constexpr UINT kNoDiskSpaceMessage = 32877;
+
+bool FileExists(const CString& path)
+{
+    return !path.IsEmpty() && _access(path, 0) == 0;
+}
+
+// Deletes a state file and its alpha companion.
+void DeleteWithCompanion(const CString& path)
+{
+    if (path.IsEmpty())
+        return;
+    DeleteFile(path);
+    DeleteFile(ConRgnFileName(path));
+}
+
+} // namespace imagedoc
+
+CImageDoc::CImageDoc(CImageCtrl* pOwner) : m_pOwner(pOwner) {}
+
+CImageDoc::~CImageDoc()
+{
+    m_pOwner->m_regionLock.Lock();
+    m_pOwner->m_nOutlineValid = 0;
+    delete m_pSelection;
+    m_pSelection = nullptr;
+    delete m_pForeground;
+    m_pForeground = nullptr;
+    delete m_pBackground;
+    m_pBackground = nullptr;
+    m_outlines.clear();
+    m_pOwner->m_regionLock.Unlock();
+    m_pOwner->ClearAllUndo();
+
+    delete m_pTraceBase;
+    delete m_pSelectionBorder;
+    delete m_pForegroundBorder;
+    delete m_pBackgroundBorder;
+    delete m_pImage;
+    delete m_pAlpha;
+    delete m_pRenderCopy;
+    delete m_pRenderBlend; // with its mask
+    delete m_pDisplayCopy;
+    delete m_pRenderAlpha;
+    delete m_pBlend;
+    DeleteTempFiles();
+}
+
+BOOL CImageDoc::HasImage() const
+{
+    return m_pImage && m_pImage->m_pBMI && m_pImage->m_pBits;
+}
+
+CSize CImageDoc::GetImageSize() const
+{
+    if (!HasImage())
+        return CSize(0, 0);
+    return CSize(m_pImage->GetImgWidth(), m_pImage->GetImgHeight());
+}
+
+BOOL CImageDoc::Load(const char* pszPath)
+{
+    try {
+        delete m_pAlpha;
+        m_pAlpha = nullptr;
+        delete m_pImage;
+        m_pImage = new CDib;
+        if (m_pImage->InitFrameDib(m_pAlpha, pszPath) == 0) {
+            delete m_pImage;
+            m_pImage = nullptr;
+            delete m_pAlpha;
+            m_pAlpha = nullptr;
+            return FALSE;
+        }
+        const CString companion = ConRgnFileName(pszPath);
+        if (!m_bFrame && !m_pAlpha && imagedoc::FileExists(companion)) {
+            m_pAlpha = new CDib;
+            if (m_pAlpha->InitRgnDib(companion) == 0) {
+                delete m_pAlpha;
+                m_pAlpha = nullptr;
+            }
+        }
+        const int width = m_pImage->GetImgWidth();
+        const int height = m_pImage->GetImgHeight();
+        if (m_pAlpha) {
+            m_pAlpha->Scale(width, height, DIB_SCALE_SMOOTH);
+            m_pAlpha->ConvertToGray(1);
+            // Keeping the companion in step is a courtesy: a folder that refuses it does not stop the load.
+            m_pAlpha->SaveDibData(companion);
+        }
+        const long long stride = (static_cast<long long>(width) * m_pImage->GetBitCount() + 31) / 32 * 4;
+        const long long hint = stride * height;
+        m_nSizeHint = hint > INT_MAX ? INT_MAX : static_cast<int>(hint);
+        m_strFileName = pszPath;
+        m_strCurrentFileName = pszPath;
+    } catch (CFileException* e) {
+        e->ReportError(MB_OK, 0);
+        e->Delete();
+        delete m_pImage;
+        m_pImage = nullptr;
+        delete m_pAlpha;
+        m_pAlpha = nullptr;
+        return FALSE;
+    }
+    m_pImage->ConvertTo24Bit();
+    return TRUE;
+}
+
+void CImageDoc::EnsureWorkFile()
+{
+    if (!HasImage() || imagedoc::FileExists(m_strFileName))
+        return;
+    CString name = m_pOwner->MakeTempFileName(kDefaultSizeHint, TRUE, ".bmp");
+    if (name.IsEmpty()) {
+        m_strFileName.Empty();
+        m_pOwner->ShowMessage(imagedoc::kNoDiskSpaceMessage);
+        return;
+    }
+    m_strFileName = name;
+    m_strCurrentFileName = name;
+    m_pImage->SaveDibData(name);
+    if (m_pAlpha)
+        m_pAlpha->SaveDibData(ConRgnFileName(name));
+}
+
+CString CImageDoc::GetCurrentFile()
+{
+    EnsureWorkFile();
+    if (!m_strCurrentFileName.IsEmpty() && imagedoc::FileExists(m_strCurrentFileName))
+        return m_strCurrentFileName;
+    return m_strFileName;
+}
+
+void CImageDoc::DeleteTempFiles()
+{
+    imagedoc::DeleteWithCompanion(m_strBaseFileName);
+    while (!m_history.empty()) {
+        imagedoc::DeleteWithCompanion(m_history.back());
+        m_history.pop_back();
+    }
+}
+
+// ---- regions ------------------------------------------------------------------------------------
+
+BOOL CImageDoc::HasSelection() const
+{
+    if (!m_pSelection)
+        return FALSE;
+    CRect r = m_pSelection->GetBouder(1);
+    return r.Width() > 0 && r.Height() > 0;
+}
+
+void CImageDoc::Deselect()
+{
+    m_pOwner->m_regionLock.Lock();
+    m_pOwner->m_nOutlineValid = 0;
+    delete m_pSelection;
+    m_pSelection = nullptr;
+    delete m_pTraceBase;
+    m_pTraceBase = nullptr;
+    m_pOwner->m_regionLock.Unlock();
+}
+
+void CImageDoc::ClearMarkers()
+{
+    m_pOwner->m_regionLock.Lock();
+    m_pOwner->m_nOutlineValid = 0;
+    delete m_pForeground;
+    m_pForeground = nullptr;
+    delete m_pBackground;
+    m_pBackground = nullptr;
+    m_pOwner->m_regionLock.Unlock();
+}
+
+BOOL CImageDoc::PrepareCutout()
+{
+    if (!HasImage())
+        return FALSE;
+    if (!m_pImage->ConvertTo24Bit())
+        return FALSE;
+    try {
+        m_engine.Presegment(m_pImage);
+    } catch (const CCutoutError&) {
+        return FALSE;
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CImageDoc::Print(CDC*, CRect, double, int, int, const CString&) {}

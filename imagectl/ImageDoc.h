@@ -1,0 +1,117 @@
+// The image document of one image control: the picture and its alpha, the temporary states,
+// the selection and the two cut-out markers, the attached blend record, the caches the painters
+// keep, and the cut-out engine.
+#pragma once
+
+#include <vector>
+
+#include "cutout/CutoutEngine.h"
+#include "platform/base/Geometry.h"
+#include "platform/base/String.h"
+#include "platform/base/WinTypes.h"
+
+class CBlend;
+class CDC;
+class CDib;
+class CDibRegion;
+class CImageCtrl;
+
+// One outline polyline in picture pixels; outer 1 for an outer boundary, 0 for a hole.
+struct OutlinePolyline {
+    std::vector<POINT> points;
+    LONG outer = 1;
+};
+
+class CImageDoc {
+public:
+    // Bytes a temporary state needs before anything is loaded.
+    static constexpr int kDefaultSizeHint = 0x600000;
+    static constexpr int kHistoryLimit = 3;
+    // The transformed render keeps its working picture at most this large.
+    static constexpr long long kMaxRenderPixels = 0x200000;
+    // Pictures of at most this many pixels render at full working size.
+    static constexpr long long kSmallPicturePixels = 76800;
+
+    explicit CImageDoc(CImageCtrl* pOwner);
+    ~CImageDoc();
+    CImageDoc(const CImageDoc&) = delete;
+    CImageDoc& operator=(const CImageDoc&) = delete;
+
+    // Loads a picture and its alpha; FALSE (no image) when the file does not load.
+    BOOL Load(const char* pszPath);
+    CSize GetImageSize() const;
+    // The file holding the state shown now, made first when there is none.
+    CString GetCurrentFile();
+    void EnsureWorkFile();
+    CDib* GetAlpha() const { return m_pAlpha; }
+    // Whether the picture is there with its header and pixels.
+    BOOL HasImage() const;
+    // Deletes the base state and every history state, each with its companion.
+    void DeleteTempFiles();
+
+    // ---- regions ----
+    // A selection with a non-empty bounding rectangle.
+    BOOL HasSelection() const;
+    void Deselect();
+    void ClearMarkers();
+    BOOL HasForeground() const { return m_pForeground != nullptr; }
+    BOOL HasBackground() const { return m_pBackground != nullptr; }
+    // The picture to 24 bits, then its pre-segmentation for the cut-out.
+    BOOL PrepareCutout();
+    // A new 24-bit picture of the image's size: the selection in black feathered into white over
+    // nWidth pixels; the caller owns it. Null without a selection.
+    CDib* MakeFeatheredSelection(int nWidth, int nMode);
+
+    // ---- painting ----
+    void Paint(CDC* pDC, CRect dest);
+    void PaintScaled(CDC* pDC, CRect dest);
+    void PaintTransformed(CDC* pDC, CRect dest, double angle, int srcWidth, int srcHeight);
+    void PaintBorders(CDC* pDC, CRect bounds, BOOL bRescale);
+    // Pictures are not printed from the control.
+    void Print(CDC* pDC, CRect bounds, double angle, int srcWidth, int srcHeight, const CString& dcType);
+
+    // The size of the upright working picture of a transformed render into dest (0 x 0 when
+    // nothing can be painted); srcWidth/srcHeight of 0 stand for the picture's own proportions.
+    CSize RenderSize(CRect dest, double angle, int srcWidth, int srcHeight) const;
+
+    // Fields, in declaration order.
+    CImageCtrl* m_pOwner;
+    CString m_strFileName;
+    CString m_strBaseFileName;
+    CString m_strCurrentFileName;
+    std::vector<CString> m_history;
+    int m_nSizeHint = kDefaultSizeHint;
+    int m_nHistoryLimit = kHistoryLimit;
+    COLORREF m_crFill = 0xFFFFFF;
+    CCutoutEngine m_engine;
+    std::vector<OutlinePolyline> m_outlines;
+    CDibRegion* m_pSelection = nullptr;
+    CDibRegion* m_pTraceBase = nullptr;
+    CDibRegion* m_pForeground = nullptr;
+    CDibRegion* m_pBackground = nullptr;
+    CDibRegion* m_pSelectionBorder = nullptr;
+    CDibRegion* m_pForegroundBorder = nullptr;
+    CDibRegion* m_pBackgroundBorder = nullptr;
+    int m_nBorderPhase = 0;
+    int m_nRegionMode = 0;
+    int m_nSavedRegionMode = 0;
+    double m_dRenderAngle = 0.0;
+    int m_nRenderWidth = 0;
+    int m_nRenderHeight = 0;
+    CDib* m_pRenderCopy = nullptr;
+    CDib* m_pRenderAlpha = nullptr;
+    CBlend* m_pRenderBlend = nullptr;
+    CDib* m_pDisplayCopy = nullptr;
+    CBlend* m_pBlend = nullptr;
+    BOOL m_bRenderDirty = TRUE;
+    BOOL m_bDisplayDirty = FALSE;
+    CDib* m_pImage = nullptr;
+    CDib* m_pAlpha = nullptr;
+    BOOL m_bFrame = FALSE;
+
+private:
+    void PaintPicture(CDC* pDC, CDib* pPicture, const CRect& dest, const CBlend* pBlend);
+    BOOL RebuildRender(int W, int H, double angle, double scale, int srcWidth, int srcHeight);
+    static void PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder, const CRect& bounds,
+                                  const CRect& clip, BOOL bRescale, COLORREF crFirst, COLORREF crSecond, int nPhase);
+};

@@ -1,0 +1,6 @@
+// One record of the control's undo and redo lists.
+#pragma once
+
+struct UndoRecord {
+    virtual ~UndoRecord() = default;
+};

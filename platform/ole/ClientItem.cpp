@@ -1,0 +1,703 @@
+#include "platform/ole/ClientItem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/base/Archive.h"
+#include "platform/gdi/Dc.h"
+#include "platform/ole/Module.h"
+#include "platform/ole/Persist.h"
+#include "platform/ole/StreamFile.h"
+
+IMPLEMENT_DYNAMIC(CDocItem, CCmdTarget)
+IMPLEMENT_DYNAMIC(COleClientItem, CDocItem)
+IMPLEMENT_DYNAMIC(COleDocument, CDocument)
+
+namespace mvole_item {
+
+constexpr int kPixelsPerInch = 96;
+constexpr LONG kHimetricPerInch = 2540;
+constexpr const char* kContentsStream = "Contents";
+
+int HimetricToPixels(LONG hm)
+{
+    return MulDiv(hm, kPixelsPerInch, kHimetricPerInch);
+}
+
+CString StorageName(DWORD number)
+{
+    CString name;
+    name.Format("Embedding %u", static_cast<unsigned>(number));
+    return name;
+}
+
+} // namespace mvole_item
+
+// ---- the item ---------------------------------------------------------------------------------
+
+COleClientItem::COleClientItem(COleDocument* pContainerDoc)
+{
+    m_xSite.m_pItem = this;
+    if (pContainerDoc)
+        pContainerDoc->AddItem(this);
+}
+
+COleClientItem::~COleClientItem()
+{
+    Release(OLECLOSE_NOSAVE);
+    if (m_hCache)
+        DeleteEnhMetaFile(m_hCache);
+    if (m_pDocument)
+        m_pDocument->RemoveItem(this);
+}
+
+BOOL COleClientItem::CreateNewItem(REFCLSID clsid)
+{
+    if (m_lpObject)
+        return FALSE;
+    LPOLEOBJECT obj = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                  reinterpret_cast<void**>(&obj));
+    if (SUCCEEDED(hr)) {
+        m_lpObject = obj;
+        m_lpObject->SetClientSite(&m_xSite);
+        LPPERSISTSTORAGE persist = nullptr;
+        if (SUCCEEDED(m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist)))) {
+            persist->InitNew(nullptr);
+            persist->Release();
+        }
+        SetState(loadedState);
+        UpdateCache();
+    }
+    return FinishCreate(hr);
+}
+
+BOOL COleClientItem::FinishCreate(SCODE sc)
+{
+    if (FAILED(sc)) {
+        Release(OLECLOSE_NOSAVE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL COleClientItem::IsModified() const
+{
+    if (!m_lpObject)
+        return FALSE;
+    LPPERSISTSTORAGE persist = nullptr;
+    if (FAILED(m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))))
+        return FALSE;
+    BOOL dirty = persist->IsDirty() == S_OK;
+    persist->Release();
+    return dirty;
+}
+
+BOOL COleClientItem::DoVerb(LONG nVerb, CView* pView, MSG*)
+{
+    if (!m_lpObject)
+        return FALSE;
+    if (pView)
+        m_pView = pView;
+    if (!m_pView && (nVerb == OLEIVERB_PRIMARY || nVerb == OLEIVERB_SHOW || nVerb == OLEIVERB_UIACTIVATE ||
+                     nVerb == OLEIVERB_INPLACEACTIVATE))
+        return FALSE; // in-place activation needs a view to live in
+    return SUCCEEDED(m_lpObject->DoVerb(nVerb, &m_xSite)) ? TRUE : FALSE;
+}
+
+void COleClientItem::Close(OLECLOSE dwCloseOption)
+{
+    if (m_lpObject)
+        m_lpObject->Close(dwCloseOption);
+}
+
+void COleClientItem::Deactivate()
+{
+    if (!m_lpObject)
+        return;
+    LPOLEINPLACEOBJECT ip = nullptr;
+    if (SUCCEEDED(m_lpObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ip)))) {
+        ip->InPlaceDeactivate();
+        ip->Release();
+    }
+}
+
+void COleClientItem::DeactivateUI()
+{
+    if (!m_lpObject)
+        return;
+    LPOLEINPLACEOBJECT ip = nullptr;
+    if (SUCCEEDED(m_lpObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ip)))) {
+        ip->UIDeactivate();
+        ip->Release();
+    }
+}
+
+void COleClientItem::Release(OLECLOSE dwCloseOption)
+{
+    if (!m_lpObject)
+        return;
+    LPOLEOBJECT obj = m_lpObject;
+    if (IsInPlaceActive())
+        obj->Close(dwCloseOption);
+    m_lpObject = nullptr;
+    obj->SetClientSite(nullptr);
+    obj->Release();
+    m_nItemState = emptyState;
+    m_pView = nullptr;
+}
+
+void COleClientItem::Delete(BOOL bAutoDelete)
+{
+    Release(OLECLOSE_NOSAVE);
+    if (m_pDocument)
+        m_pDocument->RemoveItem(this);
+    if (bAutoDelete)
+        InternalRelease();
+}
+
+BOOL COleClientItem::GetCachedExtent(LPSIZE lpSize, DVASPECT)
+{
+    if (!lpSize || !m_hCache)
+        return FALSE;
+    *lpSize = m_sizeCache;
+    return TRUE;
+}
+
+BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
+{
+    if (!lpSize || !m_lpObject)
+        return FALSE;
+    SIZEL s{};
+    if (FAILED(m_lpObject->GetExtent(nDrawAspect, &s)))
+        return FALSE;
+    lpSize->cx = s.cx;
+    lpSize->cy = s.cy;
+    return TRUE;
+}
+
+BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT)
+{
+    if (!pDC || !lpBounds || !m_hCache)
+        return FALSE;
+    return PlayEnhMetaFile(pDC->GetSafeHdc(), m_hCache, lpBounds);
+}
+
+void COleClientItem::SetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect)
+{
+    if (!m_lpObject || !IsInPlaceActive())
+        return;
+    CRect pos;
+    if (lpPosRect)
+        pos = *lpPosRect;
+    else
+        OnGetItemPosition(pos);
+    LPOLEINPLACEOBJECT ip = nullptr;
+    if (SUCCEEDED(m_lpObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ip)))) {
+        ip->SetObjectRects(&pos, lpClipRect ? lpClipRect : static_cast<LPCRECT>(&pos));
+        ip->Release();
+    }
+}
+
+void COleClientItem::UpdateCache()
+{
+    if (!m_lpObject || m_bInCacheUpdate)
+        return;
+    m_bInCacheUpdate = TRUE;
+    SIZEL ext{};
+    LPVIEWOBJECT view = nullptr;
+    if (SUCCEEDED(m_lpObject->GetExtent(DVASPECT_CONTENT, &ext)) && ext.cx > 0 && ext.cy > 0 &&
+        SUCCEEDED(m_lpObject->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)))) {
+        CMetaFileDC mf;
+        RECT frame = {0, 0, ext.cx, ext.cy};
+        if (mf.CreateEnhanced(nullptr, nullptr, &frame, nullptr)) {
+            RECT bounds = {0, 0, mvole_item::HimetricToPixels(ext.cx), mvole_item::HimetricToPixels(ext.cy)};
+            view->Draw(DVASPECT_CONTENT, mf.GetSafeHdc(), &bounds);
+            HENHMETAFILE h = mf.CloseEnhanced();
+            if (h) {
+                if (m_hCache)
+                    DeleteEnhMetaFile(m_hCache);
+                m_hCache = h;
+                m_sizeCache = CSize(ext.cx, ext.cy);
+            }
+        }
+        view->Release();
+    }
+    m_bInCacheUpdate = FALSE;
+}
+
+void COleClientItem::SetState(UINT nState)
+{
+    if (m_nItemState == nState)
+        return;
+    m_nItemState = nState;
+    OnChange(OLE_CHANGED_STATE, nState);
+}
+
+void COleClientItem::OnChange(OLE_NOTIFICATION nCode, DWORD)
+{
+    if (nCode == OLE_SAVED && m_pDocument)
+        m_pDocument->SetModifiedFlag(TRUE);
+    if (nCode == OLE_CHANGED && m_pDocument) {
+        m_pDocument->SetModifiedFlag(TRUE);
+        m_pDocument->UpdateAllViews(nullptr);
+    }
+}
+
+void COleClientItem::OnGetItemPosition(CRect& rPosition)
+{
+    SIZEL ext{};
+    if (m_lpObject)
+        m_lpObject->GetExtent(DVASPECT_CONTENT, &ext);
+    rPosition = CRect(0, 0, mvole_item::HimetricToPixels(ext.cx), mvole_item::HimetricToPixels(ext.cy));
+}
+
+BOOL COleClientItem::OnChangeItemPosition(const CRect& rectPos)
+{
+    SetItemRects(&rectPos);
+    return TRUE;
+}
+
+void COleClientItem::OnActivate()
+{
+    SetState(activeState);
+}
+void COleClientItem::OnActivateUI()
+{
+    SetState(activeUIState);
+}
+void COleClientItem::OnDeactivateUI(BOOL)
+{
+    SetState(activeState);
+}
+
+void COleClientItem::OnDeactivate()
+{
+    SetState(loadedState);
+    m_pView = nullptr;
+}
+
+void COleClientItem::Serialize(CArchive& ar)
+{
+    CDocItem::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<UINT>(m_dwItemNumber);
+        if (!m_pDocument || !m_pDocument->m_bWritingStorage)
+            WriteItemFlat(ar);
+        return;
+    }
+    UINT number = 0;
+    ar >> number;
+    // A copy gets a number of its own in the document it joins.
+    if (!m_pDocument)
+        if (auto* doc = dynamic_cast<COleDocument*>(ar.m_pDocument))
+            doc->AddItem(this);
+    ReadItemFlat(ar);
+}
+
+void COleClientItem::WriteItemFlat(CArchive& ar)
+{
+    ar << static_cast<UINT>(m_lpObject ? 1 : 0);
+    if (!m_lpObject)
+        return;
+    CLSID clsid = GUID_NULL;
+    HRESULT hr = m_lpObject->GetUserClassID(&clsid);
+    LPPERSISTSTORAGE persist = nullptr;
+    if (SUCCEEDED(hr))
+        hr = m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+    IStorage* mem = nullptr;
+    std::vector<BYTE> bytes;
+    hr = StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &mem);
+    if (SUCCEEDED(hr)) {
+        hr = persist->Save(mem, FALSE);
+        if (SUCCEEDED(hr))
+            hr = StgSaveToBytes(mem, &bytes);
+        mem->Release();
+    }
+    persist->Release();
+    if (FAILED(hr))
+        AfxThrowOleException(hr);
+    ar.Write(&clsid, sizeof clsid);
+    ar << static_cast<UINT>(bytes.size());
+    ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+void COleClientItem::ReadItemFlat(CArchive& ar)
+{
+    UINT present = 0;
+    ar >> present;
+    if (present > 1)
+        AfxThrowArchiveException(CArchiveException::genericException);
+    if (!present)
+        return;
+    CLSID clsid;
+    if (ar.Read(&clsid, sizeof clsid) != sizeof clsid)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    UINT size = 0;
+    ar >> size;
+    // Read as the bytes arrive, so a damaged size cannot ask for memory the archive does not hold.
+    std::vector<BYTE> bytes;
+    constexpr UINT kChunk = 64 * 1024;
+    while (bytes.size() < size) {
+        const UINT want = std::min<UINT>(kChunk, size - static_cast<UINT>(bytes.size()));
+        const size_t at = bytes.size();
+        bytes.resize(at + want);
+        if (ar.Read(bytes.data() + at, want) != want)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+    }
+    IStorage* stg = nullptr;
+    if (FAILED(StgOpenFromBytes(bytes.data(), bytes.size(), &stg)))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    LPOLEOBJECT obj = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                  reinterpret_cast<void**>(&obj));
+    LPPERSISTSTORAGE persist = nullptr;
+    if (SUCCEEDED(hr)) {
+        obj->SetClientSite(&m_xSite);
+        hr = obj->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+    }
+    if (SUCCEEDED(hr)) {
+        hr = persist->Load(stg);
+        persist->Release();
+    }
+    stg->Release();
+    if (FAILED(hr)) {
+        if (obj) {
+            obj->SetClientSite(nullptr);
+            obj->Release();
+        }
+        AfxThrowOleException(hr);
+    }
+    Release(OLECLOSE_NOSAVE);
+    m_lpObject = obj;
+    SetState(loadedState);
+    UpdateCache();
+}
+
+LPUNKNOWN COleClientItem::GetInterfaceHook(const void*)
+{
+    return nullptr;
+}
+
+DWORD COleClientItem::ExternalAddRef()
+{
+    return InternalAddRef();
+}
+DWORD COleClientItem::ExternalRelease()
+{
+    return InternalRelease();
+}
+
+DWORD COleClientItem::ExternalQueryInterface(const void* iid, LPVOID* ppvObj)
+{
+    if (!ppvObj)
+        return static_cast<DWORD>(E_POINTER);
+    if (LPUNKNOWN hooked = GetInterfaceHook(iid)) {
+        hooked->AddRef();
+        *ppvObj = hooked;
+        return S_OK;
+    }
+    return static_cast<DWORD>(InternalQueryInterface(*static_cast<const IID*>(iid), ppvObj));
+}
+
+HRESULT COleClientItem::InternalQueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IOleClientSite) {
+        *ppv = static_cast<IOleClientSite*>(&m_xSite);
+        InternalAddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+// ---- the site ---------------------------------------------------------------------------------
+
+HRESULT COleClientItem::XSite::QueryInterface(REFIID riid, void** ppv)
+{
+    return static_cast<HRESULT>(Item()->ExternalQueryInterface(&riid, ppv));
+}
+ULONG COleClientItem::XSite::AddRef()
+{
+    return Item()->ExternalAddRef();
+}
+ULONG COleClientItem::XSite::Release()
+{
+    return Item()->ExternalRelease();
+}
+
+HRESULT COleClientItem::XSite::SaveObject()
+{
+    COleClientItem* item = Item();
+    if (!item->m_pDocument || !item->m_pDocument->m_lpRootStg)
+        return E_FAIL;
+    if (!item->m_pDocument->SaveItem(item, item->m_pDocument->m_lpRootStg))
+        return STG_E_WRITEFAULT;
+    // Saved into the document, not yet into its file.
+    item->OnChange(OLE_SAVED, 0);
+    return S_OK;
+}
+
+HRESULT COleClientItem::XSite::GetWindowContext(HWND* phwndParent, RECT* prcPosRect)
+{
+    COleClientItem* item = Item();
+    if (!phwndParent || !prcPosRect)
+        return E_POINTER;
+    if (!item->m_pView || !item->m_pView->GetSafeHwnd())
+        return E_FAIL;
+    *phwndParent = item->m_pView->GetSafeHwnd();
+    CRect pos;
+    item->OnGetItemPosition(pos);
+    *prcPosRect = pos;
+    return S_OK;
+}
+
+HRESULT COleClientItem::XSite::OnInPlaceActivate()
+{
+    Item()->OnActivate();
+    return S_OK;
+}
+
+HRESULT COleClientItem::XSite::OnUIActivate()
+{
+    Item()->OnActivateUI();
+    return S_OK;
+}
+
+HRESULT COleClientItem::XSite::OnUIDeactivate(BOOL fUndoable)
+{
+    Item()->OnDeactivateUI(fUndoable);
+    return S_OK;
+}
+
+HRESULT COleClientItem::XSite::OnInPlaceDeactivate()
+{
+    Item()->OnDeactivate();
+    return S_OK;
+}
+
+HRESULT COleClientItem::XSite::OnPosRectChange(LPCRECT lprcPosRect)
+{
+    if (!lprcPosRect)
+        return E_POINTER;
+    return Item()->OnChangeItemPosition(CRect(*lprcPosRect)) ? S_OK : E_FAIL;
+}
+
+void COleClientItem::XSite::OnViewChange(DVASPECT dwAspect)
+{
+    COleClientItem* item = Item();
+    item->UpdateCache();
+    item->OnChange(OLE_CHANGED, dwAspect);
+}
+
+void COleClientItem::XSite::OnDataChange()
+{
+    COleClientItem* item = Item();
+    item->UpdateCache();
+    item->OnChange(OLE_CHANGED, DVASPECT_CONTENT);
+}
+
+// ---- the document -----------------------------------------------------------------------------
+
+COleDocument::COleDocument() = default;
+
+COleDocument::~COleDocument()
+{
+    DeleteContents();
+    if (m_lpRootStg)
+        m_lpRootStg->Release();
+}
+
+void COleDocument::AddItem(CDocItem* pItem)
+{
+    if (!pItem || m_docItemList.Find(pItem))
+        return;
+    m_docItemList.AddTail(pItem);
+    pItem->m_pDocument = this;
+    if (auto* client = dynamic_cast<COleClientItem*>(pItem))
+        client->m_dwItemNumber = GetNewItemNumber();
+}
+
+void COleDocument::RemoveItem(CDocItem* pItem)
+{
+    POSITION pos = m_docItemList.Find(pItem);
+    if (pos)
+        m_docItemList.RemoveAt(pos);
+    if (pItem && pItem->m_pDocument == this)
+        pItem->m_pDocument = nullptr;
+}
+
+POSITION COleDocument::GetStartPosition() const
+{
+    return m_docItemList.GetHeadPosition();
+}
+
+CDocItem* COleDocument::GetNextItem(POSITION& pos) const
+{
+    return static_cast<CDocItem*>(m_docItemList.GetNext(pos));
+}
+
+COleClientItem* COleDocument::GetNextClientItem(POSITION& pos) const
+{
+    while (pos) {
+        if (auto* item = dynamic_cast<COleClientItem*>(GetNextItem(pos)))
+            return item;
+    }
+    return nullptr;
+}
+
+COleClientItem* COleDocument::GetInPlaceActiveItem(CWnd* pWnd)
+{
+    POSITION pos = GetStartPosition();
+    while (COleClientItem* item = GetNextClientItem(pos))
+        if (item->IsInPlaceActive() && (!pWnd || item->GetActiveView() == pWnd))
+            return item;
+    return nullptr;
+}
+
+BOOL COleDocument::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    if (m_lpRootStg) {
+        m_lpRootStg->Release();
+        m_lpRootStg = nullptr;
+    }
+    // A storage without a file: saving into it keeps the document in memory only.
+    return SUCCEEDED(
+        StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_TRANSACTED, 0, &m_lpRootStg));
+}
+
+void COleDocument::DeleteContents()
+{
+    CDocument::DeleteContents();
+    while (!m_docItemList.IsEmpty()) {
+        auto* item = static_cast<CDocItem*>(m_docItemList.GetHead());
+        if (auto* client = dynamic_cast<COleClientItem*>(item))
+            client->Delete(TRUE);
+        else {
+            RemoveItem(item);
+            delete item;
+        }
+    }
+}
+
+void COleDocument::Serialize(CArchive& ar)
+{
+    if (!ar.IsStoring())
+        AfxThrowNotSupportedException();
+    UINT count = 0;
+    POSITION pos = GetStartPosition();
+    while (CDocItem* item = pos ? GetNextItem(pos) : nullptr)
+        if (!item->IsBlank())
+            ++count;
+    ar << count;
+    pos = GetStartPosition();
+    while (CDocItem* item = pos ? GetNextItem(pos) : nullptr)
+        if (!item->IsBlank())
+            ar << static_cast<const CObject*>(item);
+}
+
+BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted)
+{
+    if (!pItem || !pItem->m_lpObject || !pRoot)
+        return FALSE;
+    LPPERSISTSTORAGE persist = nullptr;
+    if (FAILED(pItem->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))))
+        return FALSE;
+    IStorage* stg = nullptr;
+    CString name = mvole_item::StorageName(pItem->GetItemNumber());
+    HRESULT hr = pRoot->CreateStorage(name, STGM_CREATE | STGM_READWRITE, &stg);
+    if (SUCCEEDED(hr)) {
+        hr = persist->Save(stg, FALSE);
+        if (SUCCEEDED(hr) && bCompleted)
+            persist->SaveCompleted(nullptr);
+        stg->Release();
+    }
+    persist->Release();
+    return SUCCEEDED(hr);
+}
+
+BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    IStorage* root = nullptr;
+    const bool newFile = lpszPathName && *lpszPathName &&
+                         (!m_lpRootStg || m_lpRootStg->GetFilePath() != CString(lpszPathName));
+    if (newFile) {
+        HRESULT hr = StgCreateDocfile(lpszPathName, STGM_CREATE | STGM_READWRITE | STGM_TRANSACTED, 0, &root);
+        if (FAILED(hr)) {
+            CFileException fe(CFileException::genericException, hr, lpszPathName);
+            ReportSaveLoadException(lpszPathName, &fe, TRUE, 0);
+            return FALSE;
+        }
+    } else {
+        if (!m_lpRootStg && FAILED(StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &m_lpRootStg)))
+            return FALSE;
+        root = m_lpRootStg;
+        root->AddRef();
+        // Storages of items deleted since the last save go.
+        std::vector<CString> streams, storages;
+        root->GetElementNames(&streams, &storages);
+        for (const CString& n : storages)
+            root->DestroyElement(n);
+    }
+
+    HRESULT hr = S_OK;
+    try {
+        COleStreamFile file;
+        CFileException error;
+        if (!file.CreateStream(root, mvole_item::kContentsStream, STGM_READWRITE | STGM_CREATE, &error))
+            AfxThrowFileException(error.m_cause, error.m_lOsError, mvole_item::kContentsStream);
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = this;
+        m_bWritingStorage = TRUE;
+        try {
+            Serialize(ar);
+        } catch (...) {
+            m_bWritingStorage = FALSE;
+            throw;
+        }
+        m_bWritingStorage = FALSE;
+        ar.Close();
+        POSITION pos = GetStartPosition();
+        while (COleClientItem* item = GetNextClientItem(pos))
+            if (!item->IsBlank() && !SaveItem(item, root, FALSE))
+                AfxThrowFileException(CFileException::genericException, -1, lpszPathName);
+        hr = root->Commit(0);
+        if (FAILED(hr)) {
+            int cause = hr == STG_E_MEDIUMFULL     ? CFileException::diskFull
+                        : hr == STG_E_PATHNOTFOUND ? CFileException::badPath
+                        : hr == STG_E_ACCESSDENIED ? CFileException::accessDenied
+                                                   : CFileException::genericException;
+            AfxThrowFileException(cause, hr, lpszPathName);
+        }
+    } catch (CException* e) {
+        root->Release();
+        ReportSaveLoadException(lpszPathName, e, TRUE, 0);
+        e->Delete();
+        return FALSE;
+    }
+    if (newFile) {
+        if (m_lpRootStg)
+            m_lpRootStg->Release();
+        m_lpRootStg = root;
+    } else {
+        root->Release();
+    }
+    // Only now that the file holds them do the objects count as saved.
+    POSITION pos = GetStartPosition();
+    while (COleClientItem* item = GetNextClientItem(pos)) {
+        LPPERSISTSTORAGE persist = nullptr;
+        if (item->m_lpObject && SUCCEEDED(item->m_lpObject->QueryInterface(
+                                    IID_IPersistStorage, reinterpret_cast<void**>(&persist)))) {
+            persist->SaveCompleted(nullptr);
+            persist->Release();
+        }
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}

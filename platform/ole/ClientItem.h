@@ -1,0 +1,178 @@
+// The container side: a document whose items each embed an object (a control) created by class
+// id, and the items' life: loaded, active in place in a view, active with the user interface,
+// back to loaded; drawing of an inactive item from the recording of its last look; saving of
+// the document as the stream "Contents" plus one storage per item.
+#pragma once
+
+#include "platform/base/Geometry.h"
+#include "platform/ole/Dispatch.h"
+#include "platform/ole/OleObject.h"
+#include "platform/ole/Storage.h"
+#include "platform/window/DocView.h"
+
+class COleDocument;
+class COleClientItem;
+
+enum OLE_NOTIFICATION {
+    OLE_CHANGED = 0,
+    OLE_SAVED = 1,
+    OLE_CLOSED = 2,
+    OLE_RENAMED = 3,
+    OLE_CHANGED_STATE = 4,
+    OLE_CHANGED_ASPECT = 5,
+};
+
+// Something a COleDocument holds.
+class CDocItem : public CCmdTarget {
+    DECLARE_DYNAMIC(CDocItem)
+public:
+    COleDocument* GetDocument() const { return m_pDocument; }
+    // A blank item is not written when the document is saved.
+    virtual BOOL IsBlank() const { return FALSE; }
+
+    COleDocument* m_pDocument = nullptr;
+};
+
+class COleClientItem : public CDocItem, public COleObjectRoot {
+    DECLARE_DYNAMIC(COleClientItem)
+public:
+    enum ItemState { emptyState, loadedState, openState, activeState, activeUIState };
+
+    // Registers the item with the document (when given).
+    explicit COleClientItem(COleDocument* pContainerDoc = nullptr);
+    ~COleClientItem() override;
+
+    // Creates the object of a registered class and embeds it; FALSE when that fails.
+    BOOL CreateNewItem(REFCLSID clsid);
+    // The end of every creation, with its status; TRUE when the item is usable.
+    virtual BOOL FinishCreate(SCODE sc);
+
+    UINT GetItemState() const { return m_nItemState; }
+    BOOL IsInPlaceActive() const { return m_nItemState == activeState || m_nItemState == activeUIState; }
+    BOOL IsModified() const;
+    BOOL IsBlank() const override { return m_lpObject == nullptr; }
+    // The number that names the item's storage ("Embedding <n>").
+    DWORD GetItemNumber() const { return m_dwItemNumber; }
+
+    // Runs a verb; the primary verb activates the object in place inside pView.
+    virtual BOOL DoVerb(LONG nVerb, CView* pView, MSG* lpMsg = nullptr);
+    // Ends activation; with OLECLOSE_SAVEIFDIRTY a modified object is saved into the document.
+    void Close(OLECLOSE dwCloseOption = OLECLOSE_SAVEIFDIRTY);
+    void Deactivate();
+    void DeactivateUI();
+    // Closes the object if it runs and lets it go; the item stays, empty.
+    virtual void Release(OLECLOSE dwCloseOption = OLECLOSE_NOSAVE);
+    // Releases the object, leaves the document and (bAutoDelete) frees the item.
+    void Delete(BOOL bAutoDelete = TRUE);
+
+    // The extent recorded with the last look of the object / asked of the object now (HIMETRIC).
+    BOOL GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT_CONTENT);
+    BOOL GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT_CONTENT);
+    // Draws the last recorded look of the object scaled to lpBounds; FALSE when there is none.
+    BOOL Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect = DVASPECT_CONTENT);
+    // Tells an active object its place in the view (default: OnGetItemPosition).
+    void SetItemRects(LPCRECT lpPosRect = nullptr, LPCRECT lpClipRect = nullptr);
+    CView* GetActiveView() const { return m_pView; }
+
+    // Overridables.
+    virtual void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam);
+    // The item's place in the active view's client area; the base puts it at the origin with the
+    // size of its extent.
+    virtual void OnGetItemPosition(CRect& rPosition);
+    // The object asks for a new place; the base grants it.
+    virtual BOOL OnChangeItemPosition(const CRect& rectPos);
+    virtual void OnActivate();
+    virtual void OnActivateUI();
+    virtual void OnDeactivateUI(BOOL bUndoable);
+    virtual void OnDeactivate();
+    // The item's record: in the document's "Contents" its number, the object's state going into
+    // the item's own storage; in any other archive (an in-memory copy) the object's class and
+    // state follow inline, and loading makes a new object from them.
+    void Serialize(CArchive& ar) override;
+
+    // The item as a COM object: an interface asked of it is first offered to the hook.
+    virtual LPUNKNOWN GetInterfaceHook(const void* piid);
+    DWORD ExternalAddRef();
+    DWORD ExternalRelease();
+    DWORD ExternalQueryInterface(const void* iid, LPVOID* ppvObj);
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override;
+
+    LPOLEOBJECT m_lpObject = nullptr;
+
+protected:
+    // Records how the object looks now, for drawing while it is not active.
+    void UpdateCache();
+    void SetState(UINT nState);
+    void WriteItemFlat(CArchive& ar);
+    void ReadItemFlat(CArchive& ar);
+
+    // The site the object talks to.
+    class XSite : public IOleClientSite {
+    public:
+        HRESULT QueryInterface(REFIID riid, void** ppv) override;
+        ULONG AddRef() override;
+        ULONG Release() override;
+        HRESULT SaveObject() override;
+        HRESULT GetWindowContext(HWND* phwndParent, RECT* prcPosRect) override;
+        BOOL MessageReflect() override { return FALSE; }
+        HRESULT OnInPlaceActivate() override;
+        HRESULT OnUIActivate() override;
+        HRESULT OnUIDeactivate(BOOL fUndoable) override;
+        HRESULT OnInPlaceDeactivate() override;
+        HRESULT OnPosRectChange(LPCRECT lprcPosRect) override;
+        void OnViewChange(DVASPECT dwAspect) override;
+        void OnDataChange() override;
+        COleClientItem* Item() { return m_pItem; }
+        COleClientItem* m_pItem = nullptr;
+    } m_xSite;
+    friend class XSite;
+    friend class COleDocument;
+
+    UINT m_nItemState = emptyState;
+    CView* m_pView = nullptr;
+    DWORD m_dwItemNumber = 0;
+    HENHMETAFILE m_hCache = nullptr; // the last look of the object
+    CSize m_sizeCache;               // the extent it was recorded at (HIMETRIC)
+    BOOL m_bInCacheUpdate = FALSE;
+};
+
+// A document holding client items, saved as a compound file.
+class COleDocument : public CDocument {
+    DECLARE_DYNAMIC(COleDocument)
+public:
+    COleDocument();
+    ~COleDocument() override;
+
+    void EnableCompoundFile(BOOL bEnable = TRUE) { m_bCompoundFile = bEnable; }
+    void AddItem(CDocItem* pItem);
+    void RemoveItem(CDocItem* pItem);
+    POSITION GetStartPosition() const;
+    CDocItem* GetNextItem(POSITION& pos) const;
+    COleClientItem* GetNextClientItem(POSITION& pos) const;
+    // The item active in place in that view, or null.
+    COleClientItem* GetInPlaceActiveItem(CWnd* pWnd);
+    // The next number for an item's storage.
+    DWORD GetNewItemNumber() { return ++m_dwNextItemNumber; }
+
+    BOOL OnNewDocument() override;
+    // Writes "Contents" (Serialize) and each item's storage into the root storage: a new
+    // compound file for a new path, else the storage the document has. The file on disk is
+    // replaced only when all of it was written; FALSE (after the failure is reported) otherwise.
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    // Releases and frees every item.
+    void DeleteContents() override;
+    // Stores the number of non-blank items and each of them.
+    void Serialize(CArchive& ar) override;
+    // Saves one item's object into its storage of the root; bCompleted tells the object its
+    // state is now saved (left for after the file is written when saving the whole document).
+    BOOL SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted = TRUE);
+
+    LPSTORAGE m_lpRootStg = nullptr;
+    BOOL m_bCompoundFile = FALSE;
+    // TRUE while the document writes its "Contents": items then keep their state in storages.
+    BOOL m_bWritingStorage = FALSE;
+
+protected:
+    CPtrList m_docItemList;
+    DWORD m_dwNextItemNumber = 0;
+};

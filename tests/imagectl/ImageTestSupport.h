@@ -1,0 +1,69 @@
+// Shared pieces of the image control tests: pictures written by the tests themselves, the staged
+// control module registered into the process's own registry, and calls by DISPID.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "dibcore/Dib.h"
+#include "imagectl/ImageCommands.h"
+#include "platform/ole/Ole.h"
+
+namespace imagetest {
+
+inline std::string StagedModule()
+{
+    return std::string(MIROVEL_STAGE_BIN) + "/image.so";
+}
+inline std::string StagedResources()
+{
+    return std::string(MIROVEL_STAGE_BIN) + "/Image.dll";
+}
+
+// A picture of w x h at a bit depth whose pixel (x, y) (top-left origin) has colour(x, y).
+inline bool WritePicture(const std::string& path, int w, int h, int bpp,
+                         const std::function<COLORREF(int, int)>& colour)
+{
+    CDib pic;
+    if (!pic.InitDibData(24, w, h, 0))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = pic.RowBits(h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            COLORREF c = colour(x, y);
+            row[3 * x] = GetBValue(c);
+            row[3 * x + 1] = GetGValue(c);
+            row[3 * x + 2] = GetRValue(c);
+        }
+    }
+    if (bpp == 8 && !pic.ConvertToGray(1))
+        return false;
+    return pic.SaveDibData(path.c_str()) != FALSE;
+}
+
+inline bool WriteSolid(const std::string& path, int w, int h, COLORREF c, int bpp = 24)
+{
+    return WritePicture(path, w, h, bpp, [c](int, int) { return c; });
+}
+
+// An 8-bit grey alpha picture of w x h, level(x, y).
+inline bool WriteAlpha(const std::string& path, int w, int h, const std::function<BYTE(int, int)>& level)
+{
+    CDib a;
+    if (!a.InitDibData(8, w, h, 0))
+        return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            a.RowBits(h - 1 - y)[x] = level(x, y);
+    return a.SaveDibData(path.c_str()) != FALSE;
+}
+
+// Registers the staged module before each test that creates the control through the registry.
+class RegisteredImageModule : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(S_OK, AfxOleRegisterServerModule(StagedModule().c_str(), TRUE)); }
+};
+
+} // namespace imagetest

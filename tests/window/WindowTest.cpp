@@ -1,0 +1,234 @@
+// Windows: relations, geometry, visibility, destruction, focus, capture, scroll bars and the
+// pre-translation chain.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/window/WindowTestSupport.h"
+
+using wintest::CTestWnd;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+// Records what happens to it under a name.
+class CNamedWnd : public CWnd {
+public:
+    explicit CNamedWnd(std::string name, bool selfDeleting = false) : m_name(std::move(name)), m_self(selfDeleting) {}
+    BOOL m_eat = FALSE;  // swallow messages in PreTranslateMessage
+    BOOL PreTranslateMessage(MSG*) override
+    {
+        g_events.push_back("pre " + m_name);
+        return m_eat;
+    }
+
+protected:
+    void OnDestroy()
+    {
+        g_events.push_back("destroy " + m_name);
+        CWnd::OnDestroy();
+    }
+    void OnNcDestroy()
+    {
+        g_events.push_back("ncdestroy " + m_name);
+        CWnd::OnNcDestroy();
+    }
+    void OnSetFocus(CWnd*) { g_events.push_back("setfocus " + m_name); }
+    void OnKillFocus(CWnd*) { g_events.push_back("killfocus " + m_name); }
+    void OnCaptureChanged(CWnd*) { g_events.push_back("capturechanged " + m_name); }
+    void PostNcDestroy() override
+    {
+        g_events.push_back("gone " + m_name);
+        if (m_self)
+            delete this;
+    }
+    std::string m_name;
+    bool m_self;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CNamedWnd, CWnd)
+    ON_WM_DESTROY()
+    ON_WM_NCDESTROY()
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_CAPTURECHANGED()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST(Windows, ChildrenTheirIdsAndCoordinates)
+{
+    CTestWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 30, 40, 300, 200, nullptr, nullptr));
+    CWnd child, grandchild;
+    ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE | WS_BORDER, CRect(10, 20, 110, 90), &top, 5));
+    ASSERT_TRUE(grandchild.Create(nullptr, "gc", WS_VISIBLE, CRect(3, 4, 33, 24), &child, 6));
+    EXPECT_EQ(child.GetParent(), &top);
+    EXPECT_EQ(grandchild.GetParent(), &child);
+    EXPECT_EQ(top.GetDlgItem(5), &child);
+    EXPECT_EQ(top.GetDlgItem(6), nullptr) << "only direct children";
+    EXPECT_EQ(top.GetDescendantWindow(6), &grandchild);
+    EXPECT_EQ(grandchild.GetTopLevelParent(), &top);
+    EXPECT_TRUE(top.IsChild(&grandchild));
+    EXPECT_FALSE(grandchild.IsChild(&top));
+    EXPECT_EQ(CWnd::FromHandle(child.m_hWnd), &child);
+
+    // A bordered child's client area is inside its border.
+    CRect cr;
+    child.GetClientRect(&cr);
+    EXPECT_EQ(cr, CRect(0, 0, 98, 68));
+    // The same point through the screen and directly.
+    CPoint p(7, 9), q(7, 9);
+    grandchild.ClientToScreen(&p);
+    top.ScreenToClient(&p);
+    grandchild.MapWindowPoints(&top, &q, 1);
+    EXPECT_EQ(p, q);
+    EXPECT_EQ(q, CPoint(10 + 1 + 3 + 7, 20 + 1 + 4 + 9));
+    CRect wr;
+    child.GetWindowRect(&wr);
+    top.ScreenToClient(&wr);
+    EXPECT_EQ(wr, CRect(10, 20, 110, 90));
+    child.MoveWindow(50, 60, 40, 30);
+    child.GetWindowRect(&wr);
+    top.ScreenToClient(&wr);
+    EXPECT_EQ(wr, CRect(50, 60, 90, 90));
+
+    CString text;
+    child.SetWindowText("renamed");
+    child.GetWindowText(text);
+    EXPECT_EQ(text, CString("renamed"));
+    EXPECT_EQ(child.GetWindowTextLength(), 7);
+    char small[4];
+    EXPECT_EQ(child.GetWindowText(small, 4), 3);
+    EXPECT_STREQ(small, "ren");
+}
+
+TEST(Windows, VisibilityAndEnablingFollowTheParents)
+{
+    CTestWnd top;
+    ASSERT_TRUE(top.CreateTop());
+    CWnd child;
+    ASSERT_TRUE(child.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+    EXPECT_TRUE(child.IsWindowVisible());
+    top.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(child.IsWindowVisible()) << "a child of a hidden window is not visible";
+    EXPECT_TRUE(child.GetStyle() & WS_VISIBLE);
+    top.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(child.IsWindowVisible());
+    EXPECT_FALSE(child.EnableWindow(FALSE)) << "was enabled";
+    EXPECT_FALSE(child.IsWindowEnabled());
+    EXPECT_TRUE(child.EnableWindow(TRUE)) << "was disabled";
+}
+
+TEST(Windows, DestructionOrderAndSelfDeletingObjects)
+{
+    g_events.clear();
+    auto* top = new CNamedWnd("top", true);
+    ASSERT_TRUE(top->CreateEx(0, nullptr, "t", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr));
+    CNamedWnd child("child");
+    ASSERT_TRUE(child.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 10, 10), top, 1));
+    CNamedWnd owned("owned");
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "o", WS_POPUP, 0, 0, 10, 10, top->m_hWnd, nullptr));
+    HWND h = top->m_hWnd;
+    top->DestroyWindow();  // deletes top
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(child.m_hWnd, nullptr);
+    EXPECT_EQ(owned.m_hWnd, nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"destroy owned", "ncdestroy owned", "gone owned", "destroy top",
+                                                  "destroy child", "ncdestroy child", "gone child", "ncdestroy top",
+                                                  "gone top"}));
+    EXPECT_EQ(CWnd::FromHandle(h), nullptr);
+}
+
+TEST(Windows, FocusAndCaptureTellTheWindowsConcerned)
+{
+    CTestWnd top;
+    ASSERT_TRUE(top.CreateTop());
+    CNamedWnd a("a"), b("b");
+    ASSERT_TRUE(a.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+    ASSERT_TRUE(b.Create(nullptr, nullptr, WS_VISIBLE, CRect(20, 0, 30, 10), &top, 2));
+    g_events.clear();
+    a.SetFocus();
+    b.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    a.SetCapture();
+    b.SetCapture();
+    EXPECT_EQ(CWnd::GetCapture(), &b);
+    ReleaseCapture();
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"setfocus a", "killfocus a", "setfocus b", "capturechanged a",
+                                                  "capturechanged b"}));
+    b.EnableWindow(FALSE);
+    EXPECT_EQ(CWnd::GetFocus(), nullptr) << "a disabled window loses the focus";
+    EXPECT_EQ(a.SetFocus(), nullptr);
+    b.DestroyWindow();
+    EXPECT_EQ(CWnd::GetFocus(), &a);
+    a.DestroyWindow();
+    EXPECT_EQ(CWnd::GetFocus(), nullptr);
+}
+
+TEST(Windows, ScrollInfoClampsAndBarsTakeClientRoom)
+{
+    CTestWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "s", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr));
+    CRect before;
+    w.GetClientRect(&before);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 999, 100, 5000, 0};
+    w.SetScrollInfo(SB_VERT, &si);
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 900) << "the last position shows the last page";
+    EXPECT_EQ(w.GetScrollLimit(SB_VERT), 900);
+    EXPECT_TRUE(w.GetStyle() & WS_VSCROLL);
+    CRect with;
+    w.GetClientRect(&with);
+    EXPECT_LT(with.Width(), before.Width());
+    EXPECT_EQ(with.Height(), before.Height());
+    EXPECT_EQ(w.SetScrollPos(SB_VERT, -3), 900);
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 0);
+    // A range that fits in a page needs no bar.
+    SCROLLINFO fits{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 50, 100, 0, 0};
+    w.SetScrollInfo(SB_VERT, &fits);
+    EXPECT_FALSE(w.GetStyle() & WS_VSCROLL);
+    w.GetClientRect(&with);
+    EXPECT_EQ(with, before);
+    SCROLLINFO got{};
+    EXPECT_TRUE(w.GetScrollInfo(SB_VERT, &got, SIF_ALL));
+    EXPECT_EQ(got.nMax, 50);
+    EXPECT_EQ(got.nPage, 51u) << "a page is never larger than the range";
+}
+
+TEST(Windows, PreTranslationGoesFromTheTargetUpThroughItsParents)
+{
+    CWinApp app("PreTest");
+    CNamedWnd top("top"), child("child"), leaf("leaf");
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "t", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(child.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 50, 50), &top, 1));
+    ASSERT_TRUE(leaf.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 10, 10), &child, 2));
+    MSG msg{leaf.m_hWnd, WM_KEYDOWN, 'A', 0, 0, {0, 0}};
+    g_events.clear();
+    EXPECT_FALSE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"pre leaf", "pre child", "pre top"}));
+    child.m_eat = TRUE;
+    g_events.clear();
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"pre leaf", "pre child"}));
+}
+
+TEST(Windows, UnpaintedAreasAreErasedToTheBackground)
+{
+    CTestWnd w;
+    ASSERT_TRUE(w.CreateTop(80, 60));
+    wintest::DrainMessages();
+    {
+        CClientDC dc(&w);
+        dc.FillSolidRect(0, 0, 80, 60, RGB(1, 2, 3));
+    }
+    CRect part(10, 10, 20, 20);
+    w.InvalidateRect(&part, TRUE);
+    w.UpdateWindow();  // nothing handles WM_PAINT: the default erases and validates
+    EXPECT_EQ(wintest::PixelOf(&w, 15, 15), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(wintest::PixelOf(&w, 25, 25), RGB(1, 2, 3));
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, w.m_hWnd, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
