@@ -1071,7 +1071,7 @@ BOOL CWnd::OnDeviceChange(UINT, DWORD_PTR) { return static_cast<BOOL>(Default())
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnDropFiles(HDROP) { Default(); }
 
-CScrollBar* MvScrollBarOf(LPARAM) { return nullptr; }
+CScrollBar* MvScrollBarOf(LPARAM lParam) { return reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); }
 
 // ---- the default window procedure -----------------------------------------------------------------
 
