@@ -155,9 +155,7 @@ ON_BN_CLICKED(kSharpen, &CEveryDlg::OnSharpen)
 ON_BN_CLICKED(kFree, &CEveryDlg::OnFree)
 ON_CBN_SELCHANGE(kCombo, &CEveryDlg::OnSize)
 ON_EN_CHANGE(kAmount, &CEveryDlg::OnAmountChange)
-MV_ON_WM(WM_HSCROLL,
-         self->OnHScroll(LOWORD(c.wParam), HIWORD(c.wParam),
-                         reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(c.lParam)))))
+ON_WM_HSCROLL()
 ON_NOTIFY(UDN_DELTAPOS, kSpin, &CEveryDlg::OnSpin)
 ON_MESSAGE(WM_KICKIDLE, &CEveryDlg::OnKickIdle)
 END_MESSAGE_MAP()
@@ -206,8 +204,10 @@ TEST_F(DialogTest, EveryControlRunsModallyWithDataExchangeAndNotifications)
     HookScope hook([](MvModalQuestion&) { return IDOK; });
     CEveryDlg dlg;
     bool checked = false;
+    HWND slider = nullptr;
     dlg.script = [&](CEveryDlg& d) {
         checked = true;
+        slider = d.GetDlgItem(kSlider)->m_hWnd;
         // The members reached the controls.
         EXPECT_EQ(Text(&d, kAmount), "5");
         EXPECT_EQ(Text(&d, kNotes), "first line");
@@ -301,7 +301,7 @@ TEST_F(DialogTest, EveryControlRunsModallyWithDataExchangeAndNotifications)
     EXPECT_TRUE(has(kCombo, CBN_SELCHANGE));
     EXPECT_TRUE(has(kAmount, EN_CHANGE));
     ASSERT_FALSE(dlg.scrolls.empty());
-    EXPECT_NE(dlg.scrolls[0], nullptr); // a slider reports with its own window
+    EXPECT_EQ(dlg.scrolls[0], slider); // a slider reports with its own window
     EXPECT_EQ(dlg.spinDeltas, std::vector<int>{1});
 }
 
