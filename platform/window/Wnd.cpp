@@ -1282,9 +1282,9 @@ void CWnd::OnDropFiles(HDROP)
     Default();
 }
 
-CScrollBar* MvScrollBarOf(LPARAM)
+CScrollBar* MvScrollBarOf(LPARAM lParam)
 {
-    return nullptr;
+    return reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));
 }
 
 // ---- the default window procedure -----------------------------------------------------------------

@@ -1,0 +1,271 @@
+// Common dialogs on the toolkit's file, colour and folder dialogs, answerable by the modal hook.
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/gdi/QtSurface.h"
+#include "platform/window/CommonDlg.h"
+#include "platform/window/CtrlImpl.h"
+
+namespace mvcdlg {
+
+namespace {
+
+thread_local MvCommonDialogQuestion* t_current = nullptr;
+
+struct Current {
+    explicit Current(MvCommonDialogQuestion* q) : saved(t_current) { t_current = q; }
+    ~Current() { t_current = saved; }
+    MvCommonDialogQuestion* saved;
+};
+
+bool Offscreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+QWidget* OwnerWidget(CWnd* owner)
+{
+    auto rec = mvwin::FindWnd(owner ? owner->GetSafeHwnd() : nullptr);
+    return rec ? rec->outer : nullptr;
+}
+
+// "desc|patterns|…||" as the toolkit's name filters ("desc (p1 p2)").
+QStringList NameFilters(const CString& filter)
+{
+    QStringList parts = QString::fromUtf8(filter.GetString()).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString pats = parts[i + 1];
+        pats.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], pats);
+    }
+    return out;
+}
+
+} // namespace
+
+} // namespace mvcdlg
+
+MvCommonDialogQuestion* MvAsCommonDialog(MvModalQuestion& question)
+{
+    return &question == static_cast<MvModalQuestion*>(mvcdlg::t_current) ? mvcdlg::t_current : nullptr;
+}
+
+// ---- files -------------------------------------------------------------------------------------
+IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszFileName, DWORD dwFlags,
+                         LPCTSTR lpszFilter, CWnd* pParentWnd)
+    : m_bOpenFileDialog(bOpenFileDialog), m_strFilter(lpszFilter ? lpszFilter : ""),
+      m_strDefExt(lpszDefExt ? lpszDefExt : ""), m_strFileName(lpszFileName ? lpszFileName : "")
+{
+    m_pParentWnd = pParentWnd;
+    m_ofn.lStructSize = sizeof m_ofn;
+    m_ofn.Flags = dwFlags;
+    m_ofn.nFilterIndex = 1;
+    m_ofn.lpstrDefExt = m_strDefExt.IsEmpty() ? nullptr : m_strDefExt.GetString();
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    namespace fs = std::filesystem;
+    MvCommonDialogQuestion q;
+    q.kind = MV_MODAL_FILEDIALOG;
+    q.openFile = m_bOpenFileDialog;
+    q.fileName = m_strFileName;
+    q.filter = m_strFilter;
+    q.flags = m_ofn.Flags;
+    q.defExt = m_strDefExt;
+    q.initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
+    q.caption = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
+    q.filterIndex = m_ofn.nFilterIndex ? static_cast<int>(m_ofn.nFilterIndex) : 1;
+    int answer = IDCANCEL;
+    bool asked;
+    {
+        mvcdlg::Current cur(&q);
+        asked = MvAskModalHook(q, &answer);
+    }
+    if (!asked) {
+        mvwin::EnsureToolkit();
+        if (mvcdlg::Offscreen())
+            return IDCANCEL; // nobody can choose
+        QFileDialog dlg(mvcdlg::OwnerWidget(m_pParentWnd), QString::fromUtf8(q.caption.GetString()));
+        dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dlg.setFileMode(!m_bOpenFileDialog                 ? QFileDialog::AnyFile
+                        : (q.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                        : (q.flags & OFN_FILEMUSTEXIST)    ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !(q.flags & OFN_OVERWRITEPROMPT));
+        QStringList filters = mvcdlg::NameFilters(m_strFilter);
+        if (!filters.isEmpty()) {
+            dlg.setNameFilters(filters);
+            if (q.filterIndex >= 1 && q.filterIndex <= filters.size())
+                dlg.selectNameFilter(filters[q.filterIndex - 1]);
+        }
+        if (!q.initialDir.IsEmpty())
+            dlg.setDirectory(QString::fromUtf8(q.initialDir.GetString()));
+        if (!q.fileName.IsEmpty())
+            dlg.selectFile(QString::fromUtf8(q.fileName.GetString()));
+        if (!m_strDefExt.IsEmpty())
+            dlg.setDefaultSuffix(QString::fromUtf8(m_strDefExt.GetString()));
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return IDCANCEL;
+        QStringList chosen = dlg.selectedFiles();
+        q.fileName = mvctl::FromQ(chosen.front());
+        for (int i = 1; i < chosen.size(); ++i)
+            q.files.push_back(mvctl::FromQ(chosen[i]));
+        q.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+        answer = IDOK;
+    }
+    if (answer != IDOK || q.fileName.IsEmpty())
+        return IDCANCEL;
+    // A name without an extension gets the default one.
+    fs::path p(q.fileName.GetString());
+    if (!m_strDefExt.IsEmpty() && !p.has_extension())
+        q.fileName += CString(".") + m_strDefExt;
+    p = fs::path(q.fileName.GetString());
+    // The dialog never hands back a name its flags forbid.
+    std::error_code ec;
+    if ((q.flags & OFN_PATHMUSTEXIST) && p.has_parent_path() && !fs::is_directory(p.parent_path(), ec)) {
+        std::fprintf(stderr, "mirovel: file dialog: the folder of %s does not exist\n",
+                     q.fileName.GetString());
+        return IDCANCEL;
+    }
+    if (m_bOpenFileDialog && (q.flags & OFN_FILEMUSTEXIST))
+        for (const CString& f : std::vector<CString>{q.fileName})
+            if (!fs::exists(fs::path(f.GetString()), ec)) {
+                std::fprintf(stderr, "mirovel: file dialog: %s does not exist\n", f.GetString());
+                return IDCANCEL;
+            }
+    m_strFileName = q.fileName;
+    m_files = q.files;
+    m_ofn.nFilterIndex = static_cast<DWORD>(mv_max(1, q.filterIndex));
+    return IDOK;
+}
+
+CString CFileDialog::GetPathName() const
+{
+    return m_strFileName;
+}
+CString CFileDialog::GetFileName() const
+{
+    return CString(std::filesystem::path(m_strFileName.GetString()).filename().string().c_str());
+}
+CString CFileDialog::GetFileExt() const
+{
+    std::string e = std::filesystem::path(m_strFileName.GetString()).extension().string();
+    return CString(e.empty() ? "" : e.c_str() + 1);
+}
+CString CFileDialog::GetFileTitle() const
+{
+    return CString(std::filesystem::path(m_strFileName.GetString()).stem().string().c_str());
+}
+CString CFileDialog::GetFolderPath() const
+{
+    return CString(std::filesystem::path(m_strFileName.GetString()).parent_path().string().c_str());
+}
+POSITION CFileDialog::GetStartPosition() const
+{
+    return m_strFileName.IsEmpty() ? nullptr : reinterpret_cast<POSITION>(static_cast<UINT_PTR>(1));
+}
+CString CFileDialog::GetNextPathName(POSITION& pos) const
+{
+    size_t i = reinterpret_cast<UINT_PTR>(pos) - 1;
+    CString out = i == 0 ? m_strFileName : (i - 1 < m_files.size() ? m_files[i - 1] : CString());
+    pos = i < m_files.size() ? reinterpret_cast<POSITION>(static_cast<UINT_PTR>(i + 2)) : nullptr;
+    return out;
+}
+
+// ---- colours -----------------------------------------------------------------------------------
+IMPLEMENT_DYNAMIC(CColorDialog, CDialog)
+
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : m_color(clrInit)
+{
+    m_pParentWnd = pParentWnd;
+    m_cc.Flags = dwFlags | CC_RGBINIT;
+    m_cc.rgbResult = clrInit;
+    m_cc.lpCustColors = GetSavedCustomColors();
+}
+
+COLORREF* CColorDialog::GetSavedCustomColors()
+{
+    static COLORREF colors[16] = {
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+        RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
+    return colors;
+}
+
+INT_PTR CColorDialog::DoModal()
+{
+    MvCommonDialogQuestion q;
+    q.kind = MV_MODAL_COLORDIALOG;
+    q.flags = m_cc.Flags;
+    q.color = m_cc.rgbResult;
+    q.customColors = m_cc.lpCustColors;
+    int answer = IDCANCEL;
+    bool asked;
+    {
+        mvcdlg::Current cur(&q);
+        asked = MvAskModalHook(q, &answer);
+    }
+    if (!asked) {
+        mvwin::EnsureToolkit();
+        if (mvcdlg::Offscreen())
+            return IDCANCEL;
+        QColorDialog dlg(MvToQColor(q.color), mvcdlg::OwnerWidget(m_pParentWnd));
+        if (q.customColors)
+            for (int i = 0; i < 16; ++i)
+                QColorDialog::setCustomColor(i, MvToQColor(q.customColors[i]));
+        if (dlg.exec() != QDialog::Accepted)
+            return IDCANCEL;
+        q.color = MvFromQColor(dlg.currentColor());
+        if (q.customColors)
+            for (int i = 0; i < 16; ++i)
+                q.customColors[i] = MvFromQColor(QColorDialog::customColor(i));
+        answer = IDOK;
+    }
+    if (answer != IDOK)
+        return IDCANCEL;
+    m_color = m_cc.rgbResult = q.color & 0x00FFFFFF;
+    return IDOK;
+}
+
+// ---- folders -----------------------------------------------------------------------------------
+BOOL MvBrowseForFolder(CWnd* pOwner, LPCTSTR lpszTitle, LPCTSTR lpszInitial, CString& chosen)
+{
+    MvCommonDialogQuestion q;
+    q.kind = MV_MODAL_FOLDERDIALOG;
+    q.caption = lpszTitle ? lpszTitle : "";
+    q.fileName = lpszInitial ? lpszInitial : "";
+    int answer = IDCANCEL;
+    bool asked;
+    {
+        mvcdlg::Current cur(&q);
+        asked = MvAskModalHook(q, &answer);
+    }
+    if (!asked) {
+        mvwin::EnsureToolkit();
+        if (mvcdlg::Offscreen())
+            return FALSE;
+        QString dir = QFileDialog::getExistingDirectory(mvcdlg::OwnerWidget(pOwner),
+                                                        QString::fromUtf8(q.caption.GetString()),
+                                                        QString::fromUtf8(q.fileName.GetString()));
+        if (dir.isEmpty())
+            return FALSE;
+        q.fileName = mvctl::FromQ(dir);
+        answer = IDOK;
+    }
+    std::error_code ec;
+    if (answer != IDOK || q.fileName.IsEmpty() || !std::filesystem::is_directory(q.fileName.GetString(), ec))
+        return FALSE;
+    chosen = q.fileName;
+    return TRUE;
+}

@@ -1,0 +1,8 @@
+// Dialogs, standard controls and common dialogs of the window layer.
+#pragma once
+
+#include "platform/window/CommonDlg.h"
+#include "platform/window/Ctrl.h"
+#include "platform/window/CtrlDefs.h"
+#include "platform/window/DataExchange.h"
+#include "platform/window/Dialog.h"

@@ -1,0 +1,158 @@
+// File, colour and folder dialogs answered through the modal hook.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/Afx.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+struct CommonHook {
+    explicit CommonHook(std::function<int(MvCommonDialogQuestion&)> answer)
+    {
+        MvSetModalHook([this, answer](MvModalQuestion& q) {
+            MvCommonDialogQuestion* c = MvAsCommonDialog(q);
+            if (!c)
+                return MV_MODAL_ASK_USER;
+            kinds.push_back(c->kind);
+            return answer(*c);
+        });
+    }
+    ~CommonHook() { MvSetModalHook(nullptr); }
+    std::vector<int> kinds;
+};
+
+const char* const kPictureFilter = "Bmp Files (*.bmp)|*.bmp|Jpg Files (*.jpg)|*.jpg;*.jpeg||";
+
+TEST(CommonDialogTest, FileDialogGivesPathAndFilterIndex)
+{
+    std::string dir = mvtest::MakeTempDir("files");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/photo.jpg", "x"));
+    CString seenFilter, seenName;
+    DWORD seenFlags = 0;
+    int seenIndex = 0;
+    CommonHook hook([&](MvCommonDialogQuestion& q) {
+        seenFilter = q.filter;
+        seenName = q.fileName;
+        seenFlags = q.flags;
+        seenIndex = q.filterIndex;
+        q.fileName = CString(dir.c_str()) + "/photo.jpg";
+        q.filterIndex = 2;
+        return IDOK;
+    });
+    CFileDialog dlg(TRUE, "bmp", "untitled", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kPictureFilter);
+    dlg.m_ofn.nFilterIndex = 1;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(hook.kinds, std::vector<int>{MV_MODAL_FILEDIALOG});
+    EXPECT_EQ(seenFilter, kPictureFilter);
+    EXPECT_EQ(seenName, "untitled");
+    EXPECT_EQ(seenFlags, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST);
+    EXPECT_EQ(seenIndex, 1);
+    EXPECT_EQ(dlg.GetPathName(), CString(dir.c_str()) + "/photo.jpg");
+    EXPECT_EQ(dlg.GetFileName(), "photo.jpg");
+    EXPECT_EQ(dlg.GetFileExt(), "jpg");
+    EXPECT_EQ(dlg.GetFileTitle(), "photo");
+    EXPECT_EQ(dlg.m_ofn.nFilterIndex, 2u);
+}
+
+TEST(CommonDialogTest, FileDialogKeepsItsFlagsPromises)
+{
+    std::string dir = mvtest::MakeTempDir("flags");
+    struct Case {
+        BOOL open;
+        DWORD flags;
+        std::string answer;
+        INT_PTR result;
+        std::string path; // expected path when accepted
+    };
+    const Case cases[] = {
+        // A missing file is not handed back when it must exist.
+        {TRUE, OFN_FILEMUSTEXIST, dir + "/missing.bmp", IDCANCEL, ""},
+        // A save into a folder that does not exist is refused when the folder must exist.
+        {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/nofolder/out.jpg", IDCANCEL, ""},
+        // A name without an extension gets the default one.
+        {FALSE, OFN_PATHMUSTEXIST, dir + "/out", IDOK, dir + "/out.bmp"},
+        {FALSE, OFN_PATHMUSTEXIST, dir + "/out.png", IDOK, dir + "/out.png"},
+    };
+    for (const Case& c : cases) {
+        CommonHook hook([&](MvCommonDialogQuestion& q) {
+            EXPECT_EQ(q.openFile, c.open);
+            q.fileName = c.answer.c_str();
+            return IDOK;
+        });
+        CFileDialog dlg(c.open, "bmp", nullptr, c.flags, kPictureFilter);
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.answer;
+        if (c.result == IDOK)
+            EXPECT_EQ(dlg.GetPathName(), c.path.c_str()) << c.answer;
+    }
+}
+
+TEST(CommonDialogTest, CancelledOrUnansweredDialogsGiveCancel)
+{
+    {
+        CommonHook hook([](MvCommonDialogQuestion&) { return IDCANCEL; });
+        CFileDialog file(TRUE);
+        EXPECT_EQ(file.DoModal(), IDCANCEL);
+        CColorDialog colour(RGB(1, 2, 3));
+        EXPECT_EQ(colour.DoModal(), IDCANCEL);
+        EXPECT_EQ(colour.GetColor(), RGB(1, 2, 3));
+        CString folder = "unchanged";
+        EXPECT_FALSE(MvBrowseForFolder(nullptr, "Pick", "/", folder));
+        EXPECT_EQ(folder, "unchanged");
+        EXPECT_EQ(hook.kinds,
+                  (std::vector<int>{MV_MODAL_FILEDIALOG, MV_MODAL_COLORDIALOG, MV_MODAL_FOLDERDIALOG}));
+    }
+    // Offscreen without a hook nobody can answer: nothing is chosen.
+    CFileDialog file(FALSE, "jpg", "untitled");
+    EXPECT_EQ(file.DoModal(), IDCANCEL);
+}
+
+TEST(CommonDialogTest, ColourDialogGivesTheChosenColourAndCustomColours)
+{
+    COLORREF seen = 0;
+    DWORD flags = 0;
+    CommonHook hook([&](MvCommonDialogQuestion& q) {
+        seen = q.color;
+        flags = q.flags;
+        q.color = RGB(10, 200, 30);
+        q.customColors[3] = RGB(1, 1, 1);
+        return IDOK;
+    });
+    CColorDialog dlg(RGB(192, 192, 192), CC_FULLOPEN);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(seen, RGB(192, 192, 192));
+    EXPECT_TRUE(flags & CC_FULLOPEN);
+    EXPECT_EQ(dlg.GetColor(), RGB(10, 200, 30));
+    // Custom colours live on for the next colour dialog.
+    EXPECT_EQ(CColorDialog::GetSavedCustomColors()[3], RGB(1, 1, 1));
+}
+
+TEST(CommonDialogTest, FolderPickerGivesAnExistingFolderOnly)
+{
+    std::string dir = mvtest::MakeTempDir("pick");
+    CString answer;
+    CommonHook hook([&](MvCommonDialogQuestion& q) {
+        EXPECT_EQ(q.fileName, "/start");
+        q.fileName = answer;
+        return IDOK;
+    });
+    CString chosen;
+    answer = dir.c_str();
+    EXPECT_TRUE(MvBrowseForFolder(nullptr, "Pick", "/start", chosen));
+    EXPECT_EQ(chosen, dir.c_str());
+    answer = (dir + "/gone").c_str();
+    chosen.Empty();
+    EXPECT_FALSE(MvBrowseForFolder(nullptr, "Pick", "/start", chosen));
+    EXPECT_TRUE(chosen.IsEmpty());
+}
+
+TEST(CommonDialogTest, OtherQuestionsAreNotCommonDialogs)
+{
+    MvModalQuestion plain;
+    plain.kind = MV_MODAL_FILEDIALOG;
+    EXPECT_EQ(MvAsCommonDialog(plain), nullptr);
+}
+
+} // namespace
