@@ -244,10 +244,10 @@ protected:                                                                      
                                                         LOWORD(c.lParam), HIWORD(c.lParam)))
 #define ON_WM_TIMER() MV_ON_WM(WM_TIMER, self->OnTimer(static_cast<UINT_PTR>(c.wParam)))
 #define ON_WM_HSCROLL()                                                                                      \
-    MV_ON_WM(WM_HSCROLL, self->OnHScroll(LOWORD(c.wParam), static_cast<SHORT>(HIWORD(c.wParam)),             \
+    MV_ON_WM(WM_HSCROLL, self->OnHScroll(LOWORD(c.wParam), static_cast<UINT>(HIWORD(c.wParam)),             \
                                          MvScrollBarOf(c.lParam)))
 #define ON_WM_VSCROLL()                                                                                      \
-    MV_ON_WM(WM_VSCROLL, self->OnVScroll(LOWORD(c.wParam), static_cast<SHORT>(HIWORD(c.wParam)),             \
+    MV_ON_WM(WM_VSCROLL, self->OnVScroll(LOWORD(c.wParam), static_cast<UINT>(HIWORD(c.wParam)),             \
                                          MvScrollBarOf(c.lParam)))
 #define MV_ON_MOUSE(msg, fn) MV_ON_WM(msg, self->fn(static_cast<UINT>(c.wParam), MV_PT(c.lParam)))
 #define ON_WM_MOUSEMOVE() MV_ON_MOUSE(WM_MOUSEMOVE, OnMouseMove)

@@ -221,20 +221,23 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
     return false;
 }
 
-std::optional<Clock::time_point> NextTimerDue(ThreadQueue& q)
+// The next timer the waiting caller could take (none when its filter leaves timers out).
+std::optional<Clock::time_point> NextTimerDue(ThreadQueue& q, HWND hWnd, UINT lo, UINT hi)
 {
     std::lock_guard<std::mutex> g(q.m);
     std::optional<Clock::time_point> next;
+    if (!MatchesRange(WM_TIMER, lo, hi))
+        return next;
     for (auto& t : q.timers)
-        if (!next || t.due < *next)
+        if (MatchesWindow(t.hwnd, hWnd) && (!next || t.due < *next))
             next = t.due;
     return next;
 }
 
 // Blocks until something may have arrived for the calling thread.
-void WaitForWork(ThreadQueue& q)
+void WaitForWork(ThreadQueue& q, HWND hWnd = nullptr, UINT lo = 0, UINT hi = 0)
 {
-    auto due = NextTimerDue(q);
+    auto due = NextTimerDue(q, hWnd, lo, hi);
     if (IsGuiThread()) {
         QTimer wake;
         wake.setSingleShot(true);
@@ -436,7 +439,7 @@ BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax)
         mvwin::PumpToolkit();
         if (mvwin::TakeMessage(*q, &m, hWnd, filterMin, filterMax, true))
             break;
-        mvwin::WaitForWork(*q);
+        mvwin::WaitForWork(*q, hWnd, filterMin, filterMax);
     }
     if (msg)
         *msg = m;

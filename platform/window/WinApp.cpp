@@ -48,6 +48,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
         m_pszAppName = m_strings.back().GetString();
     }
     g_app = this;
+    m_nThreadID = GetCurrentThreadId();
     MvSetErrorReporter(&ReportThroughMessageBox);
 }
 
@@ -87,7 +88,20 @@ BOOL CWinApp::PumpMessage()
     MSG msg;
     if (!GetMessage(&msg, nullptr, 0, 0))
         return FALSE;
-    if (msg.message != WM_KICKIDLE && !PreTranslateMessage(&msg)) {
+    if (msg.message == WM_KICKIDLE)
+        return TRUE;
+    if (!msg.hwnd) {
+        // A message to the thread itself goes to the application's message map.
+        if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), msg.message, 0, 0)) {
+            MvMsgCall call;
+            call.message = msg.message;
+            call.wParam = msg.wParam;
+            call.lParam = msg.lParam;
+            e->pfn(this, call);
+            return TRUE;
+        }
+    }
+    if (!PreTranslateMessage(&msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -1,6 +1,8 @@
 // Windows: handles, creation, messages, painting, input, scrolling and modal loops.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/window/CmdTarget.h"
 #include "platform/window/Menu.h"
 
@@ -204,6 +206,7 @@ public:
     HWND m_hWnd = nullptr;
 
     CWnd() = default;
+    explicit CWnd(HWND hWndPlace) : m_hWnd(hWndPlace) {}
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
@@ -254,6 +257,15 @@ public:
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     BOOL SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    BOOL SetWindowPos(std::nullptr_t, int x, int y, int cx, int cy, UINT nFlags)
+    {
+        return SetWindowPos(HWND_TOP, x, y, cx, cy, nFlags);
+    }
+    // The places in the z-order SetWindowPos takes as objects.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
     void GetClientRect(LPRECT lpRect) const;
     void GetWindowRect(LPRECT lpRect) const;
     void ClientToScreen(LPPOINT lpPoint) const;
