@@ -175,6 +175,18 @@ TEST_F(AppStart, SaveIsEnabledOnlyForAModifiedDocument)
     }
 }
 
+TEST_F(AppStart, PumpingPaintsLeavesNoPaintQueuedForTheMainWindow)
+{
+    TestApp app(apptest::MakeInstallation());
+    ASSERT_TRUE(app.InitInstance());
+    HWND main = app.m_pMainWnd->m_hWnd;
+    ::InvalidateRect(main, nullptr, TRUE);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, main, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    app.PumpPaintMessages();
+    EXPECT_FALSE(PeekMessage(&msg, main, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
 // ---- the low-disk check --------------------------------------------------------------------------------
 
 struct DiskCase {
