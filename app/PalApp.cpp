@@ -112,8 +112,6 @@ BOOL CPalApp::InitInstance()
     auto* pTemplate = new CSingleDocTemplate(IDR_PALTYPE, RUNTIME_CLASS(CPalDoc), RUNTIME_CLASS(CMainFrame),
                                              RUNTIME_CLASS(CPalView));
     pTemplate->SetContainerInfo(IDR_INPLACE_CONTAINER);
-    if (const CString* docString = MvFindString(m_hResource, IDR_PALTYPE))
-        pTemplate->m_strDocStrings = *docString;
     AddDocTemplate(pTemplate);
 
     CCommandLineInfo cmdInfo;
