@@ -38,7 +38,10 @@ CString CAid::GetFolder(const CString& path)
     return p;
 }
 
-CString CAid::GetFolderWithSlash(const CString& path) { return GetFolder(path) + aid_impl::kSep; }
+CString CAid::GetFolderWithSlash(const CString& path)
+{
+    return GetFolder(path) + aid_impl::kSep;
+}
 
 CString CAid::GetFileName(const CString& path)
 {
@@ -114,7 +117,10 @@ CString CAid::CombinePath(const CString& folder, const CString& path)
     return f + aid_impl::kSep + GetFileName(path);
 }
 
-CString CAid::GetTitleNoDigits(const CString& path) { return aid_impl::StripTrailingDigits(GetFileTitle(path)); }
+CString CAid::GetTitleNoDigits(const CString& path)
+{
+    return aid_impl::StripTrailingDigits(GetFileTitle(path));
+}
 
 CString CAid::GetDotExtLower(const CString& path)
 {

@@ -28,10 +28,13 @@ CTime CPalApp::InitialDiskCheckTime(const CTime& now)
     return CTime(now.GetTime() + (moved - sec));
 }
 
-CPalApp* PalGetApp() { return dynamic_cast<CPalApp*>(AfxGetApp()); }
+CPalApp* PalGetApp()
+{
+    return dynamic_cast<CPalApp*>(AfxGetApp());
+}
 
 BEGIN_MESSAGE_MAP(CPalApp, CWinApp)
-    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CPalApp::OnOpenRecentFile)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CPalApp::OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 CPalApp::CPalApp() : CWinApp(nullptr)
@@ -64,7 +67,10 @@ CPalApp::~CPalApp()
 
 // ---- start-up ---------------------------------------------------------------------------------------
 
-CString CPalApp::FindExecutableFolder() { return CAid::GetModuleFolder(); }
+CString CPalApp::FindExecutableFolder()
+{
+    return CAid::GetModuleFolder();
+}
 
 BOOL CPalApp::LoadResourceLibrary()
 {
@@ -86,7 +92,8 @@ void CPalApp::DetectFirstRun()
         return;
     m_bFirstRun = TRUE;
     WriteProfileInt("Desktop", "1.00", 0);
-    CString samples = m_strExeFolder.Left(mv_max(0, m_strExeFolder.GetLength() - palapp_impl::kBinFolderChars));
+    CString samples =
+        m_strExeFolder.Left(mv_max(0, m_strExeFolder.GetLength() - palapp_impl::kBinFolderChars));
     WriteProfileString("LastPaths", "Image Path", samples + palapp_impl::kSamplesFolder);
 }
 
@@ -105,8 +112,6 @@ BOOL CPalApp::InitInstance()
     auto* pTemplate = new CSingleDocTemplate(IDR_PALTYPE, RUNTIME_CLASS(CPalDoc), RUNTIME_CLASS(CMainFrame),
                                              RUNTIME_CLASS(CPalView));
     pTemplate->SetContainerInfo(IDR_INPLACE_CONTAINER);
-    if (const CString* docString = MvFindString(m_hResource, IDR_PALTYPE))
-        pTemplate->m_strDocStrings = *docString;
     AddDocTemplate(pTemplate);
 
     CCommandLineInfo cmdInfo;
@@ -126,13 +131,22 @@ BOOL CPalApp::InitInstance()
     return TRUE;
 }
 
-BOOL CPalApp::PreTranslateMessage(MSG* pMsg) { return CWinApp::PreTranslateMessage(pMsg); }
+BOOL CPalApp::PreTranslateMessage(MSG* pMsg)
+{
+    return CWinApp::PreTranslateMessage(pMsg);
+}
 
-int CPalApp::ExitInstance() { return CWinApp::ExitInstance(); }
+int CPalApp::ExitInstance()
+{
+    return CWinApp::ExitInstance();
+}
 
 // ---- idle work --------------------------------------------------------------------------------------
 
-CTime CPalApp::GetNow() { return CTime::GetCurrentTime(); }
+CTime CPalApp::GetNow()
+{
+    return CTime::GetCurrentTime();
+}
 
 BOOL CPalApp::GetSystemDriveFreeBytes(double& freeBytes)
 {
@@ -148,8 +162,8 @@ BOOL CPalApp::RunDiskSpaceDialog(int nFreeKB, int nLimitKB)
 {
     // The warning with its do-not-show-again choice, as a question until the dialog classes exist.
     CString text;
-    text.Format("The system disk has only %d KB free, less than %d KB.\n\nWarn again when it is low?", nFreeKB,
-                nLimitKB);
+    text.Format("The system disk has only %d KB free, less than %d KB.\n\nWarn again when it is low?",
+                nFreeKB, nLimitKB);
     return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) == IDNO;
 }
 

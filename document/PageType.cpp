@@ -14,7 +14,10 @@ constexpr const char* kPaper = "Paper";
 constexpr const char* kDesktop = "Desktop";
 
 // The profile of the running editor; without one the defaults stand and nothing is written.
-CPalApp* App() { return PalGetApp(); }
+CPalApp* App()
+{
+    return PalGetApp();
+}
 
 int GetInt(LPCTSTR section, LPCTSTR entry, int def)
 {
@@ -56,7 +59,10 @@ CPageType::CPageType()
     m_bShowPaper = FALSE;
 }
 
-CPageType::~CPageType() { FreeCache(); }
+CPageType::~CPageType()
+{
+    FreeCache();
+}
 
 void CPageType::LoadProfile()
 {
@@ -77,10 +83,10 @@ void CPageType::LoadProfile()
     m_bShowPaper = GetInt(kPaper, "Show Paper", 1);
     m_strPaperFrame = GetString(kPaper, "Paper Frame", CString());
     m_bShowPaperFrame = GetInt(kPaper, "Show Paper Frame", 1);
-    m_paperEffect.crBegin =
-        static_cast<COLORREF>(GetInt(kPaper, "Paper Color Effect Begin Color", static_cast<int>(RGB(255, 0, 0))));
-    m_paperEffect.crEnd =
-        static_cast<COLORREF>(GetInt(kPaper, "Paper Color Effect End Color", static_cast<int>(RGB(0, 0, 255))));
+    m_paperEffect.crBegin = static_cast<COLORREF>(
+        GetInt(kPaper, "Paper Color Effect Begin Color", static_cast<int>(RGB(255, 0, 0))));
+    m_paperEffect.crEnd = static_cast<COLORREF>(
+        GetInt(kPaper, "Paper Color Effect End Color", static_cast<int>(RGB(0, 0, 255))));
     m_paperEffect.nFillStyle = GetInt(kPaper, "Paper Color Effect Fill Style", 0);
     m_paperEffect.nFillMode = GetInt(kPaper, "Paper Color Effect Fill Mode", 0);
     m_paperEffect.nFillOrientation = GetInt(kPaper, "Paper Color Effect Fill Orientation", 0);

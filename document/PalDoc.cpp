@@ -16,7 +16,8 @@ namespace paldoc_impl {
 constexpr const char* kOpenFilter =
     "BMP (*.BMP;*.DIB)|*.bmp;*.dib|JPEG (*.JPG;*.JPEG;*.JPE)|*.jpg;*.jpeg;*.jpe|GIF (*.GIF)|*.gif|"
     "TIFF (*.TIF;*.TIFF)|*.tif;*.tiff|PNG (*.PNG)|*.png|ICO (*.ICO)|*.ico|"
-    "All Image Files (*.*)|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico|All Files(*.*)|*.*||";
+    "All Image Files (*.*)|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico|All "
+    "Files(*.*)|*.*||";
 constexpr int kOpenFilterIndex = 7; // "All Image Files"
 constexpr const char* kSaveFilter = "Orvane Files (*.orv)|*.orv||";
 constexpr const char* kDocExt = ".orv";
@@ -47,7 +48,10 @@ BOOL PromptFile(BOOL bOpen, const CString& folder, const CString& name, LPCTSTR 
 }
 
 // The start folder of a file dialog: the folder part of a remembered file path.
-CString StartFolder(const CString& last) { return CAid::GetFolder(last); }
+CString StartFolder(const CString& last)
+{
+    return CAid::GetFolder(last);
+}
 
 void WriteLastPath(LPCTSTR entry, const CString& path)
 {
@@ -66,10 +70,10 @@ void FreeDissolvedGroup(CPalObj* pGroup)
 } // namespace paldoc_impl
 
 BEGIN_MESSAGE_MAP(CPalDoc, COleDocument)
-    ON_COMMAND(ID_FILE_OPEN, &CPalDoc::OnFileOpen)
-    ON_COMMAND(ID_FILE_SAVE, &CPalDoc::OnCmdFileSave)
-    ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CPalDoc::OnUpdateFileSave)
-    ON_COMMAND(ID_FILE_SAVE_AS, &CPalDoc::OnCmdFileSaveAs)
+ON_COMMAND(ID_FILE_OPEN, &CPalDoc::OnFileOpen)
+ON_COMMAND(ID_FILE_SAVE, &CPalDoc::OnCmdFileSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CPalDoc::OnUpdateFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CPalDoc::OnCmdFileSaveAs)
 END_MESSAGE_MAP()
 
 CPalDoc::CPalDoc()
@@ -81,7 +85,10 @@ CPalDoc::CPalDoc()
     m_nUndoPos = -1;
 }
 
-CPalDoc::~CPalDoc() { PurgeContents(); }
+CPalDoc::~CPalDoc()
+{
+    PurgeContents();
+}
 
 void CPalDoc::ResetState()
 {
@@ -167,14 +174,21 @@ void CPalDoc::SetCurrentPage(int nIndex)
 {
     m_nCurPage = nIndex;
     POSITION pos = m_pages.FindIndex(nIndex);
-    m_pCurPaper = static_cast<CPalPaper*>(pos ? m_pages.GetAt(pos) : (m_pages.IsEmpty() ? nullptr : m_pages.GetTail()));
+    m_pCurPaper =
+        static_cast<CPalPaper*>(pos ? m_pages.GetAt(pos) : (m_pages.IsEmpty() ? nullptr : m_pages.GetTail()));
 }
 
 // ---- geometry -----------------------------------------------------------------------------------------
 
-CSize CPalDoc::GetPaperSize() { return CSize(m_pageType.m_nPaperWidth, m_pageType.m_nPaperHeight); }
+CSize CPalDoc::GetPaperSize()
+{
+    return CSize(m_pageType.m_nPaperWidth, m_pageType.m_nPaperHeight);
+}
 
-CSize CPalDoc::GetTableSize() const { return CSize(m_pageType.m_nDesktopWidth, m_pageType.m_nDesktopHeight); }
+CSize CPalDoc::GetTableSize() const
+{
+    return CSize(m_pageType.m_nDesktopWidth, m_pageType.m_nDesktopHeight);
+}
 
 CSize CPalDoc::GetCanvasSize() const
 {
@@ -313,7 +327,10 @@ CString CPalDoc::GetLastFolder(LPCTSTR lpszKind) const
     return app->m_strExeFolder;
 }
 
-CString CPalDoc::GetSavedFilePath() const { return m_lpRootStg ? m_lpRootStg->GetFilePath() : CString(); }
+CString CPalDoc::GetSavedFilePath() const
+{
+    return m_lpRootStg ? m_lpRootStg->GetFilePath() : CString();
+}
 
 BOOL CPalDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
@@ -354,8 +371,9 @@ BOOL CPalDoc::SaveModified()
     }
     if (!modified)
         return TRUE;
-    CString name = m_strPathName.IsEmpty() ? (m_strTitle.IsEmpty() ? CString(paldoc_impl::kUntitledDoc) : m_strTitle)
-                                           : CAid::GetFileName(m_strPathName);
+    CString name = m_strPathName.IsEmpty()
+                       ? (m_strTitle.IsEmpty() ? CString(paldoc_impl::kUntitledDoc) : m_strTitle)
+                       : CAid::GetFileName(m_strPathName);
     CString prompt;
     if (!prompt.LoadString(IDS_SAVE_CHANGES))
         prompt = "Save changes to %1?";
@@ -372,7 +390,10 @@ BOOL CPalDoc::SaveModified()
     }
 }
 
-BOOL CPalDoc::DoFileSave() { return OnFileSave(); }
+BOOL CPalDoc::DoFileSave()
+{
+    return OnFileSave();
+}
 
 BOOL CPalDoc::OnFileSave()
 {
@@ -381,12 +402,16 @@ BOOL CPalDoc::OnFileSave()
     // saved in place.
     const CString saved = GetSavedFilePath();
     const DWORD attrs = GetFileAttributes(m_strPathName);
-    const BOOL replace = m_strPathName.IsEmpty() || saved != m_strPathName || attrs == INVALID_FILE_ATTRIBUTES ||
-                         (attrs & FILE_ATTRIBUTE_READONLY) || ::access(m_strPathName, W_OK) != 0;
+    const BOOL replace = m_strPathName.IsEmpty() || saved != m_strPathName ||
+                         attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_READONLY) ||
+                         ::access(m_strPathName, W_OK) != 0;
     return DoSave(nullptr, replace);
 }
 
-BOOL CPalDoc::OnFileSaveAs() { return DoSave(m_strPathName, TRUE); }
+BOOL CPalDoc::OnFileSaveAs()
+{
+    return DoSave(m_strPathName, TRUE);
+}
 
 BOOL CPalDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 {
@@ -401,7 +426,8 @@ BOOL CPalDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     if (!CAid::GetFileTitle(last).IsEmpty())
         name = CAid::GetFileTitle(last);
     CString chosen;
-    if (!paldoc_impl::PromptFile(FALSE, paldoc_impl::StartFolder(last), name, paldoc_impl::kSaveFilter, chosen))
+    if (!paldoc_impl::PromptFile(FALSE, paldoc_impl::StartFolder(last), name, paldoc_impl::kSaveFilter,
+                                 chosen))
         return FALSE;
     if (CAid::GetFileExt(chosen).IsEmpty())
         chosen += paldoc_impl::kDocExt;
@@ -421,7 +447,8 @@ void CPalDoc::OnFileOpen()
 {
     const CString last = GetLastFolder("ImageFile");
     CString chosen;
-    if (!paldoc_impl::PromptFile(TRUE, paldoc_impl::StartFolder(last), CString(), paldoc_impl::kOpenFilter, chosen))
+    if (!paldoc_impl::PromptFile(TRUE, paldoc_impl::StartFolder(last), CString(), paldoc_impl::kOpenFilter,
+                                 chosen))
         return;
     if (CPalApp* app = PalGetApp())
         app->PumpPaintMessages();

@@ -34,7 +34,8 @@ public:
     BOOL DoFileSave() override;
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     // A save into the document's own storage names that file in its message too.
-    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
+    void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving,
+                                 UINT nIDPDefault) override;
 
     // ---- the page site ----
     CSize GetPaperSize() override;

@@ -11,7 +11,10 @@ CPalView::CPalView() = default;
 
 CPalView::~CPalView() = default;
 
-CPalDoc* CPalView::GetDocument() const { return dynamic_cast<CPalDoc*>(m_pDocument); }
+CPalDoc* CPalView::GetDocument() const
+{
+    return dynamic_cast<CPalDoc*>(m_pDocument);
+}
 
 void CPalView::OnInitialUpdate()
 {

@@ -2,10 +2,10 @@
 #include "resources/ResourceModule.h"
 
 namespace vantrelres {
-constexpr UINT kMainMenu = 2128;       // menu, accelerators and document string of the template
-constexpr UINT kInPlaceMenu = 6;       // the menu while an embedded control is edited in place
+constexpr UINT kMainMenu = 2128; // menu, accelerators and document string of the template
+constexpr UINT kInPlaceMenu = 6; // the menu while an embedded control is edited in place
 constexpr UINT kDiskSpaceDialog = 397;
-constexpr UINT kChildVisible = 0x50000000;  // WS_CHILD | WS_VISIBLE
+constexpr UINT kChildVisible = 0x50000000; // WS_CHILD | WS_VISIBLE
 constexpr UINT kTabStop = 0x00010000;
 constexpr UINT kAutoCheckBox = 0x0003;
 constexpr UINT kDefPushButton = 0x0001;
@@ -16,7 +16,8 @@ constexpr UINT kModalDialog = 0x80C80080;           // WS_POPUP | WS_CAPTION | W
 MV_RESOURCES(VantrelStrings)
 {
     r.Strings({
-        {vantrelres::kMainMenu, "Mirovel\n\nMirovel\nOrvane Files (*.orv)\n.orv\nMirovel.Document\nMirovel Document"},
+        {vantrelres::kMainMenu,
+         "Mirovel\n\nMirovel\nOrvane Files (*.orv)\n.orv\nMirovel.Document\nMirovel Document"},
         {2011, "Untitled"},
         {24332, "Undo"},
         {24333, "Redo"},
@@ -76,6 +77,7 @@ MV_RESOURCES(VantrelDialogs)
                   Control("Edit", 28002, "", 100, 40, 80, 12, kChildVisible | vantrelres::kReadOnlyEdit),
                   Control("Button", 28000, "&Do not show this warning again", 7, 62, 150, 10,
                           kChildVisible | kTabStop | vantrelres::kAutoCheckBox),
-                  Control("Button", 1, "OK", 163, 79, 50, 14, kChildVisible | kTabStop | vantrelres::kDefPushButton),
+                  Control("Button", 1, "OK", 163, 79, 50, 14,
+                          kChildVisible | kTabStop | vantrelres::kDefPushButton),
               }});
 }

@@ -18,10 +18,10 @@ TEST(Aid, GetFolderTakesALastComponentWithADotForAFile)
     const PathCase cases[] = {
         {"/Pictures/cat.bmp", "/Pictures"},
         {"/Pictures/", "/Pictures"},
-        {"/Pictures", "/Pictures"},       // no dot: unchanged
+        {"/Pictures", "/Pictures"},               // no dot: unchanged
         {"/My.Pictures/cat", "/My.Pictures/cat"}, // the dot lies before the last slash
-        {"/Old.Dir", ""},                 // a folder with a dot is taken for a file
-        {"cat.bmp", "cat.bmp"},           // no slash
+        {"/Old.Dir", ""},                         // a folder with a dot is taken for a file
+        {"cat.bmp", "cat.bmp"},                   // no slash
         {"", ""},
     };
     for (const PathCase& c : cases)
@@ -80,10 +80,14 @@ TEST(Aid, MatchExtListComparesLowerCaseExtensionsWithTheEntriesAsWritten)
         const char* list;
         BOOL expected;
     } const cases[] = {
-        {"photo.JPG", "bmp;jpg", TRUE},      {"photo", "*", TRUE},
-        {"photo.jpg", "bmp;JPG", FALSE},     {"photo.png", "bmp;jpg;", FALSE},
-        {"photo", "bmp;jpg", FALSE},         {"a.jpeg", "jpg", FALSE}, // whole entries only
-        {"a.jp", "jpg", FALSE},              {"a.tga", "bmp;dib;gif;jpg;jif;jpeg;pcx;tga", TRUE},
+        {"photo.JPG", "bmp;jpg", TRUE},
+        {"photo", "*", TRUE},
+        {"photo.jpg", "bmp;JPG", FALSE},
+        {"photo.png", "bmp;jpg;", FALSE},
+        {"photo", "bmp;jpg", FALSE},
+        {"a.jpeg", "jpg", FALSE}, // whole entries only
+        {"a.jp", "jpg", FALSE},
+        {"a.tga", "bmp;dib;gif;jpg;jif;jpeg;pcx;tga", TRUE},
         {"a.bmp", "", FALSE},
     };
     for (const Case& c : cases)
@@ -114,8 +118,8 @@ TEST(Aid, NumberFormats)
     struct Thousands {
         DWORD value;
         const char* expected;
-    } const thousands[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1000000, "1,000,000"},
-                           {4294967295u, "4,294,967,295"}};
+    } const thousands[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {1000000, "1,000,000"}, {4294967295u, "4,294,967,295"}};
     for (const Thousands& c : thousands)
         EXPECT_STREQ(CAid::FormatThousandsU(c.value), c.expected) << c.value;
 
@@ -123,7 +127,8 @@ TEST(Aid, NumberFormats)
         int value;
         int digits;
         const char* expected;
-    } const padded[] = {{7, 3, "007"}, {1234, 2, "1234"}, {7, 0, ""}, {7, 10, ""}, {7, 1, "7"}, {-5, 3, "-05"}};
+    } const padded[] = {{7, 3, "007"}, {1234, 2, "1234"}, {7, 0, ""},
+                        {7, 10, ""},   {7, 1, "7"},       {-5, 3, "-05"}};
     for (const Padded& c : padded)
         EXPECT_EQ(CAid::FormatNumberPadded(c.value, c.digits), c.expected) << c.value << "," << c.digits;
 }

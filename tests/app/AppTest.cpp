@@ -175,6 +175,18 @@ TEST_F(AppStart, SaveIsEnabledOnlyForAModifiedDocument)
     }
 }
 
+TEST_F(AppStart, PumpingPaintsLeavesNoPaintQueuedForTheMainWindow)
+{
+    TestApp app(apptest::MakeInstallation());
+    ASSERT_TRUE(app.InitInstance());
+    HWND main = app.m_pMainWnd->m_hWnd;
+    ::InvalidateRect(main, nullptr, TRUE);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, main, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    app.PumpPaintMessages();
+    EXPECT_FALSE(PeekMessage(&msg, main, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
 // ---- the low-disk check --------------------------------------------------------------------------------
 
 struct DiskCase {
@@ -182,8 +194,8 @@ struct DiskCase {
     int lastMinute, lastSecond;
     int nowMinute, nowSecond;
     double freeBytes;
-    bool checks;    // the clock lets the check run (the last check moves to now)
-    bool warns;     // the dialog is shown
+    bool checks; // the clock lets the check run (the last check moves to now)
+    bool warns;  // the dialog is shown
 };
 
 TEST(AppIdle, LowDiskCheckRunsAtMostEveryTenSecondsAndWarnsBelowTenMegabytes)
@@ -325,8 +337,9 @@ TEST(AppPictures, CompanionFilesAreNotPicturesWhateverTheirCase)
         const char* path;
         BOOL supported;
     } const cases[] = {
-        {"/p/a.bmp", TRUE},  {"/p/b.JPG", TRUE},  {"/p/c.Tiff", TRUE}, {"/p/d.aph", FALSE}, {"/p/e.APH", FALSE},
-        {"/p/f.Aph", FALSE}, {"/p/g.rgn", FALSE}, {"/p/h.RGN", FALSE}, {"/p/i.txt", FALSE}, {"/p/noext", FALSE},
+        {"/p/a.bmp", TRUE},  {"/p/b.JPG", TRUE},  {"/p/c.Tiff", TRUE}, {"/p/d.aph", FALSE},
+        {"/p/e.APH", FALSE}, {"/p/f.Aph", FALSE}, {"/p/g.rgn", FALSE}, {"/p/h.RGN", FALSE},
+        {"/p/i.txt", FALSE}, {"/p/noext", FALSE},
     };
     // The image library itself knows the companions' type: only the program's rule refuses them.
     ASSERT_NE(ThFindType("/p/d.aph"), 0);

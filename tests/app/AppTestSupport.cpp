@@ -12,7 +12,10 @@ TestApp::TestApp(const std::string& installFolder) : m_strTestExeFolder((install
     m_now = CTime(2026, 3, 14, 10, 20, 0);
 }
 
-TestApp::~TestApp() { CloseMainWindow(); }
+TestApp::~TestApp()
+{
+    CloseMainWindow();
+}
 
 void TestApp::SetUpWithoutWindows()
 {
@@ -39,7 +42,8 @@ std::string MakeInstallation(bool withResourceModule)
     const std::string root = mvtest::MakeTempDir("install");
     std::filesystem::create_directories(root + "/bin");
     if (withResourceModule)
-        std::filesystem::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/vantrel.dll", root + "/bin/vantrel.dll");
+        std::filesystem::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/vantrel.dll",
+                                        root + "/bin/vantrel.dll");
     return root;
 }
 
@@ -57,11 +61,20 @@ ModalScript::ModalScript()
     });
 }
 
-ModalScript::~ModalScript() { MvSetModalHook(nullptr); }
+ModalScript::~ModalScript()
+{
+    MvSetModalHook(nullptr);
+}
 
-std::string ProfilePath() { return CProfile::RegistryPath("KORVEN", "Mirovel").GetString(); }
+std::string ProfilePath()
+{
+    return CProfile::RegistryPath("KORVEN", "Mirovel").GetString();
+}
 
-void ClearProfile() { std::filesystem::remove(ProfilePath()); }
+void ClearProfile()
+{
+    std::filesystem::remove(ProfilePath());
+}
 
 std::string RunCommand(const std::string& command, int* status)
 {

@@ -209,7 +209,8 @@ TEST_F(DocFixture, AFailedSaveReportsItAndKeepsTheEarlierFile)
     // A disk with room for a few bytes only.
     struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     struct rlimit tiny = old;

@@ -116,8 +116,10 @@ TEST(PageTypeMargins, UnprintableMarginsAreCutToWholePageUnits)
         int offsetX, offsetY;
         CRect expected;
     } const cases[] = {
-        {360, 360, CRect(25, 25, (11906 - printableW - 360) * 100 / 1440, (16838 - printableH - 360) * 100 / 1440)},
-        {359, 359, CRect(24, 24, (11906 - printableW - 359) * 100 / 1440, (16838 - printableH - 359) * 100 / 1440)},
+        {360, 360,
+         CRect(25, 25, (11906 - printableW - 360) * 100 / 1440, (16838 - printableH - 360) * 100 / 1440)},
+        {359, 359,
+         CRect(24, 24, (11906 - printableW - 359) * 100 / 1440, (16838 - printableH - 359) * 100 / 1440)},
         {0, 0, CRect(0, 0, 39, 39)},
     };
     for (const Case& c : cases)
