@@ -81,7 +81,7 @@ std::unordered_map<std::string, UINT>& Registered()
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 constexpr UINT kLastRegisteredMessage = 0xFFFF;
 
-}  // namespace
+} // namespace
 
 DWORD NowMs()
 {
@@ -252,19 +252,24 @@ void WaitForWork(ThreadQueue& q)
     if (due)
         q.cv.wait_until(lk, *due, ready);
     else
-        q.cv.wait_for(lk, std::chrono::milliseconds(50), ready);  // paint requests do not notify
+        q.cv.wait_for(lk, std::chrono::milliseconds(50), ready); // paint requests do not notify
 }
 
 // Lets the toolkit turn its events into our input messages before we look at the queue.
 void PumpToolkit()
 {
-    if (IsGuiThread())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!IsGuiThread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Widgets of windows destroyed inside their own event handlers go now; the program never
+    // runs the toolkit's own loop, which would otherwise do it.
+    if (g_inWidgetEvent == 0)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace mvwin
+} // namespace mvwin
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -354,7 +359,7 @@ BOOL PostToQueue(const std::shared_ptr<mvwin::ThreadQueue>& q, HWND hWnd, UINT m
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -602,4 +607,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
     return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    return ::KillTimer(m_hWnd, nIDEvent);
+}

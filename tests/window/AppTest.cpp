@@ -34,7 +34,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(WinApp, IdleRunsOnlyOnceTheQueueIsEmpty)
 {
@@ -135,8 +135,11 @@ TEST(MessageBoxes, TheHookAnswersAndSeesTheQuestion)
     struct Case {
         UINT type;
         int answer;
-    } cases[] = {{MB_OK, IDOK}, {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
-                 {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_RETRYCANCEL, IDRETRY}};
+    } cases[] = {{MB_OK, IDOK},
+                 {MB_YESNO, IDYES},
+                 {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                 {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+                 {MB_RETRYCANCEL, IDRETRY}};
     for (auto& c : cases)
         EXPECT_EQ(AfxMessageBox("question", c.type), c.answer) << std::hex << c.type;
 }

@@ -16,8 +16,11 @@ std::vector<std::string> g_events;
 // Records what happens to it under a name.
 class CNamedWnd : public CWnd {
 public:
-    explicit CNamedWnd(std::string name, bool selfDeleting = false) : m_name(std::move(name)), m_self(selfDeleting) {}
-    BOOL m_eat = FALSE;  // swallow messages in PreTranslateMessage
+    explicit CNamedWnd(std::string name, bool selfDeleting = false)
+        : m_name(std::move(name)), m_self(selfDeleting)
+    {
+    }
+    BOOL m_eat = FALSE; // swallow messages in PreTranslateMessage
     BOOL PreTranslateMessage(MSG*) override
     {
         g_events.push_back("pre " + m_name);
@@ -49,19 +52,20 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CNamedWnd, CWnd)
-    ON_WM_DESTROY()
-    ON_WM_NCDESTROY()
-    ON_WM_SETFOCUS()
-    ON_WM_KILLFOCUS()
-    ON_WM_CAPTURECHANGED()
+ON_WM_DESTROY()
+ON_WM_NCDESTROY()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
-}  // namespace
+} // namespace
 
 TEST(Windows, ChildrenTheirIdsAndCoordinates)
 {
     CTestWnd top;
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 30, 40, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 30, 40, 300, 200, nullptr, nullptr));
     CWnd child, grandchild;
     ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE | WS_BORDER, CRect(10, 20, 110, 90), &top, 5));
     ASSERT_TRUE(grandchild.Create(nullptr, "gc", WS_VISIBLE, CRect(3, 4, 33, 24), &child, 6));
@@ -132,13 +136,13 @@ TEST(Windows, DestructionOrderAndSelfDeletingObjects)
     CNamedWnd owned("owned");
     ASSERT_TRUE(owned.CreateEx(0, nullptr, "o", WS_POPUP, 0, 0, 10, 10, top->m_hWnd, nullptr));
     HWND h = top->m_hWnd;
-    top->DestroyWindow();  // deletes top
+    top->DestroyWindow(); // deletes top
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(child.m_hWnd, nullptr);
     EXPECT_EQ(owned.m_hWnd, nullptr);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"destroy owned", "ncdestroy owned", "gone owned", "destroy top",
-                                                  "destroy child", "ncdestroy child", "gone child", "ncdestroy top",
-                                                  "gone top"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"destroy owned", "ncdestroy owned", "gone owned",
+                                                  "destroy top", "destroy child", "ncdestroy child",
+                                                  "gone child", "ncdestroy top", "gone top"}));
     EXPECT_EQ(CWnd::FromHandle(h), nullptr);
 }
 
@@ -158,8 +162,8 @@ TEST(Windows, FocusAndCaptureTellTheWindowsConcerned)
     EXPECT_EQ(CWnd::GetCapture(), &b);
     ReleaseCapture();
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"setfocus a", "killfocus a", "setfocus b", "capturechanged a",
-                                                  "capturechanged b"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"setfocus a", "killfocus a", "setfocus b",
+                                                  "capturechanged a", "capturechanged b"}));
     b.EnableWindow(FALSE);
     EXPECT_EQ(CWnd::GetFocus(), nullptr) << "a disabled window loses the focus";
     EXPECT_EQ(a.SetFocus(), nullptr);
@@ -226,7 +230,7 @@ TEST(Windows, UnpaintedAreasAreErasedToTheBackground)
     }
     CRect part(10, 10, 20, 20);
     w.InvalidateRect(&part, TRUE);
-    w.UpdateWindow();  // nothing handles WM_PAINT: the default erases and validates
+    w.UpdateWindow(); // nothing handles WM_PAINT: the default erases and validates
     EXPECT_EQ(wintest::PixelOf(&w, 15, 15), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(wintest::PixelOf(&w, 25, 25), RGB(1, 2, 3));
     MSG msg;
