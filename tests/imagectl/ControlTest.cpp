@@ -354,6 +354,10 @@ TEST_F(ImageControl, AResourceLibrarySharedByControlsStaysWhileOneOfThemHoldsIt)
     }
     // Without any library the control still has its own texts.
     EXPECT_STREQ("This is an invalid format file, fail to open it.", m_ctl->LoadControlString(25143));
+    // A path that does not load leaves the control running on those texts.
+    EXPECT_TRUE(m_ctl->SetLanguageDllName((m_dir + "/none/Image.dll").c_str()));
+    EXPECT_EQ(nullptr, m_ctl->m_hResource);
+    EXPECT_STREQ("KORVEN Image Control", m_ctl->LoadControlString(1));
 }
 
 TEST_F(ImageControl, UiActivationTakesTheModesAndDeactivationOfAModifiedControlForcesARedraw)

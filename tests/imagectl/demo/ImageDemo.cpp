@@ -2,7 +2,7 @@
 // the control is made as a child window by its class id and loads a picture drawn here.
 //   --ready-file PATH  written once the window has been shown and painted
 //   --quit-after MS    closes the window after that many milliseconds
-//   --angle RAD        a second control shows the picture turned by that angle (drawn for its container)
+//   --angle RAD        a second control beside the first shows the picture turned by that angle
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +23,8 @@ constexpr UINT kControlId = 3001;
 
 const char* g_readyFile = nullptr;
 UINT g_quitAfter = 0;
+double g_angle = 0.0;
+bool g_turned = false;
 
 // A picture with a colour wheel on a gradient: shows orientation and colour at once.
 std::string DrawPicture()
@@ -60,14 +62,25 @@ public:
         if (!CreateEx(0, nullptr, "Image control", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 400, nullptr,
                       nullptr))
             return FALSE;
-        m_site = std::make_unique<COleControlSite>(this);
-        if (FAILED(m_site->CreateControl(imagectl::CLSID_Image, "image", WS_CHILD | WS_VISIBLE,
-                                         CRect(20, 20, 520, 355), kControlId)))
-            return FALSE;
-        static const BYTE init[] = VTS_BSTR VTS_BOOL VTS_BOOL;
-        BOOL ok = FALSE;
-        m_site->InvokeHelper(imagectl::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &ok, init,
-                             picture.c_str(), FALSE, FALSE);
+        const CRect plain = g_turned ? CRect(10, 60, 260, 230) : CRect(20, 20, 520, 355);
+        BOOL ok = MakeControl(m_site, plain, kControlId, picture);
+        if (ok && g_turned) {
+            // The turned control's box holds the frame turned by the angle, as the page view sizes it.
+            const CSize frame(240, 160);
+            const double c = std::fabs(std::cos(g_angle)), s = std::fabs(std::sin(g_angle));
+            const int w = static_cast<int>(frame.cx * c + frame.cy * s);
+            const int h = static_cast<int>(frame.cx * s + frame.cy * c);
+            ok = MakeControl(m_turned, CRect(268, 40, 268 + w, 40 + h), kControlId + 1, picture);
+            if (ok) {
+                static const BYTE angle[] = VTS_R8;
+                static const BYTE size[] = VTS_I4 VTS_I4;
+                m_turned->InvokeHelper(imagectl::DISPID_SetRotateAngle, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                       angle, g_angle);
+                m_turned->InvokeHelper(imagectl::DISPID_SetSrcRectSize, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                       size, static_cast<int>(frame.cx), static_cast<int>(frame.cy));
+                m_turned->GetControlWnd()->Invalidate();
+            }
+        }
         if (g_quitAfter)
             SetTimer(kQuitTimer, g_quitAfter, nullptr);
         SetTimer(kReadyTimer, 300, nullptr);
@@ -75,11 +88,24 @@ public:
     }
     void Finish()
     {
-        if (m_site)
-            m_site->DestroyControl();
+        for (auto* site : {&m_site, &m_turned})
+            if (*site)
+                (*site)->DestroyControl();
     }
 
 protected:
+    BOOL MakeControl(std::unique_ptr<COleControlSite>& site, const CRect& rect, UINT id,
+                     const std::string& picture)
+    {
+        site = std::make_unique<COleControlSite>(this);
+        if (FAILED(site->CreateControl(imagectl::CLSID_Image, "image", WS_CHILD | WS_VISIBLE, rect, id)))
+            return FALSE;
+        static const BYTE init[] = VTS_BSTR VTS_BOOL VTS_BOOL;
+        BOOL ok = FALSE;
+        site->InvokeHelper(imagectl::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &ok, init,
+                           picture.c_str(), FALSE, FALSE);
+        return ok;
+    }
     void OnTimer(UINT_PTR id)
     {
         if (id == kQuitTimer) {
@@ -99,6 +125,7 @@ protected:
         PostQuitMessage(0);
     }
     std::unique_ptr<COleControlSite> m_site;
+    std::unique_ptr<COleControlSite> m_turned;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDemoWnd, CWnd)
@@ -116,6 +143,10 @@ public:
                 g_readyFile = __argv[++i];
             else if (!std::strcmp(__argv[i], "--quit-after") && i + 1 < __argc)
                 g_quitAfter = static_cast<UINT>(std::atoi(__argv[++i]));
+            else if (!std::strcmp(__argv[i], "--angle") && i + 1 < __argc) {
+                g_angle = std::atof(__argv[++i]);
+                g_turned = true;
+            }
         }
         const std::string module = std::string(MIROVEL_STAGE_BIN) + "/image.so";
         if (FAILED(AfxOleRegisterServerModule(module.c_str(), TRUE))) {
