@@ -156,6 +156,8 @@ const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
 
 CWnd::~CWnd()
 {
+    if (m_pCtrlSite)
+        MvReleaseControlSite(this);
     if (m_hWnd && ::IsWindow(m_hWnd)) {
         // Destroyed from its destructor: the object is going anyway, so it is not told to delete
         // itself afterwards.
@@ -364,6 +366,10 @@ BOOL DestroyWindow(HWND hWnd)
 
 BOOL CWnd::DestroyWindow()
 {
+    if (m_pCtrlSite) {
+        MvReleaseControlSite(this);
+        return TRUE;
+    }
     if (!m_hWnd)
         return FALSE;
     return ::DestroyWindow(m_hWnd);

@@ -200,10 +200,17 @@ using LPNMHDR = NMHDR*;
 LRESULT MvCallWindowObject(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- the window -----------------------------------------------------------------------------
+class COleControlSite;
+struct GUID;
+// Ends the hosting begun by CWnd::CreateControl: the control goes, the object no longer stands for it.
+void MvReleaseControlSite(CWnd* pWnd);
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
     HWND m_hWnd = nullptr;
+    // Set while this object stands for a hosted control's window (CreateControl).
+    COleControlSite* m_pCtrlSite = nullptr;
 
     CWnd() = default;
     explicit CWnd(HWND hWndPlace) : m_hWnd(hWndPlace) {}
@@ -226,6 +233,15 @@ public:
                   const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // A registered control made as a child window of the parent; this object then stands for the
+    // control's window and calls it by DISPID. The bodies live with the control-hosting layer.
+    BOOL CreateControl(const GUID& clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID);
+    BOOL CreateControl(LPCTSTR pszProgID, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID);
+    // Throws the dispatch layer's exception when the call fails or there is no control.
+    void InvokeHelper(LONG dwDispID, WORD wFlags, USHORT vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+    COleControlSite* GetControlSite() const { return m_pCtrlSite; }
     // Called after the window is gone; windows that own themselves delete themselves here.
     virtual void PostNcDestroy();
 

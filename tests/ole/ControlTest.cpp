@@ -703,3 +703,53 @@ TEST_F(Host, EventsOfControlsOnADialogReachTheHandlersOfItsEventSinkMap)
 }
 
 } // namespace controltest
+
+namespace controltest {
+
+// A plain window object made into a hosted control, as the editor's control wrappers do it.
+TEST_F(Dialog, AWindowObjectStandsForTheControlItCreated)
+{
+    CWnd byId;
+    auto byName = std::make_unique<CWnd>();
+    ASSERT_TRUE(byId.CreateControl(ocx::CLSID_TestOcx, "by id", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40),
+                                   &m_dlg, 2001));
+    ASSERT_TRUE(byName->CreateControl(ocx::kProgID, "by name", WS_CHILD | WS_VISIBLE,
+                                     CRect(100, 10, 150, 40), &m_dlg, 2002));
+    EXPECT_EQ(m_dlg.GetDlgItem(2001)->GetSafeHwnd(), byId.GetSafeHwnd());
+    EXPECT_EQ(m_dlg.GetDlgItem(2002)->GetSafeHwnd(), byName->GetSafeHwnd());
+    EXPECT_FALSE(byId.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &m_dlg, 2003));
+
+    static const BYTE oneLong[] = VTS_I4;
+    byId.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(10, 200, 30));
+    byId.UpdateWindow();
+    {
+        CClientDC dc(m_dlg.GetDlgItem(2001));
+        EXPECT_EQ(RGB(10, 200, 30), dc.GetPixel(3, 3));
+    }
+
+    EXPECT_TRUE(byId.DestroyWindow());
+    EXPECT_EQ(nullptr, byId.GetSafeHwnd());
+    EXPECT_EQ(nullptr, m_dlg.GetDlgItem(2001));
+    try {
+        byId.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, 0);
+        ADD_FAILURE() << "a call after the control went";
+    } catch (COleException* e) {
+        e->Delete();
+    }
+    // The other one goes with its object.
+    HWND other = byName->GetSafeHwnd();
+    byName.reset();
+    EXPECT_FALSE(::IsWindow(other));
+}
+
+TEST_F(Dialog, AnUnknownClassOrNameCreatesNoControl)
+{
+    CWnd w;
+    const CLSID nobody = {0x03030303, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_FALSE(w.CreateControl(nobody, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &m_dlg, 7));
+    EXPECT_FALSE(w.CreateControl("No.Such.Control", nullptr, WS_CHILD, CRect(0, 0, 5, 5), &m_dlg, 7));
+    EXPECT_EQ(nullptr, w.GetSafeHwnd());
+    EXPECT_EQ(nullptr, m_dlg.GetWindow(GW_CHILD));
+}
+
+} // namespace controltest
