@@ -1,6 +1,7 @@
 #include "app/PalApp.h"
 
 #include "app/Aid.h"
+#include "app/DiskSpaceDlg.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
@@ -160,11 +161,11 @@ BOOL CPalApp::GetSystemDriveFreeBytes(double& freeBytes)
 
 BOOL CPalApp::RunDiskSpaceDialog(int nFreeKB, int nLimitKB)
 {
-    // The warning with its do-not-show-again choice, as a question until the dialog classes exist.
-    CString text;
-    text.Format("The system disk has only %d KB free, less than %d KB.\n\nWarn again when it is low?",
-                nFreeKB, nLimitKB);
-    return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) == IDNO;
+    CDiskSpaceDlg dlg(nullptr);
+    dlg.m_nFreeKB = nFreeKB;
+    dlg.m_nLimitKB = nLimitKB;
+    dlg.DoModal();
+    return dlg.m_bDoNotShow;
 }
 
 void CPalApp::CheckDiskSpace()

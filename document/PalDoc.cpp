@@ -20,31 +20,21 @@ constexpr const char* kOpenFilter =
     "Files(*.*)|*.*||";
 constexpr int kOpenFilterIndex = 7; // "All Image Files"
 constexpr const char* kSaveFilter = "Orvane Files (*.orv)|*.orv||";
-constexpr const char* kDocExt = ".orv";
+constexpr const char* kDocExt = "orv";
 constexpr const char* kUntitledFile = "untitled";
 constexpr const char* kUntitledDoc = "Untitled";
 
-// Asks for a file: the test hook answers when it is set, else the desktop's file dialog.
-BOOL PromptFile(BOOL bOpen, const CString& folder, const CString& name, LPCTSTR filter, CString& chosen)
+// Asks for a file with the common file dialog; FALSE when cancelled.
+BOOL PromptFile(BOOL bOpen, const CString& folder, const CString& name, LPCTSTR defExt, DWORD flags,
+                LPCTSTR filter, int filterIndex, CString& chosen)
 {
-    MvModalQuestion q;
-    q.kind = MV_MODAL_FILEDIALOG;
-    q.openFile = bOpen;
-    q.fileName = folder.IsEmpty() ? name : CAid::CombinePath(folder, name);
-    q.filter = filter;
-    int answer = IDCANCEL;
-    if (MvAskModalHook(q, &answer)) {
-        if (answer != IDOK || q.fileName.IsEmpty())
-            return FALSE;
-        chosen = q.fileName;
-        return TRUE;
-    }
-    CWinApp* app = AfxGetApp();
-    CString path = q.fileName;
-    if (!app || !app->DoPromptFileName(path, 0, 0, bOpen, nullptr) || path.IsEmpty())
+    CFileDialog dlg(bOpen, defExt, name.IsEmpty() ? nullptr : name.GetString(), flags, filter);
+    dlg.m_ofn.lpstrInitialDir = folder;
+    dlg.m_ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
+    if (dlg.DoModal() != IDOK)
         return FALSE;
-    chosen = path;
-    return TRUE;
+    chosen = dlg.GetPathName();
+    return !chosen.IsEmpty();
 }
 
 // The start folder of a file dialog: the folder part of a remembered file path.
@@ -426,11 +416,10 @@ BOOL CPalDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
     if (!CAid::GetFileTitle(last).IsEmpty())
         name = CAid::GetFileTitle(last);
     CString chosen;
-    if (!paldoc_impl::PromptFile(FALSE, paldoc_impl::StartFolder(last), name, paldoc_impl::kSaveFilter,
-                                 chosen))
+    const DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+    if (!paldoc_impl::PromptFile(FALSE, paldoc_impl::StartFolder(last), name, paldoc_impl::kDocExt, flags,
+                                 paldoc_impl::kSaveFilter, 1, chosen))
         return FALSE;
-    if (CAid::GetFileExt(chosen).IsEmpty())
-        chosen += paldoc_impl::kDocExt;
     if (CPalApp* app = PalGetApp())
         app->PumpPaintMessages();
     paldoc_impl::WriteLastPath("Orv Path", chosen);
@@ -447,8 +436,9 @@ void CPalDoc::OnFileOpen()
 {
     const CString last = GetLastFolder("ImageFile");
     CString chosen;
-    if (!paldoc_impl::PromptFile(TRUE, paldoc_impl::StartFolder(last), CString(), paldoc_impl::kOpenFilter,
-                                 chosen))
+    if (!paldoc_impl::PromptFile(TRUE, paldoc_impl::StartFolder(last), CString(), nullptr,
+                                 OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, paldoc_impl::kOpenFilter,
+                                 paldoc_impl::kOpenFilterIndex, chosen))
         return;
     if (CPalApp* app = PalGetApp())
         app->PumpPaintMessages();

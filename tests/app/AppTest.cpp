@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Aid.h"
+#include "app/DiskSpaceDlg.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
@@ -145,14 +146,16 @@ TEST_F(AppStart, FileOpenOffersThePictureTypesAndHandsTheChoiceOn)
     script.Answer(IDOK, picture.c_str());
     app.m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
     ASSERT_EQ(script.m_asked.size(), 1u);
-    const MvModalQuestion& q = script.m_asked[0];
+    const MvCommonDialogQuestion& q = script.m_asked[0];
     EXPECT_TRUE(q.openFile);
     // Every pattern has its wildcard and dot.
     EXPECT_NE(q.filter.Find("|*.jpg;*.jpeg;*.jpe|"), -1) << q.filter.GetString();
     EXPECT_NE(q.filter.Find("|*.tif;*.tiff|"), -1) << q.filter.GetString();
     EXPECT_EQ(q.filter.Find(";*jpe"), -1);
     EXPECT_EQ(q.filter.Find(";tiff"), -1);
-    EXPECT_EQ(CAid::GetFolder(q.fileName), CString((install + "/shots").c_str()));
+    EXPECT_EQ(q.initialDir, CString((install + "/shots").c_str()));
+    EXPECT_EQ(q.filterIndex, 7); // "All Image Files"
+    EXPECT_TRUE(q.flags & OFN_FILEMUSTEXIST);
 
     EXPECT_EQ(app.GetProfileString("LastPaths", "Image Path"), CString(picture.c_str()));
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
@@ -346,6 +349,43 @@ TEST(AppPictures, CompanionFilesAreNotPicturesWhateverTheirCase)
     ASSERT_NE(ThFindType("/p/g.RGN"), 0);
     for (const Case& c : cases)
         EXPECT_EQ(CPalApp::IsSupportedImageFile(c.path), c.supported) << c.path;
+}
+
+} // namespace
+
+namespace {
+
+// The warning dialog on its template: shows the numbers and reports the box.
+class AnsweringDiskSpaceDlg : public CDiskSpaceDlg {
+public:
+    BOOL OnInitDialog() override
+    {
+        CDiskSpaceDlg::OnInitDialog();
+        GetDlgItemText(IDC_FREE_KB, m_shownFree);
+        GetDlgItemText(IDC_LIMIT_KB, m_shownLimit);
+        if (m_bTick)
+            CheckDlgButton(IDC_DO_NOT_SHOW, 1);
+        OnOK();
+        return TRUE;
+    }
+    BOOL m_bTick = FALSE;
+    CString m_shownFree, m_shownLimit;
+};
+
+TEST_F(AppStart, TheDiskSpaceDialogShowsTheNumbersAndTheDoNotShowBox)
+{
+    TestApp app(apptest::MakeInstallation());
+    app.SetUpWithoutWindows();
+    for (BOOL tick : {FALSE, TRUE}) {
+        AnsweringDiskSpaceDlg dlg;
+        dlg.m_nFreeKB = 10239;
+        dlg.m_nLimitKB = 10240;
+        dlg.m_bTick = tick;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(dlg.m_shownFree, "10239");
+        EXPECT_EQ(dlg.m_shownLimit, "10240");
+        EXPECT_EQ(dlg.m_bDoNotShow, tick);
+    }
 }
 
 } // namespace

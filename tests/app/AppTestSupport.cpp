@@ -50,7 +50,12 @@ std::string MakeInstallation(bool withResourceModule)
 ModalScript::ModalScript()
 {
     MvSetModalHook([this](MvModalQuestion& q) {
-        m_asked.push_back(q);
+        MvCommonDialogQuestion record;
+        if (MvCommonDialogQuestion* common = MvAsCommonDialog(q))
+            record = *common;
+        else
+            static_cast<MvModalQuestion&>(record) = q;
+        m_asked.push_back(record);
         if (m_answers.empty())
             return IDCANCEL;
         Reply r = m_answers.front();

@@ -57,7 +57,8 @@ public:
     ModalScript();
     ~ModalScript();
     void Answer(int id, const CString& path = CString()) { m_answers.push_back({id, path}); }
-    std::vector<MvModalQuestion> m_asked;
+    // Common-dialog fields are filled for file dialogs only.
+    std::vector<MvCommonDialogQuestion> m_asked;
 
 private:
     struct Reply {

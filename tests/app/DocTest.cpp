@@ -118,7 +118,9 @@ TEST_F(DocFixture, ADocumentOfShapesSavesAContentsStreamHoldingCountZero)
     EXPECT_FALSE(script.m_asked[0].openFile);
     EXPECT_EQ(script.m_asked[0].filter, "Orvane Files (*.orv)|*.orv||");
     // "Orv Path" was empty: the dialog starts in the executable folder with the name "untitled".
-    EXPECT_EQ(script.m_asked[0].fileName, CString((m_install + "/bin/untitled").c_str()));
+    EXPECT_EQ(script.m_asked[0].initialDir, CString((m_install + "/bin").c_str()));
+    EXPECT_EQ(script.m_asked[0].fileName, "untitled");
+    EXPECT_EQ(script.m_asked[0].defExt, "orv");
 
     const std::string saved = folder + "/page.orv"; // the default extension was added
     EXPECT_EQ(m_doc->GetPathName(), CString(saved.c_str()));
@@ -137,7 +139,8 @@ TEST_F(DocFixture, ADocumentOfShapesSavesAContentsStreamHoldingCountZero)
     ModalScript again;
     EXPECT_FALSE(m_doc->OnFileSaveAs());
     ASSERT_EQ(again.m_asked.size(), 1u);
-    EXPECT_EQ(again.m_asked[0].fileName, CString((folder + "/page").c_str()));
+    EXPECT_EQ(again.m_asked[0].initialDir, CString(folder.c_str()));
+    EXPECT_EQ(again.m_asked[0].fileName, "page");
 }
 
 TEST_F(DocFixture, SaveAfterOpeningAPictureAsksForANameAndLeavesThePictureAlone)
