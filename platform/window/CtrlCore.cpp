@@ -41,6 +41,8 @@ constexpr KindName kKindNames[] = {
     {Kind::Spin, "msctls_updown32"},
     {Kind::Progress, "msctls_progress32"},
     {Kind::Tab, "SysTabControl32"},
+    {Kind::List, "SysListView32"},
+    {Kind::Tree, "SysTreeView32"},
 };
 
 // Keeps the layer's focus window in step with the toolkit's focus.
@@ -210,6 +212,12 @@ std::shared_ptr<Ctrl> Attach(HWND h, Kind kind)
         break;
     case Kind::Tab:
         w = MakeTab(*c);
+        break;
+    case Kind::List:
+        w = MakeList(*c);
+        break;
+    case Kind::Tree:
+        w = MakeTree(*c);
         break;
     default:
         break;
@@ -442,6 +450,8 @@ BOOL MvControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         return FALSE;
     switch (message) {
     case WM_NCDESTROY:
+        mvctl::ForgetList(hWnd);
+        mvctl::ForgetTree(hWnd);
         mvctl::Forget(hWnd);
         return FALSE;
     case WM_SETFONT:

@@ -16,7 +16,21 @@
 
 namespace mvctl {
 
-enum class Kind { None, Button, Static, Edit, ListBox, ComboBox, ScrollBar, Slider, Spin, Progress, Tab };
+enum class Kind {
+    None,
+    Button,
+    Static,
+    Edit,
+    ListBox,
+    ComboBox,
+    ScrollBar,
+    Slider,
+    Spin,
+    Progress,
+    Tab,
+    List,
+    Tree
+};
 
 Kind KindOfClass(const char* className);
 const char* ClassOfKind(Kind kind);
@@ -87,6 +101,10 @@ QWidget* MakeComboBox(Ctrl& c);
 QWidget* MakeRange(Ctrl& c); // scroll bar, slider, spin, progress
 QWidget* MakeTab(Ctrl& c);
 QTabBar* TabBarOf(HWND h);
+QWidget* MakeList(Ctrl& c);
+QWidget* MakeTree(Ctrl& c);
+void ForgetList(HWND h);
+void ForgetTree(HWND h);
 BOOL ButtonProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 BOOL StaticProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 BOOL EditProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);

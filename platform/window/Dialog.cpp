@@ -11,6 +11,7 @@
 #include "platform/base/Resource.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/window/CtrlImpl.h"
+#include "platform/window/CtrlList.h"
 #include "platform/window/DataExchange.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WinApp.h"
@@ -59,6 +60,10 @@ CWnd* MakeTempObject(mvctl::Kind kind)
         return new TempOf<CProgressCtrl>;
     case K::Tab:
         return new TempOf<CTabCtrl>;
+    case K::List:
+        return new TempOf<CListCtrl>;
+    case K::Tree:
+        return new TempOf<CTreeCtrl>;
     default:
         return new TempOf<CWnd>;
     }

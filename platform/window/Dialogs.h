@@ -4,5 +4,7 @@
 #include "platform/window/CommonDlg.h"
 #include "platform/window/Ctrl.h"
 #include "platform/window/CtrlDefs.h"
+#include "platform/window/CtrlList.h"
 #include "platform/window/DataExchange.h"
 #include "platform/window/Dialog.h"
+#include "platform/window/ImageList.h"

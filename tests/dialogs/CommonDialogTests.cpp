@@ -1,13 +1,15 @@
 // File, colour and folder dialogs answered through the modal hook.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <filesystem>
 #include <functional>
 
 #include "platform/Afx.h"
 #include "tests/common/TestSupport.h"
 
-namespace {
+namespace commondlgtest {
 
 struct CommonHook {
     explicit CommonHook(std::function<int(MvCommonDialogQuestion&)> answer)
@@ -105,8 +107,10 @@ TEST(CommonDialogTest, CancelledOrUnansweredDialogsGiveCancel)
                   (std::vector<int>{MV_MODAL_FILEDIALOG, MV_MODAL_COLORDIALOG, MV_MODAL_FOLDERDIALOG}));
     }
     // Offscreen without a hook nobody can answer: nothing is chosen.
-    CFileDialog file(FALSE, "jpg", "untitled");
-    EXPECT_EQ(file.DoModal(), IDCANCEL);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        CFileDialog file(FALSE, "jpg", "untitled");
+        EXPECT_EQ(file.DoModal(), IDCANCEL);
+    }
 }
 
 TEST(CommonDialogTest, ColourDialogGivesTheChosenColourAndCustomColours)
@@ -155,4 +159,4 @@ TEST(CommonDialogTest, OtherQuestionsAreNotCommonDialogs)
     EXPECT_EQ(MvAsCommonDialog(plain), nullptr);
 }
 
-} // namespace
+} // namespace commondlgtest

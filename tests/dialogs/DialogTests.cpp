@@ -18,48 +18,17 @@
 
 #include "platform/Afx.h"
 #include "platform/window/CtrlImpl.h"
+#include "tests/dialogs/DialogTestSupport.h"
 
-namespace {
+namespace dialogtest {
+
+using namespace mvdlgtest;
 
 constexpr UINT kDialogEvery = 500;
 constexpr UINT kDialogChild = 501;
 constexpr int kAmount = 1002, kSpin = 1003, kSharpen = 1004, kRound = 1005, kFree = 1007, kCombo = 1008,
               kList = 1009, kSlider = 1010, kProgress = 1011, kScroll = 1012, kPaint = 1013, kTabs = 1015,
-              kNotes = 1016, kRatio = 1018;
-
-class ResourceModule {
-public:
-    ResourceModule()
-    {
-        m_module = LoadLibrary(MIROVEL_BUILD_DIR "/tests/TestRes.dll");
-        m_previous = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_module);
-    }
-    ~ResourceModule()
-    {
-        AfxSetResourceHandle(m_previous);
-        if (m_module)
-            FreeLibrary(m_module);
-    }
-    bool Loaded() const { return m_module != nullptr; }
-
-private:
-    HINSTANCE m_module = nullptr;
-    HINSTANCE m_previous = nullptr;
-};
-
-// Records the questions the layer asks and answers them.
-struct HookScope {
-    explicit HookScope(std::function<int(MvModalQuestion&)> answer)
-    {
-        MvSetModalHook([this, answer](MvModalQuestion& q) {
-            asked.push_back(q.text);
-            return answer(q);
-        });
-    }
-    ~HookScope() { MvSetModalHook(nullptr); }
-    std::vector<CString> asked;
-};
+              kNotes = 1016, kRatio = 1018, kFiles = 1019, kFolders = 1020;
 
 class CPaintButton : public CButton {
 public:
@@ -122,11 +91,27 @@ public:
         auto* tabs = static_cast<CTabCtrl*>(GetDlgItem(kTabs));
         tabs->InsertItem(0, "One");
         tabs->InsertItem(1, "Two");
+        auto* files = static_cast<CListCtrl*>(GetDlgItem(kFiles));
+        files->InsertColumn(0, "File", LVCFMT_LEFT, 80);
+        files->InsertColumn(1, "Size", LVCFMT_LEFT, 50);
+        files->SetItemCountEx(50);
+        auto* folders = static_cast<CTreeCtrl*>(GetDlgItem(kFolders));
+        HTREEITEM root = folders->InsertItem("Pictures");
+        folders->InsertItem("Holidays", root);
+        folders->InsertItem("Family", root);
+        folders->Expand(root, TVE_EXPAND);
         CDialog::OnInitDialog();
         m_spin.SetRange(0, 100);
         return TRUE;
     }
 
+    void OnFileInfo(NMHDR* nm, LRESULT*)
+    {
+        auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
+        if (info->item.mask & LVIF_TEXT)
+            std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax),
+                          info->item.iSubItem ? "%d KB" : "photo%02d.jpg", info->item.iItem);
+    }
     void OnSharpen() { commands.emplace_back(kSharpen, BN_CLICKED); }
     void OnFree() { commands.emplace_back(kFree, BN_CLICKED); }
     void OnSize() { commands.emplace_back(kCombo, CBN_SELCHANGE); }
@@ -157,41 +142,9 @@ ON_CBN_SELCHANGE(kCombo, &CEveryDlg::OnSize)
 ON_EN_CHANGE(kAmount, &CEveryDlg::OnAmountChange)
 ON_WM_HSCROLL()
 ON_NOTIFY(UDN_DELTAPOS, kSpin, &CEveryDlg::OnSpin)
+ON_NOTIFY(LVN_GETDISPINFO, kFiles, &CEveryDlg::OnFileInfo)
 ON_MESSAGE(WM_KICKIDLE, &CEveryDlg::OnKickIdle)
 END_MESSAGE_MAP()
-
-QWidget* WidgetOf(CWnd* w)
-{
-    auto c = mvctl::Find(w->GetSafeHwnd());
-    return c ? c->widget.data() : nullptr;
-}
-
-void Click(CWnd* dlg, int id)
-{
-    dlg->GetDlgItem(id)->SendMessage(BM_CLICK);
-}
-
-CString Text(CWnd* dlg, int id)
-{
-    CString s;
-    dlg->GetDlgItem(id)->GetWindowText(s);
-    return s;
-}
-
-// The dialog as shown: a grab of the screen under a display, else of the widgets themselves.
-QImage Shown(CWnd* w)
-{
-    auto rec = mvwin::FindWnd(w->GetSafeHwnd());
-    if (!rec || !rec->outer)
-        return {};
-    QApplication::processEvents();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        if (QScreen* s = QGuiApplication::primaryScreen()) {
-            QRect g = rec->outer->frameGeometry();
-            return s->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
-        }
-    return rec->outer->grab().toImage();
-}
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -220,9 +173,9 @@ TEST_F(DialogTest, EveryControlRunsModallyWithDataExchangeAndNotifications)
         // Every control is a visible window laid out from the template, inside the dialog.
         CRect client;
         d.GetClientRect(&client);
-        for (int id :
-             {1001,    kAmount,   kSpin,   kSharpen, 1014,  kRound, 1006,   kFree, kCombo, kList,
-              kSlider, kProgress, kScroll, kPaint,   kTabs, kNotes, kRatio, 1017,  IDOK,   IDCANCEL}) {
+        for (int id : {1001,   kAmount, kSpin,   kSharpen,  1014,    kRound,  1006,  kFree,
+                       kCombo, kList,   kSlider, kProgress, kScroll, kPaint,  kTabs, kNotes,
+                       kRatio, 1017,    kFiles,  kFolders,  IDOK,    IDCANCEL}) {
             CWnd* w = d.GetDlgItem(id);
             ASSERT_NE(w, nullptr) << id;
             EXPECT_TRUE(w->IsWindowVisible()) << id;
@@ -467,4 +420,4 @@ TEST_F(DialogTest, RadioGroupsAndDialogItems)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
-} // namespace
+} // namespace dialogtest

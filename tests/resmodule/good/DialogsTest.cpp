@@ -43,7 +43,9 @@ MV_RESOURCES(DialogsTest)
              Control("SysTabControl32", 1015, "", 210, 42, 80, 40, kChild | kTab),
              Control("Edit", 1016, "", 120, 92, 170, 30, kChild | kTab | kBorder | 0x4 | 0x1000 | kVScroll),
              Control("Edit", 1018, "", 50, 128, 50, 12, kChild | kTab | kBorder | 0x80),
-             Control("Static", 1017, "", 7, 150, 286, 2, kChild | 0x10),
+             Control("Static", 1017, "", 7, 174, 170, 2, kChild | 0x10),
+             Control("SysListView32", 1019, "", 108, 128, 92, 44, kChild | kTab | kBorder | 0x1001),
+             Control("SysTreeView32", 1020, "", 204, 128, 90, 44, kChild | kTab | kBorder | 0x7),
              Control("Button", 1, "OK", 184, 178, 50, 14, kChild | kTab | kGroup | 0x1),
              Control("Button", 2, "Cancel", 240, 178, 50, 14, kChild | kTab),
          }});

@@ -1,0 +1,324 @@
+// List and tree controls in the test dialog: owner data asked for shown rows only, trees filled on
+// demand, selection and click notifications, image lists.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <set>
+
+#include "platform/gdi/QtSurface.h"
+#include "tests/dialogs/DialogTestSupport.h"
+
+namespace listtreetest {
+
+using namespace mvdlgtest;
+
+constexpr UINT kDialogEvery = 500;
+constexpr int kList = 1019, kTree = 1020;
+
+class CListTreeDlg : public CDialog {
+public:
+    CListTreeDlg() : CDialog(kDialogEvery) {}
+    CListCtrl m_list;
+    CTreeCtrl m_tree;
+    std::set<int> askedRows;
+    std::vector<std::pair<int, int>> hints;
+    std::vector<std::pair<int, UINT>> changes; // item, new state
+    std::vector<int> clicks;
+    std::vector<CString> expanding;
+    std::vector<CString> selected;
+    std::function<void(CListTreeDlg&)> script;
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, kList, m_list);
+        DDX_Control(pDX, kTree, m_tree);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        m_list.InsertColumn(0, "Name", LVCFMT_LEFT, 60);
+        m_list.InsertColumn(1, "Size", LVCFMT_RIGHT, 40);
+        m_list.SetItemCountEx(1000);
+        for (const char* name : {"Pictures", "Locked"}) {
+            TVINSERTSTRUCT ins{};
+            ins.hParent = TVI_ROOT;
+            ins.hInsertAfter = TVI_LAST;
+            ins.item.mask = TVIF_TEXT | TVIF_CHILDREN;
+            ins.item.pszText = const_cast<LPTSTR>(name);
+            ins.item.cChildren = 1;
+            m_tree.InsertItem(&ins);
+        }
+        return TRUE;
+    }
+    void OnGetDispInfo(NMHDR* nm, LRESULT* result)
+    {
+        auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
+        askedRows.insert(info->item.iItem);
+        if (info->item.mask & LVIF_TEXT)
+            std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax),
+                          info->item.iSubItem ? "%d KB" : "Row %d", info->item.iItem);
+        *result = 0;
+    }
+    void OnCacheHint(NMHDR* nm, LRESULT*)
+    {
+        auto* h = reinterpret_cast<NMLVCACHEHINT*>(nm);
+        hints.emplace_back(h->iFrom, h->iTo);
+    }
+    void OnItemChanged(NMHDR* nm, LRESULT*)
+    {
+        auto* lv = reinterpret_cast<NMLISTVIEW*>(nm);
+        changes.emplace_back(lv->iItem, lv->uNewState);
+    }
+    void OnListClick(NMHDR* nm, LRESULT*) { clicks.push_back(reinterpret_cast<NMITEMACTIVATE*>(nm)->iItem); }
+    void OnExpanding(NMHDR* nm, LRESULT* result)
+    {
+        auto* tv = reinterpret_cast<NMTREEVIEW*>(nm);
+        CString name = m_tree.GetItemText(tv->itemNew.hItem);
+        expanding.push_back(name);
+        if (name == "Locked") {
+            *result = TRUE; // refused
+            return;
+        }
+        if (tv->action == TVE_EXPAND && !m_tree.GetChildItem(tv->itemNew.hItem))
+            for (int i = 1; i <= 3; ++i) {
+                TVINSERTSTRUCT ins{};
+                ins.hParent = tv->itemNew.hItem;
+                ins.hInsertAfter = TVI_LAST;
+                ins.item.mask = TVIF_TEXT | TVIF_CHILDREN | TVIF_PARAM;
+                CString text;
+                text.Format("%s %d", name.GetString(), i);
+                ins.item.pszText = text.GetBuffer(0);
+                ins.item.cChildren = 1;
+                ins.item.lParam = i;
+                m_tree.InsertItem(&ins);
+                text.ReleaseBuffer();
+            }
+        *result = FALSE;
+    }
+    void OnSelChanged(NMHDR* nm, LRESULT*)
+    {
+        selected.push_back(m_tree.GetItemText(reinterpret_cast<NMTREEVIEW*>(nm)->itemNew.hItem));
+    }
+    LRESULT OnKickIdle(WPARAM, LPARAM)
+    {
+        if (script) {
+            auto run = std::move(script);
+            script = nullptr;
+            run(*this);
+        }
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CListTreeDlg, CDialog)
+ON_NOTIFY(LVN_GETDISPINFO, kList, &CListTreeDlg::OnGetDispInfo)
+ON_NOTIFY(LVN_ODCACHEHINT, kList, &CListTreeDlg::OnCacheHint)
+ON_NOTIFY(LVN_ITEMCHANGED, kList, &CListTreeDlg::OnItemChanged)
+ON_NOTIFY(NM_CLICK, kList, &CListTreeDlg::OnListClick)
+ON_NOTIFY(TVN_ITEMEXPANDING, kTree, &CListTreeDlg::OnExpanding)
+ON_NOTIFY(TVN_SELCHANGED, kTree, &CListTreeDlg::OnSelChanged)
+ON_MESSAGE(WM_KICKIDLE, &CListTreeDlg::OnKickIdle)
+END_MESSAGE_MAP()
+
+QAbstractItemView* ShownView(CWnd* list)
+{
+    auto* stack = qobject_cast<QStackedWidget*>(WidgetOf(list));
+    return stack ? qobject_cast<QAbstractItemView*>(stack->currentWidget()) : nullptr;
+}
+
+// Rows asked for lie on the page shown (a partly shown row at either edge counts).
+void ExpectOnlyShownRows(CListTreeDlg& d)
+{
+    int top = d.m_list.GetTopIndex();
+    int page = d.m_list.GetCountPerPage();
+    ASSERT_FALSE(d.askedRows.empty());
+    for (int row : d.askedRows)
+        EXPECT_TRUE(row >= top - 1 && row <= top + page + 1)
+            << "row " << row << " top " << top << " page " << page;
+}
+
+class ListTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_res.Loaded()); }
+    ResourceModule m_res;
+};
+
+TEST_F(ListTreeTest, OwnerDataReportAsksOnlyForShownRows)
+{
+    CListTreeDlg dlg;
+    dlg.script = [](CListTreeDlg& d) {
+        EXPECT_EQ(d.m_list.GetItemCount(), 1000);
+        Shown(&d);
+        ExpectOnlyShownRows(d);
+        EXPECT_LT(d.askedRows.size(), 40u);
+        EXPECT_EQ(d.m_list.GetItemText(7, 1), "7 KB");
+
+        d.askedRows.clear();
+        d.hints.clear();
+        EXPECT_TRUE(d.m_list.EnsureVisible(600, FALSE));
+        Shown(&d);
+        EXPECT_TRUE(d.askedRows.count(600));
+        ExpectOnlyShownRows(d);
+        ASSERT_FALSE(d.hints.empty());
+        EXPECT_LE(d.hints.back().first, 600);
+        EXPECT_GE(d.hints.back().second, 600);
+
+        // Redrawing a range asks for it again.
+        d.askedRows.clear();
+        d.m_list.RedrawItems(600, 600);
+        Shown(&d);
+        EXPECT_TRUE(d.askedRows.count(600));
+        d.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(ListTreeTest, SelectionClicksAndHitTests)
+{
+    CListTreeDlg dlg;
+    dlg.script = [](CListTreeDlg& d) {
+        Shown(&d);
+        d.m_list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(d.m_list.GetItemState(2, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+        EXPECT_EQ(d.m_list.GetNextItem(-1, LVNI_SELECTED), 2);
+        EXPECT_EQ(d.m_list.GetSelectedCount(), 1u);
+        ASSERT_FALSE(d.changes.empty());
+        EXPECT_EQ(d.changes.back(), (std::pair<int, UINT>(2, LVIS_SELECTED)));
+
+        // The item's rectangle and a hit test agree; a click there selects it and is reported.
+        CRect r;
+        ASSERT_TRUE(d.m_list.GetItemRect(1, &r, LVIR_BOUNDS));
+        UINT flags = 0;
+        EXPECT_EQ(d.m_list.HitTest(r.CenterPoint(), &flags), 1);
+        EXPECT_EQ(flags, LVHT_ONITEM);
+        EXPECT_EQ(d.m_list.HitTest(CPoint(-5, -5), &flags), -1);
+        EXPECT_EQ(flags, LVHT_NOWHERE);
+        QAbstractItemView* view = ShownView(&d.m_list);
+        ASSERT_NE(view, nullptr);
+        auto rec = mvwin::FindWnd(d.m_list.m_hWnd);
+        QPoint at = view->viewport()->mapFrom(rec->client, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at),
+                            view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &release);
+        EXPECT_EQ(d.clicks, std::vector<int>{1});
+        EXPECT_EQ(d.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+        EXPECT_EQ(d.m_list.GetItemState(2, LVIS_SELECTED), 0u);
+
+        // Switching the view keeps the selection.
+        d.m_list.ModifyStyle(LVS_TYPEMASK, LVS_SMALLICON);
+        d.m_list.SetRedraw(TRUE);
+        EXPECT_NE(ShownView(&d.m_list), view);
+        EXPECT_EQ(d.m_list.GetNextItem(-1, LVNI_SELECTED), 1);
+        // An item scrolled out of sight is not hit where it was.
+        d.m_list.ModifyStyle(LVS_TYPEMASK, LVS_REPORT);
+        d.m_list.SetRedraw(TRUE);
+        d.m_list.EnsureVisible(900, FALSE);
+        EXPECT_NE(d.m_list.HitTest(r.CenterPoint(), &flags), 1);
+        d.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(ListTreeTest, TreeExpandsOnDemand)
+{
+    CListTreeDlg dlg;
+    dlg.script = [](CListTreeDlg& d) {
+        HTREEITEM root = d.m_tree.GetRootItem();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(d.m_tree.GetItemText(root), "Pictures");
+        EXPECT_TRUE(d.m_tree.ItemHasChildren(root));
+        EXPECT_EQ(d.m_tree.GetChildItem(root), nullptr);
+
+        // The program expands: the parent fills the children in.
+        EXPECT_TRUE(d.m_tree.Expand(root, TVE_EXPAND));
+        HTREEITEM first = d.m_tree.GetChildItem(root);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(d.m_tree.GetItemText(first), "Pictures 1");
+        EXPECT_EQ(d.m_tree.GetItemData(first), 1u);
+        EXPECT_EQ(d.m_tree.GetItemText(d.m_tree.GetNextSiblingItem(first)), "Pictures 2");
+        EXPECT_EQ(d.m_tree.GetParentItem(first), root);
+        EXPECT_TRUE(d.m_tree.GetItemState(root, TVIS_EXPANDED));
+
+        // The user expands through the widget: the same question, the same filling.
+        auto* tree = qobject_cast<QTreeWidget*>(WidgetOf(&d.m_tree));
+        ASSERT_NE(tree, nullptr);
+        tree->expandItem(reinterpret_cast<QTreeWidgetItem*>(first));
+        EXPECT_EQ(d.m_tree.GetItemText(d.m_tree.GetChildItem(first)), "Pictures 1 1");
+
+        // A refused expansion stays closed and gets no children.
+        HTREEITEM locked = d.m_tree.GetNextSiblingItem(root);
+        EXPECT_FALSE(d.m_tree.Expand(locked, TVE_EXPAND));
+        tree->expandItem(reinterpret_cast<QTreeWidgetItem*>(locked));
+        EXPECT_FALSE(d.m_tree.GetItemState(locked, TVIS_EXPANDED));
+        EXPECT_EQ(d.m_tree.GetChildItem(locked), nullptr);
+        EXPECT_EQ(d.expanding, (std::vector<CString>{"Pictures", "Pictures 1", "Locked", "Locked"}));
+
+        // Selection is reported; a deleted item's handle is refused afterwards.
+        EXPECT_TRUE(d.m_tree.SelectItem(first));
+        EXPECT_EQ(d.m_tree.GetSelectedItem(), first);
+        ASSERT_FALSE(d.selected.empty());
+        EXPECT_EQ(d.selected.back(), "Pictures 1");
+        EXPECT_TRUE(d.m_tree.SelectDropTarget(locked));
+        EXPECT_EQ(d.m_tree.GetDropHilightItem(), locked);
+        EXPECT_TRUE(d.m_tree.DeleteItem(first));
+        EXPECT_EQ(d.m_tree.GetItemText(first), "");
+        EXPECT_FALSE(d.m_tree.SetItemText(first, "gone"));
+        EXPECT_EQ(d.m_tree.GetItemText(d.m_tree.GetChildItem(root)), "Pictures 2");
+
+        CRect r;
+        HTREEITEM second = d.m_tree.GetChildItem(root);
+        ASSERT_TRUE(d.m_tree.GetItemRect(second, &r, TRUE));
+        UINT flags = 0;
+        EXPECT_EQ(d.m_tree.HitTest(r.CenterPoint(), &flags), second);
+        EXPECT_TRUE(flags & TVHT_ONITEMLABEL);
+        d.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(ListTreeTest, ImageListsCutBitmapsWithTheMaskColour)
+{
+    // Two 4x4 pictures side by side: the first red with a magenta corner, the second blue.
+    QImage strip(8, 4, QImage::Format_RGB32);
+    strip.fill(QColor(255, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 4; x < 8; ++x)
+            strip.setPixelColor(x, y, QColor(0, 0, 255));
+    strip.setPixelColor(0, 0, QColor(255, 0, 255));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.Attach(MvCreateBitmap(strip)));
+    CImageList list;
+    ASSERT_TRUE(list.Create(4, 4, ILC_COLOR24 | ILC_MASK, 0, 1));
+    EXPECT_EQ(list.Add(&bmp, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(list.GetImageCount(), 2);
+
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap target;
+    ASSERT_TRUE(target.CreateBitmap(8, 8, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&target);
+    dc.FillSolidRect(0, 0, 8, 8, RGB(0, 255, 0));
+    ASSERT_TRUE(list.Draw(&dc, 0, CPoint(2, 2), ILD_NORMAL));
+    EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 255, 0)); // the mask colour lets the background through
+    EXPECT_EQ(dc.GetPixel(3, 3), RGB(255, 0, 0));
+    EXPECT_TRUE(list.Copy(0, 1, ILCF_SWAP));
+    ASSERT_TRUE(list.Draw(&dc, 0, CPoint(2, 2), ILD_NORMAL));
+    EXPECT_EQ(dc.GetPixel(3, 3), RGB(0, 0, 255));
+    dc.SelectObject(old);
+    EXPECT_FALSE(list.Draw(&dc, 5, CPoint(0, 0), ILD_NORMAL));
+    EXPECT_TRUE(list.Remove(0));
+    EXPECT_EQ(list.GetImageCount(), 1);
+    EXPECT_FALSE(list.Remove(3));
+}
+
+} // namespace listtreetest
