@@ -15,5 +15,6 @@ constexpr int MV_MODAL_HELPDISPLAY = 202;
 // Shows a topic of a help file. Only HH_DISPLAY_TOPIC is known: dwData is null for the default
 // topic or points at a topic path inside the help file ("tools.html", "/tools.html#brush").
 // Returns null when the command is unknown, the help file or the topic is missing, or the topic
-// lies outside the help file; otherwise the desktop window, which shows the page.
+// lies outside the help file; otherwise a handle standing for the browser that shows the page
+// (not a window of this layer).
 HWND HtmlHelp(HWND hwndCaller, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData);

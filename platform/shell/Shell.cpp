@@ -10,7 +10,6 @@
 
 #include "platform/shell/HtmlHelp.h"
 #include "platform/shell/ShellExec.h"
-#include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
 
 namespace mvshell {
@@ -122,5 +121,7 @@ HWND HtmlHelp(HWND, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
     q.caption = file.string().c_str();
     if (!fragment.IsEmpty())
         q.caption += CString("#") + fragment;
-    return mvshell::OpenOnDesktop(q, url) ? ::GetDesktopWindow() : nullptr;
+    // The browser's window is none of ours: a handle of its own stands for it.
+    static char browserToken;
+    return mvshell::OpenOnDesktop(q, url) ? reinterpret_cast<HWND>(&browserToken) : nullptr;
 }
