@@ -1,6 +1,13 @@
 // Print and print-setup dialogs on the toolkit's printing dialogs, answerable by the modal hook,
 // and the application's printer selection.
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -193,6 +200,50 @@ QWidget* OwnerWidget(HWND h)
     return rec ? rec->outer : nullptr;
 }
 
+// The toolkit's page setup serves only system printers; the PDF printer gets this one: paper size
+// and orientation. FALSE when the user cancelled.
+bool RunPaperDialog(QPrinter& printer, QWidget* owner)
+{
+    static const QPageSize::PageSizeId sizes[] = {
+        QPageSize::A3,     QPageSize::A4,    QPageSize::A5,        QPageSize::B4,      QPageSize::B5,
+        QPageSize::Letter, QPageSize::Legal, QPageSize::Executive, QPageSize::Tabloid, QPageSize::Comm10E,
+        QPageSize::DLE,    QPageSize::C5E,   QPageSize::EnvelopeB5, QPageSize::EnvelopeMonarch};
+    QDialog dlg(owner);
+    dlg.setWindowTitle(QStringLiteral("Print Setup"));
+    auto* paper = new QComboBox(&dlg);
+    const QPageSize current = printer.pageLayout().pageSize();
+    for (QPageSize::PageSizeId id : sizes)
+        paper->addItem(QPageSize::name(id), static_cast<int>(id));
+    int index = paper->findData(static_cast<int>(current.id()));
+    if (index < 0) {
+        paper->addItem(current.name(), static_cast<int>(QPageSize::Custom));
+        index = paper->count() - 1;
+    }
+    paper->setCurrentIndex(index);
+    auto* portrait = new QRadioButton(QStringLiteral("Portrait"), &dlg);
+    auto* landscape = new QRadioButton(QStringLiteral("Landscape"), &dlg);
+    (printer.pageLayout().orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+    auto* orientation = new QHBoxLayout;
+    orientation->addWidget(portrait);
+    orientation->addWidget(landscape);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    auto* form = new QFormLayout(&dlg);
+    form->addRow(QStringLiteral("Printer:"), new QLabel(printer.printerName().isEmpty()
+                                                            ? QString::fromUtf8(kPdfDevice)
+                                                            : printer.printerName(), &dlg));
+    form->addRow(QStringLiteral("Paper size:"), paper);
+    form->addRow(QStringLiteral("Orientation:"), orientation);
+    form->addRow(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    const auto id = static_cast<QPageSize::PageSizeId>(paper->currentData().toInt());
+    printer.setPageSize(id == QPageSize::Custom ? current : QPageSize(id));
+    printer.setPageOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return true;
+}
+
 // The toolkit's dialog on the question's printer; FALSE when the user cancelled.
 bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
 {
@@ -210,7 +261,10 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
                                                                    : QPageLayout::Portrait);
     printer.setCopyCount(q.copies);
     printer.setCollateCopies((q.flags & PD_COLLATE) != 0);
-    if (q.setupOnly) {
+    if (q.setupOnly && IsPdf(s)) {
+        if (!RunPaperDialog(printer, OwnerWidget(owner)))
+            return false;
+    } else if (q.setupOnly) {
         QPageSetupDialog dlg(&printer, OwnerWidget(owner));
         if (dlg.exec() != QDialog::Accepted)
             return false;
@@ -222,7 +276,8 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
             options |= QAbstractPrintDialog::PrintSelection;
         if (!(q.flags & PD_NOPAGENUMS))
             options |= QAbstractPrintDialog::PrintPageRange;
-        if (!(q.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)))
+        // The PDF printer prints to files only.
+        if (IsPdf(s) || !(q.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)))
             options |= QAbstractPrintDialog::PrintToFile;
         dlg.setOptions(options);
         if (q.maxPage >= q.minPage && q.maxPage > 0)
@@ -238,10 +293,10 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
             q.flags |= PD_PAGENUMS;
         if (printer.collateCopies())
             q.flags |= PD_COLLATE;
-        // Printing to a file chosen in the dialog on a real printer.
-        if (!IsPdf(s) && printer.outputFormat() == QPrinter::PdfFormat)
+        // A PDF file is printed to a file (named afterwards); otherwise the printer chosen.
+        if (printer.outputFormat() == QPrinter::PdfFormat)
             q.flags |= PD_PRINTTOFILE;
-        else if (!IsPdf(s))
+        else
             q.deviceName = FromQ(printer.printerName());
         q.fromPage = static_cast<WORD>(printer.fromPage());
         q.toPage = static_cast<WORD>(printer.toPage());

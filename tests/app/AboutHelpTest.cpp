@@ -2,7 +2,9 @@
 // window's commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <functional>
 
 #include "app/AboutDlg.h"
@@ -116,6 +118,17 @@ TEST_F(AboutBox, OpensFromItsTemplateWithTheThreeLinks)
             const Ink ink = InkOf(*e.link);
             EXPECT_GT(ink.blue, 0) << e.id;
             EXPECT_EQ(ink.red, 0) << e.id;
+        }
+        // Under a display (MIROVEL_TEST_DISPLAY) a look at what the user sees, web link hovered.
+        if (const char* shot = std::getenv("MIROVEL_ABOUT_SCREENSHOT")) {
+            about->m_linkWeb.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+            for (int i = 0; i < 5; ++i) {
+                MSG msg;
+                while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                    ::DispatchMessage(&msg);
+                ::Sleep(100);
+            }
+            EXPECT_EQ(std::system((std::string("import -window root ") + shot).c_str()), 0);
         }
     });
     EXPECT_TRUE(app.m_bScriptRan);
