@@ -144,6 +144,10 @@ TEST_F(AboutBox, HoverTurnsALinkRedUntilAnotherControlTakesTheFocus)
         web.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
         EXPECT_TRUE(web.m_bHover);
         EXPECT_EQ(::GetFocus(), web.m_hWnd);
+        // The hand comes from the resource module.
+        const HCURSOR hand = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(CLinkButton::IDC_LINK_HAND));
+        ASSERT_NE(hand, nullptr);
+        EXPECT_EQ(::GetCursor(), hand);
         EXPECT_GT(InkOf(web).red, 0);
         EXPECT_EQ(InkOf(web).blue, 0);
         // Leaving the button does not end the hover look ...
@@ -176,11 +180,13 @@ TEST_F(AboutBox, ClicksOpenTheTargetThroughTheShellOrTheHelpAndAnEmptyTargetNoth
         EXPECT_EQ(log.asked[1].kind, MV_MODAL_SHELLOPEN);
         EXPECT_EQ(log.asked[1].fileName, about.m_linkMail1.m_strTarget);
 
+        // An empty target is ignored by either kind of link (a help link would show the contents).
         about.m_linkMail2.SetLink("nobody", "");
+        about.m_linkMail2.SendMessage(BM_CLICK);
+        about.m_linkMail2.m_bShellLink = FALSE;
         about.m_linkMail2.SendMessage(BM_CLICK);
         EXPECT_EQ(log.asked.size(), 2u);
 
-        about.m_linkMail2.m_bShellLink = FALSE;
         about.m_linkMail2.SetLink("Printing", "index.html#print");
         about.m_linkMail2.SendMessage(BM_CLICK);
         ASSERT_EQ(log.asked.size(), 3u);
