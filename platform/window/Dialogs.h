@@ -8,3 +8,4 @@
 #include "platform/window/DataExchange.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/ImageList.h"
+#include "platform/window/Tracker.h"
