@@ -341,17 +341,18 @@ std::int16_t CCutoutEngine::TerminalCapacity(float k, double dNear, double dOthe
     return static_cast<std::int16_t>(v);
 }
 
-std::shared_ptr<const CCutoutEngine::LabelMap> CCutoutEngine::AcquireLabelMap(const Picture& pic)
+std::shared_ptr<const CCutoutEngine::LabelMap>
+CCutoutEngine::AcquireLabelMap(int width, int height, const std::function<const Picture&()>& picture)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_ready.wait(lock, [this] { return !m_bBusy; });
     // Regions of another size belong to an earlier picture (before a crop or a rotation).
-    if (m_map && m_map->width == pic.width && m_map->height == pic.height)
+    if (m_map && m_map->width == width && m_map->height == height)
         return m_map;
     m_bBusy = true;
     lock.unlock();
     try {
-        std::shared_ptr<const LabelMap> map = cutout::engine::SegmentRegions(pic);
+        std::shared_ptr<const LabelMap> map = cutout::engine::SegmentRegions(picture());
         lock.lock();
         m_map = map;
         m_bBusy = false;
@@ -368,9 +369,14 @@ std::shared_ptr<const CCutoutEngine::LabelMap> CCutoutEngine::AcquireLabelMap(co
 
 void CCutoutEngine::Presegment(CDib* pDib)
 {
+    if (!pDib || !pDib->m_pBMI || !pDib->m_pBits || pDib->GetImgWidth() <= 0 || pDib->GetImgHeight() <= 0)
+        return;
+    // The pixels are read, and converted when they are not 24 bits, only when the map is to be built.
     Picture pic;
-    if (cutout::engine::ReadPicture(pDib, pic))
-        AcquireLabelMap(pic);
+    AcquireLabelMap(pDib->GetImgWidth(), pDib->GetImgHeight(), [&]() -> const Picture& {
+        cutout::engine::ReadPicture(pDib, pic);
+        return pic;
+    });
 }
 
 void CCutoutEngine::WaitPresegment()
@@ -590,7 +596,8 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     Picture pic;
     if (!cutout::engine::ReadPicture(pCopy, pic))
         return false;
-    const std::shared_ptr<const LabelMap> map = AcquireLabelMap(pic);
+    const std::shared_ptr<const LabelMap> map =
+        AcquireLabelMap(pic.width, pic.height, [&]() -> const Picture& { return pic; });
     m_statsMap = map;
     ComputeRegionStats(pic, *map, pFore, pBack);
     if (m_nFore == 0 || m_nBack == 0)

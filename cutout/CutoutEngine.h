@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -18,6 +19,9 @@ class CCutoutEngine {
 public:
     // At most this many k-means centres model one side.
     static constexpr int kMaxCenters = 64;
+    // The parameters until the setters change them: sigma 50 (beta = 2 sigma^2) and weight 0.5.
+    static constexpr double kDefaultEdgeScale = 5000.0;
+    static constexpr float kDefaultDataWeight = 0.5f;
 
     CCutoutEngine();
     ~CCutoutEngine();
@@ -69,7 +73,10 @@ public:
     struct Scratch;
 
 private:
-    std::shared_ptr<const LabelMap> AcquireLabelMap(const Picture& pic);
+    // The map of a picture of this size: the one there is, or one built from picture() while others
+    // wait. Whatever happens, no wait is left without end.
+    std::shared_ptr<const LabelMap> AcquireLabelMap(int width, int height,
+                                                    const std::function<const Picture&()>& picture);
     void ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
                             const CDibRegion* pBack);
     void ClusterMarkedRegions(const LabelMap& map, int kf, int kb);
@@ -93,6 +100,6 @@ private:
     // Working memory of the cut-outs, kept from one stroke to the next.
     std::unique_ptr<Scratch> m_scratch;
 
-    double m_beta = 5000.0;
-    float m_lambda = 0.5f;
+    double m_beta = kDefaultEdgeScale;
+    float m_lambda = kDefaultDataWeight;
 };

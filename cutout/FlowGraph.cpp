@@ -51,8 +51,8 @@ void FlowGraph::AddEdge(NodeId i, NodeId j, Capacity c, Capacity rc)
 {
     const int a = static_cast<int>(m_arcs.size());
     try {
-        m_arcs.push_back(Arc{j, m_nodes[i].firstArc, c});
-        m_arcs.push_back(Arc{i, m_nodes[j].firstArc, rc});
+        m_arcs.push_back(Arc{j, m_nodes[i].firstArc, a + 1, c});
+        m_arcs.push_back(Arc{i, m_nodes[j].firstArc, a, rc});
     } catch (const std::bad_alloc&) {
         m_arcs.resize(a);
         OutOfMemory();
@@ -329,8 +329,47 @@ void FlowGraph::ProcessSinkOrphan(int i)
     }
 }
 
+void FlowGraph::Compact()
+{
+    const int count = NodeCount();
+    const int arcs = static_cast<int>(m_arcs.size());
+    try {
+        m_blockEnd.resize_for_overwrite(static_cast<size_t>(count) + 1);
+        m_arcPlace.resize_for_overwrite(static_cast<size_t>(arcs));
+        m_spareArcs.resize_for_overwrite(static_cast<size_t>(arcs));
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+    }
+    // Block of node i: [m_blockEnd[i], m_blockEnd[i + 1]) once the counts are summed up.
+    for (int i = 0; i <= count; ++i)
+        m_blockEnd[i] = 0;
+    for (int a = 0; a < arcs; ++a)
+        ++m_blockEnd[m_arcs[m_arcs[a].sister].head + 1];
+    for (int i = 0; i < count; ++i)
+        m_blockEnd[i + 1] += m_blockEnd[i];
+    // Each arc, in order of creation, takes the last free place of its tail's block, which gives
+    // every node its arcs in the reverse order of their creation: the order of its list.
+    for (int i = 0; i < count; ++i)
+        m_nodes[i].firstArc = m_blockEnd[i + 1];
+    for (int a = 0; a < arcs; ++a)
+        m_arcPlace[a] = --m_nodes[m_arcs[m_arcs[a].sister].head].firstArc;
+    for (int a = 0; a < arcs; ++a) {
+        const int place = m_arcPlace[a];
+        m_spareArcs[place] = Arc{m_arcs[a].head, place + 1, m_arcPlace[m_arcs[a].sister], m_arcs[a].rCap};
+    }
+    for (int i = 0; i < count; ++i) {
+        const int end = m_blockEnd[i + 1];
+        if (m_nodes[i].firstArc == end)
+            m_nodes[i].firstArc = kNone;
+        else
+            m_spareArcs[end - 1].next = kNone;
+    }
+    m_arcs.swap(m_spareArcs);
+}
+
 int FlowGraph::MaxFlow()
 {
+    Compact();
     m_activeFirst[0] = m_activeFirst[1] = m_activeLast[0] = m_activeLast[1] = kNone;
     m_orphanFirst = m_orphanLast = kNone;
     m_time = 0;

@@ -52,6 +52,7 @@ private:
     struct Arc {
         int head;
         int next;
+        int sister;
         Capacity rCap;
     };
     struct Orphan {
@@ -59,7 +60,9 @@ private:
         int next;
     };
 
-    static int Sister(int a) { return a ^ 1; }
+    int Sister(int a) const { return m_arcs[a].sister; }
+    // Lays every node's arcs out side by side, in the order of its list, before the search.
+    void Compact();
     void SetActive(int i);
     int NextActive();
     void Augment(int middle);
@@ -72,6 +75,9 @@ private:
 
     LargeVector<Node> m_nodes;
     LargeVector<Arc> m_arcs;
+    LargeVector<Arc> m_spareArcs;
+    LargeVector<int> m_arcPlace;
+    LargeVector<int> m_blockEnd;
     std::vector<Orphan> m_orphanPool; // recycled through m_orphanFree
     int m_orphanFree = kNone;
     ErrorFunction m_error;

@@ -457,16 +457,21 @@ void KmCenterStats::MoveToCentroids()
 {
     if (!m_valid)
         ComputeDistortion();
+    bool moved = false;
     for (int j = 0; j < m_k; ++j) {
         const int w = m_weights[j];
         if (w <= 0)
             continue;
         double* c = CenterAt(j);
         const double* s = m_sums.data() + static_cast<size_t>(j) * m_dim;
-        for (int d = 0; d < m_dim; ++d)
-            c[d] = (1 - m_damping) * c[d] + m_damping * s[d] / w;
+        for (int d = 0; d < m_dim; ++d) {
+            const double next = (1 - m_damping) * c[d] + m_damping * s[d] / w;
+            moved = moved || next != c[d];
+            c[d] = next;
+        }
     }
-    m_valid = false;
+    // Centres that stayed where they were keep their statistics: a new pass would give the same.
+    m_valid = !moved;
 }
 
 void KmCenterStats::RandomCenters()

@@ -72,6 +72,17 @@ public:
         if (n < m_size)
             m_size = n;
     }
+    // n elements whose values the caller writes before reading them.
+    void resize_for_overwrite(std::size_t n)
+    {
+        reserve(n);
+        m_size = n;
+    }
+    void swap(LargeVector& o) noexcept
+    {
+        std::swap(m_data, o.m_data);
+        std::swap(m_size, o.m_size);
+    }
     std::size_t size() const { return m_size; }
     T& operator[](std::size_t i) { return m_data[i]; }
     const T& operator[](std::size_t i) const { return m_data[i]; }

@@ -76,8 +76,8 @@ BOOL MakeEffectPreset(SHORT nType, SHORT nIndex, COLORREF fuzzyColour, EffectPre
         if (!PresetInTable(kColorBalanceTriples, i))
             return FALSE;
         const ColorTriple& t = kColorBalanceTriples[static_cast<size_t>(i)];
-        set(EffectKind::ColorBalance, {static_cast<double>(t.red), static_cast<double>(t.green),
-                                       static_cast<double>(t.blue)});
+        set(EffectKind::ColorBalance,
+            {static_cast<double>(t.red), static_cast<double>(t.green), static_cast<double>(t.blue)});
         break;
     }
     case EFFECT_BRIGHTNESS: {

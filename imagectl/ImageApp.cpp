@@ -85,7 +85,8 @@ CString ImageProfilePath()
 
 CString ImageModuleFolder()
 {
-    CString path = AfxOleGetModulePath(AfxOleModuleFromAddress(reinterpret_cast<const void*>(&ImageModuleFolder)));
+    CString path =
+        AfxOleGetModulePath(AfxOleModuleFromAddress(reinterpret_cast<const void*>(&ImageModuleFolder)));
     if (path.IsEmpty() || path == MvGetExecutablePath())
         return MvGetExecutableFolder();
     int slash = path.ReverseFind('/');
@@ -134,8 +135,8 @@ IMPLEMENT_OLE_MODULE_ENTRY_POINTS()
 extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 {
     AFX_MANAGE_STATE(ImageModuleState());
-    if (!AfxOleRegisterTypeLib(imageapp::g_factory.GetModule(), imagectl::LIBID_IMAGELib, imagectl::kImageLibMajor,
-                               imagectl::kImageLibMinor))
+    if (!AfxOleRegisterTypeLib(imageapp::g_factory.GetModule(), imagectl::LIBID_IMAGELib,
+                               imagectl::kImageLibMajor, imagectl::kImageLibMinor))
         return imageapp::kSelfRegTypeLib;
     if (!COleObjectFactory::UpdateRegistryAll(TRUE))
         return imageapp::kSelfRegClass;
@@ -145,7 +146,8 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllRegisterServer()
 extern "C" __attribute__((visibility("default"))) HRESULT DllUnregisterServer()
 {
     AFX_MANAGE_STATE(ImageModuleState());
-    if (!AfxOleUnregisterTypeLib(imagectl::LIBID_IMAGELib, imagectl::kImageLibMajor, imagectl::kImageLibMinor, 0))
+    if (!AfxOleUnregisterTypeLib(imagectl::LIBID_IMAGELib, imagectl::kImageLibMajor, imagectl::kImageLibMinor,
+                                 0))
         return imageapp::kSelfRegTypeLib;
     if (!COleObjectFactory::UpdateRegistryAll(FALSE))
         return imageapp::kSelfRegClass;

@@ -24,37 +24,37 @@ constexpr WORD kImageLibMinor = 0;
 // pointer-sized values (VTS_PTR / VT_I8); so does the result of CallMenuCom, which may be a
 // picture's address (CMD_GET_FEATHERED_SELECTION).
 enum ImageDispid : LONG {
-    DISPID_CallMenuCom = 1,       // (VTS_I4 code, VTS_I4 p1, VTS_I4 p2, VTS_I4 p3) -> VT_I8
-    DISPID_GetImageFile = 2,      // () -> VT_BSTR
-    DISPID_GetDibPointer = 3,     // () -> VT_I8
-    DISPID_ExploreFile = 4,       // (VTS_BSTR) -> VT_BOOL
-    DISPID_StickImage = 5,        // (VTS_BSTR, VTS_PTR, VTS_PTR, VTS_PTR, VTS_R8, VTS_I2) -> VT_BOOL
-    DISPID_SetRotateAngle = 6,    // (VTS_R8) -> void
-    DISPID_SetZoomRate = 7,       // (VTS_R4) -> void
-    DISPID_GetCRgnPointer = 8,    // (VTS_PTR) -> VT_I8
-    DISPID_SetSrcRectSize = 9,    // (VTS_I4, VTS_I4) -> void
-    DISPID_GetSaveSize = 10,      // () -> VT_I4
-    DISPID_GetStickFile = 11,     // () -> VT_BSTR
+    DISPID_CallMenuCom = 1,         // (VTS_I4 code, VTS_I4 p1, VTS_I4 p2, VTS_I4 p3) -> VT_I8
+    DISPID_GetImageFile = 2,        // () -> VT_BSTR
+    DISPID_GetDibPointer = 3,       // () -> VT_I8
+    DISPID_ExploreFile = 4,         // (VTS_BSTR) -> VT_BOOL
+    DISPID_StickImage = 5,          // (VTS_BSTR, VTS_PTR, VTS_PTR, VTS_PTR, VTS_R8, VTS_I2) -> VT_BOOL
+    DISPID_SetRotateAngle = 6,      // (VTS_R8) -> void
+    DISPID_SetZoomRate = 7,         // (VTS_R4) -> void
+    DISPID_GetCRgnPointer = 8,      // (VTS_PTR) -> VT_I8
+    DISPID_SetSrcRectSize = 9,      // (VTS_I4, VTS_I4) -> void
+    DISPID_GetSaveSize = 10,        // () -> VT_I4
+    DISPID_GetStickFile = 11,       // () -> VT_BSTR
     DISPID_SetLanguageDllName = 12, // (VTS_BSTR) -> VT_BOOL
-    DISPID_IsTransparent = 13,    // () -> VT_BOOL
-    DISPID_InitImageOcx = 14,     // (VTS_BSTR, VTS_BOOL, VTS_BOOL) -> VT_BOOL
-    DISPID_SetCompressMode = 15,  // (VTS_I4) -> void
-    DISPID_SetDrawDCType = 16,    // (VTS_BSTR) -> void
-    DISPID_SetSaveForEmail = 17,  // (VTS_I4, VTS_I4, VTS_I4) -> void
-    DISPID_SetViewStatus = 18,    // (VTS_I4) -> void
-    DISPID_SetTransformID = 19,   // (VTS_I4) -> void
-    DISPID_InitImageEffect = 20,  // (VTS_I2, VTS_PTR, VTS_PTR, VTS_PTR) -> VT_I4
-    DISPID_DoEffect = 21,         // (VTS_I2 type, VTS_I2 index, VTS_I2 action) -> VT_I2
-    DISPID_GetImageSize = 22,     // (VTS_PI4, VTS_PI4) -> void
-    DISPID_MovePosition = 23,     // (VTS_I4 x4) -> void
-    DISPID_GetSelRect = 24,       // (VTS_PI4 x4) -> VT_I2
-    DISPID_ChangeImage = 25,      // (VTS_BSTR) -> void
-    DISPID_RotateImage = 26,      // (VTS_R8) -> void
-    DISPID_MergeImage = 27,       // (VTS_BSTR, VTS_PTR, VTS_PTR, VTS_PTR, VTS_R8, VTS_BSTR, VTS_PTR) -> VT_BOOL
-    DISPID_SetBlendFile = 28,     // (VTS_PTR mask picture, VTS_PTR blend record) -> void
-    DISPID_HasOutLine = 29,       // () -> VT_BOOL
-    DISPID_GetBlend = 30,         // () -> VT_I8
-    DISPID_ImageAboutBox = -552,  // () -> void
+    DISPID_IsTransparent = 13,      // () -> VT_BOOL
+    DISPID_InitImageOcx = 14,       // (VTS_BSTR, VTS_BOOL, VTS_BOOL) -> VT_BOOL
+    DISPID_SetCompressMode = 15,    // (VTS_I4) -> void
+    DISPID_SetDrawDCType = 16,      // (VTS_BSTR) -> void
+    DISPID_SetSaveForEmail = 17,    // (VTS_I4, VTS_I4, VTS_I4) -> void
+    DISPID_SetViewStatus = 18,      // (VTS_I4) -> void
+    DISPID_SetTransformID = 19,     // (VTS_I4) -> void
+    DISPID_InitImageEffect = 20,    // (VTS_I2, VTS_PTR, VTS_PTR, VTS_PTR) -> VT_I4
+    DISPID_DoEffect = 21,           // (VTS_I2 type, VTS_I2 index, VTS_I2 action) -> VT_I2
+    DISPID_GetImageSize = 22,       // (VTS_PI4, VTS_PI4) -> void
+    DISPID_MovePosition = 23,       // (VTS_I4 x4) -> void
+    DISPID_GetSelRect = 24,         // (VTS_PI4 x4) -> VT_I2
+    DISPID_ChangeImage = 25,        // (VTS_BSTR) -> void
+    DISPID_RotateImage = 26,        // (VTS_R8) -> void
+    DISPID_MergeImage = 27,   // (VTS_BSTR, VTS_PTR, VTS_PTR, VTS_PTR, VTS_R8, VTS_BSTR, VTS_PTR) -> VT_BOOL
+    DISPID_SetBlendFile = 28, // (VTS_PTR mask picture, VTS_PTR blend record) -> void
+    DISPID_HasOutLine = 29,   // () -> VT_BOOL
+    DISPID_GetBlend = 30,     // () -> VT_I8
+    DISPID_ImageAboutBox = -552, // () -> void
 };
 
 // _DImageEvents, both without parameters.

@@ -34,10 +34,12 @@ struct DefaultString {
 constexpr DefaultString kDefaultStrings[] = {
     {1, "KORVEN Image Control"},
     {25143, "This is an invalid format file, fail to open it."},
-    {32886, "Cannot execute this operation:\nThe primary swap disk is full.\nWe suggest that you free some space "
-            "in your swap disk before continuing."},
-    {32877, "Cannot execute this operation: There is no enough free disk space.\nDelete one or more files to save "
-            "more disk space and then try again."},
+    {32886,
+     "Cannot execute this operation:\nThe primary swap disk is full.\nWe suggest that you free some space "
+     "in your swap disk before continuing."},
+    {32877,
+     "Cannot execute this operation: There is no enough free disk space.\nDelete one or more files to save "
+     "more disk space and then try again."},
 };
 
 } // namespace imagectl_ctrl
@@ -95,7 +97,8 @@ HRESULT CImageCtrl::Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFl
 {
     // The methods run with the module's own resources.
     AFX_MANAGE_STATE(ImageModuleState());
-    return COleControl::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo, puArgErr);
+    return COleControl::Invoke(dispIdMember, riid, lcid, wFlags, pDispParams, pVarResult, pExcepInfo,
+                               puArgErr);
 }
 
 // ---- resource library ---------------------------------------------------------------------------
@@ -274,8 +277,8 @@ LONG CImageCtrl::PixelsToHimetric(int nPixels)
     constexpr int kHundred = 100;
     constexpr double kCentimetresPerInch = 2.54;
     constexpr double kTen = 10;
-    return static_cast<LONG>(static_cast<long long>(MulDiv(nPixels, kHundred, OLE_PIXELS_PER_INCH) *
-                                                    kCentimetresPerInch * kTen));
+    return static_cast<LONG>(
+        static_cast<long long>(MulDiv(nPixels, kHundred, OLE_PIXELS_PER_INCH) * kCentimetresPerInch * kTen));
 }
 
 BOOL CImageCtrl::IsDragOutFile(const CString& name)

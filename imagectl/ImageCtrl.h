@@ -33,8 +33,8 @@ struct PictureOperation {
 
 // Modal dialogs the control opens.
 enum class ControlDialog {
-    EffectTab,   // filter (1) or deforming (0) set
-    Rotate,      // free angle
+    EffectTab, // filter (1) or deforming (0) set
+    Rotate,    // free angle
     CutoutParams,
     Effect,      // DoEffect's dialog of a category
     FuzzyColour, // DoEffect's colour choice
@@ -59,8 +59,8 @@ public:
     CString GetImageFile();
     LONG_PTR GetDibPointer();
     BOOL ExploreFile(LPCTSTR LpFileName);
-    BOOL StickImage(LPCTSTR LpSFileName, LONG_PTR LpDibPointer, LONG_PTR LpSRectPointer, LONG_PTR LpDRectPointer,
-                    double rad, SHORT nMask);
+    BOOL StickImage(LPCTSTR LpSFileName, LONG_PTR LpDibPointer, LONG_PTR LpSRectPointer,
+                    LONG_PTR LpDRectPointer, double rad, SHORT nMask);
     void SetRotateAngle(double rad);
     void SetZoomRate(float fZoomRate);
     LONG_PTR GetCRgnPointer(LONG_PTR lpRect);
@@ -82,15 +82,18 @@ public:
     SHORT GetSelRect(LONG* left, LONG* top, LONG* right, LONG* bottom);
     void ChangeImage(LPCTSTR NewFileName);
     void RotateImage(double rad);
-    BOOL MergeImage(LPCTSTR LpSFileName, LONG_PTR LpDibPointer, LONG_PTR LpSRectPointer, LONG_PTR LpDRectPointer,
-                    double rad, LPCTSTR LpSMergeName, LONG_PTR LpMergeRect);
+    BOOL MergeImage(LPCTSTR LpSFileName, LONG_PTR LpDibPointer, LONG_PTR LpSRectPointer,
+                    LONG_PTR LpDRectPointer, double rad, LPCTSTR LpSMergeName, LONG_PTR LpMergeRect);
     void SetBlendFile(LONG_PTR pMaskDib, LONG_PTR pBlend);
     BOOL HasOutLine();
     LONG_PTR GetBlend();
     void AboutBox();
 
     // ---- _DImageEvents ----
-    void FireResetViewStatus() { FireEvent(imagectl::DISPID_ResetViewStatus, reinterpret_cast<const BYTE*>(VTS_NONE)); }
+    void FireResetViewStatus()
+    {
+        FireEvent(imagectl::DISPID_ResetViewStatus, reinterpret_cast<const BYTE*>(VTS_NONE));
+    }
     void FireOperation() { FireEvent(imagectl::DISPID_Operation, reinterpret_cast<const BYTE*>(VTS_NONE)); }
 
     // ---- overrides ----
@@ -209,7 +212,7 @@ private:
     void LoadResourceLibrary();
     void FreeResourceLibrary();
     BOOL HasPicture() const;
-    LONG RunCommand(LONG code, LONG p1, LONG p2, LONG p3);
+    LONG_PTR RunCommand(LONG code, LONG p1, LONG p2, LONG p3);
     void ReplaceTool(CSelectTool* pTool);
     void SetDisplayColour(COLORREF cr);
 

@@ -53,12 +53,12 @@ void CImageCtrl::SetDisplayColour(COLORREF cr)
     InvalidateAll();
 }
 
-LONG CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
+LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
 {
     using namespace imagectl;
     CImageDoc* doc = m_pDoc;
     const int mode = doc->m_nRegionMode;
-    LONG result = 1;
+    LONG_PTR result = 1;
     switch (code) {
     case CMD_TOOL_RECT:
     case CMD_TOOL_ELLIPSE:
@@ -197,7 +197,7 @@ LONG CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
     case CMD_EDIT_FOREGROUND:
     case CMD_EDIT_BACKGROUND:
     case CMD_EDIT_SELECTION: {
-        const int newMode = code == CMD_EDIT_FOREGROUND ? REGION_FOREGROUND
+        const int newMode = code == CMD_EDIT_FOREGROUND   ? REGION_FOREGROUND
                             : code == CMD_EDIT_BACKGROUND ? REGION_BACKGROUND
                                                           : REGION_SELECTION;
         doc->m_nSavedRegionMode = newMode;
@@ -223,9 +223,9 @@ LONG CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
         result = doc->m_bFrame && !doc->GetAlpha() ? 1 : 0;
         break;
     case CMD_GET_FEATHERED_SELECTION:
-        return doc->HasSelection() ? reinterpret_cast<LONG_PTR>(doc->MakeFeatheredSelection(
-                                         m_nFeatherWidth, m_nFeatherMode))
-                                   : 0;
+        return doc->HasSelection()
+                   ? reinterpret_cast<LONG_PTR>(doc->MakeFeatheredSelection(m_nFeatherWidth, m_nFeatherMode))
+                   : 0;
     case CMD_SET_FEATHER_WIDTH:
         m_nFeatherWidth = p1;
         InvalidateAll();

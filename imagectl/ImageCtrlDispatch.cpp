@@ -102,9 +102,11 @@ BOOL CImageCtrl::ExploreFile(LPCTSTR LpFileName)
     if (source.IsEmpty() ||
         ThConvertFileToFile(source, LpFileName, imagectl_dispatch::kExportJpegQuality) != 1)
         return FALSE;
-    CString companion = ConRgnFileName(source);
+    const CString companion = ConRgnFileName(source), targetCompanion = ConRgnFileName(LpFileName);
     if (_access(companion, 0) == 0)
-        CopyFile(companion, ConRgnFileName(LpFileName), FALSE);
+        CopyFile(companion, targetCompanion, FALSE);
+    else if (_access(targetCompanion, 0) == 0)
+        DeleteFile(targetCompanion); // an earlier file's alpha must not pass for this one's
     return TRUE;
 }
 

@@ -34,6 +34,8 @@ CImageDoc::CImageDoc(CImageCtrl* pOwner) : m_pOwner(pOwner) {}
 
 CImageDoc::~CImageDoc()
 {
+    // A preparation the host started on its worker thread still reads the picture.
+    m_engine.WaitPresegment();
     m_pOwner->m_regionLock.Lock();
     m_pOwner->m_nOutlineValid = 0;
     delete m_pSelection;

@@ -112,6 +112,7 @@ public:
 private:
     void PaintPicture(CDC* pDC, CDib* pPicture, const CRect& dest, const CBlend* pBlend);
     BOOL RebuildRender(int W, int H, double angle, double scale, int srcWidth, int srcHeight);
-    static void PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder, const CRect& bounds,
-                                  const CRect& clip, BOOL bRescale, COLORREF crFirst, COLORREF crSecond, int nPhase);
+    static void PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder,
+                                  const CRect& bounds, const CRect& clip, BOOL bRescale, COLORREF crFirst,
+                                  COLORREF crSecond, int nPhase);
 };

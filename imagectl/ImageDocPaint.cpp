@@ -52,7 +52,8 @@ CRect TurnedBounds(const CRect& r, double a, double cx, double cy)
         if (i == 0 || y > maxY)
             maxY = y;
     }
-    return CRect(static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX), static_cast<int>(maxY));
+    return CRect(static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX),
+                 static_cast<int>(maxY));
 }
 
 } // namespace imagedoc_paint
@@ -130,8 +131,8 @@ CSize CImageDoc::RenderSize(CRect dest, double angle, int srcWidth, int srcHeigh
         W = dest.Width();
         H = dest.Height();
     }
-    const double P = static_cast<double>(std::min(
-        imagedoc_paint::Area(m_pImage->GetImgWidth(), m_pImage->GetImgHeight()), kMaxRenderPixels));
+    const double P = static_cast<double>(
+        std::min(imagedoc_paint::Area(m_pImage->GetImgWidth(), m_pImage->GetImgHeight()), kMaxRenderPixels));
     if (W * H >= P && P > kSmallPicturePixels) {
         const double f = std::sqrt(W * H / P);
         W = std::trunc(W / f);
@@ -154,8 +155,9 @@ BOOL CImageDoc::RebuildRender(int W, int H, double angle, double scale, int srcW
     m_pRenderAlpha = nullptr;
     if (m_pAlpha || !m_bFrame) {
         m_pRenderAlpha = new CDib;
-        BOOL ok = m_pAlpha ? m_pRenderAlpha->CopyDib(m_pAlpha) && m_pRenderAlpha->Scale(W, H, DIB_SCALE_SMOOTH)
-                           : m_pRenderAlpha->InitDibData(8, W, H, kOpaque);
+        BOOL ok = m_pAlpha
+                      ? m_pRenderAlpha->CopyDib(m_pAlpha) && m_pRenderAlpha->Scale(W, H, DIB_SCALE_SMOOTH)
+                      : m_pRenderAlpha->InitDibData(8, W, H, kOpaque);
         if (!ok) {
             delete m_pRenderAlpha;
             m_pRenderAlpha = nullptr;
@@ -164,8 +166,8 @@ BOOL CImageDoc::RebuildRender(int W, int H, double angle, double scale, int srcW
         m_pRenderAlpha->Rotate(angle, kTransparent);
         m_pRenderCopy->Rotate(angle, kWhite);
     } else {
-        const COLORREF centre = m_pRenderCopy->GetPointColor(m_pRenderCopy->GetImgWidth() / 2,
-                                                             m_pRenderCopy->GetImgHeight() / 2);
+        const COLORREF centre =
+            m_pRenderCopy->GetPointColor(m_pRenderCopy->GetImgWidth() / 2, m_pRenderCopy->GetImgHeight() / 2);
         const int grey = (30 * GetRValue(centre) + 59 * GetGValue(centre) + 11 * GetBValue(centre)) / 100;
         m_pRenderCopy->Rotate(angle, static_cast<BYTE>(grey));
     }
@@ -174,14 +176,17 @@ BOOL CImageDoc::RebuildRender(int W, int H, double angle, double scale, int srcW
             return FALSE;
         m_pRenderBlend->m_nMode = m_pBlend->m_nMode;
         m_pRenderBlend->m_nAlpha = m_pBlend->m_nAlpha;
-        // A record without a reference size is taken at the frame's own size.
-        const float fx = m_pBlend->m_nWidth > 0 ? static_cast<float>(srcWidth) / m_pBlend->m_nWidth : 1.0f;
-        const float fy = m_pBlend->m_nHeight > 0 ? static_cast<float>(srcHeight) / m_pBlend->m_nHeight : 1.0f;
+        // A record without a reference size refers to the frame's own size.
+        const LONG baseW = m_pBlend->m_nWidth > 0 ? m_pBlend->m_nWidth : srcWidth;
+        const LONG baseH = m_pBlend->m_nHeight > 0 ? m_pBlend->m_nHeight : srcHeight;
+        const float fx = static_cast<float>(srcWidth) / baseW;
+        const float fy = static_cast<float>(srcHeight) / baseH;
         const double sx = scale * fx, sy = scale * fy;
-        const int refW = static_cast<int>(m_pBlend->m_nWidth * sx);
-        const int refH = static_cast<int>(m_pBlend->m_nHeight * sy);
+        const int refW = static_cast<int>(baseW * sx);
+        const int refH = static_cast<int>(baseH * sy);
         CRect rc(static_cast<int>(m_pBlend->m_rect.left * sx), static_cast<int>(m_pBlend->m_rect.top * sy),
-                 static_cast<int>(m_pBlend->m_rect.right * sx), static_cast<int>(m_pBlend->m_rect.bottom * sy));
+                 static_cast<int>(m_pBlend->m_rect.right * sx),
+                 static_cast<int>(m_pBlend->m_rect.bottom * sy));
         const int mw = rc.Width(), mh = rc.Height();
         const double cx = refW / 2.0, cy = refH / 2.0;
         rc = TurnedBounds(rc, -angle, cx, cy);
@@ -212,9 +217,10 @@ void CImageDoc::PaintTransformed(CDC* pDC, CRect dest, double angle, int srcWidt
     const double span = srcWidth * std::fabs(std::cos(angle)) + srcHeight * std::fabs(std::sin(angle));
     const double scale = dest.Width() / span;
 
-    bool rebuild = !(m_dRenderAngle == angle && !m_bRenderDirty && m_nRenderWidth > 0 && m_nRenderHeight > 0 &&
-                     std::fabs(double(m_nRenderWidth - W)) / W < imagedoc_paint::kRebuildTolerance &&
-                     std::fabs(double(m_nRenderHeight - H)) / H < imagedoc_paint::kRebuildTolerance);
+    bool rebuild =
+        !(m_dRenderAngle == angle && !m_bRenderDirty && m_nRenderWidth > 0 && m_nRenderHeight > 0 &&
+          std::fabs(double(m_nRenderWidth - W)) / W < imagedoc_paint::kRebuildTolerance &&
+          std::fabs(double(m_nRenderHeight - H)) / H < imagedoc_paint::kRebuildTolerance);
     if (!m_pRenderCopy) {
         m_pRenderCopy = new CDib;
         rebuild = true;
@@ -249,8 +255,9 @@ void CImageDoc::PaintTransformed(CDC* pDC, CRect dest, double angle, int srcWidt
 
 // ---- borders ------------------------------------------------------------------------------------
 
-void CImageDoc::PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder, const CRect& bounds,
-                                  const CRect& clip, BOOL bRescale, COLORREF crFirst, COLORREF crSecond, int nPhase)
+void CImageDoc::PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder,
+                                  const CRect& bounds, const CRect& clip, BOOL bRescale, COLORREF crFirst,
+                                  COLORREF crSecond, int nPhase)
 {
     if (!pRegion) {
         delete pBorder;

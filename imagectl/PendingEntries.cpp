@@ -36,10 +36,6 @@ void CImageCtrl::StartOutlineThread() {}
 
 void CImageCtrl::StopOutlineThread() {}
 
-int CImageCtrl::RunDialog(ControlDialog, SHORT, SHORT, COLORREF*)
-{
-    return IDCANCEL;
-}
 
 CDib* CImageDoc::MakeFeatheredSelection(int, int)
 {

@@ -2,7 +2,57 @@
 
 #include "platform/ole/Module.h"
 
-COleControlSite::COleControlSite(CWnd* pContainer) : m_pContainer(pContainer) {}
+#include <cstring>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace mvole_site {
+
+struct SinkMaps {
+    std::mutex lock;
+    std::unordered_map<std::type_index, const AFX_EVENTSINKMAP*> maps;
+};
+SinkMaps& Maps()
+{
+    static SinkMaps* maps = new SinkMaps; // outlives every static that registers
+    return *maps;
+}
+
+const AFX_EVENTSINKMAP* MapOf(const std::type_info& type)
+{
+    SinkMaps& m = Maps();
+    std::lock_guard<std::mutex> guard(m.lock);
+    auto it = m.maps.find(std::type_index(type));
+    return it == m.maps.end() ? nullptr : it->second;
+}
+
+} // namespace mvole_site
+
+mvole::EventSinkRegistrar::EventSinkRegistrar(const std::type_info& type, const AFX_EVENTSINKMAP* map)
+{
+    mvole_site::SinkMaps& m = mvole_site::Maps();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.maps[std::type_index(type)] = map;
+}
+
+const AFX_EVENTSINKMAP_ENTRY* mvole::FindEventSinkEntry(CWnd* pContainer, UINT nCtrlID, DISPID dispid)
+{
+    if (!pContainer)
+        return nullptr;
+    for (const AFX_EVENTSINKMAP* map = mvole_site::MapOf(typeid(*pContainer)); map;
+         map = map->pBaseType ? mvole_site::MapOf(*map->pBaseType) : nullptr)
+        for (const AFX_EVENTSINKMAP_ENTRY* e = map->lpEntries; e && e->nCtrlID; ++e)
+            if (e->nCtrlID == nCtrlID && e->dispid == dispid)
+                return e;
+    return nullptr;
+}
+
+COleControlSite::COleControlSite(CWnd* pContainer) : m_pContainer(pContainer)
+{
+    m_xEventSink.m_pSite = this;
+}
 
 COleControlSite::~COleControlSite()
 {
@@ -36,6 +86,18 @@ HRESULT COleControlSite::CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, D
     if (SUCCEEDED(m_pObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp))))
         m_dispDriver.AttachDispatch(disp, TRUE);
     m_pControlWnd->SetDlgCtrlID(static_cast<int>(nID));
+    m_nID = nID;
+    // Events go to the container's event sink map; a control without events has none to send.
+    IConnectionPointContainer* cpc = nullptr;
+    if (SUCCEEDED(AfxOleGetDefaultSourceIID(m_pObject, &m_iidEvents)) &&
+        SUCCEEDED(m_pObject->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc)))) {
+        if (SUCCEEDED(cpc->FindConnectionPoint(m_iidEvents, &m_pEventPoint)) &&
+            FAILED(m_pEventPoint->Advise(&m_xEventSink, &m_dwEventCookie))) {
+            m_pEventPoint->Release();
+            m_pEventPoint = nullptr;
+        }
+        cpc->Release();
+    }
     if (lpszWindowName)
         m_pControlWnd->SetWindowText(lpszWindowName);
     if (!(dwStyle & WS_VISIBLE))
@@ -47,6 +109,11 @@ HRESULT COleControlSite::CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, D
 
 void COleControlSite::DestroyControl()
 {
+    if (m_pEventPoint) {
+        m_pEventPoint->Unadvise(m_dwEventCookie);
+        m_pEventPoint->Release();
+        m_pEventPoint = nullptr;
+    }
     m_dispDriver.ReleaseDispatch();
     if (!m_pObject)
         return;
@@ -159,3 +226,76 @@ HRESULT COleControlSite::OnPosRectChange(LPCRECT lprcPosRect)
 // The control paints its own window; nothing is recorded for it.
 void COleControlSite::OnViewChange(DVASPECT) {}
 void COleControlSite::OnDataChange() {}
+
+// ---- events -----------------------------------------------------------------------------------
+
+BOOL COleControlSite::OnEvent(DISPID dispid, DISPPARAMS* pDispParams)
+{
+    const AFX_EVENTSINKMAP_ENTRY* e = mvole::FindEventSinkEntry(m_pContainer, m_nID, dispid);
+    if (!e)
+        return FALSE;
+    // The same conversions as a dispatch call: a handler gets its declared types or nothing.
+    DISPPARAMS none{nullptr, nullptr, 0, 0};
+    DISPPARAMS* dp = pDispParams ? pDispParams : &none;
+    const size_t n = std::strlen(e->lpszParams ? e->lpszParams : "");
+    if (dp->cArgs != n)
+        return FALSE;
+    std::vector<VARIANT> args(n);
+    for (auto& v : args)
+        VariantInit(&v);
+    bool ok = true;
+    for (size_t i = 0; i < n && ok; ++i) {
+        const BYTE code = static_cast<BYTE>(e->lpszParams[i]);
+        VARIANT& from = dp->rgvarg[n - 1 - i];
+        if (code & VTS_BYREF_BIT) {
+            ok = from.vt == static_cast<VARTYPE>((code & ~VTS_BYREF_BIT) | VT_BYREF);
+            if (ok)
+                args[i] = from;
+        } else {
+            ok = SUCCEEDED(VariantChangeType(&args[i], &from, 0, code));
+        }
+    }
+    if (ok)
+        e->pfn(m_pContainer, args.data());
+    for (size_t i = 0; i < n; ++i)
+        if (!(args[i].vt & VT_BYREF))
+            VariantClear(&args[i]);
+    return ok ? TRUE : FALSE;
+}
+
+HRESULT COleControlSite::XEventSink::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == m_pSite->m_iidEvents) {
+        *ppv = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG COleControlSite::XEventSink::AddRef()
+{
+    return m_pSite->InternalAddRef();
+}
+ULONG COleControlSite::XEventSink::Release()
+{
+    return m_pSite->InternalRelease();
+}
+
+HRESULT COleControlSite::XEventSink::GetTypeInfoCount(UINT* pctinfo)
+{
+    if (!pctinfo)
+        return E_POINTER;
+    *pctinfo = 0;
+    return S_OK;
+}
+
+HRESULT COleControlSite::XEventSink::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
+                                            VARIANT*, EXCEPINFO*, UINT*)
+{
+    m_pSite->OnEvent(dispIdMember, pDispParams);
+    return S_OK;
+}

@@ -98,9 +98,9 @@ HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, Converted& out, UINT* p
         const BYTE code = static_cast<BYTE>(params[i]);
         VARIANT& to = out.args[i];
         HRESULT hr = S_OK;
-        if (code & VT_MFCBYREF) {
+        if (code & VTS_BYREF_BIT) {
             // A by-reference argument must be exactly that: the callee writes through it.
-            const VARTYPE want = static_cast<VARTYPE>((code & ~VT_MFCBYREF) | VT_BYREF);
+            const VARTYPE want = static_cast<VARTYPE>((code & ~VTS_BYREF_BIT) | VT_BYREF);
             if (from.vt != want || !from.byref)
                 hr = DISP_E_TYPEMISMATCH;
             else
@@ -335,11 +335,11 @@ void VarArgs::Read(BYTE code, va_list argList, VARIANT& v)
             v = *src;
         break;
     }
-    case VT_I2 | VT_MFCBYREF:
+    case VT_I2 | VTS_BYREF_BIT:
         v.vt = VT_I2 | VT_BYREF;
         v.piVal = va_arg(argList, SHORT*);
         break;
-    case VT_I4 | VT_MFCBYREF:
+    case VT_I4 | VTS_BYREF_BIT:
         v.vt = VT_I4 | VT_BYREF;
         v.plVal = va_arg(argList, LONG*);
         break;

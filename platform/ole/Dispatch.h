@@ -47,8 +47,8 @@ protected:
 using LPDISPATCH = IDispatch*;
 
 // ---- argument type lists --------------------------------------------------------------------
-// One byte per argument: its VARTYPE, with VT_MFCBYREF for a pointer to the value.
-constexpr BYTE VT_MFCBYREF = 0x40;
+// One byte per argument: its VARTYPE, with VTS_BYREF_BIT for a pointer to the value.
+constexpr BYTE VTS_BYREF_BIT = 0x40;
 #define VTS_NONE ""
 #define VTS_I2 "\x02"
 #define VTS_I4 "\x03"
@@ -187,9 +187,9 @@ template <typename T> consteval bool ArgFits(BYTE code)
     else if constexpr (std::is_same_v<U, LPCTSTR>)
         return code == VT_BSTR;
     else if constexpr (std::is_same_v<U, LONG*>)
-        return code == (VT_I4 | VT_MFCBYREF);
+        return code == (VT_I4 | VTS_BYREF_BIT);
     else if constexpr (std::is_same_v<U, SHORT*>)
-        return code == (VT_I2 | VT_MFCBYREF);
+        return code == (VT_I2 | VTS_BYREF_BIT);
     else if constexpr (std::is_same_v<U, IDispatch*>)
         return code == VT_DISPATCH;
     else if constexpr (std::is_same_v<U, const VARIANT*> || std::is_same_v<U, VARIANT*>)

@@ -96,3 +96,47 @@ HRESULT AfxOleCreateCoclassTypeInfo(REFCLSID clsid, const std::vector<OLE_IMPLTY
     *ppTI = t;
     return S_OK;
 }
+
+HRESULT AfxOleGetDefaultSourceIID(IUnknown* pObject, IID* piid)
+{
+    if (!pObject || !piid)
+        return E_POINTER;
+    IProvideClassInfo* pci = nullptr;
+    if (FAILED(pObject->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci))))
+        return E_NOINTERFACE;
+    ITypeInfo* coclass = nullptr;
+    HRESULT hr = pci->GetClassInfo(&coclass);
+    pci->Release();
+    if (FAILED(hr))
+        return hr;
+    TYPEATTR* attr = nullptr;
+    hr = coclass->GetTypeAttr(&attr);
+    if (FAILED(hr)) {
+        coclass->Release();
+        return hr;
+    }
+    hr = E_FAIL;
+    constexpr INT kFlagMask = IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FRESTRICTED;
+    for (UINT i = 0; i < attr->cImplTypes; ++i) {
+        INT flags = 0;
+        if (FAILED(coclass->GetImplTypeFlags(i, &flags)) ||
+            (flags & kFlagMask) != (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE))
+            continue;
+        HREFTYPE ref = 0;
+        ITypeInfo* source = nullptr;
+        if (SUCCEEDED(coclass->GetRefTypeOfImplType(i, &ref)) &&
+            SUCCEEDED(coclass->GetRefTypeInfo(ref, &source))) {
+            TYPEATTR* sattr = nullptr;
+            if (SUCCEEDED(source->GetTypeAttr(&sattr))) {
+                *piid = sattr->guid;
+                source->ReleaseTypeAttr(sattr);
+                hr = S_OK;
+            }
+            source->Release();
+        }
+        break;
+    }
+    coclass->ReleaseTypeAttr(attr);
+    coclass->Release();
+    return hr;
+}

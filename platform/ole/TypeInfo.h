@@ -60,3 +60,8 @@ struct OLE_IMPLTYPE {
 // A new coclass type description with one reference held by the caller.
 HRESULT AfxOleCreateCoclassTypeInfo(REFCLSID clsid, const std::vector<OLE_IMPLTYPE>& implTypes,
                                     ITypeInfo** ppTI);
+
+// The id of the object's default outgoing interface, from its class information: the first
+// implemented type flagged default and source and not restricted. E_NOINTERFACE when the
+// object gives no class information, E_FAIL when it names no such interface.
+HRESULT AfxOleGetDefaultSourceIID(IUnknown* pObject, IID* piid);

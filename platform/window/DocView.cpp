@@ -18,8 +18,14 @@
 
 namespace {
 
-POSITION IndexToPos(size_t i) { return reinterpret_cast<POSITION>(static_cast<ULONG_PTR>(i + 1)); }
-size_t PosToIndex(POSITION p) { return static_cast<size_t>(reinterpret_cast<ULONG_PTR>(p)) - 1; }
+POSITION IndexToPos(size_t i)
+{
+    return reinterpret_cast<POSITION>(static_cast<ULONG_PTR>(i + 1));
+}
+size_t PosToIndex(POSITION p)
+{
+    return static_cast<size_t>(reinterpret_cast<ULONG_PTR>(p)) - 1;
+}
 
 CString FileTitleOf(const CString& path)
 {
@@ -30,7 +36,7 @@ CString FileTitleOf(const CString& path)
 
 constexpr const char* kUntitled = "Untitled";
 
-}  // namespace
+} // namespace
 
 // ---- CWnd parts that know about frames ---------------------------------------------------------------
 
@@ -96,9 +102,9 @@ void CWnd::RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nF
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CDocument, CCmdTarget)
-    ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
-    ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
-    ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
+ON_COMMAND(ID_FILE_CLOSE, &CDocument::OnFileClose)
+ON_COMMAND(ID_FILE_SAVE, &CDocument::OnFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs)
 END_MESSAGE_MAP()
 
 CDocument::CDocument() = default;
@@ -148,9 +154,15 @@ void CDocument::RemoveView(CView* pView)
     OnChangedViewList();
 }
 
-POSITION CDocument::GetFirstViewPosition() const { return m_viewList.GetHeadPosition(); }
+POSITION CDocument::GetFirstViewPosition() const
+{
+    return m_viewList.GetHeadPosition();
+}
 
-CView* CDocument::GetNextView(POSITION& rPosition) const { return static_cast<CView*>(m_viewList.GetNext(rPosition)); }
+CView* CDocument::GetNextView(POSITION& rPosition) const
+{
+    return static_cast<CView*>(m_viewList.GetNext(rPosition));
+}
 
 void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
 {
@@ -181,7 +193,8 @@ BOOL CDocument::OnNewDocument()
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT)
 {
     CString text = CString(lpszPathName ? lpszPathName : "") + " : ";
-    text += e ? e->GetMessageText() : CString(bSaving ? "The file could not be written." : "The file could not be read.");
+    text += e ? e->GetMessageText()
+              : CString(bSaving ? "The file could not be written." : "The file could not be read.");
     AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
@@ -251,7 +264,7 @@ void CDocument::PreCloseFrame(CFrameWnd*) {}
 void CDocument::OnCloseDocument()
 {
     BOOL autoDelete = m_bAutoDelete;
-    m_bAutoDelete = FALSE;  // the views going away must not close it again
+    m_bAutoDelete = FALSE; // the views going away must not close it again
     while (!m_viewList.IsEmpty()) {
         CView* view = static_cast<CView*>(m_viewList.GetHead());
         CFrameWnd* frame = view->GetParentFrame();
@@ -270,7 +283,10 @@ void CDocument::OnCloseDocument()
         delete this;
 }
 
-BOOL CDocument::CanCloseFrame(CFrameWnd*) { return SaveModified(); }
+BOOL CDocument::CanCloseFrame(CFrameWnd*)
+{
+    return SaveModified();
+}
 
 BOOL CDocument::SaveModified()
 {
@@ -324,8 +340,14 @@ void CDocument::OnFileClose()
     OnCloseDocument();
 }
 
-void CDocument::OnFileSave() { DoFileSave(); }
-void CDocument::OnFileSaveAs() { DoSave(nullptr); }
+void CDocument::OnFileSave()
+{
+    DoFileSave();
+}
+void CDocument::OnFileSaveAs()
+{
+    DoSave(nullptr);
+}
 
 BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -339,11 +361,11 @@ BOOL CDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
-    ON_WM_PAINT()
-    ON_WM_MOUSEACTIVATE()
-    ON_MESSAGE(WM_INITIALUPDATE, &CView::OnInitialUpdateMessage)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_WM_MOUSEACTIVATE()
+ON_MESSAGE(WM_INITIALUPDATE, &CView::OnInitialUpdateMessage)
 END_MESSAGE_MAP()
 
 CView::~CView()
@@ -355,13 +377,17 @@ CView::~CView()
 BOOL CView::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
-                                           reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1)));
+        cs.lpszClass =
+            AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW),
+                                reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_WINDOW + 1)));
     cs.style |= WS_CLIPSIBLINGS;
     return TRUE;
 }
 
-void CView::PostNcDestroy() { delete this; }
+void CView::PostNcDestroy()
+{
+    delete this;
+}
 
 int CView::OnCreate(LPCREATESTRUCT lpcs)
 {
@@ -405,8 +431,14 @@ LRESULT CView::OnInitialUpdateMessage(WPARAM, LPARAM)
 }
 
 void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
-void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }
+void CView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0, nullptr);
+}
+void CView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    Invalidate(TRUE);
+}
 
 void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
 {
@@ -415,8 +447,14 @@ void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*)
 }
 
 void CView::OnActivateFrame(UINT, CFrameWnd*) {}
-BOOL CView::IsSelected(const CObject*) const { return FALSE; }
-BOOL CView::OnScrollBy(CSize, BOOL) { return FALSE; }
+BOOL CView::IsSelected(const CObject*) const
+{
+    return FALSE;
+}
+BOOL CView::OnScrollBy(CSize, BOOL)
+{
+    return FALSE;
+}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -430,10 +468,10 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHan
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
-    ON_WM_SIZE()
-    ON_WM_HSCROLL()
-    ON_WM_VSCROLL()
-    ON_WM_MOUSEWHEEL()
+ON_WM_SIZE()
+ON_WM_HSCROLL()
+ON_WM_VSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault = {0, 0};
@@ -453,7 +491,7 @@ CSize LogicalToDevice(int mapMode, SIZE s)
     return CSize(std::abs(d.cx), std::abs(d.cy));
 }
 
-}  // namespace
+} // namespace
 
 void CScrollView::SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage, const SIZE& sizeLine)
 {
@@ -539,12 +577,23 @@ void CScrollView::UpdateBars()
         needH = m_totalDev.cx > room.cx - bar.cx;
     CSize avail(room.cx - (needV ? bar.cx : 0), room.cy - (needH ? bar.cy : 0));
     CPoint pos = GetDeviceScrollPosition();
-    CPoint target(needH ? mv_max(0, mv_min(static_cast<int>(pos.x), static_cast<int>(m_totalDev.cx - avail.cx))) : 0,
-                  needV ? mv_max(0, mv_min(static_cast<int>(pos.y), static_cast<int>(m_totalDev.cy - avail.cy))) : 0);
-    SCROLLINFO h{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, needH ? static_cast<int>(m_totalDev.cx) - 1 : 0,
-                 needH ? static_cast<UINT>(avail.cx) : 0, 0, 0};
-    SCROLLINFO v{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, needV ? static_cast<int>(m_totalDev.cy) - 1 : 0,
-                 needV ? static_cast<UINT>(avail.cy) : 0, 0, 0};
+    CPoint target(
+        needH ? mv_max(0, mv_min(static_cast<int>(pos.x), static_cast<int>(m_totalDev.cx - avail.cx))) : 0,
+        needV ? mv_max(0, mv_min(static_cast<int>(pos.y), static_cast<int>(m_totalDev.cy - avail.cy))) : 0);
+    SCROLLINFO h{sizeof(SCROLLINFO),
+                 SIF_RANGE | SIF_PAGE,
+                 0,
+                 needH ? static_cast<int>(m_totalDev.cx) - 1 : 0,
+                 needH ? static_cast<UINT>(avail.cx) : 0,
+                 0,
+                 0};
+    SCROLLINFO v{sizeof(SCROLLINFO),
+                 SIF_RANGE | SIF_PAGE,
+                 0,
+                 needV ? static_cast<int>(m_totalDev.cy) - 1 : 0,
+                 needV ? static_cast<UINT>(avail.cy) : 0,
+                 0,
+                 0};
     SetScrollInfo(SB_HORZ, &h, TRUE);
     SetScrollInfo(SB_VERT, &v, TRUE);
     if (target != pos)
@@ -573,12 +622,24 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
     int x = orig.x, y = orig.y;
     auto step = [&](UINT code, int& v, int page, int line, int bar) {
         switch (code) {
-        case SB_TOP: v = 0; break;
-        case SB_BOTTOM: v = INT_MAX; break;
-        case SB_LINEUP: v -= line; break;
-        case SB_LINEDOWN: v += line; break;
-        case SB_PAGEUP: v -= page; break;
-        case SB_PAGEDOWN: v += page; break;
+        case SB_TOP:
+            v = 0;
+            break;
+        case SB_BOTTOM:
+            v = INT_MAX;
+            break;
+        case SB_LINEUP:
+            v -= line;
+            break;
+        case SB_LINEDOWN:
+            v += line;
+            break;
+        case SB_PAGEUP:
+            v -= page;
+            break;
+        case SB_PAGEDOWN:
+            v += page;
+            break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
             // The 16-bit position of the message is not enough for large views.
@@ -589,7 +650,8 @@ BOOL CScrollView::OnScroll(UINT nScrollCode, UINT nPos, BOOL bDoScroll)
                 v = si.nTrackPos;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     };
     step(LOBYTE(nScrollCode), x, m_pageDev.cx, m_lineDev.cx, SB_HORZ);
@@ -648,13 +710,13 @@ BOOL CScrollView::OnMouseWheel(UINT, short zDelta, CPoint)
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
-    ON_WM_CREATE()
-    ON_WM_CLOSE()
-    ON_WM_DESTROY()
-    ON_WM_SIZE()
-    ON_WM_SETFOCUS()
-    ON_WM_INITMENUPOPUP()
-    ON_WM_ERASEBKGND()
+ON_WM_CREATE()
+ON_WM_CLOSE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_INITMENUPOPUP()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -680,8 +742,9 @@ CFrameWnd::~CFrameWnd()
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!cs.lpszClass)
-        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
-                                           reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_BTNFACE + 1)));
+        cs.lpszClass =
+            AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
+                                reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(COLOR_BTNFACE + 1)));
     return TRUE;
 }
 
@@ -747,8 +810,8 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
         delete obj;
         return nullptr;
     }
-    if (!view->CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, nID,
-                        pContext)) {
+    if (!view->CreateEx(WS_EX_CLIENTEDGE, nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this,
+                        nID, pContext)) {
         // A view whose window never came into being does not delete itself.
         if (!view->m_hWnd)
             delete view;
@@ -858,7 +921,10 @@ void CFrameWnd::OnClose()
     DestroyWindow();
 }
 
-void CFrameWnd::OnDestroy() { CWnd::OnDestroy(); }
+void CFrameWnd::OnDestroy()
+{
+    CWnd::OnDestroy();
+}
 
 void CFrameWnd::PostNcDestroy()
 {
@@ -901,7 +967,7 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
     for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
         state.m_nID = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
         if (state.m_nID == 0)
-            continue;  // separator
+            continue; // separator
         if (state.m_nID == static_cast<UINT>(-1)) {
             // An item opening a submenu follows the submenu's first command.
             CMenu* sub = pPopupMenu->GetSubMenu(static_cast<int>(state.m_nIndex));
@@ -940,7 +1006,10 @@ CDocTemplate::CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeC
 
 CDocTemplate::~CDocTemplate() = default;
 
-void CDocTemplate::AddDocument(CDocument* pDoc) { pDoc->m_pDocTemplate = this; }
+void CDocTemplate::AddDocument(CDocument* pDoc)
+{
+    pDoc->m_pDocTemplate = this;
+}
 
 void CDocTemplate::RemoveDocument(CDocument* pDoc)
 {
@@ -979,7 +1048,7 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
     }
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
         if (!frame->m_hWnd)
-            delete frame;  // a frame whose window exists deletes itself when destroyed
+            delete frame; // a frame whose window exists deletes itself when destroyed
         return nullptr;
     }
     return frame;
@@ -1033,7 +1102,10 @@ CSingleDocTemplate::~CSingleDocTemplate()
         m_pOnlyDoc->m_pDocTemplate = nullptr;
 }
 
-POSITION CSingleDocTemplate::GetFirstDocPosition() const { return m_pOnlyDoc ? BEFORE_START_POSITION : nullptr; }
+POSITION CSingleDocTemplate::GetFirstDocPosition() const
+{
+    return m_pOnlyDoc ? BEFORE_START_POSITION : nullptr;
+}
 
 CDocument* CSingleDocTemplate::GetNextDoc(POSITION& rPos) const
 {
@@ -1082,7 +1154,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
     }
     if (!frame) {
         BOOL autoDelete = doc->m_bAutoDelete;
-        doc->m_bAutoDelete = FALSE;  // a frame that fails must not take the document with it
+        doc->m_bAutoDelete = FALSE; // a frame that fails must not take the document with it
         frame = CreateNewFrame(doc, nullptr);
         doc->m_bAutoDelete = autoDelete;
         if (!frame) {
@@ -1158,7 +1230,7 @@ CString MruEntryName(const CString& format, int n)
     return CString(entry);
 }
 
-}  // namespace
+} // namespace
 
 void CRecentFileList::ReadList()
 {
@@ -1203,7 +1275,8 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
         char label[16];
         std::snprintf(label, sizeof label, "&%d ", (i + 1) % 10);
         CString text = CString(label) + FileTitleOf(m_names[static_cast<size_t>(i)]);
-        menu->InsertMenu(at + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, pCmdUI->m_nID + static_cast<UINT>(i), text);
+        menu->InsertMenu(at + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
+                         pCmdUI->m_nID + static_cast<UINT>(i), text);
     }
     pCmdUI->m_nIndex += static_cast<UINT>(GetCount()) - 1;
     pCmdUI->m_nIndexMax = menu->GetMenuItemCount();
@@ -1257,9 +1330,9 @@ void CCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL)
 // ---- the application's document work ------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
-    ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
-    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu)
-    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CWinApp::OnOpenRecentFile)
+ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CWinApp::OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
@@ -1411,9 +1484,11 @@ BOOL CWinApp::DoPromptFileName(CString& fileName, UINT, DWORD, BOOL bOpenFileDia
         return TRUE;
     }
     if (QGuiApplication::platformName() == "offscreen")
-        return FALSE;  // nobody can choose
-    QString chosen = bOpenFileDialog ? QFileDialog::getOpenFileName(nullptr, QString(), QString::fromUtf8(fileName.GetString()))
-                                     : QFileDialog::getSaveFileName(nullptr, QString(), QString::fromUtf8(fileName.GetString()));
+        return FALSE; // nobody can choose
+    QString chosen =
+        bOpenFileDialog
+            ? QFileDialog::getOpenFileName(nullptr, QString(), QString::fromUtf8(fileName.GetString()))
+            : QFileDialog::getSaveFileName(nullptr, QString(), QString::fromUtf8(fileName.GetString()));
     if (chosen.isEmpty())
         return FALSE;
     fileName = CString(chosen.toStdString());

@@ -138,8 +138,8 @@ public:
     // of a tenth of the total and a line of a tenth of the page.
     void SetScrollSizes(int nMapMode, SIZE sizeTotal, const SIZE& sizePage = sizeDefault,
                         const SIZE& sizeLine = sizeDefault);
-    CPoint GetScrollPosition() const;        // logical units
-    CPoint GetDeviceScrollPosition() const;  // pixels
+    CPoint GetScrollPosition() const;       // logical units
+    CPoint GetDeviceScrollPosition() const; // pixels
     CSize GetTotalSize() const { return m_totalLog; }
     void GetDeviceScrollSizes(int& nMapMode, SIZE& sizeTotal, SIZE& sizePage, SIZE& sizeLine) const;
     // Scrolls so that the logical point is at the top-left corner (within the scroll range).
@@ -230,9 +230,18 @@ protected:
 class CDocTemplate : public CCmdTarget {
     DECLARE_DYNAMIC(CDocTemplate)
 public:
-    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    enum DocStringIndex {
+        windowTitle,
+        docName,
+        fileNewName,
+        filterName,
+        filterExt,
+        regFileTypeId,
+        regFileTypeName
+    };
 
-    CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass);
+    CDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                 CRuntimeClass* pViewClass);
     ~CDocTemplate() override;
 
     virtual CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) = 0;
@@ -281,7 +290,8 @@ protected:
 // ---- recent files and the command line --------------------------------------------------------------
 class CRecentFileList {
 public:
-    CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize, int nMaxDispLen = 0);
+    CRecentFileList(UINT nStart, LPCTSTR lpszSection, LPCTSTR lpszEntryFormat, int nSize,
+                    int nMaxDispLen = 0);
     virtual ~CRecentFileList() = default;
 
     int GetSize() const { return m_nSize; }
@@ -299,7 +309,7 @@ public:
     UINT m_nStart;
     CString m_strSectionName;
     CString m_strEntryFormat;
-    CString m_strOriginal;  // the text of the item when the list is empty
+    CString m_strOriginal; // the text of the item when the list is empty
 
 protected:
     int m_nSize;

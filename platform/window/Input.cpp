@@ -62,7 +62,7 @@ void ApplyCursor()
     rec->client->setCursor(cursor);
 }
 
-}  // namespace
+} // namespace
 
 void NoteKey(int vk, bool down)
 {
@@ -91,7 +91,7 @@ LPARAM RememberKeyText(const std::string& text, bool repeat, bool up)
     unsigned slot = 0;
     if (!text.empty()) {
         std::lock_guard<std::mutex> g(g_keyTextMutex);
-        g_nextKeySlot = g_nextKeySlot % 255 + 1;  // slot 0 means "no text"
+        g_nextKeySlot = g_nextKeySlot % 255 + 1; // slot 0 means "no text"
         slot = g_nextKeySlot;
         g_keyText[slot] = text;
     }
@@ -122,7 +122,8 @@ UINT KeyFlagsNow()
 void UpdateCursorFor(HWND h, UINT hitTest, UINT mouseMessage)
 {
     g_cursorWindow = h;
-    if (!::SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<WORD>(hitTest), static_cast<WORD>(mouseMessage))))
+    if (!::SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+                       MAKELPARAM(static_cast<WORD>(hitTest), static_cast<WORD>(mouseMessage))))
         ApplyCursor();
 }
 
@@ -151,7 +152,7 @@ void ForgetWindowInput(HWND h)
         g_cursorWindow = nullptr;
 }
 
-}  // namespace mvwin
+} // namespace mvwin
 
 SHORT GetKeyState(int nVirtKey)
 {
@@ -202,7 +203,10 @@ BOOL TranslateMessage(const MSG* msg)
     return TRUE;
 }
 
-HWND GetFocus() { return mvwin::g_focus.load(); }
+HWND GetFocus()
+{
+    return mvwin::g_focus.load();
+}
 
 HWND SetFocus(HWND hWnd)
 {
@@ -215,10 +219,19 @@ HWND SetFocus(HWND hWnd)
     return old;
 }
 
-CWnd* CWnd::SetFocus() { return CWnd::FromHandle(::SetFocus(m_hWnd)); }
-CWnd* CWnd::GetFocus() { return CWnd::FromHandle(::GetFocus()); }
+CWnd* CWnd::SetFocus()
+{
+    return CWnd::FromHandle(::SetFocus(m_hWnd));
+}
+CWnd* CWnd::GetFocus()
+{
+    return CWnd::FromHandle(::GetFocus());
+}
 
-HWND GetCapture() { return mvwin::g_capture.load(); }
+HWND GetCapture()
+{
+    return mvwin::g_capture.load();
+}
 
 HWND SetCapture(HWND hWnd)
 {
@@ -248,13 +261,31 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
-CWnd* CWnd::SetCapture() { return CWnd::FromHandle(::SetCapture(m_hWnd)); }
-CWnd* CWnd::GetCapture() { return CWnd::FromHandle(::GetCapture()); }
+CWnd* CWnd::SetCapture()
+{
+    return CWnd::FromHandle(::SetCapture(m_hWnd));
+}
+CWnd* CWnd::GetCapture()
+{
+    return CWnd::FromHandle(::GetCapture());
+}
 
-HWND GetActiveWindow() { return mvwin::g_active.load(); }
-CWnd* CWnd::GetActiveWindow() { return CWnd::FromHandle(::GetActiveWindow()); }
-CWnd* CWnd::GetForegroundWindow() { return GetActiveWindow(); }
-BOOL CWnd::SetForegroundWindow() { return SetActiveWindow() != nullptr || ::GetActiveWindow() == m_hWnd; }
+HWND GetActiveWindow()
+{
+    return mvwin::g_active.load();
+}
+CWnd* CWnd::GetActiveWindow()
+{
+    return CWnd::FromHandle(::GetActiveWindow());
+}
+CWnd* CWnd::GetForegroundWindow()
+{
+    return GetActiveWindow();
+}
+BOOL CWnd::SetForegroundWindow()
+{
+    return SetActiveWindow() != nullptr || ::GetActiveWindow() == m_hWnd;
+}
 
 void mvwin::NoteActivated(HWND h)
 {
@@ -301,7 +332,10 @@ HWND WindowFromPoint(POINT point)
     return nullptr;
 }
 
-CWnd* CWnd::WindowFromPoint(POINT point) { return CWnd::FromHandle(::WindowFromPoint(point)); }
+CWnd* CWnd::WindowFromPoint(POINT point)
+{
+    return CWnd::FromHandle(::WindowFromPoint(point));
+}
 
 CWnd* CWnd::ChildWindowFromPoint(POINT point) const
 {
@@ -362,8 +396,8 @@ std::map<std::pair<HINSTANCE, UINT>, HCURSOR>& ModuleCursors()
     return *cursors;
 }
 
-}  // namespace
-}  // namespace mvwin
+} // namespace
+} // namespace mvwin
 
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
 {
@@ -422,7 +456,10 @@ HCURSOR SetCursor(HCURSOR hCursor)
     return old;
 }
 
-HCURSOR GetCursor() { return mvwin::g_currentCursor; }
+HCURSOR GetCursor()
+{
+    return mvwin::g_currentCursor;
+}
 
 int ShowCursor(BOOL bShow)
 {

@@ -85,7 +85,7 @@ MenuItem MakeItem(UINT flags, UINT_PTR idNew, LPCTSTR text)
     return item;
 }
 
-}  // namespace
+} // namespace
 
 MenuRec* FindMenu(HMENU h)
 {
@@ -101,12 +101,18 @@ void MenuChanged(HMENU h)
         ++m->version;
 }
 
-}  // namespace mvwin
+} // namespace mvwin
 
 using mvwin::g_menuMutex;
 
-HMENU CreateMenu() { return mvwin::NewMenu(false); }
-HMENU CreatePopupMenu() { return mvwin::NewMenu(true); }
+HMENU CreateMenu()
+{
+    return mvwin::NewMenu(false);
+}
+HMENU CreatePopupMenu()
+{
+    return mvwin::NewMenu(true);
+}
 
 BOOL IsMenu(HMENU hMenu)
 {
@@ -355,8 +361,14 @@ CMenu* CMenu::FromHandle(HMENU hMenu)
     return p;
 }
 
-BOOL CMenu::CreateMenu() { return Attach(::CreateMenu()); }
-BOOL CMenu::CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+BOOL CMenu::CreateMenu()
+{
+    return Attach(::CreateMenu());
+}
+BOOL CMenu::CreatePopupMenu()
+{
+    return Attach(::CreatePopupMenu());
+}
 
 BOOL CMenu::DestroyMenu()
 {
@@ -393,20 +405,38 @@ BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT_PTR nIDNewItem, LPCTSTR
 {
     return ::ModifyMenu(m_hMenu, nPosition, nFlags, nIDNewItem, lpszNewItem);
 }
-BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags) { return ::RemoveMenu(m_hMenu, nPosition, nFlags); }
-BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags) { return ::DeleteMenu(m_hMenu, nPosition, nFlags); }
+BOOL CMenu::RemoveMenu(UINT nPosition, UINT nFlags)
+{
+    return ::RemoveMenu(m_hMenu, nPosition, nFlags);
+}
+BOOL CMenu::DeleteMenu(UINT nPosition, UINT nFlags)
+{
+    return ::DeleteMenu(m_hMenu, nPosition, nFlags);
+}
 UINT CMenu::EnableMenuItem(UINT nIDEnableItem, UINT nEnable)
 {
     return ::EnableMenuItem(m_hMenu, nIDEnableItem, nEnable);
 }
-UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck) { return ::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck); }
+UINT CMenu::CheckMenuItem(UINT nIDCheckItem, UINT nCheck)
+{
+    return ::CheckMenuItem(m_hMenu, nIDCheckItem, nCheck);
+}
 BOOL CMenu::CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT nFlags)
 {
     return ::CheckMenuRadioItem(m_hMenu, nIDFirst, nIDLast, nIDItem, nFlags);
 }
-UINT CMenu::GetMenuItemCount() const { return static_cast<UINT>(::GetMenuItemCount(m_hMenu)); }
-UINT CMenu::GetMenuItemID(int nPos) const { return ::GetMenuItemID(m_hMenu, nPos); }
-UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const { return ::GetMenuState(m_hMenu, nID, nFlags); }
+UINT CMenu::GetMenuItemCount() const
+{
+    return static_cast<UINT>(::GetMenuItemCount(m_hMenu));
+}
+UINT CMenu::GetMenuItemID(int nPos) const
+{
+    return ::GetMenuItemID(m_hMenu, nPos);
+}
+UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const
+{
+    return ::GetMenuState(m_hMenu, nID, nFlags);
+}
 int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
 {
     int n = ::GetMenuString(m_hMenu, nIDItem, nullptr, 0, nFlags);
@@ -416,7 +446,10 @@ int CMenu::GetMenuString(UINT nIDItem, CString& rString, UINT nFlags) const
     rString = CString(buf);
     return n;
 }
-CMenu* CMenu::GetSubMenu(int nPos) const { return FromHandle(::GetSubMenu(m_hMenu, nPos)); }
+CMenu* CMenu::GetSubMenu(int nPos) const
+{
+    return FromHandle(::GetSubMenu(m_hMenu, nPos));
+}
 BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect)
 {
     return ::TrackPopupMenu(m_hMenu, nFlags, x, y, 0, pWnd ? pWnd->GetSafeHwnd() : nullptr, lpRect);
@@ -433,8 +466,8 @@ HMENU BuildMenu(const std::vector<MvMenuItem>& items, bool popup)
         if (it.IsSeparator())
             ::AppendMenu(h, MF_SEPARATOR, 0, nullptr);
         else if (it.IsPopup())
-            ::AppendMenu(h, MF_POPUP | (it.flags & ~mvres::kMenuPopup), reinterpret_cast<UINT_PTR>(BuildMenu(it.items, true)),
-                         it.text);
+            ::AppendMenu(h, MF_POPUP | (it.flags & ~mvres::kMenuPopup),
+                         reinterpret_cast<UINT_PTR>(BuildMenu(it.items, true)), it.text);
         else
             ::AppendMenu(h, MF_STRING | it.flags, it.id, it.text);
     }
@@ -449,7 +482,7 @@ std::map<HACCEL, std::vector<ACCEL>>& AccelTables()
 }
 ULONG_PTR g_nextAccel = 0x30000;
 
-}  // namespace
+} // namespace
 
 HMENU LoadMenu(HINSTANCE hInstance, LPCTSTR lpMenuName)
 {
@@ -460,7 +493,10 @@ HMENU LoadMenu(HINSTANCE hInstance, LPCTSTR lpMenuName)
     return res ? BuildMenu(res->items, false) : nullptr;
 }
 
-BOOL CMenu::LoadMenu(UINT nIDResource) { return Attach(::LoadMenu(nullptr, MAKEINTRESOURCE(nIDResource))); }
+BOOL CMenu::LoadMenu(UINT nIDResource)
+{
+    return Attach(::LoadMenu(nullptr, MAKEINTRESOURCE(nIDResource)));
+}
 
 HACCEL LoadAccelerators(HINSTANCE hInstance, LPCTSTR lpTableName)
 {

@@ -11,7 +11,7 @@ namespace mvwin {
 
 struct MenuItem {
     UINT id = 0;
-    UINT flags = 0;  // MF_ state bits, MF_POPUP, MF_SEPARATOR
+    UINT flags = 0; // MF_ state bits, MF_POPUP, MF_SEPARATOR
     std::string text;
     HMENU sub = nullptr;
 };
@@ -19,7 +19,7 @@ struct MenuItem {
 struct MenuRec {
     bool popup = false;
     std::vector<MenuItem> items;
-    unsigned version = 0;  // changes whenever an item changes, so shown menus know to rebuild
+    unsigned version = 0; // changes whenever an item changes, so shown menus know to rebuild
 };
 
 // All menu records are guarded by this lock.
@@ -27,4 +27,4 @@ extern std::recursive_mutex g_menuMutex;
 MenuRec* FindMenu(HMENU h);
 void MenuChanged(HMENU h);
 
-}  // namespace mvwin
+} // namespace mvwin

@@ -52,13 +52,13 @@ constexpr int MV_MODAL_POPUPMENU = 2;
 constexpr int MV_MODAL_FILEDIALOG = 3;
 struct MvModalQuestion {
     int kind = 0;
-    CString text;      // message box text
-    CString caption;   // message box caption, file dialog title
-    UINT type = 0;     // MB_ flags
+    CString text;    // message box text
+    CString caption; // message box caption, file dialog title
+    UINT type = 0;   // MB_ flags
     HMENU menu = nullptr;
     POINT pt{0, 0};
-    BOOL openFile = TRUE;   // file dialogs: open (TRUE) or save
-    CString fileName;       // file dialogs: the initial name; the hook sets the chosen path
+    BOOL openFile = TRUE; // file dialogs: open (TRUE) or save
+    CString fileName;     // file dialogs: the initial name; the hook sets the chosen path
     CString filter;
 };
 // Answers questions instead of the user: returns the answer (a button ID, a command ID, IDOK or

@@ -12,7 +12,10 @@ namespace mvwin {
 
 namespace {
 
-QRegion ClientArea(WndRec& w) { return QRegion(0, 0, w.image.width(), w.image.height()); }
+QRegion ClientArea(WndRec& w)
+{
+    return QRegion(0, 0, w.image.width(), w.image.height());
+}
 
 std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::optional<QRegion> clip)
 {
@@ -21,11 +24,9 @@ std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::op
     s->lock = &w->lock;
     s->hwnd = w->hwnd;
     s->clip = std::move(clip);
-    std::weak_ptr<WndRec> weak = w;
-    s->changed = [weak](const QRect& r) {
-        if (auto rec = weak.lock())
-            Present(*rec, QRegion(r));
-    };
+    // The context keeps the window's record (image and lock) alive, also when the window is
+    // destroyed while another thread still draws.
+    s->changed = [w](const QRect& r) { Present(*w, QRegion(r)); };
     return s;
 }
 
@@ -40,16 +41,16 @@ HDC MakeDc(const std::shared_ptr<WndRec>& w, std::optional<QRegion> clip)
 HBRUSH BackgroundBrush(WndRec& w)
 {
     if (w.background == reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(-1)))
-        return nullptr;  // the class has no background: the window erases itself
+        return nullptr; // the class has no background: the window erases itself
     if (!w.background)
         return GetSysColorBrush(COLOR_WINDOW);
     auto v = reinterpret_cast<ULONG_PTR>(w.background);
-    if (v > 0 && v <= 31)  // a system colour number + 1
+    if (v > 0 && v <= 31) // a system colour number + 1
         return GetSysColorBrush(static_cast<int>(v - 1));
     return w.background;
 }
 
-}  // namespace
+} // namespace
 
 void Present(WndRec& w, const QRegion& area)
 {
@@ -61,10 +62,14 @@ void Present(WndRec& w, const QRegion& area)
         client->update(area);
         return;
     }
-    QMetaObject::invokeMethod(client, [client, area] { client->update(area); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        client, [client, area] { client->update(area); }, Qt::QueuedConnection);
 }
 
-void PresentAll(WndRec& w) { Present(w, ClientArea(w)); }
+void PresentAll(WndRec& w)
+{
+    Present(w, ClientArea(w));
+}
 
 void InvalidateRegion(WndRec& w, const QRegion& r, bool erase)
 {
@@ -114,9 +119,12 @@ void EraseForDc(WndRec& w, HDC hdc)
     EraseBackground(w, area);
 }
 
-}  // namespace mvwin
+} // namespace mvwin
 
-CDC* MvDcFromHandle(HDC hdc) { return CDC::FromHandle(hdc); }
+CDC* MvDcFromHandle(HDC hdc)
+{
+    return CDC::FromHandle(hdc);
+}
 
 // ---- invalidation ---------------------------------------------------------------------------------
 
@@ -131,7 +139,7 @@ QRegion RegionOf(LPCRECT r, mvwin::WndRec& w)
     return QRegion(MvToQRect(*r));
 }
 
-}  // namespace
+} // namespace
 
 BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase)
 {
@@ -168,10 +176,22 @@ BOOL UpdateWindow(HWND hWnd)
     return TRUE;
 }
 
-void CWnd::Invalidate(BOOL bErase) { ::InvalidateRect(m_hWnd, nullptr, bErase); }
-void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase) { ::InvalidateRect(m_hWnd, lpRect, bErase); }
-void CWnd::ValidateRect(LPCRECT lpRect) { ::ValidateRect(m_hWnd, lpRect); }
-void CWnd::UpdateWindow() { ::UpdateWindow(m_hWnd); }
+void CWnd::Invalidate(BOOL bErase)
+{
+    ::InvalidateRect(m_hWnd, nullptr, bErase);
+}
+void CWnd::InvalidateRect(LPCRECT lpRect, BOOL bErase)
+{
+    ::InvalidateRect(m_hWnd, lpRect, bErase);
+}
+void CWnd::ValidateRect(LPCRECT lpRect)
+{
+    ::ValidateRect(m_hWnd, lpRect);
+}
+void CWnd::UpdateWindow()
+{
+    ::UpdateWindow(m_hWnd);
+}
 
 void CWnd::InvalidateRgn(CRgn* pRgn, BOOL bErase)
 {
@@ -202,7 +222,8 @@ BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, CRgn* prgnUpdate, UINT flags)
     auto rec = mvwin::FindWnd(m_hWnd);
     if (!rec)
         return FALSE;
-    QRegion area = prgnUpdate ? MvToQRegion(static_cast<HRGN>(prgnUpdate->m_hObject)) : RegionOf(lpRectUpdate, *rec);
+    QRegion area =
+        prgnUpdate ? MvToQRegion(static_cast<HRGN>(prgnUpdate->m_hObject)) : RegionOf(lpRectUpdate, *rec);
     if (flags & RDW_INVALIDATE)
         mvwin::InvalidateRegion(*rec, area, (flags & RDW_ERASE) != 0);
     if (flags & RDW_VALIDATE)
@@ -247,7 +268,7 @@ int CWnd::GetUpdateRgn(CRgn* pRgn, BOOL bErase)
 {
     auto rec = mvwin::FindWnd(m_hWnd);
     if (!rec || !pRgn)
-        return 0;  // ERROR
+        return 0; // ERROR
     QRegion r;
     {
         std::lock_guard<std::recursive_mutex> g(rec->lock);
@@ -280,7 +301,8 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint)
     lpPaint->rcPaint = area.isEmpty() ? RECT{0, 0, 0, 0} : MvFromQRect(area.boundingRect());
     lpPaint->fErase = FALSE;
     if (erase)
-        lpPaint->fErase = ::SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) ? FALSE : TRUE;
+        lpPaint->fErase =
+            ::SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) ? FALSE : TRUE;
     return lpPaint->hdc;
 }
 
@@ -298,15 +320,36 @@ HDC GetDC(HWND hWnd)
     return rec ? mvwin::MakeDc(rec, std::nullopt) : nullptr;
 }
 
-HDC GetWindowDC(HWND hWnd) { return GetDC(hWnd); }
+HDC GetWindowDC(HWND hWnd)
+{
+    return GetDC(hWnd);
+}
 
-int ReleaseDC(HWND, HDC hDC) { return hDC && ::DeleteDC(hDC) ? 1 : 0; }
+int ReleaseDC(HWND, HDC hDC)
+{
+    return hDC && ::DeleteDC(hDC) ? 1 : 0;
+}
 
-CDC* CWnd::BeginPaint(PAINTSTRUCT* lpPaint) { return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint)); }
-void CWnd::EndPaint(PAINTSTRUCT* lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
-CDC* CWnd::GetDC() { return CDC::FromHandle(::GetDC(m_hWnd)); }
-CDC* CWnd::GetWindowDC() { return CDC::FromHandle(::GetWindowDC(m_hWnd)); }
-int CWnd::ReleaseDC(CDC* pDC) { return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0; }
+CDC* CWnd::BeginPaint(PAINTSTRUCT* lpPaint)
+{
+    return CDC::FromHandle(::BeginPaint(m_hWnd, lpPaint));
+}
+void CWnd::EndPaint(PAINTSTRUCT* lpPaint)
+{
+    ::EndPaint(m_hWnd, lpPaint);
+}
+CDC* CWnd::GetDC()
+{
+    return CDC::FromHandle(::GetDC(m_hWnd));
+}
+CDC* CWnd::GetWindowDC()
+{
+    return CDC::FromHandle(::GetWindowDC(m_hWnd));
+}
+int CWnd::ReleaseDC(CDC* pDC)
+{
+    return pDC ? ::ReleaseDC(m_hWnd, pDC->m_hDC) : 0;
+}
 
 CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd ? pWnd->m_hWnd : nullptr)
 {
@@ -367,7 +410,8 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
             p.drawImage(dst.topLeft(), copy);
         }
         // What was invalid moves with the pixels; what they left must be painted.
-        QRegion moved = rec->invalid.intersected(QRegion(src)).translated(xAmount, yAmount).intersected(QRegion(clip));
+        QRegion moved =
+            rec->invalid.intersected(QRegion(src)).translated(xAmount, yAmount).intersected(QRegion(clip));
         rec->invalid = rec->invalid.subtracted(QRegion(src)) + moved;
         QRegion uncovered = QRegion(src).subtracted(QRegion(dst));
         mvwin::InvalidateRegion(*rec, uncovered, true);
@@ -384,4 +428,7 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
     }
 }
 
-void CWnd::SetRedraw(BOOL bRedraw) { SendMessage(WM_SETREDRAW, bRedraw, 0); }
+void CWnd::SetRedraw(BOOL bRedraw)
+{
+    SendMessage(WM_SETREDRAW, bRedraw, 0);
+}

@@ -81,7 +81,7 @@ std::unordered_map<std::string, UINT>& Registered()
 constexpr UINT kFirstRegisteredMessage = 0xC000;
 constexpr UINT kLastRegisteredMessage = 0xFFFF;
 
-}  // namespace
+} // namespace
 
 DWORD NowMs()
 {
@@ -221,20 +221,23 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
     return false;
 }
 
-std::optional<Clock::time_point> NextTimerDue(ThreadQueue& q)
+// The next timer the waiting caller could take (none when its filter leaves timers out).
+std::optional<Clock::time_point> NextTimerDue(ThreadQueue& q, HWND hWnd, UINT lo, UINT hi)
 {
     std::lock_guard<std::mutex> g(q.m);
     std::optional<Clock::time_point> next;
+    if (!MatchesRange(WM_TIMER, lo, hi))
+        return next;
     for (auto& t : q.timers)
-        if (!next || t.due < *next)
+        if (MatchesWindow(t.hwnd, hWnd) && (!next || t.due < *next))
             next = t.due;
     return next;
 }
 
 // Blocks until something may have arrived for the calling thread.
-void WaitForWork(ThreadQueue& q)
+void WaitForWork(ThreadQueue& q, HWND hWnd = nullptr, UINT lo = 0, UINT hi = 0)
 {
-    auto due = NextTimerDue(q);
+    auto due = NextTimerDue(q, hWnd, lo, hi);
     if (IsGuiThread()) {
         QTimer wake;
         wake.setSingleShot(true);
@@ -252,19 +255,24 @@ void WaitForWork(ThreadQueue& q)
     if (due)
         q.cv.wait_until(lk, *due, ready);
     else
-        q.cv.wait_for(lk, std::chrono::milliseconds(50), ready);  // paint requests do not notify
+        q.cv.wait_for(lk, std::chrono::milliseconds(50), ready); // paint requests do not notify
 }
 
 // Lets the toolkit turn its events into our input messages before we look at the queue.
 void PumpToolkit()
 {
-    if (IsGuiThread())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!IsGuiThread())
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Widgets of windows destroyed inside their own event handlers go now; the program never
+    // runs the toolkit's own loop, which would otherwise do it.
+    if (g_inWidgetEvent == 0)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace mvwin
+} // namespace mvwin
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -354,7 +362,7 @@ BOOL PostToQueue(const std::shared_ptr<mvwin::ThreadQueue>& q, HWND hWnd, UINT m
     return TRUE;
 }
 
-}  // namespace
+} // namespace
 
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -431,7 +439,7 @@ BOOL GetMessage(LPMSG msg, HWND hWnd, UINT filterMin, UINT filterMax)
         mvwin::PumpToolkit();
         if (mvwin::TakeMessage(*q, &m, hWnd, filterMin, filterMax, true))
             break;
-        mvwin::WaitForWork(*q);
+        mvwin::WaitForWork(*q, hWnd, filterMin, filterMax);
     }
     if (msg)
         *msg = m;
@@ -602,4 +610,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR nIDEvent, UINT nElapse, TIMERPROC lpfnTimer)
     return ::SetTimer(m_hWnd, nIDEvent, nElapse, lpfnTimer);
 }
 
-BOOL CWnd::KillTimer(UINT_PTR nIDEvent) { return ::KillTimer(m_hWnd, nIDEvent); }
+BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
+{
+    return ::KillTimer(m_hWnd, nIDEvent);
+}

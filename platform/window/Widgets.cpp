@@ -65,7 +65,10 @@ UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
     return f;
 }
 
-LPARAM PackPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))); }
+LPARAM PackPoint(int x, int y)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+}
 
 int VirtualKeyOf(int key)
 {
@@ -76,35 +79,62 @@ int VirtualKeyOf(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return VK_F1 + (key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+        return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Help: return VK_HELP;
-    case Qt::Key_NumLock: return VK_NUMLOCK;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return VK_ADD;
-    case Qt::Key_Minus: return VK_SUBTRACT;
-    case Qt::Key_Slash: return VK_DIVIDE;
-    default: return 0;
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    case Qt::Key_CapsLock:
+        return VK_CAPITAL;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Help:
+        return VK_HELP;
+    case Qt::Key_NumLock:
+        return VK_NUMLOCK;
+    case Qt::Key_Asterisk:
+        return VK_MULTIPLY;
+    case Qt::Key_Plus:
+        return VK_ADD;
+    case Qt::Key_Minus:
+        return VK_SUBTRACT;
+    case Qt::Key_Slash:
+        return VK_DIVIDE;
+    default:
+        return 0;
     }
 }
 
@@ -172,7 +202,8 @@ protected:
         if (!delta)
             return;
         UINT keys = MouseKeyFlags(e->buttons(), e->modifiers());
-        PostInput(KeyTarget(rec->hwnd), WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<SHORT>(delta))),
+        PostInput(KeyTarget(rec->hwnd), WM_MOUSEWHEEL,
+                  MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<SHORT>(delta))),
                   PackPoint(g.x(), g.y()), g);
     }
     void keyPressEvent(QKeyEvent* e) override
@@ -217,10 +248,17 @@ private:
         }
         UINT base;
         switch (e->button()) {
-        case Qt::LeftButton: base = WM_LBUTTONDOWN; break;
-        case Qt::RightButton: base = WM_RBUTTONDOWN; break;
-        case Qt::MiddleButton: base = WM_MBUTTONDOWN; break;
-        default: return;
+        case Qt::LeftButton:
+            base = WM_LBUTTONDOWN;
+            break;
+        case Qt::RightButton:
+            base = WM_RBUTTONDOWN;
+            break;
+        case Qt::MiddleButton:
+            base = WM_MBUTTONDOWN;
+            break;
+        default:
+            return;
         }
         UINT msg = base + (kind == 1 ? 1 : kind == 2 && rec->classDblClks ? 2 : 0);
         if (kind != 1 && !g_capture.load()) {
@@ -228,7 +266,8 @@ private:
             HWND top = target;
             for (auto r = FindWnd(top); r && (r->style & WS_CHILD); r = FindWnd(r->parent))
                 top = r->parent;
-            ::SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(HTCLIENT, static_cast<WORD>(msg)));
+            ::SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                          MAKELPARAM(HTCLIENT, static_cast<WORD>(msg)));
             UpdateCursorFor(target, HTCLIENT, msg);
         }
         PostInput(target, msg, flags, PackPoint(local.x(), local.y()), global);
@@ -339,7 +378,9 @@ private:
         if (!rec)
             return;
         QPoint g = e->globalPosition().toPoint();
-        UINT msg = e->button() == Qt::RightButton ? WM_NCRBUTTONDOWN : dbl ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN;
+        UINT msg = e->button() == Qt::RightButton ? WM_NCRBUTTONDOWN
+                   : dbl                          ? WM_NCLBUTTONDBLCLK
+                                                  : WM_NCLBUTTONDOWN;
         PostInput(rec->hwnd, msg, HTBORDER, PackPoint(g.x(), g.y()), g);
     }
 
@@ -366,18 +407,31 @@ void ScrollAction(const std::weak_ptr<WndRec>& weak, int which, int action)
     UINT code;
     int pos = rec->si[which].nPos;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
     case QAbstractSlider::SliderMove:
         code = SB_THUMBTRACK;
         pos = bar->sliderPosition();
         rec->si[which].nTrackPos = pos;
         break;
-    default: return;
+    default:
+        return;
     }
     // The window decides where the bar goes: the toolkit's own move is undone first.
     if (code != SB_THUMBTRACK)
@@ -405,7 +459,10 @@ void ScrollReleased(const std::weak_ptr<WndRec>& weak, int which)
         SyncScrollBar(*rec, which);
 }
 
-QString MenuText(const std::string& text) { return QString::fromStdString(text); }
+QString MenuText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify);
 
@@ -442,8 +499,9 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
                 act->setChecked(true);
             }
             UINT id = it.id;
-            QObject::connect(act, &QAction::triggered, act,
-                             [owner, id] { ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0); });
+            QObject::connect(act, &QAction::triggered, act, [owner, id] {
+                ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+            });
             target->addAction(act);
         }
         ++index;
@@ -455,12 +513,13 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
 void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify)
 {
     if (notify)
-        ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hmenu), MAKELPARAM(static_cast<WORD>(index), 0));
+        ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hmenu),
+                      MAKELPARAM(static_cast<WORD>(index), 0));
     qmenu->clear();
     AddItems(owner, qmenu, hmenu);
 }
 
-}  // namespace
+} // namespace
 
 void EnsureToolkit()
 {
@@ -517,7 +576,8 @@ void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int 
         bar->setFocusPolicy(Qt::NoFocus);
         QObject::connect(bar, &QAbstractSlider::actionTriggered, bar,
                          [weak, which](int action) { ScrollAction(weak, which, action); });
-        QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [weak, which] { ScrollReleased(weak, which); });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, bar,
+                         [weak, which] { ScrollReleased(weak, which); });
         w->bars[which] = bar;
         w->si[which] = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 0, 0, 0};
         w->barShown[which] = (w->style & (which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
@@ -591,7 +651,9 @@ void LayoutWindow(WndRec& w)
     }
     if (w.created && size != w.lastClientSize) {
         w.lastClientSize = size;
-        UINT type = (w.style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : (w.style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED;
+        UINT type = (w.style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
+                    : (w.style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                                              : SIZE_RESTORED;
         ::SendMessage(w.hwnd, WM_SIZE, type, MAKELPARAM(static_cast<WORD>(cw), static_cast<WORD>(ch)));
     }
 }
@@ -692,7 +754,7 @@ void SetWindowGeometry(WndRec& w, int x, int y, int cx, int cy)
         w.outer->setGeometry(x, y, cx, cy);
 }
 
-}  // namespace mvwin
+} // namespace mvwin
 
 BOOL SetMenu(HWND hWnd, HMENU hMenu)
 {
@@ -719,9 +781,18 @@ BOOL DrawMenuBar(HWND hWnd)
     return TRUE;
 }
 
-CMenu* CWnd::GetMenu() const { return CMenu::FromHandle(::GetMenu(m_hWnd)); }
-BOOL CWnd::SetMenu(CMenu* pMenu) { return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr); }
-void CWnd::DrawMenuBar() { ::DrawMenuBar(m_hWnd); }
+CMenu* CWnd::GetMenu() const
+{
+    return CMenu::FromHandle(::GetMenu(m_hWnd));
+}
+BOOL CWnd::SetMenu(CMenu* pMenu)
+{
+    return ::SetMenu(m_hWnd, pMenu ? pMenu->m_hMenu : nullptr);
+}
+void CWnd::DrawMenuBar()
+{
+    ::DrawMenuBar(m_hWnd);
+}
 
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCRECT)
 {

@@ -12,17 +12,32 @@ namespace {
 
 CWinApp* g_app = nullptr;
 
-int ReportThroughMessageBox(LPCTSTR text, UINT type) { return AfxMessageBox(text, type ? type : MB_ICONEXCLAMATION); }
+int ReportThroughMessageBox(LPCTSTR text, UINT type)
+{
+    return AfxMessageBox(text, type ? type : MB_ICONEXCLAMATION);
+}
 
-}  // namespace
+} // namespace
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp()
+{
+    return g_app;
+}
 
-CWnd* AfxGetMainWnd() { return g_app ? g_app->GetMainWnd() : nullptr; }
+CWnd* AfxGetMainWnd()
+{
+    return g_app ? g_app->GetMainWnd() : nullptr;
+}
 
-HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
+HINSTANCE AfxGetInstanceHandle()
+{
+    return g_app ? g_app->m_hInstance : nullptr;
+}
 
-void AfxPostQuitMessage(int nExitCode) { PostQuitMessage(nExitCode); }
+void AfxPostQuitMessage(int nExitCode)
+{
+    PostQuitMessage(nExitCode);
+}
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
@@ -33,6 +48,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
         m_pszAppName = m_strings.back().GetString();
     }
     g_app = this;
+    m_nThreadID = GetCurrentThreadId();
     MvSetErrorReporter(&ReportThroughMessageBox);
 }
 
@@ -44,9 +60,15 @@ CWinApp::~CWinApp()
         g_app = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance()
+{
+    return 0;
+}
 
 BOOL CWinApp::PreTranslateMessage(MSG* pMsg)
 {
@@ -66,7 +88,20 @@ BOOL CWinApp::PumpMessage()
     MSG msg;
     if (!GetMessage(&msg, nullptr, 0, 0))
         return FALSE;
-    if (msg.message != WM_KICKIDLE && !PreTranslateMessage(&msg)) {
+    if (msg.message == WM_KICKIDLE)
+        return TRUE;
+    if (!msg.hwnd) {
+        // A message to the thread itself goes to the application's message map.
+        if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(GetMessageMap(), msg.message, 0, 0)) {
+            MvMsgCall call;
+            call.message = msg.message;
+            call.wParam = msg.wParam;
+            call.lParam = msg.lParam;
+            e->pfn(this, call);
+            return TRUE;
+        }
+    }
+    if (!PreTranslateMessage(&msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -132,7 +167,7 @@ void CWinApp::SetRegistryKey(LPCTSTR lpszRegistryKey)
 {
     m_strings.emplace_back(lpszRegistryKey ? lpszRegistryKey : "");
     m_pszRegistryKey = m_strings.back().GetString();
-    m_profile.SetPath(CString());  // chosen again on the next use
+    m_profile.SetPath(CString()); // chosen again on the next use
     if (m_pszAppName) {
         m_strings.emplace_back(m_pszAppName);
         m_pszProfileName = m_strings.back().GetString();
@@ -143,8 +178,9 @@ CProfile& CWinApp::GetProfile()
 {
     if (m_profile.GetPath().IsEmpty()) {
         LPCTSTR app = m_pszAppName ? m_pszAppName : "Mirovel";
-        m_profile.SetPath(m_pszRegistryKey && *m_pszRegistryKey ? CProfile::RegistryPath(m_pszRegistryKey, app)
-                                                                : CProfile::DefaultPath(app));
+        m_profile.SetPath(m_pszRegistryKey && *m_pszRegistryKey
+                              ? CProfile::RegistryPath(m_pszRegistryKey, app)
+                              : CProfile::DefaultPath(app));
     }
     return m_profile;
 }
@@ -237,7 +273,10 @@ done:
     return m_nModalResult;
 }
 
-BOOL CWnd::ContinueModal() { return m_bInModalLoop; }
+BOOL CWnd::ContinueModal()
+{
+    return m_bInModalLoop;
+}
 
 void CWnd::EndModalLoop(int nResult)
 {

@@ -87,7 +87,7 @@ public:
 
 protected:
     std::vector<CDocTemplate*> m_templates;
-    std::deque<CString> m_strings;  // keeps texts the LPCTSTR members point at (addresses stay)
+    std::deque<CString> m_strings; // keeps texts the LPCTSTR members point at (addresses stay)
     CProfile m_profile;
 
     DECLARE_MESSAGE_MAP()

@@ -1,6 +1,8 @@
 // Windows: handles, creation, messages, painting, input, scrolling and modal loops.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/window/CmdTarget.h"
 #include "platform/window/Menu.h"
 
@@ -198,12 +200,20 @@ using LPNMHDR = NMHDR*;
 LRESULT MvCallWindowObject(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- the window -----------------------------------------------------------------------------
+class COleControlSite;
+struct GUID;
+// Ends the hosting begun by CWnd::CreateControl: the control goes, the object no longer stands for it.
+void MvReleaseControlSite(CWnd* pWnd);
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
     HWND m_hWnd = nullptr;
+    // Set while this object stands for a hosted control's window (CreateControl).
+    COleControlSite* m_pCtrlSite = nullptr;
 
     CWnd() = default;
+    explicit CWnd(HWND hWndPlace) : m_hWnd(hWndPlace) {}
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
@@ -219,10 +229,19 @@ public:
                         CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
     BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
                   int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
-    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                  const RECT& rect, CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
     virtual BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // A registered control made as a child window of the parent; this object then stands for the
+    // control's window and calls it by DISPID. The bodies live with the control-hosting layer.
+    BOOL CreateControl(const GUID& clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID);
+    BOOL CreateControl(LPCTSTR pszProgID, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, UINT nID);
+    // Throws the dispatch layer's exception when the call fails or there is no control.
+    void InvokeHelper(LONG dwDispID, WORD wFlags, USHORT vtRet, void* pvRet, const BYTE* pbParamInfo, ...);
+    COleControlSite* GetControlSite() const { return m_pCtrlSite; }
     // Called after the window is gone; windows that own themselves delete themselves here.
     virtual void PostNcDestroy();
 
@@ -254,6 +273,15 @@ public:
     void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE);
     BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
     BOOL SetWindowPos(HWND hWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+    BOOL SetWindowPos(std::nullptr_t, int x, int y, int cx, int cy, UINT nFlags)
+    {
+        return SetWindowPos(HWND_TOP, x, y, cx, cy, nFlags);
+    }
+    // The places in the z-order SetWindowPos takes as objects.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
     void GetClientRect(LPRECT lpRect) const;
     void GetWindowRect(LPRECT lpRect) const;
     void ClientToScreen(LPPOINT lpPoint) const;

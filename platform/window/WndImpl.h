@@ -36,7 +36,7 @@ struct SentItem {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     LRESULT result = 0;
-    bool done = false;  // guarded by the sender's queue mutex
+    bool done = false; // guarded by the sender's queue mutex
     std::shared_ptr<ThreadQueue> sender;
 };
 
@@ -54,12 +54,12 @@ struct ThreadQueue {
     std::mutex m;
     std::condition_variable cv;
     std::deque<MSG> posted;                         // posted and input messages, in order
-    std::deque<std::shared_ptr<SentItem>> incoming;  // sent from other threads
+    std::deque<std::shared_ptr<SentItem>> incoming; // sent from other threads
     std::vector<TimerRec> timers;
     bool quit = false;
     int quitCode = 0;
-    int handlingSent = 0;  // depth of running messages sent by other threads
-    MSG last{};             // the last message taken (GetMessageTime, GetMessagePos)
+    int handlingSent = 0; // depth of running messages sent by other threads
+    MSG last{};           // the last message taken (GetMessageTime, GetMessagePos)
 };
 
 std::shared_ptr<ThreadQueue> CurrentQueue();
@@ -82,16 +82,16 @@ struct WndRec {
     HWND owner = nullptr;
     std::string text;
     std::string className;
-    QWidget* outer = nullptr;   // the whole window: border, menu bar, scroll bars, client
-    QWidget* client = nullptr;  // the client area, showing the backing image
+    QWidget* outer = nullptr;  // the whole window: border, menu bar, scroll bars, client
+    QWidget* client = nullptr; // the client area, showing the backing image
     QScrollBar* bars[2] = {nullptr, nullptr};
     QMenuBar* menuBar = nullptr;
     HMENU menu = nullptr;
     HCURSOR classCursor = nullptr;
-    HBRUSH background = nullptr;  // null: the window colour; (HBRUSH)-1: none
+    HBRUSH background = nullptr; // null: the window colour; (HBRUSH)-1: none
     bool classDblClks = true;
     bool destroyed = false;
-    bool created = false;  // WM_CREATE has returned
+    bool created = false; // WM_CREATE has returned
     SCROLLINFO si[2]{};
     bool barShown[2] = {false, false};
     QSize lastClientSize{-1, -1};
@@ -120,7 +120,7 @@ bool IsGuiThread();
 // The thread that runs the toolkit (set when the application object is made).
 extern std::atomic<DWORD> g_guiTid;
 
-}  // namespace mvwin
+} // namespace mvwin
 
 namespace mvwin {
 
@@ -176,16 +176,16 @@ void ForgetWindowInput(HWND h);
 LPARAM RememberKeyText(const std::string& text, bool repeat, bool up);
 UINT KeyFlagsNow();
 
-}  // namespace mvwin
+} // namespace mvwin
 
 namespace mvwin {
 // Queues an input message (mouse moves in a row are merged, as the system does).
 void PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
 // Puts a message at the front of the calling thread's queue (characters made from a key).
 void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
-}  // namespace mvwin
+} // namespace mvwin
 
 namespace mvwin {
 // The client size the window would have without scroll bars, and the bars' thickness.
 SIZE ClientSizeWithoutBars(WndRec& w, SIZE* barExtent);
-}  // namespace mvwin
+} // namespace mvwin

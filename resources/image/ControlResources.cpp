@@ -5,10 +5,10 @@ namespace imageres {
 constexpr UINT kCutoutParamDialog = 275;
 constexpr UINT kWeightEdit = 350;
 constexpr UINT kSigmaEdit = 240;
-constexpr UINT kDialogStyle = 0x80C80000;  // popup, caption, system menu
-constexpr UINT kButtonStyle = 0x50010000;  // visible child tab stop
+constexpr UINT kDialogStyle = 0x80C80000; // popup, caption, system menu
+constexpr UINT kButtonStyle = 0x50010000; // visible child tab stop
 constexpr UINT kDefButtonStyle = 0x50010001;
-constexpr UINT kEditStyle = 0x50810080;    // bordered, auto-scrolled, tab stop
+constexpr UINT kEditStyle = 0x50810080; // bordered, auto-scrolled, tab stop
 constexpr UINT kStaticStyle = 0x50000000;
 } // namespace imageres
 
@@ -19,10 +19,12 @@ MV_RESOURCES(ImageControlStrings)
         {2, "KORVEN Image Property Page"},
         {100, "General"},
         {25143, "This is an invalid format file, fail to open it."},
-        {32886, "Cannot execute this operation:\nThe primary swap disk is full.\nWe suggest that you free some "
-                "space in your swap disk before continuing."},
-        {32877, "Cannot execute this operation: There is no enough free disk space.\nDelete one or more files "
-                "to save more disk space and then try again."},
+        {32886,
+         "Cannot execute this operation:\nThe primary swap disk is full.\nWe suggest that you free some "
+         "space in your swap disk before continuing."},
+        {32877,
+         "Cannot execute this operation: There is no enough free disk space.\nDelete one or more files "
+         "to save more disk space and then try again."},
     });
 }
 

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <random>
 #include <set>
@@ -435,6 +437,15 @@ TEST(CutoutEngine, PicturesOfOtherDepthsAreReadAsColour)
     }
     EXPECT_EQ(grey->m_pBits[0], 7);
     greyEngine.WaitPresegment();
+
+    // A preparation that fails leaves nobody waiting: the next one and the cut-outs go ahead.
+    CCutoutEngine fresh;
+    EXPECT_THROW(fresh.Presegment(grey.get()), CCutoutError);
+    auto waited = std::async(std::launch::async, [&] { fresh.WaitPresegment(); });
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(fresh.GetRegionCount(), 0);
+    copy = Copy(*picture);
+    EXPECT_TRUE(fresh.Cutout(copy.get(), fore.get(), back.get()));
     copy = Copy(*picture);
     EXPECT_TRUE(greyEngine.Cutout(copy.get(), fore.get(), back.get()));
 }

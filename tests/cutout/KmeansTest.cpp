@@ -123,6 +123,15 @@ TEST(Kmeans, LloydStepMovesCentresToCentroidsAndLeavesEmptyOnes)
     EXPECT_DOUBLE_EQ(stats.CenterAt(1)[0], 12);
     EXPECT_DOUBLE_EQ(stats.CenterAt(2)[0], 1000);
     EXPECT_DOUBLE_EQ(stats.TotalDistortion(true), 1 + 1 + 4 + 4);
+
+    // At the centroids nothing moves, and the statistics stay those of a fresh pass.
+    stats.MoveToCentroids();
+    EXPECT_TRUE(stats.Valid());
+    const double kept = stats.TotalDistortion(false);
+    stats.ComputeDistortion();
+    EXPECT_EQ(stats.TotalDistortion(false), kept);
+    EXPECT_EQ(stats.Weight(0), 2);
+    EXPECT_EQ(stats.Weight(1), 2);
 }
 
 TEST(Kmeans, StageBoundFollowsTheRule)

@@ -125,7 +125,8 @@ TEST_F(ImageControl, ThePainterFollowsActivationAngleFrameFlatnessAndAlpha)
     const Case cases[] = {
         {FALSE, 0.0, FALSE, FALSE, TRUE, FALSE, P::Plain},
         {FALSE, 0.3, FALSE, FALSE, TRUE, FALSE, P::Transformed},
-        {FALSE, 1.5707963705062866, FALSE, FALSE, TRUE, FALSE, P::Transformed}, // a quarter turn is a rotation
+        {FALSE, 1.5707963705062866, FALSE, FALSE, TRUE, FALSE,
+         P::Transformed}, // a quarter turn is a rotation
         {FALSE, 0.0, TRUE, FALSE, TRUE, FALSE, P::Transformed},
         {FALSE, 0.0, FALSE, TRUE, TRUE, FALSE, P::Transformed},
         {FALSE, 0.0, FALSE, FALSE, TRUE, TRUE, P::Transformed},
@@ -133,8 +134,8 @@ TEST_F(ImageControl, ThePainterFollowsActivationAngleFrameFlatnessAndAlpha)
         {TRUE, 0.3, TRUE, TRUE, TRUE, TRUE, P::Plain},     // while UI-active, always plain
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.uiActive << " " << c.angle << " " << c.frame << " " << c.flat << " "
-                                        << c.alphaRender << " " << c.hasAlpha);
+        SCOPED_TRACE(testing::Message() << c.uiActive << " " << c.angle << " " << c.frame << " " << c.flat
+                                        << " " << c.alphaRender << " " << c.hasAlpha);
         m_ctl->m_bCtrlUIActive = c.uiActive;
         m_ctl->SetRotateAngle(c.angle);
         m_ctl->m_pDoc->m_bFrame = c.frame;
@@ -260,10 +261,10 @@ TEST_F(ImageControl, DoEffectWithoutAPictureTouchesNothingAndOutOfTableIndexesAr
         SHORT type, index, action, expected;
     };
     const Case cases[] = {
-        {2, 24, 0, 0},  {2, -1, 0, 0},  {3, 12, 0, 0},  {7, 6, 0, 0},   {11, 6, 0, 0}, // past the tables
-        {2, 23, 0, 1},  {3, 11, 0, 1},  {10, 3, 0, 1},  {13, 0, 0, 1},  {-1, 0, 0, 1}, // in range, or no effect
-        {4, 2, 1, 1},   {5, 0, 1, 1},   {10, 0, 1, 1},  {14, 0, 1, 1},                 // no dialog of their own
-        {0, 0, 1, 0},   {2, 30, 1, 0},  {6, 0, 2, 0},   {5, 0, 2, 1},   {0, 0, 7, 1},  // dialogs not run yet
+        {2, 24, 0, 0}, {2, -1, 0, 0}, {3, 12, 0, 0}, {7, 6, 0, 0},  {11, 6, 0, 0}, // past the tables
+        {2, 23, 0, 1}, {3, 11, 0, 1}, {10, 3, 0, 1}, {13, 0, 0, 1}, {-1, 0, 0, 1}, // in range, or no effect
+        {4, 2, 1, 1},  {5, 0, 1, 1},  {10, 0, 1, 1}, {14, 0, 1, 1},                // no dialog of their own
+        {0, 0, 1, 0},  {2, 30, 1, 0}, {6, 0, 2, 0},  {5, 0, 2, 1},  {0, 0, 7, 1},  // dialogs not run yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, m_ctl->DoEffect(c.type, c.index, c.action))
@@ -353,6 +354,10 @@ TEST_F(ImageControl, AResourceLibrarySharedByControlsStaysWhileOneOfThemHoldsIt)
     }
     // Without any library the control still has its own texts.
     EXPECT_STREQ("This is an invalid format file, fail to open it.", m_ctl->LoadControlString(25143));
+    // A path that does not load leaves the control running on those texts.
+    EXPECT_TRUE(m_ctl->SetLanguageDllName((m_dir + "/none/Image.dll").c_str()));
+    EXPECT_EQ(nullptr, m_ctl->m_hResource);
+    EXPECT_STREQ("KORVEN Image Control", m_ctl->LoadControlString(1));
 }
 
 TEST_F(ImageControl, UiActivationTakesTheModesAndDeactivationOfAModifiedControlForcesARedraw)

@@ -45,7 +45,8 @@ struct Row {
     std::function<VARIANT(COleDispatchDriver&)> call;
 };
 
-template <typename... A> std::function<VARIANT(COleDispatchDriver&)> Call(DISPID id, const char* params, A... args)
+template <typename... A>
+std::function<VARIANT(COleDispatchDriver&)> Call(DISPID id, const char* params, A... args)
 {
     return [=](COleDispatchDriver& d) {
         VARIANT v;
@@ -60,7 +61,8 @@ TEST_F(ImageObject, EveryMethodAnswersItsDispidWithItsTypesAndAnEmptyResultWitho
     LONG a = 7, b = 8, c = 9, e = 10;
     RECT rc = {1, 2, 3, 4};
     const std::vector<Row> rows = {
-        {ic::DISPID_CallMenuCom, VT_I8, Call(ic::DISPID_CallMenuCom, VTS_I4 VTS_I4 VTS_I4 VTS_I4, 32, 0, 0, 0)},
+        {ic::DISPID_CallMenuCom, VT_I8,
+         Call(ic::DISPID_CallMenuCom, VTS_I4 VTS_I4 VTS_I4 VTS_I4, 32, 0, 0, 0)},
         {ic::DISPID_GetImageFile, VT_BSTR, Call(ic::DISPID_GetImageFile, VTS_NONE)},
         {ic::DISPID_GetDibPointer, VT_I8, Call(ic::DISPID_GetDibPointer, VTS_NONE)},
         {ic::DISPID_ExploreFile, VT_BOOL, Call(ic::DISPID_ExploreFile, VTS_BSTR, "/tmp/x.jpg")},
@@ -69,28 +71,34 @@ TEST_F(ImageObject, EveryMethodAnswersItsDispidWithItsTypesAndAnEmptyResultWitho
               reinterpret_cast<LONG_PTR>(&rc), reinterpret_cast<LONG_PTR>(&rc), 0.5, 1)},
         {ic::DISPID_SetRotateAngle, VT_EMPTY, Call(ic::DISPID_SetRotateAngle, VTS_R8, 0.25)},
         {ic::DISPID_SetZoomRate, VT_EMPTY, Call(ic::DISPID_SetZoomRate, VTS_R4, 1.5)},
-        {ic::DISPID_GetCRgnPointer, VT_I8, Call(ic::DISPID_GetCRgnPointer, VTS_PTR, reinterpret_cast<LONG_PTR>(&rc))},
+        {ic::DISPID_GetCRgnPointer, VT_I8,
+         Call(ic::DISPID_GetCRgnPointer, VTS_PTR, reinterpret_cast<LONG_PTR>(&rc))},
         {ic::DISPID_SetSrcRectSize, VT_EMPTY, Call(ic::DISPID_SetSrcRectSize, VTS_I4 VTS_I4, -30, 40)},
         {ic::DISPID_GetSaveSize, VT_I4, Call(ic::DISPID_GetSaveSize, VTS_NONE)},
         {ic::DISPID_GetStickFile, VT_BSTR, Call(ic::DISPID_GetStickFile, VTS_NONE)},
         {ic::DISPID_IsTransparent, VT_BOOL, Call(ic::DISPID_IsTransparent, VTS_NONE)},
         {ic::DISPID_SetCompressMode, VT_EMPTY, Call(ic::DISPID_SetCompressMode, VTS_I4, 2)},
         {ic::DISPID_SetDrawDCType, VT_EMPTY, Call(ic::DISPID_SetDrawDCType, VTS_BSTR, "")},
-        {ic::DISPID_SetSaveForEmail, VT_EMPTY, Call(ic::DISPID_SetSaveForEmail, VTS_I4 VTS_I4 VTS_I4, 1, 2, 3)},
+        {ic::DISPID_SetSaveForEmail, VT_EMPTY,
+         Call(ic::DISPID_SetSaveForEmail, VTS_I4 VTS_I4 VTS_I4, 1, 2, 3)},
         {ic::DISPID_SetViewStatus, VT_EMPTY, Call(ic::DISPID_SetViewStatus, VTS_I4, 1)},
         {ic::DISPID_SetTransformID, VT_EMPTY, Call(ic::DISPID_SetTransformID, VTS_I4, 0x8046)},
         {ic::DISPID_InitImageEffect, VT_I4,
-         Call(ic::DISPID_InitImageEffect, VTS_I2 VTS_PTR VTS_PTR VTS_PTR, 1, LONG_PTR(0), LONG_PTR(0), LONG_PTR(0))},
+         Call(ic::DISPID_InitImageEffect, VTS_I2 VTS_PTR VTS_PTR VTS_PTR, 1, LONG_PTR(0), LONG_PTR(0),
+              LONG_PTR(0))},
         {ic::DISPID_DoEffect, VT_I2, Call(ic::DISPID_DoEffect, VTS_I2 VTS_I2 VTS_I2, 3, 2, 0)},
         {ic::DISPID_GetImageSize, VT_EMPTY, Call(ic::DISPID_GetImageSize, VTS_PI4 VTS_PI4, &a, &b)},
-        {ic::DISPID_MovePosition, VT_EMPTY, Call(ic::DISPID_MovePosition, VTS_I4 VTS_I4 VTS_I4 VTS_I4, 1, 2, 3, 4)},
-        {ic::DISPID_GetSelRect, VT_I2, Call(ic::DISPID_GetSelRect, VTS_PI4 VTS_PI4 VTS_PI4 VTS_PI4, &a, &b, &c, &e)},
+        {ic::DISPID_MovePosition, VT_EMPTY,
+         Call(ic::DISPID_MovePosition, VTS_I4 VTS_I4 VTS_I4 VTS_I4, 1, 2, 3, 4)},
+        {ic::DISPID_GetSelRect, VT_I2,
+         Call(ic::DISPID_GetSelRect, VTS_PI4 VTS_PI4 VTS_PI4 VTS_PI4, &a, &b, &c, &e)},
         {ic::DISPID_ChangeImage, VT_EMPTY, Call(ic::DISPID_ChangeImage, VTS_BSTR, "none.bmp")},
         {ic::DISPID_RotateImage, VT_EMPTY, Call(ic::DISPID_RotateImage, VTS_R8, 1.0)},
         {ic::DISPID_MergeImage, VT_BOOL,
-         Call(ic::DISPID_MergeImage, VTS_BSTR VTS_PTR VTS_PTR VTS_PTR VTS_R8 VTS_BSTR VTS_PTR, "a.bmp", LONG_PTR(0),
-              LONG_PTR(0), LONG_PTR(0), 0.0, "b.bmp", LONG_PTR(0))},
-        {ic::DISPID_SetBlendFile, VT_EMPTY, Call(ic::DISPID_SetBlendFile, VTS_PTR VTS_PTR, LONG_PTR(0), LONG_PTR(0))},
+         Call(ic::DISPID_MergeImage, VTS_BSTR VTS_PTR VTS_PTR VTS_PTR VTS_R8 VTS_BSTR VTS_PTR, "a.bmp",
+              LONG_PTR(0), LONG_PTR(0), LONG_PTR(0), 0.0, "b.bmp", LONG_PTR(0))},
+        {ic::DISPID_SetBlendFile, VT_EMPTY,
+         Call(ic::DISPID_SetBlendFile, VTS_PTR VTS_PTR, LONG_PTR(0), LONG_PTR(0))},
         {ic::DISPID_HasOutLine, VT_BOOL, Call(ic::DISPID_HasOutLine, VTS_NONE)},
         {ic::DISPID_GetBlend, VT_I8, Call(ic::DISPID_GetBlend, VTS_NONE)},
         {ic::DISPID_ImageAboutBox, VT_EMPTY, Call(ic::DISPID_ImageAboutBox, VTS_NONE)},
@@ -153,14 +161,14 @@ TEST_F(ImageObject, ArgumentsOfTheWrongTypeOrCountAreRefusedWithoutACall)
     VARIANT result;
     VariantInit(&result);
     UINT argErr = 99;
-    EXPECT_EQ(DISP_E_TYPEMISMATCH,
-              m_ctl->Invoke(ic::DISPID_CallMenuCom, IID_NULL, 0, DISPATCH_METHOD, &dp, &result, nullptr, &argErr));
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, m_ctl->Invoke(ic::DISPID_CallMenuCom, IID_NULL, 0, DISPATCH_METHOD, &dp,
+                                                 &result, nullptr, &argErr));
     EXPECT_EQ(3u, argErr);
     VariantClear(&args[3]);
 
     DISPPARAMS three = {args, nullptr, 3, 0};
-    EXPECT_EQ(DISP_E_BADPARAMCOUNT,
-              m_ctl->Invoke(ic::DISPID_CallMenuCom, IID_NULL, 0, DISPATCH_METHOD, &three, &result, nullptr, &argErr));
+    EXPECT_EQ(DISP_E_BADPARAMCOUNT, m_ctl->Invoke(ic::DISPID_CallMenuCom, IID_NULL, 0, DISPATCH_METHOD,
+                                                  &three, &result, nullptr, &argErr));
     EXPECT_EQ(DISP_E_MEMBERNOTFOUND,
               m_ctl->Invoke(31, IID_NULL, 0, DISPATCH_METHOD, &three, &result, nullptr, &argErr));
 }

@@ -29,7 +29,8 @@ TEST(ImageModuleRegistration, RegistersTheControlClassUnderItsProgIDAndUnregiste
     EXPECT_STREQ("Apartment", reg.strThreadingModel);
     EXPECT_EQ(0x30091u, reg.dwMiscStatus);
     EXPECT_EQ(ic::LIBID_IMAGELib, reg.typeLib);
-    EXPECT_EQ(fs::weakly_canonical(imagetest::StagedModule()), fs::weakly_canonical(reg.strModulePath.GetString()));
+    EXPECT_EQ(fs::weakly_canonical(imagetest::StagedModule()),
+              fs::weakly_canonical(reg.strModulePath.GetString()));
     CLSID byProgID = GUID_NULL;
     ASSERT_EQ(S_OK, CLSIDFromProgID(ic::kImageProgID, &byProgID));
     EXPECT_EQ(ic::CLSID_Image, byProgID);
@@ -47,7 +48,8 @@ public:
     {
         static const BYTE p[] = VTS_BSTR VTS_BOOL VTS_BOOL;
         BOOL r = FALSE;
-        m_d.InvokeHelper(ic::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &r, p, file.c_str(), delInside, frame);
+        m_d.InvokeHelper(ic::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &r, p, file.c_str(), delInside,
+                         frame);
         return r;
     }
     CSize GetImageSize()
@@ -100,7 +102,8 @@ protected:
         ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr,
                                      nullptr));
         m_view = new ViewForItems;
-        ASSERT_TRUE(m_view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 380, 260), &m_frame, 1));
+        ASSERT_TRUE(
+            m_view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 380, 260), &m_frame, 1));
         ASSERT_TRUE(m_doc.OnNewDocument());
         m_dir = mvtest::MakeTempDir("module");
         MvSetModalHook([this](MvModalQuestion& q) {
@@ -160,9 +163,8 @@ TEST_F(ImageInContainer, AnEmbeddedControlLoadsAPictureAndAnswersWithItsSizeAndF
 TEST_F(ImageInContainer, ExploreFileWritesAJpegAtQuality75WithTheAlphaCompanion)
 {
     const std::string pic = m_dir + "/grad.bmp";
-    ASSERT_TRUE(imagetest::WritePicture(pic, 64, 48, 24, [](int x, int y) {
-        return RGB(x * 4, y * 5, (x * y) % 256);
-    }));
+    ASSERT_TRUE(imagetest::WritePicture(pic, 64, 48, 24,
+                                        [](int x, int y) { return RGB(x * 4, y * 5, (x * y) % 256); }));
     ASSERT_TRUE(imagetest::WriteAlpha(ConRgnFileName(pic.c_str()).GetString(), 64, 48,
                                       [](int x, int) { return static_cast<BYTE>(x < 32 ? 255 : 0); }));
     COleClientItem* item = NewItem();
@@ -184,6 +186,13 @@ TEST_F(ImageInContainer, ExploreFileWritesAJpegAtQuality75WithTheAlphaCompanion)
     // The alpha travels beside it.
     EXPECT_EQ(mvtest::ReadFile(ConRgnFileName(pic.c_str()).GetString()),
               mvtest::ReadFile(ConRgnFileName(out.c_str()).GetString()));
+
+    // A picture without alpha exported over that file leaves no alpha beside it.
+    const std::string plain = m_dir + "/plain.bmp";
+    ASSERT_TRUE(imagetest::WriteSolid(plain, 16, 16, RGB(1, 2, 3)));
+    ASSERT_TRUE(ctl.InitImageOcx(plain));
+    ASSERT_TRUE(ctl.ExploreFile(out));
+    EXPECT_FALSE(fs::exists(ConRgnFileName(out.c_str()).GetString()));
 
     // A name of no known type, and a folder that cannot take the file, are refused.
     EXPECT_FALSE(ctl.ExploreFile(m_dir + "/out.xyz"));
@@ -228,17 +237,17 @@ protected:
 TEST_F(ImageAsChild, AChildControlByClassIdShowsItsPicture)
 {
     const std::string pic = m_dir + "/halves.bmp";
-    ASSERT_TRUE(imagetest::WritePicture(pic, 80, 60, 24, [](int x, int) {
-        return x < 40 ? RGB(0, 0, 220) : RGB(0, 200, 0);
-    }));
+    ASSERT_TRUE(imagetest::WritePicture(pic, 80, 60, 24,
+                                        [](int x, int) { return x < 40 ? RGB(0, 0, 220) : RGB(0, 200, 0); }));
     COleControlSite site(&m_pane);
-    ASSERT_EQ(S_OK, site.CreateControl(ic::CLSID_Image, "image", WS_CHILD | WS_VISIBLE, CRect(10, 10, 170, 130),
-                                       2001));
+    ASSERT_EQ(S_OK, site.CreateControl(ic::CLSID_Image, "image", WS_CHILD | WS_VISIBLE,
+                                       CRect(10, 10, 170, 130), 2001));
     CWnd* wnd = m_pane.GetDlgItem(2001);
     ASSERT_NE(nullptr, wnd);
     static const BYTE init[] = VTS_BSTR VTS_BOOL VTS_BOOL;
     BOOL ok = FALSE;
-    site.InvokeHelper(ic::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &ok, init, pic.c_str(), FALSE, FALSE);
+    site.InvokeHelper(ic::DISPID_InitImageOcx, DISPATCH_METHOD, VT_BOOL, &ok, init, pic.c_str(), FALSE,
+                      FALSE);
     ASSERT_TRUE(ok);
     wnd->UpdateWindow();
     {
@@ -248,7 +257,8 @@ TEST_F(ImageAsChild, AChildControlByClassIdShowsItsPicture)
     }
     static const BYTE codes[] = VTS_I4 VTS_I4 VTS_I4 VTS_I4;
     LONG r = 0;
-    site.InvokeHelper(ic::DISPID_CallMenuCom, DISPATCH_METHOD, VT_I4, &r, codes, ic::CMD_GET_TOLERANCE, 0, 0, 0);
+    site.InvokeHelper(ic::DISPID_CallMenuCom, DISPATCH_METHOD, VT_I4, &r, codes, ic::CMD_GET_TOLERANCE, 0, 0,
+                      0);
     EXPECT_EQ(40, r);
     site.DestroyControl();
     EXPECT_EQ(nullptr, m_pane.GetDlgItem(2001));

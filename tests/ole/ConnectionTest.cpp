@@ -9,43 +9,6 @@ namespace {
 using namespace testctl;
 using oletest::RecordingSink;
 
-// The container's search: the first implemented type flagged default and source, not restricted.
-HRESULT FindDefaultSource(IUnknown* control, IID* out)
-{
-    CInterfacePtr<IProvideClassInfo> pci;
-    HRESULT hr = control->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci));
-    if (FAILED(hr))
-        return hr;
-    CInterfacePtr<ITypeInfo> coclass;
-    if (FAILED(hr = pci->GetClassInfo(&coclass)))
-        return hr;
-    TYPEATTR* attr = nullptr;
-    if (FAILED(hr = coclass->GetTypeAttr(&attr)))
-        return hr;
-    hr = E_FAIL;
-    for (UINT i = 0; i < attr->cImplTypes; ++i) {
-        INT flags = 0;
-        if (FAILED(coclass->GetImplTypeFlags(i, &flags)))
-            continue;
-        if ((flags & 7) != (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE))
-            continue;
-        HREFTYPE ref = 0;
-        CInterfacePtr<ITypeInfo> source;
-        if (SUCCEEDED(coclass->GetRefTypeOfImplType(i, &ref)) &&
-            SUCCEEDED(coclass->GetRefTypeInfo(ref, &source))) {
-            TYPEATTR* sattr = nullptr;
-            if (SUCCEEDED(source->GetTypeAttr(&sattr))) {
-                *out = sattr->guid;
-                source->ReleaseTypeAttr(sattr);
-                hr = S_OK;
-            }
-        }
-        break;
-    }
-    coclass->ReleaseTypeAttr(attr);
-    return hr;
-}
-
 class Events : public oletest::RegisteredModule {
 protected:
     void SetUp() override
@@ -53,7 +16,7 @@ protected:
         oletest::RegisteredModule::SetUp();
         ASSERT_TRUE(m_ctl.CreateDispatch(kProgID));
         IID source = GUID_NULL;
-        ASSERT_EQ(S_OK, FindDefaultSource(m_ctl.m_lpDispatch, &source));
+        ASSERT_EQ(S_OK, AfxOleGetDefaultSourceIID(m_ctl.m_lpDispatch, &source));
         ASSERT_EQ(IID_DTestCtlEvents, source);
         CInterfacePtr<IConnectionPointContainer> cpc;
         ASSERT_EQ(S_OK, m_ctl.m_lpDispatch->QueryInterface(IID_IConnectionPointContainer,
@@ -172,6 +135,32 @@ TEST_F(Events, ASinkWithoutTheEventInterfaceCannotConnect)
     EXPECT_EQ(IID_DTestCtlEvents, iid);
 }
 
+// An object that only gives class information.
+class ClassInfoOnly : public COleObjectRoot, public IProvideClassInfo {
+public:
+    explicit ClassInfoOnly(std::vector<OLE_IMPLTYPE> types) : m_types(std::move(types)) {}
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IProvideClassInfo) {
+            *ppv = static_cast<IProvideClassInfo*>(this);
+            InternalAddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    ULONG AddRef() override { return InternalAddRef(); }
+    ULONG Release() override { return InternalRelease(); }
+    HRESULT GetClassInfo(ITypeInfo** ppTI) override
+    {
+        return AfxOleCreateCoclassTypeInfo(CLSID_TestCtl, m_types, ppTI);
+    }
+
+private:
+    std::vector<OLE_IMPLTYPE> m_types;
+};
+
 TEST(TypeInfo, OnlyADefaultUnrestrictedSourceCounts)
 {
     const IID a = {1, 0, 0, {0}}, b = {2, 0, 0, {0}}, c = {3, 0, 0, {0}};
@@ -187,40 +176,36 @@ TEST(TypeInfo, OnlyADefaultUnrestrictedSourceCounts)
          E_FAIL,
          GUID_NULL},
         {{{a, IMPLTYPEFLAG_FSOURCE}, {c, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}}, S_OK, c},
+        {{}, E_FAIL, GUID_NULL},
     };
     for (const auto& cs : cases) {
-        ITypeInfo* ti = nullptr;
-        ASSERT_EQ(S_OK, AfxOleCreateCoclassTypeInfo(CLSID_TestCtl, cs.types, &ti));
-        TYPEATTR* attr = nullptr;
-        ASSERT_EQ(S_OK, ti->GetTypeAttr(&attr));
-        EXPECT_EQ(TKIND_COCLASS, attr->typekind);
-        EXPECT_EQ(CLSID_TestCtl, attr->guid);
+        auto* obj = new ClassInfoOnly(cs.types);
         IID found = GUID_NULL;
-        HRESULT hr = E_FAIL;
-        for (UINT i = 0; i < attr->cImplTypes; ++i) {
-            INT flags = 0;
-            ti->GetImplTypeFlags(i, &flags);
-            if ((flags & 7) == 3) {
-                HREFTYPE ref;
-                ITypeInfo* src = nullptr;
-                ti->GetRefTypeOfImplType(i, &ref);
-                ASSERT_EQ(S_OK, ti->GetRefTypeInfo(ref, &src));
-                TYPEATTR* sa = nullptr;
-                src->GetTypeAttr(&sa);
-                found = sa->guid;
-                src->ReleaseTypeAttr(sa);
-                src->Release();
-                hr = S_OK;
-                break;
-            }
-        }
-        INT flags = 0;
-        EXPECT_EQ(TYPE_E_ELEMENTNOTFOUND, ti->GetImplTypeFlags(attr->cImplTypes, &flags));
-        ti->ReleaseTypeAttr(attr);
-        ti->Release();
-        EXPECT_EQ(cs.hr, hr);
+        EXPECT_EQ(cs.hr, AfxOleGetDefaultSourceIID(obj, &found));
         EXPECT_EQ(cs.found, found);
+        obj->Release();
     }
+    // An object without class information.
+    auto* sink = new oletest::RecordingSink(IID_DTestCtlEvents);
+    IID found = GUID_NULL;
+    EXPECT_EQ(E_NOINTERFACE, AfxOleGetDefaultSourceIID(sink, &found));
+    sink->Release();
+
+    // The type description itself answers out-of-range indexes with an error.
+    ITypeInfo* ti = nullptr;
+    ASSERT_EQ(S_OK, AfxOleCreateCoclassTypeInfo(CLSID_TestCtl, {{a, IMPLTYPEFLAG_FDEFAULT}}, &ti));
+    TYPEATTR* attr = nullptr;
+    ASSERT_EQ(S_OK, ti->GetTypeAttr(&attr));
+    EXPECT_EQ(TKIND_COCLASS, attr->typekind);
+    EXPECT_EQ(CLSID_TestCtl, attr->guid);
+    INT flags = 0;
+    HREFTYPE ref = 0;
+    ITypeInfo* none = nullptr;
+    EXPECT_EQ(TYPE_E_ELEMENTNOTFOUND, ti->GetImplTypeFlags(attr->cImplTypes, &flags));
+    EXPECT_EQ(TYPE_E_ELEMENTNOTFOUND, ti->GetRefTypeOfImplType(attr->cImplTypes, &ref));
+    EXPECT_EQ(TYPE_E_ELEMENTNOTFOUND, ti->GetRefTypeInfo(7, &none));
+    ti->ReleaseTypeAttr(attr);
+    ti->Release();
 }
 
 } // namespace

@@ -222,32 +222,8 @@ TEST_F(Host, AnEventFiredInsideAMethodReachesTheItemsSinkBeforeTheCallReturns)
 {
     CTestItem* item = NewItem();
     // The container's search for the default source interface, on the control it hosts.
-    IProvideClassInfo* pci = nullptr;
-    ASSERT_EQ(S_OK, item->m_lpObject->QueryInterface(IID_IProvideClassInfo, reinterpret_cast<void**>(&pci)));
-    ITypeInfo* coclass = nullptr;
-    ASSERT_EQ(S_OK, pci->GetClassInfo(&coclass));
-    TYPEATTR* attr = nullptr;
-    ASSERT_EQ(S_OK, coclass->GetTypeAttr(&attr));
     IID source = GUID_NULL;
-    for (UINT i = 0; i < attr->cImplTypes; ++i) {
-        INT flags = 0;
-        coclass->GetImplTypeFlags(i, &flags);
-        if ((flags & 7) == 3) {
-            HREFTYPE ref;
-            ITypeInfo* ti = nullptr;
-            coclass->GetRefTypeOfImplType(i, &ref);
-            ASSERT_EQ(S_OK, coclass->GetRefTypeInfo(ref, &ti));
-            TYPEATTR* a = nullptr;
-            ti->GetTypeAttr(&a);
-            source = a->guid;
-            ti->ReleaseTypeAttr(a);
-            ti->Release();
-            break;
-        }
-    }
-    coclass->ReleaseTypeAttr(attr);
-    coclass->Release();
-    pci->Release();
+    ASSERT_EQ(S_OK, AfxOleGetDefaultSourceIID(item->m_lpObject, &source));
     ASSERT_EQ(ocx::IID_DTestOcxEvents, source);
 
     IConnectionPointContainer* cpc = nullptr;
@@ -658,6 +634,122 @@ TEST_F(Host, ReleasingAnItemThatIsUIActiveClosesItFirst)
     EXPECT_TRUE(item->IsBlank());
     EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
     item->Delete();
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// A dialog-like window that hears its controls' events through an event sink map.
+class CEventDialog : public CWnd {
+public:
+    std::vector<std::pair<UINT, DISPID>> heard;
+    LONG colorSeen = -1;
+    COleControlSite* site = nullptr;
+
+protected:
+    void OnOperationA()
+    {
+        heard.push_back({1001, ocx::DISPID_Operation});
+        // The handler runs inside the control's call: the old colour is still there.
+        site->InvokeHelper(ocx::DISPID_GetColor, DISPATCH_METHOD, VT_I4, &colorSeen, nullptr);
+    }
+    void OnOperationB() { heard.push_back({1002, ocx::DISPID_Operation}); }
+
+    DECLARE_EVENTSINK_MAP()
+};
+
+// clang-format off
+BEGIN_EVENTSINK_MAP(CEventDialog, CWnd)
+    ON_EVENT(CEventDialog, 1001, ocx::DISPID_Operation, OnOperationA, VTS_NONE)
+    ON_EVENT(CEventDialog, 1002, ocx::DISPID_Operation, OnOperationB, VTS_NONE)
+END_EVENTSINK_MAP()
+// clang-format on
+
+TEST_F(Host, EventsOfControlsOnADialogReachTheHandlersOfItsEventSinkMap)
+{
+    CEventDialog dlg;
+    ASSERT_TRUE(
+        dlg.CreateEx(0, nullptr, "events", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    {
+        COleControlSite a(&dlg), b(&dlg);
+        dlg.site = &a;
+        ASSERT_EQ(S_OK, a.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(0, 0, 40, 20), 1001));
+        ASSERT_EQ(S_OK, b.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(50, 0, 90, 20), 1002));
+        static const BYTE oneLong[] = VTS_I4;
+        a.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(5, 6, 7));
+        b.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(8, 9, 10));
+        ASSERT_EQ(2u, dlg.heard.size());
+        EXPECT_EQ(1001u, dlg.heard[0].first);
+        EXPECT_EQ(1002u, dlg.heard[1].first);
+        EXPECT_EQ(static_cast<LONG>(RGB(0, 0, 255)), dlg.colorSeen);
+
+        // A control that is gone sends nothing; the other still reaches its handler.
+        a.DestroyControl();
+        b.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(1, 1, 1));
+        EXPECT_EQ(3u, dlg.heard.size());
+    }
+    // A window without an event sink map ignores the events of its controls.
+    COleControlSite plain(&m_frame);
+    ASSERT_EQ(S_OK, plain.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                        CRect(0, 0, 10, 10), 1001));
+    static const BYTE oneLong[] = VTS_I4;
+    plain.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(2, 2, 2));
+    EXPECT_EQ(3u, dlg.heard.size());
+    plain.DestroyControl();
+    dlg.DestroyWindow();
+}
+
+} // namespace controltest
+
+namespace controltest {
+
+// A plain window object made into a hosted control, as the editor's control wrappers do it.
+TEST_F(Dialog, AWindowObjectStandsForTheControlItCreated)
+{
+    CWnd byId;
+    auto byName = std::make_unique<CWnd>();
+    ASSERT_TRUE(byId.CreateControl(ocx::CLSID_TestOcx, "by id", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40),
+                                   &m_dlg, 2001));
+    ASSERT_TRUE(byName->CreateControl(ocx::kProgID, "by name", WS_CHILD | WS_VISIBLE,
+                                     CRect(100, 10, 150, 40), &m_dlg, 2002));
+    EXPECT_EQ(m_dlg.GetDlgItem(2001)->GetSafeHwnd(), byId.GetSafeHwnd());
+    EXPECT_EQ(m_dlg.GetDlgItem(2002)->GetSafeHwnd(), byName->GetSafeHwnd());
+    EXPECT_FALSE(byId.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &m_dlg, 2003));
+
+    static const BYTE oneLong[] = VTS_I4;
+    byId.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(10, 200, 30));
+    byId.UpdateWindow();
+    {
+        CClientDC dc(m_dlg.GetDlgItem(2001));
+        EXPECT_EQ(RGB(10, 200, 30), dc.GetPixel(3, 3));
+    }
+
+    EXPECT_TRUE(byId.DestroyWindow());
+    EXPECT_EQ(nullptr, byId.GetSafeHwnd());
+    EXPECT_EQ(nullptr, m_dlg.GetDlgItem(2001));
+    try {
+        byId.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, 0);
+        ADD_FAILURE() << "a call after the control went";
+    } catch (COleException* e) {
+        e->Delete();
+    }
+    // The other one goes with its object.
+    HWND other = byName->GetSafeHwnd();
+    byName.reset();
+    EXPECT_FALSE(::IsWindow(other));
+}
+
+TEST_F(Dialog, AnUnknownClassOrNameCreatesNoControl)
+{
+    CWnd w;
+    const CLSID nobody = {0x03030303, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_FALSE(w.CreateControl(nobody, nullptr, WS_CHILD, CRect(0, 0, 5, 5), &m_dlg, 7));
+    EXPECT_FALSE(w.CreateControl("No.Such.Control", nullptr, WS_CHILD, CRect(0, 0, 5, 5), &m_dlg, 7));
+    EXPECT_EQ(nullptr, w.GetSafeHwnd());
+    EXPECT_EQ(nullptr, m_dlg.GetWindow(GW_CHILD));
 }
 
 } // namespace controltest

@@ -1,6 +1,7 @@
 // The application's loop, idle work, modal loops and message boxes.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "tests/window/WindowTestSupport.h"
@@ -34,7 +35,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(WinApp, IdleRunsOnlyOnceTheQueueIsEmpty)
 {
@@ -135,8 +136,48 @@ TEST(MessageBoxes, TheHookAnswersAndSeesTheQuestion)
     struct Case {
         UINT type;
         int answer;
-    } cases[] = {{MB_OK, IDOK}, {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
-                 {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_RETRYCANCEL, IDRETRY}};
+    } cases[] = {{MB_OK, IDOK},
+                 {MB_YESNO, IDYES},
+                 {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                 {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+                 {MB_RETRYCANCEL, IDRETRY}};
     for (auto& c : cases)
         EXPECT_EQ(AfxMessageBox("question", c.type), c.answer) << std::hex << c.type;
+}
+
+namespace {
+
+constexpr UINT kThreadJob = WM_APP + 7;
+
+class CThreadMsgApp : public CWinApp {
+public:
+    CThreadMsgApp() : CWinApp("ThreadMsg") {}
+    std::vector<WPARAM> jobs;
+
+protected:
+    void OnJob(WPARAM wp, LPARAM)
+    {
+        jobs.push_back(wp);
+        if (wp == 2)
+            PostQuitMessage(0);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThreadMsgApp, CWinApp)
+ON_THREAD_MESSAGE(kThreadJob, &CThreadMsgApp::OnJob)
+END_MESSAGE_MAP()
+
+} // namespace
+
+TEST(WinApp, MessagesToTheThreadReachTheApplicationsMap)
+{
+    CThreadMsgApp app;
+    DWORD tid = app.m_nThreadID;
+    std::thread worker([tid] {
+        PostThreadMessage(tid, kThreadJob, 1, 0);
+        PostThreadMessage(tid, kThreadJob, 2, 0);
+    });
+    worker.join();
+    app.Run();
+    EXPECT_EQ(app.jobs, (std::vector<WPARAM>{1, 2}));
 }

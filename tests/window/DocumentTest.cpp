@@ -66,7 +66,7 @@ public:
     CDocApp() : CWinApp("DocTest") {}
 };
 
-}  // namespace
+} // namespace
 
 TEST(Document, SavesAndOpensThroughItsSerialize)
 {
@@ -107,7 +107,8 @@ TEST(Document, AFailedSaveLeavesTheEarlierFileAsItWas)
     EXPECT_FALSE(doc.OnSaveDocument(path.c_str()));
     EXPECT_EQ(mvtest::ReadFile(path), "the earlier contents");
     EXPECT_TRUE(doc.IsModified()) << "the changes are not saved";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no half-written file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "no half-written file";
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_NE(std::string(answers.asked[0].text.GetString()).find(path), std::string::npos);
     // A folder that does not exist: a clear failure, nothing made.

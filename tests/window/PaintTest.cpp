@@ -2,6 +2,7 @@
 // threads, and scrolling views.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -28,12 +29,12 @@ protected:
         lastPaint = dc.m_ps.rcPaint;
         CRect rc;
         GetClientRect(&rc);
-        dc.FillSolidRect(&rc, color);  // the paint context clips to the invalid area
+        dc.FillSolidRect(&rc, color); // the paint context clips to the invalid area
     }
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CFillWnd, CWnd)
-    ON_WM_PAINT()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 std::vector<COLORREF> Snapshot(CWnd* w)
@@ -48,7 +49,7 @@ std::vector<COLORREF> Snapshot(CWnd* w)
     return px;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Paint, OnlyTheInvalidAreaIsRepainted)
 {
@@ -136,7 +137,8 @@ TEST(Paint, RubberBandDrawnTwiceOutsidePaintLeavesThePixels)
 TEST(Paint, ClientContextsDrawFromAnotherThread)
 {
     CFillWnd w;
-    ASSERT_TRUE(w.CreateEx(0, nullptr, "thread", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
+    ASSERT_TRUE(
+        w.CreateEx(0, nullptr, "thread", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
     w.UpdateWindow();
     std::thread painter([&] {
         for (int i = 0; i < 50; ++i) {
@@ -173,14 +175,15 @@ public:
 
 class CShapesFrame : public CFrameWnd {};
 
-}  // namespace
+} // namespace
 
 TEST(ScrollView, DrawsShiftedByTheScrollPosition)
 {
     auto* frame = new CShapesFrame;
     ASSERT_TRUE(frame->Create(nullptr, "scroll", WS_OVERLAPPEDWINDOW, CRect(0, 0, 320, 260)));
     auto* view = new CShapesView;
-    ASSERT_TRUE(view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(
+        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), frame, AFX_IDW_PANE_FIRST));
     frame->SetActiveView(view);
     frame->RecalcLayout();
     frame->ShowWindow(SW_SHOW);
@@ -226,5 +229,29 @@ TEST(ScrollView, DrawsShiftedByTheScrollPosition)
     EXPECT_FALSE(view->GetStyle() & WS_HSCROLL);
     EXPECT_FALSE(view->GetStyle() & WS_VSCROLL);
     EXPECT_FALSE(view->OnScrollBy(CSize(0, 50)));
-    frame->DestroyWindow();  // deletes frame and view
+    frame->DestroyWindow(); // deletes frame and view
+}
+
+TEST(Paint, AWindowDestroyedWhileAnotherThreadDrawsIsNoHarm)
+{
+    auto* w = new CFillWnd;
+    ASSERT_TRUE(w->CreateEx(0, nullptr, "gone", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr));
+    std::atomic<int> stage{0};
+    std::thread painter([&] {
+        CClientDC dc(w);
+        dc.FillSolidRect(0, 0, 10, 10, kBlue);
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        // The window is gone; the context still draws into the image it had.
+        dc.FillSolidRect(0, 0, 20, 20, kRed);
+        EXPECT_EQ(dc.GetPixel(5, 5), kRed);
+    });
+    while (stage.load() != 1)
+        std::this_thread::yield();
+    w->DestroyWindow();
+    delete w;
+    stage = 2;
+    painter.join();
+    wintest::DrainMessages();
 }

@@ -16,7 +16,7 @@ constexpr UINT kNested = WM_USER + 2;
 constexpr UINT kRecord = WM_USER + 3;
 constexpr UINT kWhichThread = WM_USER + 4;
 
-}  // namespace
+} // namespace
 
 TEST(SendMessage, ReturnsTheHandlersResultAndNestsOnOneThread)
 {
@@ -137,7 +137,7 @@ TEST(PostThreadMessage, ReachesAWorkersOwnLoopUntilQuit)
     int exitCode = -1;
     std::thread worker([&] {
         MSG msg;
-        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE); // makes the queue
         workerId = GetCurrentThreadId();
         while (GetMessage(&msg, nullptr, 0, 0)) {
             EXPECT_EQ(msg.hwnd, nullptr);
@@ -208,10 +208,10 @@ TEST(PeekMessage, WindowAndRangeFiltersPickMessagesOutOfOrder)
         bool found;
         WPARAM wParam;
     } cases[] = {
-        {b.m_hWnd, 0, 0, true, 2},          // only b's message
-        {a.m_hWnd, kAdd, kAdd, true, 3},    // a's later message, by range
+        {b.m_hWnd, 0, 0, true, 2},       // only b's message
+        {a.m_hWnd, kAdd, kAdd, true, 3}, // a's later message, by range
         {a.m_hWnd, kNested, kNested, false, 0},
-        {nullptr, 0, 0, true, 1},           // what is left, in order
+        {nullptr, 0, 0, true, 1}, // what is left, in order
         {nullptr, 0, 0, false, 0},
     };
     for (auto& c : cases) {
@@ -283,11 +283,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CMapWnd, CWnd)
-    ON_REGISTERED_MESSAGE(g_registeredPing, &CMapWnd::OnPing)
-    ON_WM_SIZE()
+ON_REGISTERED_MESSAGE(g_registeredPing, &CMapWnd::OnPing)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-}  // namespace
+} // namespace
 
 TEST(MessageMaps, RegisteredMessagesAndCrackedParameters)
 {

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr UINT kMainMenu = 128;
-constexpr UINT kDeleteCommand = 57632;  // the module's Delete key
+constexpr UINT kDeleteCommand = 57632; // the module's Delete key
 
 std::vector<UINT> g_commands;
 
@@ -19,8 +19,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CResFrame, CFrameWnd)
-    ON_COMMAND(ID_FILE_OPEN, &CResFrame::OnOpen)
-    ON_COMMAND(kDeleteCommand, &CResFrame::OnClear)
+ON_COMMAND(ID_FILE_OPEN, &CResFrame::OnOpen)
+ON_COMMAND(kDeleteCommand, &CResFrame::OnClear)
 END_MESSAGE_MAP()
 
 struct ResModule : ::testing::Test {
@@ -41,7 +41,7 @@ struct ResModule : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ResModule, FrameTakesItsMenuAndKeysFromTheModule)
 {

@@ -10,13 +10,13 @@ namespace {
 
 // Command numbers: which of the four targets handle each one.
 constexpr UINT kAll = 40001;         // view, document, frame, application
-constexpr UINT kDocFrameApp = 40002;  // document, frame, application
-constexpr UINT kFrameApp = 40003;     // frame, application
-constexpr UINT kAppOnly = 40004;      // application
+constexpr UINT kDocFrameApp = 40002; // document, frame, application
+constexpr UINT kFrameApp = 40003;    // frame, application
+constexpr UINT kAppOnly = 40004;     // application
 constexpr UINT kNobody = 40005;
-constexpr UINT kDisabledByDoc = 40006;  // has a command handler, but the document's update disables it
+constexpr UINT kDisabledByDoc = 40006; // has a command handler, but the document's update disables it
 constexpr UINT kCheckedByView = 40007;
-constexpr UINT kPassedOn = 40008;       // the view's update handler lets the document decide
+constexpr UINT kPassedOn = 40008; // the view's update handler lets the document decide
 
 std::vector<std::string> g_log;
 
@@ -37,12 +37,12 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CRouteDoc, CDocument)
 BEGIN_MESSAGE_MAP(CRouteDoc, CDocument)
-    ON_COMMAND(kAll, &CRouteDoc::OnAll)
-    ON_COMMAND(kDocFrameApp, &CRouteDoc::OnDocFrameApp)
-    ON_COMMAND(kDisabledByDoc, &CRouteDoc::OnDisabled)
-    ON_UPDATE_COMMAND_UI(kDisabledByDoc, &CRouteDoc::OnUpdateDisabled)
-    ON_COMMAND(kPassedOn, &CRouteDoc::OnPassedOn)
-    ON_UPDATE_COMMAND_UI(kPassedOn, &CRouteDoc::OnUpdatePassedOn)
+ON_COMMAND(kAll, &CRouteDoc::OnAll)
+ON_COMMAND(kDocFrameApp, &CRouteDoc::OnDocFrameApp)
+ON_COMMAND(kDisabledByDoc, &CRouteDoc::OnDisabled)
+ON_UPDATE_COMMAND_UI(kDisabledByDoc, &CRouteDoc::OnUpdateDisabled)
+ON_COMMAND(kPassedOn, &CRouteDoc::OnPassedOn)
+ON_UPDATE_COMMAND_UI(kPassedOn, &CRouteDoc::OnUpdatePassedOn)
 END_MESSAGE_MAP()
 
 class CRouteView : public CView {
@@ -61,10 +61,10 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CRouteView, CView)
 BEGIN_MESSAGE_MAP(CRouteView, CView)
-    ON_COMMAND(kAll, &CRouteView::OnAll)
-    ON_COMMAND(kCheckedByView, &CRouteView::OnCheck)
-    ON_UPDATE_COMMAND_UI(kCheckedByView, &CRouteView::OnUpdateCheck)
-    ON_UPDATE_COMMAND_UI(kPassedOn, &CRouteView::OnUpdatePassedOn)
+ON_COMMAND(kAll, &CRouteView::OnAll)
+ON_COMMAND(kCheckedByView, &CRouteView::OnCheck)
+ON_UPDATE_COMMAND_UI(kCheckedByView, &CRouteView::OnUpdateCheck)
+ON_UPDATE_COMMAND_UI(kPassedOn, &CRouteView::OnUpdatePassedOn)
 END_MESSAGE_MAP()
 
 class CRouteFrame : public CFrameWnd {
@@ -80,7 +80,8 @@ protected:
         // The menu is made here; resource menus are the resource layer's.
         CMenu popup;
         popup.CreatePopupMenu();
-        for (UINT id : {kAll, kDocFrameApp, kFrameApp, kAppOnly, kNobody, kDisabledByDoc, kCheckedByView, kPassedOn})
+        for (UINT id :
+             {kAll, kDocFrameApp, kFrameApp, kAppOnly, kNobody, kDisabledByDoc, kCheckedByView, kPassedOn})
             popup.AppendMenu(MF_STRING, id, ("Item " + std::to_string(id)).c_str());
         menu.CreateMenu();
         menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "&Test");
@@ -94,10 +95,10 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CRouteFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CRouteFrame, CFrameWnd)
-    ON_WM_CREATE()
-    ON_COMMAND(kAll, &CRouteFrame::OnAll)
-    ON_COMMAND(kDocFrameApp, &CRouteFrame::OnDocFrameApp)
-    ON_COMMAND(kFrameApp, &CRouteFrame::OnFrameApp)
+ON_WM_CREATE()
+ON_COMMAND(kAll, &CRouteFrame::OnAll)
+ON_COMMAND(kDocFrameApp, &CRouteFrame::OnDocFrameApp)
+ON_COMMAND(kFrameApp, &CRouteFrame::OnFrameApp)
 END_MESSAGE_MAP()
 
 class CRouteApp : public CWinApp {
@@ -109,10 +110,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CRouteApp, CWinApp)
-    ON_COMMAND(kAll, &CRouteApp::OnAny)
-    ON_COMMAND(kDocFrameApp, &CRouteApp::OnAny)
-    ON_COMMAND(kFrameApp, &CRouteApp::OnAny)
-    ON_COMMAND(kAppOnly, &CRouteApp::OnAny)
+ON_COMMAND(kAll, &CRouteApp::OnAny)
+ON_COMMAND(kDocFrameApp, &CRouteApp::OnAny)
+ON_COMMAND(kFrameApp, &CRouteApp::OnAny)
+ON_COMMAND(kAppOnly, &CRouteApp::OnAny)
 END_MESSAGE_MAP()
 
 struct Route : ::testing::Test {
@@ -138,7 +139,7 @@ struct Route : ::testing::Test {
     void TearDown() override
     {
         if (frame && ::IsWindow(frame->m_hWnd))
-            frame->DestroyWindow();  // closes the document too
+            frame->DestroyWindow(); // closes the document too
         wintest::DrainMessages();
         delete tmpl;
     }
@@ -150,7 +151,7 @@ struct Route : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Route, TheTemplateMakesDocumentFrameAndViewFromTheirClasses)
 {
@@ -176,11 +177,7 @@ TEST_F(Route, CommandsGoViewThenDocumentThenFrameThenApplication)
         UINT id;
         std::vector<std::string> expected;
     } cases[] = {
-        {kAll, {"view"}},
-        {kDocFrameApp, {"doc"}},
-        {kFrameApp, {"frame"}},
-        {kAppOnly, {"app"}},
-        {kNobody, {}},
+        {kAll, {"view"}}, {kDocFrameApp, {"doc"}}, {kFrameApp, {"frame"}}, {kAppOnly, {"app"}}, {kNobody, {}},
     };
     for (auto& c : cases)
         EXPECT_EQ(Run(c.id), c.expected) << c.id;

@@ -15,8 +15,11 @@ namespace {
 
 struct Shot {
     int width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB
-    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+    std::vector<uint32_t> rgb; // 0xRRGGBB
+    uint32_t At(int x, int y) const
+    {
+        return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
 };
 
 uint32_t Be32(const std::string& s, size_t at)
@@ -122,7 +125,7 @@ int CountColour(const Shot& s, uint32_t rgb)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Screenshot, DemoFrameShowsMenuScrollBarsAndShapes)
 {
@@ -132,9 +135,12 @@ TEST(Screenshot, DemoFrameShowsMenuScrollBarsAndShapes)
     std::string ready = dir + "/ready", dump = dir + "/screen.xwd";
     std::string script = "\"" MIROVEL_WINDOW_DEMO "\" --ready-file '" + ready +
                          "' --quit-after 20000 & pid=$!; "
-                         "for i in $(seq 300); do [ -f '" + ready + "' ] && break; sleep 0.1; done; sleep 0.3; "
-                         "xwd -root -silent -out '" + dump + "'; kill $pid 2>/dev/null; wait $pid 2>/dev/null; true";
-    std::string cmd = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 800x600x24' sh -c \"" ;
+                         "for i in $(seq 300); do [ -f '" +
+                         ready +
+                         "' ] && break; sleep 0.1; done; sleep 0.3; "
+                         "xwd -root -silent -out '" +
+                         dump + "'; kill $pid 2>/dev/null; wait $pid 2>/dev/null; true";
+    std::string cmd = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 800x600x24' sh -c \"";
     for (char c : script)
         cmd += (c == '"' || c == '$' || c == '\\') ? std::string("\\") + c : std::string(1, c);
     cmd += "\" >/dev/null 2>&1";

@@ -16,8 +16,11 @@ std::vector<std::string> g_events;
 // Records what happens to it under a name.
 class CNamedWnd : public CWnd {
 public:
-    explicit CNamedWnd(std::string name, bool selfDeleting = false) : m_name(std::move(name)), m_self(selfDeleting) {}
-    BOOL m_eat = FALSE;  // swallow messages in PreTranslateMessage
+    explicit CNamedWnd(std::string name, bool selfDeleting = false)
+        : m_name(std::move(name)), m_self(selfDeleting)
+    {
+    }
+    BOOL m_eat = FALSE; // swallow messages in PreTranslateMessage
     BOOL PreTranslateMessage(MSG*) override
     {
         g_events.push_back("pre " + m_name);
@@ -49,19 +52,20 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CNamedWnd, CWnd)
-    ON_WM_DESTROY()
-    ON_WM_NCDESTROY()
-    ON_WM_SETFOCUS()
-    ON_WM_KILLFOCUS()
-    ON_WM_CAPTURECHANGED()
+ON_WM_DESTROY()
+ON_WM_NCDESTROY()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
-}  // namespace
+} // namespace
 
 TEST(Windows, ChildrenTheirIdsAndCoordinates)
 {
     CTestWnd top;
-    ASSERT_TRUE(top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 30, 40, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(
+        top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 30, 40, 300, 200, nullptr, nullptr));
     CWnd child, grandchild;
     ASSERT_TRUE(child.Create(nullptr, "child", WS_VISIBLE | WS_BORDER, CRect(10, 20, 110, 90), &top, 5));
     ASSERT_TRUE(grandchild.Create(nullptr, "gc", WS_VISIBLE, CRect(3, 4, 33, 24), &child, 6));
@@ -132,13 +136,13 @@ TEST(Windows, DestructionOrderAndSelfDeletingObjects)
     CNamedWnd owned("owned");
     ASSERT_TRUE(owned.CreateEx(0, nullptr, "o", WS_POPUP, 0, 0, 10, 10, top->m_hWnd, nullptr));
     HWND h = top->m_hWnd;
-    top->DestroyWindow();  // deletes top
+    top->DestroyWindow(); // deletes top
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(child.m_hWnd, nullptr);
     EXPECT_EQ(owned.m_hWnd, nullptr);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"destroy owned", "ncdestroy owned", "gone owned", "destroy top",
-                                                  "destroy child", "ncdestroy child", "gone child", "ncdestroy top",
-                                                  "gone top"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"destroy owned", "ncdestroy owned", "gone owned",
+                                                  "destroy top", "destroy child", "ncdestroy child",
+                                                  "gone child", "ncdestroy top", "gone top"}));
     EXPECT_EQ(CWnd::FromHandle(h), nullptr);
 }
 
@@ -158,8 +162,8 @@ TEST(Windows, FocusAndCaptureTellTheWindowsConcerned)
     EXPECT_EQ(CWnd::GetCapture(), &b);
     ReleaseCapture();
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
-    EXPECT_EQ(g_events, (std::vector<std::string>{"setfocus a", "killfocus a", "setfocus b", "capturechanged a",
-                                                  "capturechanged b"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"setfocus a", "killfocus a", "setfocus b",
+                                                  "capturechanged a", "capturechanged b"}));
     b.EnableWindow(FALSE);
     EXPECT_EQ(CWnd::GetFocus(), nullptr) << "a disabled window loses the focus";
     EXPECT_EQ(a.SetFocus(), nullptr);
@@ -226,9 +230,121 @@ TEST(Windows, UnpaintedAreasAreErasedToTheBackground)
     }
     CRect part(10, 10, 20, 20);
     w.InvalidateRect(&part, TRUE);
-    w.UpdateWindow();  // nothing handles WM_PAINT: the default erases and validates
+    w.UpdateWindow(); // nothing handles WM_PAINT: the default erases and validates
     EXPECT_EQ(wintest::PixelOf(&w, 15, 15), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(wintest::PixelOf(&w, 25, 25), RGB(1, 2, 3));
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, w.m_hWnd, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
+TEST(Windows, SetWindowPosObeysItsFlagsAndTheChangingHandler)
+{
+    CTestWnd w;
+    int changed = 0;
+    w.onMessage = [&](UINT m, WPARAM, LPARAM lp, bool& h) -> LRESULT {
+        if (m == WM_WINDOWPOSCHANGING) {
+            // Never narrower than 50.
+            auto* wp = reinterpret_cast<WINDOWPOS*>(lp);
+            if (!(wp->flags & SWP_NOSIZE) && wp->cx < 50)
+                wp->cx = 50;
+        } else if (m == WM_WINDOWPOSCHANGED) {
+            ++changed;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "pos", WS_OVERLAPPED, 10, 20, 100, 80, nullptr, nullptr));
+    CRect r;
+    struct Case {
+        int x, y, cx, cy;
+        UINT flags;
+        CRect expected;
+        bool visible;
+    } cases[] = {
+        {0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER, CRect(10, 20, 130, 110), false},
+        {5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW, CRect(5, 6, 125, 96), true},
+        {5, 6, 20, 30, SWP_NOZORDER, CRect(5, 6, 55, 36), true},
+        {0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW, CRect(5, 6, 55, 36), false},
+    };
+    for (auto& c : cases) {
+        w.SetWindowPos(nullptr, c.x, c.y, c.cx, c.cy, c.flags);
+        w.GetWindowRect(&r);
+        EXPECT_EQ(r, c.expected);
+        EXPECT_EQ(w.IsWindowVisible() != FALSE, c.visible);
+    }
+    EXPECT_EQ(changed, 4);
+    w.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(w.GetExStyle() & WS_EX_TOPMOST);
+    w.SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_FALSE(w.GetExStyle() & WS_EX_TOPMOST);
+}
+
+TEST(Windows, RedrawWindowReachesChildrenWhenAsked)
+{
+    CTestWnd top, child;
+    int topPaints = 0, childPaints = 0;
+    auto counter = [](CTestWnd& w, int& n) {
+        return [&w, &n](UINT m, WPARAM, LPARAM, bool& h) -> LRESULT {
+            if (m == WM_PAINT) {
+                ++n;
+                w.ValidateRect(nullptr);
+                h = true;
+            }
+            return 0;
+        };
+    };
+    top.onMessage = counter(top, topPaints);
+    child.onMessage = counter(child, childPaints);
+    ASSERT_TRUE(top.CreateTop());
+    ASSERT_TRUE(child.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 40, 40), &top, 1));
+    wintest::DrainMessages();
+    topPaints = childPaints = 0;
+    top.RedrawWindow();
+    EXPECT_EQ(topPaints, 1);
+    EXPECT_EQ(childPaints, 0);
+    CRect upd;
+    EXPECT_FALSE(child.GetUpdateRect(&upd));
+    top.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(topPaints, 2);
+    EXPECT_EQ(childPaints, 1);
+    CRect part(1, 2, 3, 4);
+    child.InvalidateRect(&part, FALSE);
+    EXPECT_TRUE(child.GetUpdateRect(&upd));
+    EXPECT_EQ(upd, part);
+}
+
+TEST(Menus, PopupMenusAskTheOwnerAndReportTheChoice)
+{
+    CTestWnd owner;
+    int inits = 0;
+    std::vector<UINT> commands;
+    owner.onMessage = [&](UINT m, WPARAM wp, LPARAM, bool& h) -> LRESULT {
+        if (m == WM_INITMENUPOPUP)
+            ++inits;
+        else if (m == WM_COMMAND)
+            commands.push_back(LOWORD(wp));
+        else
+            return 0;
+        h = true;
+        return 0;
+    };
+    ASSERT_TRUE(owner.CreateTop());
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 501, "One");
+    menu.AppendMenu(MF_STRING, 502, "Two");
+    HMENU shown = nullptr;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        EXPECT_EQ(q.kind, MV_MODAL_POPUPMENU);
+        EXPECT_EQ(q.pt.x, 30);
+        shown = q.menu;
+        return 502;
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 30, 40, &owner), 502);
+    EXPECT_TRUE(commands.empty()) << "the choice is returned, not sent";
+    EXPECT_TRUE(menu.TrackPopupMenu(TPM_LEFTALIGN, 30, 40, &owner));
+    wintest::DrainMessages();
+    MvSetModalHook(nullptr);
+    EXPECT_EQ(shown, menu.m_hMenu);
+    EXPECT_EQ(inits, 2);
+    EXPECT_EQ(commands, (std::vector<UINT>{502}));
 }

@@ -66,4 +66,4 @@ protected:
     }
 };
 
-}  // namespace wintest
+} // namespace wintest

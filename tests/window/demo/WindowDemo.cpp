@@ -36,9 +36,9 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CDemoDoc, CDocument)
 BEGIN_MESSAGE_MAP(CDemoDoc, CDocument)
-    ON_COMMAND(ID_VIEW_GRID, &CDemoDoc::OnViewGrid)
-    ON_UPDATE_COMMAND_UI(ID_VIEW_GRID, &CDemoDoc::OnUpdateViewGrid)
-    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, &CDemoDoc::OnUpdateEditUndo)
+ON_COMMAND(ID_VIEW_GRID, &CDemoDoc::OnViewGrid)
+ON_UPDATE_COMMAND_UI(ID_VIEW_GRID, &CDemoDoc::OnUpdateViewGrid)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, &CDemoDoc::OnUpdateEditUndo)
 END_MESSAGE_MAP()
 
 class CDemoView : public CScrollView {
@@ -141,8 +141,8 @@ protected:
 };
 IMPLEMENT_DYNCREATE(CDemoFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CDemoFrame, CFrameWnd)
-    ON_WM_CREATE()
-    ON_WM_TIMER()
+ON_WM_CREATE()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 class CDemoApp : public CWinApp {
@@ -174,10 +174,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDemoApp, CWinApp)
-    ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
-    ON_COMMAND(ID_APP_ABOUT, &CDemoApp::OnAppAbout)
+ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
+ON_COMMAND(ID_APP_ABOUT, &CDemoApp::OnAppAbout)
 END_MESSAGE_MAP()
 
 CDemoApp theApp;
 
-}  // namespace
+} // namespace

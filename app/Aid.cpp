@@ -1,0 +1,197 @@
+#include "app/Aid.h"
+
+#include <cstdio>
+#include <cstring>
+
+IMPLEMENT_SERIAL(CAid, CObject, 0)
+
+namespace aid_impl {
+
+constexpr char kSep = '/';
+constexpr int kModulePathChars = 256;
+constexpr int kTypeNameChars = 128;
+constexpr int kThousandsChars = 16; // "4,294,967,295" and its terminator
+
+CString StripTrailingDigits(CString s)
+{
+    int n = s.GetLength();
+    while (n > 0 && s[n - 1] >= '0' && s[n - 1] <= '9')
+        --n;
+    return s.Left(n);
+}
+
+} // namespace aid_impl
+
+void CAid::Serialize(CArchive& /*ar*/) {}
+
+CString CAid::GetFolder(const CString& path)
+{
+    CString p = path;
+    if (!p.IsEmpty() && p[p.GetLength() - 1] == aid_impl::kSep)
+        p = p.Left(p.GetLength() - 1);
+    const int slash = p.ReverseFind(aid_impl::kSep);
+    const int dot = p.ReverseFind('.');
+    if (slash < 0 || dot < 0)
+        return p;
+    if (slash < dot)
+        return p.Left(slash);
+    return p;
+}
+
+CString CAid::GetFolderWithSlash(const CString& path)
+{
+    return GetFolder(path) + aid_impl::kSep;
+}
+
+CString CAid::GetFileName(const CString& path)
+{
+    const int slash = path.ReverseFind(aid_impl::kSep);
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+CString CAid::GetFileTitle(const CString& path)
+{
+    CString name = GetFileName(path);
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? name : name.Left(dot);
+}
+
+CString CAid::GetFileExt(const CString& path)
+{
+    // The last dot of the file name part, as the run-time path splitter finds it.
+    CString name = GetFileName(path);
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? CString() : name.Mid(dot + 1);
+}
+
+void CAid::SplitPathEx(const CString& path, CString& folder, CString& title, CString& ext)
+{
+    folder = GetFolder(path);
+    title = GetFileTitle(path);
+    ext = GetFileExt(path);
+}
+
+CString CAid::MakeFilePath(const CString& folder, const CString& name, const CString& defExt)
+{
+    CString result = GetFolderWithSlash(folder) + GetFileName(name);
+    if (GetFileExt(name).IsEmpty() && !defExt.IsEmpty())
+        result += defExt;
+    return result;
+}
+
+BOOL CAid::MatchExtList(const CString& path, const CString& extList)
+{
+    if (extList.Find('*') >= 0)
+        return TRUE;
+    CString ext = GetFileExt(path);
+    ext.MakeLower();
+    if (ext.IsEmpty())
+        return FALSE;
+    CString rest = extList;
+    while (!rest.IsEmpty()) {
+        const int semi = rest.Find(';');
+        const CString entry = semi < 0 ? rest : rest.Left(semi);
+        if (entry == ext)
+            return TRUE;
+        rest = semi < 0 ? CString() : rest.Mid(semi + 1);
+    }
+    return FALSE;
+}
+
+CString CAid::GetModuleFolder()
+{
+    char buf[aid_impl::kModulePathChars] = {};
+    GetModuleFileName(nullptr, buf, aid_impl::kModulePathChars);
+    CString path(buf);
+    const int slash = path.ReverseFind(aid_impl::kSep);
+    return slash < 0 ? CString() : path.Left(slash + 1);
+}
+
+CString CAid::CombinePath(const CString& folder, const CString& path)
+{
+    if (folder.IsEmpty())
+        return CString();
+    CString f = folder;
+    if (f[f.GetLength() - 1] == aid_impl::kSep)
+        f = f.Left(f.GetLength() - 1);
+    return f + aid_impl::kSep + GetFileName(path);
+}
+
+CString CAid::GetTitleNoDigits(const CString& path)
+{
+    return aid_impl::StripTrailingDigits(GetFileTitle(path));
+}
+
+CString CAid::GetDotExtLower(const CString& path)
+{
+    const int dot = path.ReverseFind('.');
+    CString s = dot < 0 ? path : path.Mid(dot);
+    s.MakeLower();
+    return s;
+}
+
+CString CAid::GetPathNoExtNoDigits(const CString& path)
+{
+    const int dot = path.ReverseFind('.');
+    return aid_impl::StripTrailingDigits(dot < 0 ? path : path.Left(dot));
+}
+
+CString CAid::GetFolderKey(const CString& folder)
+{
+    CFileStatus status;
+    long long created = 0; // a folder whose status cannot be read gets the time 0
+    if (CFile::GetStatus(folder, status))
+        created = static_cast<long long>(status.m_ctime.GetTime());
+    CString time;
+    time.Format("%d", static_cast<int>(created));
+    CString f = folder;
+    if (!f.IsEmpty() && f[f.GetLength() - 1] == aid_impl::kSep)
+        f = f.Left(f.GetLength() - 1);
+    // The root has no name of its own; like a drive it is keyed by a name alone, without the time.
+    if (f.IsEmpty())
+        return CString("root");
+    return GetFileName(f) + time;
+}
+
+LPCTSTR CAid::GetFileTypeName(const CString& path)
+{
+    // No desktop type names are available here: the type is named after the extension.
+    static char s_typeName[aid_impl::kTypeNameChars];
+    CString name;
+    const int dot = path.ReverseFind('.');
+    const int slash = path.ReverseFind(aid_impl::kSep);
+    if (dot >= 0 && dot > slash) {
+        name = path.Mid(dot + 1);
+        name.MakeUpper();
+        name += " ";
+    }
+    name += "File";
+    std::snprintf(s_typeName, sizeof s_typeName, "%s", name.GetString());
+    return s_typeName;
+}
+
+LPCTSTR CAid::FormatThousandsU(DWORD value)
+{
+    static char s_number[aid_impl::kThousandsChars];
+    char* p = s_number + sizeof s_number - 1;
+    *p = '\0';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0)
+            *--p = ',';
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+        ++digits;
+    } while (value != 0);
+    return p;
+}
+
+CString CAid::FormatNumberPadded(int value, int digits)
+{
+    CString s;
+    if (digits == 1)
+        s.Format("%d", value);
+    else if (digits >= 2 && digits <= 9)
+        s.Format("%0*d", digits, value);
+    return s;
+}

@@ -1,0 +1,30 @@
+// Small stateless helpers for paths, names, extension lists, folder keys, type names and numbers.
+// Paths use '/' as the only separator; a backslash is an ordinary character.
+#pragma once
+
+#include "platform/Afx.h"
+
+class CAid : public CObject {
+    DECLARE_SERIAL(CAid)
+public:
+    void Serialize(CArchive& ar) override;
+
+    static CString GetFolder(const CString& path);
+    static CString GetFolderWithSlash(const CString& path);
+    static CString GetFileName(const CString& path);
+    static CString GetFileTitle(const CString& path);
+    static CString GetFileExt(const CString& path);
+    static void SplitPathEx(const CString& path, CString& folder, CString& title, CString& ext);
+    static CString MakeFilePath(const CString& folder, const CString& name, const CString& defExt);
+    static BOOL MatchExtList(const CString& path, const CString& extList);
+    static CString GetModuleFolder();
+    static CString CombinePath(const CString& folder, const CString& path);
+    static CString GetTitleNoDigits(const CString& path);
+    static CString GetDotExtLower(const CString& path);
+    static CString GetPathNoExtNoDigits(const CString& path);
+    static CString GetFolderKey(const CString& folder);
+    // Both return a static buffer that the next call overwrites.
+    static LPCTSTR GetFileTypeName(const CString& path);
+    static LPCTSTR FormatThousandsU(DWORD value);
+    static CString FormatNumberPadded(int value, int digits);
+};

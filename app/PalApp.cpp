@@ -1,0 +1,254 @@
+#include "app/PalApp.h"
+
+#include "app/Aid.h"
+#include "app/DiskSpaceDlg.h"
+#include "dibcore/DibFile.h"
+#include "document/PalDoc.h"
+#include "frame/MainFrm.h"
+#include "view/PalView.h"
+
+IMPLEMENT_DYNAMIC(CPalApp, CWinApp)
+
+namespace palapp_impl {
+
+constexpr const char* kAppName = "Mirovel";
+constexpr const char* kCompanyKey = "KORVEN";
+constexpr const char* kResourceModule = "vantrel.dll";
+constexpr const char* kImageResourceModule = "image.dll";
+constexpr const char* kHelpFile = "vantrel.chm";
+constexpr const char* kSamplesFolder = "samples";
+constexpr int kBinFolderChars = 4; // "bin/" at the end of the executable folder
+constexpr UINT IDS_FILE_MISSING = 26320;
+
+} // namespace palapp_impl
+
+CTime CPalApp::InitialDiskCheckTime(const CTime& now)
+{
+    const int sec = now.GetSecond();
+    const int moved = sec >= 11 ? sec - 10 : sec + 10;
+    return CTime(now.GetTime() + (moved - sec));
+}
+
+CPalApp* PalGetApp()
+{
+    return dynamic_cast<CPalApp*>(AfxGetApp());
+}
+
+BEGIN_MESSAGE_MAP(CPalApp, CWinApp)
+ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CPalApp::OnOpenRecentFile)
+END_MESSAGE_MAP()
+
+CPalApp::CPalApp() : CWinApp(nullptr)
+{
+    m_strings.emplace_back(palapp_impl::kAppName);
+    m_pszAppName = m_strings.back().GetString();
+    m_bDiskWarningOff = FALSE;
+    m_timeLastDiskCheck = InitialDiskCheckTime(CTime::GetCurrentTime());
+    m_strPictureExts = "bmp;dib;gif;jpg;jif;jpeg;pcx;tga";
+    m_strTextDocExts = "doc;rtf;txt";
+    m_strDocExt = "orv";
+    m_bStatusRefreshPending = TRUE;
+    m_bFirstRun = FALSE;
+    m_bKeepRecentEntry = FALSE;
+}
+
+CPalApp::~CPalApp()
+{
+    delete m_pRecentFileList;
+    m_pRecentFileList = nullptr;
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;)
+        delete GetNextDocTemplate(pos);
+    m_templates.clear();
+    if (m_hResource) {
+        if (AfxGetResourceHandle() == m_hResource)
+            AfxSetResourceHandle(nullptr);
+        FreeLibrary(m_hResource);
+    }
+}
+
+// ---- start-up ---------------------------------------------------------------------------------------
+
+CString CPalApp::FindExecutableFolder()
+{
+    return CAid::GetModuleFolder();
+}
+
+BOOL CPalApp::LoadResourceLibrary()
+{
+    const CString path = m_strExeFolder + palapp_impl::kResourceModule;
+    HINSTANCE h = GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES ? nullptr : LoadLibrary(path);
+    if (!h)
+        return FALSE;
+    m_hResource = h;
+    m_strImageResPath = m_strExeFolder + palapp_impl::kImageResourceModule;
+    m_strHelpPath = m_strExeFolder + palapp_impl::kHelpFile;
+    m_pszHelpFilePath = m_strHelpPath.GetString();
+    AfxSetResourceHandle(h);
+    return TRUE;
+}
+
+void CPalApp::DetectFirstRun()
+{
+    if (GetProfileInt("Desktop", "1.00", 1) != 1)
+        return;
+    m_bFirstRun = TRUE;
+    WriteProfileInt("Desktop", "1.00", 0);
+    CString samples =
+        m_strExeFolder.Left(mv_max(0, m_strExeFolder.GetLength() - palapp_impl::kBinFolderChars));
+    WriteProfileString("LastPaths", "Image Path", samples + palapp_impl::kSamplesFolder);
+}
+
+BOOL CPalApp::InitInstance()
+{
+    m_strExeFolder = FindExecutableFolder();
+    if (!LoadResourceLibrary()) {
+        AfxMessageBox("Can't load resouce DLL!");
+        return FALSE;
+    }
+
+    SetRegistryKey(palapp_impl::kCompanyKey);
+    LoadStdProfileSettings(kRecentFiles);
+    DetectFirstRun();
+
+    auto* pTemplate = new CSingleDocTemplate(IDR_PALTYPE, RUNTIME_CLASS(CPalDoc), RUNTIME_CLASS(CMainFrame),
+                                             RUNTIME_CLASS(CPalView));
+    pTemplate->SetContainerInfo(IDR_INPLACE_CONTAINER);
+    AddDocTemplate(pTemplate);
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    m_nCmdShow = SW_HIDE;
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
+
+    if (!m_pMainWnd)
+        return FALSE;
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (pFrame && pFrame->m_bPlacementRead)
+        m_pMainWnd->SetWindowPlacement(&pFrame->m_placement);
+    else
+        m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}
+
+BOOL CPalApp::PreTranslateMessage(MSG* pMsg)
+{
+    return CWinApp::PreTranslateMessage(pMsg);
+}
+
+int CPalApp::ExitInstance()
+{
+    return CWinApp::ExitInstance();
+}
+
+// ---- idle work --------------------------------------------------------------------------------------
+
+CTime CPalApp::GetNow()
+{
+    return CTime::GetCurrentTime();
+}
+
+BOOL CPalApp::GetSystemDriveFreeBytes(double& freeBytes)
+{
+    ULONGLONG totalFree = 0;
+    const CString folder = MvGetWindowsFolder();
+    if (folder.IsEmpty() || !GetDiskFreeSpaceEx(folder, nullptr, nullptr, &totalFree))
+        return FALSE;
+    freeBytes = static_cast<double>(totalFree);
+    return TRUE;
+}
+
+BOOL CPalApp::RunDiskSpaceDialog(int nFreeKB, int nLimitKB)
+{
+    CDiskSpaceDlg dlg(nullptr);
+    dlg.m_nFreeKB = nFreeKB;
+    dlg.m_nLimitKB = nLimitKB;
+    dlg.DoModal();
+    return dlg.m_bDoNotShow;
+}
+
+void CPalApp::CheckDiskSpace()
+{
+    if (m_bDiskWarningOff)
+        return;
+    const CTime now = GetNow();
+    // Only the minute and the seconds take part, so the check runs at most every ten seconds.
+    const int elapsed = now.GetMinute() == m_timeLastDiskCheck.GetMinute()
+                            ? now.GetSecond() - m_timeLastDiskCheck.GetSecond()
+                            : now.GetSecond() + 60 - m_timeLastDiskCheck.GetSecond();
+    if (elapsed <= kDiskCheckSeconds)
+        return;
+    double freeBytes = 0;
+    // A drive that cannot be asked is not warned about.
+    if (GetSystemDriveFreeBytes(freeBytes) && freeBytes < kLowDiskBytes) {
+        const int freeKB = static_cast<int>(freeBytes / 1024);
+        if (RunDiskSpaceDialog(freeKB, kLowDiskLimitKB))
+            m_bDiskWarningOff = TRUE;
+    }
+    m_timeLastDiskCheck = now;
+}
+
+BOOL CPalApp::OnIdle(LONG lCount)
+{
+    if (!m_pMainWnd)
+        return CWinApp::OnIdle(lCount);
+    // The status refresh (m_bStatusRefreshPending) is done by the view's status work, which
+    // the page view does not have yet; the flag stays set until then.
+    CheckDiskSpace();
+    return CWinApp::OnIdle(lCount);
+}
+
+// ---- services ---------------------------------------------------------------------------------------
+
+BOOL CPalApp::IsSupportedImageFile(LPCTSTR lpszPath)
+{
+    if (!lpszPath || ThFindType(lpszPath) == 0)
+        return FALSE;
+    CString ext = CAid::GetFileExt(lpszPath);
+    ext.MakeUpper();
+    return ext != "APH" && ext != "RGN";
+}
+
+int CPalApp::ShowFileError(LPCTSTR lpszPath, int nKind, int /*nSubKind*/, LPCTSTR /*lpszExtra*/)
+{
+    static const UINT icons[] = {MB_ICONINFORMATION, MB_ICONEXCLAMATION, MB_ICONEXCLAMATION};
+    if (nKind < 0 || nKind > kFileUnreadable)
+        nKind = kFileUnreadable;
+    CString kindText;
+    kindText.LoadString(palapp_impl::IDS_FILE_MISSING + static_cast<UINT>(nKind));
+    const CString text = CString(lpszPath ? lpszPath : "") + " : " + kindText;
+    HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    return ::MessageBox(owner, text, kindText, MB_OK | icons[nKind]);
+}
+
+void CPalApp::PumpPaintMessages(CWnd* pWnd)
+{
+    CWnd* pMain = m_pMainWnd;
+    if (CWnd* target = pWnd ? pWnd : pMain; target && target->m_hWnd)
+        target->UpdateWindow();
+    if (!pMain || !pMain->m_hWnd)
+        return;
+    MSG msg;
+    while (PeekMessage(&msg, pMain->m_hWnd, WM_PAINT, WM_PAINT, PM_REMOVE))
+        DispatchMessage(&msg);
+}
+
+BOOL CPalApp::OnOpenRecentFile(UINT nID)
+{
+    if (!m_pRecentFileList)
+        return TRUE;
+    const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    const CString path = (*m_pRecentFileList)[index];
+    if (path.IsEmpty())
+        return TRUE;
+    if (GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES) {
+        m_bKeepRecentEntry = TRUE;
+        if (!OpenDocumentFile(path) && m_bKeepRecentEntry)
+            m_pRecentFileList->Remove(index);
+    } else {
+        ShowFileError(path, kFileMissing);
+        m_pRecentFileList->Remove(index);
+    }
+    return TRUE;
+}

@@ -1,0 +1,54 @@
+// The paper and desktop settings of the document, kept in the profile sections "Paper" and
+// "Desktop", with the pictures the view last built for them.
+#pragma once
+
+#include "dibcore/FillEffect.h"
+#include "platform/Afx.h"
+
+class CDib;
+
+class CPageType : public CObject {
+    DECLARE_SERIAL(CPageType)
+public:
+    static constexpr int kTwipsPerInch = 1440;
+    static constexpr int kUnitsPerInch = 100;
+    static constexpr double kTwipsPerMM = 56.69;
+
+    CPageType();
+    ~CPageType() override;
+    CPageType(const CPageType&) = delete;
+    CPageType& operator=(const CPageType&) = delete;
+
+    void LoadProfile();
+    void SaveProfile();
+    void FreeCache();
+    // The unprintable margins of a printer, in page units.
+    CRect GetPrintableArea(CDC* pDC);
+    // The same from the sheet and its offsets in twips and the printable size in millimetres.
+    static CRect MarginsFromTwips(CSize physicalTwips, CSize offsetTwips, int horzMM, int vertMM);
+
+public:
+    short m_nOrientation;
+    short m_nPaperType;
+    int m_nPaperWidth;
+    int m_nPaperHeight;
+    short m_nMarginLeft, m_nMarginTop, m_nMarginRight, m_nMarginBottom;
+    CDib* m_pPaperDib;
+    int m_nPaperContent;
+    _FillEffect m_paperEffect;
+    COLORREF m_crPaper;
+    CString m_strPaperImage;
+    CDib* m_pFrameDib;
+    CDib* m_pFrameAlpha;
+    BOOL m_bShowPaperFrame;
+    CString m_strPaperFrame;
+    int m_nDesktopWidth;
+    int m_nDesktopHeight;
+    CDib* m_pDesktopDib;
+    int m_nDesktopContent;
+    COLORREF m_crDesktop;
+    CString m_strDesktopImage;
+    int m_nPaperStretch;
+    int m_nDesktopStretch;
+    BOOL m_bShowPaper;
+};

@@ -1,0 +1,448 @@
+#include "document/PalDoc.h"
+
+#include <unistd.h>
+
+#include "app/Aid.h"
+#include "app/PalApp.h"
+#include "document/PalLine.h"
+#include "document/PalObj.h"
+#include "document/PalPaper.h"
+#include "frame/MainFrm.h"
+
+IMPLEMENT_DYNCREATE(CPalDoc, COleDocument)
+
+namespace paldoc_impl {
+
+constexpr const char* kOpenFilter =
+    "BMP (*.BMP;*.DIB)|*.bmp;*.dib|JPEG (*.JPG;*.JPEG;*.JPE)|*.jpg;*.jpeg;*.jpe|GIF (*.GIF)|*.gif|"
+    "TIFF (*.TIF;*.TIFF)|*.tif;*.tiff|PNG (*.PNG)|*.png|ICO (*.ICO)|*.ico|"
+    "All Image Files (*.*)|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico|All "
+    "Files(*.*)|*.*||";
+constexpr int kOpenFilterIndex = 7; // "All Image Files"
+constexpr const char* kSaveFilter = "Orvane Files (*.orv)|*.orv||";
+constexpr const char* kDocExt = "orv";
+constexpr const char* kUntitledFile = "untitled";
+constexpr const char* kUntitledDoc = "Untitled";
+
+// Asks for a file with the common file dialog; FALSE when cancelled.
+BOOL PromptFile(BOOL bOpen, const CString& folder, const CString& name, LPCTSTR defExt, DWORD flags,
+                LPCTSTR filter, int filterIndex, CString& chosen)
+{
+    CFileDialog dlg(bOpen, defExt, name.IsEmpty() ? nullptr : name.GetString(), flags, filter);
+    dlg.m_ofn.lpstrInitialDir = folder;
+    dlg.m_ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    chosen = dlg.GetPathName();
+    return !chosen.IsEmpty();
+}
+
+// The start folder of a file dialog: the folder part of a remembered file path.
+CString StartFolder(const CString& last)
+{
+    return CAid::GetFolder(last);
+}
+
+void WriteLastPath(LPCTSTR entry, const CString& path)
+{
+    if (CPalApp* app = PalGetApp())
+        app->WriteProfileString("LastPaths", entry, path);
+}
+
+void FreeDissolvedGroup(CPalObj* pGroup)
+{
+    // The children of a dissolved group belong to the page.
+    if (pGroup->m_pChildren)
+        pGroup->m_pChildren->RemoveAll();
+    delete pGroup;
+}
+
+} // namespace paldoc_impl
+
+BEGIN_MESSAGE_MAP(CPalDoc, COleDocument)
+ON_COMMAND(ID_FILE_OPEN, &CPalDoc::OnFileOpen)
+ON_COMMAND(ID_FILE_SAVE, &CPalDoc::OnCmdFileSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CPalDoc::OnUpdateFileSave)
+ON_COMMAND(ID_FILE_SAVE_AS, &CPalDoc::OnCmdFileSaveAs)
+END_MESSAGE_MAP()
+
+CPalDoc::CPalDoc()
+{
+    EnableCompoundFile(TRUE);
+    m_pCurPaper = nullptr;
+    ResetState();
+    m_bCompressPictures = TRUE;
+    m_nUndoPos = -1;
+}
+
+CPalDoc::~CPalDoc()
+{
+    PurgeContents();
+}
+
+void CPalDoc::ResetState()
+{
+    m_nCurPage = 0;
+    m_bGeometricRelease = FALSE;
+    m_bDroppingUndo = FALSE;
+    m_nUndoLimit = kUndoLimit;
+    m_strUndoLabel.Empty();
+    m_strRedoLabel.Empty();
+}
+
+// ---- contents -----------------------------------------------------------------------------------------
+
+void CPalDoc::DropUndoStep(CPalUndoStep& step)
+{
+    if (step.nKind == UNDO_UNGROUP && step.pObject)
+        paldoc_impl::FreeDissolvedGroup(step.pObject);
+    step.pObject = nullptr;
+}
+
+void CPalDoc::ClearUndo()
+{
+    m_bDroppingUndo = TRUE;
+    for (CPalUndoStep& step : m_undo)
+        DropUndoStep(step);
+    m_undo.clear();
+    m_bDroppingUndo = FALSE;
+    m_nUndoPos = -1;
+}
+
+void CPalDoc::PushUndo(CPalUndoStep& step)
+{
+    // The steps that were undone go first; the oldest goes beyond the limit.
+    m_bDroppingUndo = TRUE;
+    for (int i = 0; i < m_nUndoPos && !m_undo.empty(); ++i) {
+        DropUndoStep(m_undo.front());
+        m_undo.pop_front();
+    }
+    m_undo.push_front(step);
+    while (static_cast<int>(m_undo.size()) > m_nUndoLimit) {
+        DropUndoStep(m_undo.back());
+        m_undo.pop_back();
+    }
+    m_bDroppingUndo = FALSE;
+    m_nUndoPos = 0;
+}
+
+void CPalDoc::PurgeContents()
+{
+    ClearUndo();
+    while (!m_pages.IsEmpty())
+        delete static_cast<CPalPaper*>(m_pages.RemoveHead());
+    m_pCurPaper = nullptr;
+}
+
+void CPalDoc::DeleteContents()
+{
+    PurgeContents();
+    COleDocument::DeleteContents();
+}
+
+BOOL CPalDoc::OnNewDocument()
+{
+    if (!COleDocument::OnNewDocument())
+        return FALSE;
+    while (!m_pages.IsEmpty())
+        delete static_cast<CPalPaper*>(m_pages.RemoveHead());
+    auto* pPaper = new CPalPaper;
+    const CSize paper = GetPaperSize();
+    pPaper->m_rectPage = CRect(0, 0, paper.cx, paper.cy);
+    pPaper->m_pDocument = this;
+    m_pages.AddTail(pPaper);
+    m_pCurPaper = pPaper;
+    ResetState();
+    CString title;
+    if (!title.LoadString(IDS_UNTITLED_PAGE))
+        title = paldoc_impl::kUntitledDoc;
+    SetTitle(title);
+    return TRUE;
+}
+
+void CPalDoc::SetCurrentPage(int nIndex)
+{
+    m_nCurPage = nIndex;
+    POSITION pos = m_pages.FindIndex(nIndex);
+    m_pCurPaper =
+        static_cast<CPalPaper*>(pos ? m_pages.GetAt(pos) : (m_pages.IsEmpty() ? nullptr : m_pages.GetTail()));
+}
+
+// ---- geometry -----------------------------------------------------------------------------------------
+
+CSize CPalDoc::GetPaperSize()
+{
+    return CSize(m_pageType.m_nPaperWidth, m_pageType.m_nPaperHeight);
+}
+
+CSize CPalDoc::GetTableSize() const
+{
+    return CSize(m_pageType.m_nDesktopWidth, m_pageType.m_nDesktopHeight);
+}
+
+CSize CPalDoc::GetCanvasSize() const
+{
+    CSize size = GetTableSize();
+    if (m_pageType.m_bShowPaper) {
+        size.cx = mv_max(size.cx, static_cast<LONG>(m_pageType.m_nPaperWidth));
+        size.cy = mv_max(size.cy, static_cast<LONG>(m_pageType.m_nPaperHeight));
+    }
+    return size;
+}
+
+void CPalDoc::UpdatePageViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint)
+{
+    UpdateAllViews(dynamic_cast<CView*>(pSender), lHint, pHint);
+}
+
+void CPalDoc::SetModifiedFlag(BOOL bModified)
+{
+    // The navigator and layers panes that follow changes come with the main window's panes.
+    COleDocument::SetModifiedFlag(bModified);
+}
+
+// ---- copies -------------------------------------------------------------------------------------------
+
+CObList* CPalDoc::CopyObjectList(CObList* pList)
+{
+    const BOOL oldCompress = m_bCompressPictures;
+    m_bCompressPictures = FALSE;
+    auto* pCopy = new CObList;
+    try {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar.m_pDocument = this;
+            pList->Serialize(ar);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = this;
+        pCopy->Serialize(ar);
+        ar.Close();
+    } catch (CException* e) {
+        m_bCompressPictures = oldCompress;
+        while (!pCopy->IsEmpty())
+            delete pCopy->RemoveHead();
+        delete pCopy;
+        throw;
+    }
+    m_bCompressPictures = oldCompress;
+    return pCopy;
+}
+
+CObList* CPalDoc::CopyObjects(CObList* pList)
+{
+    auto* pCopies = new CObList;
+    for (POSITION pos = pList->GetHeadPosition(); pos;) {
+        auto* pObj = static_cast<CPalObj*>(pList->GetNext(pos));
+        const bool line = pObj->GetKind() == CPalObj::kKindLine;
+        CPalObj* pSnap = line ? new CPalLine : new CPalObj;
+        try {
+            CMemFile file;
+            {
+                CArchive ar(&file, CArchive::store);
+                ar.m_pDocument = this;
+                if (line)
+                    pObj->Serialize(ar);
+                else
+                    pObj->SerializeGeometry(ar);
+                ar.Close();
+            }
+            file.SeekToBegin();
+            CArchive ar(&file, CArchive::load);
+            ar.m_pDocument = this;
+            if (line)
+                pSnap->Serialize(ar);
+            else
+                pSnap->SerializeGeometry(ar);
+            ar.Close();
+        } catch (CException*) {
+            delete pSnap;
+            while (!pCopies->IsEmpty())
+                delete pCopies->RemoveHead();
+            delete pCopies;
+            throw;
+        }
+        pCopies->AddTail(pSnap);
+    }
+    return pCopies;
+}
+
+// ---- menus --------------------------------------------------------------------------------------------
+
+void CPalDoc::SetMenuItemText(UINT nID, LPCTSTR lpszText)
+{
+    CWnd* pMain = AfxGetMainWnd();
+    CMenu* pMenu = pMain && pMain->m_hWnd ? pMain->GetMenu() : nullptr;
+    if (!pMenu)
+        return;
+    const UINT state = pMenu->GetMenuState(nID, MF_BYCOMMAND);
+    if (state == static_cast<UINT>(-1))
+        return;
+    pMenu->ModifyMenu(nID, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), nID,
+                      lpszText);
+}
+
+void CPalDoc::OnUpdateFileSave(CCmdUI* pCmdUI)
+{
+    BOOL modified = IsModified();
+    if (!modified) {
+        CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+        CView* pView = pFrame ? pFrame->GetActiveView() : nullptr;
+        COleClientItem* pItem = pView ? GetInPlaceActiveItem(pView) : nullptr;
+        modified = pItem && pItem->IsModified();
+    }
+    pCmdUI->Enable(modified);
+}
+
+// ---- files --------------------------------------------------------------------------------------------
+
+CString CPalDoc::GetLastFolder(LPCTSTR lpszKind) const
+{
+    const CString kind(lpszKind ? lpszKind : "");
+    LPCTSTR entry = kind.CompareNoCase("TyxFile") == 0     ? "Orv Path"
+                    : kind.CompareNoCase("ImageFile") == 0 ? "Image Path"
+                    : kind.CompareNoCase("TextFile") == 0  ? "Text Path"
+                                                           : nullptr;
+    CPalApp* app = PalGetApp();
+    if (!app)
+        return CString();
+    if (entry) {
+        CString value = app->GetProfileString("LastPaths", entry);
+        if (!value.IsEmpty())
+            return value;
+    }
+    return app->m_strExeFolder;
+}
+
+CString CPalDoc::GetSavedFilePath() const
+{
+    return m_lpRootStg ? m_lpRootStg->GetFilePath() : CString();
+}
+
+BOOL CPalDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    // The document never reads a file: every path is a picture for the main window.
+    CMainFrame* pFrame = nullptr;
+    POSITION pos = GetFirstViewPosition();
+    if (CView* pView = pos ? GetNextView(pos) : nullptr)
+        pFrame = dynamic_cast<CMainFrame*>(pView->GetParentFrame());
+    if (!pFrame)
+        pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!pFrame)
+        return FALSE;
+    return pFrame->OpenPicture(CString(lpszPathName));
+}
+
+BOOL CPalDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    BeginWaitCursor();
+    const BOOL ok = COleDocument::OnSaveDocument(lpszPathName);
+    EndWaitCursor();
+    return ok;
+}
+
+void CPalDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
+{
+    const CString path = lpszPathName && *lpszPathName ? CString(lpszPathName) : GetSavedFilePath();
+    COleDocument::ReportSaveLoadException(path, e, bSaving, nIDPDefault);
+}
+
+BOOL CPalDoc::SaveModified()
+{
+    BOOL modified = IsModified();
+    if (!modified) {
+        CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+        CView* pView = pFrame ? pFrame->GetActiveView() : nullptr;
+        COleClientItem* pItem = pView ? GetInPlaceActiveItem(pView) : nullptr;
+        modified = pItem && pItem->IsModified();
+    }
+    if (!modified)
+        return TRUE;
+    CString name = m_strPathName.IsEmpty()
+                       ? (m_strTitle.IsEmpty() ? CString(paldoc_impl::kUntitledDoc) : m_strTitle)
+                       : CAid::GetFileName(m_strPathName);
+    CString prompt;
+    if (!prompt.LoadString(IDS_SAVE_CHANGES))
+        prompt = "Save changes to %1?";
+    prompt.Replace("%1", name);
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDCANCEL:
+        if (CPalApp* app = PalGetApp())
+            app->m_bKeepRecentEntry = FALSE;
+        return FALSE;
+    case IDYES:
+        return OnFileSave();
+    default:
+        return TRUE;
+    }
+}
+
+BOOL CPalDoc::DoFileSave()
+{
+    return OnFileSave();
+}
+
+BOOL CPalDoc::OnFileSave()
+{
+    // After a picture was opened the path name is the picture's: writing "in place" would only
+    // reach the in-memory storage and drop the page. Only the ".orv" file this document wrote is
+    // saved in place.
+    const CString saved = GetSavedFilePath();
+    const DWORD attrs = GetFileAttributes(m_strPathName);
+    const BOOL replace = m_strPathName.IsEmpty() || saved != m_strPathName ||
+                         attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_READONLY) ||
+                         ::access(m_strPathName, W_OK) != 0;
+    return DoSave(nullptr, replace);
+}
+
+BOOL CPalDoc::OnFileSaveAs()
+{
+    return DoSave(m_strPathName, TRUE);
+}
+
+BOOL CPalDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    if (!bReplace) {
+        if (!OnSaveDocument(nullptr))
+            return FALSE;
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+    const CString last = GetLastFolder("TyxFile");
+    CString name = paldoc_impl::kUntitledFile;
+    if (!CAid::GetFileTitle(last).IsEmpty())
+        name = CAid::GetFileTitle(last);
+    CString chosen;
+    const DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
+    if (!paldoc_impl::PromptFile(FALSE, paldoc_impl::StartFolder(last), name, paldoc_impl::kDocExt, flags,
+                                 paldoc_impl::kSaveFilter, 1, chosen))
+        return FALSE;
+    if (CPalApp* app = PalGetApp())
+        app->PumpPaintMessages();
+    paldoc_impl::WriteLastPath("Orv Path", chosen);
+    // Into the current storage only when that storage is the chosen file.
+    const BOOL intoCurrent = lpszPathName && chosen == lpszPathName && chosen == GetSavedFilePath();
+    if (!OnSaveDocument(intoCurrent ? nullptr : chosen.GetString()))
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    SetPathName(chosen);
+    return TRUE;
+}
+
+void CPalDoc::OnFileOpen()
+{
+    const CString last = GetLastFolder("ImageFile");
+    CString chosen;
+    if (!paldoc_impl::PromptFile(TRUE, paldoc_impl::StartFolder(last), CString(), nullptr,
+                                 OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, paldoc_impl::kOpenFilter,
+                                 paldoc_impl::kOpenFilterIndex, chosen))
+        return;
+    if (CPalApp* app = PalGetApp())
+        app->PumpPaintMessages();
+    paldoc_impl::WriteLastPath("Image Path", chosen);
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(chosen);
+}

@@ -1,0 +1,18 @@
+// The control's own dialogs, run modally over the control.
+#include "cutout/CutoutParamDlg.h"
+#include "imagectl/ImageCtrl.h"
+#include "imagectl/ImageDoc.h"
+
+int CImageCtrl::RunDialog(ControlDialog which, SHORT, SHORT, COLORREF*)
+{
+    if (which == ControlDialog::CutoutParams) {
+        CCutoutParamDlg dlg(this);
+        const INT_PTR result = dlg.DoModal();
+        if (result == IDOK && m_pDoc)
+            dlg.ApplyTo(m_pDoc->m_engine);
+        return static_cast<int>(result);
+    }
+    // The effect, rotation and about dialogs come with their own pages; until then they are
+    // answered as cancelled, which leaves the picture as it was.
+    return IDCANCEL;
+}

@@ -1,0 +1,83 @@
+// The editor's strings, main menu, in-place menu, accelerators and the low-disk dialog.
+#include "resources/ResourceModule.h"
+
+namespace vantrelres {
+constexpr UINT kMainMenu = 2128; // menu, accelerators and document string of the template
+constexpr UINT kInPlaceMenu = 6; // the menu while an embedded control is edited in place
+constexpr UINT kDiskSpaceDialog = 397;
+constexpr UINT kChildVisible = 0x50000000; // WS_CHILD | WS_VISIBLE
+constexpr UINT kTabStop = 0x00010000;
+constexpr UINT kAutoCheckBox = 0x0003;
+constexpr UINT kDefPushButton = 0x0001;
+constexpr UINT kReadOnlyEdit = 0x0800 | 0x00800000; // ES_READONLY | WS_BORDER
+constexpr UINT kModalDialog = 0x80C80080;           // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
+} // namespace vantrelres
+
+MV_RESOURCES(VantrelStrings)
+{
+    r.Strings({
+        {vantrelres::kMainMenu,
+         "Mirovel\n\nMirovel\nOrvane Files (*.orv)\n.orv\nMirovel.Document\nMirovel Document"},
+        {2011, "Untitled"},
+        {24332, "Undo"},
+        {24333, "Redo"},
+        {24334, "Nothing to undo"},
+        {24335, "Nothing to redo"},
+        {24812, "Save changes to %1?"},
+        {26320, "The file does not exist."},
+        {26321, "The picture type is not supported."},
+        {26322, "The picture cannot be read."},
+    });
+}
+
+MV_RESOURCES(VantrelMenus)
+{
+    r.Menu(vantrelres::kMainMenu,
+           {
+               Popup("&File", {Item("&New\tCtrl+N", 57600), Item("&Open...\tCtrl+O", 57601),
+                               Item("&Save\tCtrl+S", 57603), Item("Save &As...", 57604), Separator(),
+                               Item("Print Set&up...", 57606), Separator(), Item("Recent File", 57616),
+                               Separator(), Item("E&xit", 57665)}),
+               Popup("&Edit", {Item("&Undo\tCtrl+Z", 57643), Item("&Redo\tCtrl+Y", 57644)}),
+               Popup("&Help", {Item("&Help Topics", 57667), Separator(), Item("&About Mirovel...", 57664)}),
+           });
+    // While a control is edited in place its own menus join the container's File menu.
+    r.Menu(vantrelres::kInPlaceMenu,
+           {
+               Popup("&File", {Item("&New\tCtrl+N", 57600), Item("&Open...\tCtrl+O", 57601),
+                               Item("&Save\tCtrl+S", 57603), Item("Save &As...", 57604), Separator(),
+                               Item("E&xit", 57665)}),
+           });
+    r.Accelerators(vantrelres::kMainMenu, {{FVIRTKEY | FCONTROL, 'N', 57600},
+                                           {FVIRTKEY | FCONTROL, 'O', 57601},
+                                           {FVIRTKEY | FCONTROL, 'S', 57603},
+                                           {FVIRTKEY | FCONTROL, 'Z', 57643},
+                                           {FVIRTKEY | FCONTROL, 'Y', 57644}});
+}
+
+MV_RESOURCES(VantrelDialogs)
+{
+    using vantrelres::kChildVisible;
+    using vantrelres::kTabStop;
+    r.Dialog(vantrelres::kDiskSpaceDialog,
+             {.x = 0,
+              .y = 0,
+              .cx = 220,
+              .cy = 100,
+              .caption = "Low disk space",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = vantrelres::kModalDialog,
+              .controls = {
+                  Control("Static", 0xFFFF, "The system disk is running out of free space.", 7, 7, 206, 10,
+                          kChildVisible),
+                  Control("Static", 0xFFFF, "Free space (KB):", 7, 24, 90, 10, kChildVisible),
+                  Control("Edit", 28001, "", 100, 22, 80, 12, kChildVisible | vantrelres::kReadOnlyEdit),
+                  Control("Static", 0xFFFF, "Needed at least (KB):", 7, 42, 90, 10, kChildVisible),
+                  Control("Edit", 28002, "", 100, 40, 80, 12, kChildVisible | vantrelres::kReadOnlyEdit),
+                  Control("Button", 28000, "&Do not show this warning again", 7, 62, 150, 10,
+                          kChildVisible | kTabStop | vantrelres::kAutoCheckBox),
+                  Control("Button", 1, "OK", 163, 79, 50, 14,
+                          kChildVisible | kTabStop | vantrelres::kDefPushButton),
+              }});
+}
