@@ -5,6 +5,8 @@
 #include "platform/window/Ctrl.h"
 #include "platform/window/CtrlDefs.h"
 #include "platform/window/CtrlList.h"
+#include "platform/window/CtrlToolTip.h"
 #include "platform/window/DataExchange.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/ImageList.h"
+#include "platform/window/Tracker.h"

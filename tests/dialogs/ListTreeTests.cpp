@@ -319,6 +319,29 @@ TEST_F(ListTreeTest, ImageListsCutBitmapsWithTheMaskColour)
     EXPECT_TRUE(list.Remove(0));
     EXPECT_EQ(list.GetImageCount(), 1);
     EXPECT_FALSE(list.Remove(3));
+
+    // The drag image follows the points it is given, in screen coordinates of the locked window.
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
+                              nullptr, nullptr));
+    EXPECT_FALSE(CImageList::DragMove(CPoint(1, 1))); // no drag yet
+    ASSERT_TRUE(list.BeginDrag(0, CPoint(2, 2)));
+    ASSERT_TRUE(CImageList::DragEnter(&host, CPoint(30, 40)));
+    ASSERT_TRUE(CImageList::DragMove(CPoint(50, 60)));
+    POINT at{};
+    BOOL shown = FALSE;
+    EXPECT_TRUE(CImageList::MvDragState(&at, &shown));
+    POINT expect{50, 60};
+    host.ClientToScreen(&expect);
+    EXPECT_EQ(at.x, expect.x);
+    EXPECT_EQ(at.y, expect.y);
+    EXPECT_TRUE(shown);
+    CImageList::DragLeave(&host);
+    CImageList::MvDragState(nullptr, &shown);
+    EXPECT_FALSE(shown);
+    CImageList::EndDrag();
+    EXPECT_FALSE(CImageList::MvDragState(nullptr, nullptr));
+    host.DestroyWindow();
 }
 
 } // namespace listtreetest

@@ -1,0 +1,123 @@
+// Label editing in list and tree controls: the parent may refuse to start, keep or refuse the
+// new text; a cancelled edit reports no text.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "tests/dialogs/DialogTestSupport.h"
+
+namespace labeledittest {
+
+constexpr UINT kListId = 77, kTreeId = 78;
+
+class CHost : public CWnd {
+public:
+    BOOL refuseStart = FALSE;
+    BOOL keep = TRUE;
+    std::vector<CString> ended; // "<null>" for a cancelled edit
+    void OnBegin(NMHDR*, LRESULT* result) { *result = refuseStart; }
+    void OnListEnd(NMHDR* nm, LRESULT* result)
+    {
+        auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
+        ended.push_back(info->item.pszText ? CString(info->item.pszText) : CString("<null>"));
+        *result = keep;
+    }
+    void OnTreeEnd(NMHDR* nm, LRESULT* result)
+    {
+        auto* info = reinterpret_cast<NMTVDISPINFO*>(nm);
+        ended.push_back(info->item.pszText ? CString(info->item.pszText) : CString("<null>"));
+        *result = keep;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHost, CWnd)
+ON_NOTIFY(LVN_BEGINLABELEDIT, kListId, &CHost::OnBegin)
+ON_NOTIFY(LVN_ENDLABELEDIT, kListId, &CHost::OnListEnd)
+ON_NOTIFY(TVN_BEGINLABELEDIT, kTreeId, &CHost::OnBegin)
+ON_NOTIFY(TVN_ENDLABELEDIT, kTreeId, &CHost::OnTreeEnd)
+END_MESSAGE_MAP()
+
+// Types into the open editor of the control and ends with the key.
+bool TypeAndEnd(CWnd* ctrl, const char* text, Qt::Key key)
+{
+    QWidget* w = mvdlgtest::WidgetOf(ctrl);
+    // A closed editor may linger until deleted: take the open one.
+    QLineEdit* editor = nullptr;
+    if (w)
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+    if (!editor)
+        return false;
+    editor->setText(QString::fromUtf8(text));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(editor, &press);
+    QApplication::processEvents();
+    return true;
+}
+
+class LabelEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  400, 300, nullptr, nullptr));
+    }
+    void TearDown() override { host.DestroyWindow(); }
+    CHost host;
+};
+
+TEST_F(LabelEditTest, ListLabelsAreKeptOnlyWhenTheParentAgrees)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 200), &host, kListId));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
+    list.InsertItem(0, "first.jpg");
+    list.InsertItem(1, "second.jpg");
+
+    list.EditLabel(0);
+    ASSERT_TRUE(TypeAndEnd(&list, "renamed.jpg", Qt::Key_Return));
+    EXPECT_EQ(list.GetItemText(0, 0), "renamed.jpg");
+
+    host.keep = FALSE;
+    list.EditLabel(1);
+    ASSERT_TRUE(TypeAndEnd(&list, "refused.jpg", Qt::Key_Return));
+    EXPECT_EQ(list.GetItemText(1, 0), "second.jpg");
+
+    list.EditLabel(1);
+    ASSERT_TRUE(TypeAndEnd(&list, "dropped.jpg", Qt::Key_Escape));
+    EXPECT_EQ(list.GetItemText(1, 0), "second.jpg");
+    EXPECT_EQ(host.ended, (std::vector<CString>{"renamed.jpg", "refused.jpg", "<null>"}));
+
+    host.refuseStart = TRUE;
+    list.EditLabel(0);
+    EXPECT_FALSE(TypeAndEnd(&list, "never", Qt::Key_Return));
+    EXPECT_EQ(host.ended.size(), 3u);
+}
+
+TEST_F(LabelEditTest, TreeLabelsAreKeptOnlyWhenTheParentAgrees)
+{
+    CTreeCtrl tree;
+    ASSERT_TRUE(
+        tree.Create(WS_VISIBLE | TVS_EDITLABELS | TVS_HASBUTTONS, CRect(0, 0, 300, 200), &host, kTreeId));
+    HTREEITEM a = tree.InsertItem("Holidays");
+    HTREEITEM b = tree.InsertItem("Family");
+
+    tree.EditLabel(a);
+    ASSERT_TRUE(TypeAndEnd(&tree, "Summer", Qt::Key_Return));
+    EXPECT_EQ(tree.GetItemText(a), "Summer");
+
+    host.keep = FALSE;
+    tree.EditLabel(b);
+    ASSERT_TRUE(TypeAndEnd(&tree, "Refused", Qt::Key_Return));
+    EXPECT_EQ(tree.GetItemText(b), "Family");
+
+    tree.EditLabel(b);
+    ASSERT_TRUE(TypeAndEnd(&tree, "Dropped", Qt::Key_Escape));
+    EXPECT_EQ(tree.GetItemText(b), "Family");
+    EXPECT_EQ(host.ended, (std::vector<CString>{"Summer", "Refused", "<null>"}));
+}
+
+} // namespace labeledittest
