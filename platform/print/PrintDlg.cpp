@@ -204,10 +204,13 @@ QWidget* OwnerWidget(HWND h)
 // and orientation. FALSE when the user cancelled.
 bool RunPaperDialog(QPrinter& printer, QWidget* owner)
 {
-    static const QPageSize::PageSizeId sizes[] = {
-        QPageSize::A3,     QPageSize::A4,    QPageSize::A5,        QPageSize::B4,      QPageSize::B5,
-        QPageSize::Letter, QPageSize::Legal, QPageSize::Executive, QPageSize::Tabloid, QPageSize::Comm10E,
-        QPageSize::DLE,    QPageSize::C5E,   QPageSize::EnvelopeB5, QPageSize::EnvelopeMonarch};
+    static const QPageSize::PageSizeId sizes[] = {QPageSize::A3,         QPageSize::A4,
+                                                  QPageSize::A5,         QPageSize::B4,
+                                                  QPageSize::B5,         QPageSize::Letter,
+                                                  QPageSize::Legal,      QPageSize::Executive,
+                                                  QPageSize::Tabloid,    QPageSize::Comm10E,
+                                                  QPageSize::DLE,        QPageSize::C5E,
+                                                  QPageSize::EnvelopeB5, QPageSize::EnvelopeMonarch};
     QDialog dlg(owner);
     dlg.setWindowTitle(QStringLiteral("Print Setup"));
     auto* paper = new QComboBox(&dlg);
@@ -230,9 +233,10 @@ bool RunPaperDialog(QPrinter& printer, QWidget* owner)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     auto* form = new QFormLayout(&dlg);
-    form->addRow(QStringLiteral("Printer:"), new QLabel(printer.printerName().isEmpty()
-                                                            ? QString::fromUtf8(kPdfDevice)
-                                                            : printer.printerName(), &dlg));
+    form->addRow(
+        QStringLiteral("Printer:"),
+        new QLabel(printer.printerName().isEmpty() ? QString::fromUtf8(kPdfDevice) : printer.printerName(),
+                   &dlg));
     form->addRow(QStringLiteral("Paper size:"), paper);
     form->addRow(QStringLiteral("Orientation:"), orientation);
     form->addRow(buttons);
@@ -270,8 +274,8 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
             return false;
     } else {
         QPrintDialog dlg(&printer, OwnerWidget(owner));
-        QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize |
-                                                           QAbstractPrintDialog::PrintCollateCopies;
+        QAbstractPrintDialog::PrintDialogOptions options =
+            QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
         if (!(q.flags & PD_NOSELECTION))
             options |= QAbstractPrintDialog::PrintSelection;
         if (!(q.flags & PD_NOPAGENUMS))
@@ -307,8 +311,8 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
     q.paperSize = chosen.paperSize;
     q.paperWidth = chosen.paperWidth;
     q.paperLength = chosen.paperLength;
-    q.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
-                                                                                 : DMORIENT_PORTRAIT;
+    q.orientation =
+        printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     return true;
 }
 

@@ -109,8 +109,8 @@ class CPrintDialog : public CDialog {
     DECLARE_DYNAMIC(CPrintDialog)
 public:
     explicit CPrintDialog(BOOL bPrintSetupOnly,
-                          DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
-                                          PD_NOSELECTION,
+                          DWORD dwFlags = PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS |
+                                          PD_HIDEPRINTTOFILE | PD_NOSELECTION,
                           CWnd* pParentWnd = nullptr);
     // Shows the setup or print dialog on the printer of m_pd (the default printer when it has
     // none); after IDOK m_pd holds the choice, after IDCANCEL it is as it was.
@@ -132,9 +132,8 @@ public:
 };
 
 // The application's printer: the device mode and names that print setup and printing start from
-// and keep their choices in. Handles passed in become the application's.
-// The settings of the application's printer (the default printer's until one was chosen) copied
-// into pd's hDevMode and hDevNames; FALSE when there is no printer.
+// and keep their choices in (the default printer's until one is chosen).
+// Puts the application's own handles into pd (not copies); FALSE when there is no printer.
 BOOL MvAppGetPrinterDeviceDefaults(PRINTDLG* pd);
 // Makes these the application's printer; the old handles are freed when bFreeOld.
 void MvAppSelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);

@@ -67,7 +67,8 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpVerb, LPCTSTR lpFile, LPCTSTR lpParameter
     if (mvshell::IsAddress(mvshell::ToQ(target), url) && !url.isLocalFile()) {
         q.fileName = target;
     } else {
-        fs::path p = url.isLocalFile() ? fs::path(url.toLocalFile().toStdString()) : fs::path(target.GetString());
+        fs::path p =
+            url.isLocalFile() ? fs::path(url.toLocalFile().toStdString()) : fs::path(target.GetString());
         if (p.is_relative() && lpDirectory && *lpDirectory)
             p = fs::path(lpDirectory) / p;
         std::error_code ec;

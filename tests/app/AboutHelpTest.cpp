@@ -145,7 +145,8 @@ TEST_F(AboutBox, HoverTurnsALinkRedUntilAnotherControlTakesTheFocus)
         EXPECT_TRUE(web.m_bHover);
         EXPECT_EQ(::GetFocus(), web.m_hWnd);
         // The hand comes from the resource module.
-        const HCURSOR hand = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(CLinkButton::IDC_LINK_HAND));
+        const HCURSOR hand =
+            ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(CLinkButton::IDC_LINK_HAND));
         ASSERT_NE(hand, nullptr);
         EXPECT_EQ(::GetCursor(), hand);
         EXPECT_GT(InkOf(web).red, 0);

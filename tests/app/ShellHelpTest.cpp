@@ -23,8 +23,8 @@ TEST(ShellOpen, AddressesAndFilesReachTheDesktopAndBadRequestsFailWithoutAsking)
         const char* verb;
         CString file;
         const char* directory;
-        INT_PTR result;    // SE_ERR_… or 0 for success
-        CString asked;     // what the desktop is asked to open; empty: nothing asked
+        INT_PTR result; // SE_ERR_… or 0 for success
+        CString asked;  // what the desktop is asked to open; empty: nothing asked
     };
     const Case cases[] = {
         {"open", "http://www.korven.example", nullptr, 0, "http://www.korven.example"},
@@ -59,12 +59,14 @@ TEST(ShellOpen, NoHandlerAndNoDisplayAreFailuresNotSuccesses)
 {
     {
         RequestLog refuse([](MvModalQuestion&) { return IDCANCEL; });
-        EXPECT_EQ(Code(ShellExecute(nullptr, "open", "http://www.korven.example", nullptr, nullptr, SW_SHOWNORMAL)),
-                  SE_ERR_NOASSOC);
+        EXPECT_EQ(
+            Code(ShellExecute(nullptr, "open", "http://www.korven.example", nullptr, nullptr, SW_SHOWNORMAL)),
+            SE_ERR_NOASSOC);
     }
     // The tests run without a display: nothing may be launched, and the caller hears so.
-    EXPECT_EQ(Code(ShellExecute(nullptr, "open", "http://www.korven.example", nullptr, nullptr, SW_SHOWNORMAL)),
-              SE_ERR_NOASSOC);
+    EXPECT_EQ(
+        Code(ShellExecute(nullptr, "open", "http://www.korven.example", nullptr, nullptr, SW_SHOWNORMAL)),
+        SE_ERR_NOASSOC);
 }
 
 class HelpDisplay : public ::testing::Test {
@@ -100,7 +102,8 @@ TEST_F(HelpDisplay, TopicsInsideTheHelpFileAreShownAndOthersRefused)
     };
     for (const Case& c : cases) {
         RequestLog log;
-        HWND shown = HtmlHelp(nullptr, m_help.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(c.topic));
+        HWND shown =
+            HtmlHelp(nullptr, m_help.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(c.topic));
         const char* name = c.topic ? c.topic : "(null)";
         if (c.page.IsEmpty()) {
             EXPECT_EQ(shown, nullptr) << name;
