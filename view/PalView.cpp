@@ -1,6 +1,7 @@
 #include "view/PalView.h"
 
 #include "document/PalDoc.h"
+#include "document/PalPaper.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
 
