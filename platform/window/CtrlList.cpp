@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QAbstractTableModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QListView>
 #include <QMouseEvent>
@@ -17,6 +19,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/CtrlList.h"
 #include "platform/window/ImageListImpl.h"
@@ -46,6 +49,7 @@ struct ListData {
     HIMAGELIST normal = nullptr;
     HIMAGELIST small = nullptr;
     int editing = -1;
+    bool customItems = false; // the parent asked to draw items (CDRF_NOTIFYITEMDRAW) this paint
 
     bool OwnerData() const { return (StyleOf(hwnd) & LVS_OWNERDATA) != 0; }
     int Count() const { return OwnerData() ? ownerCount : static_cast<int>(items.size()); }
@@ -202,6 +206,59 @@ private:
     ListData* m_d;
 };
 
+// Items the parent draws itself: it gets a device context on the item's cell, in the control's
+// client coordinates, and CDRF_SKIPDEFAULT leaves the toolkit's drawing out.
+class CustomDrawDelegate : public QStyledItemDelegate {
+public:
+    CustomDrawDelegate(HWND h, QAbstractItemView* view) : QStyledItemDelegate(view), m_hwnd(h), m_view(view)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        auto d = FindList(m_hwnd);
+        auto rec = mvwin::FindWnd(m_hwnd);
+        if (!d || !d->customItems || index.column() != 0 || !rec || !rec->client) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QRect cell = option.rect;
+        QPoint inClient = m_view->viewport()->mapTo(rec->client, cell.topLeft());
+        QImage img(cell.size(), QImage::Format_RGB32);
+        img.fill(m_view->palette().color(QPalette::Base));
+        auto surface = std::make_shared<MvSurface>();
+        surface->image = &img;
+        surface->origin = -inClient;
+        surface->hwnd = m_hwnd;
+        CDC dc;
+        dc.AttachSurface(surface);
+        NMLVCUSTOMDRAW cd{};
+        cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        cd.nmcd.hdc = dc.GetSafeHdc();
+        cd.nmcd.rc = MvFromQRect(QRect(inClient, cell.size()));
+        cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index.row());
+        QItemSelectionModel* sel = m_view->selectionModel();
+        cd.nmcd.uItemState = (sel->isRowSelected(index.row(), QModelIndex()) ? CDIS_SELECTED : 0) |
+                             (sel->currentIndex().row() == index.row() ? CDIS_FOCUS : 0);
+        if (!d->OwnerData() && index.row() < static_cast<int>(d->items.size()))
+            cd.nmcd.lItemlParam = d->items[static_cast<size_t>(index.row())].lParam;
+        cd.clrText = CLR_DEFAULT;
+        cd.clrTextBk = CLR_DEFAULT;
+        LRESULT r;
+        {
+            InEvent scope;
+            r = NotifyParent(m_hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+        }
+        if (r & CDRF_SKIPDEFAULT)
+            painter->drawImage(cell.topLeft(), img);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    HWND m_hwnd;
+    QAbstractItemView* m_view;
+};
+
 // What both views do: report clicks, drags and the rows about to be drawn to the parent.
 template <class Base> class ListView : public Base {
 public:
@@ -231,7 +288,17 @@ protected:
     }
     void paintEvent(QPaintEvent* e) override
     {
-        if (auto d = FindList(m_hwnd); d && d->OwnerData() && d->Count() > 0) {
+        auto d = FindList(m_hwnd);
+        if (d) {
+            // The parent says at the start of a paint whether it draws the items.
+            InEvent scope;
+            NMCUSTOMDRAW cd{};
+            cd.dwDrawStage = CDDS_PREPAINT;
+            QRect all = this->viewport()->rect();
+            cd.rc = MvFromQRect(all);
+            d->customItems = (NotifyParent(m_hwnd, NM_CUSTOMDRAW, &cd.hdr) & CDRF_NOTIFYITEMDRAW) != 0;
+        }
+        if (d && d->OwnerData() && d->Count() > 0) {
             QModelIndex top = this->indexAt(QPoint(1, 1));
             QModelIndex bottom = this->indexAt(QPoint(1, this->viewport()->height() - 2));
             NMLVCACHEHINT hint{};
@@ -359,6 +426,7 @@ QWidget* MakeList(Ctrl& c)
         v->setDragEnabled(true);
         v->setDragDropMode(QAbstractItemView::DragOnly);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setItemDelegate(new CustomDrawDelegate(h, v));
         QObject::connect(v->itemDelegate(), &QAbstractItemDelegate::closeEditor, v,
                          [h](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
                              auto d = FindList(h);
