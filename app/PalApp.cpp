@@ -1,5 +1,6 @@
 #include "app/PalApp.h"
 
+#include "app/AboutDlg.h"
 #include "app/Aid.h"
 #include "app/DiskSpaceDlg.h"
 #include "dibcore/DibFile.h"
@@ -36,6 +37,9 @@ CPalApp* PalGetApp()
 
 BEGIN_MESSAGE_MAP(CPalApp, CWinApp)
 ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CPalApp::OnOpenRecentFile)
+ON_COMMAND(ID_APP_ABOUT, &CPalApp::OnAppAbout)
+ON_COMMAND(ID_HELP_FINDER, &CPalApp::OnHelpFinder)
+ON_COMMAND(ID_FILE_PRINT_SETUP, &CPalApp::OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CPalApp::CPalApp() : CWinApp(nullptr)
@@ -251,4 +255,21 @@ BOOL CPalApp::OnOpenRecentFile(UINT nID)
         m_pRecentFileList->Remove(index);
     }
     return TRUE;
+}
+
+void CPalApp::OnAppAbout()
+{
+    CAboutDlg aboutDlg;
+    aboutDlg.DoModal();
+}
+
+void CPalApp::OnHelpFinder()
+{
+    ::HtmlHelp(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_pszHelpFilePath, HH_DISPLAY_TOPIC, 0);
+}
+
+void CPalApp::OnFilePrintSetup()
+{
+    CPrintDialog pd(TRUE);
+    MvAppDoPrintDialog(&pd);
 }

@@ -33,6 +33,10 @@ public:
     int ShowFileError(LPCTSTR lpszPath, int nKind, int nSubKind = 0, LPCTSTR lpszExtra = nullptr);
     void PumpPaintMessages(CWnd* pWnd = nullptr);
     BOOL OnOpenRecentFile(UINT nID);
+    void OnAppAbout();
+    void OnHelpFinder();
+    // The application's printer keeps what the setup dialog chose.
+    void OnFilePrintSetup();
 
     // Start-up steps, callable on their own.
     BOOL LoadResourceLibrary();

@@ -1,0 +1,459 @@
+// Print and print-setup dialogs on the toolkit's printing dialogs, answerable by the modal hook,
+// and the application's printer selection.
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/print/PrintDlg.h"
+#include "platform/window/WndImpl.h"
+
+namespace mvprint {
+
+// Without a system printer the layer's own printer writes PDF files.
+constexpr const char* kPdfDevice = "PDF File";
+constexpr const char* kPdfDriver = "pdf";
+constexpr const char* kPdfPort = "FILE:";
+constexpr const char* kSystemDriver = "printer";
+constexpr double kTenthsPerMillimetre = 10.0;
+
+// What a device mode and device names hold, in a form the toolkit takes.
+struct Settings {
+    CString driver, device, port;
+    BOOL isDefault = FALSE;
+    short orientation = DMORIENT_PORTRAIT;
+    short paperSize = DMPAPER_A4;
+    short paperWidth = 0; // portrait, tenths of a millimetre
+    short paperLength = 0;
+    short copies = 1;
+    BOOL collate = FALSE;
+    short quality = DMRES_HIGH;
+    short color = DMCOLOR_COLOR;
+    DWORD fields = 0;
+};
+
+QString ToQ(const CString& s)
+{
+    return QString::fromUtf8(s.GetString());
+}
+
+CString FromQ(const QString& s)
+{
+    return CString(s.toUtf8().constData());
+}
+
+bool IsPdf(const Settings& s)
+{
+    return s.driver == kPdfDriver;
+}
+
+// Code and portrait size of a page size; sizes without a code are the user's own.
+void SetPaper(Settings& s, const QPageSize& size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    s.paperSize = size.windowsId() > 0 ? static_cast<short>(size.windowsId()) : DMPAPER_USER;
+    s.paperWidth = static_cast<short>(mm.width() * kTenthsPerMillimetre + 0.5);
+    s.paperLength = static_cast<short>(mm.height() * kTenthsPerMillimetre + 0.5);
+}
+
+QPageSize PageSizeOf(const Settings& s)
+{
+    const QPageSize::PageSizeId id =
+        s.paperSize == DMPAPER_USER ? QPageSize::Custom : QPageSize::id(static_cast<int>(s.paperSize));
+    if (id != QPageSize::Custom)
+        return QPageSize(id);
+    if (s.paperWidth > 0 && s.paperLength > 0)
+        return QPageSize(QSizeF(s.paperWidth / kTenthsPerMillimetre, s.paperLength / kTenthsPerMillimetre),
+                         QPageSize::Millimeter);
+    return QPageSize(QPageSize::A4);
+}
+
+bool DefaultSettings(Settings& s)
+{
+    mvwin::EnsureToolkit();
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
+        info = QPrinterInfo::availablePrinters().front();
+    s = Settings();
+    s.isDefault = TRUE;
+    if (!info.isNull()) {
+        s.driver = kSystemDriver;
+        s.device = FromQ(info.printerName());
+        s.port = s.device;
+        SetPaper(s, info.defaultPageSize().isValid() ? info.defaultPageSize() : QPageSize(QPageSize::A4));
+    } else {
+        s.driver = kPdfDriver;
+        s.device = kPdfDevice;
+        s.port = kPdfPort;
+        const bool letter = QLocale().measurementSystem() == QLocale::ImperialUSSystem;
+        SetPaper(s, QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+    }
+    s.fields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_PRINTQUALITY | DM_COLOR;
+    return !s.device.IsEmpty();
+}
+
+// FALSE when either handle is missing or not a block of its kind.
+bool Load(const PRINTDLG& pd, Settings& s)
+{
+    if (!pd.hDevMode || !pd.hDevNames || GlobalSize(pd.hDevMode) < sizeof(DEVMODE) ||
+        GlobalSize(pd.hDevNames) <= sizeof(DEVNAMES))
+        return false;
+    const SIZE_T namesSize = GlobalSize(pd.hDevNames);
+    auto* dn = static_cast<const DEVNAMES*>(GlobalLock(pd.hDevNames));
+    const char* base = reinterpret_cast<const char*>(dn);
+    auto text = [&](WORD offset) {
+        // A text must start and end inside the block.
+        if (offset >= namesSize || !std::memchr(base + offset, 0, namesSize - offset))
+            return CString();
+        return CString(base + offset);
+    };
+    s.driver = text(dn->wDriverOffset);
+    s.device = text(dn->wDeviceOffset);
+    s.port = text(dn->wOutputOffset);
+    s.isDefault = (dn->wDefault & DN_DEFAULTPRN) != 0;
+    GlobalUnlock(pd.hDevNames);
+    auto* dm = static_cast<const DEVMODE*>(GlobalLock(pd.hDevMode));
+    s.fields = dm->dmFields;
+    s.orientation = dm->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    s.paperSize = dm->dmPaperSize;
+    s.paperWidth = dm->dmPaperWidth;
+    s.paperLength = dm->dmPaperLength;
+    s.copies = dm->dmCopies > 0 ? dm->dmCopies : 1;
+    s.collate = dm->dmCollate != 0;
+    s.quality = dm->dmPrintQuality;
+    s.color = dm->dmColor;
+    GlobalUnlock(pd.hDevMode);
+    return !s.device.IsEmpty();
+}
+
+// A block of the size wanted, keeping the handle when there is one.
+HGLOBAL Block(HGLOBAL h, SIZE_T bytes)
+{
+    if (h && GlobalSize(h) == bytes)
+        return h;
+    return h ? GlobalReAlloc(h, bytes, GMEM_MOVEABLE | GMEM_ZEROINIT) : GlobalAlloc(GHND, bytes);
+}
+
+// FALSE when memory ran out; pd then keeps what it had.
+bool Store(const Settings& s, PRINTDLG& pd)
+{
+    const CString* texts[] = {&s.driver, &s.device, &s.port};
+    SIZE_T namesSize = sizeof(DEVNAMES);
+    for (const CString* t : texts)
+        namesSize += static_cast<SIZE_T>(t->GetLength()) + 1;
+    HGLOBAL names = Block(pd.hDevNames, namesSize);
+    HGLOBAL mode = names ? Block(pd.hDevMode, sizeof(DEVMODE)) : nullptr;
+    if (!names || !mode) {
+        if (names && names != pd.hDevNames)
+            GlobalFree(names);
+        return false;
+    }
+    auto* dn = static_cast<DEVNAMES*>(GlobalLock(names));
+    char* base = reinterpret_cast<char*>(dn);
+    std::memset(base, 0, namesSize);
+    WORD offset = sizeof(DEVNAMES);
+    WORD* offsets[] = {&dn->wDriverOffset, &dn->wDeviceOffset, &dn->wOutputOffset};
+    for (int i = 0; i < 3; ++i) {
+        *offsets[i] = offset;
+        std::memcpy(base + offset, texts[i]->GetString(), static_cast<size_t>(texts[i]->GetLength()) + 1);
+        offset = static_cast<WORD>(offset + texts[i]->GetLength() + 1);
+    }
+    dn->wDefault = s.isDefault ? DN_DEFAULTPRN : 0;
+    GlobalUnlock(names);
+
+    auto* dm = static_cast<DEVMODE*>(GlobalLock(mode));
+    std::memset(dm, 0, sizeof(DEVMODE));
+    std::strncpy(dm->dmDeviceName, s.device.GetString(), CCHDEVICENAME - 1);
+    dm->dmSize = sizeof(DEVMODE);
+    dm->dmFields = s.fields | (s.paperSize == DMPAPER_USER ? DM_PAPERWIDTH | DM_PAPERLENGTH : 0);
+    dm->dmOrientation = s.orientation;
+    dm->dmPaperSize = s.paperSize;
+    dm->dmPaperWidth = s.paperWidth;
+    dm->dmPaperLength = s.paperLength;
+    dm->dmCopies = s.copies;
+    dm->dmCollate = s.collate ? 1 : 0;
+    dm->dmPrintQuality = s.quality;
+    dm->dmColor = s.color;
+    GlobalUnlock(mode);
+    pd.hDevNames = names;
+    pd.hDevMode = mode;
+    return true;
+}
+
+QWidget* OwnerWidget(HWND h)
+{
+    auto rec = mvwin::FindWnd(h);
+    return rec ? rec->outer : nullptr;
+}
+
+// The toolkit's dialog on the question's printer; FALSE when the user cancelled.
+bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (IsPdf(s))
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    else
+        printer.setPrinterName(ToQ(s.device));
+    Settings asked = s;
+    asked.paperSize = q.paperSize;
+    asked.paperWidth = q.paperWidth;
+    asked.paperLength = q.paperLength;
+    printer.setPageSize(PageSizeOf(asked));
+    printer.setPageOrientation(q.orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                   : QPageLayout::Portrait);
+    printer.setCopyCount(q.copies);
+    printer.setCollateCopies((q.flags & PD_COLLATE) != 0);
+    if (q.setupOnly) {
+        QPageSetupDialog dlg(&printer, OwnerWidget(owner));
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+    } else {
+        QPrintDialog dlg(&printer, OwnerWidget(owner));
+        QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintShowPageSize |
+                                                           QAbstractPrintDialog::PrintCollateCopies;
+        if (!(q.flags & PD_NOSELECTION))
+            options |= QAbstractPrintDialog::PrintSelection;
+        if (!(q.flags & PD_NOPAGENUMS))
+            options |= QAbstractPrintDialog::PrintPageRange;
+        if (!(q.flags & (PD_HIDEPRINTTOFILE | PD_DISABLEPRINTTOFILE)))
+            options |= QAbstractPrintDialog::PrintToFile;
+        dlg.setOptions(options);
+        if (q.maxPage >= q.minPage && q.maxPage > 0)
+            dlg.setMinMax(q.minPage, q.maxPage);
+        if (q.fromPage && q.toPage)
+            dlg.setFromTo(q.fromPage, q.toPage);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        q.flags &= ~(PD_SELECTION | PD_PAGENUMS | PD_PRINTTOFILE | PD_COLLATE);
+        if (dlg.printRange() == QAbstractPrintDialog::Selection)
+            q.flags |= PD_SELECTION;
+        else if (dlg.printRange() == QAbstractPrintDialog::PageRange)
+            q.flags |= PD_PAGENUMS;
+        if (printer.collateCopies())
+            q.flags |= PD_COLLATE;
+        // Printing to a file chosen in the dialog on a real printer.
+        if (!IsPdf(s) && printer.outputFormat() == QPrinter::PdfFormat)
+            q.flags |= PD_PRINTTOFILE;
+        else if (!IsPdf(s))
+            q.deviceName = FromQ(printer.printerName());
+        q.fromPage = static_cast<WORD>(printer.fromPage());
+        q.toPage = static_cast<WORD>(printer.toPage());
+        q.copies = static_cast<WORD>(printer.copyCount());
+    }
+    Settings chosen;
+    SetPaper(chosen, printer.pageLayout().pageSize());
+    q.paperSize = chosen.paperSize;
+    q.paperWidth = chosen.paperWidth;
+    q.paperLength = chosen.paperLength;
+    q.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                                 : DMORIENT_PORTRAIT;
+    return true;
+}
+
+struct AppPrinter {
+    HGLOBAL devMode = nullptr;
+    HGLOBAL devNames = nullptr;
+    ~AppPrinter() { Free(); }
+    void Free()
+    {
+        if (devMode)
+            GlobalFree(devMode);
+        if (devNames)
+            GlobalFree(devNames);
+        devMode = devNames = nullptr;
+    }
+};
+
+AppPrinter& TheAppPrinter()
+{
+    static AppPrinter printer;
+    return printer;
+}
+
+} // namespace mvprint
+
+MvPrintDialogQuestion* MvAsPrintDialog(MvModalQuestion& question)
+{
+    return question.kind == MV_MODAL_PRINTDIALOG ? static_cast<MvPrintDialogQuestion*>(&question) : nullptr;
+}
+
+IMPLEMENT_DYNAMIC(CPrintDialog, CDialog)
+
+CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
+{
+    m_pParentWnd = pParentWnd;
+    m_pd.lStructSize = sizeof m_pd;
+    m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
+    m_pd.nCopies = 1;
+    m_pd.nFromPage = m_pd.nToPage = 1;
+    m_pd.nMinPage = 1;
+    m_pd.nMaxPage = 0xFFFF;
+}
+
+BOOL CPrintDialog::GetDefaults()
+{
+    mvprint::Settings s;
+    if (!mvprint::DefaultSettings(s))
+        return FALSE;
+    // The defaults come in blocks of their own, as the caller frees them.
+    m_pd.hDevMode = m_pd.hDevNames = nullptr;
+    return mvprint::Store(s, m_pd) ? TRUE : FALSE;
+}
+
+INT_PTR CPrintDialog::DoModal()
+{
+    mvwin::EnsureToolkit();
+    mvprint::Settings s;
+    if (!mvprint::Load(m_pd, s) && !mvprint::DefaultSettings(s))
+        return IDCANCEL;
+    MvPrintDialogQuestion q;
+    q.kind = MV_MODAL_PRINTDIALOG;
+    q.setupOnly = (m_pd.Flags & PD_PRINTSETUP) != 0;
+    q.caption = q.setupOnly ? "Print Setup" : "Print";
+    q.flags = m_pd.Flags;
+    q.deviceName = s.device;
+    q.orientation = s.orientation;
+    q.paperSize = s.paperSize;
+    q.paperWidth = s.paperWidth;
+    q.paperLength = s.paperLength;
+    q.copies = (m_pd.Flags & PD_USEDEVMODECOPIES) ? static_cast<WORD>(s.copies) : m_pd.nCopies;
+    q.fromPage = m_pd.nFromPage;
+    q.toPage = m_pd.nToPage;
+    q.minPage = m_pd.nMinPage;
+    q.maxPage = m_pd.nMaxPage;
+
+    HWND owner = m_pd.hwndOwner ? m_pd.hwndOwner : m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    int answer = IDCANCEL;
+    if (!MvAskModalHook(q, &answer)) {
+        mvwin::EnsureToolkit();
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+            std::fprintf(stderr, "mirovel: print dialog: nobody can choose without a display\n");
+            return IDCANCEL;
+        }
+        answer = mvprint::RunToolkitDialog(q, s, owner) ? IDOK : IDCANCEL;
+    }
+    if (answer != IDOK)
+        return IDCANCEL;
+
+    // Only a printer the system has can be chosen; an unknown name keeps the printer it had.
+    if (q.deviceName != s.device && !q.deviceName.IsEmpty() &&
+        !QPrinterInfo::printerInfo(mvprint::ToQ(q.deviceName)).isNull()) {
+        s.device = s.port = q.deviceName;
+        s.driver = mvprint::kSystemDriver;
+        s.isDefault = q.deviceName == mvprint::FromQ(QPrinterInfo::defaultPrinterName());
+    }
+    s.orientation = q.orientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    // A code the toolkit does not know keeps only its own measures.
+    mvprint::Settings paper = s;
+    paper.paperSize = q.paperSize;
+    paper.paperWidth = q.paperWidth;
+    paper.paperLength = q.paperLength;
+    mvprint::SetPaper(s, mvprint::PageSizeOf(paper));
+    if (!q.setupOnly) {
+        s.copies = static_cast<short>(q.copies ? q.copies : 1);
+        s.collate = (q.flags & PD_COLLATE) != 0;
+        m_pd.nCopies = q.copies ? q.copies : 1;
+        m_pd.nFromPage = q.fromPage;
+        m_pd.nToPage = q.toPage;
+        constexpr DWORD answered = PD_SELECTION | PD_PAGENUMS | PD_PRINTTOFILE | PD_COLLATE;
+        m_pd.Flags = (m_pd.Flags & ~answered) | (q.flags & answered);
+    }
+    if (!mvprint::Store(s, m_pd)) {
+        std::fprintf(stderr, "mirovel: print dialog: out of memory for the printer settings\n");
+        return IDCANCEL;
+    }
+    return IDOK;
+}
+
+LPDEVMODE CPrintDialog::GetDevMode() const
+{
+    return m_pd.hDevMode ? static_cast<LPDEVMODE>(GlobalLock(m_pd.hDevMode)) : nullptr;
+}
+
+CString CPrintDialog::GetDriverName() const
+{
+    mvprint::Settings s;
+    return mvprint::Load(m_pd, s) ? s.driver : CString();
+}
+
+CString CPrintDialog::GetDeviceName() const
+{
+    mvprint::Settings s;
+    return mvprint::Load(m_pd, s) ? s.device : CString();
+}
+
+CString CPrintDialog::GetPortName() const
+{
+    mvprint::Settings s;
+    return mvprint::Load(m_pd, s) ? s.port : CString();
+}
+
+int CPrintDialog::GetCopies() const
+{
+    if (m_pd.Flags & PD_USEDEVMODECOPIES)
+        if (LPDEVMODE dm = GetDevMode()) {
+            const int copies = dm->dmCopies;
+            GlobalUnlock(m_pd.hDevMode);
+            return copies;
+        }
+    return m_pd.nCopies;
+}
+
+int CPrintDialog::GetFromPage() const
+{
+    return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nFromPage : -1;
+}
+
+int CPrintDialog::GetToPage() const
+{
+    return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nToPage : -1;
+}
+
+// ---- the application's printer ---------------------------------------------------------------
+
+BOOL MvAppGetPrinterDeviceDefaults(PRINTDLG* pd)
+{
+    auto& app = mvprint::TheAppPrinter();
+    if (!app.devNames) {
+        CPrintDialog defaults(TRUE);
+        if (!defaults.GetDefaults())
+            return FALSE;
+        app.devMode = defaults.m_pd.hDevMode;
+        app.devNames = defaults.m_pd.hDevNames;
+    }
+    pd->hDevMode = app.devMode;
+    pd->hDevNames = app.devNames;
+    return TRUE;
+}
+
+void MvAppSelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld)
+{
+    auto& app = mvprint::TheAppPrinter();
+    if (bFreeOld) {
+        if (app.devMode && app.devMode != hDevMode)
+            GlobalFree(app.devMode);
+        if (app.devNames && app.devNames != hDevNames)
+            GlobalFree(app.devNames);
+    }
+    app.devMode = hDevMode;
+    app.devNames = hDevNames;
+}
+
+INT_PTR MvAppDoPrintDialog(CPrintDialog* pPD)
+{
+    PRINTDLG current{};
+    MvAppGetPrinterDeviceDefaults(&current);
+    pPD->m_pd.hDevMode = current.hDevMode;
+    pPD->m_pd.hDevNames = current.hDevNames;
+    const INT_PTR result = pPD->DoModal();
+    // The dialog may have grown the blocks; the application keeps what it hands back.
+    MvAppSelectPrinter(pPD->m_pd.hDevNames, pPD->m_pd.hDevMode, FALSE);
+    return result;
+}

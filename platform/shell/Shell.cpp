@@ -1,0 +1,127 @@
+// Opening addresses, files and help pages with the desktop's handlers; the modal hook sees each
+// request first, so tests watch them without a desktop.
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QString>
+#include <QUrl>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/shell/HtmlHelp.h"
+#include "platform/shell/ShellExec.h"
+#include "platform/window/WndImpl.h"
+
+namespace mvshell {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDefaultTopic = "index.html";
+
+QString ToQ(const CString& s)
+{
+    return QString::fromUtf8(s.GetString());
+}
+
+// The hook answers first; without one only a real display can show anything.
+bool OpenOnDesktop(MvModalQuestion& q, const QUrl& url)
+{
+    int answer = IDCANCEL;
+    if (MvAskModalHook(q, &answer))
+        return answer == IDOK;
+    mvwin::EnsureToolkit();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fprintf(stderr, "mirovel: no display to show %s\n", q.fileName.GetString());
+        return false;
+    }
+    return QDesktopServices::openUrl(url);
+}
+
+// An address names its scheme ("http:", "mailto:"); a name without one is a file.
+bool IsAddress(const QString& target, QUrl& url)
+{
+    if (target.startsWith(QLatin1Char('/')))
+        return false;
+    url = QUrl(target, QUrl::StrictMode);
+    return url.isValid() && url.scheme().size() > 1;
+}
+
+} // namespace mvshell
+
+HINSTANCE ShellExecute(HWND, LPCTSTR lpVerb, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory, INT)
+{
+    namespace fs = std::filesystem;
+    auto result = [](INT_PTR code) { return reinterpret_cast<HINSTANCE>(code); };
+    const CString verb = lpVerb ? lpVerb : "";
+    if (!verb.IsEmpty() && verb.CompareNoCase("open") != 0)
+        return result(SE_ERR_NOASSOC);
+    const CString target = lpFile ? lpFile : "";
+    if (target.IsEmpty())
+        return result(SE_ERR_FNF);
+
+    MvModalQuestion q;
+    q.kind = MV_MODAL_SHELLOPEN;
+    q.caption = "open";
+    q.text = lpParameters ? lpParameters : "";
+    QUrl url;
+    if (mvshell::IsAddress(mvshell::ToQ(target), url) && !url.isLocalFile()) {
+        q.fileName = target;
+    } else {
+        fs::path p = url.isLocalFile() ? fs::path(url.toLocalFile().toStdString()) : fs::path(target.GetString());
+        if (p.is_relative() && lpDirectory && *lpDirectory)
+            p = fs::path(lpDirectory) / p;
+        std::error_code ec;
+        p = fs::absolute(p, ec).lexically_normal();
+        if (ec || !fs::exists(p, ec))
+            return result(SE_ERR_FNF);
+        q.fileName = p.string().c_str();
+        url = QUrl::fromLocalFile(mvshell::ToQ(q.fileName));
+    }
+    return result(mvshell::OpenOnDesktop(q, url) ? MV_SHELL_OPENED : SE_ERR_NOASSOC);
+}
+
+HWND HtmlHelp(HWND, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
+{
+    namespace fs = std::filesystem;
+    if (uCommand != HH_DISPLAY_TOPIC || !pszFile || !*pszFile)
+        return nullptr;
+    std::error_code ec;
+    const fs::path help(pszFile);
+    if (!fs::is_directory(help, ec)) {
+        std::fprintf(stderr, "mirovel: help file %s is missing\n", pszFile);
+        return nullptr;
+    }
+    const CString topic = dwData ? reinterpret_cast<LPCTSTR>(dwData) : "";
+    CString page = topic, fragment;
+    if (int hash = page.Find('#'); hash >= 0) {
+        fragment = page.Mid(hash + 1);
+        page = page.Left(hash);
+    }
+    page.TrimLeft('/');
+    if (page.IsEmpty())
+        page = mvshell::kDefaultTopic;
+    // A topic names a page inside the help file, never a way out of it.
+    const fs::path rel = fs::path(page.GetString()).lexically_normal();
+    if (rel.is_absolute() || rel.empty() || *rel.begin() == "..")
+        return nullptr;
+    const fs::path file = help / rel;
+    if (!fs::is_regular_file(file, ec)) {
+        std::fprintf(stderr, "mirovel: help topic %s is missing\n", file.c_str());
+        return nullptr;
+    }
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    if (!fragment.IsEmpty())
+        url.setFragment(mvshell::ToQ(fragment));
+
+    MvModalQuestion q;
+    q.kind = MV_MODAL_HELPDISPLAY;
+    q.fileName = pszFile;
+    q.text = topic;
+    q.type = uCommand;
+    q.caption = file.string().c_str();
+    if (!fragment.IsEmpty())
+        q.caption += CString("#") + fragment;
+    // The browser's window is none of ours: a handle of its own stands for it.
+    static char browserToken;
+    return mvshell::OpenOnDesktop(q, url) ? reinterpret_cast<HWND>(&browserToken) : nullptr;
+}

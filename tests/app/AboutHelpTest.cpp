@@ -1,0 +1,208 @@
+// The about box with its links, and Help Topics, run as the user runs them: through the main
+// window's commands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "app/AboutDlg.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/RequestLog.h"
+#include "tests/common/TestSupport.h"
+
+namespace abouttest {
+
+using apptest::RequestLog;
+
+// Runs a script inside the modal loop of the dialog a command opens, then closes it.
+class ScriptedApp : public apptest::TestApp {
+public:
+    static constexpr UINT kRunScript = WM_APP + 0x3A1;
+    using apptest::TestApp::TestApp;
+
+    void RunCommandWithScript(UINT nID, std::function<void(CDialog&)> script)
+    {
+        m_script = std::move(script);
+        m_bScriptRan = false;
+        m_pMainWnd->PostMessage(kRunScript, 0, 0);
+        m_pMainWnd->SendMessage(WM_COMMAND, nID, 0);
+    }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message != kRunScript)
+            return apptest::TestApp::PreTranslateMessage(pMsg);
+        if (auto* dlg = dynamic_cast<CDialog*>(CWnd::GetActiveWindow())) {
+            m_bScriptRan = true;
+            m_script(*dlg);
+            dlg->EndDialog(IDOK);
+        }
+        return TRUE;
+    }
+    bool m_bScriptRan = false;
+
+private:
+    std::function<void(CDialog&)> m_script;
+};
+
+// An installation whose bin/ also holds the staged help file.
+std::string InstallationWithHelp()
+{
+    const std::string install = apptest::MakeInstallation();
+    std::filesystem::create_directory_symlink(std::string(MIROVEL_STAGE_BIN) + "/vantrel.chm",
+                                              install + "/bin/vantrel.chm");
+    return install;
+}
+
+// How much of a link's face is in the normal (blue) and in the hover (red) colour.
+struct Ink {
+    int blue = 0;
+    int red = 0;
+};
+Ink InkOf(CWnd& link)
+{
+    link.Invalidate();
+    link.UpdateWindow();
+    CClientDC dc(&link);
+    CRect rc;
+    link.GetClientRect(&rc);
+    Ink ink;
+    for (int y = rc.top; y < rc.bottom; ++y)
+        for (int x = rc.left; x < rc.right; ++x) {
+            const COLORREF c = dc.GetPixel(x, y);
+            ink.blue += GetBValue(c) > 160 && GetRValue(c) < 100 && GetGValue(c) < 100;
+            ink.red += GetRValue(c) > 160 && GetBValue(c) < 100 && GetGValue(c) < 100;
+        }
+    return ink;
+}
+
+class AboutBox : public ::testing::Test {
+protected:
+    void SetUp() override { apptest::ClearProfile(); }
+};
+
+TEST_F(AboutBox, OpensFromItsTemplateWithTheThreeLinks)
+{
+    ScriptedApp app(apptest::MakeInstallation());
+    ASSERT_TRUE(app.InitInstance());
+    CString mail1, mail2;
+    mail1.LoadString(CAboutDlg::IDS_MAIL_ADDRESS1);
+    mail2.LoadString(CAboutDlg::IDS_MAIL_ADDRESS2);
+    ASSERT_FALSE(mail1.IsEmpty());
+    ASSERT_FALSE(mail2.IsEmpty());
+
+    app.RunCommandWithScript(ID_APP_ABOUT, [&](CDialog& d) {
+        auto* about = dynamic_cast<CAboutDlg*>(&d);
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->m_nIDTemplate, CAboutDlg::IDD);
+        struct Expected {
+            CLinkButton* link;
+            int id;
+            CString text;
+            CString target;
+        };
+        const Expected links[] = {
+            {&about->m_linkMail1, CAboutDlg::IDC_MAIL_LINK1, mail1, "mailto:" + mail1 + "?subject="},
+            {&about->m_linkMail2, CAboutDlg::IDC_MAIL_LINK2, mail2, "mailto:" + mail2 + "?subject="},
+            {&about->m_linkWeb, CAboutDlg::IDC_WEB_LINK, CAboutDlg::kWebHost,
+             CString("http://") + CAboutDlg::kWebHost},
+        };
+        for (const Expected& e : links) {
+            // Each member is the template's owner-drawn control, drawn in the normal colour.
+            EXPECT_EQ(e.link->m_hWnd, about->GetDlgItem(e.id)->GetSafeHwnd()) << e.id;
+            EXPECT_EQ(e.link->GetButtonStyle() & BS_TYPEMASK, BS_OWNERDRAW) << e.id;
+            EXPECT_EQ(e.link->m_strText, e.text);
+            EXPECT_EQ(e.link->m_strTarget, e.target);
+            EXPECT_TRUE(e.link->m_bShellLink);
+            const Ink ink = InkOf(*e.link);
+            EXPECT_GT(ink.blue, 0) << e.id;
+            EXPECT_EQ(ink.red, 0) << e.id;
+        }
+    });
+    EXPECT_TRUE(app.m_bScriptRan);
+}
+
+TEST_F(AboutBox, HoverTurnsALinkRedUntilAnotherControlTakesTheFocus)
+{
+    ScriptedApp app(apptest::MakeInstallation());
+    ASSERT_TRUE(app.InitInstance());
+    app.RunCommandWithScript(ID_APP_ABOUT, [&](CDialog& d) {
+        auto& about = dynamic_cast<CAboutDlg&>(d);
+        CLinkButton& web = about.m_linkWeb;
+        web.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+        EXPECT_TRUE(web.m_bHover);
+        EXPECT_EQ(::GetFocus(), web.m_hWnd);
+        EXPECT_GT(InkOf(web).red, 0);
+        EXPECT_EQ(InkOf(web).blue, 0);
+        // Leaving the button does not end the hover look ...
+        web.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<WORD>(-20), static_cast<WORD>(-20)));
+        EXPECT_TRUE(web.m_bHover);
+        EXPECT_GT(InkOf(web).red, 0);
+        // ... another control taking the focus does.
+        about.GetDlgItem(IDOK)->SetFocus();
+        EXPECT_FALSE(web.m_bHover);
+        EXPECT_GT(InkOf(web).blue, 0);
+        EXPECT_EQ(InkOf(web).red, 0);
+    });
+    EXPECT_TRUE(app.m_bScriptRan);
+}
+
+TEST_F(AboutBox, ClicksOpenTheTargetThroughTheShellOrTheHelpAndAnEmptyTargetNothing)
+{
+    const std::string install = InstallationWithHelp();
+    ScriptedApp app(install);
+    ASSERT_TRUE(app.InitInstance());
+    const CString helpFile = (install + "/bin/vantrel.chm").c_str();
+    app.RunCommandWithScript(ID_APP_ABOUT, [&](CDialog& d) {
+        auto& about = dynamic_cast<CAboutDlg&>(d);
+        RequestLog log;
+        about.m_linkWeb.SendMessage(BM_CLICK);
+        about.m_linkMail1.SendMessage(BM_CLICK);
+        ASSERT_EQ(log.asked.size(), 2u);
+        EXPECT_EQ(log.asked[0].kind, MV_MODAL_SHELLOPEN);
+        EXPECT_EQ(log.asked[0].fileName, CString("http://") + CAboutDlg::kWebHost);
+        EXPECT_EQ(log.asked[1].kind, MV_MODAL_SHELLOPEN);
+        EXPECT_EQ(log.asked[1].fileName, about.m_linkMail1.m_strTarget);
+
+        about.m_linkMail2.SetLink("nobody", "");
+        about.m_linkMail2.SendMessage(BM_CLICK);
+        EXPECT_EQ(log.asked.size(), 2u);
+
+        about.m_linkMail2.m_bShellLink = FALSE;
+        about.m_linkMail2.SetLink("Printing", "index.html#print");
+        about.m_linkMail2.SendMessage(BM_CLICK);
+        ASSERT_EQ(log.asked.size(), 3u);
+        EXPECT_EQ(log.asked[2].kind, MV_MODAL_HELPDISPLAY);
+        EXPECT_EQ(log.asked[2].fileName, helpFile);
+        EXPECT_EQ(log.asked[2].type, HH_DISPLAY_TOPIC);
+        EXPECT_EQ(log.asked[2].text, "index.html#print");
+        EXPECT_EQ(log.asked[2].caption, helpFile + "/index.html#print");
+    });
+    EXPECT_TRUE(app.m_bScriptRan);
+}
+
+TEST_F(AboutBox, HelpTopicsShowsTheHelpFilesDefaultTopic)
+{
+    {
+        const std::string install = InstallationWithHelp();
+        ScriptedApp app(install);
+        ASSERT_TRUE(app.InitInstance());
+        const CString helpFile = (install + "/bin/vantrel.chm").c_str();
+        EXPECT_EQ(CString(app.m_pszHelpFilePath), helpFile);
+        RequestLog log;
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_HELP_FINDER, 0);
+        ASSERT_EQ(log.asked.size(), 1u);
+        EXPECT_EQ(log.asked[0].kind, MV_MODAL_HELPDISPLAY);
+        EXPECT_EQ(log.asked[0].fileName, helpFile);
+        EXPECT_EQ(log.asked[0].type, HH_DISPLAY_TOPIC);
+        EXPECT_EQ(log.asked[0].text, "");
+        EXPECT_EQ(log.asked[0].caption, helpFile + "/index.html");
+    }
+    // Without the help file beside the program nothing is shown and nothing breaks.
+    ScriptedApp bare(apptest::MakeInstallation());
+    ASSERT_TRUE(bare.InitInstance());
+    RequestLog log;
+    bare.m_pMainWnd->SendMessage(WM_COMMAND, ID_HELP_FINDER, 0);
+    EXPECT_TRUE(log.asked.empty());
+}
+
+} // namespace abouttest
