@@ -452,4 +452,27 @@ TEST_F(DialogTest, ModelessDialogMovesTheFocusByTabOrder)
     EXPECT_TRUE(dlg.DestroyWindow());
 }
 
+TEST_F(DialogTest, ModalDialogOverAWindowDisablesOnlyItsOwner)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               400, 300, nullptr, nullptr));
+    CEveryDlg dlg;
+    dlg.m_pParentWnd = &owner;
+    bool ran = false;
+    dlg.script = [&](CEveryDlg& d) {
+        ran = true;
+        EXPECT_FALSE(owner.IsWindowEnabled());
+        EXPECT_TRUE(d.GetDlgItem(kSharpen)->IsWindowEnabled());
+        // The dialog's controls still work while their owner is disabled.
+        Click(&d, kSharpen);
+        EXPECT_EQ(d.IsDlgButtonChecked(kSharpen), BST_UNCHECKED);
+        Click(&d, IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
+}
+
 } // namespace dialogtest
