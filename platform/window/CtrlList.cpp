@@ -5,6 +5,8 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QAbstractTableModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QListView>
 #include <QMouseEvent>
@@ -17,6 +19,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/CtrlList.h"
 #include "platform/window/ImageListImpl.h"
@@ -46,6 +49,7 @@ struct ListData {
     HIMAGELIST normal = nullptr;
     HIMAGELIST small = nullptr;
     int editing = -1;
+    bool customItems = false; // the parent asked to draw items (CDRF_NOTIFYITEMDRAW) this paint
 
     bool OwnerData() const { return (StyleOf(hwnd) & LVS_OWNERDATA) != 0; }
     int Count() const { return OwnerData() ? ownerCount : static_cast<int>(items.size()); }
@@ -202,6 +206,59 @@ private:
     ListData* m_d;
 };
 
+// Items the parent draws itself: it gets a device context on the item's cell, in the control's
+// client coordinates, and CDRF_SKIPDEFAULT leaves the toolkit's drawing out.
+class CustomDrawDelegate : public QStyledItemDelegate {
+public:
+    CustomDrawDelegate(HWND h, QAbstractItemView* view) : QStyledItemDelegate(view), m_hwnd(h), m_view(view)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        auto d = FindList(m_hwnd);
+        auto rec = mvwin::FindWnd(m_hwnd);
+        if (!d || !d->customItems || index.column() != 0 || !rec || !rec->client) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QRect cell = option.rect;
+        QPoint inClient = m_view->viewport()->mapTo(rec->client, cell.topLeft());
+        QImage img(cell.size(), QImage::Format_RGB32);
+        img.fill(m_view->palette().color(QPalette::Base));
+        auto surface = std::make_shared<MvSurface>();
+        surface->image = &img;
+        surface->origin = -inClient;
+        surface->hwnd = m_hwnd;
+        CDC dc;
+        dc.AttachSurface(surface);
+        NMLVCUSTOMDRAW cd{};
+        cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        cd.nmcd.hdc = dc.GetSafeHdc();
+        cd.nmcd.rc = MvFromQRect(QRect(inClient, cell.size()));
+        cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(index.row());
+        QItemSelectionModel* sel = m_view->selectionModel();
+        cd.nmcd.uItemState = (sel->isRowSelected(index.row(), QModelIndex()) ? CDIS_SELECTED : 0) |
+                             (sel->currentIndex().row() == index.row() ? CDIS_FOCUS : 0);
+        if (!d->OwnerData() && index.row() < static_cast<int>(d->items.size()))
+            cd.nmcd.lItemlParam = d->items[static_cast<size_t>(index.row())].lParam;
+        cd.clrText = CLR_DEFAULT;
+        cd.clrTextBk = CLR_DEFAULT;
+        LRESULT r;
+        {
+            InEvent scope;
+            r = NotifyParent(m_hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+        }
+        if (r & CDRF_SKIPDEFAULT)
+            painter->drawImage(cell.topLeft(), img);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    HWND m_hwnd;
+    QAbstractItemView* m_view;
+};
+
 // What both views do: report clicks, drags and the rows about to be drawn to the parent.
 template <class Base> class ListView : public Base {
 public:
@@ -231,7 +288,17 @@ protected:
     }
     void paintEvent(QPaintEvent* e) override
     {
-        if (auto d = FindList(m_hwnd); d && d->OwnerData() && d->Count() > 0) {
+        auto d = FindList(m_hwnd);
+        if (d) {
+            // The parent says at the start of a paint whether it draws the items.
+            InEvent scope;
+            NMCUSTOMDRAW cd{};
+            cd.dwDrawStage = CDDS_PREPAINT;
+            QRect all = this->viewport()->rect();
+            cd.rc = MvFromQRect(all);
+            d->customItems = (NotifyParent(m_hwnd, NM_CUSTOMDRAW, &cd.hdr) & CDRF_NOTIFYITEMDRAW) != 0;
+        }
+        if (d && d->OwnerData() && d->Count() > 0) {
             QModelIndex top = this->indexAt(QPoint(1, 1));
             QModelIndex bottom = this->indexAt(QPoint(1, this->viewport()->height() - 2));
             NMLVCACHEHINT hint{};
@@ -359,6 +426,7 @@ QWidget* MakeList(Ctrl& c)
         v->setDragEnabled(true);
         v->setDragDropMode(QAbstractItemView::DragOnly);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
+        v->setItemDelegate(new CustomDrawDelegate(h, v));
         QObject::connect(v->itemDelegate(), &QAbstractItemDelegate::closeEditor, v,
                          [h](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
                              auto d = FindList(h);
@@ -403,7 +471,7 @@ void ForgetList(HWND h)
 // ---- the class -----------------------------------------------------------------------------------
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
-namespace {
+namespace mvlistc {
 
 std::shared_ptr<mvctl::ListData> ListOf(HWND h)
 {
@@ -418,13 +486,13 @@ bool ValidRow(const mvctl::ListData& d, int row)
     return row >= 0 && row < d.Count();
 }
 
-} // namespace
+} // namespace mvlistc
 
 LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SETREDRAW:
-        if (auto d = ListOf(m_hWnd); d && wParam)
+        if (auto d = mvlistc::ListOf(m_hWnd); d && wParam)
             d->stack->update();
         return 0;
     case LVM_GETITEMCOUNT:
@@ -463,7 +531,7 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth, int)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || nCol < 0)
         return -1;
     int at = mv_min(nCol, static_cast<int>(d->columns.size()));
@@ -480,7 +548,7 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
 
 BOOL CListCtrl::DeleteColumn(int nCol)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || nCol < 0 || nCol >= static_cast<int>(d->columns.size()))
         return FALSE;
     d->columns.erase(d->columns.begin() + nCol);
@@ -493,7 +561,7 @@ BOOL CListCtrl::DeleteColumn(int nCol)
 
 BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || nCol < 0)
         return FALSE;
     d->report->setColumnWidth(nCol, cx);
@@ -502,13 +570,13 @@ BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
 
 int CListCtrl::GetColumnWidth(int nCol) const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     return d ? d->report->columnWidth(nCol) : 0;
 }
 
 BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || !pColumn || nCol < 0 || nCol >= static_cast<int>(d->columns.size()))
         return FALSE;
     if ((pColumn->mask & LVCF_TEXT) && pColumn->pszText)
@@ -531,7 +599,7 @@ int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)
 
 int CListCtrl::InsertItem(const LVITEM* pItem)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || !pItem || d->OwnerData() || pItem->iSubItem != 0)
         return -1;
     mvctl::LvItem it;
@@ -547,8 +615,8 @@ int CListCtrl::InsertItem(const LVITEM* pItem)
 
 BOOL CListCtrl::DeleteItem(int nItem)
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || d->OwnerData() || !ValidRow(*d, nItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || d->OwnerData() || !mvlistc::ValidRow(*d, nItem))
         return FALSE;
     d->model->Remove(nItem);
     return TRUE;
@@ -556,7 +624,7 @@ BOOL CListCtrl::DeleteItem(int nItem)
 
 BOOL CListCtrl::DeleteAllItems()
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return FALSE;
     d->report->selectionModel()->clear();
@@ -568,7 +636,7 @@ BOOL CListCtrl::DeleteAllItems()
 
 int CListCtrl::GetItemCount() const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     return d ? d->Count() : 0;
 }
 
@@ -579,7 +647,7 @@ void CListCtrl::SetItemCount(int nItems)
 
 BOOL CListCtrl::SetItemCountEx(int iCount, DWORD)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || iCount < 0)
         return FALSE;
     if (!d->OwnerData())
@@ -592,8 +660,8 @@ BOOL CListCtrl::SetItemCountEx(int iCount, DWORD)
 
 BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || d->OwnerData() || !ValidRow(*d, nItem) || nSubItem < 0)
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || d->OwnerData() || !mvlistc::ValidRow(*d, nItem) || nSubItem < 0)
         return FALSE;
     auto& texts = d->items[static_cast<size_t>(nItem)].texts;
     if (static_cast<int>(texts.size()) <= nSubItem)
@@ -605,8 +673,8 @@ BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR lpszText)
 
 CString CListCtrl::GetItemText(int nItem, int nSubItem) const
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || !ValidRow(*d, nItem) || nSubItem < 0)
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !mvlistc::ValidRow(*d, nItem) || nSubItem < 0)
         return CString();
     return mvctl::FromQ(d->model->data(d->model->index(nItem, nSubItem), Qt::DisplayRole).toString());
 }
@@ -624,8 +692,8 @@ int CListCtrl::GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) c
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || d->OwnerData() || !ValidRow(*d, nItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || d->OwnerData() || !mvlistc::ValidRow(*d, nItem))
         return FALSE;
     d->items[static_cast<size_t>(nItem)].lParam = static_cast<LPARAM>(dwData);
     return TRUE;
@@ -633,16 +701,16 @@ BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
 
 DWORD_PTR CListCtrl::GetItemData(int nItem) const
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || d->OwnerData() || !ValidRow(*d, nItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || d->OwnerData() || !mvlistc::ValidRow(*d, nItem))
         return 0;
     return static_cast<DWORD_PTR>(d->items[static_cast<size_t>(nItem)].lParam);
 }
 
 BOOL CListCtrl::GetItem(LVITEM* pItem) const
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || !pItem || !ValidRow(*d, pItem->iItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !pItem || !mvlistc::ValidRow(*d, pItem->iItem))
         return FALSE;
     if ((pItem->mask & LVIF_TEXT) && pItem->pszText)
         GetItemText(pItem->iItem, pItem->iSubItem, pItem->pszText, pItem->cchTextMax);
@@ -660,8 +728,8 @@ BOOL CListCtrl::GetItem(LVITEM* pItem) const
 
 BOOL CListCtrl::SetItem(const LVITEM* pItem)
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || !pItem || !ValidRow(*d, pItem->iItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !pItem || !mvlistc::ValidRow(*d, pItem->iItem))
         return FALSE;
     if (!d->OwnerData()) {
         auto& it = d->items[static_cast<size_t>(pItem->iItem)];
@@ -680,8 +748,8 @@ BOOL CListCtrl::SetItem(const LVITEM* pItem)
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || (nItem != -1 && !ValidRow(*d, nItem)))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || (nItem != -1 && !mvlistc::ValidRow(*d, nItem)))
         return FALSE;
     QItemSelectionModel* sel = d->report->selectionModel();
     int first = nItem == -1 ? 0 : nItem, last = nItem == -1 ? d->Count() - 1 : nItem;
@@ -703,8 +771,8 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
 
 UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || !ValidRow(*d, nItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !mvlistc::ValidRow(*d, nItem))
         return 0;
     QItemSelectionModel* sel = d->report->selectionModel();
     UINT st = 0;
@@ -717,7 +785,7 @@ UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 
 int CListCtrl::GetNextItem(int nItem, int nFlags) const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return -1;
     int n = d->Count();
@@ -733,7 +801,7 @@ int CListCtrl::GetNextItem(int nItem, int nFlags) const
 
 UINT CListCtrl::GetSelectedCount() const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     return d ? static_cast<UINT>(d->report->selectionModel()->selectedRows().size()) : 0;
 }
 
@@ -753,7 +821,7 @@ int CListCtrl::GetNextSelectedItem(POSITION& pos) const
 
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return nullptr;
     HIMAGELIST& slot = nImageListType == LVSIL_NORMAL ? d->normal : d->small;
@@ -766,11 +834,11 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 
 CImageList* CListCtrl::GetImageList(int nImageListType) const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     return d ? CImageList::FromHandle(nImageListType == LVSIL_NORMAL ? d->normal : d->small) : nullptr;
 }
 
-namespace {
+namespace mvlistc {
 void SetViewColour(mvctl::ListData& d, QPalette::ColorRole role, COLORREF cr)
 {
     if (cr == CLR_NONE)
@@ -781,14 +849,14 @@ void SetViewColour(mvctl::ListData& d, QPalette::ColorRole role, COLORREF cr)
         v->setPalette(p);
     }
 }
-} // namespace
+} // namespace mvlistc
 
 BOOL CListCtrl::SetBkColor(COLORREF cr)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return FALSE;
-    SetViewColour(*d, QPalette::Base, cr);
+    mvlistc::SetViewColour(*d, QPalette::Base, cr);
     return TRUE;
 }
 
@@ -799,16 +867,16 @@ BOOL CListCtrl::SetTextBkColor(COLORREF cr)
 
 BOOL CListCtrl::SetTextColor(COLORREF cr)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return FALSE;
-    SetViewColour(*d, QPalette::Text, cr);
+    mvlistc::SetViewColour(*d, QPalette::Text, cr);
     return TRUE;
 }
 
 CSize CListCtrl::SetIconSpacing(int cx, int cy)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return CSize(0, 0);
     QSize old = d->icons->gridSize();
@@ -828,7 +896,7 @@ int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const
 
 int CListCtrl::HitTest(LVHITTESTINFO* info) const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     auto rec = mvwin::FindWnd(m_hWnd);
     if (!d || !info || !rec || !rec->client)
         return -1;
@@ -843,8 +911,8 @@ int CListCtrl::HitTest(LVHITTESTINFO* info) const
 
 BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || !lpRect || !ValidRow(*d, nItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !lpRect || !mvlistc::ValidRow(*d, nItem))
         return FALSE;
     QAbstractItemView* v = mvctl::CurrentView(*d);
     QRect r = v->visualRect(d->model->index(nItem, 0));
@@ -870,8 +938,8 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL)
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || !ValidRow(*d, nItem))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !mvlistc::ValidRow(*d, nItem))
         return FALSE;
     mvctl::CurrentView(*d)->scrollTo(d->model->index(nItem, 0), QAbstractItemView::EnsureVisible);
     return TRUE;
@@ -879,7 +947,7 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL)
 
 int CListCtrl::GetTopIndex() const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || d->Count() == 0)
         return 0;
     QModelIndex idx = mvctl::CurrentView(*d)->indexAt(QPoint(1, 1));
@@ -888,7 +956,7 @@ int CListCtrl::GetTopIndex() const
 
 int CListCtrl::GetCountPerPage() const
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return 0;
     QAbstractItemView* v = mvctl::CurrentView(*d);
@@ -906,7 +974,7 @@ int CListCtrl::GetCountPerPage() const
 
 BOOL CListCtrl::RedrawItems(int nFirst, int nLast)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d)
         return FALSE;
     d->model->Changed(mv_max(0, nFirst), mv_min(nLast, d->Count() - 1));
@@ -916,7 +984,7 @@ BOOL CListCtrl::RedrawItems(int nFirst, int nLast)
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
 {
-    auto d = ListOf(m_hWnd);
+    auto d = mvlistc::ListOf(m_hWnd);
     if (!d || !pfnCompare || d->OwnerData())
         return FALSE;
     // Selection and focus go with their items.
@@ -943,8 +1011,8 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
 
 void CListCtrl::EditLabel(int nItem)
 {
-    auto d = ListOf(m_hWnd);
-    if (!d || !ValidRow(*d, nItem) || !(GetStyle() & LVS_EDITLABELS))
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !mvlistc::ValidRow(*d, nItem) || !(GetStyle() & LVS_EDITLABELS))
         return;
     QByteArray text = GetItemText(nItem, 0).GetString();
     NMLVDISPINFO info{};

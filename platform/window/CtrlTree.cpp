@@ -295,11 +295,6 @@ void ForgetTree(HWND h)
 // ---- the class -----------------------------------------------------------------------------------
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
-namespace {
-using mvctl::FindTree;
-using mvctl::ItemOf;
-} // namespace
-
 LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT r = 0;
@@ -315,12 +310,12 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* ins)
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d || !ins)
         return nullptr;
     QTreeWidgetItem* parent = nullptr;
     if (ins->hParent && ins->hParent != TVI_ROOT) {
-        parent = ItemOf(*d, ins->hParent);
+        parent = mvctl::ItemOf(*d, ins->hParent);
         if (!parent)
             return nullptr;
     }
@@ -349,7 +344,7 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* ins)
         while (at < count && childAt(at)->text(0).compare(item->text(0), Qt::CaseInsensitive) <= 0)
             ++at;
     } else if (ins->hInsertAfter && ins->hInsertAfter != TVI_LAST) {
-        if (QTreeWidgetItem* after = ItemOf(*d, ins->hInsertAfter)) {
+        if (QTreeWidgetItem* after = mvctl::ItemOf(*d, ins->hInsertAfter)) {
             for (int k = 0; k < count; ++k)
                 if (childAt(k) == after)
                     at = k + 1;
@@ -393,12 +388,12 @@ HTREEITEM CTreeCtrl::InsertItem(LPCTSTR lpszItem, HTREEITEM hParent, HTREEITEM h
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return FALSE;
     if (hItem == TVI_ROOT || hItem == nullptr)
         return DeleteAllItems();
-    QTreeWidgetItem* i = ItemOf(*d, hItem);
+    QTreeWidgetItem* i = mvctl::ItemOf(*d, hItem);
     if (!i)
         return FALSE;
     mvctl::ForgetItem(*d, i);
@@ -413,7 +408,7 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
 
 BOOL CTreeCtrl::DeleteAllItems()
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return FALSE;
     ++d->quiet;
@@ -426,21 +421,21 @@ BOOL CTreeCtrl::DeleteAllItems()
 
 UINT CTreeCtrl::GetCount() const
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     return d ? static_cast<UINT>(d->live.size()) : 0;
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     return i ? mvctl::FromQ(i->text(0)) : CString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
     i->setText(0, mvctl::ToQ(lpszItem));
@@ -449,15 +444,15 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem)
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     return i ? static_cast<DWORD_PTR>(i->data(0, Qt::UserRole).toULongLong()) : 0;
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
     i->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(dwData));
@@ -466,8 +461,8 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData)
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
     nImage = i->data(0, Qt::UserRole + 1).toInt();
@@ -477,8 +472,8 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) 
 
 BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
     i->setData(0, Qt::UserRole + 1, nImage);
@@ -489,8 +484,8 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage)
 
 UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return 0;
     TVITEM tv{};
@@ -500,8 +495,8 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
     UINT kept = i->data(0, Qt::UserRole + 3).toUInt();
@@ -523,8 +518,8 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask)
 
 BOOL CTreeCtrl::GetItem(TVITEM* pItem) const
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d && pItem ? ItemOf(*d, pItem->hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d && pItem ? mvctl::ItemOf(*d, pItem->hItem) : nullptr;
     if (!i)
         return FALSE;
     LPTSTR buf = pItem->pszText;
@@ -549,8 +544,8 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const
 
 BOOL CTreeCtrl::SetItem(TVITEM* pItem)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d && pItem ? ItemOf(*d, pItem->hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d && pItem ? mvctl::ItemOf(*d, pItem->hItem) : nullptr;
     if (!i)
         return FALSE;
     if (pItem->mask & TVIF_TEXT)
@@ -572,14 +567,14 @@ BOOL CTreeCtrl::SetItem(TVITEM* pItem)
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     return i && (i->childCount() > 0 || i->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
 }
 
 HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return nullptr;
     QTreeWidget* t = d->tree;
@@ -595,7 +590,7 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
     default:
         break;
     }
-    QTreeWidgetItem* i = ItemOf(*d, hItem);
+    QTreeWidgetItem* i = mvctl::ItemOf(*d, hItem);
     if (!i && nCode == TVGN_CHILD && (hItem == TVI_ROOT || !hItem))
         return mvctl::Handle(t->topLevelItem(0));
     if (!i)
@@ -625,10 +620,10 @@ HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
 
 BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode)
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return FALSE;
-    QTreeWidgetItem* i = hItem ? ItemOf(*d, hItem) : nullptr;
+    QTreeWidgetItem* i = hItem ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (hItem && !i)
         return FALSE;
     if (nCode == TVGN_DROPHILITE) {
@@ -657,8 +652,8 @@ BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode)
 
 BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
     bool expand = nCode == TVE_TOGGLE ? !i->isExpanded() : (nCode & TVE_EXPAND) != 0;
@@ -679,8 +674,8 @@ BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
     for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
@@ -692,10 +687,10 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
 
 BOOL CTreeCtrl::SortChildren(HTREEITEM hItem)
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return FALSE;
-    QTreeWidgetItem* i = ItemOf(*d, hItem);
+    QTreeWidgetItem* i = mvctl::ItemOf(*d, hItem);
     if (!i && hItem && hItem != TVI_ROOT)
         return FALSE;
     if (i)
@@ -707,7 +702,7 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM hItem)
 
 HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     auto rec = mvwin::FindWnd(m_hWnd);
     if (!d || !rec || !rec->client) {
         if (pFlags)
@@ -731,9 +726,9 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
 
 BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     auto rec = mvwin::FindWnd(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i || !lpRect || !rec || !rec->client)
         return FALSE;
     QRect r = d->tree->visualItemRect(i);
@@ -753,7 +748,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) cons
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int)
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return nullptr;
     CImageList* old = CImageList::FromHandle(d->images);
@@ -767,13 +762,13 @@ CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int)
 
 CImageList* CTreeCtrl::GetImageList(int) const
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     return d ? CImageList::FromHandle(d->images) : nullptr;
 }
 
 COLORREF CTreeCtrl::SetBkColor(COLORREF clr)
 {
-    auto d = FindTree(m_hWnd);
+    auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return CLR_NONE;
     QPalette p = d->tree->palette();
@@ -786,8 +781,8 @@ COLORREF CTreeCtrl::SetBkColor(COLORREF clr)
 
 void CTreeCtrl::EditLabel(HTREEITEM hItem)
 {
-    auto d = FindTree(m_hWnd);
-    QTreeWidgetItem* i = d ? ItemOf(*d, hItem) : nullptr;
+    auto d = mvctl::FindTree(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i || !(GetStyle() & TVS_EDITLABELS))
         return;
     NMTVDISPINFO info{};

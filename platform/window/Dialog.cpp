@@ -437,7 +437,7 @@ void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
         ::SendMessage(pWndCtrl->m_hWnd, EM_SETSEL, 0, -1);
 }
 
-namespace {
+namespace mvdlgnav {
 
 // The next (or previous) control that takes the focus by Tab, in template order, wrapping.
 HWND NextTabStop(HWND dialog, bool forward)
@@ -459,17 +459,17 @@ HWND NextTabStop(HWND dialog, bool forward)
     return stops[static_cast<size_t>(next)];
 }
 
-} // namespace
+} // namespace mvdlgnav
 
 void CDialog::NextDlgCtrl() const
 {
-    if (HWND h = NextTabStop(m_hWnd, true))
+    if (HWND h = mvdlgnav::NextTabStop(m_hWnd, true))
         const_cast<CDialog*>(this)->GotoDlgCtrl(CWnd::FromHandle(h));
 }
 
 void CDialog::PrevDlgCtrl() const
 {
-    if (HWND h = NextTabStop(m_hWnd, false))
+    if (HWND h = mvdlgnav::NextTabStop(m_hWnd, false))
         const_cast<CDialog*>(this)->GotoDlgCtrl(CWnd::FromHandle(h));
 }
 

@@ -332,10 +332,21 @@ COLORREF CImageList::GetBkColor() const
 
 BOOL CImageList::Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle)
 {
-    QImage img = mvimg::ImageOf(m_hImageList, nImage);
-    if (!pDC || img.isNull())
+    SIZE all{0, 0};
+    if (!GetImageSize(&all))
         return FALSE;
-    COLORREF bk = GetBkColor();
+    return DrawIndirect(pDC, nImage, pt, all, POINT{0, 0}, nStyle, SRCCOPY, CLR_DEFAULT, CLR_DEFAULT);
+}
+
+BOOL CImageList::DrawIndirect(CDC* pDC, int nImage, POINT pt, SIZE sz, POINT ptOrigin, UINT nStyle, DWORD,
+                              COLORREF rgbBack, COLORREF)
+{
+    QImage img = mvimg::ImageOf(m_hImageList, nImage);
+    if (!pDC || img.isNull() || sz.cx <= 0 || sz.cy <= 0)
+        return FALSE;
+    img = img.copy(ptOrigin.x, ptOrigin.y, sz.cx, sz.cy);
+    // CLR_DEFAULT: the list's own background colour; CLR_NONE: none.
+    COLORREF bk = rgbBack == CLR_DEFAULT ? GetBkColor() : rgbBack;
     // A list with a background colour draws it where its pictures are clear, unless asked not to.
     if (bk != CLR_NONE && !(nStyle & ILD_TRANSPARENT)) {
         QImage under(img.size(), QImage::Format_ARGB32);

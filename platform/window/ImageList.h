@@ -54,6 +54,9 @@ public:
     COLORREF SetBkColor(COLORREF cr);
     COLORREF GetBkColor() const;
     BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle);
+    // Draws the part of the picture from ptOrigin, sz large, at pt.
+    BOOL DrawIndirect(CDC* pDC, int nImage, POINT pt, SIZE sz, POINT ptOrigin, UINT fStyle = ILD_NORMAL,
+                      DWORD dwRop = SRCCOPY, COLORREF rgbBack = CLR_DEFAULT, COLORREF rgbFore = CLR_DEFAULT);
 
     // The drag image: a picture of the list that follows the mouse over a window.
     BOOL BeginDrag(int nImage, CPoint ptHotSpot);

@@ -5,7 +5,7 @@
 
 #include "platform/window/WindowDC.h"
 
-namespace {
+namespace mvtrk {
 
 // Corner and side handles: which side of the rectangle each one moves (x: -1 left, 1 right).
 struct HandleInfo {
@@ -17,7 +17,7 @@ constexpr DWORD kPatAnd = 0x00A000C9;
 
 constexpr HandleInfo kHandles[8] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}};
 
-} // namespace
+} // namespace mvtrk
 
 CRectTracker::CRectTracker(LPCRECT lpSrcRect, UINT nStyle) : m_rect(*lpSrcRect), m_nStyle(nStyle) {}
 
@@ -42,7 +42,7 @@ void CRectTracker::GetHandleRect(int nHandle, CRect* pHandleRect) const
     int size = m_nHandleSize;
     // Inside handles sit within the rectangle's corners, outside ones just beyond them.
     bool outside = (m_nStyle & resizeOutside) != 0;
-    const HandleInfo& h = kHandles[nHandle];
+    const mvtrk::HandleInfo& h = mvtrk::kHandles[nHandle];
     auto place = [&](int d, int lo, int hi) {
         if (d < 0)
             return outside ? lo - size : lo;
@@ -85,7 +85,7 @@ void CRectTracker::Draw(CDC* pDC) const
     pDC->SetBkMode(TRANSPARENT);
     if (m_nStyle & hatchInside) {
         CBrush* old = pDC->SelectObject(&hatch);
-        pDC->PatBlt(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2, kPatAnd);
+        pDC->PatBlt(r.left + 1, r.top + 1, r.Width() - 2, r.Height() - 2, mvtrk::kPatAnd);
         pDC->SelectObject(old);
     }
     if (m_nStyle & hatchedBorder) {
@@ -195,7 +195,7 @@ BOOL CRectTracker::Track(CWnd* pWnd, CPoint point, BOOL bAllowInvert, CWnd* pWnd
             if (hit == hitMiddle) {
                 r.OffsetRect(dx, dy);
             } else {
-                const HandleInfo& h = kHandles[hit];
+                const mvtrk::HandleInfo& h = mvtrk::kHandles[hit];
                 if (h.dx < 0)
                     r.left += dx;
                 if (h.dx > 0)

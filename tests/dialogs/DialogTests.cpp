@@ -420,4 +420,59 @@ TEST_F(DialogTest, RadioGroupsAndDialogItems)
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+class CModeless : public CDialog {
+public:
+    std::vector<int> lost;
+    void OnAmountLost() { lost.push_back(kAmount); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CModeless, CDialog)
+ON_EN_KILLFOCUS(kAmount, &CModeless::OnAmountLost)
+END_MESSAGE_MAP()
+
+TEST_F(DialogTest, ModelessDialogMovesTheFocusByTabOrder)
+{
+    CModeless dlg;
+    ASSERT_TRUE(dlg.Create(kDialogEvery));
+    EXPECT_FALSE(dlg.GetStyle() & WS_CHILD);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.GotoDlgCtrl(dlg.GetDlgItem(kAmount));
+    EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(kAmount)->m_hWnd);
+    // The spin takes no tab stop: the next stop is the check box.
+    dlg.NextDlgCtrl();
+    EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(kSharpen)->m_hWnd);
+    EXPECT_EQ(dlg.lost, std::vector<int>{kAmount});
+    dlg.PrevDlgCtrl();
+    EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(kAmount)->m_hWnd);
+    // A modeless dialog's OK hides it; it stays until destroyed.
+    Click(&dlg, IDOK);
+    EXPECT_TRUE(::IsWindow(dlg.m_hWnd));
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_TRUE(dlg.DestroyWindow());
+}
+
+TEST_F(DialogTest, ModalDialogOverAWindowDisablesOnlyItsOwner)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                               400, 300, nullptr, nullptr));
+    CEveryDlg dlg;
+    dlg.m_pParentWnd = &owner;
+    bool ran = false;
+    dlg.script = [&](CEveryDlg& d) {
+        ran = true;
+        EXPECT_FALSE(owner.IsWindowEnabled());
+        EXPECT_TRUE(d.GetDlgItem(kSharpen)->IsWindowEnabled());
+        // The dialog's controls still work while their owner is disabled.
+        Click(&d, kSharpen);
+        EXPECT_EQ(d.IsDlgButtonChecked(kSharpen), BST_UNCHECKED);
+        Click(&d, IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+    owner.DestroyWindow();
+}
+
 } // namespace dialogtest

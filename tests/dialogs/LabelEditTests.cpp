@@ -120,4 +120,51 @@ TEST_F(LabelEditTest, TreeLabelsAreKeptOnlyWhenTheParentAgrees)
     EXPECT_EQ(host.ended, (std::vector<CString>{"Summer", "Refused", "<null>"}));
 }
 
+class CDrawingHost : public CWnd {
+public:
+    int items = 0;
+    void OnCustomDraw(NMHDR* nm, LRESULT* result)
+    {
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+            *result = CDRF_NOTIFYITEMDRAW;
+            return;
+        }
+        ++items;
+        CRect r(cd->nmcd.rc);
+        CDC::FromHandle(cd->nmcd.hdc)
+            ->FillSolidRect(&r, cd->nmcd.dwItemSpec == 1 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+        *result = CDRF_SKIPDEFAULT;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDrawingHost, CWnd)
+ON_NOTIFY(NM_CUSTOMDRAW, kListId, &CDrawingHost::OnCustomDraw)
+END_MESSAGE_MAP()
+
+TEST(CustomDrawTest, TheParentDrawsItemsInClientCoordinates)
+{
+    CDrawingHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400,
+                              300, nullptr, nullptr));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_ICON, CRect(10, 10, 310, 210), &host, kListId));
+    list.SetIconSpacing(80, 60);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        list.InsertItem(list.GetItemCount(), name);
+    QImage shown = mvdlgtest::Shown(&host);
+    EXPECT_GE(host.items, 3);
+    CRect r;
+    ASSERT_TRUE(list.GetItemRect(1, &r, LVIR_BOUNDS));
+    auto lrec = mvwin::FindWnd(list.m_hWnd);
+    auto hrec = mvwin::FindWnd(host.m_hWnd);
+    QPoint at = lrec->client->mapTo(hrec->outer, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    EXPECT_EQ(shown.pixelColor(at), QColor(255, 0, 0));
+    ASSERT_TRUE(list.GetItemRect(0, &r, LVIR_BOUNDS));
+    at = lrec->client->mapTo(hrec->outer, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    EXPECT_EQ(shown.pixelColor(at), QColor(0, 0, 255));
+    host.DestroyWindow();
+}
+
 } // namespace labeledittest

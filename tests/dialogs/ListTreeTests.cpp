@@ -311,6 +311,10 @@ TEST_F(ListTreeTest, ImageListsCutBitmapsWithTheMaskColour)
     ASSERT_TRUE(list.Draw(&dc, 0, CPoint(2, 2), ILD_NORMAL));
     EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 255, 0)); // the mask colour lets the background through
     EXPECT_EQ(dc.GetPixel(3, 3), RGB(255, 0, 0));
+    // A part of a picture: from (1, 1), 2 x 2 pixels.
+    ASSERT_TRUE(list.DrawIndirect(&dc, 0, CPoint(0, 0), CSize(2, 2), CPoint(1, 1)));
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(255, 0, 0));
+    EXPECT_EQ(dc.GetPixel(2, 2), RGB(0, 255, 0));
     EXPECT_TRUE(list.Copy(0, 1, ILCF_SWAP));
     ASSERT_TRUE(list.Draw(&dc, 0, CPoint(2, 2), ILD_NORMAL));
     EXPECT_EQ(dc.GetPixel(3, 3), RGB(0, 0, 255));
