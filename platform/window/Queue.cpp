@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -549,16 +550,17 @@ UINT_PTR SetTimer(HWND hWnd, UINT_PTR idEvent, UINT elapse, TIMERPROC proc)
             }
         }
         auto due = mvwin::Clock::now() + std::chrono::milliseconds(elapse);
-        for (auto& t : q->timers)
-            if (t.hwnd == hWnd && t.id == idEvent) {
-                t.elapse = elapse;
-                t.proc = proc;
-                t.due = due;
-                mvwin::WakeQueue(*q);
-                return idEvent;
-            }
-        q->timers.push_back(mvwin::TimerRec{hWnd, idEvent, elapse, proc, due});
+        auto it = std::find_if(q->timers.begin(), q->timers.end(),
+                               [&](const mvwin::TimerRec& t) { return t.hwnd == hWnd && t.id == idEvent; });
+        if (it != q->timers.end()) {
+            it->elapse = elapse;
+            it->proc = proc;
+            it->due = due;
+        } else {
+            q->timers.push_back(mvwin::TimerRec{hWnd, idEvent, elapse, proc, due});
+        }
     }
+    // Woken only after the lock is let go: waking takes the same lock.
     mvwin::WakeQueue(*q);
     return idEvent;
 }

@@ -248,6 +248,24 @@ TEST(Timers, FireRepeatedlyUntilKilled)
     EXPECT_EQ(ticks, after);
 }
 
+TEST(Timers, SettingARunningTimerAgainTakesTheNewInterval)
+{
+    CTestWnd w;
+    int ticks = 0;
+    w.onMessage = [&](UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+        if (m == WM_TIMER) {
+            ++ticks;
+            handled = true;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(w.CreateTop());
+    EXPECT_EQ(w.SetTimer(78, 60000), 78u);
+    EXPECT_EQ(w.SetTimer(78, 15), 78u);
+    EXPECT_TRUE(wintest::PumpUntil([&] { return ticks >= 2; }, 2000));
+    EXPECT_TRUE(w.KillTimer(78));
+}
+
 TEST(RegisteredMessages, SameNameSameNumberAndMapsRouteThem)
 {
     UINT a = RegisterWindowMessage("MirovelTest.A");
