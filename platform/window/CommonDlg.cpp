@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/CommonDlg.h"
@@ -137,12 +138,15 @@ INT_PTR CFileDialog::DoModal()
                      q.fileName.GetString());
         return IDCANCEL;
     }
-    if (m_bOpenFileDialog && (q.flags & OFN_FILEMUSTEXIST))
-        for (const CString& f : std::vector<CString>{q.fileName})
+    if (m_bOpenFileDialog && (q.flags & OFN_FILEMUSTEXIST)) {
+        std::vector<CString> all{q.fileName};
+        all.insert(all.end(), q.files.begin(), q.files.end());
+        for (const CString& f : all)
             if (!fs::exists(fs::path(f.GetString()), ec)) {
                 std::fprintf(stderr, "mirovel: file dialog: %s does not exist\n", f.GetString());
                 return IDCANCEL;
             }
+    }
     m_strFileName = q.fileName;
     m_files = q.files;
     m_ofn.nFilterIndex = static_cast<DWORD>(mv_max(1, q.filterIndex));

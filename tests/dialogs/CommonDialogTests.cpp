@@ -91,6 +91,34 @@ TEST(CommonDialogTest, FileDialogKeepsItsFlagsPromises)
     }
 }
 
+TEST(CommonDialogTest, MultipleSelectionHandsBackOnlyFilesThatExist)
+{
+    std::string dir = mvtest::MakeTempDir("multi");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/a.jpg", "x"));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/b.jpg", "x"));
+    struct Case {
+        std::string second;
+        INT_PTR result;
+    };
+    const Case cases[] = {{dir + "/b.jpg", IDOK}, {dir + "/gone.jpg", IDCANCEL}};
+    for (const Case& c : cases) {
+        CommonHook hook([&](MvCommonDialogQuestion& q) {
+            q.fileName = (dir + "/a.jpg").c_str();
+            q.files = {CString(c.second.c_str())};
+            return IDOK;
+        });
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST, kPictureFilter);
+        ASSERT_EQ(dlg.DoModal(), c.result) << c.second;
+        if (c.result != IDOK)
+            continue;
+        POSITION pos = dlg.GetStartPosition();
+        EXPECT_EQ(dlg.GetNextPathName(pos), (dir + "/a.jpg").c_str());
+        ASSERT_NE(pos, nullptr);
+        EXPECT_EQ(dlg.GetNextPathName(pos), c.second.c_str());
+        EXPECT_EQ(pos, nullptr);
+    }
+}
+
 TEST(CommonDialogTest, CancelledOrUnansweredDialogsGiveCancel)
 {
     {
