@@ -216,6 +216,8 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
     } catch (CException* e) {
         file.Abort();
         DeleteContents();
+        // The contents are gone: a later save must not put the emptied document over its old file.
+        m_strPathName.Empty();
         ReportSaveLoadException(lpszPathName, e, FALSE, 0);
         e->Delete();
         return FALSE;

@@ -156,6 +156,27 @@ TEST(Document, OpeningABrokenFileFailsAndLeavesTheDocumentEmpty)
     }
 }
 
+TEST(Document, AFailedOpenCannotLaterBeSavedOverTheFileTheDocumentCameFrom)
+{
+    CDocApp app;
+    Answers answers;
+    std::string dir = mvtest::MakeTempDir("doc");
+    std::string earlier = dir + "/earlier.dat";
+    CNoteDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.m_value = 77;
+    doc.m_text = "kept";
+    ASSERT_TRUE(doc.OnSaveDocument(earlier.c_str()));
+    doc.SetPathName(earlier.c_str(), FALSE);
+    std::string bytes = mvtest::ReadFile(earlier);
+    std::string broken = dir + "/broken.dat";
+    ASSERT_TRUE(mvtest::WriteFile(broken, bytes.substr(0, bytes.size() - 2)));
+    EXPECT_FALSE(doc.OnOpenDocument(broken.c_str()));
+    // The emptied document is saved only under a name the user chooses (here none).
+    EXPECT_FALSE(doc.DoFileSave());
+    EXPECT_EQ(mvtest::ReadFile(earlier), bytes);
+}
+
 TEST(Document, SaveAsAsksForANameAndTheNameBecomesTheDocuments)
 {
     CDocApp app;
