@@ -8,6 +8,7 @@
 #include <QTextCursor>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/window/CtrlImpl.h"
 
@@ -60,14 +61,8 @@ QString EditText(Ctrl& c)
 LRESULT CopyText(const QString& text, WPARAM max, LPARAM buffer)
 {
     QByteArray bytes = text.toUtf8();
-    auto* buf = reinterpret_cast<LPTSTR>(buffer);
-    int n = static_cast<int>(max);
-    if (!buf || n <= 0)
-        return 0;
-    int len = mv_min(static_cast<int>(bytes.size()), n - 1);
-    std::memcpy(buf, bytes.constData(), static_cast<size_t>(len));
-    buf[len] = '\0';
-    return len;
+    return mvwin::CopyToBuffer(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                               reinterpret_cast<LPTSTR>(buffer), static_cast<int>(max));
 }
 
 template <class W> int FindItem(W* w, int after, LPCTSTR text, bool exact)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <map>
 #include <mutex>
 
@@ -684,10 +685,8 @@ int CListCtrl::GetItemText(int nItem, int nSubItem, LPTSTR lpszText, int nLen) c
     if (!lpszText || nLen <= 0)
         return 0;
     CString s = GetItemText(nItem, nSubItem);
-    int n = mv_min(s.GetLength(), nLen - 1);
-    std::memcpy(lpszText, s.GetString(), static_cast<size_t>(n));
-    lpszText[n] = '\0';
-    return n;
+    return mvwin::CopyToBuffer(std::string_view(s.GetString(), static_cast<size_t>(s.GetLength())), lpszText,
+                               nLen);
 }
 
 BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include <cstring>
+#include <string_view>
 #include <map>
 #include <mutex>
 #include <set>
@@ -533,11 +534,9 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const
     pItem->cchTextMax = max;
     pItem->cChildren =
         i->childCount() > 0 || i->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator ? 1 : 0;
-    if ((mask & TVIF_TEXT) && buf && max > 0) {
+    if (mask & TVIF_TEXT) {
         QByteArray t = i->text(0).toUtf8();
-        int n = mv_min(static_cast<int>(t.size()), max - 1);
-        std::memcpy(buf, t.constData(), static_cast<size_t>(n));
-        buf[n] = '\0';
+        mvwin::CopyToBuffer(std::string_view(t.constData(), static_cast<size_t>(t.size())), buf, max);
     }
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include "platform/base/Resource.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/Wnd.h"
+#include "platform/window/WndImpl.h"
 
 namespace mvwin {
 
@@ -313,10 +314,7 @@ int GetMenuString(HMENU hMenu, UINT nIDItem, LPTSTR lpString, int nMaxCount, UIN
     const std::string& text = owner->items[index].text;
     if (!lpString || nMaxCount <= 0)
         return static_cast<int>(text.size());
-    size_t n = mv_min(text.size(), static_cast<size_t>(nMaxCount - 1));
-    std::memcpy(lpString, text.data(), n);
-    lpString[n] = '\0';
-    return static_cast<int>(n);
+    return mvwin::CopyToBuffer(text, lpString, nMaxCount);
 }
 
 HMENU GetSubMenu(HMENU hMenu, int nPos)

@@ -122,6 +122,16 @@ HWND FindPaintWindow(DWORD tid, HWND filter)
     return nullptr;
 }
 
+int CopyToBuffer(std::string_view text, LPTSTR buf, int max)
+{
+    if (!buf || max <= 0)
+        return 0;
+    size_t n = mv_min(text.size(), static_cast<size_t>(max - 1));
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    return static_cast<int>(n);
+}
+
 LRESULT CallWndProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto rec = FindWnd(h);
@@ -1339,16 +1349,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
             rec->outer->setWindowTitle(QString::fromStdString(rec->text));
         return TRUE;
     }
-    case WM_GETTEXT: {
-        auto* buf = reinterpret_cast<LPTSTR>(lParam);
-        int max = static_cast<int>(wParam);
-        if (!buf || max <= 0)
-            return 0;
-        size_t n = mv_min(rec->text.size(), static_cast<size_t>(max - 1));
-        std::memcpy(buf, rec->text.data(), n);
-        buf[n] = '\0';
-        return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+        return mvwin::CopyToBuffer(rec->text, reinterpret_cast<LPTSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(rec->text.size());
     case WM_SETCURSOR:

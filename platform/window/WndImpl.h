@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/window/Messages.h"
@@ -105,6 +106,8 @@ struct WndRec {
 };
 
 std::shared_ptr<WndRec> FindWnd(HWND h);
+// Copies text into a caller's buffer of max bytes, cut to fit and always ended; the bytes copied.
+int CopyToBuffer(std::string_view text, LPTSTR buf, int max);
 // Windows of the thread that need WM_PAINT, matching the filter (NULL = any).
 HWND FindPaintWindow(DWORD tid, HWND filter);
 // Runs the window's procedure on the calling thread.

@@ -2,6 +2,7 @@
 // pre-translation chain.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,26 @@ TEST(Windows, ChildrenTheirIdsAndCoordinates)
     char small[4];
     EXPECT_EQ(child.GetWindowText(small, 4), 3);
     EXPECT_STREQ(small, "ren");
+}
+
+TEST(Windows, MenuTextIsCutToTheCallersBuffer)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 100, "&Rotate");
+    struct Case {
+        int size;
+        int copied;
+        const char* text;
+    };
+    const Case cases[] = {{1, 0, ""}, {4, 3, "&Ro"}, {8, 7, "&Rotate"}, {64, 7, "&Rotate"}};
+    for (const Case& c : cases) {
+        char buf[64];
+        std::memset(buf, 'x', sizeof buf);
+        EXPECT_EQ(::GetMenuString(menu.GetSafeHmenu(), 100, buf, c.size, MF_BYCOMMAND), c.copied) << c.size;
+        EXPECT_STREQ(buf, c.text) << c.size;
+    }
+    EXPECT_EQ(::GetMenuString(menu.GetSafeHmenu(), 100, nullptr, 0, MF_BYCOMMAND), 7) << "length asked";
 }
 
 TEST(Windows, VisibilityAndEnablingFollowTheParents)
