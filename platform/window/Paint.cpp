@@ -86,6 +86,16 @@ void InvalidateRegion(WndRec& w, const QRegion& r, bool erase)
         WakeQueue(*q);
 }
 
+QRegion TakeInvalid(WndRec& w, bool* erase)
+{
+    std::lock_guard<std::recursive_mutex> g(w.lock);
+    QRegion area = w.invalid;
+    *erase = w.eraseNeeded;
+    w.invalid = QRegion();
+    w.eraseNeeded = false;
+    return area;
+}
+
 void ValidateRegion(WndRec& w, const QRegion& r)
 {
     std::lock_guard<std::recursive_mutex> g(w.lock);
@@ -287,15 +297,8 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint)
     auto rec = mvwin::FindWnd(hWnd);
     if (!rec || !lpPaint)
         return nullptr;
-    QRegion area;
-    bool erase;
-    {
-        std::lock_guard<std::recursive_mutex> g(rec->lock);
-        area = rec->invalid;
-        erase = rec->eraseNeeded;
-        rec->invalid = QRegion();
-        rec->eraseNeeded = false;
-    }
+    bool erase = false;
+    QRegion area = mvwin::TakeInvalid(*rec, &erase);
     *lpPaint = PAINTSTRUCT{};
     lpPaint->hdc = mvwin::MakeDc(rec, area);
     lpPaint->rcPaint = area.isEmpty() ? RECT{0, 0, 0, 0} : MvFromQRect(area.boundingRect());

@@ -1318,15 +1318,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_PAINT: {
         // Nothing draws: the area is erased if asked and counts as painted.
-        QRegion area;
-        bool erase;
-        {
-            std::lock_guard<std::recursive_mutex> g(rec->lock);
-            area = rec->invalid;
-            erase = rec->eraseNeeded;
-            rec->invalid = QRegion();
-            rec->eraseNeeded = false;
-        }
+        bool erase = false;
+        QRegion area = mvwin::TakeInvalid(*rec, &erase);
         if (erase)
             mvwin::EraseBackground(*rec, area);
         return 0;

@@ -156,6 +156,8 @@ bool IsVisibleChain(HWND h);
 // ---- painting (Paint.cpp) --------------------------------------------------------------------
 void InvalidateRegion(WndRec& w, const QRegion& r, bool erase);
 void ValidateRegion(WndRec& w, const QRegion& r);
+// Takes the whole invalid area for painting (it is valid afterwards) and whether it must be erased.
+QRegion TakeInvalid(WndRec& w, bool* erase);
 // Fills the area with the window's background (what WM_ERASEBKGND does by default).
 void EraseBackground(WndRec& w, const QRegion& r);
 // WM_ERASEBKGND's default: erases what the context may draw on.
