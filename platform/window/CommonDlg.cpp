@@ -23,9 +23,18 @@ struct Current {
     MvCommonDialogQuestion* saved;
 };
 
-bool Offscreen()
+// TRUE when the modal hook answered the question.
+bool AskHook(MvCommonDialogQuestion& q, int* answer)
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
+    Current cur(&q);
+    return MvAskModalHook(q, answer);
+}
+
+// Nobody can choose in a dialog nobody sees.
+bool ToolkitCanAsk()
+{
+    mvwin::EnsureToolkit();
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
 }
 
 QWidget* OwnerWidget(CWnd* owner)
@@ -87,14 +96,8 @@ INT_PTR CFileDialog::DoModal()
     q.caption = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
     q.filterIndex = m_ofn.nFilterIndex ? static_cast<int>(m_ofn.nFilterIndex) : 1;
     int answer = IDCANCEL;
-    bool asked;
-    {
-        mvcdlg::Current cur(&q);
-        asked = MvAskModalHook(q, &answer);
-    }
-    if (!asked) {
-        mvwin::EnsureToolkit();
-        if (mvcdlg::Offscreen())
+    if (!mvcdlg::AskHook(q, &answer)) {
+        if (!mvcdlg::ToolkitCanAsk())
             return IDCANCEL; // nobody can choose
         QFileDialog dlg(mvcdlg::OwnerWidget(m_pParentWnd), QString::fromUtf8(q.caption.GetString()));
         dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -215,14 +218,8 @@ INT_PTR CColorDialog::DoModal()
     q.color = m_cc.rgbResult;
     q.customColors = m_cc.lpCustColors;
     int answer = IDCANCEL;
-    bool asked;
-    {
-        mvcdlg::Current cur(&q);
-        asked = MvAskModalHook(q, &answer);
-    }
-    if (!asked) {
-        mvwin::EnsureToolkit();
-        if (mvcdlg::Offscreen())
+    if (!mvcdlg::AskHook(q, &answer)) {
+        if (!mvcdlg::ToolkitCanAsk())
             return IDCANCEL;
         QColorDialog dlg(MvToQColor(q.color), mvcdlg::OwnerWidget(m_pParentWnd));
         if (q.customColors)
@@ -250,14 +247,8 @@ BOOL MvBrowseForFolder(CWnd* pOwner, LPCTSTR lpszTitle, LPCTSTR lpszInitial, CSt
     q.caption = lpszTitle ? lpszTitle : "";
     q.fileName = lpszInitial ? lpszInitial : "";
     int answer = IDCANCEL;
-    bool asked;
-    {
-        mvcdlg::Current cur(&q);
-        asked = MvAskModalHook(q, &answer);
-    }
-    if (!asked) {
-        mvwin::EnsureToolkit();
-        if (mvcdlg::Offscreen())
+    if (!mvcdlg::AskHook(q, &answer)) {
+        if (!mvcdlg::ToolkitCanAsk())
             return FALSE;
         QString dir = QFileDialog::getExistingDirectory(mvcdlg::OwnerWidget(pOwner),
                                                         QString::fromUtf8(q.caption.GetString()),
