@@ -51,6 +51,16 @@ struct HookScope {
     std::vector<CString> asked;
 };
 
+// Runs a dialog's script once, from its first idle moment inside the modal loop.
+template <class D> void RunScriptOnce(std::function<void(D&)>& script, D& dlg)
+{
+    if (!script)
+        return;
+    auto run = std::move(script);
+    script = nullptr;
+    run(dlg);
+}
+
 inline QWidget* WidgetOf(CWnd* w)
 {
     auto c = mvctl::Find(w->GetSafeHwnd());

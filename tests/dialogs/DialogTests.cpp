@@ -124,11 +124,7 @@ public:
     }
     LRESULT OnKickIdle(WPARAM, LPARAM)
     {
-        if (script) {
-            auto run = std::move(script);
-            script = nullptr;
-            run(*this);
-        }
+        mvdlgtest::RunScriptOnce(script, *this);
         return 0;
     }
 

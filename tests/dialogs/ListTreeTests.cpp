@@ -106,11 +106,7 @@ public:
     }
     LRESULT OnKickIdle(WPARAM, LPARAM)
     {
-        if (script) {
-            auto run = std::move(script);
-            script = nullptr;
-            run(*this);
-        }
+        mvdlgtest::RunScriptOnce(script, *this);
         return 0;
     }
     DECLARE_MESSAGE_MAP()
