@@ -66,6 +66,21 @@ std::vector<QImage> Cut(const List& l, const QImage& source, const QImage& mask,
     return out;
 }
 
+// Appends the pictures cut from the bitmap; the index of the first, or -1.
+int AddCut(HIMAGELIST h, const QImage& source, const QImage& mask, COLORREF maskColor, bool useColor)
+{
+    std::lock_guard<std::mutex> g(g_listMutex);
+    List* l = Find(h);
+    if (!l)
+        return -1;
+    auto pics = Cut(*l, source, mask, maskColor, useColor);
+    if (pics.empty())
+        return -1;
+    int first = static_cast<int>(l->images.size());
+    l->images.insert(l->images.end(), pics.begin(), pics.end());
+    return first;
+}
+
 // The drag image.
 struct Drag {
     QImage image;
@@ -206,16 +221,7 @@ int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
         return -1;
     QImage src = MvBitmapImage(static_cast<HBITMAP>(pbmImage->GetSafeHandle()));
     QImage mask = pbmMask ? MvBitmapImage(static_cast<HBITMAP>(pbmMask->GetSafeHandle())) : QImage();
-    std::lock_guard<std::mutex> g(mvimg::g_listMutex);
-    mvimg::List* l = mvimg::Find(m_hImageList);
-    if (!l)
-        return -1;
-    auto pics = mvimg::Cut(*l, src, mask, 0, false);
-    if (pics.empty())
-        return -1;
-    int first = static_cast<int>(l->images.size());
-    l->images.insert(l->images.end(), pics.begin(), pics.end());
-    return first;
+    return mvimg::AddCut(m_hImageList, src, mask, 0, false);
 }
 
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
@@ -223,16 +229,7 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
     if (!pbmImage)
         return -1;
     QImage src = MvBitmapImage(static_cast<HBITMAP>(pbmImage->GetSafeHandle()));
-    std::lock_guard<std::mutex> g(mvimg::g_listMutex);
-    mvimg::List* l = mvimg::Find(m_hImageList);
-    if (!l)
-        return -1;
-    auto pics = mvimg::Cut(*l, src, QImage(), crMask, crMask != CLR_NONE);
-    if (pics.empty())
-        return -1;
-    int first = static_cast<int>(l->images.size());
-    l->images.insert(l->images.end(), pics.begin(), pics.end());
-    return first;
+    return mvimg::AddCut(m_hImageList, src, QImage(), crMask, crMask != CLR_NONE);
 }
 
 int CImageList::Add(HICON hIcon)
