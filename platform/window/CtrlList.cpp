@@ -83,7 +83,10 @@ void AskDispInfo(ListData& d, int row, int col, UINT mask, QString* text, int* i
     info.item.cchTextMax = sizeof buf;
     info.item.iImage = -1;
     NotifyParent(d.hwnd, LVN_GETDISPINFO, &info.hdr);
-    if (text && info.item.pszText)
+    // A parent that fills the buffer to the end leaves no ending zero: read only what is ours.
+    if (text && info.item.pszText == buf)
+        *text = QString::fromUtf8(buf, static_cast<qsizetype>(strnlen(buf, sizeof buf)));
+    else if (text && info.item.pszText)
         *text = QString::fromUtf8(info.item.pszText);
     if (image)
         *image = info.item.iImage;

@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "platform/gdi/QtSurface.h"
@@ -32,6 +33,7 @@ public:
     std::vector<CString> expanding;
     std::vector<CString> selected;
     std::function<void(CListTreeDlg&)> script;
+    bool fillWholeBuffer = false; // as a copy cut at the buffer's size leaves it: no ending zero
 
     void DoDataExchange(CDataExchange* pDX) override
     {
@@ -59,7 +61,9 @@ public:
     {
         auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
         askedRows.insert(info->item.iItem);
-        if (info->item.mask & LVIF_TEXT)
+        if ((info->item.mask & LVIF_TEXT) && fillWholeBuffer)
+            std::memset(info->item.pszText, 'a', static_cast<size_t>(info->item.cchTextMax));
+        else if (info->item.mask & LVIF_TEXT)
             std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax),
                           info->item.iSubItem ? "%d KB" : "Row %d", info->item.iItem);
         *result = 0;
@@ -170,6 +174,20 @@ TEST_F(ListTreeTest, OwnerDataReportAsksOnlyForShownRows)
         d.m_list.RedrawItems(600, 600);
         Shown(&d);
         EXPECT_TRUE(d.askedRows.count(600));
+        d.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(ListTreeTest, OwnerDataTextThatFillsTheWholeBufferIsReadOnlyWithinIt)
+{
+    CListTreeDlg dlg;
+    dlg.script = [](CListTreeDlg& d) {
+        d.fillWholeBuffer = true;
+        CString text = d.m_list.GetItemText(7, 0);
+        EXPECT_GT(text.GetLength(), 0);
+        EXPECT_EQ(text, CString('a', text.GetLength()));
+        d.fillWholeBuffer = false;
         d.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
