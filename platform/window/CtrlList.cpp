@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"

@@ -10,11 +10,12 @@
 #include <QTreeWidget>
 
 #include <cstring>
-#include <string_view>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
+#include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/CtrlList.h"
 #include "platform/window/ImageListImpl.h"
