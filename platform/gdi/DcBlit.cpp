@@ -23,14 +23,6 @@ bool BlitNeedsSource(DWORD rop)
     return ((t & 0xCC) >> 2) != (t & 0x33);
 }
 
-bool BlitRecord(MvDc* d, mvgdi::Command c)
-{
-    if (!d || !d->recording)
-        return false;
-    d->commands.push_back(std::move(c));
-    return true;
-}
-
 // Copies source pixels (sx, sy, sw, sh) onto device rectangle (dx, dy, dw, dh) of d; negative sizes mirror.
 void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, const BlitSource& src,
               long long sx, long long sy, long long sw, long long sh, DWORD rop)
@@ -323,7 +315,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
     QImage pixels = BlitGrab(s, srcDev);
     if (pixels.isNull())
         return FALSE;
-    if (BlitRecord(d, [=](CDC& t) {
+    if (mvgdi::Record(d, [=](CDC& t) {
             CBitmap bm;
             bm.m_hObject = MvCreateBitmap(pixels);
             CDC mem;

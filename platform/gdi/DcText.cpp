@@ -28,14 +28,6 @@ QString TextOf(LPCTSTR text, int count)
     return QString::fromUtf8(text, count);
 }
 
-bool TextRecord(MvDc* d, mvgdi::Command c)
-{
-    if (!d || !d->recording)
-        return false;
-    d->commands.push_back(std::move(c));
-    return true;
-}
-
 } // namespace
 
 BOOL MvEnsureGuiApplication()
@@ -144,7 +136,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
     if (!d || !text)
         return FALSE;
     std::string copy(text, count < 0 ? std::strlen(text) : size_t(count));
-    if (TextRecord(d, [x, y, copy](CDC& t) { t.TextOut(x, y, copy.c_str(), int(copy.size())); }))
+    if (mvgdi::Record(d, [x, y, copy](CDC& t) { t.TextOut(x, y, copy.c_str(), int(copy.size())); }))
         return TRUE;
     if (!TextHaveGui())
         return FALSE;
@@ -227,7 +219,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     if (!(format & DT_CALCRECT)) {
         std::string copy(text, count < 0 ? std::strlen(text) : size_t(count));
         RECT rc = *rect;
-        if (TextRecord(d, [copy, rc, format](CDC& t) {
+        if (mvgdi::Record(d, [copy, rc, format](CDC& t) {
                 RECT r = rc;
                 t.DrawText(copy.c_str(), int(copy.size()), &r, format);
             }))
