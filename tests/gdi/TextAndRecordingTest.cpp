@@ -1,6 +1,7 @@
 // Text with real fonts, and recordings replayed into memory contexts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
