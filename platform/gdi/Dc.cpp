@@ -881,7 +881,6 @@ QRect DeviceRect(const MvDc* d, LONG x1, LONG y1, LONG x2, LONG y2)
 }
 } // namespace mvgdi
 
-
 int CDC::SelectClipRgn(CRgn* rgn)
 {
     return SelectClipRgn(rgn, RGN_COPY);
@@ -1042,8 +1041,8 @@ BOOL CDC::RectVisible(LPCRECT rect) const
     MvDc* d = Impl();
     if (!d || !rect)
         return FALSE;
-    QRegion r = mvgdi::Drawable(d);
-    return r.intersects(mvgdi::DeviceRect(d, rect->left, rect->top, rect->right, rect->bottom)) ? TRUE : FALSE;
+    QRect q = mvgdi::DeviceRect(d, rect->left, rect->top, rect->right, rect->bottom);
+    return mvgdi::Drawable(d).intersects(q) ? TRUE : FALSE;
 }
 
 // ---- printing --------------------------------------------------------------------------------------------
