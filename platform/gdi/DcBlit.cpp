@@ -247,6 +247,19 @@ BlitSource DibSource(const DibInfo& info, const BYTE* bits, long long firstScan,
     return s;
 }
 
+// A recording's own copy of a picture's header with its colours, and of its rows.
+struct DibCopy {
+    std::vector<BYTE> header, rows;
+    DibCopy(const BITMAPINFO* bmi, const DibInfo& info, const void* bits, size_t rowCount)
+        : header(reinterpret_cast<const BYTE*>(bmi), reinterpret_cast<const BYTE*>(bmi) +
+                                                         bmi->bmiHeader.biSize +
+                                                         info.colors.size() * sizeof(RGBQUAD)),
+          rows(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + rowCount * info.stride)
+    {
+    }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+};
+
 // Colours GetDIBits writes for pictures with a colour table.
 std::vector<QRgb> DibTable(int bpp)
 {
@@ -372,15 +385,10 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     if (scans <= 0)
         return 0;
     if (d->recording) {
-        // Keep a copy of the rows and the header with its colours.
-        size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
-        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi),
-                                 reinterpret_cast<const BYTE*>(bmi) + headerSize);
-        std::vector<BYTE> rows(static_cast<const BYTE*>(bits),
-                               static_cast<const BYTE*>(bits) + size_t(scans) * info.stride);
+        DibCopy copy(bmi, info, bits, size_t(scans));
         d->commands.push_back([=](CDC& t) {
             SetDIBitsToDevice(t.GetSafeHdc(), xDest, yDest, width, height, xSrc, ySrc, startScan, UINT(scans),
-                              rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()), colorUse);
+                              copy.rows.data(), copy.Info(), colorUse);
         });
         return int(scans);
     }
@@ -405,15 +413,10 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     if (!d || !bits || !DibParse(bmi, colorUse, info))
         return 0;
     if (d->recording) {
-        size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
-        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi),
-                                 reinterpret_cast<const BYTE*>(bmi) + headerSize);
-        std::vector<BYTE> rows(static_cast<const BYTE*>(bits),
-                               static_cast<const BYTE*>(bits) + size_t(info.height) * info.stride);
+        DibCopy copy(bmi, info, bits, size_t(info.height));
         d->commands.push_back([=](CDC& t) {
             StretchDIBits(t.GetSafeHdc(), xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
-                          srcHeight, rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()),
-                          colorUse, rop);
+                          srcHeight, copy.rows.data(), copy.Info(), colorUse, rop);
         });
         return info.height;
     }
