@@ -263,6 +263,8 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     }
     int lineH = fm.height();
     int totalH = lineH * int(out.size());
+    // The height drawn, in logical units, is what DrawText gives back.
+    const int logicalH = int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
     int maxW = 0;
     for (const QString& l : out)
         maxW = std::max(maxW, fm.horizontalAdvance(l));
@@ -270,7 +272,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
         QPoint br = d->ToLogical(box.left() + maxW, box.top() + totalH);
         rect->right = br.x();
         rect->bottom = br.y();
-        return int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
+        return logicalH;
     }
     int top = box.top();
     if (format & DT_SINGLELINE) {
@@ -281,7 +283,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     }
     mvgdi::Drawing dr(d);
     if (!dr.Ok())
-        return int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
+        return logicalH;
     const QRect* clip = (format & DT_NOCLIP) ? nullptr : &box;
     for (int i = 0; i < out.size(); ++i) {
         QString l = out[i];
@@ -295,5 +297,5 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
             left = box.right() + 1 - w;
         TextDrawLine(d, dr, font, l, left, top + i * lineH, w, clip);
     }
-    return int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
+    return logicalH;
 }
