@@ -2,6 +2,7 @@
 // each pixel once with the drawing mode, so that inverting modes drawn twice restore the image.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "platform/gdi/Dc.h"
@@ -272,17 +273,9 @@ void DrawConvexOutline(Mask& m, const mvgdi::Convex& c, const DrawPen& pen, uint
         return;
     }
     std::vector<QPoint> pts = mvgdi::ConvexOutlineOrdered(c, m.box.top(), m.box.bottom());
-    long long total = 0;
-    for (int v : pen.pattern)
-        total += v;
+    long long total = std::accumulate(pen.pattern.begin(), pen.pattern.end(), 0LL);
     for (size_t k = 0; k < pts.size(); ++k) {
-        long long pos = (long long)(k % size_t(total));
-        size_t i = 0;
-        while (pos >= pen.pattern[i]) {
-            pos -= pen.pattern[i];
-            ++i;
-        }
-        uint8_t v = (i % 2 == 0) ? kDrawPen : gap;
+        uint8_t v = mvgdi::DashOn(pen.pattern, total, (long long)k) ? kDrawPen : gap;
         if (v)
             m.Set(pts[k].x(), pts[k].y(), v);
     }
