@@ -448,6 +448,12 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     }
 }
 
+// The brush object of a wrapper, or null when it holds no live brush.
+mvgdi::Obj* DrawBrushOf(const CBrush* brush)
+{
+    return brush ? mvgdi::LookupAs<mvgdi::BrushObj>(brush->m_hObject, OBJ_BRUSH) : nullptr;
+}
+
 } // namespace
 
 // ---- lines ------------------------------------------------------------------------------------------
@@ -565,8 +571,8 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
 void CDC::FillRect(LPCRECT r, CBrush* brush)
 {
     MvDc* d = Impl();
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !r || !b || b->kind != OBJ_BRUSH)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !r || !b)
         return;
     RECT rc = *r;
     mvgdi::Ref keep(b);
@@ -599,8 +605,8 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
 void CDC::FrameRect(LPCRECT r, CBrush* brush)
 {
     MvDc* d = Impl();
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !r || !b || b->kind != OBJ_BRUSH)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !r || !b)
         return;
     RECT rc = *r;
     mvgdi::Ref keep(b);
@@ -754,8 +760,8 @@ BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
 {
     MvDc* d = Impl();
     auto* ro = rgn ? mvgdi::LookupAs<mvgdi::RgnObj>(rgn->m_hObject, OBJ_REGION) : nullptr;
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !ro || !b || b->kind != OBJ_BRUSH)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !ro || !b)
         return FALSE;
     QRegion r = ro->rgn;
     mvgdi::Ref keep(b);
@@ -798,8 +804,8 @@ BOOL CDC::FrameRgn(CRgn* rgn, CBrush* brush, int width, int height)
 {
     MvDc* d = Impl();
     auto* ro = rgn ? mvgdi::LookupAs<mvgdi::RgnObj>(rgn->m_hObject, OBJ_REGION) : nullptr;
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !ro || !b || b->kind != OBJ_BRUSH || width < 1 || height < 1)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !ro || !b || width < 1 || height < 1)
         return FALSE;
     QRegion r = ro->rgn;
     mvgdi::Ref keep(b);
@@ -868,9 +874,9 @@ void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast,
         return;
     mvgdi::BrushObj halftone;
     DrawHalftone(halftone);
-    const mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : &halftone;
-    const mvgdi::Obj* bl = brushLast ? mvgdi::Lookup(brushLast->m_hObject) : b;
-    if (!b || !bl || b->kind != OBJ_BRUSH || bl->kind != OBJ_BRUSH)
+    const mvgdi::Obj* b = brush ? DrawBrushOf(brush) : &halftone;
+    const mvgdi::Obj* bl = brushLast ? DrawBrushOf(brushLast) : b;
+    if (!b || !bl)
         return;
     if (d->recording) {
         std::optional<RECT> r = rect ? std::optional<RECT>(*rect) : std::nullopt;
