@@ -15,20 +15,10 @@ namespace mvddx {
 
 namespace {
 
-CString TextOf(HWND h)
-{
-    CString s;
-    int len = static_cast<int>(::SendMessage(h, WM_GETTEXTLENGTH, 0, 0));
-    ::SendMessage(h, WM_GETTEXT, static_cast<WPARAM>(len + 1),
-                  reinterpret_cast<LPARAM>(s.GetBuffer(len + 1)));
-    s.ReleaseBuffer(len);
-    return s;
-}
-
 void SetText(HWND h, const CString& s)
 {
     // Unchanged text is not set again, so that the edit keeps its caret and sends no change.
-    if (TextOf(h) != s)
+    if (mvwin::WindowTextOf(h) != s)
         ::SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s.GetString()));
 }
 
@@ -78,7 +68,7 @@ template <class T> void TextInteger(CDataExchange* pDX, int nIDC, T& value, bool
         long long v = 0;
         long long lo = isSigned ? static_cast<long long>(std::numeric_limits<T>::min()) : 0;
         long long hi = static_cast<long long>(std::numeric_limits<T>::max());
-        if (!ParseInteger(TextOf(h), lo, hi, &v))
+        if (!ParseInteger(mvwin::WindowTextOf(h), lo, hi, &v))
             FailWith(pDX, isSigned ? "Please enter an integer." : "Please enter a positive integer.");
         value = static_cast<T>(v);
     } else {
@@ -96,7 +86,8 @@ template <class T> void TextReal(CDataExchange* pDX, int nIDC, T& value, int dig
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         double v = 0;
-        if (!ParseReal(TextOf(h), &v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+        if (!ParseReal(mvwin::WindowTextOf(h), &v) ||
+            std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
             FailWith(pDX, "Please enter a number.");
         value = static_cast<T>(v);
     } else {
@@ -178,7 +169,7 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND h = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate)
-        value = mvddx::TextOf(h);
+        value = mvwin::WindowTextOf(h);
     else
         mvddx::SetText(h, value);
 }
@@ -224,7 +215,7 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
 {
     HWND h = pDX->PrepareCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
-        value = mvddx::TextOf(h);
+        value = mvwin::WindowTextOf(h);
         return;
     }
     if (::SendMessage(h, CB_SELECTSTRING, static_cast<WPARAM>(-1),

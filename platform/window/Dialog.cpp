@@ -364,14 +364,8 @@ int CDialog::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
 
 int CDialog::GetDlgItemText(int nID, CString& rString) const
 {
-    rString.Empty();
     HWND h = ::GetDlgItem(m_hWnd, nID);
-    if (!h)
-        return 0;
-    int len = static_cast<int>(::SendMessage(h, WM_GETTEXTLENGTH, 0, 0));
-    ::SendMessage(h, WM_GETTEXT, static_cast<WPARAM>(len + 1),
-                  reinterpret_cast<LPARAM>(rString.GetBuffer(len + 1)));
-    rString.ReleaseBuffer(len);
+    rString = h ? mvwin::WindowTextOf(h) : CString();
     return rString.GetLength();
 }
 

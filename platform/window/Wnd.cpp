@@ -784,13 +784,20 @@ int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const
                                           reinterpret_cast<LPARAM>(lpszStringBuf)));
 }
 
+CString mvwin::WindowTextOf(HWND h)
+{
+    int n = static_cast<int>(::SendMessage(h, WM_GETTEXTLENGTH, 0, 0));
+    if (n <= 0)
+        return CString();
+    std::string buf(static_cast<size_t>(n) + 1, '\0');
+    ::SendMessage(h, WM_GETTEXT, static_cast<WPARAM>(n + 1), reinterpret_cast<LPARAM>(buf.data()));
+    buf.resize(std::strlen(buf.c_str()));
+    return CString(buf);
+}
+
 void CWnd::GetWindowText(CString& rString) const
 {
-    int n = GetWindowTextLength();
-    std::string buf(static_cast<size_t>(n) + 1, '\0');
-    GetWindowText(buf.data(), n + 1);
-    buf.resize(std::strlen(buf.c_str()));
-    rString = CString(buf);
+    rString = mvwin::WindowTextOf(m_hWnd);
 }
 
 int CWnd::GetWindowTextLength() const

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/String.h"
 #include "platform/window/Messages.h"
 
 class QWidget;
@@ -108,6 +109,8 @@ struct WndRec {
 std::shared_ptr<WndRec> FindWnd(HWND h);
 // Copies text into a caller's buffer of max bytes, cut to fit and always ended; the bytes copied.
 int CopyToBuffer(std::string_view text, LPTSTR buf, int max);
+// The whole text of a window or control, asked through its messages.
+CString WindowTextOf(HWND h);
 // Windows of the thread that need WM_PAINT, matching the filter (NULL = any).
 HWND FindPaintWindow(DWORD tid, HWND filter);
 // Runs the window's procedure on the calling thread.
