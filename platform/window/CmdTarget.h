@@ -96,8 +96,8 @@ protected:                                                                      
     }                                                                                                        \
     const AFX_MSGMAP* theClass::GetThisMessageMap()                                                          \
     {                                                                                                        \
-        using ThisClass = theClass;                                                                          \
-        using TheBaseClass = baseClass;                                                                      \
+        using ThisClass [[maybe_unused]] = theClass; /* an empty map names neither */                        \
+        using TheBaseClass [[maybe_unused]] = baseClass;                                                     \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
 #define END_MESSAGE_MAP()                                                                                    \

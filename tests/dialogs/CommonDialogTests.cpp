@@ -86,8 +86,9 @@ TEST(CommonDialogTest, FileDialogKeepsItsFlagsPromises)
         });
         CFileDialog dlg(c.open, "bmp", nullptr, c.flags, kPictureFilter);
         EXPECT_EQ(dlg.DoModal(), c.result) << c.answer;
-        if (c.result == IDOK)
+        if (c.result == IDOK) {
             EXPECT_EQ(dlg.GetPathName(), c.path.c_str()) << c.answer;
+        }
     }
 }
 

@@ -141,8 +141,9 @@ TEST(Document, OpeningABrokenFileFailsAndLeavesTheDocumentEmpty)
     };
     for (auto& c : cases) {
         std::string path = dir + "/" + c.name;
-        if (c.create)
+        if (c.create) {
             ASSERT_TRUE(mvtest::WriteFile(path, c.contents));
+        }
         CNoteDoc doc;
         doc.m_bAutoDelete = FALSE;
         doc.m_value = 3;

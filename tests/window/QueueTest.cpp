@@ -217,8 +217,9 @@ TEST(PeekMessage, WindowAndRangeFiltersPickMessagesOutOfOrder)
     for (auto& c : cases) {
         BOOL got = PeekMessage(&msg, c.hwnd, c.lo, c.hi, PM_REMOVE);
         EXPECT_EQ(got != FALSE, c.found);
-        if (got && c.found)
+        if (got && c.found) {
             EXPECT_EQ(msg.wParam, c.wParam);
+        }
     }
     a.DestroyWindow();
     b.DestroyWindow();
