@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -303,6 +304,28 @@ TEST(Storage, NamesModesAndStreamsBehave)
     mvtest::WriteFile(existing, "keep me");
     EXPECT_EQ(STG_E_FILEALREADYEXISTS, StgCreateDocfile(existing.c_str(), STGM_READWRITE, 0, &root));
     EXPECT_EQ("keep me", mvtest::ReadFile(existing));
+}
+
+TEST(Storage, AStreamRefusesPositionsAndSizesItCannotHoldAndKeepsItsBytes)
+{
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &root));
+    IStream* s = nullptr;
+    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CreateStream("nowhere", 0, nullptr));
+    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CreateStorage("nowhere", 0, nullptr));
+    ASSERT_EQ(S_OK, root->CreateStream("data", 0, &s));
+    ASSERT_EQ(S_OK, s->Write("abc", 3, nullptr));
+    ULONGLONG pos = 0;
+    ASSERT_EQ(S_OK, s->Seek(LLONG_MAX - 2, STREAM_SEEK_SET, &pos));
+    EXPECT_EQ(STG_E_INVALIDFUNCTION, s->Seek(LLONG_MAX, STREAM_SEEK_CUR, nullptr));
+    ULONG written = 99;
+    EXPECT_EQ(STG_E_MEDIUMFULL, s->Write("12345678", 8, &written));
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(STG_E_MEDIUMFULL, s->SetSize(ULLONG_MAX));
+    EXPECT_EQ(3u, s->GetSize());
+    s->Release();
+    EXPECT_EQ("abc", GetStream(root, "data"));
+    root->Release();
 }
 
 TEST(Storage, AStorageKeptInMemoryIsWrittenOnceItIsGivenAFile)
