@@ -57,18 +57,7 @@ BOOL COleStreamFile::OpenStream(LPSTORAGE lpStorage, LPCTSTR lpszStreamName, DWO
 {
     LPSTREAM s = nullptr;
     HRESULT hr = lpStorage ? lpStorage->OpenStream(lpszStreamName, nOpenFlags, &s) : STG_E_INVALIDPOINTER;
-    if (FAILED(hr)) {
-        if (pError) {
-            pError->m_cause = mvole_streamfile::CauseOf(hr);
-            pError->m_lOsError = hr;
-            pError->m_strFileName = lpszStreamName;
-        }
-        return FALSE;
-    }
-    Abort();
-    m_lpStream = s;
-    m_strFileName = lpszStreamName;
-    return TRUE;
+    return TakeStream(hr, s, lpszStreamName, pError);
 }
 
 BOOL COleStreamFile::CreateStream(LPSTORAGE lpStorage, LPCTSTR lpszStreamName, DWORD nOpenFlags,
@@ -76,6 +65,11 @@ BOOL COleStreamFile::CreateStream(LPSTORAGE lpStorage, LPCTSTR lpszStreamName, D
 {
     LPSTREAM s = nullptr;
     HRESULT hr = lpStorage ? lpStorage->CreateStream(lpszStreamName, nOpenFlags, &s) : STG_E_INVALIDPOINTER;
+    return TakeStream(hr, s, lpszStreamName, pError);
+}
+
+BOOL COleStreamFile::TakeStream(HRESULT hr, LPSTREAM lpStream, LPCTSTR lpszStreamName, CFileException* pError)
+{
     if (FAILED(hr)) {
         if (pError) {
             pError->m_cause = mvole_streamfile::CauseOf(hr);
@@ -85,7 +79,7 @@ BOOL COleStreamFile::CreateStream(LPSTORAGE lpStorage, LPCTSTR lpszStreamName, D
         return FALSE;
     }
     Abort();
-    m_lpStream = s;
+    m_lpStream = lpStream;
     m_strFileName = lpszStreamName;
     return TRUE;
 }

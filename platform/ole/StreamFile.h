@@ -38,6 +38,8 @@ public:
 
 private:
     [[noreturn]] void ThrowFailure(HRESULT hr) const;
+    // Keeps a stream just opened or created (its reference passes to this file), or reports hr.
+    BOOL TakeStream(HRESULT hr, LPSTREAM lpStream, LPCTSTR lpszStreamName, CFileException* pError);
 
     LPSTREAM m_lpStream = nullptr;
 };
