@@ -2,9 +2,7 @@
 
 IMPLEMENT_DYNAMIC(COleStreamFile, CFile)
 
-namespace mvole_streamfile {
-
-int CauseOf(HRESULT hr)
+int MvFileCauseOfStorageError(HRESULT hr)
 {
     switch (hr) {
     case STG_E_MEDIUMFULL:
@@ -24,8 +22,6 @@ int CauseOf(HRESULT hr)
         return CFileException::genericException;
     }
 }
-
-} // namespace mvole_streamfile
 
 COleStreamFile::COleStreamFile(LPSTREAM lpStream)
 {
@@ -72,7 +68,7 @@ BOOL COleStreamFile::TakeStream(HRESULT hr, LPSTREAM lpStream, LPCTSTR lpszStrea
 {
     if (FAILED(hr)) {
         if (pError) {
-            pError->m_cause = mvole_streamfile::CauseOf(hr);
+            pError->m_cause = MvFileCauseOfStorageError(hr);
             pError->m_lOsError = hr;
             pError->m_strFileName = lpszStreamName;
         }
@@ -86,7 +82,7 @@ BOOL COleStreamFile::TakeStream(HRESULT hr, LPSTREAM lpStream, LPCTSTR lpszStrea
 
 void COleStreamFile::ThrowFailure(HRESULT hr) const
 {
-    throw new CFileException(mvole_streamfile::CauseOf(hr), hr, m_strFileName);
+    throw new CFileException(MvFileCauseOfStorageError(hr), hr, m_strFileName);
 }
 
 UINT COleStreamFile::Read(void* buf, UINT count)

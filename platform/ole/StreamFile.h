@@ -43,3 +43,6 @@ private:
 
     LPSTREAM m_lpStream = nullptr;
 };
+
+// The CFileException cause that a storage or stream failure stands for.
+int MvFileCauseOfStorageError(HRESULT hr);
