@@ -72,26 +72,26 @@ void FillException(EXCEPINFO* info, WORD wCode, SCODE scode, const CString& desc
     info->dwHelpContext = helpContext;
 }
 
-// Arguments converted to their declared types; frees its copies.
-struct Converted {
-    std::vector<VARIANT> args;
-    explicit Converted(size_t n) : args(n)
-    {
-        for (auto& v : args)
-            VariantInit(&v);
-    }
-    ~Converted()
-    {
-        for (auto& v : args)
-            if (!(v.vt & VT_BYREF) && v.vt != VT_VARIANT)
-                VariantClear(&v);
-    }
-};
+} // namespace mvole_dispatch
 
-// Converts rgvarg (last argument first) to the codes of `params` (first argument first).
-HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, Converted& out, UINT* puArgErr)
+mvole::ConvertedArgs::ConvertedArgs(size_t n) : args(n)
+{
+    for (auto& v : args)
+        VariantInit(&v);
+}
+
+mvole::ConvertedArgs::~ConvertedArgs()
+{
+    for (auto& v : args)
+        if (!(v.vt & VT_BYREF) && v.vt != VT_VARIANT)
+            VariantClear(&v);
+}
+
+HRESULT mvole::ConvertArgs(const DISPPARAMS* dp, LPCSTR params, ConvertedArgs& out, UINT* puArgErr)
 {
     const UINT n = dp->cArgs;
+    if (n && !dp->rgvarg)
+        return E_INVALIDARG;
     for (UINT i = 0; i < n; ++i) {
         const UINT src = n - 1 - i;
         VARIANT& from = dp->rgvarg[src];
@@ -112,7 +112,7 @@ HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, Converted& out, UINT* p
             if (from.vt != VT_DISPATCH && from.vt != VT_EMPTY)
                 hr = DISP_E_TYPEMISMATCH;
             else {
-                to.vt = VT_DISPATCH | VT_BYREF; // borrowed: not released by Converted
+                to.vt = VT_DISPATCH | VT_BYREF; // borrowed: not released by ConvertedArgs
                 to.pdispVal = from.vt == VT_DISPATCH ? from.pdispVal : nullptr;
             }
         } else {
@@ -126,8 +126,6 @@ HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, Converted& out, UINT* p
     }
     return S_OK;
 }
-
-} // namespace mvole_dispatch
 
 const AFX_DISPMAP COleObjectRoot::dispatchMap = {nullptr, &mvole_dispatch::g_rootEntries[0]};
 
@@ -191,8 +189,8 @@ HRESULT COleObjectRoot::InvokeFromMap(DISPID dispid, WORD wFlags, DISPPARAMS* pD
     if (dp->cArgs != std::strlen(params))
         return DISP_E_BADPARAMCOUNT;
 
-    Converted args(dp->cArgs);
-    HRESULT hr = ConvertArgs(dp, params, args, puArgErr);
+    mvole::ConvertedArgs args(dp->cArgs);
+    HRESULT hr = mvole::ConvertArgs(dp, params, args, puArgErr);
     if (FAILED(hr))
         return hr;
     VARIANT scratch;

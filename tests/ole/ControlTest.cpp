@@ -702,6 +702,70 @@ TEST_F(Host, EventsOfControlsOnADialogReachTheHandlersOfItsEventSinkMap)
     dlg.DestroyWindow();
 }
 
+// Handlers whose arguments are a variant and a pointer, for events the test sends by hand.
+class CArgumentDialog : public CWnd {
+public:
+    static constexpr UINT kId = 1003;
+    static constexpr DISPID kVariantEvent = 901, kPointerEvent = 902;
+    std::vector<LONG> seen;
+
+protected:
+    void OnVariant(const VARIANT* v) { seen.push_back(v && v->vt == VT_I4 ? v->lVal : -1); }
+    void OnPointer(LONG* p) { seen.push_back(*p); }
+
+    DECLARE_EVENTSINK_MAP()
+};
+
+// clang-format off
+BEGIN_EVENTSINK_MAP(CArgumentDialog, CWnd)
+    ON_EVENT(CArgumentDialog, CArgumentDialog::kId, CArgumentDialog::kVariantEvent, OnVariant, VTS_VARIANT)
+    ON_EVENT(CArgumentDialog, CArgumentDialog::kId, CArgumentDialog::kPointerEvent, OnPointer, VTS_PI4)
+END_EVENTSINK_MAP()
+// clang-format on
+
+TEST_F(Host, EventArgumentsReachHandlersConvertedAsForACallOrNotAtAll)
+{
+    CArgumentDialog dlg;
+    ASSERT_TRUE(
+        dlg.CreateEx(0, nullptr, "args", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    COleControlSite site(&dlg);
+    ASSERT_EQ(S_OK, site.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20),
+                                       CArgumentDialog::kId));
+    VARIANT arg;
+    VariantInit(&arg);
+    DISPPARAMS one{&arg, nullptr, 1, 0};
+    DISPPARAMS missing{nullptr, nullptr, 1, 0};
+    LONG value = 42;
+    struct Case {
+        DISPID dispid;
+        VARTYPE vt;
+        bool nullPointer;
+        DISPPARAMS* params;
+        BOOL handled;
+    };
+    const Case cases[] = {
+        {CArgumentDialog::kVariantEvent, VT_I4, false, &one, TRUE},        // a variant as it came
+        {CArgumentDialog::kPointerEvent, VT_I4 | VT_BYREF, false, &one, TRUE},
+        {CArgumentDialog::kPointerEvent, VT_I4 | VT_BYREF, true, &one, FALSE}, // nothing to point at
+        {CArgumentDialog::kPointerEvent, VT_I4, false, &one, FALSE},           // not by reference
+        {CArgumentDialog::kVariantEvent, VT_I4, false, &missing, FALSE},       // counted but absent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dispid << " vt " << c.vt);
+        arg.vt = c.vt;
+        if (c.vt & VT_BYREF)
+            arg.plVal = c.nullPointer ? nullptr : &value;
+        else
+            arg.lVal = 7;
+        const size_t before = dlg.seen.size();
+        EXPECT_EQ(c.handled, site.OnEvent(c.dispid, c.params));
+        EXPECT_EQ(before + (c.handled ? 1 : 0), dlg.seen.size());
+    }
+    EXPECT_EQ((std::vector<LONG>{7, 42}), dlg.seen);
+    site.DestroyControl();
+    dlg.DestroyWindow();
+}
+
 } // namespace controltest
 
 namespace controltest {
