@@ -420,7 +420,8 @@ public:
     void MakePropertyPut();
 
 private:
-    void Read(BYTE code, va_list argList, VARIANT& v);
+    // Takes the next argument from *pArgs; by pointer, so every read moves the one list on.
+    void Read(BYTE code, va_list* pArgs, VARIANT& v);
     void FreeOwned();
 
     std::vector<VARIANT> m_args;
