@@ -367,11 +367,12 @@ void CImageCtrl::SetBlendFile(LONG_PTR pMaskDib, LONG_PTR pBlend)
         delete mask;
         return;
     }
-    delete m_pDoc->m_pBlend;
     auto* blend = new CBlend;
     blend->m_pMask = mask;
     if (given)
         blend->CopyFields(*given);
+    // The host may hand back the record GetBlend gave it: it goes only once copied.
+    delete m_pDoc->m_pBlend;
     m_pDoc->m_pBlend = blend;
     m_pDoc->m_bRenderDirty = TRUE;
     SetModifiedFlag(TRUE);
