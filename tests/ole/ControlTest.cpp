@@ -269,27 +269,6 @@ TEST_F(Host, AnEventFiredInsideAMethodReachesTheItemsSinkBeforeTheCallReturns)
     sink->Release();
 }
 
-std::string OlefileList(const std::string& path)
-{
-    std::string script = mvtest::MakeTempDir("py") + "/list.py";
-    mvtest::WriteFile(script, "import sys, olefile\n"
-                              "f = olefile.OleFileIO(sys.argv[1])\n"
-                              "for e in sorted(f.listdir(streams=True, storages=True)):\n"
-                              "    p = '/'.join(e)\n"
-                              "    if f.get_type(e) == olefile.STGTY_STORAGE:\n"
-                              "        print('storage', p, f.getclsid(e))\n"
-                              "    else:\n"
-                              "        print('stream', p, f.openstream(e).read().hex())\n");
-    std::string cmd = "/usr/bin/python3 " + script + " '" + path + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        out.append(buf, n);
-    return out;
-}
-
 std::string LE32(DWORD v)
 {
     char b[9];
@@ -314,7 +293,7 @@ TEST_F(Host, ADocumentWithTwoItemsIsSavedAsContentsAndOneStorageEach)
         return LE32(ocx::kStateVersion) + LE32(MulDiv(40, 2540, 96)) + LE32(MulDiv(20, 2540, 96)) + LE32(0) +
                LE32(color);
     };
-    std::string listing = OlefileList(path);
+    std::string listing = oletest::ListWithOlefile(path);
     EXPECT_NE(std::string::npos, listing.find("storage Embedding 1 " + clsid +
                                               "\n"
                                               "stream Embedding 1/Contents " +
@@ -341,7 +320,7 @@ TEST_F(Host, ADocumentWithTwoItemsIsSavedAsContentsAndOneStorageEach)
     // An item removed before the next save leaves no storage behind.
     second->Delete();
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
-    listing = OlefileList(path);
+    listing = oletest::ListWithOlefile(path);
     EXPECT_EQ(0u, listing.find("stream Contents " + LE32(1)));
     EXPECT_EQ(std::string::npos, listing.find("Embedding 2"));
 }
@@ -419,7 +398,7 @@ TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
     EXPECT_FALSE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
     std::string path = mvtest::MakeTempDir("blank") + "/b.orv";
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
-    EXPECT_EQ("stream Contents " + LE32(0) + "\n", OlefileList(path));
+    EXPECT_EQ("stream Contents " + LE32(0) + "\n", oletest::ListWithOlefile(path));
 }
 
 } // namespace controltest

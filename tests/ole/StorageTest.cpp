@@ -17,30 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lists a compound file with python3-olefile (the system Python, which has it): one line per
-// element, "storage <path> <clsid>" or "stream <path> <hex bytes>".
-std::string ListWithOlefile(const std::string& path)
-{
-    std::string script = "import sys, olefile\n"
-                         "f = olefile.OleFileIO(sys.argv[1])\n"
-                         "for e in sorted(f.listdir(streams=True, storages=True)):\n"
-                         "    p = '/'.join(e)\n"
-                         "    if f.get_type(e) == olefile.STGTY_STORAGE:\n"
-                         "        print('storage', p, f.getclsid(e))\n"
-                         "    else:\n"
-                         "        print('stream', p, f.openstream(e).read().hex())\n";
-    std::string scriptPath = mvtest::MakeTempDir("py") + "/list.py";
-    mvtest::WriteFile(scriptPath, script);
-    std::string cmd = "/usr/bin/python3 " + scriptPath + " '" + path + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        out.append(buf, n);
-    return out;
-}
-
 std::string Hex(const std::string& bytes)
 {
     static const char* digits = "0123456789abcdef";
@@ -151,7 +127,7 @@ TEST_F(Document, TwoItemsAreReadBackByAnIndependentReader)
                                  "\n"
                                  "stream Embedding 2/Contents " +
                                  state(2, "第二") + "\n";
-    EXPECT_EQ(expected, ListWithOlefile(path));
+    EXPECT_EQ(expected, oletest::ListWithOlefile(path));
 
     // And through our own reader, into fresh controls.
     IStorage* root = nullptr;
@@ -183,7 +159,7 @@ TEST_F(Document, ADocumentWithoutItemsHoldsTheCountZero)
 {
     std::string path = mvtest::MakeTempDir("empty") + "/none.orv";
     ASSERT_EQ(S_OK, Save(path, {}));
-    EXPECT_EQ("stream Contents 00000000\n", ListWithOlefile(path));
+    EXPECT_EQ("stream Contents 00000000\n", oletest::ListWithOlefile(path));
 }
 
 TEST_F(Document, ASaveIntoAFolderThatCannotExistFailsAndCreatesNothing)
@@ -223,7 +199,7 @@ TEST_F(Document, ASaveThatFailsHalfwayLeavesTheEarlierFileIntact)
     EXPECT_EQ(STG_E_MEDIUMFULL, hr);
     EXPECT_EQ(before, mvtest::ReadFile(path));
     EXPECT_EQ((std::vector<std::string>{"doc.orv"}), FolderEntries(dir));
-    EXPECT_NE(std::string::npos, ListWithOlefile(path).find(Hex("earlier")));
+    EXPECT_NE(std::string::npos, oletest::ListWithOlefile(path).find(Hex("earlier")));
 
     // Without the limit the same save succeeds and replaces the file.
     ASSERT_EQ(S_OK, Save(path, {big, big}));
@@ -340,7 +316,7 @@ TEST(Storage, AStorageKeptInMemoryIsWrittenOnceItIsGivenAFile)
     ASSERT_EQ(S_OK, root->SetFilePath(path.c_str()));
     ASSERT_EQ(S_OK, root->Commit(0));
     root->Release();
-    EXPECT_EQ("stream Contents " + Hex("memo") + "\n", ListWithOlefile(path));
+    EXPECT_EQ("stream Contents " + Hex("memo") + "\n", oletest::ListWithOlefile(path));
 }
 
 TEST(Storage, AFileOpenedForReadingIsNotWrittenBack)
