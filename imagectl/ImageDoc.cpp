@@ -109,6 +109,9 @@ BOOL CImageDoc::Load(const char* pszPath)
         m_nSizeHint = hint > INT_MAX ? INT_MAX : static_cast<int>(hint);
         m_strFileName = pszPath;
         m_strCurrentFileName = pszPath;
+        // The painters' copies show the picture that was there before.
+        m_bRenderDirty = TRUE;
+        m_bDisplayDirty = TRUE;
     } catch (CFileException* e) {
         e->ReportError(MB_OK, 0);
         e->Delete();
