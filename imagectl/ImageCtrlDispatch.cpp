@@ -156,7 +156,8 @@ LONG CImageCtrl::GetSaveSize()
     const unsigned long long w = static_cast<UINT>(h.biWidth);
     const unsigned long long ht = h.biHeight < 0 ? 0ULL - h.biHeight : h.biHeight;
     const unsigned long long b = h.biBitCount;
-    const unsigned long long bytes = RowBytes(b * w) * ht + RowBytes(w) * ht + imagectl_dispatch::kSaveSizeSlack;
+    const unsigned long long bytes =
+        RowBytes(b * w) * ht + RowBytes(w) * ht + imagectl_dispatch::kSaveSizeSlack;
     // A picture too large for the answer's type reports the largest size rather than a negative one.
     constexpr LONG kLargest = std::numeric_limits<LONG>::max();
     return bytes > static_cast<unsigned long long>(kLargest) ? kLargest : static_cast<LONG>(bytes);

@@ -708,8 +708,8 @@ TEST_F(Host, EventArgumentsReachHandlersConvertedAsForACallOrNotAtAll)
     ASSERT_TRUE(
         dlg.CreateEx(0, nullptr, "args", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
     COleControlSite site(&dlg);
-    ASSERT_EQ(S_OK, site.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20),
-                                       CArgumentDialog::kId));
+    ASSERT_EQ(S_OK, site.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                       CRect(0, 0, 40, 20), CArgumentDialog::kId));
     VARIANT arg;
     VariantInit(&arg);
     DISPPARAMS one{&arg, nullptr, 1, 0};
@@ -723,7 +723,7 @@ TEST_F(Host, EventArgumentsReachHandlersConvertedAsForACallOrNotAtAll)
         BOOL handled;
     };
     const Case cases[] = {
-        {CArgumentDialog::kVariantEvent, VT_I4, false, &one, TRUE},        // a variant as it came
+        {CArgumentDialog::kVariantEvent, VT_I4, false, &one, TRUE}, // a variant as it came
         {CArgumentDialog::kPointerEvent, VT_I4 | VT_BYREF, false, &one, TRUE},
         {CArgumentDialog::kPointerEvent, VT_I4 | VT_BYREF, true, &one, FALSE}, // nothing to point at
         {CArgumentDialog::kPointerEvent, VT_I4, false, &one, FALSE},           // not by reference
