@@ -586,25 +586,7 @@ void CPalObj::Transform(const CPalMatrix& m, const CRect& rect)
 
 CRect CPalObj::GetLeafRect(const CPalObj* pChild, const CPalObj* pParent)
 {
-    const CRect& g = pParent->m_rectFrame;
-    const CRect n = PalGeo::Normalised(g);
-    const double W = n.Width(), H = n.Height();
-    CRect r;
-    if (g.bottom < g.top) {
-        r.top = static_cast<int>(H * (1 - pChild->m_dRelBottom)) + n.top;
-        r.bottom = static_cast<int>(H * (1 - pChild->m_dRelTop)) + n.top;
-    } else {
-        r.top = static_cast<int>(H * pChild->m_dRelTop) + n.top;
-        r.bottom = static_cast<int>(H * pChild->m_dRelBottom) + n.top;
-    }
-    if (g.right < g.left) {
-        r.left = static_cast<int>(W * (1 - pChild->m_dRelRight)) + n.left;
-        r.right = static_cast<int>(W * (1 - pChild->m_dRelLeft)) + n.left;
-    } else {
-        r.left = static_cast<int>(W * pChild->m_dRelLeft) + n.left;
-        r.right = static_cast<int>(W * pChild->m_dRelRight) + n.left;
-    }
-    return PalGeo::Normalised(r);
+    return PalGeo::Normalised(GetLeafFrame(pChild, pParent));
 }
 
 CRect CPalObj::GetLeafFrame(const CPalObj* pChild, const CPalObj* pParent)
