@@ -368,15 +368,9 @@ BOOL CDibRegion::ScaleCrop(CDibRegion* pOut, int nWidth, int nHeight, const RECT
 {
     if (pOut == nullptr || !IsValid() || !DibSizeAllowed(nWidth, nHeight))
         return FALSE;
-    RECT r{0, 0, nWidth, nHeight};
-    if (!(clip.left == -1 && clip.top == -1 && clip.right == -1 && clip.bottom == -1)) {
-        r.left = std::max<LONG>(clip.left, 0);
-        r.top = std::max<LONG>(clip.top, 0);
-        r.right = std::min<LONG>(clip.right, nWidth);
-        r.bottom = std::min<LONG>(clip.bottom, nHeight);
-        if (r.right <= r.left || r.bottom <= r.top)
-            return FALSE;
-    }
+    RECT r;
+    if (!dibcore_internal::ClipPart(clip, nWidth, nHeight, r))
+        return FALSE;
     CDibRegion out;
     if (!out.InitRegion(r.right - r.left, r.bottom - r.top, 255))
         return FALSE;
