@@ -142,16 +142,7 @@ CRect CPalObj::GetGroupBounds()
         std::vector<POINT> raw(pts.begin(), pts.end());
         if (leaf->GetEffectFlags() & (CEffect::kFlagEdge | CEffect::kFlagShadow))
             leaf->m_effect.GrowRegion(raw.data(), static_cast<int>(raw.size()));
-        const RECT b = PalGeo::BoundsOf(raw.data(), static_cast<int>(raw.size()));
-        if (!any) {
-            box = b;
-            any = true;
-        } else {
-            box.left = std::min(box.left, b.left);
-            box.top = std::min(box.top, b.top);
-            box.right = std::max(box.right, b.right);
-            box.bottom = std::max(box.bottom, b.bottom);
-        }
+        PalGeo::JoinBounds(box, any, PalGeo::BoundsOf(raw.data(), static_cast<int>(raw.size())));
     }
     CRect r(box);
     r.InflateRect(kGroupBoundsMargin, kGroupBoundsMargin);
