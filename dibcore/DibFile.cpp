@@ -226,7 +226,7 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
 
 namespace dibcore_dibfile {
 
-// The header ThReadBmpInfo gives for a file.
+// The header of a bottom-up picture without colour table, as ThReadBmpInfo gives it for a file.
 void FillInfoHeader(BITMAPINFO* pInfo, int w, int h, int bits)
 {
     std::memset(pInfo, 0, sizeof(BITMAPINFOHEADER));
@@ -487,15 +487,7 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
             row[3 * x + 2] = s[4 * x + 2];
         }
     }
-    std::memset(pFitted, 0, sizeof(BITMAPINFOHEADER));
-    BITMAPINFOHEADER& ih = pFitted->bmiHeader;
-    ih.biSize = sizeof(BITMAPINFOHEADER);
-    ih.biWidth = outW;
-    ih.biHeight = outH;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(stride * outH);
+    dibcore_dibfile::FillInfoHeader(pFitted, outW, outH, 24);
     if (pFileInfo != nullptr)
         dibcore_dibfile::FillInfoHeader(pFileInfo, fw, fh, fileBits);
     *ppBits = bits;
