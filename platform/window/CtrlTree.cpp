@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/CtrlList.h"
 #include "platform/window/ImageListImpl.h"

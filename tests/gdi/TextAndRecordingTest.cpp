@@ -1,4 +1,5 @@
 // Text with real fonts, and recordings replayed into memory contexts.
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <functional>
