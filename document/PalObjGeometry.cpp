@@ -11,7 +11,6 @@ namespace PalObjGeometryImpl {
 
 constexpr int kHandleHalf = 3; // handle squares reach 3 pixels from their centre
 constexpr int kHandleFill = 5; // the filled block inside a handle square
-constexpr int kHitMargin = 10; // an unfilled shape is hit this far either side of its outline
 constexpr int kGroupBoundsMargin = 2;
 const COLORREF kSecondaryHandle = RGB(128, 128, 128);
 
@@ -180,14 +179,18 @@ void CPalObj::GetHitRgn(CRgn& rgn)
         rgn.CreateRectRgnIndirect(&o);
         return;
     }
+    GetRingRgn(rgn, r, w, h, &CRgn::CreateRectRgnIndirect);
+}
+
+void CPalObj::GetRingRgn(CRgn& rgn, const CRect& r, int w, int h, BOOL (CRgn::*create)(LPCRECT))
+{
     CRect outer = r, inner = r;
     outer.InflateRect(w / 2 + kHitMargin, h / 2 + kHitMargin);
     inner.DeflateRect(w / 2 + kHitMargin, h / 2 + kHitMargin);
-    rgn.CreateRectRgnIndirect(&outer);
-    // A shape narrower than the margins is hit anywhere inside.
+    (rgn.*create)(&outer);
     if (inner.left < inner.right && inner.top < inner.bottom) {
         CRgn hole;
-        hole.CreateRectRgnIndirect(&inner);
+        (hole.*create)(&inner);
         rgn.CombineRgn(&rgn, &hole, RGN_DIFF);
     }
 }
