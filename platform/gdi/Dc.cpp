@@ -321,24 +321,12 @@ HWND WindowFromDC(HDC hdc)
     return (d && d->surface && !d->memory) ? d->surface->hwnd : nullptr;
 }
 
-// ---- recording helper --------------------------------------------------------------------------------
-
-namespace {
-bool DcRecord(MvDc* d, mvgdi::Command c)
-{
-    if (!d || !d->recording)
-        return false;
-    d->commands.push_back(std::move(c));
-    return true;
-}
-} // namespace
-
 int CDC::SaveDC()
 {
     MvDc* d = Impl();
     if (!d)
         return 0;
-    DcRecord(d, [](CDC& t) { t.SaveDC(); });
+    mvgdi::Record(d, [](CDC& t) { t.SaveDC(); });
     d->saved.push_back(d->st);
     return int(d->saved.size());
 }
@@ -352,7 +340,7 @@ BOOL CDC::RestoreDC(int savedDC)
     int target = savedDC < 0 ? n + savedDC + 1 : savedDC;
     if (target < 1 || target > n)
         return FALSE;
-    DcRecord(d, [savedDC](CDC& t) { t.RestoreDC(savedDC); });
+    mvgdi::Record(d, [savedDC](CDC& t) { t.RestoreDC(savedDC); });
     d->st = d->saved[size_t(target - 1)];
     d->saved.resize(size_t(target - 1));
     d->BindBitmap();
@@ -442,7 +430,7 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h)
         return nullptr;
     }
     mvgdi::Ref keep(o);
-    DcRecord(d, [keep](CDC& t) { t.SelectObject(HGDIOBJ(keep.get())); });
+    mvgdi::Record(d, [keep](CDC& t) { t.SelectObject(HGDIOBJ(keep.get())); });
     mvgdi::Ref prev = *slot;
     *slot = keep;
     if (o->kind == OBJ_BITMAP)
@@ -452,17 +440,16 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ h)
 }
 
 namespace {
-template <typename W> W* DcPrevWrapper(HGDIOBJ prev)
+// Selects h and gives the wrapper of the previous object, or null when nothing but this context
+// kept that object (it is gone after the call).
+CGdiObject* DcSelectGivingPrevious(CDC* dc, HGDIOBJ h)
 {
-    return prev ? dynamic_cast<W*>(CGdiObject::FromHandle(prev)) : nullptr;
-}
-HGDIOBJ DcSelectKeepingPrevious(CDC* dc, HGDIOBJ h, mvgdi::Ref& prevRef)
-{
-    // Holds the previous object while its wrapper is looked up.
     MvDc* d = MvDc::From(dc->GetSafeHdc());
     mvgdi::Obj* o = mvgdi::Lookup(h);
     if (!d || !o)
         return nullptr;
+    // Holds the previous object while its wrapper is looked up.
+    mvgdi::Ref prevRef;
     switch (o->kind) {
     case OBJ_PEN:
         prevRef = d->st.pen;
@@ -479,30 +466,32 @@ HGDIOBJ DcSelectKeepingPrevious(CDC* dc, HGDIOBJ h, mvgdi::Ref& prevRef)
     default:
         break;
     }
-    return dc->SelectObject(h);
+    HGDIOBJ prev = dc->SelectObject(h);
+    if (!prev)
+        return nullptr;
+    mvgdi::Obj* p = prevRef.get();
+    if (p && !p->stock && p->refs.load() == 1)
+        return nullptr;
+    return CGdiObject::FromHandle(prev);
 }
 } // namespace
 
-// A previous object that nothing but this context kept is gone after the call: null is returned.
-#define MV_DC_SELECT(Type)                                                                                   \
-    Type* CDC::SelectObject(Type* obj)                                                                       \
-    {                                                                                                        \
-        if (!obj)                                                                                            \
-            return nullptr;                                                                                  \
-        mvgdi::Ref prevRef;                                                                                  \
-        HGDIOBJ prev = DcSelectKeepingPrevious(this, obj->m_hObject, prevRef);                               \
-        if (!prev)                                                                                           \
-            return nullptr;                                                                                  \
-        mvgdi::Obj* p = prevRef.get();                                                                       \
-        if (p && !p->stock && p->refs.load() == 1)                                                           \
-            return nullptr;                                                                                  \
-        return DcPrevWrapper<Type>(prev);                                                                    \
-    }
-MV_DC_SELECT(CPen)
-MV_DC_SELECT(CBrush)
-MV_DC_SELECT(CFont)
-MV_DC_SELECT(CBitmap)
-#undef MV_DC_SELECT
+CPen* CDC::SelectObject(CPen* obj)
+{
+    return obj ? dynamic_cast<CPen*>(DcSelectGivingPrevious(this, obj->m_hObject)) : nullptr;
+}
+CBrush* CDC::SelectObject(CBrush* obj)
+{
+    return obj ? dynamic_cast<CBrush*>(DcSelectGivingPrevious(this, obj->m_hObject)) : nullptr;
+}
+CFont* CDC::SelectObject(CFont* obj)
+{
+    return obj ? dynamic_cast<CFont*>(DcSelectGivingPrevious(this, obj->m_hObject)) : nullptr;
+}
+CBitmap* CDC::SelectObject(CBitmap* obj)
+{
+    return obj ? dynamic_cast<CBitmap*>(DcSelectGivingPrevious(this, obj->m_hObject)) : nullptr;
+}
 
 CGdiObject* CDC::SelectObject(CGdiObject* obj)
 {
@@ -510,29 +499,13 @@ CGdiObject* CDC::SelectObject(CGdiObject* obj)
         return nullptr;
     if (auto* r = dynamic_cast<CRgn*>(obj))
         return SelectClipRgn(r) == ERROR ? nullptr : obj;
-    mvgdi::Ref prevRef;
-    HGDIOBJ prev = DcSelectKeepingPrevious(this, obj->m_hObject, prevRef);
-    if (!prev)
-        return nullptr;
-    mvgdi::Obj* p = prevRef.get();
-    if (p && !p->stock && p->refs.load() == 1)
-        return nullptr;
-    return CGdiObject::FromHandle(prev);
+    return DcSelectGivingPrevious(this, obj->m_hObject);
 }
 
 CGdiObject* CDC::SelectStockObject(int index)
 {
     HGDIOBJ h = GetStockObject(index);
-    if (!h)
-        return nullptr;
-    mvgdi::Ref prevRef;
-    HGDIOBJ prev = DcSelectKeepingPrevious(this, h, prevRef);
-    if (!prev)
-        return nullptr;
-    mvgdi::Obj* p = prevRef.get();
-    if (p && !p->stock && p->refs.load() == 1)
-        return nullptr;
-    return CGdiObject::FromHandle(prev);
+    return h ? DcSelectGivingPrevious(this, h) : nullptr;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
@@ -583,7 +556,7 @@ CBitmap* CDC::GetCurrentBitmap() const
 namespace {
 template <typename T, typename Setter> T DcSetAttr(MvDc* d, T& field, T value, Setter replay)
 {
-    DcRecord(d, replay);
+    mvgdi::Record(d, replay);
     T old = field;
     field = value;
     return old;
@@ -696,7 +669,7 @@ int CDC::SetMapMode(int mode)
     MvDc* d = Impl();
     if (!d || mode < MM_TEXT || mode > MM_ANISOTROPIC)
         return 0;
-    DcRecord(d, [mode](CDC& t) { t.SetMapMode(mode); });
+    mvgdi::Record(d, [mode](CDC& t) { t.SetMapMode(mode); });
     int old = d->st.mapMode;
     d->st.mapMode = mode;
     const MvDeviceCaps& c = d->Caps();
@@ -783,7 +756,7 @@ CSize CDC::SetWindowExt(int cx, int cy)
         return old;
     if (cx == 0 || cy == 0)
         return CSize{0, 0};
-    DcRecord(d, [cx, cy](CDC& t) { t.SetWindowExt(cx, cy); });
+    mvgdi::Record(d, [cx, cy](CDC& t) { t.SetWindowExt(cx, cy); });
     d->st.wExt = QSize(cx, cy);
     d->FixIsotropic();
     return old;
@@ -803,7 +776,7 @@ CSize CDC::SetViewportExt(int cx, int cy)
         return old;
     if (cx == 0 || cy == 0)
         return CSize{0, 0};
-    DcRecord(d, [cx, cy](CDC& t) { t.SetViewportExt(cx, cy); });
+    mvgdi::Record(d, [cx, cy](CDC& t) { t.SetViewportExt(cx, cy); });
     d->st.vExt = QSize(cx, cy);
     d->FixIsotropic();
     return old;
@@ -899,22 +872,14 @@ QRegion Drawable(const MvDc* d)
 {
     return d->st.clip ? (*d->st.clip & Visible(d)) : Visible(d);
 }
-} // namespace mvgdi
-
-namespace {
-const QRect& kDcWhole = mvgdi::kWholeDevice;
-QRegion DcVisible(const MvDc* d)
-{
-    return mvgdi::Visible(d);
-}
-QRect DcDeviceRect(const MvDc* d, int x1, int y1, int x2, int y2)
+QRect DeviceRect(const MvDc* d, LONG x1, LONG y1, LONG x2, LONG y2)
 {
     QPoint a = d->ToDevice(x1, y1), b = d->ToDevice(x2, y2);
     int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
     int t = std::min(a.y(), b.y()), bt = std::max(a.y(), b.y());
     return (r > l && bt > t) ? QRect(QPoint(l, t), QPoint(r - 1, bt - 1)) : QRect();
 }
-} // namespace
+} // namespace mvgdi
 
 int CDC::SelectClipRgn(CRgn* rgn)
 {
@@ -934,7 +899,7 @@ int CDC::SelectClipRgn(CRgn* rgn, int mode)
     if (!ro && mode != RGN_COPY)
         return ERROR;
     QRegion r = ro ? ro->rgn : QRegion();
-    DcRecord(d, [r, mode, has = ro != nullptr](CDC& t) {
+    mvgdi::Record(d, [r, mode, has = ro != nullptr](CDC& t) {
         if (!has) {
             t.SelectClipRgn(nullptr, mode);
             return;
@@ -957,7 +922,7 @@ int CDC::SelectClipRgn(CRgn* rgn, int mode)
         }
         r = d->playClip ? (mapped & *d->playClip) : mapped;
     }
-    QRegion cur = d->st.clip ? *d->st.clip : QRegion(kDcWhole);
+    QRegion cur = d->st.clip ? *d->st.clip : QRegion(mvgdi::kWholeDevice);
     switch (mode) {
     case RGN_COPY:
         if (ro)
@@ -980,7 +945,7 @@ int CDC::SelectClipRgn(CRgn* rgn, int mode)
         d->st.clip = cur - r;
         break;
     }
-    return mvgdi::RegionKind(d->st.clip ? (*d->st.clip & DcVisible(d)) : DcVisible(d));
+    return mvgdi::RegionKind(mvgdi::Drawable(d));
 }
 
 int SelectClipRgn(HDC hdc, HRGN rgn)
@@ -996,10 +961,10 @@ int CDC::IntersectClipRect(int x1, int y1, int x2, int y2)
     MvDc* d = Impl();
     if (!d)
         return ERROR;
-    DcRecord(d, [=](CDC& t) { t.IntersectClipRect(x1, y1, x2, y2); });
-    QRegion cur = d->st.clip ? *d->st.clip : QRegion(kDcWhole);
-    d->st.clip = cur & QRegion(DcDeviceRect(d, x1, y1, x2, y2));
-    return mvgdi::RegionKind(*d->st.clip & DcVisible(d));
+    mvgdi::Record(d, [=](CDC& t) { t.IntersectClipRect(x1, y1, x2, y2); });
+    QRegion cur = d->st.clip ? *d->st.clip : QRegion(mvgdi::kWholeDevice);
+    d->st.clip = cur & QRegion(mvgdi::DeviceRect(d, x1, y1, x2, y2));
+    return mvgdi::RegionKind(mvgdi::Drawable(d));
 }
 
 int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2)
@@ -1007,10 +972,10 @@ int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2)
     MvDc* d = Impl();
     if (!d)
         return ERROR;
-    DcRecord(d, [=](CDC& t) { t.ExcludeClipRect(x1, y1, x2, y2); });
-    QRegion cur = d->st.clip ? *d->st.clip : QRegion(kDcWhole);
-    d->st.clip = cur - QRegion(DcDeviceRect(d, x1, y1, x2, y2));
-    return mvgdi::RegionKind(*d->st.clip & DcVisible(d));
+    mvgdi::Record(d, [=](CDC& t) { t.ExcludeClipRect(x1, y1, x2, y2); });
+    QRegion cur = d->st.clip ? *d->st.clip : QRegion(mvgdi::kWholeDevice);
+    d->st.clip = cur - QRegion(mvgdi::DeviceRect(d, x1, y1, x2, y2));
+    return mvgdi::RegionKind(mvgdi::Drawable(d));
 }
 
 int CDC::OffsetClipRgn(int dx, int dy)
@@ -1018,12 +983,12 @@ int CDC::OffsetClipRgn(int dx, int dy)
     MvDc* d = Impl();
     if (!d)
         return ERROR;
-    DcRecord(d, [=](CDC& t) { t.OffsetClipRgn(dx, dy); });
+    mvgdi::Record(d, [=](CDC& t) { t.OffsetClipRgn(dx, dy); });
     if (d->st.clip) {
         QPoint a = d->ToDevice(0, 0), b = d->ToDevice(dx, dy);
         d->st.clip->translate(b - a);
     }
-    return mvgdi::RegionKind(d->st.clip ? (*d->st.clip & DcVisible(d)) : DcVisible(d));
+    return mvgdi::RegionKind(mvgdi::Drawable(d));
 }
 
 int CDC::GetClipBox(LPRECT rect) const
@@ -1031,7 +996,7 @@ int CDC::GetClipBox(LPRECT rect) const
     MvDc* d = Impl();
     if (!d || !rect)
         return ERROR;
-    QRegion r = d->st.clip ? (*d->st.clip & DcVisible(d)) : DcVisible(d);
+    QRegion r = mvgdi::Drawable(d);
     if (r.isEmpty()) {
         *rect = RECT{0, 0, 0, 0};
         return NULLREGION;
@@ -1067,7 +1032,7 @@ BOOL CDC::PtVisible(int x, int y) const
     if (!d)
         return FALSE;
     QPoint p = d->ToDevice(x, y);
-    QRegion r = d->st.clip ? (*d->st.clip & DcVisible(d)) : DcVisible(d);
+    QRegion r = mvgdi::Drawable(d);
     return r.contains(p) ? TRUE : FALSE;
 }
 
@@ -1076,8 +1041,8 @@ BOOL CDC::RectVisible(LPCRECT rect) const
     MvDc* d = Impl();
     if (!d || !rect)
         return FALSE;
-    QRegion r = d->st.clip ? (*d->st.clip & DcVisible(d)) : DcVisible(d);
-    return r.intersects(DcDeviceRect(d, rect->left, rect->top, rect->right, rect->bottom)) ? TRUE : FALSE;
+    QRect q = mvgdi::DeviceRect(d, rect->left, rect->top, rect->right, rect->bottom);
+    return mvgdi::Drawable(d).intersects(q) ? TRUE : FALSE;
 }
 
 // ---- printing --------------------------------------------------------------------------------------------

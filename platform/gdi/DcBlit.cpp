@@ -2,8 +2,10 @@
 #include <QImage>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/Dc.h"
@@ -11,24 +13,17 @@
 
 namespace {
 
-// A source of pixel rows (top-down), converted on demand.
+// A source of pixel rows (top-down), converted on demand: row(y, x0, x1) gives a row whose
+// columns x0 .. x1 - 1 are valid (a shown part of a wide picture needs no more).
 struct BlitSource {
     int width = 0, height = 0;
-    std::function<const QRgb*(int y)> row;
+    std::function<const QRgb*(int y, int x0, int x1)> row;
 };
 
 bool BlitNeedsSource(DWORD rop)
 {
     unsigned t = (rop >> 16) & 0xFF;
     return ((t & 0xCC) >> 2) != (t & 0x33);
-}
-
-bool BlitRecord(MvDc* d, mvgdi::Command c)
-{
-    if (!d || !d->recording)
-        return false;
-    d->commands.push_back(std::move(c));
-    return true;
 }
 
 // Copies source pixels (sx, sy, sw, sh) onto device rectangle (dx, dy, dw, dh) of d; negative sizes mirror.
@@ -68,10 +63,12 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
         // Average the source when it shrinks or grows, by way of a scaled copy.
         QImage part(int(sw), int(sh), QImage::Format_RGB32);
         part.fill(0xFF000000u);
-        for (long long y = 0; y < sh; ++y) {
+        const int x0 = int(std::clamp<long long>(sx, 0, src.width));
+        const int x1 = int(std::clamp<long long>(sx + sw, 0, src.width));
+        for (long long y = 0; y < sh && x0 < x1; ++y) {
             if (sy + y < 0 || sy + y >= src.height)
                 continue;
-            const QRgb* s = src.row(int(sy + y));
+            const QRgb* s = src.row(int(sy + y), x0, x1);
             if (!s)
                 continue;
             QRgb* o = reinterpret_cast<QRgb*>(part.scanLine(int(y)));
@@ -84,15 +81,25 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
     std::vector<long long> cols;
     const bool usesPattern = mvgdi::RopUsesPattern(rop);
     for (const QRect& q : area) {
-        // Source column of every destination column of this rectangle (-1: outside the source).
+        // Source column of every destination column of this rectangle (-1: outside the source),
+        // and the span of source columns they read.
         cols.resize(size_t(q.width()));
+        long long colLo = LLONG_MAX, colHi = -1;
         for (int x = q.left(); x <= q.right(); ++x) {
             long long rx = x - dest.left();
             if (flipX)
                 rx = dw - 1 - rx;
             long long srcX = halftone ? rx : sx + (rx * 2 + 1) * sw / (2 * dw);
-            cols[size_t(x - q.left())] = (!halftone && (srcX < 0 || srcX >= src.width)) ? -1 : srcX;
+            if (!halftone && (srcX < 0 || srcX >= src.width))
+                srcX = -1;
+            cols[size_t(x - q.left())] = srcX;
+            if (srcX >= 0) {
+                colLo = std::min(colLo, srcX);
+                colHi = std::max(colHi, srcX);
+            }
         }
+        if (colHi < 0)
+            continue;
         for (int y = q.top(); y <= q.bottom(); ++y) {
             long long ry = y - dest.top();
             if (flipY)
@@ -102,7 +109,7 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
             if (halftone)
                 srow = reinterpret_cast<const QRgb*>(smooth.constScanLine(int(srcY)));
             else if (srcY >= 0 && srcY < src.height)
-                srow = src.row(int(srcY));
+                srow = src.row(int(srcY), int(colLo), int(colHi + 1));
             if (!srow)
                 continue;
             QRgb* px = dr.Pixel(q.left(), y);
@@ -197,9 +204,10 @@ bool DibParse(const BITMAPINFO* bmi, UINT colorUse, DibInfo& info)
     return true;
 }
 
-void DibDecodeRow(const DibInfo& info, const BYTE* in, QRgb* out)
+// Decodes columns x0 .. x1 - 1 of a stored row into out[x0 .. x1 - 1].
+void DibDecodeRow(const DibInfo& info, const BYTE* in, QRgb* out, int x0, int x1)
 {
-    for (int x = 0; x < info.width; ++x) {
+    for (int x = x0; x < x1; ++x) {
         switch (info.bpp) {
         case 1:
             out[x] = info.colors[(in[x >> 3] >> (7 - (x & 7))) & 1];
@@ -228,15 +236,29 @@ BlitSource DibSource(const DibInfo& info, const BYTE* bits, long long firstScan,
     s.width = info.width;
     s.height = info.height;
     buffer.resize(size_t(info.width));
-    s.row = [&info, bits, firstScan, scans, &buffer](int yTop) -> const QRgb* {
+    s.row = [&info, bits, firstScan, scans, &buffer](int yTop, int x0, int x1) -> const QRgb* {
         long long stored = info.topDown ? yTop : (info.height - 1 - yTop);
         if (stored < firstScan || stored >= firstScan + scans)
             return nullptr;
-        DibDecodeRow(info, bits + size_t(stored - firstScan) * info.stride, buffer.data());
+        DibDecodeRow(info, bits + size_t(stored - firstScan) * info.stride, buffer.data(), std::max(x0, 0),
+                     std::min(x1, info.width));
         return buffer.data();
     };
     return s;
 }
+
+// A recording's own copy of a picture's header with its colours, and of its rows.
+struct DibCopy {
+    std::vector<BYTE> header, rows;
+    DibCopy(const BITMAPINFO* bmi, const DibInfo& info, const void* bits, size_t rowCount)
+        : header(reinterpret_cast<const BYTE*>(bmi), reinterpret_cast<const BYTE*>(bmi) +
+                                                         bmi->bmiHeader.biSize +
+                                                         info.colors.size() * sizeof(RGBQUAD)),
+          rows(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + rowCount * info.stride)
+    {
+    }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
+};
 
 // Colours GetDIBits writes for pictures with a colour table.
 std::vector<QRgb> DibTable(int bpp)
@@ -313,7 +335,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
         BlitSource src;
         src.width = srcDev.width();
         src.height = srcDev.height();
-        src.row = [img, at](int yy) {
+        src.row = [img, at](int yy, int, int) {
             return reinterpret_cast<const QRgb*>(img->constScanLine(at.y() + yy)) + at.x();
         };
         BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src,
@@ -323,7 +345,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
     QImage pixels = BlitGrab(s, srcDev);
     if (pixels.isNull())
         return FALSE;
-    if (BlitRecord(d, [=](CDC& t) {
+    if (mvgdi::Record(d, [=](CDC& t) {
             CBitmap bm;
             bm.m_hObject = MvCreateBitmap(pixels);
             CDC mem;
@@ -338,7 +360,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
     BlitSource src;
     src.width = pixels.width();
     src.height = pixels.height();
-    src.row = [&pixels](int yy) { return reinterpret_cast<const QRgb*>(pixels.constScanLine(yy)); };
+    src.row = [&pixels](int yy, int, int) { return reinterpret_cast<const QRgb*>(pixels.constScanLine(yy)); };
     long long srcX = sw < 0 ? srcDev.width() : 0, srcY = sh < 0 ? srcDev.height() : 0;
     BlitCore(d, da.x(), da.y(), (long long)db.x() - da.x(), (long long)db.y() - da.y(), src, srcX, srcY, sw,
              sh, rop);
@@ -363,15 +385,10 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     if (scans <= 0)
         return 0;
     if (d->recording) {
-        // Keep a copy of the rows and the header with its colours.
-        size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
-        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi),
-                                 reinterpret_cast<const BYTE*>(bmi) + headerSize);
-        std::vector<BYTE> rows(static_cast<const BYTE*>(bits),
-                               static_cast<const BYTE*>(bits) + size_t(scans) * info.stride);
+        DibCopy copy(bmi, info, bits, size_t(scans));
         d->commands.push_back([=](CDC& t) {
             SetDIBitsToDevice(t.GetSafeHdc(), xDest, yDest, width, height, xSrc, ySrc, startScan, UINT(scans),
-                              rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()), colorUse);
+                              copy.rows.data(), copy.Info(), colorUse);
         });
         return int(scans);
     }
@@ -396,15 +413,10 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     if (!d || !bits || !DibParse(bmi, colorUse, info))
         return 0;
     if (d->recording) {
-        size_t headerSize = bmi->bmiHeader.biSize + info.colors.size() * sizeof(RGBQUAD);
-        std::vector<BYTE> header(reinterpret_cast<const BYTE*>(bmi),
-                                 reinterpret_cast<const BYTE*>(bmi) + headerSize);
-        std::vector<BYTE> rows(static_cast<const BYTE*>(bits),
-                               static_cast<const BYTE*>(bits) + size_t(info.height) * info.stride);
+        DibCopy copy(bmi, info, bits, size_t(info.height));
         d->commands.push_back([=](CDC& t) {
             StretchDIBits(t.GetSafeHdc(), xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth,
-                          srcHeight, rows.data(), reinterpret_cast<const BITMAPINFO*>(header.data()),
-                          colorUse, rop);
+                          srcHeight, copy.rows.data(), copy.Info(), colorUse, rop);
         });
         return info.height;
     }
@@ -513,7 +525,7 @@ QImage DibToImage(const BITMAPINFO* bmi, const void* bits, size_t bitsSize)
     std::vector<QRgb> buffer;
     BlitSource src = DibSource(info, static_cast<const BYTE*>(bits), 0, info.height, buffer);
     for (int y = 0; y < info.height; ++y)
-        std::memcpy(img.scanLine(y), src.row(y), size_t(info.width) * 4);
+        std::memcpy(img.scanLine(y), src.row(y, 0, info.width), size_t(info.width) * 4);
     return img;
 }
 

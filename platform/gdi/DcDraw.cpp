@@ -2,6 +2,7 @@
 // each pixel once with the drawing mode, so that inverting modes drawn twice restore the image.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "platform/gdi/Dc.h"
@@ -250,14 +251,6 @@ uint8_t DrawGapClass(const MvDc* d)
     return d->st.bkMode == OPAQUE ? kDrawGap : 0;
 }
 
-bool DrawRecord(MvDc* d, mvgdi::Command c)
-{
-    if (!d || !d->recording)
-        return false;
-    d->commands.push_back(std::move(c));
-    return true;
-}
-
 QRect DrawBounds(const std::vector<QPoint>& pts, int margin)
 {
     if (pts.empty())
@@ -280,17 +273,9 @@ void DrawConvexOutline(Mask& m, const mvgdi::Convex& c, const DrawPen& pen, uint
         return;
     }
     std::vector<QPoint> pts = mvgdi::ConvexOutlineOrdered(c, m.box.top(), m.box.bottom());
-    long long total = 0;
-    for (int v : pen.pattern)
-        total += v;
+    long long total = std::accumulate(pen.pattern.begin(), pen.pattern.end(), 0LL);
     for (size_t k = 0; k < pts.size(); ++k) {
-        long long pos = (long long)(k % size_t(total));
-        size_t i = 0;
-        while (pos >= pen.pattern[i]) {
-            pos -= pen.pattern[i];
-            ++i;
-        }
-        uint8_t v = (i % 2 == 0) ? kDrawPen : gap;
+        uint8_t v = mvgdi::DashOn(pen.pattern, total, (long long)k) ? kDrawPen : gap;
         if (v)
             m.Set(pts[k].x(), pts[k].y(), v);
     }
@@ -422,20 +407,12 @@ std::vector<QPoint> DrawToDevice(const MvDc* d, const POINT* pts, int count)
     return v;
 }
 
-QRect DrawDeviceRect(const MvDc* d, LONG x1, LONG y1, LONG x2, LONG y2)
-{
-    QPoint a = d->ToDevice(x1, y1), b = d->ToDevice(x2, y2);
-    int l = std::min(a.x(), b.x()), r = std::max(a.x(), b.x());
-    int t = std::min(a.y(), b.y()), bt = std::max(a.y(), b.y());
-    return (r > l && bt > t) ? QRect(QPoint(l, t), QPoint(r - 1, bt - 1)) : QRect();
-}
-
 // A region given in logical units, in device units.
 QRegion DrawRegionToDevice(const MvDc* d, const QRegion& r)
 {
     QRegion out;
     for (const QRect& q : r)
-        out |= DrawDeviceRect(d, q.left(), q.top(), q.right() + 1, q.bottom() + 1);
+        out |= mvgdi::DeviceRect(d, q.left(), q.top(), q.right() + 1, q.bottom() + 1);
     return out;
 }
 
@@ -471,6 +448,12 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     }
 }
 
+// The brush object of a wrapper, or null when it holds no live brush.
+mvgdi::Obj* DrawBrushOf(const CBrush* brush)
+{
+    return brush ? mvgdi::LookupAs<mvgdi::BrushObj>(brush->m_hObject, OBJ_BRUSH) : nullptr;
+}
+
 } // namespace
 
 // ---- lines ------------------------------------------------------------------------------------------
@@ -480,7 +463,7 @@ CPoint CDC::MoveTo(int x, int y)
     MvDc* d = Impl();
     if (!d)
         return CPoint{0, 0};
-    DrawRecord(d, [x, y](CDC& t) { t.MoveTo(x, y); });
+    mvgdi::Record(d, [x, y](CDC& t) { t.MoveTo(x, y); });
     QPoint old = d->st.cur;
     d->st.cur = QPoint(x, y);
     return CPoint{old.x(), old.y()};
@@ -499,7 +482,7 @@ BOOL CDC::LineTo(int x, int y)
         return FALSE;
     QPoint from = d->st.cur;
     d->st.cur = QPoint(x, y);
-    if (DrawRecord(d, [x, y](CDC& t) { t.LineTo(x, y); }))
+    if (mvgdi::Record(d, [x, y](CDC& t) { t.LineTo(x, y); }))
         return TRUE;
     std::vector<QPoint> pts{d->ToDevice(from.x(), from.y()), d->ToDevice(x, y)};
     return DrawPoly(d, {pts}, false, false);
@@ -511,7 +494,7 @@ BOOL CDC::Polyline(const POINT* pts, int count)
     if (!d || !pts || count < 2)
         return FALSE;
     std::vector<POINT> copy(pts, pts + count);
-    if (DrawRecord(d, [copy](CDC& t) { t.Polyline(copy.data(), int(copy.size())); }))
+    if (mvgdi::Record(d, [copy](CDC& t) { t.Polyline(copy.data(), int(copy.size())); }))
         return TRUE;
     return DrawPoly(d, {DrawToDevice(d, pts, count)}, false, false);
 }
@@ -522,7 +505,7 @@ BOOL CDC::Polygon(const POINT* pts, int count)
     if (!d || !pts || count < 2)
         return FALSE;
     std::vector<POINT> copy(pts, pts + count);
-    if (DrawRecord(d, [copy](CDC& t) { t.Polygon(copy.data(), int(copy.size())); }))
+    if (mvgdi::Record(d, [copy](CDC& t) { t.Polygon(copy.data(), int(copy.size())); }))
         return TRUE;
     return DrawPoly(d, {DrawToDevice(d, pts, count)}, true, true);
 }
@@ -543,7 +526,7 @@ BOOL CDC::PolyPolygon(const POINT* pts, const INT* counts, int polyCount)
         copyPts.insert(copyPts.end(), pts + k, pts + k + counts[i]);
         k += size_t(counts[i]);
     }
-    if (DrawRecord(d, [copyPts, copyCounts](CDC& t) {
+    if (mvgdi::Record(d, [copyPts, copyCounts](CDC& t) {
             t.PolyPolygon(copyPts.data(), copyCounts.data(), int(copyCounts.size()));
         }))
         return TRUE;
@@ -558,7 +541,7 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2)
     MvDc* d = Impl();
     if (!d)
         return FALSE;
-    if (DrawRecord(d, [=](CDC& t) { t.Rectangle(x1, y1, x2, y2); }))
+    if (mvgdi::Record(d, [=](CDC& t) { t.Rectangle(x1, y1, x2, y2); }))
         return TRUE;
     return DrawClosedShape(d, DrawShapeKind::Rect, x1, y1, x2, y2, 0, 0);
 }
@@ -568,7 +551,7 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
     MvDc* d = Impl();
     if (!d)
         return FALSE;
-    if (DrawRecord(d, [=](CDC& t) { t.Ellipse(x1, y1, x2, y2); }))
+    if (mvgdi::Record(d, [=](CDC& t) { t.Ellipse(x1, y1, x2, y2); }))
         return TRUE;
     return DrawClosedShape(d, DrawShapeKind::Ellipse, x1, y1, x2, y2, 0, 0);
 }
@@ -578,7 +561,7 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
     MvDc* d = Impl();
     if (!d)
         return FALSE;
-    if (DrawRecord(d, [=](CDC& t) { t.RoundRect(x1, y1, x2, y2, x3, y3); }))
+    if (mvgdi::Record(d, [=](CDC& t) { t.RoundRect(x1, y1, x2, y2, x3, y3); }))
         return TRUE;
     return DrawClosedShape(d, DrawShapeKind::RoundRect, x1, y1, x2, y2, x3, y3);
 }
@@ -588,14 +571,14 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
 void CDC::FillRect(LPCRECT r, CBrush* brush)
 {
     MvDc* d = Impl();
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !r || !b || b->kind != OBJ_BRUSH)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !r || !b)
         return;
     RECT rc = *r;
     mvgdi::Ref keep(b);
-    if (DrawRecord(d, [rc, keep](CDC& t) { t.FillRect(&rc, CBrush::FromHandle(HBRUSH(keep.get()))); }))
+    if (mvgdi::Record(d, [rc, keep](CDC& t) { t.FillRect(&rc, CBrush::FromHandle(HBRUSH(keep.get()))); }))
         return;
-    DrawPatRegion(d, QRegion(DrawDeviceRect(d, rc.left, rc.top, rc.right, rc.bottom)), PATCOPY, b);
+    DrawPatRegion(d, QRegion(mvgdi::DeviceRect(d, rc.left, rc.top, rc.right, rc.bottom)), PATCOPY, b);
 }
 
 void CDC::FillSolidRect(LPCRECT r, COLORREF color)
@@ -606,11 +589,11 @@ void CDC::FillSolidRect(LPCRECT r, COLORREF color)
     RECT rc = *r;
     // Like the platform's, this leaves the background colour set to the fill colour.
     d->st.bkColor = color & 0xFFFFFF;
-    if (DrawRecord(d, [rc, color](CDC& t) { t.FillSolidRect(&rc, color); }))
+    if (mvgdi::Record(d, [rc, color](CDC& t) { t.FillSolidRect(&rc, color); }))
         return;
     mvgdi::BrushObj solid;
     solid.lb = LOGBRUSH{BS_SOLID, color, 0};
-    DrawPatRegion(d, QRegion(DrawDeviceRect(d, rc.left, rc.top, rc.right, rc.bottom)), PATCOPY, &solid);
+    DrawPatRegion(d, QRegion(mvgdi::DeviceRect(d, rc.left, rc.top, rc.right, rc.bottom)), PATCOPY, &solid);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
@@ -622,14 +605,14 @@ void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
 void CDC::FrameRect(LPCRECT r, CBrush* brush)
 {
     MvDc* d = Impl();
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !r || !b || b->kind != OBJ_BRUSH)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !r || !b)
         return;
     RECT rc = *r;
     mvgdi::Ref keep(b);
-    if (DrawRecord(d, [rc, keep](CDC& t) { t.FrameRect(&rc, CBrush::FromHandle(HBRUSH(keep.get()))); }))
+    if (mvgdi::Record(d, [rc, keep](CDC& t) { t.FrameRect(&rc, CBrush::FromHandle(HBRUSH(keep.get()))); }))
         return;
-    QRect q = DrawDeviceRect(d, rc.left, rc.top, rc.right, rc.bottom);
+    QRect q = mvgdi::DeviceRect(d, rc.left, rc.top, rc.right, rc.bottom);
     if (q.isEmpty())
         return;
     QRegion frame = QRegion(q) - QRegion(q.adjusted(1, 1, -1, -1));
@@ -642,9 +625,9 @@ void CDC::InvertRect(LPCRECT r)
     if (!d || !r)
         return;
     RECT rc = *r;
-    if (DrawRecord(d, [rc](CDC& t) { t.InvertRect(&rc); }))
+    if (mvgdi::Record(d, [rc](CDC& t) { t.InvertRect(&rc); }))
         return;
-    DrawPatRegion(d, QRegion(DrawDeviceRect(d, rc.left, rc.top, rc.right, rc.bottom)), DSTINVERT, nullptr);
+    DrawPatRegion(d, QRegion(mvgdi::DeviceRect(d, rc.left, rc.top, rc.right, rc.bottom)), DSTINVERT, nullptr);
 }
 
 void CDC::Draw3dRect(LPCRECT r, COLORREF topLeft, COLORREF bottomRight)
@@ -659,10 +642,10 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bo
     if (!d)
         return;
     d->st.bkColor = bottomRight & 0xFFFFFF;
-    if (DrawRecord(d, [=](CDC& t) { t.Draw3dRect(x, y, cx, cy, topLeft, bottomRight); }))
+    if (mvgdi::Record(d, [=](CDC& t) { t.Draw3dRect(x, y, cx, cy, topLeft, bottomRight); }))
         return;
     mvgdi::Drawing dr(d);
-    QRect q = DrawDeviceRect(d, x, y, x + cx, y + cy);
+    QRect q = mvgdi::DeviceRect(d, x, y, x + cx, y + cy);
     if (!dr.Ok() || q.isEmpty())
         return;
     Mask m(q.intersected(dr.Box()));
@@ -686,9 +669,9 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
     MvDc* d = Impl();
     if (!d)
         return FALSE;
-    if (DrawRecord(d, [=](CDC& t) { t.PatBlt(x, y, width, height, rop); }))
+    if (mvgdi::Record(d, [=](CDC& t) { t.PatBlt(x, y, width, height, rop); }))
         return TRUE;
-    DrawPatRegion(d, QRegion(DrawDeviceRect(d, x, y, x + width, y + height)), rop, d->st.brush.get());
+    DrawPatRegion(d, QRegion(mvgdi::DeviceRect(d, x, y, x + width, y + height)), rop, d->st.brush.get());
     return TRUE;
 }
 
@@ -723,7 +706,7 @@ BOOL CDC::SetPixelV(int x, int y, COLORREF color)
     MvDc* d = Impl();
     if (!d)
         return FALSE;
-    if (DrawRecord(d, [=](CDC& t) { t.SetPixelV(x, y, color); }))
+    if (mvgdi::Record(d, [=](CDC& t) { t.SetPixelV(x, y, color); }))
         return TRUE;
     mvgdi::Drawing dr(d);
     QPoint p = d->ToDevice(x, y);
@@ -740,7 +723,7 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
     QImage icon = MvIconImage(hIcon);
     if (!d || icon.isNull())
         return FALSE;
-    if (DrawRecord(d, [x, y, icon](CDC& t) {
+    if (mvgdi::Record(d, [x, y, icon](CDC& t) {
             HICON h = MvCreateIcon(icon);
             t.DrawIcon(x, y, h);
             DestroyIcon(h);
@@ -777,12 +760,12 @@ BOOL CDC::FillRgn(CRgn* rgn, CBrush* brush)
 {
     MvDc* d = Impl();
     auto* ro = rgn ? mvgdi::LookupAs<mvgdi::RgnObj>(rgn->m_hObject, OBJ_REGION) : nullptr;
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !ro || !b || b->kind != OBJ_BRUSH)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !ro || !b)
         return FALSE;
     QRegion r = ro->rgn;
     mvgdi::Ref keep(b);
-    if (DrawRecord(d, [r, keep](CDC& t) {
+    if (mvgdi::Record(d, [r, keep](CDC& t) {
             CRgn tmp;
             tmp.m_hObject = MvCreateRgn(r);
             t.FillRgn(&tmp, CBrush::FromHandle(HBRUSH(keep.get())));
@@ -807,7 +790,7 @@ BOOL CDC::InvertRgn(CRgn* rgn)
     if (!d || !ro)
         return FALSE;
     QRegion r = ro->rgn;
-    if (DrawRecord(d, [r](CDC& t) {
+    if (mvgdi::Record(d, [r](CDC& t) {
             CRgn tmp;
             tmp.m_hObject = MvCreateRgn(r);
             t.InvertRgn(&tmp);
@@ -821,12 +804,12 @@ BOOL CDC::FrameRgn(CRgn* rgn, CBrush* brush, int width, int height)
 {
     MvDc* d = Impl();
     auto* ro = rgn ? mvgdi::LookupAs<mvgdi::RgnObj>(rgn->m_hObject, OBJ_REGION) : nullptr;
-    mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : nullptr;
-    if (!d || !ro || !b || b->kind != OBJ_BRUSH || width < 1 || height < 1)
+    mvgdi::Obj* b = DrawBrushOf(brush);
+    if (!d || !ro || !b || width < 1 || height < 1)
         return FALSE;
     QRegion r = ro->rgn;
     mvgdi::Ref keep(b);
-    if (DrawRecord(d, [r, keep, width, height](CDC& t) {
+    if (mvgdi::Record(d, [r, keep, width, height](CDC& t) {
             CRgn tmp;
             tmp.m_hObject = MvCreateRgn(r);
             t.FrameRgn(&tmp, CBrush::FromHandle(HBRUSH(keep.get())), width, height);
@@ -860,9 +843,9 @@ QRegion DrawFrameRegion(const MvDc* d, LPCRECT r, SIZE size)
 {
     if (!r)
         return QRegion();
-    QRect outer = DrawDeviceRect(d, r->left, r->top, r->right, r->bottom);
+    QRect outer = mvgdi::DeviceRect(d, r->left, r->top, r->right, r->bottom);
     QRect inner =
-        DrawDeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
+        mvgdi::DeviceRect(d, r->left + size.cx, r->top + size.cy, r->right - size.cx, r->bottom - size.cy);
     return QRegion(outer) - QRegion(inner);
 }
 } // namespace
@@ -873,7 +856,7 @@ void CDC::DrawFocusRect(LPCRECT r)
     if (!d || !r)
         return;
     RECT rc = *r;
-    if (DrawRecord(d, [rc](CDC& t) { t.DrawFocusRect(&rc); }))
+    if (mvgdi::Record(d, [rc](CDC& t) { t.DrawFocusRect(&rc); }))
         return;
     mvgdi::BrushObj halftone;
     DrawHalftone(halftone);
@@ -891,9 +874,9 @@ void CDC::DrawDragRect(LPCRECT rect, SIZE size, LPCRECT rectLast, SIZE sizeLast,
         return;
     mvgdi::BrushObj halftone;
     DrawHalftone(halftone);
-    const mvgdi::Obj* b = brush ? mvgdi::Lookup(brush->m_hObject) : &halftone;
-    const mvgdi::Obj* bl = brushLast ? mvgdi::Lookup(brushLast->m_hObject) : b;
-    if (!b || !bl || b->kind != OBJ_BRUSH || bl->kind != OBJ_BRUSH)
+    const mvgdi::Obj* b = brush ? DrawBrushOf(brush) : &halftone;
+    const mvgdi::Obj* bl = brushLast ? DrawBrushOf(brushLast) : b;
+    if (!b || !bl)
         return;
     if (d->recording) {
         std::optional<RECT> r = rect ? std::optional<RECT>(*rect) : std::nullopt;

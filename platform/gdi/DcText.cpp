@@ -28,14 +28,6 @@ QString TextOf(LPCTSTR text, int count)
     return QString::fromUtf8(text, count);
 }
 
-bool TextRecord(MvDc* d, mvgdi::Command c)
-{
-    if (!d || !d->recording)
-        return false;
-    d->commands.push_back(std::move(c));
-    return true;
-}
-
 } // namespace
 
 BOOL MvEnsureGuiApplication()
@@ -144,7 +136,7 @@ BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count)
     if (!d || !text)
         return FALSE;
     std::string copy(text, count < 0 ? std::strlen(text) : size_t(count));
-    if (TextRecord(d, [x, y, copy](CDC& t) { t.TextOut(x, y, copy.c_str(), int(copy.size())); }))
+    if (mvgdi::Record(d, [x, y, copy](CDC& t) { t.TextOut(x, y, copy.c_str(), int(copy.size())); }))
         return TRUE;
     if (!TextHaveGui())
         return FALSE;
@@ -227,7 +219,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     if (!(format & DT_CALCRECT)) {
         std::string copy(text, count < 0 ? std::strlen(text) : size_t(count));
         RECT rc = *rect;
-        if (TextRecord(d, [copy, rc, format](CDC& t) {
+        if (mvgdi::Record(d, [copy, rc, format](CDC& t) {
                 RECT r = rc;
                 t.DrawText(copy.c_str(), int(copy.size()), &r, format);
             }))
@@ -271,6 +263,8 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     }
     int lineH = fm.height();
     int totalH = lineH * int(out.size());
+    // The height drawn, in logical units, is what DrawText gives back.
+    const int logicalH = int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
     int maxW = 0;
     for (const QString& l : out)
         maxW = std::max(maxW, fm.horizontalAdvance(l));
@@ -278,7 +272,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
         QPoint br = d->ToLogical(box.left() + maxW, box.top() + totalH);
         rect->right = br.x();
         rect->bottom = br.y();
-        return int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
+        return logicalH;
     }
     int top = box.top();
     if (format & DT_SINGLELINE) {
@@ -289,7 +283,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
     }
     mvgdi::Drawing dr(d);
     if (!dr.Ok())
-        return int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
+        return logicalH;
     const QRect* clip = (format & DT_NOCLIP) ? nullptr : &box;
     for (int i = 0; i < out.size(); ++i) {
         QString l = out[i];
@@ -303,5 +297,5 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
             left = box.right() + 1 - w;
         TextDrawLine(d, dr, font, l, left, top + i * lineH, w, clip);
     }
-    return int(std::lround(totalH / (d->ScaleY() > 0 ? d->ScaleY() : 1)));
+    return logicalH;
 }

@@ -176,12 +176,22 @@ struct MvDc {
 };
 
 namespace mvgdi {
+// A recording context keeps the call for replay instead of drawing; true when it did.
+inline bool Record(MvDc* d, Command c)
+{
+    if (!d || !d->recording)
+        return false;
+    d->commands.push_back(std::move(c));
+    return true;
+}
 void RegisterDc(MvDc* dc);
 const QRect kWholeDevice(QPoint(-(1 << 29), -(1 << 29)), QPoint(1 << 29, 1 << 29));
 // What a context can touch (device coordinates): its surface's image and clip; with its own
 // clip region too (Drawable).
 QRegion Visible(const MvDc* d);
 QRegion Drawable(const MvDc* d);
+// The device pixels of a logical rectangle given by two corners in any order; empty when it has no area.
+QRect DeviceRect(const MvDc* d, LONG x1, LONG y1, LONG x2, LONG y2);
 long long RoundDiv(__int128 n, __int128 d);
 
 // Holds a context's surface for one drawing call: the lock, the drawable region, and the

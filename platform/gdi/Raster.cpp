@@ -355,6 +355,17 @@ std::vector<int> DashPattern(int penStyle)
     }
 }
 
+bool DashOn(const std::vector<int>& pattern, long long total, long long pos)
+{
+    pos %= total;
+    size_t i = 0;
+    while (pos >= pattern[i]) {
+        pos -= pattern[i];
+        ++i;
+    }
+    return i % 2 == 0;
+}
+
 void ThinLine(Mask& m, QPoint a, QPoint b, const std::vector<int>& pattern, long long& phase, uint8_t on,
               uint8_t off)
 {
@@ -388,15 +399,8 @@ void ThinLine(Mask& m, QPoint a, QPoint b, const std::vector<int>& pattern, long
             --q;
         long long minor = minor0 + (long long)q;
         uint8_t v = on;
-        if (total > 0) {
-            long long pos = (phase + k) % total;
-            size_t i = 0;
-            while (pos >= pattern[i]) {
-                pos -= pattern[i];
-                ++i;
-            }
-            v = (i % 2 == 0) ? on : off;
-        }
+        if (total > 0)
+            v = DashOn(pattern, total, phase + k) ? on : off;
         if (v == 0)
             continue;
         if (xMajor)

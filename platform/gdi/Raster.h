@@ -85,6 +85,8 @@ struct Mask {
 
 // Dash pattern of a pen style (on, off, on, off ... in pixels); empty for solid.
 std::vector<int> DashPattern(int penStyle);
+// Whether step pos of a styled line falls on a dash rather than in a gap; total is the sum of pattern.
+bool DashOn(const std::vector<int>& pattern, long long total, long long pos);
 
 // A one-pixel line from a to b without its last pixel. Pixels in "on" parts of the pattern get
 // `on`, the gaps get `off` (0 leaves them alone). phase counts pixels along the pattern.

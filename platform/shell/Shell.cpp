@@ -14,8 +14,6 @@
 
 namespace mvshell {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kDefaultTopic = "index.html";
 
 QString ToQ(const CString& s)

@@ -364,6 +364,82 @@ TEST(Pictures, BandsAndTopDownRows)
         EXPECT_EQ(flipped.At(2, y), whole.At(2, 5 - y));
 }
 
+TEST(Pictures, PartOfAPictureLandsWhereItShould)
+{
+    // A bottom-up picture counts the source's y from its bottom row.
+    Dib24 dib(9, 7);
+    size_t stride = WIDTHBYTES(9 * 24);
+    auto colour = [&](int x, int yTopDown) {
+        const BYTE* p = &dib.bits[size_t(6 - yTopDown) * stride + size_t(x) * 3];
+        return DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+    };
+    const DWORD kBackground = 0x010203;
+    struct Case {
+        int xDest, yDest, width, height, xSrc, ySrc;
+    } cases[] = {
+        {0, 0, 9, 7, 0, 0},   // all of it, cut by the canvas
+        {1, 2, 4, 3, 3, 1},   // an inner part
+        {-3, -2, 9, 7, 0, 0}, // hanging over the top left
+        {2, 1, 5, 4, 6, 5},   // reaching past the picture's right and top
+        {4, 3, 9, 7, 0, 0},   // hanging over the bottom right
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.xDest << "," << k.yDest << " from " << k.xSrc << "," << k.ySrc);
+        Canvas c(6, 5, RGB(1, 2, 3));
+        SetDIBitsToDevice(c.dc, k.xDest, k.yDest, DWORD(k.width), DWORD(k.height), k.xSrc, k.ySrc, 0, 7,
+                          dib.bits.data(), &dib.bmi, DIB_RGB_COLORS);
+        int top = 7 - k.ySrc - k.height; // top-down row of the part's top
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                int sx = k.xSrc + x - k.xDest, sy = top + y - k.yDest;
+                bool inPart = x >= k.xDest && x < k.xDest + k.width && y >= k.yDest && y < k.yDest + k.height;
+                bool inPicture = sx >= 0 && sx < 9 && sy >= 0 && sy < 7;
+                EXPECT_EQ(c.At(x, y), inPart && inPicture ? colour(sx, sy) : kBackground) << x << "," << y;
+            }
+    }
+}
+
+TEST(Pictures, StretchedAndMirroredParts)
+{
+    Dib24 dib(9, 7);
+    size_t stride = WIDTHBYTES(9 * 24);
+    auto colour = [&](int x, int yTopDown) {
+        const BYTE* p = &dib.bits[size_t(6 - yTopDown) * stride + size_t(x) * 3];
+        return DWORD(p[2]) << 16 | DWORD(p[1]) << 8 | p[0];
+    };
+    struct Case {
+        const char* name;
+        int xDest, yDest, destWidth, destHeight, xSrc, ySrc, srcWidth, srcHeight;
+        // Top-down source pixel shown at (x, y), or false where the picture leaves the canvas alone.
+        std::function<bool(int x, int y, int& sx, int& sy)> from;
+    } cases[] = {
+        {"twice the size", 0, 0, 12, 10, 1, 1, 6, 5,
+         [](int x, int y, int& sx, int& sy) {
+             sx = 1 + x / 2;
+             sy = 1 + y / 2; // rows 1 .. 5 from the top
+             return true;
+         }},
+        {"mirrored", 5, 0, -4, 5, 2, 0, 4, 5,
+         [](int x, int y, int& sx, int& sy) {
+             sx = 2 + 4 - x;
+             sy = 2 + y;
+             return x >= 1 && x <= 4;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c(6, 5, RGB(1, 2, 3));
+        StretchDIBits(c.dc, k.xDest, k.yDest, k.destWidth, k.destHeight, k.xSrc, k.ySrc, k.srcWidth,
+                      k.srcHeight, dib.bits.data(), &dib.bmi, DIB_RGB_COLORS, SRCCOPY);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x) {
+                int sx = 0, sy = 0;
+                DWORD want = k.from(x, y, sx, sy) ? colour(sx, sy) : 0x010203;
+                EXPECT_EQ(c.At(x, y), want) << x << "," << y;
+            }
+    }
+}
+
 TEST(Pictures, ColourTableDepthsKeepTheirColours)
 {
     struct Case {

@@ -141,6 +141,45 @@ TEST(Recording, ReplayGivesThePixelsOfDirectDrawing)
     EXPECT_FALSE(PlayEnhMetaFile(replay.dc, hmf, &target));
 }
 
+TEST(Recording, PicturesAreKeptByTheRecording)
+{
+    // An 8-bit picture with its own colours; the caller reuses both buffers once the call returns.
+    const int w = 6, h = 4;
+    std::vector<BYTE> header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+    auto* bmi = reinterpret_cast<BITMAPINFO*>(header.data());
+    bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi->bmiHeader.biWidth = w;
+    bmi->bmiHeader.biHeight = h;
+    bmi->bmiHeader.biPlanes = 1;
+    bmi->bmiHeader.biBitCount = 8;
+    for (int i = 0; i < 256; ++i)
+        bmi->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+    std::vector<BYTE> bits(WIDTHBYTES(w * 8) * h);
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = BYTE(i * 11);
+    auto draw = [&](HDC dc) {
+        SetDIBitsToDevice(dc, 1, 1, w, h, 0, 0, 0, h, bits.data(), bmi, DIB_RGB_COLORS);
+        StretchDIBits(dc, 10, 2, 2 * w, 2 * h, 0, 0, w, h, bits.data(), bmi, DIB_RGB_COLORS, SRCCOPY);
+    };
+    gditest::Canvas direct(24, 12, RGB(255, 255, 255));
+    draw(direct.dc);
+
+    CMetaFileDC meta;
+    RECT frame{0, 0, 635, 318}; // 24 x 12 pixels in 0.01 mm
+    ASSERT_TRUE(meta.CreateEnhanced(&direct.dc, nullptr, &frame, nullptr));
+    draw(meta);
+    HENHMETAFILE hmf = meta.CloseEnhanced();
+    ASSERT_NE(hmf, nullptr);
+    std::fill(bits.begin(), bits.end(), BYTE(0));
+    std::fill(header.begin() + sizeof(BITMAPINFOHEADER), header.end(), BYTE(0x80));
+
+    gditest::Canvas replay(24, 12, RGB(255, 255, 255));
+    RECT target{0, 0, 24, 12};
+    EXPECT_TRUE(PlayEnhMetaFile(replay.dc, hmf, &target));
+    EXPECT_EQ(gditest::CountDiff(direct.Pixels(), replay.Pixels()), 0);
+    DeleteEnhMetaFile(hmf);
+}
+
 TEST(Recording, FileRecordingsAreRefused)
 {
     CMetaFileDC meta;
