@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_SERIAL(CAid, CObject, 0)
 
 namespace aid_impl {
 
 constexpr char kSep = '/';
-constexpr int kModulePathChars = 256;
+constexpr int kModulePathChars = 4096; // the longest path the system accepts
 constexpr int kTypeNameChars = 128;
 constexpr int kThousandsChars = 16; // "4,294,967,295" and its terminator
 
@@ -100,9 +101,12 @@ BOOL CAid::MatchExtList(const CString& path, const CString& extList)
 
 CString CAid::GetModuleFolder()
 {
-    char buf[aid_impl::kModulePathChars] = {};
-    GetModuleFileName(nullptr, buf, aid_impl::kModulePathChars);
-    CString path(buf);
+    std::vector<char> buf(aid_impl::kModulePathChars, '\0');
+    // A cut path would name a wrong folder: none then.
+    const DWORD n = GetModuleFileName(nullptr, buf.data(), aid_impl::kModulePathChars);
+    if (n == 0 || n >= aid_impl::kModulePathChars - 1)
+        return CString();
+    CString path(buf.data());
     const int slash = path.ReverseFind(aid_impl::kSep);
     return slash < 0 ? CString() : path.Left(slash + 1);
 }

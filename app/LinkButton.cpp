@@ -41,8 +41,11 @@ void CLinkButton::OnMouseMove(UINT nFlags, CPoint point)
         SetFocus();
         if (HCURSOR hand = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(IDC_LINK_HAND)))
             ::SetCursor(hand);
-        m_bHover = TRUE;
-        Invalidate();
+        // Repainted only when the look changes, not on every move over the link.
+        if (!m_bHover) {
+            m_bHover = TRUE;
+            Invalidate();
+        }
     }
     CButton::OnMouseMove(nFlags, point);
 }

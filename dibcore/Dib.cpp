@@ -1,4 +1,5 @@
 #include "dibcore/Dib.h"
+#include "dibcore/DibInternal.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,12 +18,6 @@ std::size_t InfoBytes(int nColors)
     // Never smaller than the structure, so bmiColors[0] may always be read.
     const std::size_t n = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * static_cast<std::size_t>(nColors);
     return n < sizeof(BITMAPINFO) ? sizeof(BITMAPINFO) : n;
-}
-
-BYTE GreyOf(BYTE r, BYTE g, BYTE b)
-{
-    // Integer luma weights that sum to 256.
-    return static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8);
 }
 
 } // namespace dibcore_dib
@@ -229,7 +224,7 @@ BOOL CDib::ConvertToGray(int nToPalette8)
             BYTE* dst = pBits + stride * static_cast<std::size_t>(y);
             for (int x = 0; x < w; ++x) {
                 const RGBQUAD q = GetPixelQuad(x, y);
-                dst[x] = dibcore_dib::GreyOf(q.rgbRed, q.rgbGreen, q.rgbBlue);
+                dst[x] = dibcore_internal::Grey(q.rgbRed, q.rgbGreen, q.rgbBlue);
             }
         }
         Adopt(pBMI, pBits);
@@ -240,7 +235,7 @@ BOOL CDib::ConvertToGray(int nToPalette8)
         const int n = GetColorCount();
         for (int i = 0; i < n; ++i) {
             RGBQUAD& q = m_pBMI->bmiColors[i];
-            const BYTE v = dibcore_dib::GreyOf(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            const BYTE v = dibcore_internal::Grey(q.rgbRed, q.rgbGreen, q.rgbBlue);
             q = RGBQUAD{v, v, v, 0};
         }
         return TRUE;
@@ -249,7 +244,7 @@ BOOL CDib::ConvertToGray(int nToPalette8)
     for (int y = 0; y < h; ++y) {
         BYTE* p = RowBits(y);
         for (int x = 0; x < w; ++x, p += step) {
-            const BYTE v = dibcore_dib::GreyOf(p[2], p[1], p[0]);
+            const BYTE v = dibcore_internal::Grey(p[2], p[1], p[0]);
             p[0] = p[1] = p[2] = v;
         }
     }

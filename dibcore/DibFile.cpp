@@ -226,7 +226,7 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
 
 namespace dibcore_dibfile {
 
-// The header ThReadBmpInfo gives for a file.
+// The header of a bottom-up picture without colour table, as ThReadBmpInfo gives it for a file.
 void FillInfoHeader(BITMAPINFO* pInfo, int w, int h, int bits)
 {
     std::memset(pInfo, 0, sizeof(BITMAPINFOHEADER));
@@ -432,24 +432,14 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     if (!dibcore_io::ReadWholeFile(pszPath, bytes) ||
         !dibcore_io::PingBuffer(bytes.data(), bytes.size(), typeHint, fw, fh, fileBits))
         return 0;
-    RECT part{0, 0, fw, fh};
-    if (!(crop.left == -1 && crop.top == -1 && crop.right == -1 && crop.bottom == -1)) {
-        part.left = mv_max<LONG>(crop.left, 0);
-        part.top = mv_max<LONG>(crop.top, 0);
-        part.right = mv_min<LONG>(crop.right, fw);
-        part.bottom = mv_min<LONG>(crop.bottom, fh);
-        if (part.right <= part.left || part.bottom <= part.top)
-            return 0;
-    }
+    RECT part;
+    if (!dibcore_internal::ClipPart(crop, fw, fh, part))
+        return 0;
     const long long pw = part.right - part.left;
     const long long ph = part.bottom - part.top;
-    // The fitted size of the part.
-    long long tw = box.cx;
-    long long th = box.cy;
-    if (pw * box.cy > ph * box.cx)
-        th = mv_max<long long>(1, (ph * box.cx + pw / 2) / pw);
-    else
-        tw = mv_max<long long>(1, (pw * box.cy + ph / 2) / ph);
+    const SIZE fitted = dibcore_internal::FitSize(pw, ph, box);
+    long long tw = fitted.cx;
+    long long th = fitted.cy;
     if (!(nFlags & DIB_FIT_ENLARGE) && tw > pw) {
         tw = pw;
         th = ph;
@@ -497,15 +487,7 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
             row[3 * x + 2] = s[4 * x + 2];
         }
     }
-    std::memset(pFitted, 0, sizeof(BITMAPINFOHEADER));
-    BITMAPINFOHEADER& ih = pFitted->bmiHeader;
-    ih.biSize = sizeof(BITMAPINFOHEADER);
-    ih.biWidth = outW;
-    ih.biHeight = outH;
-    ih.biPlanes = 1;
-    ih.biBitCount = 24;
-    ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(stride * outH);
+    dibcore_dibfile::FillInfoHeader(pFitted, outW, outH, 24);
     if (pFileInfo != nullptr)
         dibcore_dibfile::FillInfoHeader(pFileInfo, fw, fh, fileBits);
     *ppBits = bits;

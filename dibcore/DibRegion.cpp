@@ -171,6 +171,23 @@ bool Morph(CDibRegion& r, bool grow, bool eightWay)
     return true;
 }
 
+// Calls f(u, v, x, y) for each pixel (u, v) of an nw x nh part whose place (x, y) = (left + u,
+// top + v) lies inside the region.
+template <typename F>
+void ForEachInside(const CDibRegion& r, const RECT& part, long long nw, long long nh, F f)
+{
+    for (int v = 0; v < nh; ++v) {
+        const long long y = part.top + static_cast<long long>(v);
+        if (y < 0 || y >= r.m_nHeight)
+            continue;
+        for (int u = 0; u < nw; ++u) {
+            const long long x = part.left + static_cast<long long>(u);
+            if (x >= 0 && x < r.m_nWidth)
+                f(u, v, static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+}
+
 } // namespace dibcore_region
 
 CDibRegion::CDibRegion() : m_pBits(nullptr), m_nWidth(0), m_nHeight(0) {}
@@ -368,15 +385,9 @@ BOOL CDibRegion::ScaleCrop(CDibRegion* pOut, int nWidth, int nHeight, const RECT
 {
     if (pOut == nullptr || !IsValid() || !DibSizeAllowed(nWidth, nHeight))
         return FALSE;
-    RECT r{0, 0, nWidth, nHeight};
-    if (!(clip.left == -1 && clip.top == -1 && clip.right == -1 && clip.bottom == -1)) {
-        r.left = std::max<LONG>(clip.left, 0);
-        r.top = std::max<LONG>(clip.top, 0);
-        r.right = std::min<LONG>(clip.right, nWidth);
-        r.bottom = std::min<LONG>(clip.bottom, nHeight);
-        if (r.right <= r.left || r.bottom <= r.top)
-            return FALSE;
-    }
+    RECT r;
+    if (!dibcore_internal::ClipPart(clip, nWidth, nHeight, r))
+        return FALSE;
     CDibRegion out;
     if (!out.InitRegion(r.right - r.left, r.bottom - r.top, 255))
         return FALSE;
@@ -414,16 +425,10 @@ BOOL CDibRegion::Crop(const RECT& rect, CDibRegion* pOut)
     CDibRegion out;
     if (!out.InitRegion(static_cast<int>(nw), static_cast<int>(nh), 255))
         return FALSE;
-    for (int v = 0; v < nh; ++v) {
-        const long long y = rect.top + static_cast<long long>(v);
-        if (y < 0 || y >= m_nHeight)
-            continue;
-        for (int u = 0; u < nw; ++u) {
-            const long long x = rect.left + static_cast<long long>(u);
-            if (x >= 0 && x < m_nWidth && IsSelectedAt(static_cast<int>(x), static_cast<int>(y)))
-                out.SetSelectedAt(u, v, true);
-        }
-    }
+    dibcore_region::ForEachInside(*this, rect, nw, nh, [&](int u, int v, int x, int y) {
+        if (IsSelectedAt(x, y))
+            out.SetSelectedAt(u, v, true);
+    });
     (pOut != nullptr ? *pOut : *this).Swap(out);
     return TRUE;
 }
@@ -472,16 +477,8 @@ BOOL CDibRegion::Paste(const CDibRegion* pSrc, const RECT& rect)
     CDibRegion src;
     if (!src.CopyRegion(pSrc) || !src.Scale(static_cast<int>(nw), static_cast<int>(nh)))
         return FALSE;
-    for (int v = 0; v < nh; ++v) {
-        const long long y = rect.top + static_cast<long long>(v);
-        if (y < 0 || y >= m_nHeight)
-            continue;
-        for (int u = 0; u < nw; ++u) {
-            const long long x = rect.left + static_cast<long long>(u);
-            if (x >= 0 && x < m_nWidth)
-                SetSelectedAt(static_cast<int>(x), static_cast<int>(y), src.IsSelectedAt(u, v));
-        }
-    }
+    dibcore_region::ForEachInside(*this, rect, nw, nh,
+                                  [&](int u, int v, int x, int y) { SetSelectedAt(x, y, src.IsSelectedAt(u, v)); });
     return TRUE;
 }
 

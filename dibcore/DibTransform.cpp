@@ -53,13 +53,17 @@ bool MakeLike(const CDib& pic, int w, int h, BYTE fill, CDib& out)
     return true;
 }
 
-// Brings a picture to a depth whose bytes can be interpolated: 8-bit grey, 24 or 32 bits.
-bool MakeInterpolable(CDib& pic)
+// Whether a picture's bytes can be interpolated: 8-bit grey, 24 or 32 bits.
+bool IsInterpolable(const CDib& pic)
 {
     const int bits = pic.GetBitCount();
-    if (bits == 24 || bits == 32 || (bits == 8 && dibcore_internal::IsGreyRamp(pic)))
-        return true;
-    return pic.ConvertTo24Bit() != FALSE;
+    return bits == 24 || bits == 32 || (bits == 8 && dibcore_internal::IsGreyRamp(pic));
+}
+
+// Brings a picture to a depth whose bytes can be interpolated.
+bool MakeInterpolable(CDib& pic)
+{
+    return IsInterpolable(pic) || pic.ConvertTo24Bit() != FALSE;
 }
 
 // Fill bytes of one pixel for an interpolable picture.
@@ -253,19 +257,12 @@ BOOL CDib::ScaleCrop(CDib* pOut, int nWidth, int nHeight, const RECT& clip) cons
 {
     if (pOut == nullptr || !IsValid() || !DibSizeAllowed(nWidth, nHeight))
         return FALSE;
-    RECT r{0, 0, nWidth, nHeight};
-    if (!(clip.left == -1 && clip.top == -1 && clip.right == -1 && clip.bottom == -1)) {
-        r.left = mv_max<LONG>(clip.left, 0);
-        r.top = mv_max<LONG>(clip.top, 0);
-        r.right = mv_min<LONG>(clip.right, nWidth);
-        r.bottom = mv_min<LONG>(clip.bottom, nHeight);
-        if (r.right <= r.left || r.bottom <= r.top)
-            return FALSE;
-    }
+    RECT r;
+    if (!dibcore_internal::ClipPart(clip, nWidth, nHeight, r))
+        return FALSE;
     const CDib* src = this;
     CDib converted;
-    const int bits = GetBitCount();
-    if (!(bits == 24 || bits == 32 || (bits == 8 && dibcore_internal::IsGreyRamp(*this)))) {
+    if (!dibcore_transform::IsInterpolable(*this)) {
         if (!converted.CopyDib(this) || !converted.ConvertTo24Bit())
             return FALSE;
         src = &converted;
@@ -364,16 +361,8 @@ BOOL CDib::CreateThumbail(SIZE box)
 {
     if (!IsValid() || box.cx <= 0 || box.cy <= 0)
         return FALSE;
-    const long long w = GetImgWidth();
-    const long long h = GetImgHeight();
-    long long nw = box.cx;
-    long long nh = box.cy;
-    if (w * box.cy > h * box.cx)
-        nh = (h * box.cx + w / 2) / w;
-    else
-        nw = (w * box.cy + h / 2) / h;
-    return Scale(static_cast<int>(mv_max<long long>(nw, 1)), static_cast<int>(mv_max<long long>(nh, 1)),
-                 DIB_SCALE_SMOOTH);
+    const SIZE fitted = dibcore_internal::FitSize(GetImgWidth(), GetImgHeight(), box);
+    return Scale(fitted.cx, fitted.cy, DIB_SCALE_SMOOTH);
 }
 
 BOOL CDib::GetSubImg(CDib* pOut, const CDibRegion* pRegion, COLORREF fill) const

@@ -106,7 +106,7 @@ int BmpBitCount(const BYTE* data, std::size_t size)
     const DWORD headerSize = Le32(data + 14);
     if (headerSize == 12)
         return Le16(data + 14 + 10);
-    if (size < 14 + 16 || headerSize < 16)
+    if (headerSize < 16)
         return 0;
     return Le16(data + 14 + 14);
 }
@@ -353,7 +353,8 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
         return false;
     out.hasAlpha = image->matte != MagickFalse;
 
-    const int type = TypeFromContent(data, size) ? TypeFromContent(data, size) : typeHint;
+    const int found = TypeFromContent(data, size);
+    const int type = found != kTypeUnknown ? found : typeHint;
     if (type == kTypeBmp) {
         // Only a 32-bit bitmap can carry alpha; some headers make the decoder report an alpha
         // channel of undefined values for 24-bit files.
@@ -441,9 +442,9 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
         return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);
-    const int type = TypeFromContent(data, size);
-    if (type == kTypeBmp && BmpBitCount(data, size) > 0)
-        bitCount = BmpBitCount(data, size);
+    const int bmpBits = TypeFromContent(data, size) == kTypeBmp ? BmpBitCount(data, size) : 0;
+    if (bmpBits > 0)
+        bitCount = bmpBits;
     else if (img.image->storage_class == PseudoClass && img.image->colors > 0 && img.image->colors <= 256)
         bitCount = img.image->colors <= 2 ? 1 : img.image->colors <= 16 ? 4 : 8;
     else

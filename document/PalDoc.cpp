@@ -49,6 +49,35 @@ void WriteLastPath(LPCTSTR entry, const CString& path)
         app->WriteProfileString("LastPaths", entry, path);
 }
 
+// Changed, or holding an in-place item that changed.
+BOOL HasChanges(CPalDoc& doc)
+{
+    if (doc.IsModified())
+        return TRUE;
+    CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    CView* pView = pFrame ? pFrame->GetActiveView() : nullptr;
+    COleClientItem* pItem = pView ? doc.GetInPlaceActiveItem(pView) : nullptr;
+    return pItem && pItem->IsModified();
+}
+
+// Writes with store into memory, then reads it back with load; both archives know the document.
+template <class Store, class Load>
+void RoundTrip(CDocument* pDoc, Store store, Load load)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = pDoc;
+        store(ar);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    ar.m_pDocument = pDoc;
+    load(ar);
+    ar.Close();
+}
+
 void FreeDissolvedGroup(CPalObj* pGroup)
 {
     // The children of a dissolved group belong to the page.
@@ -209,18 +238,8 @@ CObList* CPalDoc::CopyObjectList(CObList* pList)
     m_bCompressPictures = FALSE;
     auto* pCopy = new CObList;
     try {
-        CMemFile file;
-        {
-            CArchive ar(&file, CArchive::store);
-            ar.m_pDocument = this;
-            pList->Serialize(ar);
-            ar.Close();
-        }
-        file.SeekToBegin();
-        CArchive ar(&file, CArchive::load);
-        ar.m_pDocument = this;
-        pCopy->Serialize(ar);
-        ar.Close();
+        paldoc_impl::RoundTrip(
+            this, [&](CArchive& ar) { pList->Serialize(ar); }, [&](CArchive& ar) { pCopy->Serialize(ar); });
     } catch (CException* e) {
         m_bCompressPictures = oldCompress;
         while (!pCopy->IsEmpty())
@@ -239,25 +258,16 @@ CObList* CPalDoc::CopyObjects(CObList* pList)
         auto* pObj = static_cast<CPalObj*>(pList->GetNext(pos));
         const bool line = pObj->GetKind() == CPalObj::kKindLine;
         CPalObj* pSnap = line ? new CPalLine : new CPalObj;
-        try {
-            CMemFile file;
-            {
-                CArchive ar(&file, CArchive::store);
-                ar.m_pDocument = this;
-                if (line)
-                    pObj->Serialize(ar);
-                else
-                    pObj->SerializeGeometry(ar);
-                ar.Close();
-            }
-            file.SeekToBegin();
-            CArchive ar(&file, CArchive::load);
-            ar.m_pDocument = this;
+        // A line keeps its whole record; other objects only their geometry.
+        const auto copy = [line](CPalObj* p, CArchive& ar) {
             if (line)
-                pSnap->Serialize(ar);
+                p->Serialize(ar);
             else
-                pSnap->SerializeGeometry(ar);
-            ar.Close();
+                p->SerializeGeometry(ar);
+        };
+        try {
+            paldoc_impl::RoundTrip(
+                this, [&](CArchive& ar) { copy(pObj, ar); }, [&](CArchive& ar) { copy(pSnap, ar); });
         } catch (CException*) {
             delete pSnap;
             while (!pCopies->IsEmpty())
@@ -287,14 +297,7 @@ void CPalDoc::SetMenuItemText(UINT nID, LPCTSTR lpszText)
 
 void CPalDoc::OnUpdateFileSave(CCmdUI* pCmdUI)
 {
-    BOOL modified = IsModified();
-    if (!modified) {
-        CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-        CView* pView = pFrame ? pFrame->GetActiveView() : nullptr;
-        COleClientItem* pItem = pView ? GetInPlaceActiveItem(pView) : nullptr;
-        modified = pItem && pItem->IsModified();
-    }
-    pCmdUI->Enable(modified);
+    pCmdUI->Enable(paldoc_impl::HasChanges(*this));
 }
 
 // ---- files --------------------------------------------------------------------------------------------
@@ -352,14 +355,7 @@ void CPalDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL 
 
 BOOL CPalDoc::SaveModified()
 {
-    BOOL modified = IsModified();
-    if (!modified) {
-        CFrameWnd* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-        CView* pView = pFrame ? pFrame->GetActiveView() : nullptr;
-        COleClientItem* pItem = pView ? GetInPlaceActiveItem(pView) : nullptr;
-        modified = pItem && pItem->IsModified();
-    }
-    if (!modified)
+    if (!paldoc_impl::HasChanges(*this))
         return TRUE;
     CString name = m_strPathName.IsEmpty()
                        ? (m_strTitle.IsEmpty() ? CString(paldoc_impl::kUntitledDoc) : m_strTitle)

@@ -6,7 +6,6 @@ IMPLEMENT_SERIAL(CPalEllipse, CPalObj, 0)
 
 namespace PalEllipseImpl {
 constexpr int kPolygonPoints = 360; // the closing point repeats the first
-constexpr int kHitMargin = 10;
 } // namespace PalEllipseImpl
 
 CPalEllipse::CPalEllipse()
@@ -89,7 +88,6 @@ void CPalEllipse::GetShapePoints(std::vector<CPoint>& pts, BOOL bCurrent)
 
 void CPalEllipse::GetHitRgn(CRgn& rgn)
 {
-    using namespace PalEllipseImpl;
     const CRect r = PalGeo::Normalised(m_rectTrack);
     const int w = m_effect.m_logPen.lopnWidth.x, h = m_effect.m_logPen.lopnWidth.y;
     rgn.DeleteObject();
@@ -99,15 +97,7 @@ void CPalEllipse::GetHitRgn(CRgn& rgn)
         rgn.CreateEllipticRgnIndirect(&o);
         return;
     }
-    CRect outer = r, inner = r;
-    outer.InflateRect(w / 2 + kHitMargin, h / 2 + kHitMargin);
-    inner.DeflateRect(w / 2 + kHitMargin, h / 2 + kHitMargin);
-    rgn.CreateEllipticRgnIndirect(&outer);
-    if (inner.left < inner.right && inner.top < inner.bottom) {
-        CRgn hole;
-        hole.CreateEllipticRgnIndirect(&inner);
-        rgn.CombineRgn(&rgn, &hole, RGN_DIFF);
-    }
+    GetRingRgn(rgn, r, w, h, &CRgn::CreateEllipticRgnIndirect);
 }
 
 void CPalEllipse::Transform(const CPalMatrix& m, const CRect& rect)

@@ -45,6 +45,33 @@ std::vector<POINT> HeadOutline(const POINT band[4], bool tipIsSecond, POINT tip,
     return {farPlus, farMinus, xMinus, w1, tip, w2, xPlus};
 }
 
+// An end decoration: a head at tip with its two wings.
+struct LineHead {
+    int kind;
+    int end; // 0 or 1, the end of the segment it sits on
+    POINT tip, w1, w2;
+};
+
+// The decorations of the segment ends[0]-ends[1] whose first point is end startEnd; kinds that
+// draw nothing are left out. Returns how many there are.
+int LineHeads(const CEffect& e, const POINT ends[2], int startEnd, int penWidth, LineHead out[2])
+{
+    const int kinds[2] = {e.m_nLineStart, e.m_nLineEnd};
+    const int sizes[2] = {e.m_sizeLineEnd.cx, e.m_sizeLineEnd.cy};
+    const int at[2] = {startEnd, 1 - startEnd};
+    int n = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!IsOpen(kinds[i]) && !IsFilled(kinds[i]))
+            continue;
+        LineHead& h = out[n++];
+        h.kind = kinds[i];
+        h.end = at[i];
+        h.tip = ends[at[i]];
+        PalGeo::ArrowWings(h.tip, ends[1 - at[i]], sizes[i], penWidth, &h.w1, &h.w2);
+    }
+    return n;
+}
+
 } // namespace PalLineImpl
 
 CPalLine::CPalLine()
@@ -245,25 +272,17 @@ void CPalLine::GetLinePolygons(BOOL bCurrent, BOOL bFull, int nMinWidth,
     }
     const POINT first = bFull && m_bByCorners ? POINT(m_ptGroupFirst) : POINT(m_ptFirst);
     const int startEnd = EndOfFirstPoint(ends[0], ends[1], first);
-    const struct {
-        int kind;
-        int sizeIndex;
-        int end;
-    } heads[2] = {{m_effect.m_nLineStart, m_effect.m_sizeLineEnd.cx, startEnd},
-                  {m_effect.m_nLineEnd, m_effect.m_sizeLineEnd.cy, 1 - startEnd}};
-    for (const auto& h : heads) {
-        if (!IsOpen(h.kind) && !IsFilled(h.kind))
-            continue;
-        const POINT tip = ends[h.end], other = ends[1 - h.end];
-        POINT w1, w2;
-        PalGeo::ArrowWings(tip, other, h.sizeIndex, penWidth, &w1, &w2);
+    LineHead heads[2];
+    const int nHeads = LineHeads(m_effect, ends, startEnd, penWidth, heads);
+    for (int i = 0; i < nHeads; ++i) {
+        const LineHead& h = heads[i];
         if (IsFilled(h.kind)) {
-            polys.push_back({w1, tip, w2});
+            polys.push_back({h.w1, h.tip, h.w2});
         } else {
             POINT stroke[4];
-            PalGeo::BandCorners(tip, w1, penWidth, stroke);
+            PalGeo::BandCorners(h.tip, h.w1, penWidth, stroke);
             polys.emplace_back(stroke, stroke + 4);
-            PalGeo::BandCorners(tip, w2, penWidth, stroke);
+            PalGeo::BandCorners(h.tip, h.w2, penWidth, stroke);
             polys.emplace_back(stroke, stroke + 4);
         }
     }
@@ -422,31 +441,23 @@ void CPalLine::DrawBody(CDC* pDC, POINT e1, POINT e2, POINT first)
     const int startEnd = EndOfFirstPoint(a, b, first);
     m_bSwapEnds = startEnd == 1;
     drawBody();
-    const struct {
-        int kind;
-        int sizeIndex;
-        int end;
-    } heads[2] = {{startKind, m_effect.m_sizeLineEnd.cx, startEnd},
-                  {endKind, m_effect.m_sizeLineEnd.cy, 1 - startEnd}};
     const POINT ends[2] = {a, b};
-    for (const auto& h : heads) {
-        if (!IsOpen(h.kind) && !IsFilled(h.kind))
-            continue;
-        const POINT tip = ends[h.end], other = ends[1 - h.end];
-        POINT w1, w2;
-        PalGeo::ArrowWings(tip, other, h.sizeIndex, penWidth, &w1, &w2);
+    LineHead heads[2];
+    const int nHeads = LineHeads(m_effect, ends, startEnd, penWidth, heads);
+    for (int i = 0; i < nHeads; ++i) {
+        const LineHead& h = heads[i];
         if (IsOpen(h.kind)) {
-            pDC->MoveTo(tip.x, tip.y);
-            pDC->LineTo(w1.x, w1.y);
-            pDC->MoveTo(tip.x, tip.y);
-            pDC->LineTo(w2.x, w2.y);
+            pDC->MoveTo(h.tip.x, h.tip.y);
+            pDC->LineTo(h.w1.x, h.w1.y);
+            pDC->MoveTo(h.tip.x, h.tip.y);
+            pDC->LineTo(h.w2.x, h.w2.y);
         } else if (!wide) {
-            const POINT tri[3] = {w1, tip, w2};
+            const POINT tri[3] = {h.w1, h.tip, h.w2};
             CBrush* pOldBrush = pDC->SelectObject(&brush);
             pDC->Polygon(tri, 3);
             pDC->SelectObject(pOldBrush);
         } else {
-            const std::vector<POINT> outline = HeadOutline(band, h.end == 1, tip, w1, w2);
+            const std::vector<POINT> outline = HeadOutline(band, h.end == 1, h.tip, h.w1, h.w2);
             fillPolygon(outline.data(), static_cast<int>(outline.size()));
         }
     }

@@ -75,6 +75,20 @@ POINT RotatePoint(POINT p, double angle, POINT c);
 // The corners top-left, top-right, bottom-right, bottom-left turned about c; optional bounds.
 void GetRotatedCorners(const RECT& r, POINT c, double angle, POINT corners[4], RECT* pBounds);
 RECT BoundsOf(const POINT* pts, int n);
+// Widens acc to take in b, coordinate by coordinate so that a box of no width or height still
+// counts; the first box (any false) replaces acc.
+inline void JoinBounds(RECT& acc, bool& any, const RECT& b)
+{
+    if (!any) {
+        acc = b;
+        any = true;
+        return;
+    }
+    acc.left = b.left < acc.left ? b.left : acc.left;
+    acc.top = b.top < acc.top ? b.top : acc.top;
+    acc.right = b.right > acc.right ? b.right : acc.right;
+    acc.bottom = b.bottom > acc.bottom ? b.bottom : acc.bottom;
+}
 // Direction of the vector from (x0, y0) to (x1, y1), in [0, turn).
 double VectorAngle(int x0, int y0, int x1, int y1);
 // Angle from p0 to p1 seen from c; false when either point lies on c.

@@ -15,6 +15,17 @@ constexpr int kListBlockSize = 10;
 constexpr int kLockMask = 0xFF;
 constexpr int kFlipHBit = 0x100;
 constexpr int kFlipVBit = 0x200;
+
+// Deletes a group's children and their list.
+void DeleteChildren(CObList*& pChildren)
+{
+    if (!pChildren)
+        return;
+    for (POSITION pos = pChildren->GetHeadPosition(); pos != nullptr;)
+        delete static_cast<CPalObj*>(pChildren->GetNext(pos));
+    delete pChildren;
+    pChildren = nullptr;
+}
 } // namespace PalObjImpl
 
 // ---- construction -------------------------------------------------------------------------------
@@ -65,13 +76,7 @@ void CPalObj::InitDefaults()
 
 CPalObj::~CPalObj()
 {
-    if (m_pChildren) {
-        for (POSITION pos = m_pChildren->GetHeadPosition(); pos != nullptr;)
-            delete static_cast<CPalObj*>(m_pChildren->GetNext(pos));
-        m_pChildren->RemoveAll();
-        delete m_pChildren;
-        m_pChildren = nullptr;
-    }
+    PalObjImpl::DeleteChildren(m_pChildren);
     FreeLayerPicture();
 }
 
@@ -246,12 +251,7 @@ void CPalObj::Serialize(CArchive& ar)
     ar >> m_strName;
 
     // A record read into an object replaces any children it had.
-    if (m_pChildren) {
-        for (POSITION pos = m_pChildren->GetHeadPosition(); pos != nullptr;)
-            delete static_cast<CPalObj*>(m_pChildren->GetNext(pos));
-        delete m_pChildren;
-        m_pChildren = nullptr;
-    }
+    DeleteChildren(m_pChildren);
     if (GetInt(ar) == 0) {
         m_pChildren = new CObList(kListBlockSize);
         const DWORD_PTR count = ar.ReadCount();

@@ -177,6 +177,11 @@ protected:
     void GetShapeCorners(POINT pts[4], BOOL bCurrent) const;
     // Page units to device units in the DC, less its viewport origin.
     static void ToDeviceLessOrigin(CDC* pDC, POINT* pts, int n);
+    // An unfilled shape is hit this far either side of its outline.
+    static constexpr int kHitMargin = 10;
+    // The hit ring of an unfilled shape with outline r and a w x h pen; create makes the shape's
+    // region from its rectangle. A shape narrower than the ring is hit anywhere inside.
+    static void GetRingRgn(CRgn& rgn, const CRect& r, int w, int h, BOOL (CRgn::*create)(LPCRECT));
 
     int m_nSavedDC; // DC state saved by DrawDragOutline, restored early by subclasses
 };

@@ -11,7 +11,6 @@ namespace PalObjGeometryImpl {
 
 constexpr int kHandleHalf = 3; // handle squares reach 3 pixels from their centre
 constexpr int kHandleFill = 5; // the filled block inside a handle square
-constexpr int kHitMargin = 10; // an unfilled shape is hit this far either side of its outline
 constexpr int kGroupBoundsMargin = 2;
 const COLORREF kSecondaryHandle = RGB(128, 128, 128);
 
@@ -142,16 +141,7 @@ CRect CPalObj::GetGroupBounds()
         std::vector<POINT> raw(pts.begin(), pts.end());
         if (leaf->GetEffectFlags() & (CEffect::kFlagEdge | CEffect::kFlagShadow))
             leaf->m_effect.GrowRegion(raw.data(), static_cast<int>(raw.size()));
-        const RECT b = PalGeo::BoundsOf(raw.data(), static_cast<int>(raw.size()));
-        if (!any) {
-            box = b;
-            any = true;
-        } else {
-            box.left = std::min(box.left, b.left);
-            box.top = std::min(box.top, b.top);
-            box.right = std::max(box.right, b.right);
-            box.bottom = std::max(box.bottom, b.bottom);
-        }
+        PalGeo::JoinBounds(box, any, PalGeo::BoundsOf(raw.data(), static_cast<int>(raw.size())));
     }
     CRect r(box);
     r.InflateRect(kGroupBoundsMargin, kGroupBoundsMargin);
@@ -189,14 +179,18 @@ void CPalObj::GetHitRgn(CRgn& rgn)
         rgn.CreateRectRgnIndirect(&o);
         return;
     }
+    GetRingRgn(rgn, r, w, h, &CRgn::CreateRectRgnIndirect);
+}
+
+void CPalObj::GetRingRgn(CRgn& rgn, const CRect& r, int w, int h, BOOL (CRgn::*create)(LPCRECT))
+{
     CRect outer = r, inner = r;
     outer.InflateRect(w / 2 + kHitMargin, h / 2 + kHitMargin);
     inner.DeflateRect(w / 2 + kHitMargin, h / 2 + kHitMargin);
-    rgn.CreateRectRgnIndirect(&outer);
-    // A shape narrower than the margins is hit anywhere inside.
+    (rgn.*create)(&outer);
     if (inner.left < inner.right && inner.top < inner.bottom) {
         CRgn hole;
-        hole.CreateRectRgnIndirect(&inner);
+        (hole.*create)(&inner);
         rgn.CombineRgn(&rgn, &hole, RGN_DIFF);
     }
 }
@@ -586,25 +580,7 @@ void CPalObj::Transform(const CPalMatrix& m, const CRect& rect)
 
 CRect CPalObj::GetLeafRect(const CPalObj* pChild, const CPalObj* pParent)
 {
-    const CRect& g = pParent->m_rectFrame;
-    const CRect n = PalGeo::Normalised(g);
-    const double W = n.Width(), H = n.Height();
-    CRect r;
-    if (g.bottom < g.top) {
-        r.top = static_cast<int>(H * (1 - pChild->m_dRelBottom)) + n.top;
-        r.bottom = static_cast<int>(H * (1 - pChild->m_dRelTop)) + n.top;
-    } else {
-        r.top = static_cast<int>(H * pChild->m_dRelTop) + n.top;
-        r.bottom = static_cast<int>(H * pChild->m_dRelBottom) + n.top;
-    }
-    if (g.right < g.left) {
-        r.left = static_cast<int>(W * (1 - pChild->m_dRelRight)) + n.left;
-        r.right = static_cast<int>(W * (1 - pChild->m_dRelLeft)) + n.left;
-    } else {
-        r.left = static_cast<int>(W * pChild->m_dRelLeft) + n.left;
-        r.right = static_cast<int>(W * pChild->m_dRelRight) + n.left;
-    }
-    return PalGeo::Normalised(r);
+    return PalGeo::Normalised(GetLeafFrame(pChild, pParent));
 }
 
 CRect CPalObj::GetLeafFrame(const CPalObj* pChild, const CPalObj* pParent)

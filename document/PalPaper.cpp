@@ -125,17 +125,8 @@ void CPalPaper::GetListBounds(CRect& rect, CObList& list)
         CPalObj* p = static_cast<CPalObj*>(list.GetNext(pos));
         CRect b;
         p->GetBoundRect(b, TRUE);
-        b = PalGeo::Normalised(b);
-        // Coordinate by coordinate, so that a line's zero-height box still counts.
-        if (!any) {
-            rect = b;
-            any = true;
-        } else {
-            rect.left = std::min(rect.left, b.left);
-            rect.top = std::min(rect.top, b.top);
-            rect.right = std::max(rect.right, b.right);
-            rect.bottom = std::max(rect.bottom, b.bottom);
-        }
+        // A line's zero-height box still counts.
+        PalGeo::JoinBounds(rect, any, PalGeo::Normalised(b));
     }
 }
 

@@ -30,6 +30,16 @@ COLORREF ColourOf(LONG code)
     }
 }
 
+PictureOperation CommandOperation(LONG code, LONG p1, LONG p2, LONG p3)
+{
+    PictureOperation op;
+    op.code = code;
+    op.p1 = p1;
+    op.p2 = p2;
+    op.p3 = p3;
+    return op;
+}
+
 } // namespace imagectl_commands
 
 LONG_PTR CImageCtrl::CallMenuCom(LONG ComIndex, LONG param1, LONG param2, LONG param3)
@@ -110,15 +120,9 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
     case CMD_REGION_SMOOTH:
     case CMD_REGION_SHRINK:
     case CMD_REGION_GROW:
-    case CMD_RUN_CUTOUT: {
-        PictureOperation op;
-        op.code = code;
-        op.p1 = p1;
-        op.p2 = p2;
-        op.p3 = p3;
-        ApplyPictureOperation(op);
+    case CMD_RUN_CUTOUT:
+        ApplyPictureOperation(imagectl_commands::CommandOperation(code, p1, p2, p3));
         break;
-    }
     case CMD_FILTER_DIALOG:
     case CMD_DEFORM_DIALOG:
         RunDialog(ControlDialog::EffectTab, code == CMD_FILTER_DIALOG ? 1 : 0, -1);
@@ -249,14 +253,8 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
             m_nTraceMode = p1;
         else
             m_nTraceTolerance = static_cast<BYTE>(p1 & imagectl_commands::kToleranceMask);
-        if (m_ptTrace != CPoint(-1, -1) && m_nTraceUndoOffset == 0) {
-            PictureOperation op;
-            op.code = code;
-            op.p1 = p1;
-            op.p2 = p2;
-            op.p3 = p3;
-            ApplyPictureOperation(op);
-        }
+        if (m_ptTrace != CPoint(-1, -1) && m_nTraceUndoOffset == 0)
+            ApplyPictureOperation(imagectl_commands::CommandOperation(code, p1, p2, p3));
         break;
     case CMD_GET_TOLERANCE:
         result = m_nTraceTolerance;

@@ -1,4 +1,7 @@
 // The methods of _DImage.
+#include <cstdlib>
+#include <limits>
+
 #include "dibcore/Blend.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
@@ -18,7 +21,7 @@ constexpr BYTE kOpaque = 255;
 constexpr UINT kInvalidPictureMessage = 25143;
 
 // Bytes of a BMP row of n bits.
-UINT RowBytes(UINT bits)
+unsigned long long RowBytes(unsigned long long bits)
 {
     return ((bits + 7) / 8 + 3) / 4 * 4;
 }
@@ -37,6 +40,14 @@ CString AbsoluteName(LPCTSTR name)
     if (dir.Right(1) != "/")
         dir += "/";
     return dir + s;
+}
+
+// The size of a signed length; abs of the most negative value would overflow, so it stands for
+// the largest length.
+int Magnitude(LONG n)
+{
+    constexpr LONG kLargest = std::numeric_limits<LONG>::max();
+    return n == std::numeric_limits<LONG>::min() ? kLargest : std::abs(n);
 }
 
 } // namespace imagectl_dispatch
@@ -132,9 +143,8 @@ LONG_PTR CImageCtrl::GetCRgnPointer(LONG_PTR)
 
 void CImageCtrl::SetSrcRectSize(LONG lRcWidth, LONG lRcHeight)
 {
-    // abs of the most negative value would overflow; it stands for the largest width.
-    m_nSrcWidth = lRcWidth == LONG_MIN ? LONG_MAX : std::abs(lRcWidth);
-    m_nSrcHeight = lRcHeight == LONG_MIN ? LONG_MAX : std::abs(lRcHeight);
+    m_nSrcWidth = imagectl_dispatch::Magnitude(lRcWidth);
+    m_nSrcHeight = imagectl_dispatch::Magnitude(lRcHeight);
 }
 
 LONG CImageCtrl::GetSaveSize()
@@ -143,11 +153,14 @@ LONG CImageCtrl::GetSaveSize()
     if (!HasPicture())
         return static_cast<LONG>(imagectl_dispatch::kSaveSizeSlack);
     const BITMAPINFOHEADER& h = m_pDoc->m_pImage->m_pBMI->bmiHeader;
-    const UINT w = static_cast<UINT>(h.biWidth);
-    const UINT ht = static_cast<UINT>(h.biHeight < 0 ? -h.biHeight : h.biHeight);
-    const UINT b = h.biBitCount;
-    const UINT bytes = RowBytes(b * w) * ht + RowBytes(w) * ht + imagectl_dispatch::kSaveSizeSlack;
-    return static_cast<LONG>(bytes);
+    const unsigned long long w = static_cast<UINT>(h.biWidth);
+    const unsigned long long ht = h.biHeight < 0 ? 0ULL - h.biHeight : h.biHeight;
+    const unsigned long long b = h.biBitCount;
+    const unsigned long long bytes =
+        RowBytes(b * w) * ht + RowBytes(w) * ht + imagectl_dispatch::kSaveSizeSlack;
+    // A picture too large for the answer's type reports the largest size rather than a negative one.
+    constexpr LONG kLargest = std::numeric_limits<LONG>::max();
+    return bytes > static_cast<unsigned long long>(kLargest) ? kLargest : static_cast<LONG>(bytes);
 }
 
 CString CImageCtrl::GetStickFile()
@@ -355,11 +368,12 @@ void CImageCtrl::SetBlendFile(LONG_PTR pMaskDib, LONG_PTR pBlend)
         delete mask;
         return;
     }
-    delete m_pDoc->m_pBlend;
     auto* blend = new CBlend;
     blend->m_pMask = mask;
     if (given)
         blend->CopyFields(*given);
+    // The host may hand back the record GetBlend gave it: it goes only once copied.
+    delete m_pDoc->m_pBlend;
     m_pDoc->m_pBlend = blend;
     m_pDoc->m_bRenderDirty = TRUE;
     SetModifiedFlag(TRUE);

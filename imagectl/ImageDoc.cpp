@@ -36,16 +36,7 @@ CImageDoc::~CImageDoc()
 {
     // A preparation the host started on its worker thread still reads the picture.
     m_engine.WaitPresegment();
-    m_pOwner->m_regionLock.Lock();
-    m_pOwner->m_nOutlineValid = 0;
-    delete m_pSelection;
-    m_pSelection = nullptr;
-    delete m_pForeground;
-    m_pForeground = nullptr;
-    delete m_pBackground;
-    m_pBackground = nullptr;
-    m_outlines.clear();
-    m_pOwner->m_regionLock.Unlock();
+    DropRegions({&m_pSelection, &m_pForeground, &m_pBackground}, true);
     m_pOwner->ClearAllUndo();
 
     delete m_pTraceBase;
@@ -109,6 +100,9 @@ BOOL CImageDoc::Load(const char* pszPath)
         m_nSizeHint = hint > INT_MAX ? INT_MAX : static_cast<int>(hint);
         m_strFileName = pszPath;
         m_strCurrentFileName = pszPath;
+        // The painters' copies show the picture that was there before.
+        m_bRenderDirty = TRUE;
+        m_bDisplayDirty = TRUE;
     } catch (CFileException* e) {
         e->ReportError(MB_OK, 0);
         e->Delete();
@@ -166,26 +160,28 @@ BOOL CImageDoc::HasSelection() const
     return r.Width() > 0 && r.Height() > 0;
 }
 
-void CImageDoc::Deselect()
+void CImageDoc::DropRegions(std::initializer_list<CDibRegion**> regions, bool bOutlines)
 {
+    // The outline thread reads these regions under the lock.
     m_pOwner->m_regionLock.Lock();
     m_pOwner->m_nOutlineValid = 0;
-    delete m_pSelection;
-    m_pSelection = nullptr;
-    delete m_pTraceBase;
-    m_pTraceBase = nullptr;
+    for (CDibRegion** region : regions) {
+        delete *region;
+        *region = nullptr;
+    }
+    if (bOutlines)
+        m_outlines.clear();
     m_pOwner->m_regionLock.Unlock();
+}
+
+void CImageDoc::Deselect()
+{
+    DropRegions({&m_pSelection, &m_pTraceBase}, false);
 }
 
 void CImageDoc::ClearMarkers()
 {
-    m_pOwner->m_regionLock.Lock();
-    m_pOwner->m_nOutlineValid = 0;
-    delete m_pForeground;
-    m_pForeground = nullptr;
-    delete m_pBackground;
-    m_pBackground = nullptr;
-    m_pOwner->m_regionLock.Unlock();
+    DropRegions({&m_pForeground, &m_pBackground}, false);
 }
 
 BOOL CImageDoc::PrepareCutout()

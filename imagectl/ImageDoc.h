@@ -3,6 +3,7 @@
 // keep, and the cut-out engine.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "cutout/CutoutEngine.h"
@@ -110,6 +111,8 @@ public:
     BOOL m_bFrame = FALSE;
 
 private:
+    // Deletes and clears the given regions (and the outlines when asked) under the region lock.
+    void DropRegions(std::initializer_list<CDibRegion**> regions, bool bOutlines);
     void PaintPicture(CDC* pDC, CDib* pPicture, const CRect& dest, const CBlend* pBlend);
     BOOL RebuildRender(int W, int H, double angle, double scale, int srcWidth, int srcHeight);
     static void PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder,

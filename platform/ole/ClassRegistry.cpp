@@ -45,10 +45,16 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
-Sections Load(const fs::path& file)
+// ok becomes false when the file is there but cannot be read whole; a rewrite would then lose
+// every registration it holds.
+Sections Load(const fs::path& file, bool* ok = nullptr)
 {
     Sections out;
+    std::error_code ec;
+    const bool present = fs::exists(file, ec);
     std::ifstream in(file);
+    if (ok)
+        *ok = !present || in.is_open();
     std::string line, current;
     while (std::getline(in, line)) {
         line = Trim(line);
@@ -64,6 +70,8 @@ Sections Load(const fs::path& file)
             continue;
         out[current][Trim(line.substr(0, eq))] = Trim(line.substr(eq + 1));
     }
+    if (ok && in.bad())
+        *ok = false;
     return out;
 }
 
@@ -111,9 +119,9 @@ template <typename Fn> bool Update(Fn fn)
     if (fd < 0)
         return false;
     ::flock(fd, LOCK_EX);
-    Sections sections = Load(file);
     bool ok = true;
-    if (fn(sections))
+    Sections sections = Load(file, &ok);
+    if (ok && fn(sections))
         ok = Store(file, sections);
     ::flock(fd, LOCK_UN);
     ::close(fd);

@@ -668,13 +668,8 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
             if (!item->IsBlank() && !SaveItem(item, root, FALSE))
                 AfxThrowFileException(CFileException::genericException, -1, lpszPathName);
         hr = root->Commit(0);
-        if (FAILED(hr)) {
-            int cause = hr == STG_E_MEDIUMFULL     ? CFileException::diskFull
-                        : hr == STG_E_PATHNOTFOUND ? CFileException::badPath
-                        : hr == STG_E_ACCESSDENIED ? CFileException::accessDenied
-                                                   : CFileException::genericException;
-            AfxThrowFileException(cause, hr, lpszPathName);
-        }
+        if (FAILED(hr))
+            AfxThrowFileException(MvFileCauseOfStorageError(hr), hr, lpszPathName);
     } catch (CException* e) {
         root->Release();
         ReportSaveLoadException(lpszPathName, e, TRUE, 0);

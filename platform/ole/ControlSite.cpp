@@ -236,31 +236,15 @@ BOOL COleControlSite::OnEvent(DISPID dispid, DISPPARAMS* pDispParams)
         return FALSE;
     // The same conversions as a dispatch call: a handler gets its declared types or nothing.
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    DISPPARAMS* dp = pDispParams ? pDispParams : &none;
-    const size_t n = std::strlen(e->lpszParams ? e->lpszParams : "");
-    if (dp->cArgs != n)
+    const DISPPARAMS* dp = pDispParams ? pDispParams : &none;
+    const LPCSTR params = e->lpszParams ? e->lpszParams : "";
+    if (dp->cArgs != std::strlen(params))
         return FALSE;
-    std::vector<VARIANT> args(n);
-    for (auto& v : args)
-        VariantInit(&v);
-    bool ok = true;
-    for (size_t i = 0; i < n && ok; ++i) {
-        const BYTE code = static_cast<BYTE>(e->lpszParams[i]);
-        VARIANT& from = dp->rgvarg[n - 1 - i];
-        if (code & VTS_BYREF_BIT) {
-            ok = from.vt == static_cast<VARTYPE>((code & ~VTS_BYREF_BIT) | VT_BYREF);
-            if (ok)
-                args[i] = from;
-        } else {
-            ok = SUCCEEDED(VariantChangeType(&args[i], &from, 0, code));
-        }
-    }
-    if (ok)
-        e->pfn(m_pContainer, args.data());
-    for (size_t i = 0; i < n; ++i)
-        if (!(args[i].vt & VT_BYREF))
-            VariantClear(&args[i]);
-    return ok ? TRUE : FALSE;
+    mvole::ConvertedArgs args(dp->cArgs);
+    if (FAILED(mvole::ConvertArgs(dp, params, args, nullptr)))
+        return FALSE;
+    e->pfn(m_pContainer, args.args.data());
+    return TRUE;
 }
 
 HRESULT COleControlSite::XEventSink::QueryInterface(REFIID riid, void** ppv)

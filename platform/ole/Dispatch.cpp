@@ -72,26 +72,26 @@ void FillException(EXCEPINFO* info, WORD wCode, SCODE scode, const CString& desc
     info->dwHelpContext = helpContext;
 }
 
-// Arguments converted to their declared types; frees its copies.
-struct Converted {
-    std::vector<VARIANT> args;
-    explicit Converted(size_t n) : args(n)
-    {
-        for (auto& v : args)
-            VariantInit(&v);
-    }
-    ~Converted()
-    {
-        for (auto& v : args)
-            if (!(v.vt & VT_BYREF) && v.vt != VT_VARIANT)
-                VariantClear(&v);
-    }
-};
+} // namespace mvole_dispatch
 
-// Converts rgvarg (last argument first) to the codes of `params` (first argument first).
-HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, Converted& out, UINT* puArgErr)
+mvole::ConvertedArgs::ConvertedArgs(size_t n) : args(n)
+{
+    for (auto& v : args)
+        VariantInit(&v);
+}
+
+mvole::ConvertedArgs::~ConvertedArgs()
+{
+    for (auto& v : args)
+        if (!(v.vt & VT_BYREF) && v.vt != VT_VARIANT)
+            VariantClear(&v);
+}
+
+HRESULT mvole::ConvertArgs(const DISPPARAMS* dp, LPCSTR params, ConvertedArgs& out, UINT* puArgErr)
 {
     const UINT n = dp->cArgs;
+    if (n && !dp->rgvarg)
+        return E_INVALIDARG;
     for (UINT i = 0; i < n; ++i) {
         const UINT src = n - 1 - i;
         VARIANT& from = dp->rgvarg[src];
@@ -112,7 +112,7 @@ HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, Converted& out, UINT* p
             if (from.vt != VT_DISPATCH && from.vt != VT_EMPTY)
                 hr = DISP_E_TYPEMISMATCH;
             else {
-                to.vt = VT_DISPATCH | VT_BYREF; // borrowed: not released by Converted
+                to.vt = VT_DISPATCH | VT_BYREF; // borrowed: not released by ConvertedArgs
                 to.pdispVal = from.vt == VT_DISPATCH ? from.pdispVal : nullptr;
             }
         } else {
@@ -126,8 +126,6 @@ HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, Converted& out, UINT* p
     }
     return S_OK;
 }
-
-} // namespace mvole_dispatch
 
 const AFX_DISPMAP COleObjectRoot::dispatchMap = {nullptr, &mvole_dispatch::g_rootEntries[0]};
 
@@ -191,8 +189,8 @@ HRESULT COleObjectRoot::InvokeFromMap(DISPID dispid, WORD wFlags, DISPPARAMS* pD
     if (dp->cArgs != std::strlen(params))
         return DISP_E_BADPARAMCOUNT;
 
-    Converted args(dp->cArgs);
-    HRESULT hr = ConvertArgs(dp, params, args, puArgErr);
+    mvole::ConvertedArgs args(dp->cArgs);
+    HRESULT hr = mvole::ConvertArgs(dp, params, args, puArgErr);
     if (FAILED(hr))
         return hr;
     VARIANT scratch;
@@ -276,47 +274,51 @@ VarArgs::VarArgs(const BYTE* pbParamInfo, va_list argList)
     m_args.resize(n);
     for (auto& v : m_args)
         VariantInit(&v);
+    va_list args;
+    va_copy(args, argList);
     try {
         // Read in call order, store last first.
         for (size_t i = 0; i < n; ++i)
-            Read(pbParamInfo[i], argList, m_args[n - 1 - i]);
+            Read(pbParamInfo[i], &args, m_args[n - 1 - i]);
     } catch (...) {
+        va_end(args);
         FreeOwned();
         throw;
     }
+    va_end(args);
     m_params.rgvarg = m_args.empty() ? nullptr : m_args.data();
     m_params.cArgs = static_cast<UINT>(m_args.size());
 }
 
-void VarArgs::Read(BYTE code, va_list argList, VARIANT& v)
+void VarArgs::Read(BYTE code, va_list* pArgs, VARIANT& v)
 {
     switch (code) {
     case VT_I2:
         v.vt = VT_I2;
-        v.iVal = static_cast<SHORT>(va_arg(argList, int));
+        v.iVal = static_cast<SHORT>(va_arg(*pArgs, int));
         break;
     case VT_I4:
         v.vt = VT_I4;
-        v.lVal = static_cast<LONG>(va_arg(argList, int));
+        v.lVal = static_cast<LONG>(va_arg(*pArgs, int));
         break;
     case VT_BOOL:
         v.vt = VT_BOOL;
-        v.boolVal = va_arg(argList, int) ? VARIANT_TRUE : VARIANT_FALSE;
+        v.boolVal = va_arg(*pArgs, int) ? VARIANT_TRUE : VARIANT_FALSE;
         break;
     case VT_R4:
         v.vt = VT_R4;
-        v.fltVal = static_cast<float>(va_arg(argList, double));
+        v.fltVal = static_cast<float>(va_arg(*pArgs, double));
         break;
     case VT_R8:
         v.vt = VT_R8;
-        v.dblVal = va_arg(argList, double);
+        v.dblVal = va_arg(*pArgs, double);
         break;
     case VT_I8:
         v.vt = VT_I8;
-        v.llVal = va_arg(argList, LONG_PTR);
+        v.llVal = va_arg(*pArgs, LONG_PTR);
         break;
     case VT_BSTR: {
-        const char* s = va_arg(argList, const char*);
+        const char* s = va_arg(*pArgs, const char*);
         v.bstrVal = SysAllocString(s ? s : "");
         if (!v.bstrVal)
             throw std::bad_alloc();
@@ -326,22 +328,22 @@ void VarArgs::Read(BYTE code, va_list argList, VARIANT& v)
     }
     case VT_DISPATCH:
         v.vt = VT_DISPATCH;
-        v.pdispVal = va_arg(argList, IDispatch*);
+        v.pdispVal = va_arg(*pArgs, IDispatch*);
         break;
     case VT_VARIANT: {
         // Shallow: the caller keeps ownership of what the variant holds.
-        const VARIANT* src = va_arg(argList, const VARIANT*);
+        const VARIANT* src = va_arg(*pArgs, const VARIANT*);
         if (src)
             v = *src;
         break;
     }
     case VT_I2 | VTS_BYREF_BIT:
         v.vt = VT_I2 | VT_BYREF;
-        v.piVal = va_arg(argList, SHORT*);
+        v.piVal = va_arg(*pArgs, SHORT*);
         break;
     case VT_I4 | VTS_BYREF_BIT:
         v.vt = VT_I4 | VT_BYREF;
-        v.plVal = va_arg(argList, LONG*);
+        v.plVal = va_arg(*pArgs, LONG*);
         break;
     default:
         AfxThrowOleException(DISP_E_BADVARTYPE);

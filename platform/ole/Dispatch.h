@@ -105,6 +105,18 @@ namespace mvole {
 // Calls one member with arguments already converted to their declared types (first argument
 // first) and stores its result, converted to the entry's type, in *result (may be null).
 using DispThunk = void (*)(COleObjectRoot* pThis, VARIANT* args, VARTYPE vtResult, VARIANT* result);
+
+// Arguments converted to the codes of a VTS_ list, first argument first; frees its copies.
+struct ConvertedArgs {
+    std::vector<VARIANT> args;
+    explicit ConvertedArgs(size_t n);
+    ~ConvertedArgs();
+    ConvertedArgs(const ConvertedArgs&) = delete;
+    ConvertedArgs& operator=(const ConvertedArgs&) = delete;
+};
+// Converts dp's arguments (last first; as many as params has codes) for a member or a handler
+// declared with params; on failure *puArgErr (may be null) gets the index of the argument.
+HRESULT ConvertArgs(const DISPPARAMS* dp, LPCSTR params, ConvertedArgs& out, UINT* puArgErr);
 } // namespace mvole
 
 struct AFX_DISPMAP_ENTRY {
@@ -408,7 +420,8 @@ public:
     void MakePropertyPut();
 
 private:
-    void Read(BYTE code, va_list argList, VARIANT& v);
+    // Takes the next argument from *pArgs; by pointer, so every read moves the one list on.
+    void Read(BYTE code, va_list* pArgs, VARIANT& v);
     void FreeOwned();
 
     std::vector<VARIANT> m_args;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -141,10 +142,13 @@ public:
         if (!pv && cb)
             return STG_E_INVALIDPOINTER;
         auto& d = m_node->data;
+        // A seek far past the end must not make the vector throw past this interface.
+        if (m_pos > d.max_size() - cb)
+            return STG_E_MEDIUMFULL;
         try {
             if (m_pos + cb > d.size())
                 d.resize(m_pos + cb);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
             return STG_E_MEDIUMFULL;
         }
         if (cb)
@@ -169,7 +173,7 @@ public:
         default:
             return STG_E_INVALIDFUNCTION;
         }
-        if (base + move < 0)
+        if ((move < 0 && base + move < 0) || (move > 0 && base > LLONG_MAX - move))
             return STG_E_INVALIDFUNCTION;
         m_pos = static_cast<ULONGLONG>(base + move);
         if (newPos)
@@ -180,6 +184,8 @@ public:
     {
         if (!m_writable)
             return STG_E_ACCESSDENIED;
+        if (size > m_node->data.max_size())
+            return STG_E_MEDIUMFULL;
         try {
             m_node->data.resize(size);
         } catch (const std::exception&) {
@@ -232,7 +238,7 @@ public:
     HRESULT CreateStream(LPCTSTR name, DWORD mode, IStream** pp) override
     {
         std::shared_ptr<Node> n;
-        HRESULT hr = CreateElement(name, mode, false, &n);
+        HRESULT hr = CreateElement(name, mode, false, &n, pp);
         if (FAILED(hr))
             return hr;
         *pp = new Stream(n, true);
@@ -250,7 +256,7 @@ public:
     HRESULT CreateStorage(LPCTSTR name, DWORD mode, IStorage** pp) override
     {
         std::shared_ptr<Node> n;
-        HRESULT hr = CreateElement(name, mode, true, &n);
+        HRESULT hr = CreateElement(name, mode, true, &n, pp);
         if (FAILED(hr))
             return hr;
         *pp = new Storage(n, m_root, false, true);
@@ -314,8 +320,12 @@ public:
     }
 
 private:
-    HRESULT CreateElement(LPCTSTR name, DWORD mode, bool storage, std::shared_ptr<Node>* out)
+    template <typename P>
+    HRESULT CreateElement(LPCTSTR name, DWORD mode, bool storage, std::shared_ptr<Node>* out, P** pp)
     {
+        if (!pp)
+            return STG_E_INVALIDPOINTER;
+        *pp = nullptr;
         if (!m_writable)
             return STG_E_ACCESSDENIED;
         if (!ValidName(name))

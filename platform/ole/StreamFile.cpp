@@ -2,9 +2,7 @@
 
 IMPLEMENT_DYNAMIC(COleStreamFile, CFile)
 
-namespace mvole_streamfile {
-
-int CauseOf(HRESULT hr)
+int MvFileCauseOfStorageError(HRESULT hr)
 {
     switch (hr) {
     case STG_E_MEDIUMFULL:
@@ -24,8 +22,6 @@ int CauseOf(HRESULT hr)
         return CFileException::genericException;
     }
 }
-
-} // namespace mvole_streamfile
 
 COleStreamFile::COleStreamFile(LPSTREAM lpStream)
 {
@@ -57,18 +53,7 @@ BOOL COleStreamFile::OpenStream(LPSTORAGE lpStorage, LPCTSTR lpszStreamName, DWO
 {
     LPSTREAM s = nullptr;
     HRESULT hr = lpStorage ? lpStorage->OpenStream(lpszStreamName, nOpenFlags, &s) : STG_E_INVALIDPOINTER;
-    if (FAILED(hr)) {
-        if (pError) {
-            pError->m_cause = mvole_streamfile::CauseOf(hr);
-            pError->m_lOsError = hr;
-            pError->m_strFileName = lpszStreamName;
-        }
-        return FALSE;
-    }
-    Abort();
-    m_lpStream = s;
-    m_strFileName = lpszStreamName;
-    return TRUE;
+    return TakeStream(hr, s, lpszStreamName, pError);
 }
 
 BOOL COleStreamFile::CreateStream(LPSTORAGE lpStorage, LPCTSTR lpszStreamName, DWORD nOpenFlags,
@@ -76,23 +61,28 @@ BOOL COleStreamFile::CreateStream(LPSTORAGE lpStorage, LPCTSTR lpszStreamName, D
 {
     LPSTREAM s = nullptr;
     HRESULT hr = lpStorage ? lpStorage->CreateStream(lpszStreamName, nOpenFlags, &s) : STG_E_INVALIDPOINTER;
+    return TakeStream(hr, s, lpszStreamName, pError);
+}
+
+BOOL COleStreamFile::TakeStream(HRESULT hr, LPSTREAM lpStream, LPCTSTR lpszStreamName, CFileException* pError)
+{
     if (FAILED(hr)) {
         if (pError) {
-            pError->m_cause = mvole_streamfile::CauseOf(hr);
+            pError->m_cause = MvFileCauseOfStorageError(hr);
             pError->m_lOsError = hr;
             pError->m_strFileName = lpszStreamName;
         }
         return FALSE;
     }
     Abort();
-    m_lpStream = s;
+    m_lpStream = lpStream;
     m_strFileName = lpszStreamName;
     return TRUE;
 }
 
 void COleStreamFile::ThrowFailure(HRESULT hr) const
 {
-    throw new CFileException(mvole_streamfile::CauseOf(hr), hr, m_strFileName);
+    throw new CFileException(MvFileCauseOfStorageError(hr), hr, m_strFileName);
 }
 
 UINT COleStreamFile::Read(void* buf, UINT count)

@@ -38,6 +38,11 @@ public:
 
 private:
     [[noreturn]] void ThrowFailure(HRESULT hr) const;
+    // Keeps a stream just opened or created (its reference passes to this file), or reports hr.
+    BOOL TakeStream(HRESULT hr, LPSTREAM lpStream, LPCTSTR lpszStreamName, CFileException* pError);
 
     LPSTREAM m_lpStream = nullptr;
 };
+
+// The CFileException cause that a storage or stream failure stands for.
+int MvFileCauseOfStorageError(HRESULT hr);

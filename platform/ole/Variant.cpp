@@ -28,6 +28,8 @@ struct Number {
 bool ReadNumber(const VARIANT& v, Number* n)
 {
     const bool byRef = (v.vt & VT_BYREF) != 0;
+    if (byRef && !v.byref)
+        return false;
     switch (v.vt & VT_TYPEMASK) {
     case VT_I2:
         *n = {true, byRef ? *v.piVal : v.iVal, 0};
@@ -187,6 +189,8 @@ HRESULT VariantChangeType(VARIANT* pDest, const VARIANT* pSrc, USHORT, VARTYPE v
     if (pSrc->vt == vt)
         return VariantCopy(pDest, pSrc);
     if ((pSrc->vt & VT_TYPEMASK) == VT_BSTR && vt == VT_BSTR) {
+        if ((pSrc->vt & VT_BYREF) && !pSrc->pbstrVal)
+            return DISP_E_TYPEMISMATCH;
         BSTR b = (pSrc->vt & VT_BYREF) ? *pSrc->pbstrVal : pSrc->bstrVal;
         BSTR copy = b ? SysAllocStringLen(b, SysStringLen(b)) : nullptr;
         if (b && !copy)

@@ -1,9 +1,12 @@
 // Path, name, extension-list and number rules of CAid, with their odd cases.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/Aid.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -152,6 +155,39 @@ TEST(Aid, FolderKeysAndTypeNames)
     ASSERT_FALSE(module.IsEmpty());
     EXPECT_EQ(module[module.GetLength() - 1], '/');
     EXPECT_TRUE(std::filesystem::is_directory(module.GetString()));
+}
+
+constexpr const char* kModuleFolderProbe = "MV_AID_PRINT_MODULE_FOLDER";
+constexpr const char* kModuleFolderMark = "module folder: [";
+
+// Run by the test below in a copy of this program; prints the folder it finds for itself.
+TEST(Aid, ModuleFolderProbe)
+{
+    if (std::getenv(kModuleFolderProbe) == nullptr)
+        GTEST_SKIP() << "runs only inside ModuleFolderOfAProgramDeepInTheTree";
+    std::printf("%s%s]\n", kModuleFolderMark, CAid::GetModuleFolder().GetString());
+}
+
+TEST(Aid, ModuleFolderOfAProgramDeepInTheTree)
+{
+    // Folder names long enough that the program's path passes 300 characters.
+    std::filesystem::path deep = mvtest::MakeTempDir("deep");
+    for (int i = 0; i < 4; ++i)
+        deep /= std::string(80, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path copy = deep / "probe";
+    std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe"), copy);
+    ASSERT_GT(copy.string().size(), 300u);
+
+    int status = -1;
+    const std::string out = apptest::RunCommand(std::string(kModuleFolderProbe) + "=1 '" + copy.string() +
+                                                    "' --gtest_filter=Aid.ModuleFolderProbe 2>&1",
+                                                &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::size_t at = out.find(kModuleFolderMark);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::size_t from = at + std::string(kModuleFolderMark).size();
+    EXPECT_EQ(out.substr(from, out.find(']', from) - from), deep.string() + "/");
 }
 
 } // namespace

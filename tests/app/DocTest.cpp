@@ -295,4 +295,30 @@ TEST_F(DocFixture, CopiesOfPageObjects)
             delete l->RemoveHead();
 }
 
+TEST_F(DocFixture, ACopyThatCannotBeWrittenThrowsAndKeepsPictureCompression)
+{
+    CPalPaper* paper = m_doc->GetCurrentPaper();
+    auto* good = new CPalRect(0, 0, paper);
+    // A texture fill without its picture cannot be written.
+    auto* bad = new CPalRect(10, 10, paper);
+    bad->m_effect.m_nFlags |= CEffect::kFlagFill;
+    bad->m_effect.m_nFillType = CEffect::kFillTexture;
+    paper->AddObject(good, FALSE);
+    paper->AddObject(bad, FALSE);
+    CObList list;
+    list.AddTail(good);
+    list.AddTail(bad);
+
+    m_doc->m_bCompressPictures = TRUE;
+    bool thrown = false;
+    try {
+        delete m_doc->CopyObjectList(&list);
+    } catch (CException* e) {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(m_doc->m_bCompressPictures);
+}
+
 } // namespace

@@ -166,6 +166,11 @@ TEST(DibRegion, GeometryFollowsThePicture)
     ASSERT_TRUE(big.InitRegion(5, 3, 255));
     ASSERT_TRUE(big.Paste(&rgn, RECT{1, 1, 4, 3}));
     EXPECT_EQ(Picture(big), ".....\n.#...\n...#.\n");
+    // Pasted across the edges: only what lands inside is written.
+    ASSERT_TRUE(big.InitRegion(5, 3, 255));
+    ASSERT_TRUE(big.Paste(&rgn, RECT{-2, -1, 1, 1}));
+    ASSERT_TRUE(big.Paste(&rgn, RECT{3, 2, 6, 4}));
+    EXPECT_EQ(Picture(big), "#....\n.....\n...#.\n");
 }
 
 TEST(DibRegion, PicturesAndThresholds)

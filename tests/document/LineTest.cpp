@@ -160,6 +160,48 @@ TEST(PalLine, StartArrowStaysAtTheFirstPointWhenTheLineIsFlippedOver)
     EXPECT_EQ(CountNonWhite(px, 240, 19, 88, 40, 95), 0);
 }
 
+TEST(PalLine, EndHeadsShowBesideTheTipForThinAndBandLines)
+{
+    // A line from its first point (40, 50) to (160, 50): the end head sits at (160, 50) and its
+    // wings reach back about 30 units at 20 degrees, well above the line itself.
+    struct Case {
+        int kind;
+        int width;
+    };
+    const Case cases[] = {
+        {0, 2}, {CPalLine::kEndOpen, 2}, {CPalLine::kEndFilled, 2},
+        {0, 6}, {CPalLine::kEndOpen, 6}, {CPalLine::kEndFilled, 6},
+    };
+    for (const Case& c : cases) {
+        doctest::TestDoc doc;
+        doctest::TestView view(200, 100);
+        CPalLine line(40, 50, &doc.Paper());
+        line.SetRect(40, 50, 160, 50);
+        line.m_rectSeg = line.m_rectSegSaved = CRect(40, 50, 160, 50);
+        line.m_effect.m_logPen.lopnWidth.x = c.width;
+        line.m_effect.m_nLineFlag = 1;
+        line.m_effect.m_nLineEnd = c.kind;
+        line.Draw(&view.Canvas().DC());
+        const std::vector<COLORREF> px = view.Canvas().Pixels();
+        const int besideTip = CountNonWhite(px, 200, 135, 38, 156, 45);
+        const int besideStart = CountNonWhite(px, 200, 40, 38, 70, 45);
+        if (c.kind == 0)
+            EXPECT_EQ(besideTip, 0) << c.width;
+        else
+            EXPECT_GT(besideTip, 0) << c.kind << " width " << c.width;
+        EXPECT_EQ(besideStart, 0) << c.kind << " width " << c.width;
+        if (c.width > 3) {
+            // Band lines count their heads in their bounds.
+            CRect bounds;
+            line.GetBoundRect(bounds, TRUE);
+            if (c.kind == 0)
+                EXPECT_GE(bounds.top, 46);
+            else
+                EXPECT_LT(bounds.top, 45) << c.kind;
+        }
+    }
+}
+
 } // namespace linetest
 
 namespace linetest {

@@ -161,6 +161,33 @@ TEST(PalGroup, LayoutPlacesChildrenByCorners)
     EXPECT_EQ(b, CRect(-2, -2, 402, 102));
 }
 
+TEST(PalGroup, ChildPlacesFollowAMirroredFrame)
+{
+    // A child at 10%..50% across and 20%..60% down a 100 x 200 group, for each way the frame runs.
+    struct Case {
+        CRect frame;
+        CRect leafFrame; // keeps the frame's direction
+        CRect leafRect;  // always normalised
+    };
+    const Case cases[] = {
+        {CRect(0, 0, 100, 200), CRect(10, 40, 50, 120), CRect(10, 40, 50, 120)},
+        {CRect(100, 0, 0, 200), CRect(90, 40, 50, 120), CRect(50, 40, 90, 120)},
+        {CRect(0, 200, 100, 0), CRect(10, 160, 50, 80), CRect(10, 80, 50, 160)},
+        {CRect(100, 200, 0, 0), CRect(90, 160, 50, 80), CRect(50, 80, 90, 160)},
+    };
+    CPalObj parent;
+    CPalObj child;
+    child.m_dRelLeft = 0.1;
+    child.m_dRelRight = 0.5;
+    child.m_dRelTop = 0.2;
+    child.m_dRelBottom = 0.6;
+    for (const Case& c : cases) {
+        parent.m_rectFrame = c.frame;
+        EXPECT_EQ(CPalObj::GetLeafFrame(&child, &parent), c.leafFrame) << c.frame.left << "," << c.frame.top;
+        EXPECT_EQ(CPalObj::GetLeafRect(&child, &parent), c.leafRect) << c.frame.left << "," << c.frame.top;
+    }
+}
+
 TEST(PalGroup, RotatedGroupIsHitUnderTheRotatedChild)
 {
     GroupFixture f;

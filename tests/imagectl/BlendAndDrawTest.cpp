@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dibcore/Blend.h"
+#include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
@@ -84,6 +85,27 @@ TEST_F(ImageBlend, TheControlKeepsItsOwnGreyCopyOfTheMaskAndTheRecordsFields)
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(held), m_ctl->GetBlend());
     ASSERT_EQ(1u, m_messages.size());
     EXPECT_EQ("This is an invalid format file, fail to open it.", m_messages[0]);
+}
+
+TEST_F(ImageBlend, TheRecordAndMaskTheControlGaveOutCanBeHandedBack)
+{
+    Load();
+    CBlend given;
+    given.m_nMode = 2;
+    given.m_rect = CRect(1, 2, 11, 12);
+    given.m_nAlpha = 77;
+    m_ctl->SetBlendFile(0, reinterpret_cast<LONG_PTR>(&given));
+    auto* held = reinterpret_cast<CBlend*>(m_ctl->GetBlend());
+    ASSERT_NE(nullptr, held);
+    m_ctl->SetBlendFile(reinterpret_cast<LONG_PTR>(held->m_pMask), reinterpret_cast<LONG_PTR>(held));
+    auto* again = reinterpret_cast<CBlend*>(m_ctl->GetBlend());
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(2, again->m_nMode);
+    EXPECT_EQ(CRect(1, 2, 11, 12), again->m_rect);
+    EXPECT_EQ(77, again->m_nAlpha);
+    ASSERT_NE(nullptr, again->m_pMask);
+    EXPECT_EQ(200, again->m_pMask->GetImgWidth());
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(ImageBlend, ATurnedRenderScalesTheBlendEvenWithoutAReferenceSize)

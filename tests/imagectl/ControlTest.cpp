@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "cutout/CutoutEngine.h"
+#include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
 #include "imagectl/EffectPresets.h"
 #include "imagectl/ImageApp.h"
@@ -67,6 +69,34 @@ TEST_F(ImageControl, SaveSizeIsThePictureAndAOneBitMaskPlusTheOverhead)
         ASSERT_TRUE(m_ctl->InitImageOcx(Picture("s.bmp", c.w, c.h).c_str(), FALSE, FALSE));
         const UINT expected = Stride(24 * c.w) * c.h + Stride(c.w) * c.h + 2048;
         EXPECT_EQ(static_cast<LONG>(expected), m_ctl->GetSaveSize());
+    }
+}
+
+TEST_F(ImageControl, ASaveSizePastTheLargestAnswerIsTheLargestAnswer)
+{
+    ASSERT_TRUE(m_ctl->InitImageOcx(Picture("big.bmp", 1, 1).c_str(), FALSE, FALSE));
+    // Only the header is read: a top-down 40000 x 30000 picture of 24 bits needs about 3.75 GB.
+    BITMAPINFOHEADER& h = m_ctl->m_pDoc->m_pImage->m_pBMI->bmiHeader;
+    const BITMAPINFOHEADER saved = h;
+    h.biWidth = 40000;
+    h.biHeight = -30000;
+    EXPECT_EQ(std::numeric_limits<LONG>::max(), m_ctl->GetSaveSize());
+    h.biHeight = -300;
+    EXPECT_EQ(static_cast<LONG>(Stride(24 * 40000) * 300 + Stride(40000) * 300 + 2048), m_ctl->GetSaveSize());
+    h = saved;
+}
+
+TEST_F(ImageControl, TheSourceSizeIsTheMagnitudeOfWhatIsGivenAndTheMostNegativeIsTheLargest)
+{
+    struct Case {
+        LONG given;
+        int expected;
+    };
+    const LONG lowest = std::numeric_limits<LONG>::min(), highest = std::numeric_limits<LONG>::max();
+    for (Case c : {Case{60, 60}, Case{-30, 30}, Case{0, 0}, Case{lowest, highest}, Case{highest, highest}}) {
+        m_ctl->SetSrcRectSize(c.given, -c.expected);
+        EXPECT_EQ(c.expected, m_ctl->m_nSrcWidth) << c.given;
+        EXPECT_EQ(c.expected, m_ctl->m_nSrcHeight) << c.given;
     }
 }
 

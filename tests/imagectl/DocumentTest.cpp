@@ -236,6 +236,23 @@ TEST_F(ImageDocument, ThePlainPaintReusesItsDisplayCopyWithinAFactorOfTwo)
     EXPECT_EQ(40, m_doc->m_pDisplayCopy->GetImgWidth());
 }
 
+TEST_F(ImageDocument, ANewPictureLoadedIntoTheDocumentIsWhatBothPaintersShowNext)
+{
+    ASSERT_TRUE(imagetest::WriteSolid(Path("red.bmp"), 400, 200, RGB(250, 0, 0)));
+    ASSERT_TRUE(imagetest::WriteSolid(Path("blue.bmp"), 400, 200, RGB(0, 0, 250)));
+    ASSERT_TRUE(m_doc->Load(Path("red.bmp").c_str()));
+    Canvas canvas(300, 200);
+    m_doc->Paint(canvas.DC(), CRect(0, 0, 100, 50));
+    m_doc->PaintTransformed(canvas.DC(), CRect(100, 0, 300, 100), 0.0, 400, 200);
+    ASSERT_EQ(RGB(250, 0, 0), canvas.At(50, 25));
+    ASSERT_EQ(RGB(250, 0, 0), canvas.At(200, 50));
+    ASSERT_TRUE(m_doc->Load(Path("blue.bmp").c_str()));
+    m_doc->Paint(canvas.DC(), CRect(0, 0, 100, 50));
+    m_doc->PaintTransformed(canvas.DC(), CRect(100, 0, 300, 100), 0.0, 400, 200);
+    EXPECT_EQ(RGB(0, 0, 250), canvas.At(50, 25));
+    EXPECT_EQ(RGB(0, 0, 250), canvas.At(200, 50));
+}
+
 TEST_F(ImageDocument, TheFeatheredViewFadesOutsideTheSelectionAlsoThroughTheDisplayCopy)
 {
     ASSERT_TRUE(imagetest::WriteSolid(Path("f.bmp"), 400, 200, RGB(220, 0, 0)));

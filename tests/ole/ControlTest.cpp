@@ -269,27 +269,6 @@ TEST_F(Host, AnEventFiredInsideAMethodReachesTheItemsSinkBeforeTheCallReturns)
     sink->Release();
 }
 
-std::string OlefileList(const std::string& path)
-{
-    std::string script = mvtest::MakeTempDir("py") + "/list.py";
-    mvtest::WriteFile(script, "import sys, olefile\n"
-                              "f = olefile.OleFileIO(sys.argv[1])\n"
-                              "for e in sorted(f.listdir(streams=True, storages=True)):\n"
-                              "    p = '/'.join(e)\n"
-                              "    if f.get_type(e) == olefile.STGTY_STORAGE:\n"
-                              "        print('storage', p, f.getclsid(e))\n"
-                              "    else:\n"
-                              "        print('stream', p, f.openstream(e).read().hex())\n");
-    std::string cmd = "/usr/bin/python3 " + script + " '" + path + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        out.append(buf, n);
-    return out;
-}
-
 std::string LE32(DWORD v)
 {
     char b[9];
@@ -314,7 +293,7 @@ TEST_F(Host, ADocumentWithTwoItemsIsSavedAsContentsAndOneStorageEach)
         return LE32(ocx::kStateVersion) + LE32(MulDiv(40, 2540, 96)) + LE32(MulDiv(20, 2540, 96)) + LE32(0) +
                LE32(color);
     };
-    std::string listing = OlefileList(path);
+    std::string listing = oletest::ListWithOlefile(path);
     EXPECT_NE(std::string::npos, listing.find("storage Embedding 1 " + clsid +
                                               "\n"
                                               "stream Embedding 1/Contents " +
@@ -341,7 +320,7 @@ TEST_F(Host, ADocumentWithTwoItemsIsSavedAsContentsAndOneStorageEach)
     // An item removed before the next save leaves no storage behind.
     second->Delete();
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
-    listing = OlefileList(path);
+    listing = oletest::ListWithOlefile(path);
     EXPECT_EQ(0u, listing.find("stream Contents " + LE32(1)));
     EXPECT_EQ(std::string::npos, listing.find("Embedding 2"));
 }
@@ -419,7 +398,7 @@ TEST_F(Host, AClassThatIsNotRegisteredLeavesAnEmptyItem)
     EXPECT_FALSE(item->DoVerb(OLEIVERB_PRIMARY, m_view));
     std::string path = mvtest::MakeTempDir("blank") + "/b.orv";
     ASSERT_TRUE(m_doc.OnSaveDocument(path.c_str()));
-    EXPECT_EQ("stream Contents " + LE32(0) + "\n", OlefileList(path));
+    EXPECT_EQ("stream Contents " + LE32(0) + "\n", oletest::ListWithOlefile(path));
 }
 
 } // namespace controltest
@@ -699,6 +678,70 @@ TEST_F(Host, EventsOfControlsOnADialogReachTheHandlersOfItsEventSinkMap)
     plain.InvokeHelper(ocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, oneLong, RGB(2, 2, 2));
     EXPECT_EQ(3u, dlg.heard.size());
     plain.DestroyControl();
+    dlg.DestroyWindow();
+}
+
+// Handlers whose arguments are a variant and a pointer, for events the test sends by hand.
+class CArgumentDialog : public CWnd {
+public:
+    static constexpr UINT kId = 1003;
+    static constexpr DISPID kVariantEvent = 901, kPointerEvent = 902;
+    std::vector<LONG> seen;
+
+protected:
+    void OnVariant(const VARIANT* v) { seen.push_back(v && v->vt == VT_I4 ? v->lVal : -1); }
+    void OnPointer(LONG* p) { seen.push_back(*p); }
+
+    DECLARE_EVENTSINK_MAP()
+};
+
+// clang-format off
+BEGIN_EVENTSINK_MAP(CArgumentDialog, CWnd)
+    ON_EVENT(CArgumentDialog, CArgumentDialog::kId, CArgumentDialog::kVariantEvent, OnVariant, VTS_VARIANT)
+    ON_EVENT(CArgumentDialog, CArgumentDialog::kId, CArgumentDialog::kPointerEvent, OnPointer, VTS_PI4)
+END_EVENTSINK_MAP()
+// clang-format on
+
+TEST_F(Host, EventArgumentsReachHandlersConvertedAsForACallOrNotAtAll)
+{
+    CArgumentDialog dlg;
+    ASSERT_TRUE(
+        dlg.CreateEx(0, nullptr, "args", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
+    COleControlSite site(&dlg);
+    ASSERT_EQ(S_OK, site.CreateControl(ocx::CLSID_TestOcx, nullptr, WS_CHILD | WS_VISIBLE,
+                                       CRect(0, 0, 40, 20), CArgumentDialog::kId));
+    VARIANT arg;
+    VariantInit(&arg);
+    DISPPARAMS one{&arg, nullptr, 1, 0};
+    DISPPARAMS missing{nullptr, nullptr, 1, 0};
+    LONG value = 42;
+    struct Case {
+        DISPID dispid;
+        VARTYPE vt;
+        bool nullPointer;
+        DISPPARAMS* params;
+        BOOL handled;
+    };
+    const Case cases[] = {
+        {CArgumentDialog::kVariantEvent, VT_I4, false, &one, TRUE}, // a variant as it came
+        {CArgumentDialog::kPointerEvent, VT_I4 | VT_BYREF, false, &one, TRUE},
+        {CArgumentDialog::kPointerEvent, VT_I4 | VT_BYREF, true, &one, FALSE}, // nothing to point at
+        {CArgumentDialog::kPointerEvent, VT_I4, false, &one, FALSE},           // not by reference
+        {CArgumentDialog::kVariantEvent, VT_I4, false, &missing, FALSE},       // counted but absent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dispid << " vt " << c.vt);
+        arg.vt = c.vt;
+        if (c.vt & VT_BYREF)
+            arg.plVal = c.nullPointer ? nullptr : &value;
+        else
+            arg.lVal = 7;
+        const size_t before = dlg.seen.size();
+        EXPECT_EQ(c.handled, site.OnEvent(c.dispid, c.params));
+        EXPECT_EQ(before + (c.handled ? 1 : 0), dlg.seen.size());
+    }
+    EXPECT_EQ((std::vector<LONG>{7, 42}), dlg.seen);
+    site.DestroyControl();
     dlg.DestroyWindow();
 }
 

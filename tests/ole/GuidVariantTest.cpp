@@ -207,6 +207,17 @@ TEST(Variant, TextDoesNotTurnIntoNumbersAndByRefIsReadThrough)
     ref.plVal = &value;
     ASSERT_EQ(S_OK, VariantChangeType(&dst, &ref, 0, VT_R8));
     EXPECT_EQ(99.0, dst.dblVal);
+
+    // A reference to nothing is refused, not followed.
+    for (VARTYPE vt : {VT_I2, VT_I4, VT_I8, VT_R4, VT_R8, VT_BOOL, VT_BSTR}) {
+        VARIANT nowhere;
+        VariantInit(&nowhere);
+        nowhere.vt = static_cast<VARTYPE>(vt | VT_BYREF);
+        VariantInit(&dst);
+        const VARTYPE to = vt == VT_BSTR ? VT_BSTR : vt == VT_I4 ? VT_R8 : VT_I4;
+        EXPECT_EQ(DISP_E_TYPEMISMATCH, VariantChangeType(&dst, &nowhere, 0, to)) << vt;
+        EXPECT_EQ(VT_EMPTY, dst.vt) << vt;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The class registry and module loading: the test control module registers itself into this
 // process's registry and is created by ProgID and by class id through it.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -293,6 +294,36 @@ TEST(RegistrationTool, RegistersAndUnregistersModulesGivenOnTheCommandLine)
 
     ASSERT_EQ(0, run(std::string("-u '") + ModulePath() + "'"));
     EXPECT_EQ(std::string::npos, mvtest::ReadFile(registry).find("ProgID " + std::string(testctl::kProgID)));
+}
+
+} // namespace
+
+namespace {
+
+// A registry file the registering user cannot read is left whole: rewriting it with only the new
+// entry would lose every other registration.
+TEST(RegistrationTool, AnUnreadableRegistryIsNotRewritten)
+{
+    // Outside the test's private folders, which the unprivileged user cannot enter.
+    std::string config = "/tmp/mirovel-lockedconfig-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(config.data()));
+    fs::create_directories(config + "/KORVEN");
+    fs::permissions(config, fs::perms::all);
+    fs::permissions(config + "/KORVEN", fs::perms::all);
+    std::string registry = config + "/KORVEN/classes.conf";
+    const std::string earlier = "[CLSID {00000000-0000-0000-0000-000000000001}]\nInprocServer32=/x/y.so\n";
+    ASSERT_TRUE(mvtest::WriteFile(registry, earlier));
+    fs::permissions(registry, fs::perms::none);
+    // Root reads any file, so the tool runs as an unprivileged user then.
+    std::string as = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    std::string cmd = "XDG_CONFIG_HOME='" + config + "' XDG_DATA_HOME='" + config + "' TMPDIR='" + config +
+                      "' HOME='" + config + "' " + as + "'" MIROVEL_REGSVR "' '" + ModulePath() + "' >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(0, WEXITSTATUS(status));
+    fs::permissions(registry, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(earlier, mvtest::ReadFile(registry));
+    fs::remove_all(config);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ole/Ole.h"
+#include "tests/common/TestSupport.h"
 #include "tests/olemodule/TestCtlIds.h"
 
 namespace oletest {
@@ -94,5 +97,28 @@ public:
 private:
     IID m_iid;
 };
+
+// Lists a compound file with python3-olefile (the system Python, which has it), a reader
+// independent of ours: one line per element, "storage <path> <clsid>" or "stream <path> <hex bytes>".
+inline std::string ListWithOlefile(const std::string& path)
+{
+    const std::string script = mvtest::MakeTempDir("py") + "/list.py";
+    mvtest::WriteFile(script, "import sys, olefile\n"
+                              "f = olefile.OleFileIO(sys.argv[1])\n"
+                              "for e in sorted(f.listdir(streams=True, storages=True)):\n"
+                              "    p = '/'.join(e)\n"
+                              "    if f.get_type(e) == olefile.STGTY_STORAGE:\n"
+                              "        print('storage', p, f.getclsid(e))\n"
+                              "    else:\n"
+                              "        print('stream', p, f.openstream(e).read().hex())\n");
+    const std::string cmd = "/usr/bin/python3 " + script + " '" + path + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
+        out.append(buf, n);
+    return out;
+}
 
 } // namespace oletest

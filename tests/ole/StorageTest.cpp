@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,30 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Lists a compound file with python3-olefile (the system Python, which has it): one line per
-// element, "storage <path> <clsid>" or "stream <path> <hex bytes>".
-std::string ListWithOlefile(const std::string& path)
-{
-    std::string script = "import sys, olefile\n"
-                         "f = olefile.OleFileIO(sys.argv[1])\n"
-                         "for e in sorted(f.listdir(streams=True, storages=True)):\n"
-                         "    p = '/'.join(e)\n"
-                         "    if f.get_type(e) == olefile.STGTY_STORAGE:\n"
-                         "        print('storage', p, f.getclsid(e))\n"
-                         "    else:\n"
-                         "        print('stream', p, f.openstream(e).read().hex())\n";
-    std::string scriptPath = mvtest::MakeTempDir("py") + "/list.py";
-    mvtest::WriteFile(scriptPath, script);
-    std::string cmd = "/usr/bin/python3 " + scriptPath + " '" + path + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while (pipe && (n = fread(buf, 1, sizeof buf, pipe.get())) > 0)
-        out.append(buf, n);
-    return out;
-}
 
 std::string Hex(const std::string& bytes)
 {
@@ -150,7 +127,7 @@ TEST_F(Document, TwoItemsAreReadBackByAnIndependentReader)
                                  "\n"
                                  "stream Embedding 2/Contents " +
                                  state(2, "第二") + "\n";
-    EXPECT_EQ(expected, ListWithOlefile(path));
+    EXPECT_EQ(expected, oletest::ListWithOlefile(path));
 
     // And through our own reader, into fresh controls.
     IStorage* root = nullptr;
@@ -182,7 +159,7 @@ TEST_F(Document, ADocumentWithoutItemsHoldsTheCountZero)
 {
     std::string path = mvtest::MakeTempDir("empty") + "/none.orv";
     ASSERT_EQ(S_OK, Save(path, {}));
-    EXPECT_EQ("stream Contents 00000000\n", ListWithOlefile(path));
+    EXPECT_EQ("stream Contents 00000000\n", oletest::ListWithOlefile(path));
 }
 
 TEST_F(Document, ASaveIntoAFolderThatCannotExistFailsAndCreatesNothing)
@@ -222,7 +199,7 @@ TEST_F(Document, ASaveThatFailsHalfwayLeavesTheEarlierFileIntact)
     EXPECT_EQ(STG_E_MEDIUMFULL, hr);
     EXPECT_EQ(before, mvtest::ReadFile(path));
     EXPECT_EQ((std::vector<std::string>{"doc.orv"}), FolderEntries(dir));
-    EXPECT_NE(std::string::npos, ListWithOlefile(path).find(Hex("earlier")));
+    EXPECT_NE(std::string::npos, oletest::ListWithOlefile(path).find(Hex("earlier")));
 
     // Without the limit the same save succeeds and replaces the file.
     ASSERT_EQ(S_OK, Save(path, {big, big}));
@@ -305,6 +282,28 @@ TEST(Storage, NamesModesAndStreamsBehave)
     EXPECT_EQ("keep me", mvtest::ReadFile(existing));
 }
 
+TEST(Storage, AStreamRefusesPositionsAndSizesItCannotHoldAndKeepsItsBytes)
+{
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &root));
+    IStream* s = nullptr;
+    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CreateStream("nowhere", 0, nullptr));
+    EXPECT_EQ(STG_E_INVALIDPOINTER, root->CreateStorage("nowhere", 0, nullptr));
+    ASSERT_EQ(S_OK, root->CreateStream("data", 0, &s));
+    ASSERT_EQ(S_OK, s->Write("abc", 3, nullptr));
+    ULONGLONG pos = 0;
+    ASSERT_EQ(S_OK, s->Seek(LLONG_MAX - 2, STREAM_SEEK_SET, &pos));
+    EXPECT_EQ(STG_E_INVALIDFUNCTION, s->Seek(LLONG_MAX, STREAM_SEEK_CUR, nullptr));
+    ULONG written = 99;
+    EXPECT_EQ(STG_E_MEDIUMFULL, s->Write("12345678", 8, &written));
+    EXPECT_EQ(0u, written);
+    EXPECT_EQ(STG_E_MEDIUMFULL, s->SetSize(ULLONG_MAX));
+    EXPECT_EQ(3u, s->GetSize());
+    s->Release();
+    EXPECT_EQ("abc", GetStream(root, "data"));
+    root->Release();
+}
+
 TEST(Storage, AStorageKeptInMemoryIsWrittenOnceItIsGivenAFile)
 {
     IStorage* root = nullptr;
@@ -317,7 +316,7 @@ TEST(Storage, AStorageKeptInMemoryIsWrittenOnceItIsGivenAFile)
     ASSERT_EQ(S_OK, root->SetFilePath(path.c_str()));
     ASSERT_EQ(S_OK, root->Commit(0));
     root->Release();
-    EXPECT_EQ("stream Contents " + Hex("memo") + "\n", ListWithOlefile(path));
+    EXPECT_EQ("stream Contents " + Hex("memo") + "\n", oletest::ListWithOlefile(path));
 }
 
 TEST(Storage, AFileOpenedForReadingIsNotWrittenBack)
