@@ -1,6 +1,7 @@
 // GraphicsMagick lives only in this file (built outside the unity batches: its headers define
 // many macros).
 #include "dibcore/PictureIo.h"
+#include "platform/base/FileSystem.h"
 
 #include "dibcore/Dib.h"
 
@@ -272,10 +273,12 @@ bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes)
     return true;
 }
 
-bool WriteFileAtomic(const char* path, const void* data, std::size_t size)
+bool WriteFileAtomic(const char* requested, const void* data, std::size_t size)
 {
-    if (path == nullptr || *path == '\0')
+    if (requested == nullptr || *requested == '\0')
         return false;
+    const CString target = MvReplacementTarget(requested);
+    const char* path = target.GetString();
     static std::mt19937_64 rng{std::random_device{}()};
     static std::mutex rngMutex;
     unsigned long long tag;
@@ -298,13 +301,8 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size)
             return false;
         }
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    // Keeps the replaced file's permissions; the temporary file goes on failure.
+    return MvReplaceFile(temp.c_str(), path) != FALSE;
 }
 
 bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth,

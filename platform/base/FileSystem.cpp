@@ -84,6 +84,44 @@ BOOL MoveFile(LPCTSTR from, LPCTSTR to)
     return FALSE;
 }
 
+CString MvReplacementTarget(LPCTSTR path)
+{
+    if (!path)
+        return CString();
+    std::filesystem::path p(path);
+    std::error_code ec;
+    // A bounded walk: a loop of links ends where it stands.
+    for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)); ++hops) {
+        std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            break;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    return CString(p.string().c_str());
+}
+
+BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target)
+{
+    if (!tempPath || !target)
+        return FALSE;
+    struct stat st {};
+    mode_t mode;
+    if (::stat(target, &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::chmod(tempPath, mode) != 0 || ::rename(tempPath, target) != 0) {
+        const int err = errno;
+        ::unlink(tempPath);
+        errno = err;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists)
 {
     if (!from || !to)

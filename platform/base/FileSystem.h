@@ -22,6 +22,13 @@ BOOL RemoveDirectory(LPCTSTR path);                 // an empty folder only
 // Never replaces an existing file; moves across file systems by copying.
 BOOL MoveFile(LPCTSTR from, LPCTSTR to);
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists);
+
+// Files are saved by writing a temporary file beside the target and renaming it over the target.
+// The target to write beside: a link's final target, so that saving through a link keeps the link.
+CString MvReplacementTarget(LPCTSTR path);
+// Gives the temporary file the permissions of the file it replaces (or those of a new file) and
+// renames it over the target; on failure the temporary file is removed, errno kept, FALSE returned.
+BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target);
 BOOL SetCurrentDirectory(LPCTSTR path);
 // The length copied, or the size needed (with the terminator) when buf is too small; 0 on failure.
 DWORD GetCurrentDirectory(DWORD size, LPTSTR buf);

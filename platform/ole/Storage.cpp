@@ -1,3 +1,4 @@
+#include "platform/base/FileSystem.h"
 #include "platform/ole/Storage.h"
 
 #include <fcntl.h>
@@ -432,8 +433,9 @@ HRESULT FromErrno(int err)
 
 // Writes a temporary file beside the target and renames it over the target only when every
 // byte reached the disk.
-HRESULT WriteFile(const std::string& path, const guint8* bytes, size_t size)
+HRESULT WriteFile(const std::string& requested, const guint8* bytes, size_t size)
 {
+    const std::string path = MvReplacementTarget(requested.c_str()).GetString();
     std::string tmpl = path + ".XXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
@@ -453,28 +455,16 @@ HRESULT WriteFile(const std::string& path, const guint8* bytes, size_t size)
         }
         done += static_cast<size_t>(n);
     }
-    // The new file gets the old one's permissions, or the usual ones for a new document.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
+    if (::fsync(fd) != 0)
         return fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(tmpl.c_str());
         return FromErrno(err);
     }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmpl.c_str());
-        return FromErrno(err);
-    }
+    // Keeps the earlier file's permissions (MvReplaceFile removes the temporary file on failure).
+    if (!MvReplaceFile(tmpl.c_str(), path.c_str()))
+        return FromErrno(errno);
     return S_OK;
 }
 

@@ -1,6 +1,8 @@
 // Documents, views, scrolling views, frames, document templates, recent files and the command line.
 #include "platform/window/DocView.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 
@@ -228,7 +230,7 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    CString target = lpszPathName ? lpszPathName : "";
+    CString target = MvReplacementTarget(lpszPathName ? lpszPathName : "");
     CString temp = target + ".saving~";
     CFile file;
     CFileException fe;
@@ -243,8 +245,8 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
         ar.Close();
         file.Flush();
         file.Close();
-        // Replaces the earlier file in one step (a rename that, unlike CFile::Rename, may overwrite).
-        if (::rename(temp.GetString(), target.GetString()) != 0)
+        // Replaces the earlier file in one step, keeping its permissions.
+        if (!MvReplaceFile(temp, target))
             AfxThrowFileException(CFileException::OsErrorToException(errno), errno, target);
     } catch (CException* e) {
         file.Abort();
