@@ -1,3 +1,4 @@
+#include "platform/base/FileSystem.h"
 #include "platform/ole/ClassRegistry.h"
 
 #include <fcntl.h>
@@ -93,16 +94,14 @@ bool Store(const fs::path& file, const Sections& sections)
             return false;
         out << text.str();
         out.flush();
-        if (!out)
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            fs::remove(tmp, ec); // a full disk leaves no half file behind
             return false;
+        }
     }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return MvReplaceFile(tmp.c_str(), file.c_str()) != FALSE;
 }
 
 // Runs fn on the registry's sections under a lock that other processes honour too; the file
