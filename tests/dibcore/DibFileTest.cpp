@@ -336,8 +336,9 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
         // A cut file may still have a whole header; the others have none worth reading.
         const bool headerMayBeWhole =
             path.find("cut.") != std::string::npos || path.find("short.") != std::string::npos;
-        if (!headerMayBeWhole)
+        if (!headerMayBeWhole) {
             EXPECT_EQ(ThReadBmpInfo(path.c_str(), info), -1) << path;
+        }
         BYTE* bits = nullptr;
         EXPECT_EQ(
             ThLoadFittedDib(info, &bits, nullptr, path.c_str(), SIZE{10, 10}, RECT{-1, -1, -1, -1}, 0, 0), 0)
