@@ -88,13 +88,8 @@ void CConnectionPoint::FireEvent(DISPID dispid, const BYTE* pbParams, ...)
 {
     va_list ap;
     va_start(ap, pbParams);
-    try {
-        FireEventV(dispid, pbParams, ap);
-    } catch (...) {
-        va_end(ap);
-        throw;
-    }
-    va_end(ap);
+    MvArgListEnd end{ap};
+    FireEventV(dispid, pbParams, ap);
 }
 
 void CConnectionPoint::FireEventV(DISPID dispid, const BYTE* pbParams, va_list argList)

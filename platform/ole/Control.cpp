@@ -101,13 +101,8 @@ void COleControl::FireEvent(DISPID dispid, const BYTE* pbParams, ...)
         return;
     va_list ap;
     va_start(ap, pbParams);
-    try {
-        m_pEvents->FireEventV(dispid, pbParams, ap);
-    } catch (...) {
-        va_end(ap);
-        throw;
-    }
-    va_end(ap);
+    MvArgListEnd end{ap};
+    m_pEvents->FireEventV(dispid, pbParams, ap);
 }
 
 void COleControl::InvalidateControl(LPCRECT lpRect, BOOL bErase)

@@ -136,13 +136,8 @@ void COleControlSite::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, 
 {
     va_list ap;
     va_start(ap, pbParamInfo);
-    try {
-        InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, ap);
-    } catch (...) {
-        va_end(ap);
-        throw;
-    }
-    va_end(ap);
+    MvArgListEnd end{ap};
+    InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, ap);
 }
 
 HRESULT COleControlSite::InternalQueryInterface(REFIID riid, void** ppv)

@@ -477,13 +477,8 @@ void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRe
 {
     va_list ap;
     va_start(ap, pbParamInfo);
-    try {
-        InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, ap);
-    } catch (...) {
-        va_end(ap);
-        throw;
-    }
-    va_end(ap);
+    MvArgListEnd end{ap};
+    InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, ap);
 }
 
 namespace mvole_dispatch {
@@ -572,13 +567,8 @@ void COleDispatchDriver::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...)
     const BYTE params[2] = {static_cast<BYTE>(vtProp), 0};
     va_list ap;
     va_start(ap, vtProp);
-    try {
-        InvokeHelperV(dwDispID, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, ap);
-    } catch (...) {
-        va_end(ap);
-        throw;
-    }
-    va_end(ap);
+    MvArgListEnd end{ap};
+    InvokeHelperV(dwDispID, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, params, ap);
 }
 
 void COleDispatchDriver::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const

@@ -14,6 +14,12 @@
 #include "platform/ole/Unknown.h"
 #include "platform/ole/Variant.h"
 
+// Ends an argument list when the scope ends, also when the call that reads it throws.
+struct MvArgListEnd {
+    va_list& args;
+    ~MvArgListEnd() { va_end(args); }
+};
+
 static_assert(sizeof(void*) == 8, "in-process pointers travel as VT_I8");
 
 class ITypeInfo;

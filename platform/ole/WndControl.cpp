@@ -35,13 +35,8 @@ void CWnd::InvokeHelper(LONG dwDispID, WORD wFlags, USHORT vtRet, void* pvRet, c
         AfxThrowOleException(E_UNEXPECTED);
     va_list args;
     va_start(args, pbParamInfo);
-    try {
-        m_pCtrlSite->InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
+    MvArgListEnd end{args};
+    m_pCtrlSite->InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, args);
 }
 
 void MvReleaseControlSite(CWnd* pWnd)
