@@ -1,0 +1,470 @@
+// Neighbourhood filters, emboss and the fuzzy edges.
+#include "dibcore/DibRegion.h"
+#include "dibcore/EffectsInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dibcore_fx {
+
+namespace {
+
+constexpr int kFilterBlur = 1;
+constexpr int kFilterSharp = 2;
+constexpr int kFilterNoise = 3;
+constexpr int kFilterDouble = 4;
+constexpr int kFilterCheck = 5;
+constexpr int kFilterPainting = 6;
+constexpr int kFilterPassesMax = 10;
+
+// Sizes per mille of the shorter side.
+constexpr double kBlurRadius = 2.0;
+constexpr double kSharpRadius = 1.0;
+constexpr double kDoubleOffset = 15.0;
+constexpr double kCheckBlock = 25.0;
+constexpr double kPaintingRadius = 2.0;
+constexpr double kEmbossOffset = 0.5;
+constexpr int kPaintingLevels = 16;
+
+// Interleaved bytes of a picture, top-down, without row padding: easier to filter.
+struct Plane {
+    int w = 0, h = 0, ch = 0;
+    std::vector<BYTE> px;
+    BYTE* Row(int y) { return px.data() + static_cast<std::size_t>(y) * w * ch; }
+    const BYTE* Row(int y) const { return px.data() + static_cast<std::size_t>(y) * w * ch; }
+};
+
+void ToPlane(const CDib& pic, int ch, Plane& out)
+{
+    const RowView v(pic, ch);
+    out.w = v.w;
+    out.h = v.h;
+    out.ch = ch;
+    out.px.resize(static_cast<std::size_t>(v.w) * v.h * ch);
+    const std::size_t n = static_cast<std::size_t>(v.w) * ch;
+    ParallelRows(v.h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(out.Row(y), v.Row(y), n);
+    });
+}
+
+void FromPlane(const Plane& in, CDib& pic)
+{
+    const RowView v(pic, in.ch);
+    const std::size_t n = static_cast<std::size_t>(in.w) * in.ch;
+    ParallelRows(v.h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(v.Row(y), in.Row(y), n);
+    });
+}
+
+// One box pass of radius r along rows, then along columns; edges repeat their last pixel.
+void BoxPass(Plane& p, int r)
+{
+    const int n = 2 * r + 1;
+    const int ch = p.ch;
+    Plane tmp = p;
+    ParallelRows(p.h, [&](int y0, int y1) {
+        std::vector<int> sum(static_cast<std::size_t>(ch));
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* s = p.Row(y);
+            BYTE* d = tmp.Row(y);
+            auto at = [&](int x, int c) { return s[std::clamp(x, 0, p.w - 1) * ch + c]; };
+            for (int c = 0; c < ch; ++c) {
+                int acc = 0;
+                for (int k = -r; k <= r; ++k)
+                    acc += at(k, c);
+                sum[static_cast<std::size_t>(c)] = acc;
+            }
+            for (int x = 0; x < p.w; ++x)
+                for (int c = 0; c < ch; ++c) {
+                    int& acc = sum[static_cast<std::size_t>(c)];
+                    d[x * ch + c] = static_cast<BYTE>((acc + n / 2) / n);
+                    acc += at(x + r + 1, c) - at(x - r, c);
+                }
+        }
+    });
+    const std::size_t rowLen = static_cast<std::size_t>(p.w) * ch;
+    ParallelRows(p.h, [&](int y0, int y1) {
+        std::vector<int> sum(rowLen, 0);
+        auto row = [&](int y) { return tmp.Row(std::clamp(y, 0, p.h - 1)); };
+        for (int k = -r; k <= r; ++k) {
+            const BYTE* s = row(y0 + k);
+            for (std::size_t i = 0; i < rowLen; ++i)
+                sum[i] += s[i];
+        }
+        for (int y = y0; y < y1; ++y) {
+            BYTE* d = p.Row(y);
+            const BYTE* in = row(y + r + 1);
+            const BYTE* out = row(y - r);
+            for (std::size_t i = 0; i < rowLen; ++i) {
+                d[i] = static_cast<BYTE>((sum[i] + n / 2) / n);
+                sum[i] += in[i] - out[i];
+            }
+        }
+    });
+}
+
+// Three box passes: close to a Gaussian of about radius r.
+void Blur(Plane& p, int r)
+{
+    for (int i = 0; i < 3; ++i)
+        BoxPass(p, r);
+}
+
+void Sharpen(Plane& p, int r)
+{
+    Plane soft = p;
+    Blur(soft, r);
+    const std::size_t rowLen = static_cast<std::size_t>(p.w) * p.ch;
+    ParallelRows(p.h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            BYTE* d = p.Row(y);
+            const BYTE* s = soft.Row(y);
+            for (std::size_t i = 0; i < rowLen; ++i)
+                d[i] = static_cast<BYTE>(std::clamp(2 * d[i] - s[i], 0, 255));
+        }
+    });
+}
+
+inline void Order(BYTE& a, BYTE& b)
+{
+    const BYTE lo = std::min(a, b);
+    b = std::max(a, b);
+    a = lo;
+}
+
+// Median of nine values by a fixed exchange network.
+inline BYTE Median9(BYTE* v)
+{
+    Order(v[1], v[2]); Order(v[4], v[5]); Order(v[7], v[8]);
+    Order(v[0], v[1]); Order(v[3], v[4]); Order(v[6], v[7]);
+    Order(v[1], v[2]); Order(v[4], v[5]); Order(v[7], v[8]);
+    Order(v[0], v[3]); Order(v[5], v[8]); Order(v[4], v[7]);
+    Order(v[3], v[6]); Order(v[1], v[4]); Order(v[2], v[5]);
+    Order(v[4], v[7]); Order(v[4], v[2]); Order(v[6], v[4]);
+    Order(v[4], v[2]);
+    return v[4];
+}
+
+// The noise filter: the median of each 3 x 3 neighbourhood, channel by channel.
+void MedianFilter(Plane& p)
+{
+    const Plane src = p;
+    const int ch = p.ch;
+    ParallelRows(p.h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* rows[3] = {src.Row(std::max(y - 1, 0)), src.Row(y), src.Row(std::min(y + 1, p.h - 1))};
+            BYTE* d = p.Row(y);
+            for (int x = 0; x < p.w; ++x) {
+                const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, p.w - 1)};
+                for (int c = 0; c < ch; ++c) {
+                    BYTE v[9];
+                    for (int j = 0; j < 3; ++j)
+                        for (int i = 0; i < 3; ++i)
+                            v[j * 3 + i] = rows[j][xs[i] * ch + c];
+                    d[x * ch + c] = Median9(v);
+                }
+            }
+        }
+    });
+}
+
+// A second, fainter copy of the picture moved down and to the right.
+void DoubleImage(Plane& p, int offset)
+{
+    const Plane src = p;
+    const int ch = p.ch;
+    ParallelRows(p.h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* a = src.Row(y);
+            const BYTE* b = src.Row(std::max(y - offset, 0));
+            BYTE* d = p.Row(y);
+            for (int x = 0; x < p.w; ++x) {
+                const int xb = std::max(x - offset, 0);
+                for (int c = 0; c < ch; ++c)
+                    d[x * ch + c] = static_cast<BYTE>((3 * a[x * ch + c] + 2 * b[xb * ch + c] + 2) / 5);
+            }
+        }
+    });
+}
+
+// Squares of one colour each, the average of the pixels they cover.
+void Mosaic(Plane& p, int block)
+{
+    const int ch = p.ch;
+    const int rowsOfBlocks = (p.h + block - 1) / block;
+    ParallelRows(rowsOfBlocks, [&](int b0, int b1) {
+        std::vector<long long> sum(static_cast<std::size_t>(ch));
+        for (int by = b0; by < b1; ++by) {
+            const int y0 = by * block;
+            const int y1 = std::min(p.h, y0 + block);
+            for (int x0 = 0; x0 < p.w; x0 += block) {
+                const int x1 = std::min(p.w, x0 + block);
+                std::fill(sum.begin(), sum.end(), 0);
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        for (int c = 0; c < ch; ++c)
+                            sum[static_cast<std::size_t>(c)] += p.Row(y)[x * ch + c];
+                const long long n = static_cast<long long>(y1 - y0) * (x1 - x0);
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        for (int c = 0; c < ch; ++c)
+                            p.Row(y)[x * ch + c] = static_cast<BYTE>((sum[static_cast<std::size_t>(c)] + n / 2) / n);
+            }
+        }
+    });
+}
+
+// Oil painting: each pixel takes the average colour of the most common brightness level around it.
+void Painting(Plane& p, int r)
+{
+    const Plane src = p;
+    const int ch = p.ch;
+    std::vector<BYTE> level(static_cast<std::size_t>(p.w) * p.h);
+    ParallelRows(p.h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* s = src.Row(y);
+            for (int x = 0; x < p.w; ++x) {
+                const int v = ch == 3 ? dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]) : s[x];
+                level[static_cast<std::size_t>(y) * p.w + x] = static_cast<BYTE>(v * kPaintingLevels / 256);
+            }
+        }
+    });
+    ParallelRows(p.h, [&](int y0, int y1) {
+        int count[kPaintingLevels];
+        int sum[kPaintingLevels][3];
+        for (int y = y0; y < y1; ++y) {
+            const int ya = std::max(0, y - r);
+            const int yb = std::min(p.h - 1, y + r);
+            std::fill(std::begin(count), std::end(count), 0);
+            std::memset(sum, 0, sizeof(sum));
+            auto column = [&](int x, int sign) {
+                if (x < 0 || x >= p.w)
+                    return;
+                for (int yy = ya; yy <= yb; ++yy) {
+                    const int l = level[static_cast<std::size_t>(yy) * p.w + x];
+                    const BYTE* s = src.Row(yy) + x * ch;
+                    count[l] += sign;
+                    for (int c = 0; c < ch; ++c)
+                        sum[l][c] += sign * s[c];
+                }
+            };
+            for (int x = 0; x <= r; ++x)
+                column(x, 1);
+            BYTE* d = p.Row(y);
+            for (int x = 0; x < p.w; ++x) {
+                int best = 0;
+                for (int l = 1; l < kPaintingLevels; ++l)
+                    if (count[l] > count[best])
+                        best = l;
+                const int n = count[best];
+                for (int c = 0; c < ch; ++c)
+                    d[x * ch + c] = static_cast<BYTE>((sum[best][c] + n / 2) / n);
+                column(x - r, -1);
+                column(x + r + 1, 1);
+            }
+        }
+    });
+}
+
+// Level 0..255 kept of the picture at inside distance d (pixels) from a shape's edge, for a
+// fade over e pixels: eased in and out; a hard edge when e is 0.
+inline int FadeLevel(double d, double e)
+{
+    if (e <= 0)
+        return d > 0 ? 255 : 0;
+    const double t = std::clamp(d / e, 0.0, 1.0);
+    return static_cast<int>(std::lround(255 * t * t * (3 - 2 * t)));
+}
+
+inline BYTE Toward(int picture, int colour, int level)
+{
+    return static_cast<BYTE>((picture * level + colour * (255 - level) + 127) / 255);
+}
+
+constexpr int kShapeCircle = 0;
+constexpr int kShapeEllipse = 1;
+constexpr int kShapeRectangle = 2;
+constexpr int kShapeSquare = 3;
+constexpr int kShapeRhombus = 4;
+constexpr int kShapeHeart = 5;
+
+// Heart of height about 1.1 with its tip at the origin, pointing down: signed distance, negative inside.
+double HeartDistance(double x, double y)
+{
+    x = std::fabs(x);
+    const double lobe = std::sqrt(2.0) / 4;
+    if (y + x > 1.0)
+        return std::hypot(x - 0.25, y - 0.75) - lobe;
+    const double t = 0.5 * std::max(x + y, 0.0);
+    const double toTop = x * x + (y - 1) * (y - 1);
+    const double toAxis = (x - t) * (x - t) + (y - t) * (y - t);
+    return std::sqrt(std::min(toTop, toAxis)) * (x > y ? 1.0 : -1.0);
+}
+constexpr double kHeartWidth = 1.2071;  // 2 * (0.25 + sqrt(2) / 4)
+constexpr double kHeartHeight = 1.1036; // 0.75 + sqrt(2) / 4
+
+// Distance (pixels) of the point (x, y) (from the centre) inside the shape's edge; negative outside.
+double ShapeDistance(int shape, double x, double y, double hw, double hh)
+{
+    const double r = std::min(hw, hh);
+    switch (shape) {
+    case kShapeCircle:
+        return r - std::hypot(x, y);
+    case kShapeEllipse: {
+        const double rho = std::hypot(x / hw, y / hh);
+        const double grad = std::hypot(x / (hw * hw), y / (hh * hh));
+        if (grad <= 0)
+            return r;
+        return std::min(r, (1 - rho) * rho / grad);
+    }
+    case kShapeRectangle:
+        return std::min(hw - std::fabs(x), hh - std::fabs(y));
+    case kShapeSquare:
+        return std::min(r - std::fabs(x), r - std::fabs(y));
+    case kShapeRhombus:
+        return (1 - std::fabs(x) / hw - std::fabs(y) / hh) / std::hypot(1 / hw, 1 / hh);
+    default: {
+        const double k = 2 * r / kHeartWidth;
+        return -HeartDistance(x / k, kHeartHeight / 2 - y / k) * k;
+    }
+    }
+}
+
+} // namespace
+
+} // namespace dibcore_fx
+
+BOOL CDib::DoFilter(int nType, int nPasses)
+{
+    namespace fx = dibcore_fx;
+    const int ch = fx::Channels(*this, true);
+    if (ch == 0 || nType < fx::kFilterBlur || nType > fx::kFilterPainting || nPasses < 1 ||
+        nPasses > fx::kFilterPassesMax)
+        return FALSE;
+    fx::Plane p;
+    fx::ToPlane(*this, ch, p);
+    const int w = p.w, h = p.h;
+    for (int i = 0; i < nPasses; ++i) {
+        switch (nType) {
+        case fx::kFilterBlur:
+            fx::Blur(p, fx::ScaledSide(w, h, fx::kBlurRadius, 1));
+            break;
+        case fx::kFilterSharp:
+            fx::Sharpen(p, fx::ScaledSide(w, h, fx::kSharpRadius, 1));
+            break;
+        case fx::kFilterNoise:
+            fx::MedianFilter(p);
+            break;
+        case fx::kFilterDouble:
+            fx::DoubleImage(p, fx::ScaledSide(w, h, fx::kDoubleOffset, 1));
+            break;
+        case fx::kFilterCheck:
+            fx::Mosaic(p, fx::ScaledSide(w, h, fx::kCheckBlock, 2));
+            break;
+        default:
+            fx::Painting(p, fx::ScaledSide(w, h, fx::kPaintingRadius, 1));
+            break;
+        }
+    }
+    fx::FromPlane(p, *this);
+    return TRUE;
+}
+
+BOOL CDib::DoEmboss(int nDirection, int nDepth)
+{
+    namespace fx = dibcore_fx;
+    constexpr int kDepthMax = 10;
+    // Towards the light, for the directions 1..6.
+    constexpr int kToLight[6][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}, {-1, 1}};
+    const int ch = fx::Channels(*this, true);
+    if (ch == 0 || nDirection < 1 || nDirection > 6 || nDepth < 1 || nDepth > kDepthMax)
+        return FALSE;
+    const int w = GetImgWidth();
+    const int h = GetImgHeight();
+    std::vector<BYTE> lum(static_cast<std::size_t>(w) * h);
+    const fx::RowView v(*this, ch);
+    fx::ParallelRows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* s = v.Row(y);
+            for (int x = 0; x < w; ++x)
+                lum[static_cast<std::size_t>(y) * w + x] =
+                    ch == 3 ? dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]) : s[x];
+        }
+    });
+    const int step = fx::ScaledSide(w, h, fx::kEmbossOffset, 1);
+    const int dx = kToLight[nDirection - 1][0] * step;
+    const int dy = kToLight[nDirection - 1][1] * step;
+    fx::ParallelRows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            BYTE* d = v.Row(y);
+            const BYTE* lit = &lum[static_cast<std::size_t>(std::clamp(y + dy, 0, h - 1)) * w];
+            const BYTE* away = &lum[static_cast<std::size_t>(std::clamp(y - dy, 0, h - 1)) * w];
+            for (int x = 0; x < w; ++x) {
+                const int diff = lit[std::clamp(x + dx, 0, w - 1)] - away[std::clamp(x - dx, 0, w - 1)];
+                const BYTE g = static_cast<BYTE>(std::clamp(128 + diff * nDepth / 2, 0, 255));
+                for (int c = 0; c < ch; ++c)
+                    d[x * ch + c] = g;
+            }
+        }
+    });
+    return TRUE;
+}
+
+BOOL CDib::Fuzzy(COLORREF colour, int nStrength, int nShape)
+{
+    namespace fx = dibcore_fx;
+    constexpr int kStrengthMax = 100;
+    if (fx::Channels(*this, false) != 3 || nStrength < 0 || nStrength > kStrengthMax || nShape < fx::kShapeCircle ||
+        nShape > fx::kShapeHeart)
+        return FALSE;
+    const int w = GetImgWidth();
+    const int h = GetImgHeight();
+    const double hw = w / 2.0;
+    const double hh = h / 2.0;
+    const double edge = nStrength / 100.0 * std::min(hw, hh);
+    const int col[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    const fx::RowView v(*this, 3);
+    fx::ParallelRows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            BYTE* p = v.Row(y);
+            for (int x = 0; x < w; ++x, p += 3) {
+                const double d = fx::ShapeDistance(nShape, x + 0.5 - hw, y + 0.5 - hh, hw, hh);
+                const int level = fx::FadeLevel(d, edge);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = fx::Toward(p[c], col[c], level);
+            }
+        }
+    });
+    return TRUE;
+}
+
+BOOL CDib::RgnFuzzy(const CDibRegion* pRegion, COLORREF colour, int nWidth, int nMode)
+{
+    namespace fx = dibcore_fx;
+    // Feather mode 1 of the painting eases; its mode 0 is linear, which this call's mode 1 asks for.
+    constexpr int kPaintLinear = 0;
+    constexpr int kPaintEased = 1;
+    const int w = GetImgWidth();
+    const int h = GetImgHeight();
+    if (fx::Channels(*this, false) != 3 || pRegion == nullptr || !pRegion->IsValid() || pRegion->m_nWidth != w ||
+        pRegion->m_nHeight != h || nWidth < 0)
+        return FALSE;
+    std::vector<BYTE> levels(static_cast<std::size_t>(w) * h, 255);
+    dibcore_paint::FeatherLevels(*pRegion, w, h, RECT{0, 0, w, h}, nWidth, nMode == 1 ? kPaintLinear : kPaintEased,
+                                 levels);
+    const int col[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    const fx::RowView v(*this, 3);
+    fx::ParallelRows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            BYTE* p = v.Row(y);
+            const BYTE* a = &levels[static_cast<std::size_t>(y) * w];
+            for (int x = 0; x < w; ++x, p += 3)
+                for (int c = 0; c < 3; ++c)
+                    p[c] = fx::Toward(p[c], col[c], a[x]);
+        }
+    });
+    return TRUE;
+}
