@@ -67,7 +67,9 @@ double ViewDistance(double side, long perspective)
 
 // Drop: ring length and height per unit of the shorter side.
 constexpr double kDropSpacingBase = 4;
-constexpr double kDropSpacingScale = 1.0 / 200;
+constexpr double kDropSpacingScale = 1.0 / 120;
+// Height 100 moves pixels by most of a ring's length; the presets' 20 by just under the fold.
+constexpr double kDropHeightScale = 0.8;
 
 } // namespace
 
@@ -237,7 +239,7 @@ BOOL CDib::Drop(double x, double y, long angle, long spacing, long height)
     const double cx = x * w - 0.5;
     const double cy = y * h - 0.5;
     const double wavelength = (spacing + fx::kDropSpacingBase) * side * fx::kDropSpacingScale;
-    const double amplitude = height / 100.0 * wavelength;
+    const double amplitude = height / 100.0 * fx::kDropHeightScale * wavelength;
     const double phase = (angle % 360) * fx::kDegree;
     CDib out;
     const bool ok = fx::Resample(
@@ -249,7 +251,7 @@ BOOL CDib::Drop(double x, double y, long angle, long spacing, long height)
             if (rho == 0)
                 return fx::Source{double(px), double(py), true};
             // The rings flatten away from the centre.
-            const double a = amplitude * std::exp(-rho / side);
+            const double a = amplitude * std::exp(-rho / (2 * side));
             const double r = std::fabs(rho + a * std::sin(2 * fx::kPi * rho / wavelength - phase));
             // Taken from inside the picture: nothing is uncovered.
             const double sx = std::clamp(cx + dx * r / rho, 0.0, w - 1.0);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace dibcore_fx {
@@ -21,9 +22,9 @@ constexpr int kFilterPassesMax = 10;
 // Sizes per mille of the shorter side.
 constexpr double kBlurRadius = 2.0;
 constexpr double kSharpRadius = 1.0;
-constexpr double kDoubleOffset = 15.0;
+constexpr double kDoubleOffset = 30.0;
 constexpr double kCheckBlock = 25.0;
-constexpr double kPaintingRadius = 2.0;
+constexpr double kPaintingRadius = 3.0;
 constexpr double kEmbossOffset = 0.5;
 constexpr int kPaintingLevels = 16;
 
@@ -59,30 +60,41 @@ void FromPlane(const Plane& in, CDib& pic)
     });
 }
 
+// Division of a box sum by the box size n through a multiplication: exact for the sums of
+// equal values, so flat areas stay flat.
+struct BoxDivider {
+    std::uint64_t inv;
+    explicit BoxDivider(int n) : inv(((std::uint64_t{1} << 24) + n / 2) / n) {}
+    BYTE operator()(int sum) const { return static_cast<BYTE>((sum * inv + (std::uint64_t{1} << 23)) >> 24); }
+};
+
 // One box pass of radius r along rows, then along columns; edges repeat their last pixel.
-void BoxPass(Plane& p, int r)
+// tmp is working space of the plane's size.
+void BoxPass(Plane& p, Plane& tmp, int r)
 {
     const int n = 2 * r + 1;
     const int ch = p.ch;
-    Plane tmp = p;
+    const BoxDivider divide(n);
     ParallelRows(p.h, [&](int y0, int y1) {
-        std::vector<int> sum(static_cast<std::size_t>(ch));
+        // A row with r repeated edge pixels on each side, so the running sum needs no clamping.
+        std::vector<BYTE> padded(static_cast<std::size_t>(p.w + 2 * r + 1) * ch);
         for (int y = y0; y < y1; ++y) {
             const BYTE* s = p.Row(y);
+            for (int x = -r; x <= p.w + r; ++x)
+                std::memcpy(&padded[static_cast<std::size_t>(x + r) * ch], s + std::clamp(x, 0, p.w - 1) * ch,
+                            static_cast<std::size_t>(ch));
             BYTE* d = tmp.Row(y);
-            auto at = [&](int x, int c) { return s[std::clamp(x, 0, p.w - 1) * ch + c]; };
             for (int c = 0; c < ch; ++c) {
+                const BYTE* out = padded.data() + c;
+                const BYTE* in = out + static_cast<std::size_t>(n) * ch;
                 int acc = 0;
-                for (int k = -r; k <= r; ++k)
-                    acc += at(k, c);
-                sum[static_cast<std::size_t>(c)] = acc;
-            }
-            for (int x = 0; x < p.w; ++x)
-                for (int c = 0; c < ch; ++c) {
-                    int& acc = sum[static_cast<std::size_t>(c)];
-                    d[x * ch + c] = static_cast<BYTE>((acc + n / 2) / n);
-                    acc += at(x + r + 1, c) - at(x - r, c);
+                for (int k = 0; k < n; ++k)
+                    acc += out[k * ch];
+                for (int x = 0; x < p.w; ++x) {
+                    d[x * ch + c] = divide(acc);
+                    acc += in[x * ch] - out[x * ch];
                 }
+            }
         }
     });
     const std::size_t rowLen = static_cast<std::size_t>(p.w) * ch;
@@ -99,7 +111,7 @@ void BoxPass(Plane& p, int r)
             const BYTE* in = row(y + r + 1);
             const BYTE* out = row(y - r);
             for (std::size_t i = 0; i < rowLen; ++i) {
-                d[i] = static_cast<BYTE>((sum[i] + n / 2) / n);
+                d[i] = divide(sum[i]);
                 sum[i] += in[i] - out[i];
             }
         }
@@ -109,8 +121,9 @@ void BoxPass(Plane& p, int r)
 // Three box passes: close to a Gaussian of about radius r.
 void Blur(Plane& p, int r)
 {
+    Plane tmp = p;
     for (int i = 0; i < 3; ++i)
-        BoxPass(p, r);
+        BoxPass(p, tmp, r);
 }
 
 void Sharpen(Plane& p, int r)
@@ -171,7 +184,7 @@ void MedianFilter(Plane& p)
     });
 }
 
-// A second, fainter copy of the picture moved down and to the right.
+// The picture seen twice: half of it moved down and to the right.
 void DoubleImage(Plane& p, int offset)
 {
     const Plane src = p;
@@ -184,7 +197,7 @@ void DoubleImage(Plane& p, int offset)
             for (int x = 0; x < p.w; ++x) {
                 const int xb = std::max(x - offset, 0);
                 for (int c = 0; c < ch; ++c)
-                    d[x * ch + c] = static_cast<BYTE>((3 * a[x * ch + c] + 2 * b[xb * ch + c] + 2) / 5);
+                    d[x * ch + c] = static_cast<BYTE>((a[x * ch + c] + b[xb * ch + c] + 1) / 2);
             }
         }
     });
@@ -217,53 +230,74 @@ void Mosaic(Plane& p, int block)
     });
 }
 
-// Oil painting: each pixel takes the average colour of the most common brightness level around it.
+// Oil painting: each pixel takes the average colour of the most common brightness level around
+// it. Histograms of the levels (count and colour sums) are kept per column over the rows of the
+// window and slid along the row, so the cost does not grow with the window's area.
 void Painting(Plane& p, int r)
 {
+    constexpr int L = kPaintingLevels;
+    constexpr int kStride = 4 * L; // counts, then blue, green and red sums, per level
     const Plane src = p;
     const int ch = p.ch;
-    std::vector<BYTE> level(static_cast<std::size_t>(p.w) * p.h);
+    const int w = p.w;
+    std::vector<BYTE> level(static_cast<std::size_t>(w) * p.h);
     ParallelRows(p.h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const BYTE* s = src.Row(y);
-            for (int x = 0; x < p.w; ++x) {
+            for (int x = 0; x < w; ++x) {
                 const int v = ch == 3 ? dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]) : s[x];
-                level[static_cast<std::size_t>(y) * p.w + x] = static_cast<BYTE>(v * kPaintingLevels / 256);
+                level[static_cast<std::size_t>(y) * w + x] = static_cast<BYTE>(v * L / 256);
             }
         }
     });
     ParallelRows(p.h, [&](int y0, int y1) {
-        int count[kPaintingLevels];
-        int sum[kPaintingLevels][3];
-        for (int y = y0; y < y1; ++y) {
-            const int ya = std::max(0, y - r);
-            const int yb = std::min(p.h - 1, y + r);
-            std::fill(std::begin(count), std::end(count), 0);
-            std::memset(sum, 0, sizeof(sum));
-            auto column = [&](int x, int sign) {
-                if (x < 0 || x >= p.w)
-                    return;
-                for (int yy = ya; yy <= yb; ++yy) {
-                    const int l = level[static_cast<std::size_t>(yy) * p.w + x];
-                    const BYTE* s = src.Row(yy) + x * ch;
-                    count[l] += sign;
-                    for (int c = 0; c < ch; ++c)
-                        sum[l][c] += sign * s[c];
-                }
-            };
-            for (int x = 0; x <= r; ++x)
-                column(x, 1);
-            BYTE* d = p.Row(y);
-            for (int x = 0; x < p.w; ++x) {
-                int best = 0;
-                for (int l = 1; l < kPaintingLevels; ++l)
-                    if (count[l] > count[best])
-                        best = l;
-                const int n = count[best];
+        std::vector<int> columns(static_cast<std::size_t>(w) * kStride, 0);
+        auto addRow = [&](int y, int sign) {
+            if (y < 0 || y >= p.h)
+                return;
+            const BYTE* s = src.Row(y);
+            const BYTE* lv = &level[static_cast<std::size_t>(y) * w];
+            for (int x = 0; x < w; ++x) {
+                int* col = &columns[static_cast<std::size_t>(x) * kStride];
+                const int l = lv[x];
+                col[l] += sign;
                 for (int c = 0; c < ch; ++c)
-                    d[x * ch + c] = static_cast<BYTE>((sum[best][c] + n / 2) / n);
-                column(x - r, -1);
-                column(x + r + 1, 1);
+                    col[(c + 1) * L + l] += sign * s[x * ch + c];
+            }
+        };
+        for (int y = y0 - r; y <= y0 + r; ++y)
+            addRow(y, 1);
+        int window[kStride];
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0) {
+                addRow(y - r - 1, -1);
+                addRow(y + r, 1);
+            }
+            std::fill(std::begin(window), std::end(window), 0);
+            for (int x = 0; x <= r && x < w; ++x) {
+                const int* col = &columns[static_cast<std::size_t>(x) * kStride];
+                for (int i = 0; i < kStride; ++i)
+                    window[i] += col[i];
+            }
+            BYTE* d = p.Row(y);
+            for (int x = 0; x < w; ++x) {
+                int best = 0;
+                for (int l = 1; l < L; ++l)
+                    if (window[l] > window[best])
+                        best = l;
+                const int n = window[best];
+                for (int c = 0; c < ch; ++c)
+                    d[x * ch + c] = static_cast<BYTE>((window[(c + 1) * L + best] + n / 2) / n);
+                if (x + r + 1 < w) {
+                    const int* col = &columns[static_cast<std::size_t>(x + r + 1) * kStride];
+                    for (int i = 0; i < kStride; ++i)
+                        window[i] += col[i];
+                }
+                if (x - r >= 0) {
+                    const int* col = &columns[static_cast<std::size_t>(x - r) * kStride];
+                    for (int i = 0; i < kStride; ++i)
+                        window[i] -= col[i];
+                }
             }
         }
     });
