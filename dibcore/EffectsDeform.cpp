@@ -2,8 +2,10 @@
 // the source (Resample), so the same call on a picture and on its alpha moves both alike.
 #include "dibcore/EffectsInternal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace dibcore_fx {
 
@@ -65,6 +67,31 @@ double ViewDistance(double side, long perspective)
     return side * (0.6 + 30.0 / perspective);
 }
 
+// A function of the distance from a centre, sampled every quarter pixel up to reach and read
+// back with linear interpolation: the per-pixel cost of a ring-shaped deformation is then a
+// square root and a lookup.
+class RadialTable {
+public:
+    template <typename F> RadialTable(double reach, const F& f)
+    {
+        const std::size_t n = static_cast<std::size_t>(std::ceil(reach * kSteps)) + 2;
+        m_values.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_values[i] = f(static_cast<double>(i) / kSteps);
+    }
+    double operator()(double rho) const
+    {
+        const double f = rho * kSteps;
+        const std::size_t i = std::min(static_cast<std::size_t>(f), m_values.size() - 2);
+        const double t = std::min(f - static_cast<double>(i), 1.0);
+        return m_values[i] + (m_values[i + 1] - m_values[i]) * t;
+    }
+
+private:
+    static constexpr double kSteps = 4;
+    std::vector<double> m_values;
+};
+
 // Drop: ring length and height per unit of the shorter side.
 constexpr double kDropSpacingBase = 4;
 constexpr double kDropSpacingScale = 1.0 / 120;
@@ -87,19 +114,24 @@ BOOL CDib::Spiral(double angle, BYTE fill)
     const double cy = (h - 1) / 2.0;
     const double R = std::min(w, h) / 2.0;
     const double turn = angle * fx::kDegree;
+    // The turn falls from angle at the centre to none at the inscribed circle.
+    auto turnAt = [&](double rho) {
+        const double k = std::max(0.0, 1 - rho / R);
+        return turn * k * k;
+    };
+    const fx::RadialTable cosine(R, [&](double rho) { return std::cos(turnAt(rho)); });
+    const fx::RadialTable sine(R, [&](double rho) { return std::sin(turnAt(rho)); });
     CDib out;
     const bool ok = fx::Resample(
         *this, ch, w, h,
         [&](int x, int y) {
             const double dx = x - cx;
             const double dy = y - cy;
-            const double rho = std::hypot(dx, dy);
+            const double rho = std::sqrt(dx * dx + dy * dy);
             if (rho >= R)
                 return fx::Source{double(x), double(y), true};
-            const double k = 1 - rho / R;
-            const double t = turn * k * k;
-            const double c = std::cos(t);
-            const double s = std::sin(t);
+            const double c = cosine(rho);
+            const double s = sine(rho);
             return fx::Source{cx + dx * c - dy * s, cy + dx * s + dy * c, true};
         },
         fill, out);
@@ -241,18 +273,22 @@ BOOL CDib::Drop(double x, double y, long angle, long spacing, long height)
     const double wavelength = (spacing + fx::kDropSpacingBase) * side * fx::kDropSpacingScale;
     const double amplitude = height / 100.0 * fx::kDropHeightScale * wavelength;
     const double phase = (angle % 360) * fx::kDegree;
+    // Radius the pixels at each radius are taken from; the rings flatten away from the centre.
+    const double reach = std::hypot(std::max(cx, w - 1 - cx), std::max(cy, h - 1 - cy));
+    const fx::RadialTable from(reach, [&](double rho) {
+        const double a = amplitude * std::exp(-rho / (2 * side));
+        return std::fabs(rho + a * std::sin(2 * fx::kPi * rho / wavelength - phase));
+    });
     CDib out;
     const bool ok = fx::Resample(
         *this, ch, w, h,
         [&](int px, int py) {
             const double dx = px - cx;
             const double dy = py - cy;
-            const double rho = std::hypot(dx, dy);
+            const double rho = std::sqrt(dx * dx + dy * dy);
             if (rho == 0)
                 return fx::Source{double(px), double(py), true};
-            // The rings flatten away from the centre.
-            const double a = amplitude * std::exp(-rho / (2 * side));
-            const double r = std::fabs(rho + a * std::sin(2 * fx::kPi * rho / wavelength - phase));
+            const double r = from(rho);
             // Taken from inside the picture: nothing is uncovered.
             const double sx = std::clamp(cx + dx * r / rho, 0.0, w - 1.0);
             const double sy = std::clamp(cy + dy * r / rho, 0.0, h - 1.0);

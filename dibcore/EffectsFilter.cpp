@@ -413,8 +413,8 @@ BOOL CDib::DoEmboss(int nDirection, int nDepth)
     constexpr int kDepthMax = 10;
     // Towards the light, for the directions 1..6.
     constexpr int kToLight[6][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}, {-1, 1}};
-    const int ch = fx::Channels(*this, true);
-    if (ch == 0 || nDirection < 1 || nDirection > 6 || nDepth < 1 || nDepth > kDepthMax)
+    constexpr int ch = 3;
+    if (fx::Channels(*this, false) != ch || nDirection < 1 || nDirection > 6 || nDepth < 1 || nDepth > kDepthMax)
         return FALSE;
     const int w = GetImgWidth();
     const int h = GetImgHeight();
@@ -424,8 +424,7 @@ BOOL CDib::DoEmboss(int nDirection, int nDepth)
         for (int y = y0; y < y1; ++y) {
             const BYTE* s = v.Row(y);
             for (int x = 0; x < w; ++x)
-                lum[static_cast<std::size_t>(y) * w + x] =
-                    ch == 3 ? dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]) : s[x];
+                lum[static_cast<std::size_t>(y) * w + x] = dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
         }
     });
     const int step = fx::ScaledSide(w, h, fx::kEmbossOffset, 1);

@@ -61,8 +61,8 @@ struct Source {
 // A blank picture of the source's kind (24 bits, or 8-bit grey) and the given size.
 bool MakeBlankLike(const CDib& src, int channels, int width, int height, BYTE fill, CDib& out);
 
-// Bilinear sample of channel c at (sx, sy), already known to lie on the picture.
-inline int Sample(const RowView& v, double sx, double sy, int c)
+// Bilinear sample of every channel at (sx, sy), already known to lie on the picture, into d.
+inline void Sample(const RowView& v, double sx, double sy, BYTE* d)
 {
     const double cx = std::clamp(sx, 0.0, v.w - 1.0);
     const double cy = std::clamp(sy, 0.0, v.h - 1.0);
@@ -72,11 +72,15 @@ inline int Sample(const RowView& v, double sx, double sy, int c)
     const int y1 = std::min(y0 + 1, v.h - 1);
     const int fx = static_cast<int>((cx - x0) * 256 + 0.5);
     const int fy = static_cast<int>((cy - y0) * 256 + 0.5);
-    const BYTE* r0 = v.Row(y0);
-    const BYTE* r1 = v.Row(y1);
-    const int top = r0[x0 * v.ch + c] * (256 - fx) + r0[x1 * v.ch + c] * fx;
-    const int bottom = r1[x0 * v.ch + c] * (256 - fx) + r1[x1 * v.ch + c] * fx;
-    return (top * (256 - fy) + bottom * fy + 32768) >> 16;
+    const BYTE* a = v.Row(y0) + x0 * v.ch;
+    const BYTE* b = v.Row(y0) + x1 * v.ch;
+    const BYTE* c = v.Row(y1) + x0 * v.ch;
+    const BYTE* e = v.Row(y1) + x1 * v.ch;
+    for (int k = 0; k < v.ch; ++k) {
+        const int top = a[k] * (256 - fx) + b[k] * fx;
+        const int bottom = c[k] * (256 - fx) + e[k] * fx;
+        d[k] = static_cast<BYTE>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+    }
 }
 
 // Builds a new picture of width x height whose pixel (x, y) is the source sampled at map(x, y),
@@ -96,8 +100,7 @@ bool Resample(const CDib& src, int channels, int width, int height, const Map& m
                 const Source s = map(x, y);
                 if (!s.covered || !(s.x >= -0.5 && s.x <= in.w - 0.5 && s.y >= -0.5 && s.y <= in.h - 0.5))
                     continue;
-                for (int c = 0; c < channels; ++c)
-                    d[x * channels + c] = static_cast<BYTE>(Sample(in, s.x, s.y, c));
+                Sample(in, s.x, s.y, d + x * channels);
             }
         }
     });

@@ -52,7 +52,7 @@ const std::vector<Effect>& Effects()
         {"Double", [](CDib& d, BYTE) { return d.DoFilter(4, 1); }, true, false, false, true},
         {"Check", [](CDib& d, BYTE) { return d.DoFilter(5, 1); }, true, false, false, true},
         {"Painting", [](CDib& d, BYTE) { return d.DoFilter(6, 2); }, true, false, false, false},
-        {"DoEmboss", [](CDib& d, BYTE) { return d.DoEmboss(4, 3); }, true, false, false, false},
+        {"DoEmboss", [](CDib& d, BYTE) { return d.DoEmboss(4, 3); }, false, false, false, false},
         {"LensEffect", [](CDib& d, BYTE) { return d.LensEffect(5, 1, 50); }, false, false, false, false},
         {"ColorBalana", [](CDib& d, BYTE) { return d.ColorBalana(-48, 0, 48); }, false, false, false, false},
         {"Brightness", [](CDib& d, BYTE) { return d.Brightness(-90); }, false, false, false, false},
