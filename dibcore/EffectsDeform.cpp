@@ -15,7 +15,8 @@ bool MakeBlankLike(const CDib& src, int channels, int width, int height, BYTE fi
         return false;
     if (channels == 1) {
         const int n = src.GetColorCount();
-        std::memcpy(out.m_pBMI->bmiColors, src.m_pBMI->bmiColors, sizeof(RGBQUAD) * static_cast<std::size_t>(n));
+        std::memcpy(out.m_pBMI->bmiColors, src.m_pBMI->bmiColors,
+                    sizeof(RGBQUAD) * static_cast<std::size_t>(n));
     }
     return true;
 }
@@ -104,196 +105,210 @@ constexpr double kDropHeightScale = 0.8;
 
 BOOL CDib::Spiral(double angle, BYTE fill)
 {
-    namespace fx = dibcore_fx;
-    const int ch = fx::Channels(*this, true);
-    if (ch == 0 || !std::isfinite(angle))
-        return FALSE;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    const double cx = (w - 1) / 2.0;
-    const double cy = (h - 1) / 2.0;
-    const double R = std::min(w, h) / 2.0;
-    const double turn = angle * fx::kDegree;
-    // The turn falls from angle at the centre to none at the inscribed circle.
-    auto turnAt = [&](double rho) {
-        const double k = std::max(0.0, 1 - rho / R);
-        return turn * k * k;
-    };
-    const fx::RadialTable cosine(R, [&](double rho) { return std::cos(turnAt(rho)); });
-    const fx::RadialTable sine(R, [&](double rho) { return std::sin(turnAt(rho)); });
-    CDib out;
-    const bool ok = fx::Resample(
-        *this, ch, w, h,
-        [&](int x, int y) {
-            const double dx = x - cx;
-            const double dy = y - cy;
-            const double rho = std::sqrt(dx * dx + dy * dy);
-            if (rho >= R)
-                return fx::Source{double(x), double(y), true};
-            const double c = cosine(rho);
-            const double s = sine(rho);
-            return fx::Source{cx + dx * c - dy * s, cy + dx * s + dy * c, true};
-        },
-        fill, out);
-    return fx::Commit(*this, out, ok);
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        const int ch = fx::Channels(*this, true);
+        if (ch == 0 || !std::isfinite(angle))
+            return FALSE;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        const double cx = (w - 1) / 2.0;
+        const double cy = (h - 1) / 2.0;
+        const double R = std::min(w, h) / 2.0;
+        const double turn = angle * fx::kDegree;
+        // The turn falls from angle at the centre to none at the inscribed circle.
+        auto turnAt = [&](double rho) {
+            const double k = std::max(0.0, 1 - rho / R);
+            return turn * k * k;
+        };
+        const fx::RadialTable cosine(R, [&](double rho) { return std::cos(turnAt(rho)); });
+        const fx::RadialTable sine(R, [&](double rho) { return std::sin(turnAt(rho)); });
+        CDib out;
+        const bool ok = fx::Resample(
+            *this, ch, w, h,
+            [&](int x, int y) {
+                const double dx = x - cx;
+                const double dy = y - cy;
+                const double rho = std::sqrt(dx * dx + dy * dy);
+                if (rho >= R)
+                    return fx::Source{double(x), double(y), true};
+                const double c = cosine(rho);
+                const double s = sine(rho);
+                return fx::Source{cx + dx * c - dy * s, cy + dx * s + dy * c, true};
+            },
+            fill, out);
+        return fx::Commit(*this, out, ok);
+    });
 }
 
 BOOL CDib::Twist(long angle, double amount, long count, int nDirection, BYTE fill)
 {
-    namespace fx = dibcore_fx;
-    const int ch = fx::Channels(*this, true);
-    if (ch == 0 || !fx::SineArgsValid(angle, amount, count))
-        return FALSE;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    const bool rows = nDirection == 0;
-    // Rows move along the width, columns along the height; the sine runs across.
-    const int along = rows ? w : h;
-    const int across = rows ? h : w;
-    const double amplitude = amount / 100.0 * along;
-    const int grow = static_cast<int>(std::ceil(amplitude));
-    const long long nw = rows ? static_cast<long long>(w) + 2 * grow : w;
-    const long long nh = rows ? h : static_cast<long long>(h) + 2 * grow;
-    if (nw > DIB_MAX_SIDE || nh > DIB_MAX_SIDE)
-        return FALSE;
-    const double phase = angle * fx::kDegree;
-    std::vector<double> shift(static_cast<std::size_t>(across));
-    for (int i = 0; i < across; ++i)
-        shift[static_cast<std::size_t>(i)] = amplitude * std::sin(2 * fx::kPi * count * (i + 0.5) / across + phase);
-    CDib out;
-    const bool ok = fx::Resample(
-        *this, ch, static_cast<int>(nw), static_cast<int>(nh),
-        [&](int x, int y) {
-            if (rows)
-                return fx::Source{x - grow - shift[static_cast<std::size_t>(y)], double(y), true};
-            return fx::Source{double(x), y - grow - shift[static_cast<std::size_t>(x)], true};
-        },
-        fill, out);
-    return fx::Commit(*this, out, ok);
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        const int ch = fx::Channels(*this, true);
+        if (ch == 0 || !fx::SineArgsValid(angle, amount, count))
+            return FALSE;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        const bool rows = nDirection == 0;
+        // Rows move along the width, columns along the height; the sine runs across.
+        const int along = rows ? w : h;
+        const int across = rows ? h : w;
+        const double amplitude = amount / 100.0 * along;
+        const int grow = static_cast<int>(std::ceil(amplitude));
+        const long long nw = rows ? static_cast<long long>(w) + 2 * grow : w;
+        const long long nh = rows ? h : static_cast<long long>(h) + 2 * grow;
+        if (nw > DIB_MAX_SIDE || nh > DIB_MAX_SIDE)
+            return FALSE;
+        const double phase = angle * fx::kDegree;
+        std::vector<double> shift(static_cast<std::size_t>(across));
+        for (int i = 0; i < across; ++i)
+            shift[static_cast<std::size_t>(i)] =
+                amplitude * std::sin(2 * fx::kPi * count * (i + 0.5) / across + phase);
+        CDib out;
+        const bool ok = fx::Resample(
+            *this, ch, static_cast<int>(nw), static_cast<int>(nh),
+            [&](int x, int y) {
+                if (rows)
+                    return fx::Source{x - grow - shift[static_cast<std::size_t>(y)], double(y), true};
+                return fx::Source{double(x), y - grow - shift[static_cast<std::size_t>(x)], true};
+            },
+            fill, out);
+        return fx::Commit(*this, out, ok);
+    });
 }
 
 BOOL CDib::Wave(long angle, double amount, long count, int nDirection, BYTE fill)
 {
-    namespace fx = dibcore_fx;
-    const int ch = fx::Channels(*this, true);
-    if (ch == 0 || !fx::SineArgsValid(angle, amount, count))
-        return FALSE;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    const bool rows = nDirection == 0;
-    // Rows ripple up and down along the width; columns left and right along the height.
-    const int along = rows ? w : h;
-    const double amplitude = amount / 100.0 * (rows ? h : w);
-    const double phase = angle * fx::kDegree;
-    std::vector<double> shift(static_cast<std::size_t>(along));
-    for (int i = 0; i < along; ++i)
-        shift[static_cast<std::size_t>(i)] = amplitude * std::sin(2 * fx::kPi * count * (i + 0.5) / along + phase);
-    CDib out;
-    const bool ok = fx::Resample(
-        *this, ch, w, h,
-        [&](int x, int y) {
-            if (rows)
-                return fx::Source{double(x), y + shift[static_cast<std::size_t>(x)], true};
-            return fx::Source{x + shift[static_cast<std::size_t>(y)], double(y), true};
-        },
-        fill, out);
-    return fx::Commit(*this, out, ok);
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        const int ch = fx::Channels(*this, true);
+        if (ch == 0 || !fx::SineArgsValid(angle, amount, count))
+            return FALSE;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        const bool rows = nDirection == 0;
+        // Rows ripple up and down along the width; columns left and right along the height.
+        const int along = rows ? w : h;
+        const double amplitude = amount / 100.0 * (rows ? h : w);
+        const double phase = angle * fx::kDegree;
+        std::vector<double> shift(static_cast<std::size_t>(along));
+        for (int i = 0; i < along; ++i)
+            shift[static_cast<std::size_t>(i)] =
+                amplitude * std::sin(2 * fx::kPi * count * (i + 0.5) / along + phase);
+        CDib out;
+        const bool ok = fx::Resample(
+            *this, ch, w, h,
+            [&](int x, int y) {
+                if (rows)
+                    return fx::Source{double(x), y + shift[static_cast<std::size_t>(x)], true};
+                return fx::Source{x + shift[static_cast<std::size_t>(y)], double(y), true};
+            },
+            fill, out);
+        return fx::Commit(*this, out, ok);
+    });
 }
 
 BOOL CDib::Rotate3D(double angle, long perspective, int nDirection, BYTE fill)
 {
-    namespace fx = dibcore_fx;
-    constexpr double kAngleMax = 360;
-    constexpr long kPerspectiveMax = 100;
-    const int ch = fx::Channels(*this, true);
-    if (ch == 0 || !(angle >= 1 && angle <= kAngleMax) || perspective < 1 || perspective > kPerspectiveMax)
-        return FALSE;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    // About the vertical axis the width turns in depth; about the horizontal one the height.
-    const bool vertical = nDirection == 0;
-    const double sideA = vertical ? w : h; // turned side
-    const double sideB = vertical ? h : w; // side along the axis
-    double c = 0;
-    double s = 0;
-    fx::TurnOf(angle, c, s);
-    const double D = fx::ViewDistance(sideA, perspective);
-    // Projection of a point a along the turned side (from the centre): a' = a c D / (D - a s),
-    // its sides scaled by D / (D - a s).
-    auto project = [&](double a) { return a * c * D / (D - a * s); };
-    const double pa1 = project(-sideA / 2);
-    const double pa2 = project(sideA / 2);
-    const double lo = std::min(pa1, pa2);
-    const double hi = std::max(pa1, pa2);
-    const double grow = D / (D - sideA / 2 * std::fabs(s));
-    const double na = std::max(1.0, std::ceil(hi - lo - 1e-9));
-    const double nb = std::max(1.0, std::ceil(sideB * grow - 1e-9));
-    const double nw = vertical ? na : nb;
-    const double nh = vertical ? nb : na;
-    if (nw > DIB_MAX_SIDE || nh > DIB_MAX_SIDE || !DibSizeAllowed(static_cast<int>(nw), static_cast<int>(nh)))
-        return FALSE;
-    const double mid = (lo + hi) / 2;
-    CDib out;
-    const bool ok = fx::Resample(
-        *this, ch, static_cast<int>(nw), static_cast<int>(nh),
-        [&](int x, int y) {
-            const int i = vertical ? x : y;
-            const int j = vertical ? y : x;
-            const double ap = i + 0.5 - na / 2 + mid;
-            const double bp = j + 0.5 - nb / 2;
-            const double den = c * D + ap * s;
-            // Seen edge-on the picture is its middle line.
-            const double a = c == 0 ? 0.0 : ap * D / den;
-            const double depth = D - a * s;
-            if (!(depth > 0) || std::fabs(a) > sideA / 2)
-                return fx::Source{0, 0, false};
-            const double b = bp * depth / D;
-            const double ia = a + sideA / 2 - 0.5;
-            const double ib = b + sideB / 2 - 0.5;
-            return vertical ? fx::Source{ia, ib, true} : fx::Source{ib, ia, true};
-        },
-        fill, out);
-    return fx::Commit(*this, out, ok);
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        constexpr double kAngleMax = 360;
+        constexpr long kPerspectiveMax = 100;
+        const int ch = fx::Channels(*this, true);
+        if (ch == 0 || !(angle >= 1 && angle <= kAngleMax) || perspective < 1 ||
+            perspective > kPerspectiveMax)
+            return FALSE;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        // About the vertical axis the width turns in depth; about the horizontal one the height.
+        const bool vertical = nDirection == 0;
+        const double sideA = vertical ? w : h; // turned side
+        const double sideB = vertical ? h : w; // side along the axis
+        double c = 0;
+        double s = 0;
+        fx::TurnOf(angle, c, s);
+        const double D = fx::ViewDistance(sideA, perspective);
+        // Projection of a point a along the turned side (from the centre): a' = a c D / (D - a s),
+        // its sides scaled by D / (D - a s).
+        auto project = [&](double a) { return a * c * D / (D - a * s); };
+        const double pa1 = project(-sideA / 2);
+        const double pa2 = project(sideA / 2);
+        const double lo = std::min(pa1, pa2);
+        const double hi = std::max(pa1, pa2);
+        const double grow = D / (D - sideA / 2 * std::fabs(s));
+        const double na = std::max(1.0, std::ceil(hi - lo - 1e-9));
+        const double nb = std::max(1.0, std::ceil(sideB * grow - 1e-9));
+        const double nw = vertical ? na : nb;
+        const double nh = vertical ? nb : na;
+        if (nw > DIB_MAX_SIDE || nh > DIB_MAX_SIDE ||
+            !DibSizeAllowed(static_cast<int>(nw), static_cast<int>(nh)))
+            return FALSE;
+        const double mid = (lo + hi) / 2;
+        CDib out;
+        const bool ok = fx::Resample(
+            *this, ch, static_cast<int>(nw), static_cast<int>(nh),
+            [&](int x, int y) {
+                const int i = vertical ? x : y;
+                const int j = vertical ? y : x;
+                const double ap = i + 0.5 - na / 2 + mid;
+                const double bp = j + 0.5 - nb / 2;
+                const double den = c * D + ap * s;
+                // Seen edge-on the picture is its middle line.
+                const double a = c == 0 ? 0.0 : ap * D / den;
+                const double depth = D - a * s;
+                if (!(depth > 0) || std::fabs(a) > sideA / 2)
+                    return fx::Source{0, 0, false};
+                const double b = bp * depth / D;
+                const double ia = a + sideA / 2 - 0.5;
+                const double ib = b + sideB / 2 - 0.5;
+                return vertical ? fx::Source{ia, ib, true} : fx::Source{ib, ia, true};
+            },
+            fill, out);
+        return fx::Commit(*this, out, ok);
+    });
 }
 
 BOOL CDib::Drop(double x, double y, long angle, long spacing, long height)
 {
-    namespace fx = dibcore_fx;
-    constexpr long kSpacingMax = 100;
-    constexpr long kHeightMax = 100;
-    const int ch = fx::Channels(*this, true);
-    if (ch == 0 || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1) || spacing < 1 || spacing > kSpacingMax ||
-        height < 1 || height > kHeightMax)
-        return FALSE;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    const double side = std::min(w, h);
-    const double cx = x * w - 0.5;
-    const double cy = y * h - 0.5;
-    const double wavelength = (spacing + fx::kDropSpacingBase) * side * fx::kDropSpacingScale;
-    const double amplitude = height / 100.0 * fx::kDropHeightScale * wavelength;
-    const double phase = (angle % 360) * fx::kDegree;
-    // Radius the pixels at each radius are taken from; the rings flatten away from the centre.
-    const double reach = std::hypot(std::max(cx, w - 1 - cx), std::max(cy, h - 1 - cy));
-    const fx::RadialTable from(reach, [&](double rho) {
-        const double a = amplitude * std::exp(-rho / (2 * side));
-        return std::fabs(rho + a * std::sin(2 * fx::kPi * rho / wavelength - phase));
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        constexpr long kSpacingMax = 100;
+        constexpr long kHeightMax = 100;
+        const int ch = fx::Channels(*this, true);
+        if (ch == 0 || !(x >= 0 && x <= 1) || !(y >= 0 && y <= 1) || spacing < 1 || spacing > kSpacingMax ||
+            height < 1 || height > kHeightMax)
+            return FALSE;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        const double side = std::min(w, h);
+        const double cx = x * w - 0.5;
+        const double cy = y * h - 0.5;
+        const double wavelength = (spacing + fx::kDropSpacingBase) * side * fx::kDropSpacingScale;
+        const double amplitude = height / 100.0 * fx::kDropHeightScale * wavelength;
+        const double phase = (angle % 360) * fx::kDegree;
+        // Radius the pixels at each radius are taken from; the rings flatten away from the centre.
+        const double reach = std::hypot(std::max(cx, w - 1 - cx), std::max(cy, h - 1 - cy));
+        const fx::RadialTable from(reach, [&](double rho) {
+            const double a = amplitude * std::exp(-rho / (2 * side));
+            return std::fabs(rho + a * std::sin(2 * fx::kPi * rho / wavelength - phase));
+        });
+        CDib out;
+        const bool ok = fx::Resample(
+            *this, ch, w, h,
+            [&](int px, int py) {
+                const double dx = px - cx;
+                const double dy = py - cy;
+                const double rho = std::sqrt(dx * dx + dy * dy);
+                if (rho == 0)
+                    return fx::Source{double(px), double(py), true};
+                const double r = from(rho);
+                // Taken from inside the picture: nothing is uncovered.
+                const double sx = std::clamp(cx + dx * r / rho, 0.0, w - 1.0);
+                const double sy = std::clamp(cy + dy * r / rho, 0.0, h - 1.0);
+                return fx::Source{sx, sy, true};
+            },
+            0, out);
+        return fx::Commit(*this, out, ok);
     });
-    CDib out;
-    const bool ok = fx::Resample(
-        *this, ch, w, h,
-        [&](int px, int py) {
-            const double dx = px - cx;
-            const double dy = py - cy;
-            const double rho = std::sqrt(dx * dx + dy * dy);
-            if (rho == 0)
-                return fx::Source{double(px), double(py), true};
-            const double r = from(rho);
-            // Taken from inside the picture: nothing is uncovered.
-            const double sx = std::clamp(cx + dx * r / rho, 0.0, w - 1.0);
-            const double sy = std::clamp(cy + dy * r / rho, 0.0, h - 1.0);
-            return fx::Source{sx, sy, true};
-        },
-        0, out);
-    return fx::Commit(*this, out, ok);
 }

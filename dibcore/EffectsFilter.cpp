@@ -151,12 +151,24 @@ inline void Order(BYTE& a, BYTE& b)
 // Median of nine values by a fixed exchange network.
 inline BYTE Median9(BYTE* v)
 {
-    Order(v[1], v[2]); Order(v[4], v[5]); Order(v[7], v[8]);
-    Order(v[0], v[1]); Order(v[3], v[4]); Order(v[6], v[7]);
-    Order(v[1], v[2]); Order(v[4], v[5]); Order(v[7], v[8]);
-    Order(v[0], v[3]); Order(v[5], v[8]); Order(v[4], v[7]);
-    Order(v[3], v[6]); Order(v[1], v[4]); Order(v[2], v[5]);
-    Order(v[4], v[7]); Order(v[4], v[2]); Order(v[6], v[4]);
+    Order(v[1], v[2]);
+    Order(v[4], v[5]);
+    Order(v[7], v[8]);
+    Order(v[0], v[1]);
+    Order(v[3], v[4]);
+    Order(v[6], v[7]);
+    Order(v[1], v[2]);
+    Order(v[4], v[5]);
+    Order(v[7], v[8]);
+    Order(v[0], v[3]);
+    Order(v[5], v[8]);
+    Order(v[4], v[7]);
+    Order(v[3], v[6]);
+    Order(v[1], v[4]);
+    Order(v[2], v[5]);
+    Order(v[4], v[7]);
+    Order(v[4], v[2]);
+    Order(v[6], v[4]);
     Order(v[4], v[2]);
     return v[4];
 }
@@ -168,7 +180,8 @@ void MedianFilter(Plane& p)
     const int ch = p.ch;
     ParallelRows(p.h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const BYTE* rows[3] = {src.Row(std::max(y - 1, 0)), src.Row(y), src.Row(std::min(y + 1, p.h - 1))};
+            const BYTE* rows[3] = {src.Row(std::max(y - 1, 0)), src.Row(y),
+                                   src.Row(std::min(y + 1, p.h - 1))};
             BYTE* d = p.Row(y);
             for (int x = 0; x < p.w; ++x) {
                 const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, p.w - 1)};
@@ -224,7 +237,8 @@ void Mosaic(Plane& p, int block)
                 for (int y = y0; y < y1; ++y)
                     for (int x = x0; x < x1; ++x)
                         for (int c = 0; c < ch; ++c)
-                            p.Row(y)[x * ch + c] = static_cast<BYTE>((sum[static_cast<std::size_t>(c)] + n / 2) / n);
+                            p.Row(y)[x * ch + c] =
+                                static_cast<BYTE>((sum[static_cast<std::size_t>(c)] + n / 2) / n);
             }
         }
     });
@@ -373,131 +387,142 @@ double ShapeDistance(int shape, double x, double y, double hw, double hh)
 
 BOOL CDib::DoFilter(int nType, int nPasses)
 {
-    namespace fx = dibcore_fx;
-    const int ch = fx::Channels(*this, true);
-    if (ch == 0 || nType < fx::kFilterBlur || nType > fx::kFilterPainting || nPasses < 1 ||
-        nPasses > fx::kFilterPassesMax)
-        return FALSE;
-    fx::Plane p;
-    fx::ToPlane(*this, ch, p);
-    const int w = p.w, h = p.h;
-    for (int i = 0; i < nPasses; ++i) {
-        switch (nType) {
-        case fx::kFilterBlur:
-            fx::Blur(p, fx::ScaledSide(w, h, fx::kBlurRadius, 1));
-            break;
-        case fx::kFilterSharp:
-            fx::Sharpen(p, fx::ScaledSide(w, h, fx::kSharpRadius, 1));
-            break;
-        case fx::kFilterNoise:
-            fx::MedianFilter(p);
-            break;
-        case fx::kFilterDouble:
-            fx::DoubleImage(p, fx::ScaledSide(w, h, fx::kDoubleOffset, 1));
-            break;
-        case fx::kFilterCheck:
-            fx::Mosaic(p, fx::ScaledSide(w, h, fx::kCheckBlock, 2));
-            break;
-        default:
-            fx::Painting(p, fx::ScaledSide(w, h, fx::kPaintingRadius, 1));
-            break;
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        const int ch = fx::Channels(*this, true);
+        if (ch == 0 || nType < fx::kFilterBlur || nType > fx::kFilterPainting || nPasses < 1 ||
+            nPasses > fx::kFilterPassesMax)
+            return FALSE;
+        fx::Plane p;
+        fx::ToPlane(*this, ch, p);
+        const int w = p.w, h = p.h;
+        for (int i = 0; i < nPasses; ++i) {
+            switch (nType) {
+            case fx::kFilterBlur:
+                fx::Blur(p, fx::ScaledSide(w, h, fx::kBlurRadius, 1));
+                break;
+            case fx::kFilterSharp:
+                fx::Sharpen(p, fx::ScaledSide(w, h, fx::kSharpRadius, 1));
+                break;
+            case fx::kFilterNoise:
+                fx::MedianFilter(p);
+                break;
+            case fx::kFilterDouble:
+                fx::DoubleImage(p, fx::ScaledSide(w, h, fx::kDoubleOffset, 1));
+                break;
+            case fx::kFilterCheck:
+                fx::Mosaic(p, fx::ScaledSide(w, h, fx::kCheckBlock, 2));
+                break;
+            default:
+                fx::Painting(p, fx::ScaledSide(w, h, fx::kPaintingRadius, 1));
+                break;
+            }
         }
-    }
-    fx::FromPlane(p, *this);
-    return TRUE;
+        fx::FromPlane(p, *this);
+        return TRUE;
+    });
 }
 
 BOOL CDib::DoEmboss(int nDirection, int nDepth)
 {
-    namespace fx = dibcore_fx;
-    constexpr int kDepthMax = 10;
-    // Towards the light, for the directions 1..6.
-    constexpr int kToLight[6][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}, {-1, 1}};
-    constexpr int ch = 3;
-    if (fx::Channels(*this, false) != ch || nDirection < 1 || nDirection > 6 || nDepth < 1 || nDepth > kDepthMax)
-        return FALSE;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    std::vector<BYTE> lum(static_cast<std::size_t>(w) * h);
-    const fx::RowView v(*this, ch);
-    fx::ParallelRows(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const BYTE* s = v.Row(y);
-            for (int x = 0; x < w; ++x)
-                lum[static_cast<std::size_t>(y) * w + x] = dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
-        }
-    });
-    const int step = fx::ScaledSide(w, h, fx::kEmbossOffset, 1);
-    const int dx = kToLight[nDirection - 1][0] * step;
-    const int dy = kToLight[nDirection - 1][1] * step;
-    fx::ParallelRows(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            BYTE* d = v.Row(y);
-            const BYTE* lit = &lum[static_cast<std::size_t>(std::clamp(y + dy, 0, h - 1)) * w];
-            const BYTE* away = &lum[static_cast<std::size_t>(std::clamp(y - dy, 0, h - 1)) * w];
-            for (int x = 0; x < w; ++x) {
-                const int diff = lit[std::clamp(x + dx, 0, w - 1)] - away[std::clamp(x - dx, 0, w - 1)];
-                const BYTE g = static_cast<BYTE>(std::clamp(128 + diff * nDepth / 2, 0, 255));
-                for (int c = 0; c < ch; ++c)
-                    d[x * ch + c] = g;
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        constexpr int kDepthMax = 10;
+        // Towards the light, for the directions 1..6. Slopes rising away from the light face it and show
+        // bright.
+        constexpr int kToLight[6][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}, {-1, 1}};
+        constexpr int ch = 3;
+        if (fx::Channels(*this, false) != ch || nDirection < 1 || nDirection > 6 || nDepth < 1 ||
+            nDepth > kDepthMax)
+            return FALSE;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        std::vector<BYTE> lum(static_cast<std::size_t>(w) * h);
+        const fx::RowView v(*this, ch);
+        fx::ParallelRows(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const BYTE* s = v.Row(y);
+                for (int x = 0; x < w; ++x)
+                    lum[static_cast<std::size_t>(y) * w + x] =
+                        dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
             }
-        }
+        });
+        const int step = fx::ScaledSide(w, h, fx::kEmbossOffset, 1);
+        const int dx = kToLight[nDirection - 1][0] * step;
+        const int dy = kToLight[nDirection - 1][1] * step;
+        fx::ParallelRows(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                BYTE* d = v.Row(y);
+                const BYTE* lit = &lum[static_cast<std::size_t>(std::clamp(y + dy, 0, h - 1)) * w];
+                const BYTE* away = &lum[static_cast<std::size_t>(std::clamp(y - dy, 0, h - 1)) * w];
+                for (int x = 0; x < w; ++x) {
+                    const int diff = away[std::clamp(x - dx, 0, w - 1)] - lit[std::clamp(x + dx, 0, w - 1)];
+                    const BYTE g = static_cast<BYTE>(std::clamp(128 + diff * nDepth / 2, 0, 255));
+                    for (int c = 0; c < ch; ++c)
+                        d[x * ch + c] = g;
+                }
+            }
+        });
+        return TRUE;
     });
-    return TRUE;
 }
 
 BOOL CDib::Fuzzy(COLORREF colour, int nStrength, int nShape)
 {
-    namespace fx = dibcore_fx;
-    constexpr int kStrengthMax = 100;
-    if (fx::Channels(*this, false) != 3 || nStrength < 0 || nStrength > kStrengthMax || nShape < fx::kShapeCircle ||
-        nShape > fx::kShapeHeart)
-        return FALSE;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    const double hw = w / 2.0;
-    const double hh = h / 2.0;
-    const double edge = nStrength / 100.0 * std::min(hw, hh);
-    const int col[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
-    const fx::RowView v(*this, 3);
-    fx::ParallelRows(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            BYTE* p = v.Row(y);
-            for (int x = 0; x < w; ++x, p += 3) {
-                const double d = fx::ShapeDistance(nShape, x + 0.5 - hw, y + 0.5 - hh, hw, hh);
-                const int level = fx::FadeLevel(d, edge);
-                for (int c = 0; c < 3; ++c)
-                    p[c] = fx::Toward(p[c], col[c], level);
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        constexpr int kStrengthMax = 100;
+        if (fx::Channels(*this, false) != 3 || nStrength < 0 || nStrength > kStrengthMax ||
+            nShape < fx::kShapeCircle || nShape > fx::kShapeHeart)
+            return FALSE;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        const double hw = w / 2.0;
+        const double hh = h / 2.0;
+        const double edge = nStrength / 100.0 * std::min(hw, hh);
+        const int col[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+        const fx::RowView v(*this, 3);
+        fx::ParallelRows(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                BYTE* p = v.Row(y);
+                for (int x = 0; x < w; ++x, p += 3) {
+                    const double d = fx::ShapeDistance(nShape, x + 0.5 - hw, y + 0.5 - hh, hw, hh);
+                    const int level = fx::FadeLevel(d, edge);
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = fx::Toward(p[c], col[c], level);
+                }
             }
-        }
+        });
+        return TRUE;
     });
-    return TRUE;
 }
 
 BOOL CDib::RgnFuzzy(const CDibRegion* pRegion, COLORREF colour, int nWidth, int nMode)
 {
-    namespace fx = dibcore_fx;
-    // Feather mode 1 of the painting eases; its mode 0 is linear, which this call's mode 1 asks for.
-    constexpr int kPaintLinear = 0;
-    constexpr int kPaintEased = 1;
-    const int w = GetImgWidth();
-    const int h = GetImgHeight();
-    if (fx::Channels(*this, false) != 3 || pRegion == nullptr || !pRegion->IsValid() || pRegion->m_nWidth != w ||
-        pRegion->m_nHeight != h || nWidth < 0)
-        return FALSE;
-    std::vector<BYTE> levels(static_cast<std::size_t>(w) * h, 255);
-    dibcore_paint::FeatherLevels(*pRegion, w, h, RECT{0, 0, w, h}, nWidth, nMode == 1 ? kPaintLinear : kPaintEased,
-                                 levels);
-    const int col[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
-    const fx::RowView v(*this, 3);
-    fx::ParallelRows(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            BYTE* p = v.Row(y);
-            const BYTE* a = &levels[static_cast<std::size_t>(y) * w];
-            for (int x = 0; x < w; ++x, p += 3)
-                for (int c = 0; c < 3; ++c)
-                    p[c] = fx::Toward(p[c], col[c], a[x]);
-        }
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        namespace fx = dibcore_fx;
+        // Feather mode 1 of the painting eases; its mode 0 is linear, which this call's mode 1 asks for.
+        constexpr int kPaintLinear = 0;
+        constexpr int kPaintEased = 1;
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        if (fx::Channels(*this, false) != 3 || pRegion == nullptr || !pRegion->IsValid() ||
+            pRegion->m_nWidth != w || pRegion->m_nHeight != h || nWidth < 0)
+            return FALSE;
+        std::vector<BYTE> levels(static_cast<std::size_t>(w) * h, 255);
+        dibcore_paint::FeatherLevels(*pRegion, w, h, RECT{0, 0, w, h}, nWidth,
+                                     nMode == 1 ? kPaintLinear : kPaintEased, levels);
+        const int col[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+        const fx::RowView v(*this, 3);
+        fx::ParallelRows(h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                BYTE* p = v.Row(y);
+                const BYTE* a = &levels[static_cast<std::size_t>(y) * w];
+                for (int x = 0; x < w; ++x, p += 3)
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = fx::Toward(p[c], col[c], a[x]);
+            }
+        });
+        return TRUE;
     });
-    return TRUE;
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <new>
+#include <system_error>
 #include <vector>
 
 class CDibRegion;
@@ -29,6 +31,19 @@ inline int Channels(const CDib& pic, bool greyToo)
 // Runs work(first, last) over bands of the rows 0..count-1 on the effect threads. Every band
 // computes its own rows only from shared input, so the bytes do not depend on the banding.
 void ParallelRows(int count, const std::function<void(int, int)>& work);
+
+// Runs an effect's body; running out of memory makes it answer FALSE. Effects allocate all they
+// need before they write into the picture, so it is then unchanged.
+template <typename Body> BOOL Guarded(const Body& body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    } catch (const std::system_error&) {
+        return FALSE;
+    }
+}
 
 // Top-down view of a picture's rows.
 struct RowView {

@@ -124,10 +124,13 @@ const std::vector<Case>& Cases()
         {"Filter/Painting", [](CDib& d) { return d.DoFilter(6, 1); }, kFilterTarget},
         {"Emboss", [](CDib& d) { return d.DoEmboss(1, 3); }, kFilterTarget},
         {"Mask/Picture",
-         [](CDib& d) { return d.Mask(&SecondPicture(), 2, 50, POINT{500, 400}, RECT{0, 0, kWidth / 2, kHeight / 2}); },
+         [](CDib& d) {
+             return d.Mask(&SecondPicture(), 2, 50, POINT{500, 400}, RECT{0, 0, kWidth / 2, kHeight / 2});
+         },
          kFilterTarget},
         {"Fuzzy/Heart", [](CDib& d) { return d.Fuzzy(RGB(255, 255, 255), 50, 5); }, kFilterTarget},
-        {"Fuzzy/Region", [](CDib& d) { return d.RgnFuzzy(&Selection(), RGB(255, 255, 255), 50, 1); }, kFilterTarget},
+        {"Fuzzy/Region", [](CDib& d) { return d.RgnFuzzy(&Selection(), RGB(255, 255, 255), 50, 1); },
+         kFilterTarget},
         {"Deform/Spiral", [](CDib& d) { return d.Spiral(240, 255); }, kDeformTarget},
         {"Deform/Twist", [](CDib& d) { return d.Twist(270, 3, 4, 0, 255); }, kDeformTarget},
         {"Deform/Wave", [](CDib& d) { return d.Wave(90, 4, 10, 1, 255); }, kDeformTarget},
@@ -211,8 +214,8 @@ std::vector<std::vector<Variant>> SheetRows(const CDib& second)
             laid.push_back({[width, mode](CDib& d) {
                                 CDibRegion sel;
                                 sel.InitRegion(d.GetImgWidth(), d.GetImgHeight(), 255);
-                                sel.AddSelect(RECT{d.GetImgWidth() / 4, d.GetImgHeight() / 6, d.GetImgWidth() * 3 / 4,
-                                                   d.GetImgHeight() * 5 / 6},
+                                sel.AddSelect(RECT{d.GetImgWidth() / 4, d.GetImgHeight() / 6,
+                                                   d.GetImgWidth() * 3 / 4, d.GetImgHeight() * 5 / 6},
                                               RGN_SHAPE_ELLIPSE);
                                 return d.RgnFuzzy(&sel, RGB(0, 0, 0), width, mode);
                             },
@@ -279,9 +282,11 @@ int DrawSheet(const std::string& photo, const std::string& out)
         }
     }
     const std::string bmp = out + ".bmp";
-    const bool saved = sheet.SaveDibData(bmp.c_str()) && ThConvertFileToFile(bmp.c_str(), out.c_str(), 90) != 0;
+    const bool saved =
+        sheet.SaveDibData(bmp.c_str()) && ThConvertFileToFile(bmp.c_str(), out.c_str(), 90) != 0;
     std::filesystem::remove(bmp);
-    std::printf("%s: %zu rows, %d failed variants\n", saved ? out.c_str() : "not saved", rows.size(), failures);
+    std::printf("%s: %zu rows, %d failed variants\n", saved ? out.c_str() : "not saved", rows.size(),
+                failures);
     return saved && failures == 0 ? 0 : 1;
 }
 
@@ -300,9 +305,8 @@ int main(int argc, char** argv)
     for (const effectsbench::Case& c : effectsbench::Cases()) {
         const effectsbench::Effect effect = c.effect;
         const double target = c.target;
-        benchmark::RegisterBenchmark(c.name, [effect, target](benchmark::State& s) {
-            effectsbench::Run(s, effect, target);
-        })
+        benchmark::RegisterBenchmark(
+            c.name, [effect, target](benchmark::State& s) { effectsbench::Run(s, effect, target); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5)

@@ -5,6 +5,7 @@
 #include "dibcore/DibRegion.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -19,10 +20,10 @@ using Call = std::function<BOOL(CDib&, BYTE)>;
 struct Effect {
     const char* name;
     Call call;
-    bool greyToo;     // also takes 8-bit grey pictures (an alpha)
-    bool resizes;     // the picture's size changes
-    bool uncovers;    // can leave pixels with the fill
-    bool perChannel;  // every channel computed alike, so an alpha made of one channel stays equal
+    bool greyToo;    // also takes 8-bit grey pictures (an alpha)
+    bool resizes;    // the picture's size changes
+    bool uncovers;   // can leave pixels with the fill
+    bool perChannel; // every channel computed alike, so an alpha made of one channel stays equal
 };
 
 CDib& Second()
@@ -56,11 +57,16 @@ const std::vector<Effect>& Effects()
         {"LensEffect", [](CDib& d, BYTE) { return d.LensEffect(5, 1, 50); }, false, false, false, false},
         {"ColorBalana", [](CDib& d, BYTE) { return d.ColorBalana(-48, 0, 48); }, false, false, false, false},
         {"Brightness", [](CDib& d, BYTE) { return d.Brightness(-90); }, false, false, false, false},
-        {"Contrast", [](CDib& d, BYTE) { return d.Contrast(1.75, 0.0, 0.0, 0x808080); }, false, false, false, false},
+        {"Contrast", [](CDib& d, BYTE) { return d.Contrast(1.75, 0.0, 0.0, 0x808080); }, false, false, false,
+         false},
         {"Gramma", [](CDib& d, BYTE) { return d.Gramma(75, 0, 0); }, false, false, false, false},
-        {"ColorMask", [](CDib& d, BYTE) { return d.ColorMask(RGB(0, 90, 200), 40, 4); }, false, false, false, false},
-        {"Mask", [](CDib& d, BYTE) { return d.Mask(&Second(), 0, 30, POINT{3, 2}, RECT{2, 2, 18, 14}); }, false,
-         false, false, false},
+        {"ColorMask", [](CDib& d, BYTE) { return d.ColorMask(RGB(0, 90, 200), 40, 4); }, false, false, false,
+         false},
+        {"Mask",
+         [](CDib& d, BYTE) {
+             return d.Mask(&Second(), 0, 30, POINT{3, 2}, RECT{2, 2, 18, 14});
+         },
+         false, false, false, false},
         {"Fuzzy", [](CDib& d, BYTE) { return d.Fuzzy(RGB(10, 200, 30), 50, 5); }, false, false, false, false},
         {"RgnFuzzy",
          [](CDib& d, BYTE) {
@@ -82,8 +88,9 @@ const std::vector<Effect>& Effects()
 // A picture with a different colour at every pixel and channels coding the position.
 void Coded(CDib& pic, int w, int h)
 {
-    dibtest::Fill24(pic, w, h,
-                    [](int x, int y) { return RGB((x * 3 + y * 5) % 256, (y * 11 + 7) % 256, (x * 7 + 40) % 256); });
+    dibtest::Fill24(pic, w, h, [](int x, int y) {
+        return RGB((x * 3 + y * 5) % 256, (y * 11 + 7) % 256, (x * 7 + 40) % 256);
+    });
 }
 
 // An 8-bit grey picture holding the red channel of a 24-bit one.
@@ -143,12 +150,19 @@ TEST(DibEffects, NeutralSettingsKeepEveryByte)
         {"LensEffect", [](CDib& d, BYTE) { return d.LensEffect(3, 1, 0); }},
         {"ColorMask", [](CDib& d, BYTE) { return d.ColorMask(RGB(9, 99, 199), 100, 0); }},
         {"ColorMaskSubtractBlack", [](CDib& d, BYTE) { return d.ColorMask(0, 0, 1); }},
-        {"Mask", [](CDib& d, BYTE) { return d.Mask(&Second(), 4, 100, POINT{1, 1}, RECT{0, 0, 20, 16}); }},
-        {"MaskOfMagenta", [&](CDib& d, BYTE) { return d.Mask(&magenta, 0, 0, POINT{5, 5}, RECT{0, 0, 10, 10}); }},
+        {"Mask",
+         [](CDib& d, BYTE) {
+             return d.Mask(&Second(), 4, 100, POINT{1, 1}, RECT{0, 0, 20, 16});
+         }},
+        {"MaskOfMagenta",
+         [&](CDib& d, BYTE) {
+             return d.Mask(&magenta, 0, 0, POINT{5, 5}, RECT{0, 0, 10, 10});
+         }},
         {"Fuzzy", [](CDib& d, BYTE) { return d.Fuzzy(RGB(1, 2, 3), 0, 2); }},
         {"RgnFuzzy", [&](CDib& d, BYTE) { return d.RgnFuzzy(&everything, RGB(1, 2, 3), 30, 0); }},
         {"Spiral", [](CDib& d, BYTE f) { return d.Spiral(0, f); }},
-        {"SpiralFullTurns", [](CDib& d, BYTE f) { return d.Spiral(720, f) && d.Spiral(-720, f) ? TRUE : FALSE; }},
+        {"SpiralFullTurns",
+         [](CDib& d, BYTE f) { return d.Spiral(720, f) && d.Spiral(-720, f) ? TRUE : FALSE; }},
         {"Rotate3DVertical", [](CDib& d, BYTE f) { return d.Rotate3D(360, 50, 0, f); }},
         {"Rotate3DHorizontal", [](CDib& d, BYTE f) { return d.Rotate3D(360, 50, 2, f); }},
     };
@@ -397,7 +411,7 @@ TEST(DibEffects, ExtremeTurnsAndEdgeOnViewsAreSound)
             const int thin = dir == 0 ? pic.GetImgWidth() : pic.GetImgHeight();
             EXPECT_EQ(1, thin);
             EXPECT_NE(RGB(255, 255, 255), pic.GetPointColor(dir == 0 ? 0 : pic.GetImgWidth() / 2,
-                                                              dir == 0 ? pic.GetImgHeight() / 2 : 0));
+                                                            dir == 0 ? pic.GetImgHeight() / 2 : 0));
         }
     // Half a turn shows the back: mirrored left to right.
     CDib pic;
@@ -453,8 +467,14 @@ TEST(DibEffects, ArgumentsOutOfRangeLeaveThePictureAlone)
         {"gamma 101", [](CDib& d, BYTE) { return d.Gramma(101, 0, 0); }},
         {"colour mask op 6", [](CDib& d, BYTE) { return d.ColorMask(0, 50, 6); }},
         {"colour mask keep 101", [](CDib& d, BYTE) { return d.ColorMask(0, 101, 0); }},
-        {"mask without picture", [](CDib& d, BYTE) { return d.Mask(nullptr, 0, 50, POINT{}, RECT{0, 0, 5, 5}); }},
-        {"mask op -1", [](CDib& d, BYTE) { return d.Mask(&Second(), -1, 50, POINT{}, RECT{0, 0, 5, 5}); }},
+        {"mask without picture",
+         [](CDib& d, BYTE) {
+             return d.Mask(nullptr, 0, 50, POINT{}, RECT{0, 0, 5, 5});
+         }},
+        {"mask op -1",
+         [](CDib& d, BYTE) {
+             return d.Mask(&Second(), -1, 50, POINT{}, RECT{0, 0, 5, 5});
+         }},
         {"fuzzy shape 6", [](CDib& d, BYTE) { return d.Fuzzy(0, 50, 6); }},
         {"fuzzy strength 101", [](CDib& d, BYTE) { return d.Fuzzy(0, 101, 0); }},
         {"region fuzzy without region", [](CDib& d, BYTE) { return d.RgnFuzzy(nullptr, 0, 5, 1); }},
@@ -513,7 +533,7 @@ TEST(DibEffects, MaskOperationsAndShares)
         BYTE picture, colour, want;
     };
     const Case cases[] = {
-        {0, 0, 200, 100, 255}, {0, 50, 100, 60, 130}, {1, 80, 100, 60, 40},  {1, 0, 50, 60, 0},
+        {0, 0, 200, 100, 255},  {0, 50, 100, 60, 130}, {1, 80, 100, 60, 40}, {1, 0, 50, 60, 0},
         {2, 90, 200, 128, 100}, {3, 10, 60, 200, 140}, {4, 0, 60, 200, 200}, {4, 50, 60, 200, 130},
         {5, 0, 60, 200, 60},    {5, 100, 60, 10, 60},
     };
@@ -572,5 +592,49 @@ TEST(DibEffects, FuzzyShapesKeepTheCentreAndFadeTheCorners)
         // Left and right mirror each other.
         for (int x = 0; x < 60; ++x)
             ASSERT_EQ(pic.GetPointColor(x, 13), pic.GetPointColor(59 - x, 13)) << x;
+    }
+}
+
+TEST(DibEffects, NoiseFilterTakesTheMedianOfEachNeighbourhood)
+{
+    CDib pic;
+    dibtest::Fill24(pic, 23, 17, [](int x, int y) {
+        return RGB((x * 97 + y * 31) % 256, (x * x + y * 7) % 256, (x ^ y) * 9 % 256);
+    });
+    CDib before;
+    ASSERT_TRUE(before.CopyDib(&pic));
+    ASSERT_TRUE(pic.DoFilter(3, 1));
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            for (int c = 0; c < 3; ++c) {
+                std::vector<int> v;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int xx = std::clamp(x + dx, 0, 22);
+                        const int yy = std::clamp(y + dy, 0, 16);
+                        v.push_back(before.RowBits(16 - yy)[3 * xx + c]);
+                    }
+                std::nth_element(v.begin(), v.begin() + 4, v.end());
+                ASSERT_EQ(v[4], pic.RowBits(16 - y)[3 * x + c]) << x << "," << y << " channel " << c;
+            }
+}
+
+TEST(DibEffects, EmbossShowsFlatPartsMidGreyAndEdgesLitFromTheirSide)
+{
+    for (int dir = 1; dir <= 6; ++dir) {
+        SCOPED_TRACE(dir);
+        CDib pic;
+        // A bright square on a dark ground.
+        dibtest::Fill24(pic, 40, 40, [](int x, int y) {
+            return x >= 10 && x < 30 && y >= 10 && y < 30 ? RGB(220, 220, 220) : RGB(30, 30, 30);
+        });
+        ASSERT_TRUE(pic.DoEmboss(dir, 3));
+        EXPECT_EQ(RGB(128, 128, 128), pic.GetPointColor(2, 2));
+        EXPECT_EQ(RGB(128, 128, 128), pic.GetPointColor(20, 20));
+        // The square's edge facing the light is bright, the opposite one dark.
+        const int side[6][2] = {{10, 10}, {20, 10}, {29, 10}, {29, 29}, {20, 29}, {10, 29}};
+        const int far[6][2] = {{29, 29}, {20, 29}, {10, 29}, {10, 10}, {20, 10}, {29, 10}};
+        EXPECT_GT(GetRValue(pic.GetPointColor(side[dir - 1][0], side[dir - 1][1])), 128);
+        EXPECT_LT(GetRValue(pic.GetPointColor(far[dir - 1][0], far[dir - 1][1])), 128);
     }
 }
