@@ -53,6 +53,16 @@ bool SineArgsValid(long angle, double amount, long count)
            count <= kCountMax;
 }
 
+// Shifts of the n rows or columns: a sine of count periods over them, phase angle degrees.
+std::vector<double> SineShifts(int n, double amplitude, long count, long angle)
+{
+    const double phase = angle * kDegree;
+    std::vector<double> shift(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        shift[static_cast<std::size_t>(i)] = amplitude * std::sin(2 * kPi * count * (i + 0.5) / n + phase);
+    return shift;
+}
+
 // Replaces the picture with a resampled one when that could be made.
 BOOL Commit(CDib& pic, CDib& made, bool ok)
 {
@@ -160,11 +170,7 @@ BOOL CDib::Twist(long angle, double amount, long count, int nDirection, BYTE fil
         const long long nh = rows ? h : static_cast<long long>(h) + 2 * grow;
         if (nw > DIB_MAX_SIDE || nh > DIB_MAX_SIDE)
             return FALSE;
-        const double phase = angle * fx::kDegree;
-        std::vector<double> shift(static_cast<std::size_t>(across));
-        for (int i = 0; i < across; ++i)
-            shift[static_cast<std::size_t>(i)] =
-                amplitude * std::sin(2 * fx::kPi * count * (i + 0.5) / across + phase);
+        const std::vector<double> shift = fx::SineShifts(across, amplitude, count, angle);
         CDib out;
         const bool ok = fx::Resample(
             *this, ch, static_cast<int>(nw), static_cast<int>(nh),
@@ -191,11 +197,7 @@ BOOL CDib::Wave(long angle, double amount, long count, int nDirection, BYTE fill
         // Rows ripple up and down along the width; columns left and right along the height.
         const int along = rows ? w : h;
         const double amplitude = amount / 100.0 * (rows ? h : w);
-        const double phase = angle * fx::kDegree;
-        std::vector<double> shift(static_cast<std::size_t>(along));
-        for (int i = 0; i < along; ++i)
-            shift[static_cast<std::size_t>(i)] =
-                amplitude * std::sin(2 * fx::kPi * count * (i + 0.5) / along + phase);
+        const std::vector<double> shift = fx::SineShifts(along, amplitude, count, angle);
         CDib out;
         const bool ok = fx::Resample(
             *this, ch, w, h,
