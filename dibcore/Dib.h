@@ -150,6 +150,60 @@ public:
     // is not drawn on.
     BOOL FillGradient(CDC* pDC, const _FillEffect* pFill, const RECT& rect);
 
+    // ---- effects ------------------------------------------------------------------------------
+    // Each returns FALSE, leaving the picture as it was, for a picture without pixels or of a
+    // depth the effect does not take, an argument outside its range or a result beyond the caps.
+    // All take 24-bit pictures; DoFilter and the deformations also 8-bit grey ones (an alpha),
+    // on which they move pixels exactly as on the picture. Sizes of soft edges and deformations
+    // follow the picture's size, so a small preview looks like the full result.
+
+    // Filter type 1 Blur, 2 Sharp, 3 Filter (noise), 4 Double, 5 Check (mosaic), 6 Painting,
+    // run nPasses (1..10) times.
+    BOOL DoFilter(int nType, int nPasses);
+    // Relief about mid-grey lit from direction 1..6 (top-left, top, top-right, bottom-right,
+    // bottom, bottom-left), depth 1..10.
+    BOOL DoEmboss(int nDirection, int nDepth);
+    // Tone 1..6 (Warm, Tan, Moon, Antique, Sepia, Cool); mode 1, strength 0..100. (k, 0, 0)
+    // stands for (k, 1, 50).
+    BOOL LensEffect(int nTone, int nMode, int nStrength);
+    // Adds a shift of -200..200 to each channel.
+    BOOL ColorBalana(int nRed, int nGreen, int nBlue);
+    // Lightness -150..150: towards white above 0, towards black below, keeping the hue.
+    BOOL Brightness(int nValue);
+    // Scales each channel's distance from the centre colour's channel by factor 0.02..3; the two
+    // middle values are not used.
+    BOOL Contrast(double factor, double unused1, double unused2, COLORREF centre);
+    // Gamma 0..100 as the exponent 10^(g/50 - 1) (above 1 lightens); the other values are not used.
+    BOOL Gramma(int nGamma, int nUnused1, int nUnused2);
+    // Combines the picture with a colour by operation 0..5 (Add, Subtract, Multiply, Difference,
+    // Light, Dark), keeping nKeep percent (0..100) of the original for 0, 4 and 5.
+    BOOL ColorMask(COLORREF colour, int nKeep, int nOperation);
+    // The same with the part rect of pMask laid at point (clipped); pMask's pixels of 0xFF00FF
+    // change nothing.
+    BOOL Mask(const CDib* pMask, int nOperation, int nKeep, POINT point, RECT rect);
+    // Fades the picture into colour outside a centred shape (0 Circle, 1 Ellipse, 2 Rectangle,
+    // 3 Square, 4 Rhombus, 5 Heart), over an edge growing with strength 0..100.
+    BOOL Fuzzy(COLORREF colour, int nStrength, int nShape);
+    // Fades the picture into colour outside the region (the picture's size) over nWidth (>= 0)
+    // pixels; mode 1 fades linearly, others eased: the profiles of PaintCropFuzzy's feather
+    // modes 0 and 1.
+    BOOL RgnFuzzy(const CDibRegion* pRegion, COLORREF colour, int nWidth, int nMode);
+    // A whirl of angle degrees at the centre, none at the inscribed circle; keeps the size.
+    BOOL Spiral(double angle, BYTE fill);
+    // Rows (direction 0) or columns (other directions) shifted along a sine of count (1..100)
+    // periods with phase angle (0..360 degrees) and amplitude amount (1..10) percent of the side;
+    // the picture grows to hold them, uncovered pixels get fill.
+    BOOL Twist(long angle, double amount, long count, int nDirection, BYTE fill);
+    // Rows (direction 0) or columns rippled across, with the same arguments; keeps the size.
+    BOOL Wave(long angle, double amount, long count, int nDirection, BYTE fill);
+    // Turned by angle (1..360 degrees) about the vertical (direction 0) or the horizontal axis
+    // (other directions), seen with perspective 1..100; the back shows mirrored, edge-on a
+    // sliver of 1 pixel. The size changes.
+    BOOL Rotate3D(double angle, long perspective, int nDirection, BYTE fill);
+    // Rings about (x, y) (fractions 0..1 of the size) with phase angle (degrees), spacing and
+    // height 1..100; keeps the size and uncovers nothing.
+    BOOL Drop(double x, double y, long angle, long spacing, long height);
+
     // Colour of a pixel as RGB(), CLR_INVALID outside the picture.
     COLORREF GetPointColor(int x, int y) const;
 
@@ -174,6 +228,9 @@ private:
     bool m_bBlurEdge = false;
 };
 
+// Threads the effects may use (0: as many as the machine has). The bytes do not depend on it.
+void DibSetEffectThreads(int nThreads);
+int DibGetEffectThreads();
 // Number of colour-table entries a header calls for.
 int ThCalDibColorCount(const BITMAPINFOHEADER* pHeader);
 // Bytes in a row of width pixels at bitCount, 0 when too large.

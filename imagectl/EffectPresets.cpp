@@ -32,29 +32,25 @@ template <typename Table> bool PresetInTable(const Table& t, int i)
 {
     return i >= 0 && static_cast<size_t>(i) < t.size();
 }
+// How many variants each category has, 0..12: the categories without a table of their own
+// take their presets from these ranges.
+constexpr std::array<int, EFFECT_LAST + 1> kVariantCounts = {8, 9, 24, 12, 6, 12, 6, 6, 6, 6, 6, 6, 6};
+bool VariantInRange(SHORT nType, int i)
+{
+    return nType >= 0 && nType <= EFFECT_LAST && i >= 0 && i < kVariantCounts[static_cast<size_t>(nType)];
+}
 } // namespace
 
 BOOL EffectIndexValid(SHORT nType, SHORT nIndex)
 {
     if (nIndex == -1)
         return TRUE;
-    switch (nType) {
-    case EFFECT_COLOR_BALANCE:
-        return PresetInTable(kColorBalanceTriples, nIndex);
-    case EFFECT_BRIGHTNESS:
-        return PresetInTable(kBrightnessSteps, nIndex);
-    case EFFECT_SPIRAL:
-        return PresetInTable(kSpiralAngles, nIndex);
-    case EFFECT_ROTATE_3D:
-        return PresetInTable(kRotate3DAngles, nIndex);
-    default:
-        return TRUE;
-    }
+    return VariantInRange(nType, nIndex);
 }
 
 BOOL MakeEffectPreset(SHORT nType, SHORT nIndex, COLORREF fuzzyColour, EffectPreset* pOut)
 {
-    if (nType < 0 || nType > EFFECT_LAST || !pOut)
+    if (nType < 0 || nType > EFFECT_LAST || !pOut || !VariantInRange(nType, nIndex))
         return FALSE;
     const int i = nIndex;
     EffectPreset p;

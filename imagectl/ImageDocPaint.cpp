@@ -163,6 +163,8 @@ BOOL CImageDoc::RebuildRender(int W, int H, double angle, double scale, int srcW
             m_pRenderAlpha = nullptr;
             return FALSE;
         }
+        // A softened edge, so the turned cut-out shows no stairs.
+        m_pRenderAlpha->DoFilter(1, 1);
         m_pRenderAlpha->Rotate(angle, kTransparent);
         m_pRenderCopy->Rotate(angle, kWhite);
     } else {

@@ -1,0 +1,354 @@
+// Colour and tone effects, colour and picture masks, and the effects' worker threads.
+#include "dibcore/EffectsInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+
+namespace dibcore_fx {
+
+namespace {
+std::atomic<int> g_effectThreads{0};
+// Bands smaller than this are not worth a thread.
+constexpr int kRowsPerThreadMin = 16;
+constexpr int kMaxThreads = 64;
+} // namespace
+
+void ParallelRows(int count, const std::function<void(int, int)>& work)
+{
+    if (count <= 0)
+        return;
+    int threads = DibGetEffectThreads();
+    threads = std::clamp(std::min(threads, count / kRowsPerThreadMin), 1, kMaxThreads);
+    if (threads == 1) {
+        work(0, count);
+        return;
+    }
+    // A band that fails (no memory) is reported after every thread has ended.
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto guarded = [&](int first, int last) {
+        try {
+            work(first, last);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    const auto band = [&](int i) { return static_cast<int>(static_cast<long long>(count) * i / threads); };
+    std::vector<std::thread> pool;
+    try {
+        pool.reserve(static_cast<std::size_t>(threads - 1));
+        for (int i = 1; i < threads; ++i)
+            pool.emplace_back(guarded, band(i), band(i + 1));
+    } catch (...) {
+        // No more threads to be had: the rows of the bands not started run here.
+        guarded(band(static_cast<int>(pool.size()) + 1), count);
+    }
+    guarded(0, band(1));
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ApplyTables(CDib& pic, const BYTE* blue, const BYTE* green, const BYTE* red)
+{
+    const RowView v(pic, 3);
+    ParallelRows(v.h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            BYTE* p = v.Row(y);
+            for (int x = 0; x < v.w; ++x, p += 3) {
+                p[0] = blue[p[0]];
+                p[1] = green[p[1]];
+                p[2] = red[p[2]];
+            }
+        }
+    });
+}
+
+namespace {
+
+BYTE ClampByte(double v)
+{
+    return static_cast<BYTE>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+using Table = std::array<BYTE, 256>;
+
+// Operations of the colour and picture masks; a the picture's level, c the mask's.
+constexpr int kOpAdd = 0;
+constexpr int kOpSubtract = 1;
+constexpr int kOpMultiply = 2;
+constexpr int kOpDifference = 3;
+constexpr int kOpLight = 4;
+constexpr int kOpDark = 5;
+
+int Combine(int op, int a, int c)
+{
+    switch (op) {
+    case kOpAdd:
+        return std::min(255, a + c);
+    case kOpSubtract:
+        return std::max(0, a - c);
+    case kOpMultiply:
+        return (a * c + 127) / 255;
+    case kOpDifference:
+        return a > c ? a - c : c - a;
+    case kOpLight:
+        return std::max(a, c);
+    default:
+        return std::min(a, c);
+    }
+}
+
+// Subtract, multiply and difference are shown at full strength: the share kept does not apply.
+bool KeepsShare(int op)
+{
+    return op == kOpAdd || op == kOpLight || op == kOpDark;
+}
+
+int MaskLevel(int op, int keep, int a, int c)
+{
+    const int m = Combine(op, a, c);
+    if (!KeepsShare(op))
+        return m;
+    return (a * keep + m * (100 - keep) + 50) / 100;
+}
+
+bool OpAndShareValid(int op, int keep)
+{
+    return op >= kOpAdd && op <= kOpDark && keep >= 0 && keep <= 100;
+}
+
+// The tones of the lens effect: a colour filter (gains per channel) or a toning of the luminance
+// from a shadow colour to a light colour, with a share of the original colour left in.
+struct Tone {
+    bool toning;
+    double gain[3];    // blue, green, red (filters)
+    double dark[3];    // blue, green, red at luminance 0 (tonings)
+    double light[3];   // at luminance 255
+    double colourKept; // share of the original colour in a toning
+};
+
+constexpr Tone kTones[6] = {
+    {false, {0.74, 0.95, 1.14}, {}, {}, 0},          // Warm
+    {true, {}, {18, 32, 52}, {196, 226, 250}, 0.35}, // Tan
+    {true, {}, {40, 22, 16}, {250, 236, 214}, 0.0},  // Moon
+    {true, {}, {48, 66, 84}, {176, 222, 240}, 0.2},  // Antique
+    {true, {}, {12, 28, 50}, {198, 232, 255}, 0.0},  // Sepia
+    {false, {1.28, 1.02, 0.76}, {}, {}, 0},          // Cool
+};
+
+constexpr int kLensDefaultMode = 1;
+constexpr int kLensDefaultStrength = 50;
+
+} // namespace
+
+} // namespace dibcore_fx
+
+void DibSetEffectThreads(int nThreads)
+{
+    dibcore_fx::g_effectThreads = std::max(0, nThreads);
+}
+
+int DibGetEffectThreads()
+{
+    const int n = dibcore_fx::g_effectThreads;
+    if (n > 0)
+        return n;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : static_cast<int>(std::min<unsigned>(hw, 16));
+}
+
+BOOL CDib::ColorBalana(int nRed, int nGreen, int nBlue)
+{
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        constexpr int kShiftMax = 200;
+        if (dibcore_fx::Channels(*this, false) != 3)
+            return FALSE;
+        for (int v : {nRed, nGreen, nBlue})
+            if (v < -kShiftMax || v > kShiftMax)
+                return FALSE;
+        dibcore_fx::Table t[3];
+        const int shift[3] = {nBlue, nGreen, nRed};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                t[c][i] = static_cast<BYTE>(std::clamp(i + shift[c], 0, 255));
+        dibcore_fx::ApplyTables(*this, t[0].data(), t[1].data(), t[2].data());
+        return TRUE;
+    });
+}
+
+BOOL CDib::Brightness(int nValue)
+{
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        constexpr int kValueMax = 150;
+        // At the ends of the range three quarters of the way to white or black.
+        constexpr double kFullShare = 200.0;
+        if (dibcore_fx::Channels(*this, false) != 3 || nValue < -kValueMax || nValue > kValueMax)
+            return FALSE;
+        dibcore_fx::Table t;
+        const double share = nValue / kFullShare;
+        for (int i = 0; i < 256; ++i)
+            t[i] = share >= 0 ? dibcore_fx::ClampByte(i + (255 - i) * share)
+                              : dibcore_fx::ClampByte(i * (1 + share));
+        dibcore_fx::ApplyTables(*this, t.data(), t.data(), t.data());
+        return TRUE;
+    });
+}
+
+BOOL CDib::Contrast(double factor, double, double, COLORREF centre)
+{
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        constexpr double kFactorMin = 0.02;
+        constexpr double kFactorMax = 3.0;
+        if (dibcore_fx::Channels(*this, false) != 3 || !(factor >= kFactorMin && factor <= kFactorMax))
+            return FALSE;
+        dibcore_fx::Table t[3];
+        const int mid[3] = {GetBValue(centre), GetGValue(centre), GetRValue(centre)};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                t[c][i] = dibcore_fx::ClampByte(mid[c] + (i - mid[c]) * factor);
+        dibcore_fx::ApplyTables(*this, t[0].data(), t[1].data(), t[2].data());
+        return TRUE;
+    });
+}
+
+BOOL CDib::Gramma(int nGamma, int, int)
+{
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        constexpr int kGammaMax = 100;
+        if (dibcore_fx::Channels(*this, false) != 3 || nGamma < 0 || nGamma > kGammaMax)
+            return FALSE;
+        const double exponent = std::pow(10.0, nGamma / 50.0 - 1.0);
+        dibcore_fx::Table t;
+        for (int i = 0; i < 256; ++i)
+            t[i] = dibcore_fx::ClampByte(255.0 * std::pow(i / 255.0, 1.0 / exponent));
+        dibcore_fx::ApplyTables(*this, t.data(), t.data(), t.data());
+        return TRUE;
+    });
+}
+
+BOOL CDib::ColorMask(COLORREF colour, int nKeep, int nOperation)
+{
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        if (dibcore_fx::Channels(*this, false) != 3 || !dibcore_fx::OpAndShareValid(nOperation, nKeep))
+            return FALSE;
+        dibcore_fx::Table t[3];
+        const int mask[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                t[c][i] = static_cast<BYTE>(dibcore_fx::MaskLevel(nOperation, nKeep, i, mask[c]));
+        dibcore_fx::ApplyTables(*this, t[0].data(), t[1].data(), t[2].data());
+        return TRUE;
+    });
+}
+
+BOOL CDib::LensEffect(int nTone, int nMode, int nStrength)
+{
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        constexpr int kStrengthMax = 100;
+        if (nMode == 0 && nStrength == 0) {
+            nMode = dibcore_fx::kLensDefaultMode;
+            nStrength = dibcore_fx::kLensDefaultStrength;
+        }
+        if (dibcore_fx::Channels(*this, false) != 3 || nTone < 1 || nTone > 6 ||
+            nMode != dibcore_fx::kLensDefaultMode || nStrength < 0 || nStrength > kStrengthMax)
+            return FALSE;
+        const dibcore_fx::Tone& tone = dibcore_fx::kTones[nTone - 1];
+        // Half strength already gives most of the tone; full strength all of it.
+        const double share = std::min(1.0, nStrength / 60.0);
+        const int w256 = static_cast<int>(std::lround(share * 256));
+        if (!tone.toning) {
+            dibcore_fx::Table t[3];
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 256; ++i)
+                    t[c][i] = static_cast<BYTE>(
+                        (i * (256 - w256) + dibcore_fx::ClampByte(i * tone.gain[c]) * w256 + 128) >> 8);
+            dibcore_fx::ApplyTables(*this, t[0].data(), t[1].data(), t[2].data());
+            return TRUE;
+        }
+        // Toning: the luminance mapped through the tone's ramp, with some original colour left in.
+        dibcore_fx::Table ramp[3];
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 256; ++i)
+                ramp[c][i] = dibcore_fx::ClampByte(tone.dark[c] + (tone.light[c] - tone.dark[c]) * i / 255.0);
+        const int kept256 = static_cast<int>(std::lround(tone.colourKept * 256));
+        const dibcore_fx::RowView v(*this, 3);
+        dibcore_fx::ParallelRows(v.h, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                BYTE* p = v.Row(y);
+                for (int x = 0; x < v.w; ++x, p += 3) {
+                    const int lum = dibcore_internal::Grey(p[2], p[1], p[0]);
+                    for (int c = 0; c < 3; ++c) {
+                        const int toned =
+                            (ramp[c][lum] * (256 - kept256) + (p[c] + ramp[c][lum] - lum) * kept256) >> 8;
+                        const int t = std::clamp(toned, 0, 255);
+                        p[c] = static_cast<BYTE>((p[c] * (256 - w256) + t * w256 + 128) >> 8);
+                    }
+                }
+            }
+        });
+        return TRUE;
+    });
+}
+
+BOOL CDib::Mask(const CDib* pMask, int nOperation, int nKeep, POINT point, RECT rect)
+{
+    return dibcore_fx::Guarded([&]() -> BOOL {
+        constexpr COLORREF kClear = RGB(255, 0, 255);
+        if (dibcore_fx::Channels(*this, false) != 3 || pMask == nullptr || !pMask->IsValid() ||
+            !dibcore_fx::OpAndShareValid(nOperation, nKeep))
+            return FALSE;
+        CDib mask;
+        const CDib* m = pMask;
+        if (pMask->GetBitCount() != 24) {
+            if (!mask.CopyDib(pMask) || !mask.ConvertTo24Bit())
+                return FALSE;
+            m = &mask;
+        }
+        // The part of the mask used, clipped to the mask and then to this picture.
+        const int mw = m->GetImgWidth();
+        const int mh = m->GetImgHeight();
+        const long long left = std::max<long long>(rect.left, 0);
+        const long long top = std::max<long long>(rect.top, 0);
+        const long long right = std::min<long long>(rect.right, mw);
+        const long long bottom = std::min<long long>(rect.bottom, mh);
+        const int w = GetImgWidth();
+        const int h = GetImgHeight();
+        // Picture position of mask pixel (mx, my): point + (mx, my) - rect's corner.
+        const long long dx = static_cast<long long>(point.x) - rect.left;
+        const long long dy = static_cast<long long>(point.y) - rect.top;
+        const long long x0 = std::max(left + dx, 0LL);
+        const long long x1 = std::min(right + dx, static_cast<long long>(w));
+        const long long y0 = std::max(top + dy, 0LL);
+        const long long y1 = std::min(bottom + dy, static_cast<long long>(h));
+        if (x0 >= x1 || y0 >= y1)
+            return TRUE;
+        const dibcore_fx::RowView v(*this, 3);
+        const dibcore_fx::RowView mv(*m, 3);
+        dibcore_fx::ParallelRows(static_cast<int>(y1 - y0), [&](int r0, int r1) {
+            for (int r = r0; r < r1; ++r) {
+                const int y = static_cast<int>(y0 + r);
+                BYTE* p = v.Row(y);
+                const BYTE* q = mv.Row(static_cast<int>(y - dy));
+                for (long long x = x0; x < x1; ++x) {
+                    BYTE* d = p + 3 * x;
+                    const BYTE* s = q + 3 * (x - dx);
+                    if (RGB(s[2], s[1], s[0]) == kClear)
+                        continue;
+                    for (int c = 0; c < 3; ++c)
+                        d[c] = static_cast<BYTE>(dibcore_fx::MaskLevel(nOperation, nKeep, d[c], s[c]));
+                }
+            }
+        });
+        return TRUE;
+    });
+}
