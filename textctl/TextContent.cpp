@@ -195,23 +195,33 @@ int TextContent::NextSize(int sizeTenths, bool larger)
     return kMinSizeTenths;
 }
 
+namespace content_detail {
+QTextCharFormat FormatOf(const TextRun& r, double zoom, bool mask)
+{
+    QTextCharFormat fmt;
+    fmt.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
+    fmt.setFontItalic(r.italic);
+    TextContent::SetSize(fmt, r.sizeTenths, zoom);
+    fmt.setForeground(mask ? QColor(Qt::black) : textctl_content::ToQColor(r.colour));
+    return fmt;
+}
+} // namespace content_detail
+
+QTextCharFormat TextContent::FirstFormat(double zoom, bool mask) const
+{
+    return content_detail::FormatOf(m_runs.front(), zoom, mask);
+}
+
 std::unique_ptr<QTextDocument> TextContent::MakeDocument(double zoom, bool mask) const
 {
     auto doc = std::make_unique<QTextDocument>();
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
+    const QTextCharFormat first = FirstFormat(zoom, mask);
+    doc->setDefaultFont(first.font());
     QTextCursor cursor(doc.get());
-    QTextCharFormat first;
-    for (const TextRun& r : m_runs) {
-        QTextCharFormat fmt;
-        fmt.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
-        fmt.setFontItalic(r.italic);
-        SetSize(fmt, r.sizeTenths, zoom);
-        fmt.setForeground(mask ? QColor(Qt::black) : textctl_content::ToQColor(r.colour));
-        if (&r == &m_runs.front())
-            first = fmt;
-        cursor.insertText(r.text, fmt);
-    }
+    for (const TextRun& r : m_runs)
+        cursor.insertText(r.text, content_detail::FormatOf(r, zoom, mask));
     // An empty text still types in its format.
     if (IsEmpty()) {
         QTextCursor start(doc.get());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 #include <memory>
@@ -50,6 +51,8 @@ public:
     // A toolkit document of the text at a zoom (percent): fonts in pixels, no margin; with mask
     // every glyph black. Sizes in points travel along with each fragment, so ReadFrom is exact.
     std::unique_ptr<QTextDocument> MakeDocument(double zoom, bool mask) const;
+    // The format of the first run at a zoom: what an empty text types in.
+    QTextCharFormat FirstFormat(double zoom, bool mask) const;
     // Takes the text and formats back from a document MakeDocument made (and the user edited).
     void ReadFrom(const QTextDocument& doc);
     // Height of the text in pixels at the zoom, laid out at a width in pixels at that zoom.

@@ -318,6 +318,8 @@ void CTextCtrl::OnEditorChanged()
     if (GetRectInContainer(&place) && needed > place.Height()) {
         place.bottom = place.top + needed;
         SetRectInContainer(&place);
+        // The editor kept the caret in sight inside the old box; in the new one it may be outside the view.
+        OnCaretMoved();
     }
 }
 

@@ -46,12 +46,16 @@ TextEditor::~TextEditor()
 void TextEditor::Load()
 {
     m_loading = true;
+    // A document of ours goes with the next; the editor's first one is its own to delete.
     QTextDocument* old = m_edit->document();
+    const bool ours = old && old->parent() == m_edit.data();
     QTextDocument* doc = m_pCtrl->Content().MakeDocument(m_zoom, false).release();
     doc->setParent(m_edit);
     m_edit->setDocument(doc);
-    if (old && old->parent() == m_edit)
-        old->deleteLater();
+    if (ours)
+        delete old;
+    if (m_pCtrl->Content().IsEmpty())
+        m_edit->setCurrentCharFormat(m_pCtrl->Content().FirstFormat(m_zoom, false));
     m_loading = false;
 }
 
