@@ -1,0 +1,262 @@
+// Items hosting the real controls (by class id after DllRegisterServer): event connections by
+// kind, release of an active item, copies through an archive, the class a record may name, live
+// drawing, and the image control's wrappers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dibcore/Dib.h"
+#include "document/ControlItem.h"
+#include "document/Image.h"
+#include "imagectl/ImageCommands.h"
+#include "platform/ole/ClientItem.h"
+#include "platform/window/CommonDlg.h"
+#include "tests/common/TestSupport.h"
+#include "textctl/TextCommands.h"
+#include "tests/textctl/TextTestSupport.h"
+
+namespace controlitemtest {
+
+namespace ic = imagectl;
+namespace tc = textctl;
+
+class CHostDoc : public COleDocument {
+public:
+    CHostDoc() { EnableCompoundFile(); }
+};
+
+class CHostView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+};
+
+class CEventItem : public CControlItem {
+public:
+    explicit CEventItem(COleDocument* pDoc, int kind) : CControlItem(pDoc) { m_nKind = kind; }
+    void OnGetItemPosition(CRect& r) override { r = CRect(10, 10, 210, 90); }
+    void OnControlEvent(LONG dispid, DISPPARAMS* pParams) override
+    {
+        events.push_back(dispid);
+        EXPECT_NE(nullptr, pParams);
+    }
+    long Count(LONG id) const { return std::count(events.begin(), events.end(), id); }
+    std::vector<LONG> events;
+};
+
+class Hosting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* module : {"/image.so", "/textctl.so"})
+            ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE));
+        ASSERT_TRUE(m_frame.CreateEx(0, nullptr, "host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 420, 300, nullptr,
+                                     nullptr));
+        m_view = new CHostView;
+        ASSERT_TRUE(m_view->Create(nullptr, "view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 260), &m_frame, 1));
+        ASSERT_TRUE(m_doc.OnNewDocument());
+        MvSetModalHook([](MvModalQuestion& q) {
+            if (q.kind == MV_MODAL_COLORDIALOG) {
+                static_cast<MvCommonDialogQuestion&>(q).color = RGB(0, 0, 200);
+                return IDOK;
+            }
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        MvSetModalHook(nullptr);
+        m_doc.DeleteContents();
+        m_frame.DestroyWindow();
+    }
+    CEventItem* NewItem(int kind, REFCLSID clsid)
+    {
+        auto* item = new CEventItem(&m_doc, kind);
+        EXPECT_TRUE(item->CreateNewItem(clsid));
+        return item;
+    }
+    static LONG TextCommand(COleClientItem* item, LONG code)
+    {
+        IDispatch* disp = nullptr;
+        EXPECT_EQ(S_OK, item->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+        COleDispatchDriver d(disp);
+        static const BYTE p[] = VTS_I4 VTS_PTR VTS_PTR VTS_PTR VTS_PTR;
+        LONG r = 0;
+        d.InvokeHelper(tc::DISPID_TextCommand, DISPATCH_METHOD, VT_I4, &r, p, code, LONG_PTR(0), LONG_PTR(0),
+                       LONG_PTR(0), LONG_PTR(0));
+        return r;
+    }
+    // A copy of an item through an archive in memory, read into a new item of a kind.
+    CEventItem* CopyOf(CEventItem* item, int kind)
+    {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            item->Serialize(ar);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        auto* copy = new CEventItem(nullptr, kind);
+        CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = &m_doc;
+        try {
+            copy->Serialize(ar);
+        } catch (...) {
+            copy->Delete();
+            throw;
+        }
+        return copy;
+    }
+
+    CWnd m_frame;
+    CHostView* m_view = nullptr;
+    CHostDoc m_doc;
+};
+
+TEST_F(Hosting, OnlyPictureAndTextItemsConnectToTheirControlsEvents)
+{
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    EXPECT_EQ(tc::IID_DTextCtrlEvents, text->m_iidEvents);
+    EXPECT_NE(nullptr, text->m_pConnPt);
+    TextCommand(text, tc::TXT_COLOR);
+    EXPECT_EQ(1, text->Count(tc::DISPID_FillLost));
+
+    CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
+    EXPECT_EQ(ic::IID_DImageEvents, image->m_iidEvents);
+    EXPECT_NE(nullptr, image->m_pConnPt);
+
+    // Unset and foreign kinds are plain items: no search for the events, no connection.
+    for (int kind : {CControlItem::kKindUnset, CControlItem::kKindOther}) {
+        CEventItem* plain = NewItem(kind, tc::CLSID_TextCtrl);
+        EXPECT_EQ(GUID_NULL, plain->m_iidEvents) << kind;
+        EXPECT_EQ(nullptr, plain->m_pConnPt) << kind;
+        TextCommand(plain, tc::TXT_COLOR);
+        EXPECT_TRUE(plain->events.empty()) << kind;
+    }
+}
+
+TEST_F(Hosting, AnImageIsCalledThroughTheDispatchWrapperWithTheControlsArgumentTypes)
+{
+    const std::string pic = mvtest::MakeTempDir("item") + "/p.bmp";
+    CDib dib;
+    ASSERT_TRUE(dib.InitDibData(24, 40, 30, 128));
+    ASSERT_TRUE(dib.SaveDibData(pic.c_str()));
+    CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
+    IDispatch* disp = nullptr;
+    ASSERT_EQ(S_OK, image->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+    CImageDispatch calls(disp);
+    ASSERT_TRUE(calls.InitImageOcx(pic.c_str(), FALSE, FALSE));
+    LONG w = 0, h = 0;
+    calls.GetImageSize(&w, &h);
+    EXPECT_EQ(CSize(40, 30), CSize(w, h));
+    EXPECT_NE(0, calls.GetDibPointer());
+    EXPECT_EQ(0, calls.CallMenuCom(ic::CMD_HAS_SELECTION, 0, 0, 0));
+    calls.SetZoomRate(1.5f);
+    calls.SetRotateAngle(0.25);
+    calls.SetSrcRectSize(-40, 30);
+    EXPECT_TRUE(calls.SetLanguageDllName((std::string(MIROVEL_STAGE_BIN) + "/Image.dll").c_str()));
+    // An empty text reaches the control as any other.
+    EXPECT_NO_THROW(calls.SetDrawDCType(""));
+    EXPECT_FALSE(calls.HasOutLine());
+    EXPECT_EQ(0, calls.GetBlend());
+}
+
+TEST_F(Hosting, ReleasingAUIActiveItemClosesItWithoutSavingAndDisconnects)
+{
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    ASSERT_TRUE(text->DoVerb(OLEIVERB_PRIMARY, m_view));
+    ASSERT_EQ(COleClientItem::activeUIState, text->GetItemState());
+    TextCommand(text, tc::TXT_BOLD); // modified
+    ASSERT_TRUE(text->IsModified());
+    text->Release();
+    EXPECT_EQ(COleClientItem::emptyState, text->GetItemState());
+    EXPECT_EQ(nullptr, text->m_pConnPt);
+    EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
+    std::vector<CString> streams, storages;
+    m_doc.m_lpRootStg->GetElementNames(&streams, &storages);
+    EXPECT_TRUE(storages.empty()); // nothing was saved into the document
+}
+
+TEST_F(Hosting, ACopyThroughAnArchiveHearsItsEventsAndOnlyItsKindsClassIsAccepted)
+{
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* copy = CopyOf(text, CControlItem::kKindText);
+    ASSERT_NE(text->m_lpObject, copy->m_lpObject);
+    EXPECT_NE(nullptr, copy->m_pConnPt);
+    TextCommand(copy, tc::TXT_COLOR);
+    EXPECT_EQ(1, copy->Count(tc::DISPID_FillLost));
+    EXPECT_TRUE(text->events.empty());
+    copy->Delete();
+
+    // A record naming another class than its kind's is damaged, whatever class it names.
+    CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
+    for (auto [from, kind] : {std::pair{text, CControlItem::kKindImage}, std::pair{image, CControlItem::kKindText}}) {
+        try {
+            CopyOf(from, kind)->Delete();
+            ADD_FAILURE() << "kind " << kind << " took another class";
+        } catch (CArchiveException* e) {
+            e->Delete();
+        }
+    }
+    // A foreign object's item takes what it is given.
+    CEventItem* other = CopyOf(image, CControlItem::kKindOther);
+    EXPECT_NE(nullptr, other->m_lpObject);
+    other->Delete();
+}
+
+TEST_F(Hosting, ARunningObjectIsDrawnLiveSoSettingsJustBeforeTheDrawingShow)
+{
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    // A red text, loaded after the item recorded its (empty) look.
+    IPersistStorage* ps = nullptr;
+    ASSERT_EQ(S_OK, text->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+    IStorage* stg = texttest::StorageWith(
+        texttest::StateWriter::Record({texttest::TextRunRecord{"Hello", 1, 360, RGB(220, 0, 0)}}, {0}).bytes);
+    ASSERT_EQ(S_OK, ps->Load(stg));
+    stg->Release();
+    ps->Release();
+    IDispatch* disp = nullptr;
+    ASSERT_EQ(S_OK, text->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+    COleDispatchDriver d(disp);
+
+    // The pixels that are not white, and whether all of them are grey.
+    const auto draw = [&](BOOL mask, bool* grey) {
+        d.SetProperty(tc::DISPID_TextMaskDraw, VT_BOOL, mask);
+        texttest::Canvas canvas(200, 80);
+        EXPECT_TRUE(text->Draw(&canvas.DC(), CRect(0, 0, 200, 80)));
+        int n = 0;
+        *grey = true;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (COLORREF c = canvas.At(x, y); c != RGB(255, 255, 255)) {
+                    ++n;
+                    *grey = *grey && GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+                }
+        return n;
+    };
+    bool grey = false;
+    const int coloured = draw(FALSE, &grey);
+    EXPECT_GT(coloured, 100);
+    EXPECT_FALSE(grey);
+    EXPECT_EQ(coloured, draw(TRUE, &grey));
+    EXPECT_TRUE(grey);
+}
+
+TEST_F(Hosting, AnImageWindowIsNeverErasedByItsParentsBrush)
+{
+    CImageWnd wnd;
+    ASSERT_TRUE(wnd.Create("picture", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 90), m_view, 7));
+    EXPECT_EQ(ic::CLSID_Image, CImage::GetClsid());
+    {
+        CClientDC dc(&wnd);
+        dc.FillSolidRect(0, 0, 120, 90, RGB(1, 2, 3));
+    }
+    for (CSize size : {CSize(200, 150), CSize(60, 40), CSize(300, 200)}) {
+        wnd.MoveWindow(0, 0, size.cx, size.cy, TRUE);
+        CClientDC dc(&wnd);
+        EXPECT_EQ(1, wnd.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0));
+        EXPECT_EQ(RGB(1, 2, 3), dc.GetPixel(5, 5)) << size.cx;
+    }
+    wnd.DestroyWindow();
+}
+
+} // namespace controlitemtest
