@@ -244,3 +244,28 @@ TEST_F(TextInPlace, AChosenColourColoursTheSelectionAndReportsTheLostFill)
 }
 
 } // namespace textediting
+
+namespace textediting {
+
+TEST_F(TextInPlace, TheFrameKeepsItsMenusWhileTheControlIsActive)
+{
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    ASSERT_TRUE(bar.AppendMenu(MF_STRING, 100, "&File"));
+    ASSERT_TRUE(bar.AppendMenu(MF_STRING, 101, "&Edit"));
+    ASSERT_TRUE(m_frame.SetMenu(&bar));
+    const HMENU before = m_frame.GetMenu()->GetSafeHmenu();
+    ASSERT_TRUE(m_item->DoVerb(OLEIVERB_PRIMARY, m_view));
+    ASSERT_EQ(COleClientItem::activeUIState, m_item->GetItemState());
+    ASSERT_NE(nullptr, m_frame.GetMenu());
+    EXPECT_EQ(before, m_frame.GetMenu()->GetSafeHmenu());
+    EXPECT_EQ(2u, m_frame.GetMenu()->GetMenuItemCount());
+    CString text;
+    m_frame.GetMenu()->GetMenuString(101, text, MF_BYCOMMAND);
+    EXPECT_STREQ("&Edit", text);
+    m_item->Close(OLECLOSE_NOSAVE);
+    EXPECT_EQ(before, m_frame.GetMenu()->GetSafeHmenu());
+    m_frame.SetMenu(nullptr);
+}
+
+} // namespace textediting
