@@ -375,9 +375,11 @@ void COleClientItem::ReadItemFlat(CArchive& ar)
         obj->SetClientSite(&m_xSite);
         hr = obj->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
     }
+    bool refused = false;
     if (SUCCEEDED(hr)) {
         hr = persist->Load(stg);
         persist->Release();
+        refused = FAILED(hr);
     }
     stg->Release();
     if (FAILED(hr)) {
@@ -385,6 +387,9 @@ void COleClientItem::ReadItemFlat(CArchive& ar)
             obj->SetClientSite(nullptr);
             obj->Release();
         }
+        // A state its own object refuses is a damaged record; a class that cannot be made is not.
+        if (refused)
+            AfxThrowArchiveException(CArchiveException::genericException);
         AfxThrowOleException(hr);
     }
     Release(OLECLOSE_NOSAVE);

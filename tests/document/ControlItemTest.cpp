@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 
 #include "dibcore/Dib.h"
 #include "document/ControlItem.h"
@@ -13,6 +15,8 @@
 #include "platform/window/CommonDlg.h"
 #include "tests/common/TestSupport.h"
 #include "textctl/TextCommands.h"
+#include "tests/ole/OleTestSupport.h"
+#include "tests/olemodule/TestCtlIds.h"
 #include "tests/textctl/TextTestSupport.h"
 
 namespace controlitemtest {
@@ -85,6 +89,20 @@ protected:
                        LONG_PTR(0), LONG_PTR(0));
         return r;
     }
+    // A picture item holding a w x h grey picture; calls is attached to its control.
+    CEventItem* NewPicture(int w, int h, CImageDispatch& calls)
+    {
+        const std::string pic = mvtest::MakeTempDir("pic") + "/p.bmp";
+        CDib dib;
+        EXPECT_TRUE(dib.InitDibData(24, w, h, 128));
+        EXPECT_TRUE(dib.SaveDibData(pic.c_str()));
+        CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
+        IDispatch* disp = nullptr;
+        EXPECT_EQ(S_OK, image->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+        calls.AttachDispatch(disp);
+        EXPECT_TRUE(calls.InitImageOcx(pic.c_str(), FALSE, FALSE));
+        return image;
+    }
     // A copy of an item through an archive in memory, read into a new item of a kind.
     CEventItem* CopyOf(CEventItem* item, int kind)
     {
@@ -134,17 +152,77 @@ TEST_F(Hosting, OnlyPictureAndTextItemsConnectToTheirControlsEvents)
     }
 }
 
+// The test control counts the requests for its class information and lists its events with the
+// flags it is told.
+class TypeInformation : public Hosting {
+protected:
+    void SetUp() override
+    {
+        Hosting::SetUp();
+        ASSERT_EQ(S_OK, AfxOleRegisterServerModule(MIROVEL_TEST_OLE_MODULE, TRUE));
+        ASSERT_TRUE(m_probe.CreateDispatch(testocx::CLSID_TestOcx));
+    }
+    void TearDown() override
+    {
+        SetFlags(IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE);
+        m_probe.ReleaseDispatch();
+        Hosting::TearDown();
+    }
+    void SetFlags(LONG flags)
+    {
+        static const BYTE p[] = VTS_I4;
+        m_probe.InvokeHelper(testocx::DISPID_SetSourceFlags, DISPATCH_METHOD, VT_EMPTY, nullptr, p, flags);
+    }
+    LONG Calls()
+    {
+        LONG n = 0;
+        m_probe.InvokeHelper(testocx::DISPID_ClassInfoCalls, DISPATCH_METHOD, VT_I4, &n, nullptr);
+        return n;
+    }
+    static void SetColor(COleClientItem* item)
+    {
+        IDispatch* disp = nullptr;
+        ASSERT_EQ(S_OK, item->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+        COleDispatchDriver d(disp);
+        static const BYTE p[] = VTS_I4;
+        d.InvokeHelper(testocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, p, LONG(RGB(1, 2, 3)));
+    }
+    COleDispatchDriver m_probe;
+};
+
+TEST_F(TypeInformation, OnlyADefaultSourceThatIsNotRestrictedIsConnectedAndPlainKindsAskNothing)
+{
+    struct Case {
+        int kind;
+        LONG flags;
+        LONG infoCalls;
+        bool connected;
+    };
+    const Case cases[] = {
+        {CControlItem::kKindImage, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE, 1, true},
+        {CControlItem::kKindText, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE, 1, true},
+        {CControlItem::kKindImage, IMPLTYPEFLAG_FSOURCE, 1, false},
+        {CControlItem::kKindImage, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE | IMPLTYPEFLAG_FRESTRICTED, 1,
+         false},
+        {CControlItem::kKindUnset, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE, 0, false},
+        {CControlItem::kKindOther, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE, 0, false},
+    };
+    for (const Case& c : cases) {
+        SetFlags(c.flags);
+        const LONG before = Calls();
+        CEventItem* item = NewItem(c.kind, testocx::CLSID_TestOcx);
+        EXPECT_EQ(c.infoCalls, Calls() - before) << c.kind << "/" << c.flags;
+        EXPECT_EQ(c.connected, item->m_pConnPt != nullptr) << c.kind << "/" << c.flags;
+        SetColor(item);
+        EXPECT_EQ(c.connected ? 1 : 0, item->Count(testocx::DISPID_Operation)) << c.kind << "/" << c.flags;
+        item->Delete();
+    }
+}
+
 TEST_F(Hosting, AnImageIsCalledThroughTheDispatchWrapperWithTheControlsArgumentTypes)
 {
-    const std::string pic = mvtest::MakeTempDir("item") + "/p.bmp";
-    CDib dib;
-    ASSERT_TRUE(dib.InitDibData(24, 40, 30, 128));
-    ASSERT_TRUE(dib.SaveDibData(pic.c_str()));
-    CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
-    IDispatch* disp = nullptr;
-    ASSERT_EQ(S_OK, image->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
-    CImageDispatch calls(disp);
-    ASSERT_TRUE(calls.InitImageOcx(pic.c_str(), FALSE, FALSE));
+    CImageDispatch calls;
+    NewPicture(40, 30, calls);
     LONG w = 0, h = 0;
     calls.GetImageSize(&w, &h);
     EXPECT_EQ(CSize(40, 30), CSize(w, h));
@@ -201,6 +279,97 @@ TEST_F(Hosting, ACopyThroughAnArchiveHearsItsEventsAndOnlyItsKindsClassIsAccepte
     CEventItem* other = CopyOf(image, CControlItem::kKindOther);
     EXPECT_NE(nullptr, other->m_lpObject);
     other->Delete();
+}
+
+TEST_F(Hosting, ATextItemWithADamagedStateInItsRecordIsAnArchiveError)
+{
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        text->Serialize(ar);
+        ar.Close();
+    }
+    const UINT length = static_cast<UINT>(file.GetLength());
+    std::vector<BYTE> bytes(length);
+    file.SeekToBegin();
+    file.Read(bytes.data(), length);
+    // The control's state record inside the item's storage: its run count now claims far more
+    // than the record holds.
+    const std::string magic = "KTX1";
+    auto at = std::search(bytes.begin(), bytes.end(), magic.begin(), magic.end());
+    ASSERT_NE(bytes.end(), at);
+    std::fill(at + 4, at + 8, BYTE(0x7F));
+    CMemFile in(bytes.data(), length);
+    CArchive ar(&in, CArchive::load);
+    ar.m_pDocument = &m_doc;
+    auto* copy = new CEventItem(nullptr, CControlItem::kKindText);
+    bool archiveError = false;
+    try {
+        copy->Serialize(ar);
+    } catch (CArchiveException* e) {
+        archiveError = true;
+        e->Delete();
+    }
+    ar.Abort();
+    EXPECT_TRUE(archiveError);
+    EXPECT_TRUE(copy->IsBlank());
+    copy->Delete();
+}
+
+TEST_F(Hosting, ADocumentWithAPictureAndATextIsReadByAnIndependentReader)
+{
+    const std::string orv = mvtest::MakeTempDir("orv") + "/page.orv";
+    CImageDispatch calls;
+    CEventItem* image = NewPicture(24, 16, calls);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    IPersistStorage* ps = nullptr;
+    ASSERT_EQ(S_OK, text->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+    IStorage* stg = texttest::StorageWith(texttest::StateWriter::Record(
+        {texttest::TextRunRecord{"Sch\xC3\xB6n", 1, 300, RGB(9, 8, 7)}, texttest::TextRunRecord{" gesagt", 2, 120, 0}},
+        {1}).bytes);
+    ASSERT_EQ(S_OK, ps->Load(stg));
+    stg->Release();
+    ps->Release();
+    ASSERT_TRUE(m_doc.OnSaveDocument(orv.c_str()));
+
+    // "storage <path> <clsid>" / "stream <path> <hex>" per element.
+    std::istringstream listing(oletest::ListWithOlefile(orv));
+    std::map<std::string, std::string> storages, streams;
+    for (std::string line; std::getline(listing, line);) {
+        const size_t first = line.find(' '), last = line.rfind(' ');
+        if (first == std::string::npos || last <= first)
+            continue;
+        (line.substr(0, first) == "storage" ? storages : streams)[line.substr(first + 1, last - first - 1)] =
+            line.substr(last + 1);
+    }
+    const auto name = [](COleClientItem* item) { return "Embedding " + std::to_string(item->GetItemNumber()); };
+    ASSERT_EQ(1u, streams.count("Contents"));
+    ASSERT_EQ(1u, storages.count(name(image)));
+    ASSERT_EQ(1u, storages.count(name(text)));
+    EXPECT_EQ("8205FBA8-07EA-45BB-BA24-49C4017FB61A", storages[name(image)]);
+    EXPECT_EQ("9C8290D1-480F-4DB0-89AA-069BDAA7B663", storages[name(text)]);
+    const std::string hex = streams[name(text) + "/Contents"];
+    ASSERT_FALSE(hex.empty());
+    std::vector<BYTE> state;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        state.push_back(BYTE(std::stoi(hex.substr(i, 2), nullptr, 16)));
+
+    // The text's storage, as the reader found it, loaded into a new control, saves the same.
+    IUnknown* fresh = nullptr;
+    ASSERT_EQ(S_OK, CoCreateInstance(tc::CLSID_TextCtrl, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                     reinterpret_cast<void**>(&fresh)));
+    ASSERT_EQ(S_OK, fresh->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+    stg = texttest::StorageWith(state);
+    ASSERT_EQ(S_OK, ps->Load(stg));
+    stg->Release();
+    IStorage* again = nullptr;
+    ASSERT_EQ(S_OK, StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &again));
+    ASSERT_EQ(S_OK, ps->Save(again, FALSE));
+    EXPECT_EQ(state, texttest::ContentsOf(again));
+    again->Release();
+    ps->Release();
+    fresh->Release();
 }
 
 TEST_F(Hosting, ARunningObjectIsDrawnLiveSoSettingsJustBeforeTheDrawingShow)
