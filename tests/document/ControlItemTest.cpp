@@ -43,8 +43,14 @@ public:
         events.push_back(dispid);
         EXPECT_NE(nullptr, pParams);
     }
+    void OnChange(OLE_NOTIFICATION nCode, DWORD dwParam) override
+    {
+        changes += nCode == OLE_CHANGED ? 1 : 0;
+        CControlItem::OnChange(nCode, dwParam);
+    }
     long Count(LONG id) const { return std::count(events.begin(), events.end(), id); }
     std::vector<LONG> events;
+    int changes = 0;
 };
 
 class Hosting : public ::testing::Test {
@@ -217,6 +223,25 @@ TEST_F(TypeInformation, OnlyADefaultSourceThatIsNotRestrictedIsConnectedAndPlain
         EXPECT_EQ(c.connected ? 1 : 0, item->Count(testocx::DISPID_Operation)) << c.kind << "/" << c.flags;
         item->Delete();
     }
+}
+
+TEST_F(Hosting, TheTextsDrawingSettingsReportNoChangeWhileItsCommandsDo)
+{
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    IDispatch* disp = nullptr;
+    ASSERT_EQ(S_OK, text->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
+    texttest::TextCalls calls(disp);
+    const int before = text->changes;
+    calls.SetZoom(50.0f);
+    calls.SetMask(TRUE);
+    calls.Command(tc::TXT_LAYOUT_RECT, CRect(-5, -5, 100, 40));
+    calls.Command(tc::TXT_LAYOUT_PART, CRect(5, 5, 50, 20));
+    calls.Command(tc::TXT_CONTENT_HEIGHT);
+    EXPECT_EQ(before, text->changes);
+    EXPECT_FALSE(text->IsModified());
+    calls.Command(tc::TXT_BOLD);
+    EXPECT_GT(text->changes, before);
+    EXPECT_TRUE(text->IsModified());
 }
 
 TEST_F(Hosting, AnImageIsCalledThroughTheDispatchWrapperWithTheControlsArgumentTypes)
