@@ -46,7 +46,9 @@ enum TextCommand : LONG {
     TXT_GET_ALIGN = 12,     // the alignment in force (0, 1 or 2)
     TXT_LAYOUT_RECT = 14,   // p1: RECT*: the object's rectangle, relative to the next drawing's bounds
     TXT_LAYOUT_PART = 15,   // p1: RECT*: the part of the object that the next drawing shows
-    TXT_CONTENT_HEIGHT = 18, // the text's height in pixels at the zoom, laid out at the object's width
+    TXT_CONTENT_HEIGHT = 18, // the text's height in pixels at the zoom, laid out at the object's width:
+                             // that of the last drawing (code 14's rectangle, else its bounds) or
+                             // of the extent set since, scaled to the zoom
 };
 
 enum TextAlign : LONG {

@@ -35,6 +35,8 @@ TextEditor::TextEditor(CTextCtrl* pCtrl, HWND hWnd) : m_pCtrl(pCtrl), m_zoom(pCt
         if (!m_loading)
             m_pCtrl->OnCaretMoved();
     });
+    // Focus given to the control's window goes to the editor.
+    client->setFocusProxy(m_edit);
     m_edit->show();
 }
 

@@ -167,6 +167,12 @@ TEST_F(TextControl, ContentHeightFollowsZoomSizeAndWidth)
     Canvas narrow(80, 400);
     Draw(narrow.DC(), CRect(0, 0, 80, 400));
     EXPECT_GT(t.Command(tc::TXT_CONTENT_HEIGHT), h100 + 32);
+    // An extent set since then is the width again (the container keeps it with the object's size).
+    IOleObject* obj = As<IOleObject>(IID_IOleObject);
+    SIZEL wide = {MulDiv(240, 2540, 96), MulDiv(64, 2540, 96)};
+    ASSERT_EQ(S_OK, obj->SetExtent(DVASPECT_CONTENT, &wide));
+    obj->Release();
+    EXPECT_EQ(h100, t.Command(tc::TXT_CONTENT_HEIGHT));
 }
 
 TEST_F(TextControl, DrawsGlyphsInTheirColourOrBlackInMaskModeAndNeverABackground)
