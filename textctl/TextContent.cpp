@@ -47,6 +47,36 @@ TextContent::TextContent()
     SetPlainText(QString());
 }
 
+TextContent::TextContent(const TextContent& other) : m_runs(other.m_runs), m_align(other.m_align) {}
+
+TextContent& TextContent::operator=(const TextContent& other)
+{
+    if (this != &other) {
+        m_runs = other.m_runs;
+        m_align = other.m_align;
+        Changed();
+    }
+    return *this;
+}
+
+void TextContent::Changed()
+{
+    for (Layout& l : m_layouts)
+        l.doc.reset();
+}
+
+const QTextDocument& TextContent::LaidOut(double zoom, bool mask, double width) const
+{
+    Layout& l = m_layouts[mask ? 1 : 0];
+    if (!l.doc || l.zoom != zoom || l.width != width) {
+        l.doc = MakeDocument(zoom, mask);
+        l.doc->setTextWidth(width);
+        l.zoom = zoom;
+        l.width = width;
+    }
+    return *l.doc;
+}
+
 QString TextContent::PlainText() const
 {
     QString s;
@@ -66,6 +96,7 @@ void TextContent::SetPlainText(const QString& text)
     m_runs.assign(1, base);
     m_runs.front().text = text;
     m_align.assign(static_cast<size_t>(text.count(QLatin1Char('\n'))) + 1, Alignment());
+    Changed();
 }
 
 void TextContent::Normalise()
@@ -92,6 +123,7 @@ void TextContent::Normalise()
     if (merged.empty())
         merged.push_back(TextRun{QString(), false, false, kDefaultSizeTenths, 0});
     m_runs = std::move(merged);
+    Changed();
     const size_t paragraphs = static_cast<size_t>(PlainText().count(QLatin1Char('\n'))) + 1;
     m_align.resize(paragraphs, m_align.empty() ? 0 : m_align.back());
 }
@@ -274,24 +306,21 @@ void TextContent::ReadFrom(const QTextDocument& doc)
 
 int TextContent::ContentHeight(double zoom, double width) const
 {
-    auto doc = MakeDocument(zoom, false);
-    doc->setTextWidth(std::max(1.0, width));
-    return static_cast<int>(std::ceil(doc->size().height()));
+    return static_cast<int>(std::ceil(LaidOut(zoom, false, std::max(1.0, width)).size().height()));
 }
 
 void TextContent::Draw(QPainter& painter, const QRectF& layout, const QRectF& clip, double zoom, bool mask) const
 {
     if (layout.width() <= 0 || clip.isEmpty())
         return;
-    auto doc = MakeDocument(zoom, mask);
-    doc->setTextWidth(layout.width());
+    const QTextDocument& doc = LaidOut(zoom, mask, layout.width());
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
     painter.translate(layout.topLeft());
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     ctx.clip = clip.translated(-layout.topLeft());
-    doc->documentLayout()->draw(&painter, ctx);
+    doc.documentLayout()->draw(&painter, ctx);
     painter.restore();
 }
 
@@ -332,6 +361,7 @@ void TextContent::StepSize(bool larger)
 void TextContent::SetAlignment(int align)
 {
     std::fill(m_align.begin(), m_align.end(), std::clamp(align, 0, textctl_content::kAlignCount - 1));
+    Changed();
 }
 
 } // namespace textctl

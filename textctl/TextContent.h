@@ -36,6 +36,9 @@ public:
     static constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
     TextContent();
+    // A copy holds the text, not the layouts.
+    TextContent(const TextContent& other);
+    TextContent& operator=(const TextContent& other);
 
     const std::vector<TextRun>& Runs() const { return m_runs; }
     const std::vector<int>& Alignments() const { return m_align; }
@@ -78,6 +81,17 @@ public:
 
 private:
     void Normalise();
+    void Changed();
+    // The text laid out at a zoom and width, kept (one per drawing mode) until the text or the
+    // layout changes: a page draws each text at every paint, twice (picture and mask).
+    const QTextDocument& LaidOut(double zoom, bool mask, double width) const;
+
+    struct Layout {
+        double zoom = 0;
+        double width = -1;
+        std::unique_ptr<QTextDocument> doc;
+    };
+    mutable Layout m_layouts[2];
 
     std::vector<TextRun> m_runs;
     std::vector<int> m_align; // one per paragraph

@@ -52,7 +52,7 @@ END_EVENT_MAP()
 CTextCtrl::CTextCtrl()
 {
     MvEnsureToolkit();
-    m_pContent = std::make_unique<textctl::TextContent>();
+    m_pContent = std::make_shared<textctl::TextContent>();
     InitializeIIDs(&textctl::IID_DTextCtrl, &textctl::IID_DTextCtrlEvents);
     SetInitialSize(kDefaultWidthPixels, kDefaultHeightPixels);
 }
@@ -116,7 +116,7 @@ LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR, LONG_PTR, LONG_PTR)
         if (ed)
             ed->ToggleBold();
         else
-            m_pContent->ApplyBold(!m_pContent->AllBold());
+            MutableContent().ApplyBold(!m_pContent->AllBold());
         ContentChanged();
         return 0;
     case TXT_IS_BOLD:
@@ -125,7 +125,7 @@ LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR, LONG_PTR, LONG_PTR)
         if (ed)
             ed->ToggleItalic();
         else
-            m_pContent->ApplyItalic(!m_pContent->AllItalic());
+            MutableContent().ApplyItalic(!m_pContent->AllItalic());
         ContentChanged();
         return 0;
     case TXT_IS_ITALIC:
@@ -135,7 +135,7 @@ LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR, LONG_PTR, LONG_PTR)
         if (ed)
             ed->StepSize(code == TXT_LARGER);
         else
-            m_pContent->StepSize(code == TXT_LARGER);
+            MutableContent().StepSize(code == TXT_LARGER);
         ContentChanged();
         return 0;
     case TXT_COLOR:
@@ -147,7 +147,7 @@ LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR, LONG_PTR, LONG_PTR)
         if (ed)
             ed->SetAlignment(static_cast<int>(p1));
         else
-            m_pContent->SetAlignment(static_cast<int>(p1));
+            MutableContent().SetAlignment(static_cast<int>(p1));
         ContentChanged();
         return 0;
     case TXT_GET_ALIGN:
@@ -171,6 +171,13 @@ LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR, LONG_PTR, LONG_PTR)
     }
 }
 
+textctl::TextContent& CTextCtrl::MutableContent()
+{
+    if (m_pContent.use_count() > 1)
+        m_pContent = std::make_shared<textctl::TextContent>(*m_pContent);
+    return *m_pContent;
+}
+
 void CTextCtrl::ChooseColour()
 {
     const COLORREF current =
@@ -181,7 +188,7 @@ void CTextCtrl::ChooseColour()
     if (m_pEditor)
         m_pEditor->SetColour(dlg.GetColor());
     else
-        m_pContent->ApplyColour(dlg.GetColor());
+        MutableContent().ApplyColour(dlg.GetColor());
     ContentChanged();
     // A coloured text under a fill of the page would not show.
     FireFillLost();
@@ -209,7 +216,7 @@ void CTextCtrl::ContentChanged()
 void CTextCtrl::OnDraw(CDC* pDC, const CRect& rcBounds, const CRect&)
 {
     // A recording may be played after the text changed or the control went: it draws a copy.
-    auto content = std::make_shared<const textctl::TextContent>(*m_pContent);
+    std::shared_ptr<const textctl::TextContent> content = m_pContent;
     const double zoom = m_fZoom;
     const bool mask = m_bMask != FALSE;
     CRect layout = rcBounds;
@@ -236,7 +243,7 @@ void CTextCtrl::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         if (m_pEditor)
-            m_pContent->ReadFrom(*m_pEditor->Widget()->document());
+            MutableContent().ReadFrom(*m_pEditor->Widget()->document());
         SerializeVersion(ar, kStateVersion);
         SerializeExtent(ar);
         SerializeStockProps(ar);
@@ -248,7 +255,7 @@ void CTextCtrl::Serialize(CArchive& ar)
     SerializeExtent(ar);
     SerializeStockProps(ar);
     // Read aside: a refused state leaves the text as it was.
-    auto loaded = std::make_unique<textctl::TextContent>();
+    auto loaded = std::make_shared<textctl::TextContent>();
     loaded->Read(ar);
     m_pContent = std::move(loaded);
     m_dWidth100 = MulDiv(m_sizeExtent.cx, OLE_PIXELS_PER_INCH, HIMETRIC_PER_INCH);
@@ -288,7 +295,7 @@ HRESULT CTextCtrl::InPlaceDeactivate()
 {
     if (m_pEditor) {
         if (m_pEditor->IsValid())
-            m_pContent->ReadFrom(*m_pEditor->Widget()->document());
+            MutableContent().ReadFrom(*m_pEditor->Widget()->document());
         m_pEditor.reset();
     }
     return COleControl::InPlaceDeactivate();
@@ -310,7 +317,7 @@ void CTextCtrl::OnEditorChanged()
 {
     if (!m_pEditor || !m_pEditor->IsValid())
         return;
-    m_pContent->ReadFrom(*m_pEditor->Widget()->document());
+    MutableContent().ReadFrom(*m_pEditor->Widget()->document());
     SetModifiedFlag(TRUE);
     // A text that outgrew its box asks its container for the room it needs.
     const int needed = m_pEditor->ContentHeight();

@@ -52,7 +52,7 @@ public:
     BOOL OnSetExtent(LPSIZEL lpSizeL) override;
 
     // ---- used by the editor ----
-    textctl::TextContent& Content() { return *m_pContent; }
+    const textctl::TextContent& Content() const { return *m_pContent; }
     double Zoom() const { return m_fZoom; }
     // The editor changed the text: take it over, ask for room when it outgrew the box.
     void OnEditorChanged();
@@ -65,7 +65,10 @@ protected:
     void ChooseColour();
     void ContentChanged();
 
-    std::unique_ptr<textctl::TextContent> m_pContent;
+    // The text to change: a recording that still draws the text as it was keeps its own.
+    textctl::TextContent& MutableContent();
+
+    std::shared_ptr<textctl::TextContent> m_pContent;
     std::unique_ptr<textctl::TextEditor> m_pEditor;
     float m_fZoom = 100.0f;
     BOOL m_bMask = FALSE;
