@@ -78,6 +78,13 @@ protected:
         m_doc.DeleteContents();
         m_frame.DestroyWindow();
     }
+    // An item of the control a ProgID names, as the insertion commands make them.
+    CEventItem* NewItem(int kind, LPCTSTR progID)
+    {
+        CLSID clsid = GUID_NULL;
+        EXPECT_EQ(S_OK, CLSIDFromProgID(progID, &clsid));
+        return NewItem(kind, clsid);
+    }
     CEventItem* NewItem(int kind, REFCLSID clsid)
     {
         auto* item = new CEventItem(&m_doc, kind);
@@ -102,7 +109,7 @@ protected:
         CDib dib;
         EXPECT_TRUE(dib.InitDibData(24, w, h, 128));
         EXPECT_TRUE(dib.SaveDibData(pic.c_str()));
-        CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
+        CEventItem* image = NewItem(CControlItem::kKindImage, ic::kImageProgID);
         IDispatch* disp = nullptr;
         EXPECT_EQ(S_OK, image->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
         calls.AttachDispatch(disp);
@@ -138,19 +145,19 @@ protected:
 
 TEST_F(Hosting, OnlyPictureAndTextItemsConnectToTheirControlsEvents)
 {
-    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::kTextProgID);
     EXPECT_EQ(tc::IID_DTextCtrlEvents, text->m_iidEvents);
     EXPECT_NE(nullptr, text->m_pConnPt);
     TextCommand(text, tc::TXT_COLOR);
     EXPECT_EQ(1, text->Count(tc::DISPID_FillLost));
 
-    CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
+    CEventItem* image = NewItem(CControlItem::kKindImage, ic::kImageProgID);
     EXPECT_EQ(ic::IID_DImageEvents, image->m_iidEvents);
     EXPECT_NE(nullptr, image->m_pConnPt);
 
     // Unset and foreign kinds are plain items: no search for the events, no connection.
     for (int kind : {CControlItem::kKindUnset, CControlItem::kKindOther}) {
-        CEventItem* plain = NewItem(kind, tc::CLSID_TextCtrl);
+        CEventItem* plain = NewItem(kind, tc::kTextProgID);
         EXPECT_EQ(GUID_NULL, plain->m_iidEvents) << kind;
         EXPECT_EQ(nullptr, plain->m_pConnPt) << kind;
         TextCommand(plain, tc::TXT_COLOR);
@@ -227,7 +234,7 @@ TEST_F(TypeInformation, OnlyADefaultSourceThatIsNotRestrictedIsConnectedAndPlain
 
 TEST_F(Hosting, TheTextsDrawingSettingsReportNoChangeWhileItsCommandsDo)
 {
-    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::kTextProgID);
     IDispatch* disp = nullptr;
     ASSERT_EQ(S_OK, text->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
     texttest::TextCalls calls(disp);
@@ -265,7 +272,7 @@ TEST_F(Hosting, AnImageIsCalledThroughTheDispatchWrapperWithTheControlsArgumentT
 
 TEST_F(Hosting, ReleasingAUIActiveItemClosesItWithoutSavingAndDisconnects)
 {
-    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::kTextProgID);
     ASSERT_TRUE(text->DoVerb(OLEIVERB_PRIMARY, m_view));
     ASSERT_EQ(COleClientItem::activeUIState, text->GetItemState());
     TextCommand(text, tc::TXT_BOLD); // modified
@@ -281,7 +288,7 @@ TEST_F(Hosting, ReleasingAUIActiveItemClosesItWithoutSavingAndDisconnects)
 
 TEST_F(Hosting, ACopyThroughAnArchiveHearsItsEventsAndOnlyItsKindsClassIsAccepted)
 {
-    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::kTextProgID);
     CEventItem* copy = CopyOf(text, CControlItem::kKindText);
     ASSERT_NE(text->m_lpObject, copy->m_lpObject);
     EXPECT_NE(nullptr, copy->m_pConnPt);
@@ -291,7 +298,7 @@ TEST_F(Hosting, ACopyThroughAnArchiveHearsItsEventsAndOnlyItsKindsClassIsAccepte
     copy->Delete();
 
     // A record naming another class than its kind's is damaged, whatever class it names.
-    CEventItem* image = NewItem(CControlItem::kKindImage, ic::CLSID_Image);
+    CEventItem* image = NewItem(CControlItem::kKindImage, ic::kImageProgID);
     for (auto [from, kind] : {std::pair{text, CControlItem::kKindImage}, std::pair{image, CControlItem::kKindText}}) {
         try {
             CopyOf(from, kind)->Delete();
@@ -308,7 +315,7 @@ TEST_F(Hosting, ACopyThroughAnArchiveHearsItsEventsAndOnlyItsKindsClassIsAccepte
 
 TEST_F(Hosting, ATextItemWithADamagedStateInItsRecordIsAnArchiveError)
 {
-    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::kTextProgID);
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
@@ -347,7 +354,7 @@ TEST_F(Hosting, ADocumentWithAPictureAndATextIsReadByAnIndependentReader)
     const std::string orv = mvtest::MakeTempDir("orv") + "/page.orv";
     CImageDispatch calls;
     CEventItem* image = NewPicture(24, 16, calls);
-    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::kTextProgID);
     IPersistStorage* ps = nullptr;
     ASSERT_EQ(S_OK, text->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
     IStorage* stg = texttest::StorageWith(texttest::StateWriter::Record(
@@ -399,7 +406,7 @@ TEST_F(Hosting, ADocumentWithAPictureAndATextIsReadByAnIndependentReader)
 
 TEST_F(Hosting, ARunningObjectIsDrawnLiveSoSettingsJustBeforeTheDrawingShow)
 {
-    CEventItem* text = NewItem(CControlItem::kKindText, tc::CLSID_TextCtrl);
+    CEventItem* text = NewItem(CControlItem::kKindText, tc::kTextProgID);
     // A red text, loaded after the item recorded its (empty) look.
     IPersistStorage* ps = nullptr;
     ASSERT_EQ(S_OK, text->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
