@@ -39,13 +39,14 @@ void CControlItem::Release(OLECLOSE dwCloseOption)
         const UINT state = GetItemState();
         if (state == openState || state == activeState || state == activeUIState)
             Close(OLECLOSE_NOSAVE);
-        if (m_pConnPt) {
-            LPCONNECTIONPOINT point = m_pConnPt;
-            m_pConnPt = nullptr;
-            point->Unadvise(m_dwCookie);
-            point->Release();
-            m_dwCookie = 0;
-        }
+    }
+    // Whatever the kind is now: a connection left behind would hold the item alive through its sink.
+    if (m_pConnPt) {
+        LPCONNECTIONPOINT point = m_pConnPt;
+        m_pConnPt = nullptr;
+        point->Unadvise(m_dwCookie);
+        point->Release();
+        m_dwCookie = 0;
     }
     COleClientItem::Release(dwCloseOption);
 }

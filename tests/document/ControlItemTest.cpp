@@ -163,6 +163,10 @@ TEST_F(Hosting, OnlyPictureAndTextItemsConnectToTheirControlsEvents)
         TextCommand(plain, tc::TXT_COLOR);
         EXPECT_TRUE(plain->events.empty()) << kind;
     }
+    // A connected item whose kind changed since still lets go of its connection (the leak check
+    // of the sanitizer run sees the item otherwise).
+    text->m_nKind = CControlItem::kKindOther;
+    text->Delete();
 }
 
 // The test control counts the requests for its class information and lists its events with the
