@@ -20,6 +20,8 @@ constexpr const char* kHelpFile = "vantrel.chm";
 constexpr const char* kSamplesFolder = "samples";
 constexpr int kBinFolderChars = 4; // "bin/" at the end of the executable folder
 constexpr UINT IDS_FILE_MISSING = 26320;
+constexpr const char* kOleInitFailed =
+    "OLE initialization failed.Make sure that the OLE libraries are the correct version.";
 
 } // namespace palapp_impl
 
@@ -104,11 +106,16 @@ void CPalApp::DetectFirstRun()
 
 BOOL CPalApp::InitInstance()
 {
+    if (!AfxOleInit()) {
+        AfxMessageBox(palapp_impl::kOleInitFailed);
+        return FALSE;
+    }
     m_strExeFolder = FindExecutableFolder();
     if (!LoadResourceLibrary()) {
         AfxMessageBox("Can't load resouce DLL!");
         return FALSE;
     }
+    AfxEnableControlContainer();
 
     SetRegistryKey(palapp_impl::kCompanyKey);
     LoadStdProfileSettings(kRecentFiles);
@@ -125,8 +132,6 @@ BOOL CPalApp::InitInstance()
     if (!ProcessShellCommand(cmdInfo))
         return FALSE;
 
-    if (!m_pMainWnd)
-        return FALSE;
     auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);
     if (pFrame && pFrame->m_bPlacementRead)
         m_pMainWnd->SetWindowPlacement(&pFrame->m_placement);

@@ -81,6 +81,11 @@ BOOL COleClientItem::FinishCreate(SCODE sc)
     return TRUE;
 }
 
+BOOL COleClientItem::IsAcceptableClass(REFCLSID)
+{
+    return TRUE;
+}
+
 BOOL COleClientItem::IsModified() const
 {
     if (!m_lpObject)
@@ -176,9 +181,18 @@ BOOL COleClientItem::GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect)
     return TRUE;
 }
 
-BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT)
+BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect)
 {
-    if (!pDC || !lpBounds || !m_hCache)
+    if (!pDC || !lpBounds)
+        return FALSE;
+    LPVIEWOBJECT view = nullptr;
+    if (m_lpObject && SUCCEEDED(m_lpObject->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)))) {
+        const HRESULT hr = view->Draw(nDrawAspect, pDC->GetSafeHdc(), lpBounds);
+        view->Release();
+        if (SUCCEEDED(hr))
+            return TRUE;
+    }
+    if (!m_hCache)
         return FALSE;
     return PlayEnhMetaFile(pDC->GetSafeHdc(), m_hCache, lpBounds);
 }
@@ -335,6 +349,9 @@ void COleClientItem::ReadItemFlat(CArchive& ar)
     CLSID clsid;
     if (ar.Read(&clsid, sizeof clsid) != sizeof clsid)
         AfxThrowArchiveException(CArchiveException::endOfFile);
+    // The bytes may come from anywhere (the clipboard): they do not choose what gets created.
+    if (!IsAcceptableClass(clsid))
+        AfxThrowArchiveException(CArchiveException::genericException);
     UINT size = 0;
     ar >> size;
     // Read as the bytes arrive, so a damaged size cannot ask for memory the archive does not hold.
@@ -358,9 +375,11 @@ void COleClientItem::ReadItemFlat(CArchive& ar)
         obj->SetClientSite(&m_xSite);
         hr = obj->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
     }
+    bool refused = false;
     if (SUCCEEDED(hr)) {
         hr = persist->Load(stg);
         persist->Release();
+        refused = FAILED(hr);
     }
     stg->Release();
     if (FAILED(hr)) {
@@ -368,12 +387,17 @@ void COleClientItem::ReadItemFlat(CArchive& ar)
             obj->SetClientSite(nullptr);
             obj->Release();
         }
+        // A state its own object refuses is a damaged record; a class that cannot be made is not.
+        if (refused)
+            AfxThrowArchiveException(CArchiveException::genericException);
         AfxThrowOleException(hr);
     }
     Release(OLECLOSE_NOSAVE);
     m_lpObject = obj;
     SetState(loadedState);
     UpdateCache();
+    // Like every creation, so a copy is connected as its original was.
+    FinishCreate(S_OK);
 }
 
 LPUNKNOWN COleClientItem::GetInterfaceHook(const void*)

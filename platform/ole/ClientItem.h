@@ -44,8 +44,12 @@ public:
 
     // Creates the object of a registered class and embeds it; FALSE when that fails.
     BOOL CreateNewItem(REFCLSID clsid);
-    // The end of every creation, with its status; TRUE when the item is usable.
+    // The end of every creation (a new object, or one read from an archive), with its status;
+    // TRUE when the item is usable.
     virtual BOOL FinishCreate(SCODE sc);
+    // Whether a record read from an archive may make an object of that class; a refused class
+    // is an archive error. The base takes any registered class.
+    virtual BOOL IsAcceptableClass(REFCLSID clsid);
 
     UINT GetItemState() const { return m_nItemState; }
     BOOL IsInPlaceActive() const { return m_nItemState == activeState || m_nItemState == activeUIState; }
@@ -68,7 +72,9 @@ public:
     // The extent recorded with the last look of the object / asked of the object now (HIMETRIC).
     BOOL GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT_CONTENT);
     BOOL GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT_CONTENT);
-    // Draws the last recorded look of the object scaled to lpBounds; FALSE when there is none.
+    // Draws the object scaled to lpBounds: a running object draws itself now (through its view
+    // object), so what was set on it just before shows; otherwise the last recorded look is
+    // played. FALSE when there is neither.
     BOOL Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect = DVASPECT_CONTENT);
     // Tells an active object its place in the view (default: OnGetItemPosition).
     void SetItemRects(LPCRECT lpPosRect = nullptr, LPCRECT lpClipRect = nullptr);

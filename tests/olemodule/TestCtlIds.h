@@ -80,6 +80,8 @@ enum : LONG {
     DISPID_SetPixelSize = 3,   // (VTS_I4 cx, VTS_I4 cy) -> void: the extent from a size in pixels
     DISPID_GetFlags = 4,       // () -> VT_I4: kFlag bits
     DISPID_FireMismatched = 5, // () -> void: fires Operation with an argument its declaration lacks
+    DISPID_SetSourceFlags = 6, // (VTS_I4) -> void: IMPLTYPEFLAG_ bits the coclass gives its events, module-wide
+    DISPID_ClassInfoCalls = 7, // () -> VT_I4: calls of GetClassInfo in the module so far
 };
 enum : LONG {
     DISPID_Operation = 2, // no parameters

@@ -8,6 +8,11 @@
 
 namespace testocx {
 
+// Shared by every control of the module: how the coclass lists its events, and how often its
+// class information was asked for.
+LONG g_sourceFlags = IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE;
+LONG g_classInfoCalls = 0;
+
 class CTestOcx : public COleControl {
     DECLARE_DYNCREATE(CTestOcx)
 public:
@@ -25,6 +30,12 @@ public:
         return S_OK;
     }
     DWORD GetMiscStatus() override { return kMiscStatus; }
+    HRESULT GetClassInfo(ITypeInfo** ppTI) override
+    {
+        ++g_classInfoCalls;
+        return AfxOleCreateCoclassTypeInfo(
+            CLSID_TestOcx, {{IID_DTestOcx, IMPLTYPEFLAG_FDEFAULT}, {IID_DTestOcxEvents, INT(g_sourceFlags)}}, ppTI);
+    }
 
     void OnDraw(CDC* pDC, const CRect& rcBounds, const CRect&) override
     {
@@ -75,6 +86,9 @@ protected:
         FireEvent(DISPID_Operation, oneLong, 5);
     }
 
+    void SetSourceFlags(LONG flags) { g_sourceFlags = flags; }
+    LONG ClassInfoCalls() { return g_classInfoCalls; }
+
     DECLARE_DISPATCH_MAP()
     DECLARE_EVENT_MAP()
 
@@ -93,6 +107,8 @@ BEGIN_DISPATCH_MAP(CTestOcx, COleControl)
     DISP_FUNCTION_ID(CTestOcx, "SetPixelSize", DISPID_SetPixelSize, SetPixelSize, VT_EMPTY, VTS_I4 VTS_I4)
     DISP_FUNCTION_ID(CTestOcx, "GetFlags", DISPID_GetFlags, GetFlags, VT_I4, VTS_NONE)
     DISP_FUNCTION_ID(CTestOcx, "FireMismatched", DISPID_FireMismatched, FireMismatched, VT_EMPTY, VTS_NONE)
+    DISP_FUNCTION_ID(CTestOcx, "SetSourceFlags", DISPID_SetSourceFlags, SetSourceFlags, VT_EMPTY, VTS_I4)
+    DISP_FUNCTION_ID(CTestOcx, "ClassInfoCalls", DISPID_ClassInfoCalls, ClassInfoCalls, VT_I4, VTS_NONE)
 END_DISPATCH_MAP()
 
 BEGIN_EVENT_MAP(CTestOcx, COleControl)
