@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/base/File.h"
+#include "platform/base/ReplaceFile.h"
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
@@ -113,12 +114,23 @@ BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::chmod(tempPath, mode) != 0 || ::rename(tempPath, target) != 0) {
-        const int err = errno;
+    // The bytes reach the disk before the name does; a link in the temporary file's place is
+    // never followed.
+    int fd = ::open(tempPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
+    int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (ok && ::rename(tempPath, target) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
         ::unlink(tempPath);
         errno = err;
         return FALSE;
     }
+    MvSyncFolderOf(target);
     return TRUE;
 }
 
@@ -192,7 +204,16 @@ int _access(const char* path, int mode)
         how |= W_OK;
     if (mode & 4)
         how |= R_OK;
-    return (path && ::access(path, how) == 0) ? 0 : -1;
+    if (!path || ::access(path, how) != 0)
+        return -1;
+    // A file without write bits is read-only for every user, the superuser included.
+    struct stat st {};
+    if ((mode & 2) && ::stat(path, &st) == 0 && !S_ISDIR(st.st_mode) &&
+        !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
 }
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
