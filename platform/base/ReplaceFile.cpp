@@ -131,6 +131,7 @@ BOOL CReplaceFile::OpenReplacement(LPCTSTR path, CFileException* error, BOOL syn
         return fail(ENOENT);
     m_strTarget = MvReplacementTarget(path);
     m_bSync = sync;
+    m_mode = -1;
     struct stat st {};
     if (::stat(m_strTarget, &st) == 0 && S_ISDIR(st.st_mode))
         return fail(EISDIR);
@@ -169,7 +170,8 @@ BOOL CReplaceFile::Commit(CommitMode mode)
         return Fail(EBADF);
     if (m_bSync && ::fsync(m_fd) != 0)
         return Fail(errno);
-    if (::fchmod(m_fd, mvreplace::ModeFor(m_strTarget)) != 0)
+    const mode_t wanted = m_mode >= 0 ? static_cast<mode_t>(m_mode) : mvreplace::ModeFor(m_strTarget);
+    if (::fchmod(m_fd, wanted) != 0)
         return Fail(errno);
 
     bool named = false; // the file already holds the target's name

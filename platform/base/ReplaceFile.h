@@ -39,6 +39,10 @@ public:
     void Close() override { Abort(); }
 
     CString GetTargetPath() const { return m_strTarget; }
+    // The permissions the file takes at Commit instead of the replaced file's.
+    void SetPermissions(unsigned mode) { m_mode = static_cast<int>(mode & 07777); }
+    // The open file's descriptor, for copying into it with the system's own calls.
+    int MvDescriptor() const { return m_fd; }
 
 private:
     BOOL Fail(int err);
@@ -46,6 +50,7 @@ private:
     CString m_strTarget;
     CString m_strTempName; // empty while the file has no name of its own
     BOOL m_bSync = TRUE;
+    int m_mode = -1; // -1: the replaced file's
 };
 
 // Writes size bytes as the new content of path through CReplaceFile; FALSE (errno set) when the
