@@ -112,7 +112,7 @@ private:
     int m_result = 0;
     std::unique_ptr<Mappings> m_map = std::make_unique<Mappings>();
     std::vector<fs::path> m_moved;      // sources copied to another file system, to remove
-    std::vector<fs::path> m_written;    // folders where files were written, to sync
+    std::vector<fs::path> m_written;    // folders where files were written, synced before a move ends
     std::unique_ptr<QProgressDialog> m_progress;
 };
 
@@ -193,8 +193,9 @@ bool Operation::CopyOneFile(const fs::path& src, const fs::path& dest, bool repl
     }
     CReplaceFile out;
     CFileException fe;
-    // One sync of the folder's file system at the end stands for a sync per file.
-    if (!out.OpenReplacement(dest.c_str(), &fe, FALSE)) {
+    // A file that replaces another reaches the disk first; a new copy leaves its source as it
+    // was, and a move syncs its copies at once before it removes the sources (FinishMoves).
+    if (!out.OpenReplacement(dest.c_str(), &fe, replace)) {
         ::close(in);
         errno = fe.m_lOsError;
         return false;
@@ -382,7 +383,10 @@ Operation::Step Operation::Rename(const fs::path& src, const fs::path& dest)
 
 bool Operation::FinishMoves()
 {
-    // One sync per file system written to (the folders' syncs make the names durable).
+    // A copy beside its source risks nothing; a source goes only after one sync per file system
+    // written to has put its copy on disk.
+    if (m_moved.empty())
+        return true;
     std::vector<dev_t> synced;
     for (const fs::path& dir : m_written) {
         struct stat st {};
