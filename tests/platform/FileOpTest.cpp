@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sys/resource.h>
@@ -141,6 +142,72 @@ TEST(FileOp, AFolderNeverGoesIntoItselfAndAMoveWithinItsFolderChangesNothing)
                    static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
+}
+
+TEST(FileOp, WithoutNewNamesTheReplaceQuestionDecides)
+{
+    const std::string src = mvtest::MakeTempDir("fo-ask"), dst = mvtest::MakeTempDir("fo-askdst");
+    for (const char* n : {"1.png", "2.png"}) {
+        ASSERT_TRUE(mvtest::WriteFile(src + "/" + n, std::string("new ") + n));
+        ASSERT_TRUE(mvtest::WriteFile(dst + "/" + n, "old"));
+    }
+    const std::string both = List({src + "/1.png", src + "/2.png"});
+    {
+        Questions no(IDNO); // each file is kept
+        Result r = RunOp(FO_COPY, both, List({dst}), FOF_SILENT);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(no.asked.size(), 2u);
+        EXPECT_NE(no.asked[0].find("1.png"), std::string::npos) << no.asked[0];
+        EXPECT_TRUE(r.mapped.empty());
+    }
+    EXPECT_EQ(mvtest::ReadFile(dst + "/1.png"), "old");
+    {
+        Questions cancel(IDCANCEL); // the first answer stops it all
+        Result r = RunOp(FO_MOVE, both, List({dst}), FOF_SILENT);
+        EXPECT_EQ(r.rc, ERROR_CANCELLED);
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(cancel.asked.size(), 1u);
+    }
+    EXPECT_EQ(Names(src), (std::set<std::string>{"1.png", "2.png"}));
+    {
+        Questions yes(IDYES);
+        Result r = RunOp(FO_MOVE, both, List({dst}), FOF_SILENT);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(yes.asked.size(), 2u);
+    }
+    EXPECT_TRUE(Names(src).empty());
+    EXPECT_EQ(mvtest::ReadFile(dst + "/1.png"), "new 1.png");
+    EXPECT_EQ(mvtest::ReadFile(dst + "/2.png"), "new 2.png");
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.png", "2.png"}));
+}
+
+TEST(FileOp, AFolderGoesToTheTrashWholeAndADeleteWithoutUndoLeavesNothing)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-trash");
+    fs::create_directories(dir + "/album/inner");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/album/inner/p.jpg", "p"));
+    fs::create_directories(dir + "/scrap/inner");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/scrap/inner/q.jpg", "q"));
+    Result r = RunOp(FO_DELETE, List({dir + "/album"}), "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO));
+    EXPECT_EQ(r.rc, 0);
+    r = RunOp(FO_DELETE, List({dir + "/scrap"}), "", kQuiet);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_TRUE(Names(dir).empty());
+    // The trash of the test's own data folder holds the folder with its contents and its record.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string trash = std::string(data) + "/Trash";
+    bool found = false;
+    for (const auto& e : fs::directory_iterator(trash + "/files"))
+        if (fs::exists(e.path() / "inner/p.jpg")) {
+            found = true;
+            const std::string info =
+                mvtest::ReadFile(trash + "/info/" + e.path().filename().string() + ".trashinfo");
+            EXPECT_NE(info.find("Path=" + dir + "/album"), std::string::npos) << info;
+        }
+    EXPECT_TRUE(found);
+    for (const auto& e : fs::directory_iterator(trash + "/files"))
+        EXPECT_FALSE(fs::exists(e.path() / "inner/q.jpg")) << e.path();
 }
 
 TEST(FileOp, LongPathsAreNotCut)
