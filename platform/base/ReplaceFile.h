@@ -34,7 +34,7 @@ public:
     // replaced file's permissions are kept (a new file gets those of a newly created one). FALSE
     // with errno set when the target was left as it was.
     BOOL Commit(CommitMode mode = replaceTarget);
-    // Drops the replacement.
+    // Drops the replacement; closing without Commit does the same.
     void Abort() override;
     void Close() override { Abort(); }
 

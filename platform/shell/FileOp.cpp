@@ -48,6 +48,13 @@ bool Exists(const fs::path& p)
     return fs::exists(fs::symlink_status(p, ec));
 }
 
+// The same file or folder, whatever the spelling of the two paths.
+bool SameEntry(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return a.lexically_normal() == b.lexically_normal() || (Exists(b) && fs::equivalent(a, b, ec));
+}
+
 bool IsFolder(const fs::path& p)
 {
     std::error_code ec;
@@ -270,7 +277,7 @@ Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool m
         return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
     if (folder && IsSelfOrBelow(src, dest))
         return Error(CString("The folder ") + src.string().c_str() + " cannot go into itself.", EINVAL);
-    if (move && dest.lexically_normal() == src.lexically_normal()) {
+    if (move && SameEntry(src, dest)) {
         m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
         return done; // into the folder it is in: nothing changes
     }
@@ -369,12 +376,12 @@ Operation::Step Operation::Rename(const fs::path& src, const fs::path& dest)
 {
     if (!Exists(src))
         return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
-    if (Exists(dest) && dest.lexically_normal() != src.lexically_normal())
+    const bool same = SameEntry(src, dest);
+    if (Exists(dest) && !same)
         return Error(CString("Cannot rename ") + src.filename().string().c_str() + ": " +
                          dest.filename().string().c_str() + " already exists.",
                      EEXIST);
-    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) != 0 &&
-        dest.lexically_normal() != src.lexically_normal())
+    if (!same && ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) != 0)
         return Error(CString("Cannot rename ") + src.filename().string().c_str(), errno);
     m_written.push_back(dest.parent_path());
     m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
@@ -442,9 +449,10 @@ int Operation::Run()
     fs::path folder;
     if ((func == FO_COPY || func == FO_MOVE) && !multiDest) {
         folder = fs::path(to[0]);
-        const bool into = IsFolder(folder) || from.size() > 1;
-        if (into && !IsFolder(folder)) {
-            std::error_code ec;
+        std::error_code ec;
+        const bool isFolder = fs::is_directory(folder, ec); // a link to a folder is one too
+        const bool into = isFolder || from.size() > 1;
+        if (into && !isFolder) {
             fs::create_directories(folder, ec);
             if (ec) {
                 Error(CString("Cannot create ") + to[0].c_str(), ec.value());

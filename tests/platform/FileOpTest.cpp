@@ -142,6 +142,12 @@ TEST(FileOp, AFolderNeverGoesIntoItselfAndAMoveWithinItsFolderChangesNothing)
                    static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
+    // Also when the folder is named through a link.
+    fs::create_directory_symlink(dir + "/trip/day1", dir + "/today");
+    r = RunOp(FO_MOVE, List({dir + "/trip/day1/p.jpg"}), List({dir + "/today"}),
+              static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
 }
 
 TEST(FileOp, WithoutNewNamesTheReplaceQuestionDecides)
