@@ -24,7 +24,7 @@ DWORD FilterIndexOf(const CString& ext)
     static const struct {
         LPCTSTR ext;
         DWORD index;
-    } kEntries[] = {{"awd", 2}, {"bmp", 3}, {"dib", 4}, {"gif", 5},  {"jpg", 6},  {"jif", 6},
+    } kEntries[] = {{"awd", 2},  {"bmp", 3}, {"dib", 4}, {"gif", 5}, {"jpg", 6}, {"jif", 6},
                     {"jpeg", 6}, {"pcx", 7}, {"tga", 8}, {"tif", 9}, {"tiff", 9}};
     for (const auto& e : kEntries)
         if (ext.CompareNoCase(e.ext) == 0)
@@ -99,7 +99,8 @@ void CarryCompanions(const std::vector<std::pair<CString, CString>>& done, int o
     }
     if (from.empty())
         return;
-    FILEOP_FLAGS f = static_cast<FILEOP_FLAGS>((flags | kCompanionFlags) & ~(FOF_RENAMEONCOLLISION | FOF_WANTMAPPINGHANDLE));
+    FILEOP_FLAGS f = static_cast<FILEOP_FLAGS>((flags | kCompanionFlags) &
+                                               ~(FOF_RENAMEONCOLLISION | FOF_WANTMAPPINGHANDLE));
     std::vector<char> fromList = ListOf(from), toList;
     if (operation != FO_DELETE) {
         f |= FOF_MULTIDESTFILES;
@@ -218,8 +219,9 @@ BOOL CAid::ShellFileOp(const CString& source, const CString& target, int operati
 {
     std::vector<char> from = aid_files::OneEntry(source), to = aid_files::OneEntry(target);
     std::vector<std::pair<CString, CString>> done;
-    BOOL ok = aid_files::RunOperation(from.empty() ? nullptr : from.data(), to.empty() ? nullptr : to.data(),
-                                      operation, static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), &done);
+    BOOL ok =
+        aid_files::RunOperation(from.empty() ? nullptr : from.data(), to.empty() ? nullptr : to.data(),
+                                operation, static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), &done);
     if (ok) {
         // The companion follows the picture's final name (a new one after a collision).
         const CString finalPath = done.empty() ? target : done.front().second;

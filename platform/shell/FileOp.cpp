@@ -118,8 +118,8 @@ private:
     FILEOP_FLAGS m_flags;
     int m_result = 0;
     std::unique_ptr<Mappings> m_map = std::make_unique<Mappings>();
-    std::vector<fs::path> m_moved;      // sources copied to another file system, to remove
-    std::vector<fs::path> m_written;    // folders where files were written, synced before a move ends
+    std::vector<fs::path> m_moved;   // sources copied to another file system, to remove
+    std::vector<fs::path> m_written; // folders where files were written, synced before a move ends
     std::unique_ptr<QProgressDialog> m_progress;
 };
 
@@ -433,8 +433,7 @@ int Operation::Run()
     const bool multiDest = (m_flags & FOF_MULTIDESTFILES) && to.size() == from.size();
 
     if (func == FO_DELETE && !(m_flags & FOF_NOCONFIRMATION)) {
-        CString what = from.size() == 1 ? CString(fs::path(from[0]).filename().string().c_str())
-                                        : CString();
+        CString what = from.size() == 1 ? CString(fs::path(from[0]).filename().string().c_str()) : CString();
         if (from.size() != 1)
             what.Format("these %d items", static_cast<int>(from.size()));
         const CString text = (m_flags & FOF_ALLOWUNDO) ? CString("Move ") + what + " to the trash?"

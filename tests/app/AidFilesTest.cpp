@@ -108,8 +108,10 @@ TEST(AidFiles, ACopyIntoAFolderHoldingTheNameKeepsEachPictureWithItsCompanion)
     const std::string oldB = mvtest::ReadFile(dst + "/b.jpg");
 
     Hook hook;
-    EXPECT_TRUE(CAid::ShellFileOpList(Paths({src + "/a.bmp", src + "/b.jpg"}), dst.c_str(), FO_COPY, FOF_ALLOWUNDO));
-    EXPECT_EQ(Names(dst), (std::set<std::string>{"a.bmp", "b.jpg", "b.jpg.rgn", "b (2).jpg", "b (2).jpg.rgn"}));
+    EXPECT_TRUE(
+        CAid::ShellFileOpList(Paths({src + "/a.bmp", src + "/b.jpg"}), dst.c_str(), FO_COPY, FOF_ALLOWUNDO));
+    EXPECT_EQ(Names(dst),
+              (std::set<std::string>{"a.bmp", "b.jpg", "b.jpg.rgn", "b (2).jpg", "b (2).jpg.rgn"}));
     EXPECT_EQ(mvtest::ReadFile(dst + "/b (2).jpg"), mvtest::ReadFile(src + "/b.jpg"));
     EXPECT_EQ(mvtest::ReadFile(dst + "/b (2).jpg.rgn"), "alpha of " + src + "/b.jpg");
     EXPECT_EQ(mvtest::ReadFile(dst + "/b.jpg"), oldB);
@@ -191,10 +193,12 @@ TEST(AidFiles, RenamesCarryTheCompanionAndEqualSourceAndTargetGiveFalse)
     MakePicture(dir + "/a.bmp", 5, true);
     MakePicture(dir + "/taken.bmp", 6, false);
     Hook hook(IDOK);
-    EXPECT_TRUE(CAid::ShellFileOp((dir + "/a.bmp").c_str(), (dir + "/b.bmp").c_str(), FO_RENAME, FOF_ALLOWUNDO));
+    EXPECT_TRUE(
+        CAid::ShellFileOp((dir + "/a.bmp").c_str(), (dir + "/b.bmp").c_str(), FO_RENAME, FOF_ALLOWUNDO));
     EXPECT_EQ(Names(dir), (std::set<std::string>{"b.bmp", "b.bmp.rgn", "taken.bmp"}));
     // The shell is still asked; the result is FALSE.
-    EXPECT_FALSE(CAid::ShellFileOp((dir + "/b.bmp").c_str(), (dir + "/b.bmp").c_str(), FO_RENAME, FOF_ALLOWUNDO));
+    EXPECT_FALSE(
+        CAid::ShellFileOp((dir + "/b.bmp").c_str(), (dir + "/b.bmp").c_str(), FO_RENAME, FOF_ALLOWUNDO));
     EXPECT_FALSE(CAid::ShellFileOp((dir + "/b.bmp").c_str(), (dir + "/taken.bmp").c_str(), FO_RENAME, 0));
     EXPECT_EQ(Names(dir), (std::set<std::string>{"b.bmp", "b.bmp.rgn", "taken.bmp"}));
 }
@@ -226,10 +230,11 @@ TEST(AidFiles, TheDropBlockAndTheDoubleZeroListByteForByte)
     HGLOBAL block = CAid::MakeDropFiles(Paths({"/d/a.bmp", "/d/b.bmp"}));
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(GlobalSize(block), 40u);
-    const unsigned char expected[40] = {20, 0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
-                                        0,  0, 0, 0,   0,   0,   '/', 'd', '/', 'a', '.', 'b', 'm', 'p',
-                                        0,  '/', 'd', '/', 'b', '.', 'b', 'm', 'p', 0,   0,   0};
-    EXPECT_EQ(std::memcmp(GlobalLock(block), expected, 40), 0);
+    // Offset of the list 20, drop point 0,0, flags 0, each path with its zero, then two zeros.
+    const std::string expected = std::string("\x14\0\0\0", 4) + std::string(16, '\0') +
+                                 std::string("/d/a.bmp\0/d/b.bmp\0\0\0", 20);
+    ASSERT_EQ(expected.size(), 40u);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(block)), 40), expected);
     GlobalUnlock(block);
     GlobalFree(block);
     EXPECT_EQ(CAid::MakeDropFiles(CStringList()), nullptr);
@@ -270,7 +275,7 @@ TEST(AidFiles, GetWritablePathAsksForAReadOnlyPictureAndClearsAWritableOne)
     const struct {
         const char* name;
         int index;
-    } cases[] = {{"x.AWD", 2}, {"x.bmp", 3}, {"x.dib", 4}, {"x.gif", 5}, {"x.JPEG", 6},
+    } cases[] = {{"x.AWD", 2}, {"x.bmp", 3}, {"x.dib", 4},  {"x.gif", 5}, {"x.JPEG", 6},
                  {"x.pcx", 7}, {"x.tga", 8}, {"x.tiff", 9}, {"x.png", 1}};
     for (const auto& c : cases) {
         const std::string path = dir + "/" + c.name;
@@ -344,7 +349,8 @@ TEST_F(AidFolders, AWritableFolderAsksNothingARefusedOneGivesNothingAfterACancel
                       script.m_asked[0].text.Find(locked.c_str()) < 0 ||
                       script.m_asked[0].text.Find("cannot be written") < 0)
                       return 4;
-                  return script.m_asked[1].kind == MV_MODAL_FOLDERDIALOG && script.m_asked[1].fileName == locked.c_str()
+                  return script.m_asked[1].kind == MV_MODAL_FOLDERDIALOG &&
+                                 script.m_asked[1].fileName == locked.c_str()
                              ? 0
                              : 5;
               }),
@@ -353,7 +359,8 @@ TEST_F(AidFolders, AWritableFolderAsksNothingARefusedOneGivesNothingAfterACancel
     EXPECT_EQ(asUser([&] {
                   apptest::ModalScript script;
                   script.Answer(IDNO);
-                  return CAid::GetWritableFolder(locked.c_str()).IsEmpty() && script.m_asked.size() == 1 ? 0 : 3;
+                  return CAid::GetWritableFolder(locked.c_str()).IsEmpty() && script.m_asked.size() == 1 ? 0
+                                                                                                         : 3;
               }),
               0);
     EXPECT_EQ(asUser([&] {

@@ -84,8 +84,8 @@ TEST(FileOp, CollisionsGiveNumberedNamesAndTheFinalNamesAreReported)
         ASSERT_TRUE(mvtest::WriteFile(dst + "/" + n, "old"));
     fs::create_directory(dst + "/album");
 
-    Result r = RunOp(FO_COPY, List({src + "/b.jpg", src + "/notes", src + "/pack.tar.gz", src + "/album"}), List({dst}),
-                   static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    Result r = RunOp(FO_COPY, List({src + "/b.jpg", src + "/notes", src + "/pack.tar.gz", src + "/album"}),
+                     List({dst}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
     EXPECT_EQ(r.rc, 0);
     EXPECT_FALSE(r.aborted);
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -99,7 +99,8 @@ TEST(FileOp, CollisionsGiveNumberedNamesAndTheFinalNamesAreReported)
     EXPECT_EQ(mvtest::ReadFile(dst + "/b.jpg"), "old");
     EXPECT_EQ(mvtest::ReadFile(dst + "/album (2)/x.png"), "x");
     // Copying a file onto itself with new names makes a second one beside it.
-    r = RunOp(FO_COPY, List({src + "/notes"}), List({src + "/notes"}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    r = RunOp(FO_COPY, List({src + "/notes"}), List({src + "/notes"}),
+              static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(mvtest::ReadFile(src + "/notes (2)"), "new notes");
 }
@@ -130,7 +131,8 @@ TEST(FileOp, AFolderNeverGoesIntoItselfAndAMoveWithinItsFolderChangesNothing)
     ASSERT_TRUE(mvtest::WriteFile(dir + "/trip/day1/p.jpg", "p"));
     for (UINT func : {FO_COPY, FO_MOVE}) {
         for (const std::string& into : {dir + "/trip", dir + "/trip/day1"}) {
-            Result r = RunOp(func, List({dir + "/trip"}), List({into}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+            Result r = RunOp(func, List({dir + "/trip"}), List({into}),
+                             static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
             EXPECT_NE(r.rc, 0) << func << " into " << into;
         }
     }
@@ -139,7 +141,7 @@ TEST(FileOp, AFolderNeverGoesIntoItselfAndAMoveWithinItsFolderChangesNothing)
 
     // Moving files into the folder they are in keeps them as they are, under their names.
     Result r = RunOp(FO_MOVE, List({dir + "/trip/day1/p.jpg"}), List({dir + "/trip/day1"}),
-                   static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+                     static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
     // Also when the folder is named through a link.
@@ -194,7 +196,8 @@ TEST(FileOp, AFolderGoesToTheTrashWholeAndADeleteWithoutUndoLeavesNothing)
     ASSERT_TRUE(mvtest::WriteFile(dir + "/album/inner/p.jpg", "p"));
     fs::create_directories(dir + "/scrap/inner");
     ASSERT_TRUE(mvtest::WriteFile(dir + "/scrap/inner/q.jpg", "q"));
-    Result r = RunOp(FO_DELETE, List({dir + "/album"}), "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO));
+    Result r =
+        RunOp(FO_DELETE, List({dir + "/album"}), "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO));
     EXPECT_EQ(r.rc, 0);
     r = RunOp(FO_DELETE, List({dir + "/scrap"}), "", kQuiet);
     EXPECT_EQ(r.rc, 0);
@@ -233,7 +236,8 @@ TEST(FileOp, LongPathsAreNotCut)
 std::string OtherFileSystemFolder(const std::string& near)
 {
     struct statfs fsInfo {};
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     constexpr long kTmpfsMagic = 0x01021994;
     if (::statfs("/dev/shm", &fsInfo) != 0 || fsInfo.f_type != kTmpfsMagic || ::stat("/dev/shm", &a) != 0 ||
         ::stat(near.c_str(), &b) != 0 || a.st_dev == b.st_dev)
@@ -248,7 +252,8 @@ TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPart
     const std::string dst = mvtest::MakeTempDir("fo-xdev");
     const std::string src = OtherFileSystemFolder(dst);
     if (src.empty())
-        GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst << ")";
+        GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst
+                     << ")";
     const std::string small1(1000, '1'), small2(2000, '2'), big(200000, '3');
     ASSERT_TRUE(mvtest::WriteFile(src + "/1.jpg", small1));
     ASSERT_TRUE(mvtest::WriteFile(src + "/2.jpg", small2));
@@ -260,7 +265,8 @@ TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPart
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{65536, 65536};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        Result r = RunOp(FO_MOVE, List({src + "/1.jpg", src + "/2.jpg", src + "/3.jpg"}), List({dst}), kQuiet);
+        Result r =
+            RunOp(FO_MOVE, List({src + "/1.jpg", src + "/2.jpg", src + "/3.jpg"}), List({dst}), kQuiet);
         Result f = RunOp(FO_MOVE, List({src + "/sub"}), List({dst}), kQuiet);
         return (r.rc != 0 && !r.aborted && r.mapped.size() == 2 && f.rc != 0) ? 0 : 3;
     });
