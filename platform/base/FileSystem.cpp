@@ -74,12 +74,17 @@ BOOL MoveFile(LPCTSTR from, LPCTSTR to)
         return ::rename(from, to) == 0;
     }
     if (err == EXDEV && std::filesystem::is_regular_file(from, ec)) {
-        if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec))
+        // Another file system: the copy is whole and on disk before the source goes; a failure
+        // leaves no part of it and the source as it was.
+        if (!MvCopyFileWhole(from, to, CReplaceFile::newNameOnly, TRUE))
             return FALSE;
         if (::unlink(from) != 0) {
+            const int unlinkErr = errno;
             ::unlink(to); // keep one copy, the original
+            errno = unlinkErr;
             return FALSE;
         }
+        MvSyncFolderOf(from);
         return TRUE;
     }
     return FALSE;
@@ -136,12 +141,9 @@ BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target)
 
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists)
 {
-    if (!from || !to)
-        return FALSE;
-    std::error_code ec;
-    auto options = failIfExists ? std::filesystem::copy_options::none
-                                : std::filesystem::copy_options::overwrite_existing;
-    return std::filesystem::copy_file(from, to, options, ec) && !ec;
+    // A replaced file reaches the disk first; a new one never shows half its bytes.
+    return MvCopyFileWhole(from, to, failIfExists ? CReplaceFile::newNameOnly : CReplaceFile::replaceTarget,
+                           !failIfExists);
 }
 
 BOOL SetCurrentDirectory(LPCTSTR path)

@@ -19,8 +19,10 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 BOOL DeleteFile(LPCTSTR path);                      // files only, never a folder
 BOOL CreateDirectory(LPCTSTR path, void* security); // FALSE when it exists already
 BOOL RemoveDirectory(LPCTSTR path);                 // an empty folder only
-// Never replaces an existing file; moves across file systems by copying.
+// Never replaces an existing file; moves across file systems by copying (the copy is on disk
+// before the source goes; a failure leaves the source and no part of the copy).
 BOOL MoveFile(LPCTSTR from, LPCTSTR to);
+// Copies bytes, permissions and modification time; the target never holds part of a copy.
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists);
 
 // Files are saved by writing a temporary file beside the target and renaming it over the target

@@ -251,3 +251,73 @@ BOOL MvWriteFileReplacing(LPCTSTR path, const void* data, std::size_t size)
     }
     return file.Commit();
 }
+
+BOOL MvCopyFileWhole(LPCTSTR from, LPCTSTR to, CReplaceFile::CommitMode mode, BOOL sync)
+{
+    if (!from || !to) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FALSE;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(in);
+        errno = err;
+        return FALSE;
+    }
+    CReplaceFile out;
+    CFileException fe;
+    if (!out.OpenReplacement(to, &fe, sync)) {
+        ::close(in);
+        errno = fe.m_lOsError;
+        return FALSE;
+    }
+    const int fd = out.MvDescriptor();
+    bool ok = true;
+    bool kernelCopy = true; // the system copies within itself where it can
+    for (off_t left = st.st_size; ok && left > 0;) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, fd, nullptr, static_cast<size_t>(left), 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            char buf[1 << 16];
+            n = ::read(in, buf, std::min<size_t>(sizeof buf, static_cast<size_t>(left)));
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(fd, buf + done, static_cast<size_t>(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    if (w == 0)
+                        errno = ENOSPC;
+                    n = -1;
+                    break;
+                }
+                done += w;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = n == 0; // the file got shorter while it was copied: what there was
+        else
+            left -= n;
+    }
+    const int err = errno;
+    ::close(in);
+    if (!ok) {
+        out.Abort();
+        errno = err;
+        return FALSE;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+    out.SetPermissions(st.st_mode & 07777);
+    return out.Commit(mode);
+}

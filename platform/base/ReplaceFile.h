@@ -57,6 +57,11 @@ private:
 // earlier file was kept.
 BOOL MvWriteFileReplacing(LPCTSTR path, const void* data, std::size_t size);
 
+// Copies the bytes, permissions and modification time of the file from into to through
+// CReplaceFile, so that to never holds part of a copy; with sync FALSE the copy is not forced to
+// disk (its source still holds the bytes). FALSE with errno set.
+BOOL MvCopyFileWhole(LPCTSTR from, LPCTSTR to, CReplaceFile::CommitMode mode, BOOL sync);
+
 // The name the next temporary file beside target would try. The names follow a sequence that a
 // seed fixes, so that a test can put something in the way of the next one.
 CString MvNextReplacementName(LPCTSTR target);

@@ -186,60 +186,12 @@ Operation::Step Operation::Error(const CString& text, int err)
     return stop;
 }
 
+// A file that replaces another reaches the disk first; a new copy leaves its source as it was,
+// and a move syncs its copies at once before it removes the sources (FinishMoves).
 bool Operation::CopyOneFile(const fs::path& src, const fs::path& dest, bool replace)
 {
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        const int err = errno;
-        ::close(in);
-        errno = err;
-        return false;
-    }
-    CReplaceFile out;
-    CFileException fe;
-    // A file that replaces another reaches the disk first; a new copy leaves its source as it
-    // was, and a move syncs its copies at once before it removes the sources (FinishMoves).
-    if (!out.OpenReplacement(dest.c_str(), &fe, replace)) {
-        ::close(in);
-        errno = fe.m_lOsError;
-        return false;
-    }
-    const int fd = out.MvDescriptor();
-    bool ok = true;
-    off_t left = st.st_size;
-    while (ok && left > 0) {
-        ssize_t n = ::copy_file_range(in, nullptr, fd, nullptr, static_cast<size_t>(left), 0);
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-            char buf[1 << 16];
-            n = ::read(in, buf, sizeof buf);
-            if (n > 0 && ::write(fd, buf, static_cast<size_t>(n)) != n) {
-                if (errno == 0)
-                    errno = ENOSPC;
-                n = -1;
-            }
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = n == 0; // the file got shorter while being copied: what there was
-        else
-            left -= n;
-    }
-    const int err = errno;
-    ::close(in);
-    if (!ok) {
-        out.Abort();
-        errno = err;
-        return false;
-    }
-    // The copy keeps the permissions and the modification time of its source.
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(fd, times);
-    out.SetPermissions(st.st_mode & 07777);
-    return out.Commit(replace ? CReplaceFile::replaceTarget : CReplaceFile::newNameOnly) != FALSE;
+    return MvCopyFileWhole(src.c_str(), dest.c_str(), replace ? CReplaceFile::replaceTarget : CReplaceFile::newNameOnly,
+                           replace) != FALSE;
 }
 
 bool Operation::CopyTree(const fs::path& src, const fs::path& dest, bool replace, std::vector<fs::path>& made)
@@ -272,9 +224,11 @@ bool Operation::CopyTree(const fs::path& src, const fs::path& dest, bool replace
 
 Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool move)
 {
-    const bool folder = IsFolder(src);
-    if (!Exists(src))
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(src, ec);
+    if (!fs::exists(status))
         return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
+    const bool folder = fs::is_directory(status);
     if (folder && IsSelfOrBelow(src, dest))
         return Error(CString("The folder ") + src.string().c_str() + " cannot go into itself.", EINVAL);
     if (move && SameEntry(src, dest)) {
@@ -323,7 +277,6 @@ Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool m
     if (!CopyTree(src, dest, replace, made)) {
         const int err = errno;
         // Nothing half copied stays behind; the source is untouched.
-        std::error_code ec;
         if (!made.empty())
             fs::remove_all(made.front(), ec);
         return Error(CString(move ? "Cannot move " : "Cannot copy ") + src.string().c_str(), err);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/FileSystem.h"
 #include "platform/shell/FileOp.h"
 #include "platform/window/MessageBox.h"
 #include "tests/common/TestSupport.h"
@@ -268,7 +269,10 @@ TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPart
         Result r =
             RunOp(FO_MOVE, List({src + "/1.jpg", src + "/2.jpg", src + "/3.jpg"}), List({dst}), kQuiet);
         Result f = RunOp(FO_MOVE, List({src + "/sub"}), List({dst}), kQuiet);
-        return (r.rc != 0 && !r.aborted && r.mapped.size() == 2 && f.rc != 0) ? 0 : 3;
+        // The layer's own MoveFile and CopyFile stop the same way.
+        const bool moved = MoveFile((src + "/3.jpg").c_str(), (dst + "/3-moved.jpg").c_str());
+        const bool copied = CopyFile((src + "/3.jpg").c_str(), (dst + "/3-copied.jpg").c_str(), FALSE);
+        return (r.rc != 0 && !r.aborted && r.mapped.size() == 2 && f.rc != 0 && !moved && !copied) ? 0 : 3;
     });
     EXPECT_EQ(rc, 0);
     // Files 1 and 2 moved whole; 3 and the folder stay where they were, nothing half copied.
@@ -279,7 +283,10 @@ TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPart
     EXPECT_EQ(mvtest::ReadFile(src + "/3.jpg"), big);
     EXPECT_EQ(mvtest::ReadFile(src + "/sub/in.jpg"), big);
 
-    // Without the limit the folder moves across whole.
+    // Without the limit the folder moves across whole, and so does a file.
+    EXPECT_TRUE(MoveFile((src + "/3.jpg").c_str(), (dst + "/3.jpg").c_str()));
+    EXPECT_EQ(mvtest::ReadFile(dst + "/3.jpg"), big);
+    EXPECT_FALSE(fs::exists(src + "/3.jpg"));
     Result r = RunOp(FO_MOVE, List({src + "/sub"}), List({dst}), kQuiet);
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(mvtest::ReadFile(dst + "/sub/in.jpg"), big);
