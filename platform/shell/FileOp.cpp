@@ -90,6 +90,31 @@ bool IsSelfOrBelow(const fs::path& folder, const fs::path& dest)
     return true;
 }
 
+// The freedesktop trash through the toolkit. When no trash folder can be made there (a file in
+// the trash folder's place), the toolkit puts the file into folders named "files" and "info"
+// of the working folder and reports success; such a file is put back and the trash has failed.
+bool MoveToTrash(const fs::path& src)
+{
+    std::error_code ec;
+    const bool hadFiles = fs::exists("files", ec), hadInfo = fs::exists("info", ec);
+    QString where;
+    if (!QFile::moveToTrash(QString::fromStdString(src.string()), &where))
+        return false;
+    const fs::path inTrash(where.toStdString());
+    const fs::path files = inTrash.parent_path();
+    if (inTrash.is_absolute() && files.filename() == "files" && files.parent_path().has_relative_path() &&
+        fs::exists(files.parent_path() / "info" / (inTrash.filename().string() + ".trashinfo"), ec))
+        return true;
+    if (::renameat2(AT_FDCWD, inTrash.c_str(), AT_FDCWD, src.c_str(), RENAME_NOREPLACE) != 0)
+        return true; // it stays where it went rather than be lost
+    fs::remove(files.parent_path() / "info" / (inTrash.filename().string() + ".trashinfo"), ec);
+    if (!inTrash.is_absolute() && !hadFiles)
+        fs::remove("files", ec); // made for it, and empty again
+    if (!inTrash.is_absolute() && !hadInfo)
+        fs::remove("info", ec);
+    return false;
+}
+
 class Operation {
 public:
     explicit Operation(SHFILEOPSTRUCT& op) : m_op(op), m_flags(op.fFlags) {}
@@ -298,8 +323,7 @@ Operation::Step Operation::Delete(const fs::path& src)
     }
     std::error_code ec;
     if (m_flags & FOF_ALLOWUNDO) {
-        QString inTrash;
-        if (QFile::moveToTrash(QString::fromStdString(src.string()), &inTrash)) {
+        if (MoveToTrash(src)) {
             m_map->entries.emplace_back(src.string().c_str(), CString());
             return done;
         }

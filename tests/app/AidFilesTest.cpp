@@ -264,7 +264,12 @@ TEST(AidFiles, GetWritablePathAsksForAReadOnlyPictureAndClearsAWritableOne)
         EXPECT_EQ(q.filterIndex, 6);
         EXPECT_EQ(q.defExt, "bmp");
         EXPECT_EQ(q.flags, 0x802u);
-        EXPECT_EQ(q.filter.Left(12), "Image Files ");
+        EXPECT_EQ(q.filter,
+                  "Image Files |*.awd;*.bmp;*.dib;*.gif;*.jpg;*.jif;*.jpeg;*.pcx;*.tga;*.tif;*.tiff|"
+                  "At Work Document (*.awd)|*.awd|Windows or OS/2 Bitmap (*.bmp)|*.bmp|"
+                  "Windows or OS/2 DIB (*.dib)|*.dib|CompuServe Graphics Interchange (*.gif)|*.gif|"
+                  "JPEG-JFIF Compliant (*.jpg;*.jif;*.jpeg)|*.jpg;*.jif;*.jpeg|ZSoft PaintBrush (*.pcx)|*.pcx|"
+                  "Truevision Targa (*.tga)|*.tga|Tagged Image File Format (*.tif;*.tiff)|*.tif;*.tiff||");
     }
     {
         apptest::ModalScript script;
@@ -295,6 +300,51 @@ TEST(AidFiles, GetWritablePathAsksForAReadOnlyPictureAndClearsAWritableOne)
     EXPECT_EQ(CAid::GetWritablePath((dir + "/none.bmp").c_str()), CString((dir + "/none.bmp").c_str()));
 }
 
+// Runs fn in a child process as an ordinary user (when the tests run as the superuser), so that
+// permissions bind.
+int AsUser(const std::function<int()>& fn)
+{
+    return mvtest::RunInChild([&] {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
+                return 9;
+        }
+        return fn();
+    });
+}
+
+// A folder outside the test's private one, which another user could not even pass through.
+std::string OpenFolder()
+{
+    char tmpl[] = "/tmp/mirovel-aid-XXXXXX";
+    if (!::mkdtemp(tmpl))
+        return std::string();
+    ::chmod(tmpl, 0755);
+    return tmpl;
+}
+
+TEST(AidFiles, AttributesThatCannotBeChangedGiveFalseInsteadOfAnException)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser to make a file of another user";
+    const std::string open = OpenFolder();
+    ASSERT_FALSE(open.empty());
+    const std::string theirs = open + "/theirs.bmp";
+    MakePicture(theirs, 4, false);
+    ::chmod(theirs.c_str(), 0644);
+    // Another user's file: its attributes cannot be changed, and its folder forbids the delete.
+    EXPECT_EQ(AsUser([&] {
+                  const BOOL readOnly = CAid::SetFileReadOnly(theirs.c_str(), 0);
+                  const BOOL deleted = CAid::ForceDeleteFile(theirs.c_str());
+                  return !readOnly && !deleted ? 0 : 3;
+              }),
+              0);
+    EXPECT_EQ(mvtest::ReadFile(theirs), MakeBmp(16, 12, 4));
+    std::error_code ec;
+    fs::remove_all(open, ec);
+}
+
 class AidFolders : public ::testing::Test {
 protected:
     void SetUp() override
@@ -315,11 +365,8 @@ TEST_F(AidFolders, AWritableFolderAsksNothingARefusedOneGivesNothingAfterACancel
         EXPECT_EQ(CAid::GetWritableFolder(dir.c_str()), CString(dir.c_str()));
         EXPECT_TRUE(script.m_asked.empty());
     }
-    // Outside the test's private folder, which another user could not even pass through.
-    char tmpl[] = "/tmp/mirovel-aid-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string open = tmpl;
-    ::chmod(open.c_str(), 0755);
+    const std::string open = OpenFolder();
+    ASSERT_FALSE(open.empty());
     const std::string locked = open + "/locked";
     fs::create_directory(locked);
     ::chmod(locked.c_str(), 0555);
@@ -327,18 +374,8 @@ TEST_F(AidFolders, AWritableFolderAsksNothingARefusedOneGivesNothingAfterACancel
     fs::create_directory(other);
     ::chmod(other.c_str(), 0777);
     // Folder permissions bind only an ordinary user: the prompts run in a child as one.
-    auto asUser = [&](const std::function<int()>& fn) {
-        return mvtest::RunInChild([&] {
-            if (::geteuid() == 0) {
-                const passwd* nobody = ::getpwnam("nobody");
-                if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
-                    return 9;
-            }
-            return fn();
-        });
-    };
     // Yes, then the picker is cancelled: nothing to write to.
-    EXPECT_EQ(asUser([&] {
+    EXPECT_EQ(AsUser([&] {
                   apptest::ModalScript script;
                   script.Answer(IDYES);
                   const CString got = CAid::GetWritableFolder(locked.c_str());
@@ -356,14 +393,14 @@ TEST_F(AidFolders, AWritableFolderAsksNothingARefusedOneGivesNothingAfterACancel
               }),
               0);
     // No: nothing either; Yes and a writable choice: that folder.
-    EXPECT_EQ(asUser([&] {
+    EXPECT_EQ(AsUser([&] {
                   apptest::ModalScript script;
                   script.Answer(IDNO);
                   return CAid::GetWritableFolder(locked.c_str()).IsEmpty() && script.m_asked.size() == 1 ? 0
                                                                                                          : 3;
               }),
               0);
-    EXPECT_EQ(asUser([&] {
+    EXPECT_EQ(AsUser([&] {
                   MvSetModalHook([&](MvModalQuestion& q) {
                       if (q.kind == MV_MODAL_FOLDERDIALOG) {
                           q.fileName = other.c_str();

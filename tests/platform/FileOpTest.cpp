@@ -220,6 +220,45 @@ TEST(FileOp, AFolderGoesToTheTrashWholeAndADeleteWithoutUndoLeavesNothing)
         EXPECT_FALSE(fs::exists(e.path() / "inner/q.jpg")) << e.path();
 }
 
+TEST(FileOp, AFileThatCannotGoToTheTrashIsDeletedOnlyAfterAYes)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-notrash");
+    const std::string data = mvtest::MakeTempDir("fo-notrash-data");
+    ASSERT_TRUE(mvtest::WriteFile(data + "/Trash", "a file where the trash folder would be"));
+    for (const char* n : {"kept.jpg", "gone.jpg", "quiet.jpg"})
+        ASSERT_TRUE(mvtest::WriteFile(dir + "/" + n, n));
+    const std::string cwd = mvtest::MakeTempDir("fo-notrash-cwd");
+    const int rc = mvtest::RunInChild([&] {
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        if (::chdir(cwd.c_str()) != 0)
+            return 4;
+        int forGood = 0;
+        auto answerForGood = [&forGood](int answer) {
+            MvSetModalHook([&forGood, answer](MvModalQuestion& q) {
+                if (q.kind == MV_MODAL_FILEOPPROGRESS)
+                    return IDOK;
+                if (q.text.Find("for good") < 0)
+                    return IDYES; // the confirmation
+                ++forGood;
+                return answer;
+            });
+        };
+        answerForGood(IDNO);
+        const Result no = RunOp(FO_DELETE, List({dir + "/kept.jpg"}), "", FOF_ALLOWUNDO);
+        answerForGood(IDYES);
+        const Result yes = RunOp(FO_DELETE, List({dir + "/gone.jpg"}), "", FOF_ALLOWUNDO);
+        // Nobody to ask: nothing is deleted for good.
+        const Result quiet =
+            RunOp(FO_DELETE, List({dir + "/quiet.jpg"}), "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO));
+        MvSetModalHook(nullptr);
+        return no.mapped.empty() && yes.rc == 0 && yes.mapped.size() == 1 && quiet.rc != 0 && forGood == 2 ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"kept.jpg", "quiet.jpg"}));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/kept.jpg"), "kept.jpg");
+    EXPECT_TRUE(Names(cwd).empty()); // nothing put into the working folder in the trash's place
+}
+
 TEST(FileOp, LongPathsAreNotCut)
 {
     std::string dir = mvtest::MakeTempDir("fo-long");
