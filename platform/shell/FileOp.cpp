@@ -254,8 +254,6 @@ Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool m
     if (!fs::exists(status))
         return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
     const bool folder = fs::is_directory(status);
-    if (folder && IsSelfOrBelow(src, dest))
-        return Error(CString("The folder ") + src.string().c_str() + " cannot go into itself.", EINVAL);
     if (move && SameEntry(src, dest)) {
         m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
         return done; // into the folder it is in: nothing changes
@@ -282,14 +280,19 @@ Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool m
             replace = true;
         }
     }
+    // Checked on the final name: a copy of a folder beside itself is fine.
+    if (folder && IsSelfOrBelow(src, dest))
+        return Error(CString("The folder ") + src.string().c_str() + " cannot go into itself.", EINVAL);
     if (!Progress(src, dest)) {
         m_op.fAnyOperationsAborted = TRUE;
         m_result = ERROR_CANCELLED;
         return stop;
     }
     if (move) {
-        const int rc = replace ? ::rename(src.c_str(), dest.c_str())
-                               : ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE);
+        int rc = replace ? ::rename(src.c_str(), dest.c_str())
+                         : ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !replace && !Exists(dest))
+            rc = ::rename(src.c_str(), dest.c_str()); // a file system without the no-replace rename
         if (rc == 0) {
             m_written.push_back(dest.parent_path());
             m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());

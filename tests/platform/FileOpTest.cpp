@@ -139,6 +139,14 @@ TEST(FileOp, AFolderNeverGoesIntoItselfAndAMoveWithinItsFolderChangesNothing)
     }
     EXPECT_EQ(Names(dir + "/trip"), std::set<std::string>{"day1"});
     EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
+    // Beside itself: a move into its own folder changes nothing, a copy takes a new name.
+    Result beside = RunOp(FO_MOVE, List({dir + "/trip"}), List({dir}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(beside.rc, 0);
+    beside = RunOp(FO_COPY, List({dir + "/trip"}), List({dir}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(beside.rc, 0);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"trip", "trip (2)"}));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/trip (2)/day1/p.jpg"), "p");
+    fs::remove_all(dir + "/trip (2)");
 
     // Moving files into the folder they are in keeps them as they are, under their names.
     Result r = RunOp(FO_MOVE, List({dir + "/trip/day1/p.jpg"}), List({dir + "/trip/day1"}),
