@@ -17,6 +17,7 @@ namespace mvreplace {
 
 constexpr int kNameAttempts = 64; // names taken by others before the write gives up
 constexpr mode_t kPrivateMode = 0600;
+constexpr int kTitleBytes = 200; // of a temporary name's at most 255: the dots, tag and mark fit
 
 std::mutex g_nameMutex;
 bool g_seeded = false;
@@ -88,9 +89,10 @@ CString MvNextReplacementName(LPCTSTR target)
     const CString path(target ? target : "");
     const int slash = path.ReverseFind('/');
     CString name;
-    // Hidden, so that a folder listing never shows a file being written.
+    // Hidden, so that a folder listing never shows a file being written; a long name is cut so
+    // that the temporary one still fits the file system's limit.
     name.Format("%s.%s.%016llx~", slash >= 0 ? path.Left(slash + 1).GetString() : "",
-                path.Mid(slash + 1).GetString(), mvreplace::NextTag());
+                path.Mid(slash + 1).Left(mvreplace::kTitleBytes).GetString(), mvreplace::NextTag());
     return name;
 }
 

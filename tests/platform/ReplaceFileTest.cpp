@@ -186,6 +186,13 @@ TEST(DurableReplace, ReplacementKeepsModeThroughLinksAndNewNamesRefuseTakenOnes)
     EXPECT_EQ(mvtest::ReadFile(target), "through");
     EXPECT_EQ(Names(dir), (std::set<std::string>{"a.jpg", "link.jpg"}));
 
+    // A name as long as the file system allows is replaced too.
+    const std::string longName = dir + "/" + std::string(250, 'n') + ".jpg";
+    ASSERT_TRUE(mvtest::WriteFile(longName, "old"));
+    ASSERT_TRUE(MvWriteFileReplacing(longName.c_str(), "long", 4));
+    EXPECT_EQ(mvtest::ReadFile(longName), "long");
+    fs::remove(longName);
+
     // A folder cannot be replaced by a file.
     fs::create_directory(dir + "/folder");
     EXPECT_FALSE(MvWriteFileReplacing((dir + "/folder").c_str(), "x", 1));
