@@ -62,20 +62,33 @@ void BM_CopyPicturesWithCompanions(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         const fs::path a = src.root / ("shell" + std::to_string(round));
-        const fs::path b = src.root / ("plain" + std::to_string(round++));
+        const fs::path b = src.root / ("plain" + std::to_string(round));
         fs::create_directory(a);
         fs::create_directory(b);
-        auto start = std::chrono::steady_clock::now();
-        ok = CAid::ShellFileOpList(list, a.string().c_str(), FO_COPY, FOF_ALLOWUNDO) && ok;
-        const double s = Seconds(start);
-        start = std::chrono::steady_clock::now();
-        for (const std::string& p : src.pictures) {
-            const fs::path from(p);
-            fs::copy_file(from, b / from.filename());
-            const fs::path companion(ConRgnFileName(p.c_str()).GetString());
-            fs::copy_file(companion, b / companion.filename());
+        auto runShell = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            ok = CAid::ShellFileOpList(list, a.string().c_str(), FO_COPY, FOF_ALLOWUNDO) && ok;
+            return Seconds(start);
+        };
+        auto runPlain = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (const std::string& p : src.pictures) {
+                const fs::path from(p);
+                fs::copy_file(from, b / from.filename());
+                const fs::path companion(ConRgnFileName(p.c_str()).GetString());
+                fs::copy_file(companion, b / companion.filename());
+            }
+            return Seconds(start);
+        };
+        // Turns about, so that neither always runs on the other's leftovers.
+        double s = 0, r = 0;
+        if (round % 2) {
+            r = runPlain();
+            s = runShell();
+        } else {
+            s = runShell();
+            r = runPlain();
         }
-        const double r = Seconds(start);
         shell += s;
         plain += r;
         state.SetIterationTime(s);
@@ -83,6 +96,7 @@ void BM_CopyPicturesWithCompanions(benchmark::State& state)
         ok = ok && fs::exists(a / "photo999.jpg.rgn");
         fs::remove_all(a);
         fs::remove_all(b);
+        ++round;
         state.ResumeTiming();
     }
     MvSetModalHook(nullptr);
@@ -95,7 +109,7 @@ void BM_CopyPicturesWithCompanions(benchmark::State& state)
     state.counters["plain_ms"] = benchmark::Counter(1000.0 * plain / state.iterations());
     state.counters["ratio"] = benchmark::Counter(shell / plain);
 }
-BENCHMARK(BM_CopyPicturesWithCompanions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyPicturesWithCompanions)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace shellopsbench
 
