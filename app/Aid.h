@@ -27,4 +27,19 @@ public:
     static LPCTSTR GetFileTypeName(const CString& path);
     static LPCTSTR FormatThousandsU(DWORD value);
     static CString FormatNumberPadded(int value, int digits);
+
+    // Files through the shell; each picture's alpha companion goes with it.
+    static BOOL SetFileReadOnly(const CString& path, int mode);
+    static BOOL ForceDeleteFile(const CString& path);
+    static void DeleteFolderFiles(const CString& folder);
+    // A dropped-file block the caller owns; null for an empty list.
+    static HGLOBAL MakeDropFiles(const CStringList& paths);
+    // A double-zero path list the caller frees with delete[].
+    static LPTSTR MakeDoubleNulList(const CStringList& paths);
+    static BOOL ShellOpRegionFile(const CString& source, const CString& target, int operation, int flags);
+    static BOOL ShellFileOp(const CString& source, const CString& target, int operation, int flags);
+    static BOOL ShellFileOpList(const CStringList& paths, const CString& target, int operation, int flags);
+    // Empty when the user cancels or refuses.
+    static CString GetWritablePath(const CString& path);
+    static CString GetWritableFolder(const CString& folder);
 };

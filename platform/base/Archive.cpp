@@ -67,10 +67,7 @@ void CArchive::Flush()
     if (!m_file)
         return;
     if (IsStoring()) {
-        size_t n = m_cur;
-        m_cur = 0;
-        if (n)
-            m_file->Write(m_buf.data(), static_cast<UINT>(n));
+        DrainBuffer();
         m_file->Flush();
     } else {
         size_t unread = m_lim - m_cur;
@@ -78,6 +75,15 @@ void CArchive::Flush()
         if (unread)
             m_file->Seek(-static_cast<LONGLONG>(unread), CFile::current);
     }
+}
+
+// Hands the buffered bytes to the file; a full buffer goes this way without syncing the file.
+void CArchive::DrainBuffer()
+{
+    size_t n = m_cur;
+    m_cur = 0;
+    if (n)
+        m_file->Write(m_buf.data(), static_cast<UINT>(n));
 }
 
 void CArchive::Close()
@@ -98,7 +104,7 @@ void CArchive::Write(const void* buf, UINT count)
     const BYTE* p = static_cast<const BYTE*>(buf);
     while (count) {
         if (m_cur == m_buf.size())
-            Flush();
+            DrainBuffer();
         size_t n = std::min<size_t>(count, m_buf.size() - m_cur);
         std::memcpy(m_buf.data() + m_cur, p, n);
         m_cur += n;

@@ -137,6 +137,7 @@ private:
     void CheckStoring() const;
     void FillBuffer();
     void WriteClass(const CRuntimeClass* cls);
+    void DrainBuffer();
     void WriteTag(DWORD index, bool isClass);
     [[noreturn]] void Fail(int cause);
 

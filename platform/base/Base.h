@@ -11,6 +11,7 @@
 #include "platform/base/Memory.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
 #include "platform/base/Archive.h"
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"

@@ -170,11 +170,13 @@ ULONGLONG CFile::GetPosition() const
     return static_cast<ULONGLONG>(pos);
 }
 
-// Writes go straight to the system, so there is nothing of ours to flush.
+// Writes go straight to the system; flushing makes them reach the disk.
 void CFile::Flush()
 {
     if (m_fd < 0)
         AfxThrowFileException(CFileException::invalidFile, EBADF, m_strFileName);
+    if (::fsync(m_fd) != 0 && errno != EINVAL) // EINVAL: a pipe or device that cannot be synced
+        ThrowErrno(errno);
 }
 
 void CFile::Close()

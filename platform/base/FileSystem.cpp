@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/base/File.h"
+#include "platform/base/ReplaceFile.h"
 
 IMPLEMENT_DYNAMIC(CFileFind, CObject)
 
@@ -73,12 +74,17 @@ BOOL MoveFile(LPCTSTR from, LPCTSTR to)
         return ::rename(from, to) == 0;
     }
     if (err == EXDEV && std::filesystem::is_regular_file(from, ec)) {
-        if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec))
+        // Another file system: the copy is whole and on disk before the source goes; a failure
+        // leaves no part of it and the source as it was.
+        if (!MvCopyFileWhole(from, to, CReplaceFile::newNameOnly, TRUE))
             return FALSE;
         if (::unlink(from) != 0) {
+            const int unlinkErr = errno;
             ::unlink(to); // keep one copy, the original
+            errno = unlinkErr;
             return FALSE;
         }
+        MvSyncFolderOf(from);
         return TRUE;
     }
     return FALSE;
@@ -113,23 +119,31 @@ BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target)
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::chmod(tempPath, mode) != 0 || ::rename(tempPath, target) != 0) {
-        const int err = errno;
+    // The bytes reach the disk before the name does; a link in the temporary file's place is
+    // never followed.
+    int fd = ::open(tempPath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0;
+    int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (ok && ::rename(tempPath, target) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
         ::unlink(tempPath);
         errno = err;
         return FALSE;
     }
+    MvSyncFolderOf(target);
     return TRUE;
 }
 
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists)
 {
-    if (!from || !to)
-        return FALSE;
-    std::error_code ec;
-    auto options = failIfExists ? std::filesystem::copy_options::none
-                                : std::filesystem::copy_options::overwrite_existing;
-    return std::filesystem::copy_file(from, to, options, ec) && !ec;
+    // A replaced file reaches the disk first; a new one never shows half its bytes.
+    return MvCopyFileWhole(from, to, failIfExists ? CReplaceFile::newNameOnly : CReplaceFile::replaceTarget,
+                           !failIfExists);
 }
 
 BOOL SetCurrentDirectory(LPCTSTR path)
@@ -192,7 +206,16 @@ int _access(const char* path, int mode)
         how |= W_OK;
     if (mode & 4)
         how |= R_OK;
-    return (path && ::access(path, how) == 0) ? 0 : -1;
+    if (!path || ::access(path, how) != 0)
+        return -1;
+    // A file without write bits is read-only for every user, the superuser included.
+    struct stat st {};
+    if ((mode & 2) && ::stat(path, &st) == 0 && !S_ISDIR(st.st_mode) &&
+        !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
 }
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)

@@ -19,15 +19,19 @@ constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 BOOL DeleteFile(LPCTSTR path);                      // files only, never a folder
 BOOL CreateDirectory(LPCTSTR path, void* security); // FALSE when it exists already
 BOOL RemoveDirectory(LPCTSTR path);                 // an empty folder only
-// Never replaces an existing file; moves across file systems by copying.
+// Never replaces an existing file; moves across file systems by copying (the copy is on disk
+// before the source goes; a failure leaves the source and no part of the copy).
 BOOL MoveFile(LPCTSTR from, LPCTSTR to);
+// Copies bytes, permissions and modification time; the target never holds part of a copy.
 BOOL CopyFile(LPCTSTR from, LPCTSTR to, BOOL failIfExists);
 
-// Files are saved by writing a temporary file beside the target and renaming it over the target.
+// Files are saved by writing a temporary file beside the target and renaming it over the target
+// (CReplaceFile and MvWriteFileReplacing in ReplaceFile.h do the whole step).
 // The target to write beside: a link's final target, so that saving through a link keeps the link.
 CString MvReplacementTarget(LPCTSTR path);
-// Gives the temporary file the permissions of the file it replaces (or those of a new file) and
-// renames it over the target; on failure the temporary file is removed, errno kept, FALSE returned.
+// Syncs the temporary file, gives it the permissions of the file it replaces (or those of a new
+// file), renames it over the target and syncs the folder; on failure the temporary file is
+// removed, errno kept, FALSE returned.
 BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target);
 BOOL SetCurrentDirectory(LPCTSTR path);
 // The length copied, or the size needed (with the terminator) when buf is too small; 0 on failure.
@@ -42,6 +46,7 @@ DWORD GetFileAttributes(LPCTSTR path);
 BOOL SetFileAttributes(LPCTSTR path, DWORD attributes);
 
 // 0 when the path exists with the access asked (0 existence, 2 write, 4 read, 6 both), else -1.
+// A file without any write bit is not writable even for the superuser (read-only binds everyone).
 int _access(const char* path, int mode);
 
 constexpr int _MAX_DRIVE = 3;

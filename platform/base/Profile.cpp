@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/base/Folders.h"
+#include "platform/base/ReplaceFile.h"
 
 namespace mvprofile {
 
@@ -44,8 +45,13 @@ struct Store {
     {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path.GetString()).parent_path(), ec);
+        // The toolkit replaces the file through an unnamed temporary file that reaches the disk
+        // before its rename; the folder's sync makes the rename itself durable.
         settings.sync();
-        return settings.status() == QSettings::NoError;
+        if (settings.status() != QSettings::NoError)
+            return FALSE;
+        MvSyncFolderOf(path);
+        return TRUE;
     }
     QSettings settings;
 };

@@ -216,6 +216,12 @@ int LoadString(HINSTANCE module, UINT id, LPTSTR buf, int max)
     return n;
 }
 
+void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1)
+{
+    rString.LoadString(nIDS);
+    rString.Replace("%1", lpsz1 ? lpsz1 : "");
+}
+
 BOOL CString::LoadString(UINT id)
 {
     const CString* s = MvFindString(AfxGetResourceHandle(), id);

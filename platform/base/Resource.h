@@ -127,6 +127,8 @@ private:
 // Copies string id into buf (cut to max - 1 characters) and returns its length; 0 when missing.
 int LoadString(HINSTANCE module, UINT id, LPTSTR buf, int max);
 const CString* MvFindString(HINSTANCE module, UINT id);
+// String nIDS of the resource module with every "%1" replaced by lpsz1.
+void AfxFormatString1(CString& rString, UINT nIDS, LPCTSTR lpsz1);
 const MvMenuResource* MvFindMenu(HINSTANCE module, UINT id);
 const MvDialogResource* MvFindDialog(HINSTANCE module, UINT id);
 const MvAccelResource* MvFindAccelerators(HINSTANCE module, UINT id);

@@ -1,4 +1,5 @@
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
 #include "platform/ole/ClassRegistry.h"
 
 #include <fcntl.h>
@@ -86,22 +87,9 @@ bool Store(const fs::path& file, const Sections& sections)
             text << k << '=' << v << '\n';
         text << '\n';
     }
-    fs::path tmp = file;
-    tmp += ".new";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text.str();
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec); // a full disk leaves no half file behind
-            return false;
-        }
-    }
-    return MvReplaceFile(tmp.c_str(), file.c_str()) != FALSE;
+    // A full disk leaves the earlier registry as it was and no half file behind.
+    const std::string bytes = text.str();
+    return MvWriteFileReplacing(file.c_str(), bytes.data(), bytes.size()) != FALSE;
 }
 
 // Runs fn on the registry's sections under a lock that other processes honour too; the file

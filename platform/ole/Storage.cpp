@@ -1,4 +1,5 @@
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
 #include "platform/ole/Storage.h"
 
 #include <fcntl.h>
@@ -431,39 +432,10 @@ HRESULT FromErrno(int err)
     }
 }
 
-// Writes a temporary file beside the target and renames it over the target only when every
-// byte reached the disk.
+// The file is replaced in one step, and only when every byte reached the disk.
 HRESULT WriteFile(const std::string& requested, const guint8* bytes, size_t size)
 {
-    const std::string path = MvReplacementTarget(requested.c_str()).GetString();
-    std::string tmpl = path + ".XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        return FromErrno(errno);
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        return FromErrno(err);
-    };
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmpl.c_str());
-        return FromErrno(err);
-    }
-    // Keeps the earlier file's permissions (MvReplaceFile removes the temporary file on failure).
-    if (!MvReplaceFile(tmpl.c_str(), path.c_str()))
+    if (!MvWriteFileReplacing(requested.c_str(), bytes, size))
         return FromErrno(errno);
     return S_OK;
 }

@@ -23,6 +23,7 @@ MV_RESOURCES(VantrelStrings)
         {24333, "Redo"},
         {24334, "Nothing to undo"},
         {24335, "Nothing to redo"},
+        {16074, "The folder %1 cannot be written to.\n\nDo you want to choose another folder?"},
         {24812, "Save changes to %1?"},
         {26320, "The file does not exist."},
         {26321, "The picture type is not supported."},

@@ -1,6 +1,7 @@
 // Shared helpers for the test programs.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace mvtest {
@@ -11,6 +12,10 @@ std::string MakeTempDir(const std::string& hint = "t");
 // Writes bytes to a file, returns false on failure.
 bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+
+// Runs fn in a child process (where limits and identities may change freely) and returns its
+// result, or -1 when the child died of a signal; 0-255.
+int RunInChild(const std::function<int()>& fn);
 
 // The process's isolated folders, set up by the shared main before any test runs.
 const std::string& IsolatedRoot();

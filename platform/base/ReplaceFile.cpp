@@ -1,0 +1,325 @@
+#include "platform/base/ReplaceFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/FileSystem.h"
+
+IMPLEMENT_DYNAMIC(CReplaceFile, CFile)
+
+namespace mvreplace {
+
+constexpr int kNameAttempts = 64; // names taken by others before the write gives up
+constexpr mode_t kPrivateMode = 0600;
+constexpr int kTitleBytes = 200; // of a temporary name's at most 255: the dots, tag and mark fit
+
+std::mutex g_nameMutex;
+bool g_seeded = false;
+unsigned long long g_nameState = 0;
+
+// One step of splitmix64: a full-period sequence that a seed fixes.
+unsigned long long NextTag()
+{
+    std::lock_guard<std::mutex> lock(g_nameMutex);
+    if (!g_seeded) {
+        std::random_device rd;
+        g_nameState = (static_cast<unsigned long long>(rd()) << 32) ^ rd();
+        g_seeded = true;
+    }
+    unsigned long long z = (g_nameState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+CString FolderOf(const CString& path)
+{
+    int slash = path.ReverseFind('/');
+    if (slash < 0)
+        return CString(".");
+    return slash == 0 ? CString("/") : path.Left(slash);
+}
+
+// The mode the new file takes: the replaced file's, or that of a newly created file.
+mode_t ModeFor(const CString& target)
+{
+    struct stat st {};
+    if (::stat(target, &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives an unnamed file a name; fails with EEXIST when anything, a link included, has it.
+int LinkUnnamed(int fd, const CString& name)
+{
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return -1;
+    return ::linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH); // without /proc
+}
+
+// Renames without replacing what has the name; file systems without that rename link instead.
+int RenameNoReplace(const CString& from, const CString& to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (::link(from, to) != 0)
+        return -1;
+    ::unlink(from);
+    return 0;
+}
+
+} // namespace mvreplace
+
+CString MvNextReplacementName(LPCTSTR target)
+{
+    const CString path(target ? target : "");
+    const int slash = path.ReverseFind('/');
+    CString name;
+    // Hidden, so that a folder listing never shows a file being written; a long name is cut so
+    // that the temporary one still fits the file system's limit.
+    name.Format("%s.%s.%016llx~", slash >= 0 ? path.Left(slash + 1).GetString() : "",
+                path.Mid(slash + 1).Left(mvreplace::kTitleBytes).GetString(), mvreplace::NextTag());
+    return name;
+}
+
+void MvSeedReplacementNames(unsigned long long seed)
+{
+    std::lock_guard<std::mutex> lock(mvreplace::g_nameMutex);
+    mvreplace::g_nameState = seed;
+    mvreplace::g_seeded = true;
+}
+
+BOOL MvSyncFolderOf(LPCTSTR path)
+{
+    int dir = ::open(mvreplace::FolderOf(path ? path : ""), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return FALSE;
+    const bool ok = ::fsync(dir) == 0 || errno == EINVAL;
+    ::close(dir);
+    return ok;
+}
+
+CReplaceFile::~CReplaceFile()
+{
+    Abort();
+}
+
+BOOL CReplaceFile::OpenReplacement(LPCTSTR path, CFileException* error, BOOL sync)
+{
+    Abort();
+    auto fail = [&](int err) {
+        if (error) {
+            error->m_cause = CFileException::OsErrorToException(err);
+            error->m_lOsError = err;
+            error->m_strFileName = path;
+        }
+        return FALSE;
+    };
+    if (!path || !*path)
+        return fail(ENOENT);
+    m_strTarget = MvReplacementTarget(path);
+    m_bSync = sync;
+    m_mode = -1;
+    struct stat st {};
+    if (::stat(m_strTarget, &st) == 0 && S_ISDIR(st.st_mode))
+        return fail(EISDIR);
+
+    // An unnamed file cannot be seen, planted on or left behind; it is named only at commit.
+    const CString folder = mvreplace::FolderOf(m_strTarget);
+    int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mvreplace::kPrivateMode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a fresh name that nothing may already hold.
+        for (int i = 0; i < mvreplace::kNameAttempts && fd < 0; ++i) {
+            CString name = MvNextReplacementName(m_strTarget);
+            fd = ::open(name, O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, mvreplace::kPrivateMode);
+            if (fd >= 0)
+                m_strTempName = name;
+            else if (errno != EEXIST)
+                break;
+        }
+    }
+    if (fd < 0)
+        return fail(errno);
+    m_fd = fd;
+    m_strFileName = m_strTarget;
+    return TRUE;
+}
+
+BOOL CReplaceFile::Fail(int err)
+{
+    Abort();
+    errno = err;
+    return FALSE;
+}
+
+BOOL CReplaceFile::Commit(CommitMode mode)
+{
+    if (m_fd < 0)
+        return Fail(EBADF);
+    if (m_bSync && ::fsync(m_fd) != 0)
+        return Fail(errno);
+    const mode_t wanted = m_mode >= 0 ? static_cast<mode_t>(m_mode) : mvreplace::ModeFor(m_strTarget);
+    if (::fchmod(m_fd, wanted) != 0)
+        return Fail(errno);
+
+    bool named = false; // the file already holds the target's name
+    if (m_strTempName.IsEmpty()) {
+        if (mode == newNameOnly) {
+            if (mvreplace::LinkUnnamed(m_fd, m_strTarget) != 0)
+                return Fail(errno);
+            named = true;
+        } else {
+            for (int i = 0; i < mvreplace::kNameAttempts && m_strTempName.IsEmpty(); ++i) {
+                CString name = MvNextReplacementName(m_strTarget);
+                if (mvreplace::LinkUnnamed(m_fd, name) == 0)
+                    m_strTempName = name;
+                else if (errno != EEXIST)
+                    return Fail(errno);
+            }
+            if (m_strTempName.IsEmpty())
+                return Fail(EEXIST);
+        }
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int err = errno;
+        if (named)
+            ::unlink(m_strTarget);
+        return Fail(err);
+    }
+    if (!named) {
+        const int rc = mode == newNameOnly ? mvreplace::RenameNoReplace(m_strTempName, m_strTarget)
+                                           : ::rename(m_strTempName, m_strTarget);
+        if (rc != 0)
+            return Fail(errno);
+        m_strTempName.Empty();
+    }
+    if (m_bSync)
+        MvSyncFolderOf(m_strTarget);
+    return TRUE;
+}
+
+void CReplaceFile::Abort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_strTempName.IsEmpty()) {
+        const int err = errno;
+        ::unlink(m_strTempName);
+        errno = err;
+        m_strTempName.Empty();
+    }
+}
+
+BOOL MvWriteFileReplacing(LPCTSTR path, const void* data, std::size_t size)
+{
+    CReplaceFile file;
+    CFileException fe;
+    if (!file.OpenReplacement(path, &fe)) {
+        errno = fe.m_lOsError;
+        return FALSE;
+    }
+    const char* p = static_cast<const char*>(data);
+    try {
+        // CFile writes in pieces of at most 4 GiB.
+        while (size > 0) {
+            const UINT n = static_cast<UINT>(std::min<std::size_t>(size, 0x40000000));
+            file.Write(p, n);
+            p += n;
+            size -= n;
+        }
+    } catch (CFileException* e) {
+        const int err = e->m_lOsError;
+        e->Delete();
+        file.Abort();
+        errno = err;
+        return FALSE;
+    }
+    return file.Commit();
+}
+
+BOOL MvCopyFileWhole(LPCTSTR from, LPCTSTR to, CReplaceFile::CommitMode mode, BOOL sync)
+{
+    if (!from || !to) {
+        errno = EINVAL;
+        return FALSE;
+    }
+    int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return FALSE;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(in);
+        errno = err;
+        return FALSE;
+    }
+    CReplaceFile out;
+    CFileException fe;
+    if (!out.OpenReplacement(to, &fe, sync)) {
+        ::close(in);
+        errno = fe.m_lOsError;
+        return FALSE;
+    }
+    const int fd = out.MvDescriptor();
+    bool ok = true;
+    bool kernelCopy = true; // the system copies within itself where it can
+    for (off_t left = st.st_size; ok && left > 0;) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, fd, nullptr, static_cast<size_t>(left), 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            char buf[1 << 16];
+            n = ::read(in, buf, std::min<size_t>(sizeof buf, static_cast<size_t>(left)));
+            for (ssize_t done = 0; n > 0 && done < n;) {
+                const ssize_t w = ::write(fd, buf + done, static_cast<size_t>(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0) {
+                    if (w == 0)
+                        errno = ENOSPC;
+                    n = -1;
+                    break;
+                }
+                done += w;
+            }
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = n == 0; // the file got shorter while it was copied: what there was
+        else
+            left -= n;
+    }
+    const int err = errno;
+    ::close(in);
+    if (!ok) {
+        out.Abort();
+        errno = err;
+        return FALSE;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+    out.SetPermissions(st.st_mode & 07777);
+    return out.Commit(mode);
+}

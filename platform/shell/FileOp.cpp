@@ -1,0 +1,504 @@
+// The shell's file operation on the local file systems. Files are copied into unnamed files of
+// the destination folder that take their name only when whole, so nothing half written is ever
+// seen; a move to another file system removes its sources only after the copies reached the disk.
+#include <QFile>
+#include <QGuiApplication>
+#include <QProgressDialog>
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
+#include "platform/shell/FileOp.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/WndImpl.h"
+
+namespace mvfileop {
+
+namespace fs = std::filesystem;
+
+struct Mappings {
+    std::vector<std::pair<CString, CString>> entries;
+};
+
+// Every string of a double-zero list, in order.
+std::vector<std::string> SplitList(LPCTSTR list)
+{
+    std::vector<std::string> out;
+    if (!list)
+        return out;
+    for (const char* p = list; *p; p += std::strlen(p) + 1)
+        out.emplace_back(p);
+    return out;
+}
+
+bool Exists(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// The same file or folder, whatever the spelling of the two paths.
+bool SameEntry(const fs::path& a, const fs::path& b)
+{
+    std::error_code ec;
+    return a.lexically_normal() == b.lexically_normal() || (Exists(b) && fs::equivalent(a, b, ec));
+}
+
+bool IsFolder(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+// "name (2).ext", "name (3).ext" … : the first name nothing holds. A folder's name has no
+// extension.
+fs::path UniqueName(const fs::path& wanted, bool folder)
+{
+    const fs::path dir = wanted.parent_path();
+    const std::string name = wanted.filename().string();
+    const size_t dot = folder ? std::string::npos : name.rfind('.');
+    const std::string title = (dot == std::string::npos || dot == 0) ? name : name.substr(0, dot);
+    const std::string ext = title.size() == name.size() ? std::string() : name.substr(dot);
+    for (int n = 2;; ++n) {
+        fs::path candidate = dir / (title + " (" + std::to_string(n) + ")" + ext);
+        if (!Exists(candidate))
+            return candidate;
+    }
+}
+
+// The folder itself or a folder below it: a folder cannot go there.
+bool IsSelfOrBelow(const fs::path& folder, const fs::path& dest)
+{
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(folder, ec);
+    const fs::path b = fs::weakly_canonical(dest, ec);
+    auto ai = a.begin(), bi = b.begin();
+    for (; ai != a.end(); ++ai, ++bi)
+        if (bi == b.end() || *ai != *bi)
+            return false;
+    return true;
+}
+
+// The freedesktop trash through the toolkit. When no trash folder can be made there (a file in
+// the trash folder's place), the toolkit puts the file into folders named "files" and "info"
+// of the working folder and reports success; such a file is put back and the trash has failed.
+bool MoveToTrash(const fs::path& src)
+{
+    std::error_code ec;
+    const bool hadFiles = fs::exists("files", ec), hadInfo = fs::exists("info", ec);
+    QString where;
+    if (!QFile::moveToTrash(QString::fromStdString(src.string()), &where))
+        return false;
+    const fs::path inTrash(where.toStdString());
+    const fs::path files = inTrash.parent_path();
+    if (inTrash.is_absolute() && files.filename() == "files" && files.parent_path().has_relative_path() &&
+        fs::exists(files.parent_path() / "info" / (inTrash.filename().string() + ".trashinfo"), ec))
+        return true;
+    if (::renameat2(AT_FDCWD, inTrash.c_str(), AT_FDCWD, src.c_str(), RENAME_NOREPLACE) != 0)
+        return true; // it stays where it went rather than be lost
+    fs::remove(files.parent_path() / "info" / (inTrash.filename().string() + ".trashinfo"), ec);
+    if (!inTrash.is_absolute() && !hadFiles)
+        fs::remove("files", ec); // made for it, and empty again
+    if (!inTrash.is_absolute() && !hadInfo)
+        fs::remove("info", ec);
+    return false;
+}
+
+class Operation {
+public:
+    explicit Operation(SHFILEOPSTRUCT& op) : m_op(op), m_flags(op.fFlags) {}
+    ~Operation();
+    int Run();
+
+private:
+    // An item's outcome: done, skipped by the user's answer, or the operation stops.
+    enum Step { done, skipped, stop };
+
+    Step CopyOrMove(const fs::path& src, fs::path dest, bool move);
+    Step Delete(const fs::path& src);
+    Step Rename(const fs::path& src, const fs::path& dest);
+    // Copies a file or a whole folder to dest, which nothing holds (or, replace, a file holds).
+    bool CopyTree(const fs::path& src, const fs::path& dest, bool replace, std::vector<fs::path>& made);
+    bool CopyOneFile(const fs::path& src, const fs::path& dest, bool replace);
+    // Makes the copies durable and removes the sources whose copies are whole.
+    bool FinishMoves();
+
+    bool Progress(const fs::path& item, const fs::path& dest);
+    int Ask(const CString& text, UINT type);
+    Step Error(const CString& text, int err);
+    CString Title() const;
+
+    SHFILEOPSTRUCT& m_op;
+    FILEOP_FLAGS m_flags;
+    int m_result = 0;
+    std::unique_ptr<Mappings> m_map = std::make_unique<Mappings>();
+    std::vector<fs::path> m_moved;   // sources copied to another file system, to remove
+    std::vector<fs::path> m_written; // folders where files were written, synced before a move ends
+    std::unique_ptr<QProgressDialog> m_progress;
+};
+
+Operation::~Operation() = default;
+
+CString Operation::Title() const
+{
+    if (m_op.lpszProgressTitle && *m_op.lpszProgressTitle)
+        return m_op.lpszProgressTitle;
+    switch (m_op.wFunc) {
+    case FO_MOVE:
+        return "Moving";
+    case FO_COPY:
+        return "Copying";
+    case FO_DELETE:
+        return "Deleting";
+    default:
+        return "Renaming";
+    }
+}
+
+// The progress window: the hook sees each item first; on a real display a dialog with Cancel.
+bool Operation::Progress(const fs::path& item, const fs::path& dest)
+{
+    if (m_flags & FOF_SILENT)
+        return true;
+    MvModalQuestion q;
+    q.kind = MV_MODAL_FILEOPPROGRESS;
+    q.caption = Title();
+    q.fileName = item.string().c_str();
+    q.text = dest.string().c_str();
+    int answer = IDOK;
+    if (MvAskModalHook(q, &answer))
+        return answer != IDCANCEL;
+    mvwin::EnsureToolkit();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") || !mvwin::IsGuiThread())
+        return true;
+    if (!m_progress) {
+        m_progress = std::make_unique<QProgressDialog>();
+        m_progress->setWindowTitle(QString::fromUtf8(q.caption.GetString()));
+        m_progress->setRange(0, 0);
+        m_progress->setMinimumDuration(500);
+    }
+    m_progress->setLabelText(QString::fromUtf8(q.fileName.GetString()));
+    m_progress->setValue(0);
+    QCoreApplication::processEvents();
+    return !m_progress->wasCanceled();
+}
+
+int Operation::Ask(const CString& text, UINT type)
+{
+    return MessageBox(m_op.hwnd, text, Title(), type);
+}
+
+Operation::Step Operation::Error(const CString& text, int err)
+{
+    m_result = err ? err : EIO;
+    if (!(m_flags & FOF_NOERRORUI)) {
+        CString full = text;
+        if (err)
+            full += CString("\n\n") + std::strerror(err);
+        Ask(full, MB_OK | MB_ICONSTOP);
+    }
+    return stop;
+}
+
+// A file that replaces another reaches the disk first; a new copy leaves its source as it was,
+// and a move syncs its copies at once before it removes the sources (FinishMoves).
+bool Operation::CopyOneFile(const fs::path& src, const fs::path& dest, bool replace)
+{
+    return MvCopyFileWhole(src.c_str(), dest.c_str(), replace ? CReplaceFile::replaceTarget : CReplaceFile::newNameOnly,
+                           replace) != FALSE;
+}
+
+bool Operation::CopyTree(const fs::path& src, const fs::path& dest, bool replace, std::vector<fs::path>& made)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(src, ec);
+    if (ec)
+        return false;
+    if (fs::is_symlink(st)) {
+        fs::copy_symlink(src, dest, ec);
+        return !ec;
+    }
+    if (!fs::is_directory(st)) {
+        if (!CopyOneFile(src, dest, replace))
+            return false;
+        m_written.push_back(dest.parent_path());
+        return true;
+    }
+    if (!fs::create_directory(dest, src, ec))
+        return false;
+    made.push_back(dest);
+    m_written.push_back(dest.parent_path());
+    for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec)) {
+        std::vector<fs::path> below; // removed as part of dest
+        if (!CopyTree(it->path(), dest / it->path().filename(), false, below))
+            return false;
+    }
+    return !ec;
+}
+
+Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool move)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(src, ec);
+    if (!fs::exists(status))
+        return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
+    const bool folder = fs::is_directory(status);
+    if (move && SameEntry(src, dest)) {
+        m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
+        return done; // into the folder it is in: nothing changes
+    }
+    bool replace = false;
+    if (Exists(dest)) {
+        if (m_flags & FOF_RENAMEONCOLLISION) {
+            dest = UniqueName(dest, folder);
+        } else if (folder || IsFolder(dest)) {
+            return Error(CString("Cannot replace ") + dest.string().c_str(), EEXIST);
+        } else {
+            if (!(m_flags & FOF_NOCONFIRMATION)) {
+                const int answer = Ask(CString("The destination already holds ") +
+                                           dest.filename().string().c_str() + ".\n\nReplace it?",
+                                       MB_YESNOCANCEL | MB_ICONQUESTION);
+                if (answer == IDNO)
+                    return skipped;
+                if (answer != IDYES) {
+                    m_op.fAnyOperationsAborted = TRUE;
+                    m_result = ERROR_CANCELLED;
+                    return stop;
+                }
+            }
+            replace = true;
+        }
+    }
+    // Checked on the final name: a copy of a folder beside itself is fine.
+    if (folder && IsSelfOrBelow(src, dest))
+        return Error(CString("The folder ") + src.string().c_str() + " cannot go into itself.", EINVAL);
+    if (!Progress(src, dest)) {
+        m_op.fAnyOperationsAborted = TRUE;
+        m_result = ERROR_CANCELLED;
+        return stop;
+    }
+    if (move) {
+        int rc = replace ? ::rename(src.c_str(), dest.c_str())
+                         : ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && !replace && !Exists(dest))
+            rc = ::rename(src.c_str(), dest.c_str()); // a file system without the no-replace rename
+        if (rc == 0) {
+            m_written.push_back(dest.parent_path());
+            m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
+            return done;
+        }
+        if (errno != EXDEV)
+            return Error(CString("Cannot move ") + src.string().c_str(), errno);
+    }
+    std::vector<fs::path> made;
+    if (!CopyTree(src, dest, replace, made)) {
+        const int err = errno;
+        // Nothing half copied stays behind; the source is untouched.
+        if (!made.empty())
+            fs::remove_all(made.front(), ec);
+        return Error(CString(move ? "Cannot move " : "Cannot copy ") + src.string().c_str(), err);
+    }
+    if (move)
+        m_moved.push_back(src);
+    m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
+    return done;
+}
+
+Operation::Step Operation::Delete(const fs::path& src)
+{
+    if (!Exists(src))
+        return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
+    if (!Progress(src, fs::path())) {
+        m_op.fAnyOperationsAborted = TRUE;
+        m_result = ERROR_CANCELLED;
+        return stop;
+    }
+    std::error_code ec;
+    if (m_flags & FOF_ALLOWUNDO) {
+        if (MoveToTrash(src)) {
+            m_map->entries.emplace_back(src.string().c_str(), CString());
+            return done;
+        }
+        // Only a yes deletes what cannot be undone.
+        if (m_flags & FOF_NOCONFIRMATION)
+            return Error(CString("Cannot move ") + src.string().c_str() + " to the trash.", EPERM);
+        const int answer = Ask(CString(src.filename().string().c_str()) +
+                                   " cannot be moved to the trash.\n\nDelete it for good?",
+                               MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDNO)
+            return skipped;
+        if (answer != IDYES) {
+            m_op.fAnyOperationsAborted = TRUE;
+            m_result = ERROR_CANCELLED;
+            return stop;
+        }
+    }
+    fs::remove_all(src, ec);
+    if (ec)
+        return Error(CString("Cannot delete ") + src.string().c_str(), ec.value());
+    m_written.push_back(src.parent_path());
+    m_map->entries.emplace_back(src.string().c_str(), CString());
+    return done;
+}
+
+Operation::Step Operation::Rename(const fs::path& src, const fs::path& dest)
+{
+    if (!Exists(src))
+        return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
+    const bool same = SameEntry(src, dest);
+    if (Exists(dest) && !same)
+        return Error(CString("Cannot rename ") + src.filename().string().c_str() + ": " +
+                         dest.filename().string().c_str() + " already exists.",
+                     EEXIST);
+    if (!same && ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dest.c_str(), RENAME_NOREPLACE) != 0)
+        return Error(CString("Cannot rename ") + src.filename().string().c_str(), errno);
+    m_written.push_back(dest.parent_path());
+    m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
+    return done;
+}
+
+bool Operation::FinishMoves()
+{
+    // A copy beside its source risks nothing; a source goes only after one sync per file system
+    // written to has put its copy on disk.
+    if (m_moved.empty())
+        return true;
+    std::vector<dev_t> synced;
+    for (const fs::path& dir : m_written) {
+        struct stat st {};
+        if (::stat(dir.c_str(), &st) != 0)
+            continue;
+        bool seen = false;
+        for (dev_t d : synced)
+            seen = seen || d == st.st_dev;
+        if (seen)
+            continue;
+        synced.push_back(st.st_dev);
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool ok = ::syncfs(fd) == 0;
+            ::close(fd);
+            if (!ok && !m_moved.empty())
+                return false; // the copies may not be on disk: the sources stay
+        }
+    }
+    for (const fs::path& src : m_moved) {
+        std::error_code ec;
+        fs::remove_all(src, ec);
+    }
+    return true;
+}
+
+int Operation::Run()
+{
+    m_op.fAnyOperationsAborted = FALSE;
+    const std::vector<std::string> from = SplitList(m_op.pFrom);
+    const std::vector<std::string> to = SplitList(m_op.pTo);
+    const UINT func = m_op.wFunc;
+    if (from.empty() || func < FO_MOVE || func > FO_RENAME)
+        return EINVAL;
+    if (func != FO_DELETE && to.empty())
+        return EINVAL;
+    const bool multiDest = (m_flags & FOF_MULTIDESTFILES) && to.size() == from.size();
+
+    if (func == FO_DELETE && !(m_flags & FOF_NOCONFIRMATION)) {
+        CString what = from.size() == 1 ? CString(fs::path(from[0]).filename().string().c_str()) : CString();
+        if (from.size() != 1)
+            what.Format("these %d items", static_cast<int>(from.size()));
+        const CString text = (m_flags & FOF_ALLOWUNDO) ? CString("Move ") + what + " to the trash?"
+                                                       : CString("Delete ") + what + " for good?";
+        if (Ask(text, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            m_op.fAnyOperationsAborted = TRUE;
+            return ERROR_CANCELLED;
+        }
+    }
+
+    // Several sources to a name that nothing holds: that name becomes their folder.
+    fs::path folder;
+    if ((func == FO_COPY || func == FO_MOVE) && !multiDest) {
+        folder = fs::path(to[0]);
+        std::error_code ec;
+        const bool isFolder = fs::is_directory(folder, ec); // a link to a folder is one too
+        const bool into = isFolder || from.size() > 1;
+        if (into && !isFolder) {
+            fs::create_directories(folder, ec);
+            if (ec) {
+                Error(CString("Cannot create ") + to[0].c_str(), ec.value());
+                return m_result;
+            }
+        }
+        if (!into)
+            folder.clear();
+    }
+
+    for (size_t i = 0; i < from.size(); ++i) {
+        const fs::path src(from[i]);
+        fs::path dest;
+        if (func != FO_DELETE)
+            dest = multiDest ? fs::path(to[i]) : !folder.empty() ? folder / src.filename() : fs::path(to[0]);
+        Step s = done;
+        switch (func) {
+        case FO_DELETE:
+            s = Delete(src);
+            break;
+        case FO_RENAME:
+            s = Rename(src, dest);
+            break;
+        default:
+            s = CopyOrMove(src, dest, func == FO_MOVE);
+            break;
+        }
+        if (s == stop)
+            break;
+    }
+    if (!FinishMoves() && m_result == 0)
+        m_result = EIO;
+    if (m_progress)
+        m_progress->reset();
+    if (m_flags & FOF_WANTMAPPINGHANDLE)
+        m_op.hNameMappings = m_map.release();
+    return m_result;
+}
+
+} // namespace mvfileop
+
+int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp)
+{
+    if (!lpFileOp)
+        return EINVAL;
+    lpFileOp->hNameMappings = nullptr;
+    mvfileop::Operation op(*lpFileOp);
+    return op.Run();
+}
+
+UINT MvGetNameMappingCount(HANDLE hNameMappings)
+{
+    auto* m = static_cast<mvfileop::Mappings*>(hNameMappings);
+    return m ? static_cast<UINT>(m->entries.size()) : 0;
+}
+
+BOOL MvGetNameMapping(HANDLE hNameMappings, UINT index, CString& from, CString& to)
+{
+    auto* m = static_cast<mvfileop::Mappings*>(hNameMappings);
+    if (!m || index >= m->entries.size())
+        return FALSE;
+    from = m->entries[index].first;
+    to = m->entries[index].second;
+    return TRUE;
+}
+
+void SHFreeNameMappings(HANDLE hNameMappings)
+{
+    delete static_cast<mvfileop::Mappings*>(hNameMappings);
+}

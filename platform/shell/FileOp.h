@@ -1,0 +1,66 @@
+// Copying, moving, renaming and deleting files and folders as the desktop's shell does, with
+// new names on collision, the freedesktop trash for deletes that can be undone, and the
+// dropped-file block that carries file lists through the clipboard and drag and drop.
+#pragma once
+
+#include "platform/base/String.h"
+#include "platform/base/WinTypes.h"
+
+constexpr UINT FO_MOVE = 0x0001;
+constexpr UINT FO_COPY = 0x0002;
+constexpr UINT FO_DELETE = 0x0003;
+constexpr UINT FO_RENAME = 0x0004;
+
+using FILEOP_FLAGS = WORD;
+constexpr FILEOP_FLAGS FOF_MULTIDESTFILES = 0x0001; // pTo holds one destination per source
+constexpr FILEOP_FLAGS FOF_SILENT = 0x0004;         // no progress window
+constexpr FILEOP_FLAGS FOF_RENAMEONCOLLISION = 0x0008;
+constexpr FILEOP_FLAGS FOF_NOCONFIRMATION = 0x0010; // "yes" to every question
+constexpr FILEOP_FLAGS FOF_WANTMAPPINGHANDLE = 0x0020;
+constexpr FILEOP_FLAGS FOF_ALLOWUNDO = 0x0040; // deletes go to the trash
+constexpr FILEOP_FLAGS FOF_NOCONFIRMMKDIR = 0x0200;
+constexpr FILEOP_FLAGS FOF_NOERRORUI = 0x0400;
+
+// SHFileOperation's result besides 0: the user stopped the operation.
+constexpr int ERROR_CANCELLED = 1223;
+
+// pFrom and pTo are lists of paths, each followed by one zero byte, the whole by one more.
+struct SHFILEOPSTRUCT {
+    HWND hwnd = nullptr;
+    UINT wFunc = 0;
+    LPCTSTR pFrom = nullptr;
+    LPCTSTR pTo = nullptr;
+    FILEOP_FLAGS fFlags = 0;
+    BOOL fAnyOperationsAborted = FALSE; // out: the user cancelled some or all of it
+    HANDLE hNameMappings = nullptr;     // out with FOF_WANTMAPPINGHANDLE; SHFreeNameMappings frees it
+    LPCTSTR lpszProgressTitle = nullptr;
+};
+using LPSHFILEOPSTRUCT = SHFILEOPSTRUCT*;
+
+// Runs the operation on every source in list order; 0 when all of it was done, otherwise an
+// error number (ERROR_CANCELLED when the user stopped it). Copy and move put the sources into
+// the destination when it is a folder (made when several sources go to a name that does not
+// exist), or give the one source that name. A failure stops the operation where it stands:
+// what was done stays done, nothing is left half written, a source is removed only once its
+// copy is on disk. Unless FOF_SILENT, a progress window (the modal hook's
+// MV_MODAL_FILEOPPROGRESS question, IDCANCEL stops) shows each item; the confirmation, the
+// replace question and the error box are message boxes, so the hook answers them too.
+int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp);
+
+// The final path of every source the operation completed (empty for a deleted one), in order.
+UINT MvGetNameMappingCount(HANDLE hNameMappings);
+BOOL MvGetNameMapping(HANDLE hNameMappings, UINT index, CString& from, CString& to);
+void SHFreeNameMappings(HANDLE hNameMappings);
+
+// The question the progress window puts to the modal hook before each item: caption the
+// operation's title, fileName the item, text its destination.
+constexpr int MV_MODAL_FILEOPPROGRESS = 204;
+
+// The head of a dropped-file block (CF_HDROP); the file list follows at pFiles.
+struct DROPFILES {
+    DWORD pFiles;
+    POINT pt;
+    BOOL fNC;
+    BOOL fWide;
+};
+static_assert(sizeof(DROPFILES) == 20, "the dropped-file head is 20 bytes");

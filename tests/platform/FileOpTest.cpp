@@ -1,0 +1,345 @@
+// The shell's file operation on real files: names on collision, refused renames, folders that
+// cannot go into themselves, and moves to another file system cut by a full disk.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sys/resource.h>
+#include <sys/statfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/FileSystem.h"
+#include "platform/shell/FileOp.h"
+#include "platform/window/MessageBox.h"
+#include "tests/common/TestSupport.h"
+
+namespace fileoptest {
+
+namespace fs = std::filesystem;
+
+std::string List(std::initializer_list<std::string> paths)
+{
+    std::string out;
+    for (const std::string& p : paths)
+        out += p + '\0';
+    return out + '\0';
+}
+
+std::set<std::string> Names(const std::string& dir)
+{
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        out.insert(e.path().filename().string());
+    return out;
+}
+
+struct Result {
+    int rc;
+    BOOL aborted;
+    std::vector<std::pair<std::string, std::string>> mapped;
+};
+
+Result RunOp(UINT func, const std::string& from, const std::string& to, FILEOP_FLAGS flags)
+{
+    SHFILEOPSTRUCT op;
+    op.wFunc = func;
+    op.pFrom = from.c_str();
+    op.pTo = to.empty() ? nullptr : to.c_str();
+    op.fFlags = static_cast<FILEOP_FLAGS>(flags | FOF_WANTMAPPINGHANDLE);
+    Result r{SHFileOperation(&op), op.fAnyOperationsAborted, {}};
+    CString a, b;
+    for (UINT i = 0; MvGetNameMapping(op.hNameMappings, i, a, b); ++i)
+        r.mapped.emplace_back(a.GetString(), b.GetString());
+    SHFreeNameMappings(op.hNameMappings);
+    return r;
+}
+
+// Records the message boxes and answers them; progress goes on.
+struct Questions {
+    Questions(int answer)
+    {
+        MvSetModalHook([this, answer](MvModalQuestion& q) {
+            if (q.kind == MV_MODAL_FILEOPPROGRESS)
+                return IDOK;
+            asked.push_back(q.text.GetString());
+            return answer;
+        });
+    }
+    ~Questions() { MvSetModalHook(nullptr); }
+    std::vector<std::string> asked;
+};
+
+constexpr FILEOP_FLAGS kQuiet = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+
+TEST(FileOp, CollisionsGiveNumberedNamesAndTheFinalNamesAreReported)
+{
+    const std::string src = mvtest::MakeTempDir("fo-src"), dst = mvtest::MakeTempDir("fo-dst");
+    for (const char* n : {"b.jpg", "notes", "pack.tar.gz"})
+        ASSERT_TRUE(mvtest::WriteFile(src + "/" + n, std::string("new ") + n));
+    fs::create_directory(src + "/album");
+    ASSERT_TRUE(mvtest::WriteFile(src + "/album/x.png", "x"));
+    for (const char* n : {"b.jpg", "b (2).jpg", "notes", "pack.tar.gz"})
+        ASSERT_TRUE(mvtest::WriteFile(dst + "/" + n, "old"));
+    fs::create_directory(dst + "/album");
+
+    Result r = RunOp(FO_COPY, List({src + "/b.jpg", src + "/notes", src + "/pack.tar.gz", src + "/album"}),
+                     List({dst}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_FALSE(r.aborted);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {src + "/b.jpg", dst + "/b (3).jpg"},
+        {src + "/notes", dst + "/notes (2)"},
+        {src + "/pack.tar.gz", dst + "/pack.tar (2).gz"},
+        {src + "/album", dst + "/album (2)"}, // a folder is copied whole under a new name
+    };
+    EXPECT_EQ(r.mapped, expected);
+    EXPECT_EQ(mvtest::ReadFile(dst + "/b (3).jpg"), "new b.jpg");
+    EXPECT_EQ(mvtest::ReadFile(dst + "/b.jpg"), "old");
+    EXPECT_EQ(mvtest::ReadFile(dst + "/album (2)/x.png"), "x");
+    // Copying a file onto itself with new names makes a second one beside it.
+    r = RunOp(FO_COPY, List({src + "/notes"}), List({src + "/notes"}),
+              static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(mvtest::ReadFile(src + "/notes (2)"), "new notes");
+}
+
+TEST(FileOp, RenameOntoAnExistingNameIsRefusedWithAMessageAndChangesNothing)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-rename");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/a.bmp", "a"));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/b.bmp", "b"));
+    Questions q(IDOK);
+    Result r = RunOp(FO_RENAME, List({dir + "/a.bmp"}), List({dir + "/b.bmp"}), FOF_RENAMEONCOLLISION);
+    EXPECT_NE(r.rc, 0);
+    ASSERT_EQ(q.asked.size(), 1u);
+    EXPECT_NE(q.asked[0].find("b.bmp already exists"), std::string::npos) << q.asked[0];
+    EXPECT_EQ(mvtest::ReadFile(dir + "/a.bmp"), "a");
+    EXPECT_EQ(mvtest::ReadFile(dir + "/b.bmp"), "b");
+    EXPECT_TRUE(r.mapped.empty());
+
+    r = RunOp(FO_RENAME, List({dir + "/a.bmp"}), List({dir + "/c.bmp"}), FOF_NOERRORUI);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"b.bmp", "c.bmp"}));
+}
+
+TEST(FileOp, AFolderNeverGoesIntoItselfAndAMoveWithinItsFolderChangesNothing)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-self");
+    fs::create_directories(dir + "/trip/day1");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/trip/day1/p.jpg", "p"));
+    for (UINT func : {FO_COPY, FO_MOVE}) {
+        for (const std::string& into : {dir + "/trip", dir + "/trip/day1"}) {
+            Result r = RunOp(func, List({dir + "/trip"}), List({into}),
+                             static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+            EXPECT_NE(r.rc, 0) << func << " into " << into;
+        }
+    }
+    EXPECT_EQ(Names(dir + "/trip"), std::set<std::string>{"day1"});
+    EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
+    // Beside itself: a move into its own folder changes nothing, a copy takes a new name.
+    Result beside = RunOp(FO_MOVE, List({dir + "/trip"}), List({dir}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(beside.rc, 0);
+    beside = RunOp(FO_COPY, List({dir + "/trip"}), List({dir}), static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(beside.rc, 0);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"trip", "trip (2)"}));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/trip (2)/day1/p.jpg"), "p");
+    fs::remove_all(dir + "/trip (2)");
+
+    // Moving files into the folder they are in keeps them as they are, under their names.
+    Result r = RunOp(FO_MOVE, List({dir + "/trip/day1/p.jpg"}), List({dir + "/trip/day1"}),
+                     static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
+    // Also when the folder is named through a link.
+    fs::create_directory_symlink(dir + "/trip/day1", dir + "/today");
+    r = RunOp(FO_MOVE, List({dir + "/trip/day1/p.jpg"}), List({dir + "/today"}),
+              static_cast<FILEOP_FLAGS>(kQuiet | FOF_RENAMEONCOLLISION));
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(Names(dir + "/trip/day1"), std::set<std::string>{"p.jpg"});
+}
+
+TEST(FileOp, WithoutNewNamesTheReplaceQuestionDecides)
+{
+    const std::string src = mvtest::MakeTempDir("fo-ask"), dst = mvtest::MakeTempDir("fo-askdst");
+    for (const char* n : {"1.png", "2.png"}) {
+        ASSERT_TRUE(mvtest::WriteFile(src + "/" + n, std::string("new ") + n));
+        ASSERT_TRUE(mvtest::WriteFile(dst + "/" + n, "old"));
+    }
+    const std::string both = List({src + "/1.png", src + "/2.png"});
+    {
+        Questions no(IDNO); // each file is kept
+        Result r = RunOp(FO_COPY, both, List({dst}), FOF_SILENT);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(no.asked.size(), 2u);
+        EXPECT_NE(no.asked[0].find("1.png"), std::string::npos) << no.asked[0];
+        EXPECT_TRUE(r.mapped.empty());
+    }
+    EXPECT_EQ(mvtest::ReadFile(dst + "/1.png"), "old");
+    {
+        Questions cancel(IDCANCEL); // the first answer stops it all
+        Result r = RunOp(FO_MOVE, both, List({dst}), FOF_SILENT);
+        EXPECT_EQ(r.rc, ERROR_CANCELLED);
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(cancel.asked.size(), 1u);
+    }
+    EXPECT_EQ(Names(src), (std::set<std::string>{"1.png", "2.png"}));
+    {
+        Questions yes(IDYES);
+        Result r = RunOp(FO_MOVE, both, List({dst}), FOF_SILENT);
+        EXPECT_EQ(r.rc, 0);
+        EXPECT_EQ(yes.asked.size(), 2u);
+    }
+    EXPECT_TRUE(Names(src).empty());
+    EXPECT_EQ(mvtest::ReadFile(dst + "/1.png"), "new 1.png");
+    EXPECT_EQ(mvtest::ReadFile(dst + "/2.png"), "new 2.png");
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.png", "2.png"}));
+}
+
+TEST(FileOp, AFolderGoesToTheTrashWholeAndADeleteWithoutUndoLeavesNothing)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-trash");
+    fs::create_directories(dir + "/album/inner");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/album/inner/p.jpg", "p"));
+    fs::create_directories(dir + "/scrap/inner");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/scrap/inner/q.jpg", "q"));
+    Result r =
+        RunOp(FO_DELETE, List({dir + "/album"}), "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO));
+    EXPECT_EQ(r.rc, 0);
+    r = RunOp(FO_DELETE, List({dir + "/scrap"}), "", kQuiet);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_TRUE(Names(dir).empty());
+    // The trash of the test's own data folder holds the folder with its contents and its record.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const std::string trash = std::string(data) + "/Trash";
+    bool found = false;
+    for (const auto& e : fs::directory_iterator(trash + "/files"))
+        if (fs::exists(e.path() / "inner/p.jpg")) {
+            found = true;
+            const std::string info =
+                mvtest::ReadFile(trash + "/info/" + e.path().filename().string() + ".trashinfo");
+            EXPECT_NE(info.find("Path=" + dir + "/album"), std::string::npos) << info;
+        }
+    EXPECT_TRUE(found);
+    for (const auto& e : fs::directory_iterator(trash + "/files"))
+        EXPECT_FALSE(fs::exists(e.path() / "inner/q.jpg")) << e.path();
+}
+
+TEST(FileOp, AFileThatCannotGoToTheTrashIsDeletedOnlyAfterAYes)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-notrash");
+    const std::string data = mvtest::MakeTempDir("fo-notrash-data");
+    ASSERT_TRUE(mvtest::WriteFile(data + "/Trash", "a file where the trash folder would be"));
+    for (const char* n : {"kept.jpg", "gone.jpg", "quiet.jpg"})
+        ASSERT_TRUE(mvtest::WriteFile(dir + "/" + n, n));
+    const std::string cwd = mvtest::MakeTempDir("fo-notrash-cwd");
+    const int rc = mvtest::RunInChild([&] {
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        if (::chdir(cwd.c_str()) != 0)
+            return 4;
+        int forGood = 0;
+        auto answerForGood = [&forGood](int answer) {
+            MvSetModalHook([&forGood, answer](MvModalQuestion& q) {
+                if (q.kind == MV_MODAL_FILEOPPROGRESS)
+                    return IDOK;
+                if (q.text.Find("for good") < 0)
+                    return IDYES; // the confirmation
+                ++forGood;
+                return answer;
+            });
+        };
+        answerForGood(IDNO);
+        const Result no = RunOp(FO_DELETE, List({dir + "/kept.jpg"}), "", FOF_ALLOWUNDO);
+        answerForGood(IDYES);
+        const Result yes = RunOp(FO_DELETE, List({dir + "/gone.jpg"}), "", FOF_ALLOWUNDO);
+        // Nobody to ask: nothing is deleted for good.
+        const Result quiet =
+            RunOp(FO_DELETE, List({dir + "/quiet.jpg"}), "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO));
+        MvSetModalHook(nullptr);
+        return no.mapped.empty() && yes.rc == 0 && yes.mapped.size() == 1 && quiet.rc != 0 && forGood == 2 ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"kept.jpg", "quiet.jpg"}));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/kept.jpg"), "kept.jpg");
+    EXPECT_TRUE(Names(cwd).empty()); // nothing put into the working folder in the trash's place
+}
+
+TEST(FileOp, LongPathsAreNotCut)
+{
+    std::string dir = mvtest::MakeTempDir("fo-long");
+    for (int i = 0; i < 6; ++i)
+        dir += "/" + std::string(60, static_cast<char>('a' + i));
+    fs::create_directories(dir);
+    ASSERT_GT(dir.size(), 300u);
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/deep.png", "deep"));
+    Result r = RunOp(FO_COPY, List({dir + "/deep.png"}), List({dir + "/copy.png"}), kQuiet);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/copy.png"), "deep");
+}
+
+// A second file system for the move: /dev/shm when it is a tmpfs apart from the test folders.
+std::string OtherFileSystemFolder(const std::string& near)
+{
+    struct statfs fsInfo {};
+    struct stat a {
+    }, b{};
+    constexpr long kTmpfsMagic = 0x01021994;
+    if (::statfs("/dev/shm", &fsInfo) != 0 || fsInfo.f_type != kTmpfsMagic || ::stat("/dev/shm", &a) != 0 ||
+        ::stat(near.c_str(), &b) != 0 || a.st_dev == b.st_dev)
+        return std::string();
+    char tmpl[] = "/dev/shm/mirovel-fo-XXXXXX";
+    const char* made = ::mkdtemp(tmpl);
+    return made ? std::string(made) : std::string();
+}
+
+TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPartialTarget)
+{
+    const std::string dst = mvtest::MakeTempDir("fo-xdev");
+    const std::string src = OtherFileSystemFolder(dst);
+    if (src.empty())
+        GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst
+                     << ")";
+    const std::string small1(1000, '1'), small2(2000, '2'), big(200000, '3');
+    ASSERT_TRUE(mvtest::WriteFile(src + "/1.jpg", small1));
+    ASSERT_TRUE(mvtest::WriteFile(src + "/2.jpg", small2));
+    ASSERT_TRUE(mvtest::WriteFile(src + "/3.jpg", big));
+    fs::create_directory(src + "/sub");
+    ASSERT_TRUE(mvtest::WriteFile(src + "/sub/in.jpg", big));
+
+    const int rc = mvtest::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Result r =
+            RunOp(FO_MOVE, List({src + "/1.jpg", src + "/2.jpg", src + "/3.jpg"}), List({dst}), kQuiet);
+        Result f = RunOp(FO_MOVE, List({src + "/sub"}), List({dst}), kQuiet);
+        // The layer's own MoveFile and CopyFile stop the same way.
+        const bool moved = MoveFile((src + "/3.jpg").c_str(), (dst + "/3-moved.jpg").c_str());
+        const bool copied = CopyFile((src + "/3.jpg").c_str(), (dst + "/3-copied.jpg").c_str(), FALSE);
+        return (r.rc != 0 && !r.aborted && r.mapped.size() == 2 && f.rc != 0 && !moved && !copied) ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0);
+    // Files 1 and 2 moved whole; 3 and the folder stay where they were, nothing half copied.
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(mvtest::ReadFile(dst + "/1.jpg"), small1);
+    EXPECT_EQ(mvtest::ReadFile(dst + "/2.jpg"), small2);
+    EXPECT_EQ(Names(src), (std::set<std::string>{"3.jpg", "sub"}));
+    EXPECT_EQ(mvtest::ReadFile(src + "/3.jpg"), big);
+    EXPECT_EQ(mvtest::ReadFile(src + "/sub/in.jpg"), big);
+
+    // Without the limit the folder moves across whole, and so does a file.
+    EXPECT_TRUE(MoveFile((src + "/3.jpg").c_str(), (dst + "/3.jpg").c_str()));
+    EXPECT_EQ(mvtest::ReadFile(dst + "/3.jpg"), big);
+    EXPECT_FALSE(fs::exists(src + "/3.jpg"));
+    Result r = RunOp(FO_MOVE, List({src + "/sub"}), List({dst}), kQuiet);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(mvtest::ReadFile(dst + "/sub/in.jpg"), big);
+    EXPECT_FALSE(fs::exists(src + "/sub"));
+    std::error_code ec;
+    fs::remove_all(src, ec);
+}
+
+} // namespace fileoptest
