@@ -2,6 +2,7 @@
 #include "platform/window/DocView.h"
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -230,11 +231,9 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    CString target = MvReplacementTarget(lpszPathName ? lpszPathName : "");
-    CString temp = target + ".saving~";
-    CFile file;
+    CReplaceFile file;
     CFileException fe;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe)) {
+    if (!file.OpenReplacement(lpszPathName ? lpszPathName : "", &fe)) {
         ReportSaveLoadException(lpszPathName, &fe, TRUE, 0);
         return FALSE;
     }
@@ -243,18 +242,11 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
         ar.m_pDocument = this;
         Serialize(ar);
         ar.Close();
-        file.Flush();
-        file.Close();
-        // Replaces the earlier file in one step, keeping its permissions.
-        if (!MvReplaceFile(temp, target))
-            AfxThrowFileException(CFileException::OsErrorToException(errno), errno, target);
+        // The earlier file is replaced in one step, keeping its permissions, or left whole.
+        if (!file.Commit())
+            AfxThrowFileException(CFileException::OsErrorToException(errno), errno, file.GetTargetPath());
     } catch (CException* e) {
         file.Abort();
-        try {
-            CFile::Remove(temp);
-        } catch (CException* e2) {
-            e2->Delete();
-        }
         ReportSaveLoadException(lpszPathName, e, TRUE, 0);
         e->Delete();
         return FALSE;
