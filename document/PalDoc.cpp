@@ -346,6 +346,7 @@ CPalObj* CPalDoc::SnapshotOf(CPalObj* pObj)
         pSnap->m_rectSaved = pObj->m_rectSaved;
         pSnap->m_rectFrameSaved = pObj->m_rectFrameSaved;
         pSnap->m_dAngleSaved = pObj->m_dAngleSaved;
+        pSnap->m_effect.CopyFrom(pObj->m_effect);
         if (pChildren) {
             for (POSITION pos = pChildren->GetHeadPosition(); pos;)
                 pSnap->m_pChildren->AddTail(SnapshotOf(static_cast<CPalObj*>(pChildren->GetNext(pos))));

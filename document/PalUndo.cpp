@@ -1,5 +1,6 @@
 #include "document/PalUndo.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "document/PalDoc.h"
@@ -48,21 +49,6 @@ bool IsGeometricKind(int nKind)
 CPalObj* At(CObList& list, POSITION& pos)
 {
     return static_cast<CPalObj*>(list.GetNext(pos));
-}
-
-// Copies an appearance through its archive record.
-void CopyEffect(CEffect& from, CEffect& to)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        from.Serialize(ar);
-        ar.Close();
-    }
-    file.SeekToBegin();
-    CArchive ar(&file, CArchive::load);
-    to.Serialize(ar);
-    ar.Close();
 }
 
 void SwapLinePoints(CPalLine& a, CPalLine& b)
@@ -417,12 +403,7 @@ void CPalUndo::SwapFlips(CPalView* pView)
 
 void CPalUndo::SwapAppearance(CPalView* pView)
 {
-    SwapWithSnapshots(pView, FALSE, [](CPalObj& obj, CPalObj& snap) {
-        CEffect kept;
-        PalUndoImpl::CopyEffect(obj.m_effect, kept);
-        PalUndoImpl::CopyEffect(snap.m_effect, obj.m_effect);
-        PalUndoImpl::CopyEffect(kept, snap.m_effect);
-    });
+    SwapWithSnapshots(pView, FALSE, [](CPalObj& obj, CPalObj& snap) { obj.m_effect.Swap(snap.m_effect); });
 }
 
 void CPalUndo::DissolveGroup(CPalView* pView, int nFirstChildIndex)
@@ -492,14 +473,21 @@ void CPalUndo::RestoreZOrder(CPalView* pView)
         for (POSITION pos = m_objects.GetHeadPosition(); pos;)
             pView->SelectPalObj(PalUndoImpl::At(m_objects, pos), TRUE, TRUE);
     }
+    if (!m_pPaper)
+        return;
+    // All leave the page first and come back lowest index first: putting them back one by one
+    // would shift the places of those still to come.
+    std::vector<std::pair<int, CPalObj*>> back;
     size_t i = 0;
     for (POSITION pos = m_objects.GetHeadPosition(); pos; ++i) {
         CPalObj* pObj = PalUndoImpl::At(m_objects, pos);
-        if (m_pPaper) {
-            if (POSITION at = m_pPaper->m_objects.Find(pObj))
-                m_pPaper->m_objects.RemoveAt(at);
-            m_pPaper->InsertAt(i < m_indexes.size() ? m_indexes[i] : -1, pObj);
-        }
+        if (POSITION at = m_pPaper->m_objects.Find(pObj))
+            m_pPaper->m_objects.RemoveAt(at);
+        back.emplace_back(i < m_indexes.size() ? m_indexes[i] : -1, pObj);
+    }
+    std::stable_sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [index, pObj] : back) {
+        m_pPaper->InsertAt(index, pObj);
         PalUndoImpl::Invalidate(pView, pObj);
     }
 }

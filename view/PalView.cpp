@@ -404,17 +404,18 @@ void CPalView::RestoreViewGeometry()
         return;
     const SavedGeometry g = m_savedGeometry.back();
     m_savedGeometry.pop_back();
-    m_ptPageOrigin = g.ptPageOrigin;
-    m_ptPageOrigin0 = g.ptPageOrigin0;
+    // The scroll sizes first: a resize they cause must not lay out the geometry being restored.
     m_fZoom = g.fZoom;
     m_fFitZoom = g.fFitZoom;
-    m_sizePaperPx = g.sizePaperPx;
     m_sizeCanvasPx = g.sizeCanvasPx;
-    m_sizeLine = g.sizeLine;
-    m_ptZoomCentre = g.ptZoomCentre;
     CRect client;
     GetClientRect(&client);
     SetScrollSizes(MM_TEXT, m_sizeCanvasPx, client.Size(), sizeDefault);
+    m_ptPageOrigin = g.ptPageOrigin;
+    m_ptPageOrigin0 = g.ptPageOrigin0;
+    m_sizePaperPx = g.sizePaperPx;
+    m_sizeLine = g.sizeLine;
+    m_ptZoomCentre = g.ptZoomCentre;
     SetScrollPos(SB_HORZ, m_ptPageOrigin0.x - m_ptPageOrigin.x, TRUE);
     SetScrollPos(SB_VERT, m_ptPageOrigin0.y - m_ptPageOrigin.y, TRUE);
     if (CPalDoc* pDoc = GetDocument())
