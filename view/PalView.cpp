@@ -494,8 +494,7 @@ BOOL CPalView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
             if (pPaper && pPaper->m_nDragMode != CPalPaper::kDragRubberBand)
                 pt += sizeScroll;
             ClientToPage(pt);
-            if (pPaper)
-                pPaper->OnMouseMove(m_nScrollFlags, pt.x, pt.y, this);
+            ReplayDragMove(pt);
             m_bAutoScrolling = FALSE;
         }
     }

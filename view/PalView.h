@@ -222,6 +222,8 @@ protected:
     void SetToolCommand(int nTool);
     void OnZoomCommand(UINT nID);
     void StopAutoScroll();
+    // Gives the page the drag's move at a point, with the key flags automatic scrolling keeps.
+    void ReplayDragMove(CPoint ptPage);
     void ChangeZoomTo(float z);
 
     // ---- message handlers ----

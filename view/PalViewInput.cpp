@@ -448,13 +448,23 @@ BOOL CPalView::AutoScroll(int x, int y, CRect zone)
         m_lineDev = m_sizeLine;
     } else {
         m_bAutoScrolling = FALSE;
-        CPalPaper* pPaper = GetPaper();
         CPoint pt(x, y);
         ClientToPage(pt);
-        if (pPaper)
-            pPaper->OnMouseMove(m_nScrollFlags, pt.x, pt.y, this);
+        ReplayDragMove(pt);
     }
     return m_bAutoScrolling;
+}
+
+void CPalView::ReplayDragMove(CPoint ptPage)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    // A right-button move keeps to the page however it is replayed.
+    if (m_nScrollFlags == MK_RBUTTON)
+        pPaper->TrackMove(m_nScrollFlags, ptPage.x, ptPage.y, this);
+    else
+        pPaper->OnMouseMove(m_nScrollFlags, ptPage.x, ptPage.y, this);
 }
 
 void CPalView::StopAutoScroll()

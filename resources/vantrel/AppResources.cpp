@@ -71,9 +71,9 @@ MV_RESOURCES(VantrelMenus)
            });
     r.Accelerators(vantrelres::kMainMenu, {{FVIRTKEY | FCONTROL, 'N', 57600},
                                            {FVIRTKEY | FCONTROL, 'O', 57601},
-                                           {FVIRTKEY | FCONTROL, 'S', 57603},
-                                           {FVIRTKEY | FCONTROL, 'Z', 57643},
-                                           {FVIRTKEY | FCONTROL, 'Y', 57644}});
+                                           {FVIRTKEY | FCONTROL, 'S', 57603}});
+    // Ctrl+Z and Ctrl+Y are the page view's own shortcuts: an accelerator as well would take
+    // two steps for one key press.
 }
 
 MV_RESOURCES(VantrelDialogs)
