@@ -102,6 +102,7 @@ public:
     CPalUndo* NewRecord(int nKind);
 
 private:
+    BOOL m_bReplayingDrag = FALSE; // a changed modifier replays the drag at its last point
     void HoverAt(UINT nFlags, CPoint p, CPalView* pView);
     void ComputeSelectionGaps(CPalView* pView, CPoint pt);
     // A move, resize or rotate record of the selection, its snapshots set back to before the drag.

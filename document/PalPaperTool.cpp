@@ -188,7 +188,7 @@ void CPalPaper::OnMouseMove(UINT nFlags, int x, int y, CPalView* pView)
         ::SetCursor(Cursor((nFlags & kControl) ? IDC_PAL_COPY : IDC_PAL_MOVE));
         if (m_bFirstMovePending) {
             m_bFirstMovePending = FALSE;
-        } else if (p != m_ptLast) {
+        } else if (p != m_ptLast || m_bReplayingDrag) {
             CSize d(p.x - m_ptPress.x, p.y - m_ptPress.y);
             if (nFlags & kShift) {
                 if (std::abs(d.cx) >= std::abs(d.cy))
@@ -545,7 +545,10 @@ void CPalPaper::UpdateDragModifiers(CPalView* pView)
         flags |= MK_SHIFT;
     if (m_bCtrlDown)
         flags |= MK_CONTROL;
+    // The mouse rests, so the move at the same point must still be taken.
+    m_bReplayingDrag = TRUE;
     OnMouseMove(flags, m_ptLast.x, m_ptLast.y, pView);
+    m_bReplayingDrag = FALSE;
 }
 
 // ---- keys ---------------------------------------------------------------------------------------------

@@ -190,6 +190,18 @@ public:
     BOOL m_bWallpaperUnchanged;
     CPoint m_ptDown;
 
+    // What the status bar's panes show: the single selected object's place and angle (whole
+    // degrees), the cursor's page point, or that it is outside, and the picked colour.
+    struct StatusInfo {
+        CRect rectObject{0, 0, 0, 0};
+        int nAngle = 0;
+        BOOL bSingleObject = FALSE;
+        CPoint ptCursor{0, 0};
+        BOOL bOutside = TRUE;
+        COLORREF crPicked = RGB(128, 128, 128);
+    };
+    StatusInfo m_status;
+
     // The zoom and scroll state kept around print, export and the area pane; saves nest.
     struct SavedGeometry {
         CPoint ptPageOrigin, ptPageOrigin0;

@@ -509,22 +509,20 @@ void CPalView::UpdateStatusInfo(CPoint point, BOOL bPickColour)
         CClientDC dc(this);
         m_crPicked = dc.GetPixel(point);
     }
-    CRect rect(0, 0, 0, 0);
-    int angle = 0;
-    BOOL single = FALSE;
+    StatusInfo info;
     if (m_selection.GetCount() == 1) {
         auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
-        rect = pObj->m_rect;
-        angle = static_cast<int>(pObj->m_dAngle * 180 / kPi);
-        single = TRUE;
+        info.rectObject = pObj->m_rect;
+        info.nAngle = static_cast<int>(pObj->m_dAngle * 180 / kPi);
+        info.bSingleObject = TRUE;
     }
     CRect client;
     GetClientRect(&client);
-    const BOOL outside = !client.PtInRect(point);
-    if (!outside)
+    info.bOutside = !client.PtInRect(point);
+    if (!info.bOutside)
         ClientToPage(point);
-    // The status bar's panes come with the main frame's status bar.
-    (void)rect;
-    (void)angle;
-    (void)single;
+    info.ptCursor = point;
+    info.crPicked = m_crPicked;
+    // The main frame's status bar shows these.
+    m_status = info;
 }

@@ -102,3 +102,16 @@ MV_RESOURCES(VantrelDialogs)
                           kChildVisible | kTabStop | vantrelres::kDefPushButton),
               }});
 }
+
+// The page view's cursors.
+MV_RESOURCES(VantrelCursors)
+{
+    r.Cursor(204, "hand.cur");
+    r.Cursor(441, "measure.cur");
+    r.Cursor(458, "zoom.cur");
+    r.Cursor(2157, "move.cur");
+    r.Cursor(2172, "freerotate.cur");
+    r.Cursor(2244, "rotate.cur");
+    r.Cursor(24154, "copy.cur");
+    r.Cursor(24155, "openhand.cur");
+}

@@ -319,6 +319,105 @@ TEST_F(SelectTool, TheHandToolPansWithTheMouseAndARightClickLeavesIt)
     EXPECT_EQ(View().m_nTool, TOOL_POINTER);
 }
 
+TEST_F(SelectTool, CursorsComeInTheirOrderAndFromTheResourceLibrary)
+{
+    for (UINT id : {IDC_PAL_HAND, IDC_PAL_MEASURE, IDC_PAL_ZOOM, IDC_PAL_MOVE, IDC_PAL_FREE_ROTATE, IDC_PAL_ROTATE,
+                    IDC_PAL_COPY, IDC_PAL_OPEN_HAND})
+        EXPECT_NE(::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id)), nullptr) << id;
+    const auto system = [](LPCTSTR id) { return static_cast<UINT>(reinterpret_cast<UINT_PTR>(id)); };
+    CPalObj* a = AddRect(100, 100, 200, 200);
+    EXPECT_EQ(View().GetWantedCursor(), system(IDC_ARROW));
+    // Hovering: over an object, with Ctrl the copy cursor.
+    Mouse(WM_MOUSEMOVE, 0, ToClient(CPoint(100, 125)));
+    EXPECT_EQ(View().GetWantedCursor(), IDC_PAL_MOVE);
+    Mouse(WM_MOUSEMOVE, MK_CONTROL, ToClient(CPoint(100, 125)));
+    EXPECT_EQ(View().GetWantedCursor(), IDC_PAL_COPY);
+    // Over a handle of the selected object: the sizing cursor the handle names.
+    View().SelectPalObj(a, FALSE, TRUE);
+    Mouse(WM_MOUSEMOVE, 0, ToClient(CPoint(200, 200)));
+    EXPECT_EQ(View().GetWantedCursor(), system(IDC_SIZENWSE));
+    View().m_bFreeRotate = TRUE;
+    Mouse(WM_MOUSEMOVE, 0, ToClient(CPoint(200, 200)));
+    EXPECT_EQ(View().GetWantedCursor(), IDC_PAL_ROTATE);
+    Mouse(WM_MOUSEMOVE, 0, ToClient(CPoint(400, 400)));
+    EXPECT_EQ(View().GetWantedCursor(), IDC_PAL_FREE_ROTATE);
+    View().m_bMeasure = TRUE;
+    EXPECT_EQ(View().GetWantedCursor(), IDC_PAL_MEASURE);
+    Command(ID_TOOL_LINE);
+    EXPECT_EQ(View().GetWantedCursor(), system(IDC_CROSS));
+}
+
+TEST_F(SelectTool, TheStatusShowsTheSingleObjectAndTheCursorsPagePoint)
+{
+    CPalObj* a = AddRect(100, 100, 200, 160);
+    a->SetAngle(0.5);
+    Click(ToClient(CPoint(100, 130)));
+    ASSERT_TRUE(View().IsSelected(a));
+    Mouse(WM_MOUSEMOVE, 0, ToClient(CPoint(300, 250)));
+    const CPalView::StatusInfo& s = View().m_status;
+    EXPECT_TRUE(s.bSingleObject);
+    EXPECT_EQ(s.rectObject, CRect(100, 100, 200, 160));
+    EXPECT_EQ(s.nAngle, 28); // 0.5 rad, whole degrees
+    EXPECT_FALSE(s.bOutside);
+    EXPECT_NEAR(s.ptCursor.x, 300, 1);
+    EXPECT_NEAR(s.ptCursor.y, 250, 1);
+    // The idle pass picks the colour under the cursor.
+    EXPECT_TRUE(m_app->m_bStatusRefreshPending);
+    Paint();
+    CPoint screen = ToClient(CPoint(300, 250));
+    View().ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    m_app->OnIdle(0);
+    EXPECT_FALSE(m_app->m_bStatusRefreshPending);
+    const CPoint at = ToClient(CPoint(300, 250));
+    EXPECT_EQ(View().m_crPicked, Pixel(at.x, at.y));
+}
+
+TEST_F(SelectTool, ArrowsMoveTheMouseWhenNothingCanMove)
+{
+    CPoint inside(200, 200);
+    View().ClientToScreen(&inside);
+    ::SetCursorPos(inside.x, inside.y);
+    Key(WM_KEYDOWN, VK_RIGHT);
+    Key(WM_KEYDOWN, VK_DOWN);
+    CPoint now;
+    ::GetCursorPos(&now);
+    EXPECT_EQ(now, CPoint(inside.x + 1, inside.y + 1));
+    View().m_bGrid = TRUE;
+    Key(WM_KEYDOWN, VK_LEFT);
+    ::GetCursorPos(&now);
+    EXPECT_EQ(now, CPoint(inside.x - 9, inside.y + 1));
+    EXPECT_EQ(Doc().GetUndoCount(), 0);
+}
+
+TEST_F(SelectTool, ShiftDuringAMoveConstrainsItAtOnce)
+{
+    CPalObj* a = AddRect(100, 100, 200, 200);
+    const CPoint from = ToClient(CPoint(100, 125));
+    Mouse(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, from);
+    Mouse(WM_MOUSEMOVE, MK_LBUTTON, ToClient(CPoint(160, 145)));
+    EXPECT_EQ(a->m_rectTrack.TopLeft(), CPoint(160, 120));
+    // Shift goes down while the mouse rests: the move keeps to the larger axis.
+    Key(WM_KEYDOWN, VK_SHIFT);
+    EXPECT_EQ(a->m_rectTrack.TopLeft(), CPoint(160, 100));
+    Key(WM_KEYUP, VK_SHIFT);
+    EXPECT_EQ(a->m_rectTrack.TopLeft(), CPoint(160, 120));
+    Mouse(WM_LBUTTONUP, 0, ToClient(CPoint(160, 145)));
+    EXPECT_EQ(a->m_rect, CRect(160, 120, 260, 220));
+}
+
+TEST_F(SelectTool, FileNewEmptiesTheSelectionAndFitsTheNewPage)
+{
+    CPalObj* a = AddRect(100, 100, 200, 200);
+    View().SelectPalObj(a, FALSE, TRUE);
+    Command(ID_FILE_NEW);
+    EXPECT_TRUE(View().m_selection.IsEmpty());
+    EXPECT_TRUE(View().m_selectionOrder.IsEmpty());
+    EXPECT_TRUE(Paper().m_objects.IsEmpty());
+    EXPECT_FLOAT_EQ(View().m_fZoom, View().m_fFitZoom);
+}
+
 // A window that counts the messages it is sent.
 class CountingWnd : public CWnd {
 public:
