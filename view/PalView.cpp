@@ -658,6 +658,14 @@ void CPalView::UpdateItemRects()
         pItem->SetItemRects();
 }
 
+BOOL CPalView::IsTextControlActive() const
+{
+    CPalDoc* pDoc = GetDocument();
+    COleClientItem* pItem = pDoc ? pDoc->GetInPlaceActiveItem(const_cast<CPalView*>(this)) : nullptr;
+    CPalObj* pObj = pItem ? PalViewImpl::PalObjOfItem(pItem) : nullptr;
+    return pObj && pObj->GetKind() == CPalObj::kKindText;
+}
+
 BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
 {
     CPalDoc* pDoc = GetDocument();

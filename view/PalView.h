@@ -120,6 +120,8 @@ public:
 
     // ---- in-place items ----
     BOOL DeactivateInPlaceItem(BOOL bUndo);
+    // A text control is being edited in place: its own keys and undo come first.
+    BOOL IsTextControlActive() const;
     void UpdateItemRects();
     void OnFileNew();
 

@@ -357,6 +357,7 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
         return FALSE;
     const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
     const BOOL inPlace = pDoc->GetInPlaceActiveItem(this) != nullptr;
+    const BOOL textActive = IsTextControlActive();
     const UINT key = static_cast<UINT>(pMsg->wParam);
     if (key == VK_DELETE) {
         if (!m_selection.IsEmpty() && !inPlace)
@@ -375,15 +376,16 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
             SendMessage(WM_COMMAND, ID_EDIT_COPY);
         break;
     case 'V':
-        if (!inPlace)
+        // Whether the clipboard holds something to paste is the paste command's to decide.
+        if (!textActive)
             SendMessage(WM_COMMAND, ID_EDIT_PASTE);
         break;
     case 'Z':
-        if (!inPlace)
+        if (!textActive)
             pDoc->OnEditUndo();
         break;
     case 'Y':
-        if (!inPlace)
+        if (!textActive)
             pDoc->OnEditRedo();
         break;
     case 'A':

@@ -147,6 +147,12 @@ void CPalView::OnUpdateToolHand(CCmdUI* pCmdUI)
 
 void CPalView::OnUpdateToolZoom(CCmdUI* pCmdUI)
 {
+    if (IsTextControlActive()) {
+        pCmdUI->Enable(FALSE);
+        if (m_nTool == TOOL_ZOOM)
+            SetPointerTool();
+        return;
+    }
     pCmdUI->SetCheck(m_nTool == TOOL_ZOOM);
 }
 

@@ -195,6 +195,42 @@ TEST_F(Render, ObjectsThenHandlesOverThem)
     EXPECT_EQ(Pixel(edge.x, edge.y), kRed);
 }
 
+TEST_F(Render, TheFrameCoversObjectsInsideTheMarginsAndTheGradientSpansThePaper)
+{
+    CPageType& pt = Doc().m_pageType;
+    pt.m_bShowPaper = TRUE;
+    pt.m_nPaperContent = 2; // gradient, left to right from red to blue
+    pt.m_paperEffect.crBegin = kRed;
+    pt.m_paperEffect.crEnd = kBlue;
+    pt.m_nDesktopContent = 0;
+    View().m_ptZoomCentre = CPoint(320, 240);
+    View().SetZoom(50, TRUE, CRect(-1, -1, -1, -1));
+    Paint();
+    const CPoint left = ToClient(CPoint(40, 240)), right = ToClient(CPoint(600, 240));
+    const COLORREF l = Pixel(left.x, left.y), r = Pixel(right.x, right.y);
+    EXPECT_GT(GetRValue(l), GetRValue(r));
+    EXPECT_LT(GetBValue(l), GetBValue(r));
+    const CPoint margin = ToClient(CPoint(10, 240));
+    EXPECT_EQ(Pixel(margin.x, margin.y), RGB(255, 255, 255));
+
+    // An opaque green frame picture over a red-outlined object inside the margins.
+    CPalObj* obj = AddRect(100, 100, 300, 300);
+    obj->m_effect.m_logPen.lopnColor = kRed;
+    obj->m_effect.m_logPen.lopnWidth = POINT{10, 10};
+    pt.m_nPaperContent = 0;
+    pt.m_bShowPaperFrame = TRUE;
+    pt.m_strPaperFrame = WritePicture("frame.bmp", 40, 30, [](int, int) { return kGreen; }).c_str();
+    pt.FreeCache();
+    Paint();
+    const CPoint edge = ToClient(CPoint(102, 200));
+    EXPECT_EQ(Pixel(edge.x, edge.y), kGreen);
+    EXPECT_EQ(Pixel(margin.x, margin.y), RGB(255, 255, 255));
+    // Without a frame the outline shows.
+    pt.m_bShowPaperFrame = FALSE;
+    Paint();
+    EXPECT_EQ(Pixel(edge.x, edge.y), kRed);
+}
+
 TEST_F(Render, NoPagePaintsNothingAndATinyDesktopShowsTheShadow)
 {
     View().SetZoom(100, FALSE, CRect(-1, -1, -1, -1));

@@ -230,6 +230,35 @@ TEST_F(SelectTool, ARightButtonMoveStaysInThePage)
     EXPECT_EQ(a->m_rect, CRect(100, 100, 200, 200));
 }
 
+TEST_F(SelectTool, ACancelledRightButtonMovePutsTheObjectsBack)
+{
+    CPalObj* a = AddRect(100, 100, 200, 200);
+    CPalObj* b = AddRect(300, 100, 400, 200);
+    View().SelectPalObj(a, FALSE, TRUE);
+    View().SelectPalObj(b, TRUE, TRUE);
+    const CPoint press = ToClient(CPoint(100, 125));
+    Mouse(WM_RBUTTONDOWN, MK_RBUTTON, press);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, press);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(CPoint(150, 175)));
+    Mouse(WM_RBUTTONUP, 0, ToClient(CPoint(150, 175)));
+    EXPECT_EQ(b->m_rectTrack, CRect(350, 150, 450, 250));
+    Paper().OnDragEndCancel(&View());
+    EXPECT_EQ(a->m_rectTrack, CRect(100, 100, 200, 200));
+    EXPECT_EQ(b->m_rectTrack, CRect(300, 100, 400, 200));
+    EXPECT_EQ(Doc().GetUndoCount(), 0);
+    // Copy here: the copies at the dragged place, one paste step.
+    Mouse(WM_RBUTTONDOWN, MK_RBUTTON, press);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, press);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(CPoint(150, 175)));
+    Mouse(WM_RBUTTONUP, 0, ToClient(CPoint(150, 175)));
+    Paper().MoveSelectionToPage(&View(), nullptr, -1, TRUE, -1);
+    ASSERT_EQ(Count(), 4);
+    EXPECT_EQ(ObjectsOf(Paper())[2]->m_rect, CRect(150, 150, 250, 250));
+    EXPECT_EQ(ObjectsOf(Paper())[3]->m_rect, CRect(350, 150, 450, 250));
+    EXPECT_EQ(a->m_rect, CRect(100, 100, 200, 200));
+    EXPECT_EQ(Doc().GetUndoRecord(0)->m_nKind, UNDO_PASTE);
+}
+
 TEST_F(SelectTool, TabWrapsAndArrowsMoveTheSelection)
 {
     CPalObj* a = AddRect(100, 100, 150, 150);
