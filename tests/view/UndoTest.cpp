@@ -412,4 +412,77 @@ TEST_F(Undo, AGroupSnapshotCarriesGeometryOnlyAtEveryDepth)
     EXPECT_EQ(static_cast<CPalObj*>(snapInner->m_pChildren->GetHead())->m_rect, a->m_rect);
 }
 
+// A page object of a given kind, as the hosted objects report themselves.
+class KindObject : public CPalRect {
+public:
+    KindObject(int kind, CPalPaper* pPaper) : CPalRect(0, 0, pPaper), m_nKind(kind) { SetRect(0, 0, 100, 100); }
+    int GetKind() const override { return m_nKind; }
+    int m_nKind;
+};
+
+// An item in place in the view that names its page object.
+class LinkedItem : public COleClientItem, public CPalItemLink {
+public:
+    LinkedItem(COleDocument* pDoc, CPalObj* pObj, CView* pView) : COleClientItem(pDoc), m_pObj(pObj)
+    {
+        m_nItemState = activeUIState;
+        m_pView = pView;
+    }
+    CPalObj* GetPalObj() const override { return m_pObj; }
+    void Leave() { m_nItemState = loadedState; }
+    void Enter() { m_nItemState = activeUIState; }
+    CPalObj* m_pObj;
+};
+
+TEST_F(Undo, ClosingAnInPlacePictureOrTextRecordsItsKindAndNothingElseDoes)
+{
+    EXPECT_FALSE(View().DeactivateInPlaceItem(TRUE));
+    struct Case {
+        int kind;
+        int record; // 0: none
+    } cases[] = {{CPalObj::kKindImage, UNDO_CLOSE_IMAGE}, {CPalObj::kKindText, UNDO_CLOSE_TEXT}, {CPalObj::kKindRect, 0}};
+    for (const Case& c : cases) {
+        Doc().ClearUndo();
+        auto* obj = new KindObject(c.kind, &Paper());
+        Paper().AddObject(obj, FALSE);
+        auto* item = new LinkedItem(&Doc(), obj, &View());
+        EXPECT_EQ(View().IsTextControlActive(), c.kind == CPalObj::kKindText);
+        EXPECT_TRUE(View().DeactivateInPlaceItem(TRUE)) << c.kind;
+        if (c.record) {
+            ASSERT_EQ(Doc().GetUndoCount(), 1) << c.kind;
+            EXPECT_EQ(Doc().GetUndoRecord(0)->m_nKind, c.record);
+            EXPECT_EQ(Doc().GetUndoRecord(0)->m_pObject, obj);
+        } else {
+            EXPECT_EQ(Doc().GetUndoCount(), 0) << c.kind;
+        }
+        item->Leave();
+        // A record is made only when asked for.
+        item->Enter();
+        Doc().ClearUndo();
+        View().DeactivateInPlaceItem(FALSE);
+        EXPECT_EQ(Doc().GetUndoCount(), 0);
+        item->Leave();
+    }
+}
+
+TEST_F(Undo, GeometricRecordsReleaseTheirSnapshotsUnderTheReleaseFlag)
+{
+    // An object that notes the flag when it is destroyed.
+    struct Noting : CPalObj {
+        Noting(CPalDoc* pDoc, int* pSeen) : m_pDoc(pDoc), m_pSeen(pSeen) {}
+        ~Noting() override { *m_pSeen = m_pDoc->m_bGeometricRelease ? 1 : 0; }
+        CPalDoc* m_pDoc;
+        int* m_pSeen;
+    };
+    for (int kind : {UNDO_MOVE, UNDO_ROTATE, UNDO_RESIZE, UNDO_STYLE, UNDO_ARRANGE, UNDO_FLIP, UNDO_PASTE}) {
+        int seen = -1;
+        CPalUndo* u = Record(kind);
+        u->m_pSnapshots = new CObList;
+        u->m_pSnapshots->AddTail(new Noting(&Doc(), &seen));
+        delete u;
+        EXPECT_EQ(seen, kind == UNDO_PASTE ? 0 : 1) << kind;
+        EXPECT_FALSE(Doc().m_bGeometricRelease);
+    }
+}
+
 } // namespace
