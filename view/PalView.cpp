@@ -138,13 +138,6 @@ void CPalView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
     pDC->SetWindowExt(wx, wy);
 }
 
-int CPalView::LogPixelsY() const
-{
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    return dc.GetDeviceCaps(LOGPIXELSY);
-}
-
 CDC* CPalView::GetPreparedDC()
 {
     CDC* pDC = m_hWnd ? GetDC() : nullptr;

@@ -216,7 +216,6 @@ public:
 protected:
     // The desktop offset of the paper: ((canvas - paper) / 2), page units.
     CSize PaperOffset() const;
-    int LogPixelsY() const;
     // Which caches a window draws with: the navigator's own or the page settings'.
     struct DibCache {
         CDib** ppPaper;

@@ -92,8 +92,9 @@ TEST_F(Render, TilesKeepToTheDesktopCornerWhateverTheScroll)
                 if (x < 0 || y < 0)
                     continue;
                 EXPECT_EQ(Pixel(x, y), kRed) << x << "," << y;
-                if (x + 5 < client.right && y + 5 < client.bottom)
+                if (x + 5 < client.right && y + 5 < client.bottom) {
                     EXPECT_EQ(Pixel(x + 5, y + 5), kBlue) << x << "," << y;
+                }
                 ++probes;
             }
         }
@@ -225,6 +226,13 @@ TEST_F(Render, TheFrameCoversObjectsInsideTheMarginsAndTheGradientSpansThePaper)
     const CPoint edge = ToClient(CPoint(102, 200));
     EXPECT_EQ(Pixel(edge.x, edge.y), kGreen);
     EXPECT_EQ(Pixel(margin.x, margin.y), RGB(255, 255, 255));
+    // The selection's handles lie over the frame.
+    View().SelectPalObj(obj, FALSE, TRUE);
+    Paint();
+    const CPoint handle = ToClient(CPoint(100, 200)), between = ToClient(CPoint(102, 150));
+    EXPECT_NE(Pixel(handle.x, handle.y), kGreen);
+    EXPECT_EQ(Pixel(between.x, between.y), kGreen);
+    View().DeselectPalObj(obj, TRUE);
     // Without a frame the outline shows.
     pt.m_bShowPaperFrame = FALSE;
     Paint();
