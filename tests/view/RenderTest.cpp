@@ -3,6 +3,10 @@
 // document and a desktop too small to paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "dibcore/Dib.h"
@@ -15,6 +19,16 @@ namespace {
 using viewtest::ViewFixture;
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A figure of /proc/self/status in kB (VmRSS now, VmHWM the peak so far).
+long StatusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key) + 1);
+    return -1;
+}
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 
@@ -272,7 +286,17 @@ TEST_F(Render, AHugeTiledDesktopAtFourHundredPercentKeepsThePictureUnscaled)
     });
     DesktopPicture(path, 0);
     View().SetZoom(400, FALSE, CRect(-1, -1, -1, -1));
+    {
+        // Decoding alone sets the peak the paint may reach again.
+        CDib decoded;
+        ASSERT_EQ(decoded.InitDibData(path.c_str()), 1);
+    }
+    const long before = std::max(StatusKb("VmHWM:"), StatusKb("VmRSS:"));
     Paint();
+    // Beyond the decode only pictures of the client's order; the picture scaled to the zoom
+    // would take 576 MB.
+    const long grown = StatusKb("VmHWM:") - before;
+    EXPECT_LT(grown, 300 * 1024) << grown << " kB";
     CDib* cached = Doc().m_pageType.m_pDesktopDib;
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->GetImgWidth(), 4000);
