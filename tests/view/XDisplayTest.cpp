@@ -56,18 +56,26 @@ TEST(XDisplay, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
         GTEST_SKIP() << "needs xvfb-run and xdotool";
     const std::string dir = mvtest::MakeTempDir("xinput");
     const std::string ready = dir + "/ready", log = dir + "/log";
+    // Each input waits for the editor to show the state the previous one led to (the editor may
+    // be slow under a sanitizer and a busy machine).
+    const std::string waitFor = "wait_for() { for i in $(seq 200); do [ \"$(grep -c \"$1\" '" + log +
+                                "' 2>/dev/null)\" -ge \"$2\" ] && return; sleep 0.1; done; }\n";
     const std::string script =
-        "\"$DEMO\" --ready-file '" + ready + "' --log-file '" + log +
-        "' --quit-after 30000 & pid=$!\n"
+        waitFor + "\"$DEMO\" --ready-file '" + ready + "' --log-file '" + log +
+        "' --quit-after 60000 & pid=$!\n"
         "for i in $(seq 300); do [ -s '" + ready + "' ] && break; sleep 0.1; done\n"
         "read ox oy < '" + ready + "'\n"
         "sleep 0.3\n"
         // A drag of 150 x 90 pixels with the rectangle tool.
         "xdotool mousemove $((ox+200)) $((oy+150)) mousedown 1\n"
         "for s in 1 2 3 4 5; do xdotool mousemove $((ox+200+s*30)) $((oy+150+s*18)); sleep 0.05; done\n"
-        "xdotool mouseup 1\nsleep 0.5\n"
-        "xdotool key ctrl+z\nsleep 0.5\n"
-        "xdotool key ctrl+y\nsleep 0.5\n"
+        "xdotool mouseup 1\n"
+        "wait_for 'objects=1 .*undo=0 records=1' 1\n"
+        "xdotool key ctrl+z\n"
+        "wait_for 'objects=0 .*undo=1 records=1' 1\n"
+        "xdotool key ctrl+y\n"
+        "wait_for 'objects=1 .*undo=0 records=1' 2\n"
+        "sleep 0.3\n"
         "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
     ASSERT_EQ(UnderXvfb(script), 0);
     const std::vector<std::string> lines = Lines(log);
