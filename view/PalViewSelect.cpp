@@ -49,8 +49,9 @@ void CPalView::SelectPalObj(CPalObj* pObj, BOOL bAdd, BOOL bFullRedraw)
         m_selection.AddTail(pObj);
         m_selectionOrder.AddTail(pObj);
     }
+    // The object just added is the key object: the others show grey handles, it keeps black ones.
     pObj->m_bSelected = TRUE;
-    pObj->m_bSecondary = bAdd;
+    pObj->m_bSecondary = FALSE;
     InvalidatePalObj(pObj, TRUE, !bFullRedraw);
 }
 

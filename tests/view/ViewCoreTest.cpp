@@ -309,10 +309,10 @@ TEST_F(ViewCore, SelectionKeepsPageOrderAndGreysSecondaryHandles)
     EXPECT_EQ(View().m_selection.GetTail(), c);
     EXPECT_EQ(View().m_selectionOrder.GetHead(), c);
     EXPECT_EQ(View().m_selectionOrder.GetTail(), b);
-    // Added objects draw grey handles like the others.
+    // The others draw grey handles; the one just added, the key object, black ones.
     EXPECT_TRUE(a->m_bSecondary);
-    EXPECT_TRUE(b->m_bSecondary);
     EXPECT_TRUE(c->m_bSecondary);
+    EXPECT_FALSE(b->m_bSecondary);
     View().DeselectPalObj(b, TRUE);
     View().DeselectPalObj(c, TRUE);
     EXPECT_FALSE(a->m_bSecondary); // one left: primary again
