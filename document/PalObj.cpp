@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/PalArchive.h"
+#include "document/PalDoc.h"
 #include "document/PalPaper.h"
 
 IMPLEMENT_SERIAL(CPalObj, CObject, 0)

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "document/PalObj.h"
+#include "document/PalDoc.h"
 #include "document/PalPaper.h"
+#include "view/PalView.h"
 
 namespace PalObjGeometryImpl {
 
