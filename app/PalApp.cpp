@@ -202,10 +202,25 @@ BOOL CPalApp::OnIdle(LONG lCount)
 {
     if (!m_pMainWnd)
         return CWinApp::OnIdle(lCount);
-    // The status refresh (m_bStatusRefreshPending) is done by the view's status work, which
-    // the page view does not have yet; the flag stays set until then.
+    RefreshStatus();
     CheckDiskSpace();
     return CWinApp::OnIdle(lCount);
+}
+
+void CPalApp::RefreshStatus()
+{
+    auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    auto* pView = pFrame ? dynamic_cast<CPalView*>(pFrame->GetActiveView()) : nullptr;
+    if (!pView || !pView->m_hWnd || !m_bStatusRefreshPending)
+        return;
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    pView->ScreenToClient(&pt);
+    CRect client;
+    pView->GetClientRect(&client);
+    if (client.PtInRect(pt))
+        pView->UpdateStatusInfo(pt, TRUE);
+    m_bStatusRefreshPending = FALSE;
 }
 
 // ---- services ---------------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ public:
 
 public:
     BOOL m_bStatusRefreshPending;
+    // The idle pass's status refresh through the active page view.
+    void RefreshStatus();
     CString m_strExeFolder;
     CString m_strImageResPath;
     BOOL m_bDiskWarningOff;

@@ -1,5 +1,7 @@
 #include "document/Effect.h"
 
+#include <utility>
+
 #include "document/PalArchive.h"
 #include "document/PalMatrix.h"
 
@@ -34,6 +36,65 @@ CEffect::CEffect()
 }
 
 CEffect::~CEffect() = default;
+
+void CEffect::Swap(CEffect& o)
+{
+    std::swap(m_nReserved1, o.m_nReserved1);
+    std::swap(m_nFlags, o.m_nFlags);
+    std::swap(m_fillGradient, o.m_fillGradient);
+    std::swap(m_nFillType, o.m_nFillType);
+    std::swap(m_crFill, o.m_crFill);
+    std::swap(m_nTexture, o.m_nTexture);
+    m_dibTexture.Swap(o.m_dibTexture);
+    std::swap(m_nEdgeKind, o.m_nEdgeKind);
+    std::swap(m_nEdgeWidth, o.m_nEdgeWidth);
+    std::swap(m_crEdge, o.m_crEdge);
+    m_dibEdge.Swap(o.m_dibEdge);
+    std::swap(m_nShadowKind, o.m_nShadowKind);
+    std::swap(m_crShadow, o.m_crShadow);
+    std::swap(m_sizeShadow, o.m_sizeShadow);
+    std::swap(m_sizeOutset, o.m_sizeOutset);
+    std::swap(m_bPen, o.m_bPen);
+    std::swap(m_nLineFlag, o.m_nLineFlag);
+    std::swap(m_logPen, o.m_logPen);
+    std::swap(m_nLineStart, o.m_nLineStart);
+    std::swap(m_nLineEnd, o.m_nLineEnd);
+    std::swap(m_sizeLineEnd, o.m_sizeLineEnd);
+    std::swap(m_nReserved2, o.m_nReserved2);
+}
+
+void CEffect::CopyFrom(const CEffect& other)
+{
+    if (&other == this)
+        return;
+    // Built aside and swapped in, so a picture that cannot be copied leaves this one whole.
+    CEffect copy;
+    copy.m_nReserved1 = other.m_nReserved1;
+    copy.m_nFlags = other.m_nFlags;
+    copy.m_fillGradient = other.m_fillGradient;
+    copy.m_nFillType = other.m_nFillType;
+    copy.m_crFill = other.m_crFill;
+    copy.m_nTexture = other.m_nTexture;
+    if (other.m_dibTexture.IsValid())
+        copy.m_dibTexture.CopyDib(&other.m_dibTexture);
+    copy.m_nEdgeKind = other.m_nEdgeKind;
+    copy.m_nEdgeWidth = other.m_nEdgeWidth;
+    copy.m_crEdge = other.m_crEdge;
+    if (other.m_dibEdge.IsValid())
+        copy.m_dibEdge.CopyDib(&other.m_dibEdge);
+    copy.m_nShadowKind = other.m_nShadowKind;
+    copy.m_crShadow = other.m_crShadow;
+    copy.m_sizeShadow = other.m_sizeShadow;
+    copy.m_sizeOutset = other.m_sizeOutset;
+    copy.m_bPen = other.m_bPen;
+    copy.m_nLineFlag = other.m_nLineFlag;
+    copy.m_logPen = other.m_logPen;
+    copy.m_nLineStart = other.m_nLineStart;
+    copy.m_nLineEnd = other.m_nLineEnd;
+    copy.m_sizeLineEnd = other.m_sizeLineEnd;
+    copy.m_nReserved2 = other.m_nReserved2;
+    Swap(copy);
+}
 
 void CEffect::Serialize(CArchive& ar)
 {

@@ -25,6 +25,10 @@ public:
     CEffect& operator=(const CEffect&) = delete;
 
     void Serialize(CArchive& ar) override;
+    // Exchanges every field with another appearance (undo of a style step).
+    void Swap(CEffect& other);
+    // Takes every field of another appearance, pictures included.
+    void CopyFrom(const CEffect& other);
 
     int GetFlags() const { return m_nFlags; }
     CSize GetOutset() const { return m_sizeOutset; }

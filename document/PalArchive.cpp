@@ -1,5 +1,5 @@
 #include "document/PalArchive.h"
-#include "document/PalSite.h"
+#include "document/PalDoc.h"
 
 #include <utility>
 #include <vector>
@@ -12,9 +12,9 @@
 namespace PalArchive {
 
 // Archives being loaded on this thread and the documents their objects belong to.
-thread_local std::vector<std::pair<CArchive*, IPalDocSite*>> t_docSites;
+thread_local std::vector<std::pair<CArchive*, CPalDoc*>> t_docSites;
 
-DocSiteScope::DocSiteScope(CArchive& ar, IPalDocSite* pSite) : m_pArchive(&ar)
+DocSiteScope::DocSiteScope(CArchive& ar, CPalDoc* pSite) : m_pArchive(&ar)
 {
     t_docSites.emplace_back(&ar, pSite);
 }
@@ -30,7 +30,7 @@ DocSiteScope::~DocSiteScope()
     }
 }
 
-IPalDocSite* DocSiteOf(CArchive& ar)
+CPalDoc* DocSiteOf(CArchive& ar)
 {
     for (auto it = t_docSites.rbegin(); it != t_docSites.rend(); ++it) {
         if (it->first == &ar)
@@ -39,7 +39,7 @@ IPalDocSite* DocSiteOf(CArchive& ar)
 #ifdef MV_PAL_HAS_DOCUMENT
     // The archive's own document, when it is one that holds pages.
     if (ar.m_pDocument)
-        return dynamic_cast<IPalDocSite*>(ar.m_pDocument);
+        return dynamic_cast<CPalDoc*>(ar.m_pDocument);
 #endif
     return nullptr;
 }

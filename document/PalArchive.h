@@ -4,7 +4,7 @@
 
 #include "platform/Afx.h"
 
-class IPalDocSite;
+class CPalDoc;
 
 namespace PalArchive {
 
@@ -108,7 +108,7 @@ inline CPoint GetPagePoint(CArchive& ar)
 // scope lives.
 class DocSiteScope {
 public:
-    DocSiteScope(CArchive& ar, IPalDocSite* pSite);
+    DocSiteScope(CArchive& ar, CPalDoc* pSite);
     ~DocSiteScope();
     DocSiteScope(const DocSiteScope&) = delete;
     DocSiteScope& operator=(const DocSiteScope&) = delete;
@@ -118,6 +118,6 @@ private:
 };
 // The document of a loading archive: the one a scope gave it, else the archive's own document
 // when that holds pages; null without either.
-IPalDocSite* DocSiteOf(CArchive& ar);
+CPalDoc* DocSiteOf(CArchive& ar);
 
 } // namespace PalArchive

@@ -7,6 +7,7 @@
 #include "document/PalLine.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "document/PalUndo.h"
 #include "frame/MainFrm.h"
 
 IMPLEMENT_DYNCREATE(CPalDoc, COleDocument)
@@ -78,12 +79,12 @@ void RoundTrip(CDocument* pDoc, Store store, Load load)
     ar.Close();
 }
 
-void FreeDissolvedGroup(CPalObj* pGroup)
+CString LoadText(UINT nID, LPCTSTR lpszFallback)
 {
-    // The children of a dissolved group belong to the page.
-    if (pGroup->m_pChildren)
-        pGroup->m_pChildren->RemoveAll();
-    delete pGroup;
+    CString s;
+    if (!s.LoadString(nID))
+        s = lpszFallback;
+    return s;
 }
 
 } // namespace paldoc_impl
@@ -93,6 +94,10 @@ ON_COMMAND(ID_FILE_OPEN, &CPalDoc::OnFileOpen)
 ON_COMMAND(ID_FILE_SAVE, &CPalDoc::OnCmdFileSave)
 ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CPalDoc::OnUpdateFileSave)
 ON_COMMAND(ID_FILE_SAVE_AS, &CPalDoc::OnCmdFileSaveAs)
+ON_COMMAND(ID_EDIT_UNDO, &CPalDoc::OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, &CPalDoc::OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, &CPalDoc::OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, &CPalDoc::OnUpdateEditRedo)
 END_MESSAGE_MAP()
 
 CPalDoc::CPalDoc()
@@ -121,38 +126,100 @@ void CPalDoc::ResetState()
 
 // ---- contents -----------------------------------------------------------------------------------------
 
-void CPalDoc::DropUndoStep(CPalUndoStep& step)
+void CPalDoc::PushUndo(CPalUndo* pUndo)
 {
-    if (step.nKind == UNDO_UNGROUP && step.pObject)
-        paldoc_impl::FreeDissolvedGroup(step.pObject);
-    step.pObject = nullptr;
+    if (m_undo.GetCount() >= m_nUndoLimit) {
+        auto* pOldest = static_cast<CPalUndo*>(m_undo.RemoveTail());
+        delete pOldest;
+    }
+    m_undo.AddHead(pUndo);
+}
+
+void CPalDoc::DropNewestUndo()
+{
+    if (m_undo.IsEmpty())
+        return;
+    auto* pUndo = static_cast<CPalUndo*>(m_undo.RemoveHead());
+    m_bDroppingUndo = TRUE;
+    pUndo->FreeAsUndone();
+    delete pUndo;
+    m_bDroppingUndo = FALSE;
+}
+
+CPalUndo* CPalDoc::GetUndoRecord(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_nUndoLimit)
+        return nullptr;
+    POSITION pos = m_undo.FindIndex(nIndex);
+    return pos ? static_cast<CPalUndo*>(m_undo.GetAt(pos)) : nullptr;
 }
 
 void CPalDoc::ClearUndo()
 {
-    m_bDroppingUndo = TRUE;
-    for (CPalUndoStep& step : m_undo)
-        DropUndoStep(step);
-    m_undo.clear();
-    m_bDroppingUndo = FALSE;
+    for (int i = 0; i < m_nUndoPos; ++i)
+        DropNewestUndo();
+    while (!m_undo.IsEmpty())
+        delete static_cast<CPalUndo*>(m_undo.RemoveHead());
     m_nUndoPos = -1;
 }
 
-void CPalDoc::PushUndo(CPalUndoStep& step)
+void CPalDoc::RecordUndo(CPalUndo* pUndo)
 {
-    // The steps that were undone go first; the oldest goes beyond the limit.
-    m_bDroppingUndo = TRUE;
-    for (int i = 0; i < m_nUndoPos && !m_undo.empty(); ++i) {
-        DropUndoStep(m_undo.front());
-        m_undo.pop_front();
-    }
-    m_undo.push_front(step);
-    while (static_cast<int>(m_undo.size()) > m_nUndoLimit) {
-        DropUndoStep(m_undo.back());
-        m_undo.pop_back();
-    }
-    m_bDroppingUndo = FALSE;
+    for (int i = m_nUndoPos - 1; i >= 0; --i)
+        DropNewestUndo();
+    PushUndo(pUndo);
     m_nUndoPos = 0;
+}
+
+void CPalDoc::OnEditUndo()
+{
+    CPalUndo* pUndo = GetUndoRecord(m_nUndoPos);
+    if (pUndo && pUndo->Undo())
+        ++m_nUndoPos;
+}
+
+void CPalDoc::OnEditRedo()
+{
+    if (m_nUndoPos <= 0)
+        return;
+    --m_nUndoPos;
+    CPalUndo* pUndo = GetUndoRecord(m_nUndoPos);
+    if (!pUndo || !pUndo->Redo())
+        ++m_nUndoPos;
+}
+
+void CPalDoc::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    const int count = GetUndoCount();
+    CPalUndo* pUndo = m_nUndoPos >= 0 && m_nUndoPos < count ? GetUndoRecord(m_nUndoPos) : nullptr;
+    if (!pUndo) {
+        m_strUndoLabel = paldoc_impl::LoadText(IDS_NOTHING_TO_UNDO, "Nothing to undo");
+        SetMenuItemText(ID_EDIT_UNDO, m_strUndoLabel);
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    m_strUndoLabel.Format("%s %s", paldoc_impl::LoadText(IDS_UNDO, "Undo").GetString(),
+                          paldoc_impl::LoadText(static_cast<UINT>(pUndo->m_nName), "").GetString());
+    SetMenuItemText(ID_EDIT_UNDO, m_strUndoLabel + "\tCtrl+Z");
+    m_strUndoLabel += "(Ctrl+Z)";
+    pCmdUI->Enable(TRUE);
+}
+
+void CPalDoc::OnUpdateEditRedo(CCmdUI* pCmdUI)
+{
+    const int count = GetUndoCount();
+    CPalUndo* pUndo = m_nUndoPos >= 1 && m_nUndoPos <= count ? GetUndoRecord(m_nUndoPos - 1) : nullptr;
+    if (!pUndo) {
+        m_strRedoLabel = paldoc_impl::LoadText(IDS_NOTHING_TO_REDO, "Nothing to redo");
+        SetMenuItemText(ID_EDIT_REDO, m_strRedoLabel);
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    m_strRedoLabel.Format("%s %s", paldoc_impl::LoadText(IDS_REDO, "Redo").GetString(),
+                          paldoc_impl::LoadText(static_cast<UINT>(pUndo->m_nName), "").GetString());
+    SetMenuItemText(ID_EDIT_REDO, m_strRedoLabel + "\tCtrl+Y");
+    m_strRedoLabel += "(Ctrl+Y)";
+    pCmdUI->Enable(TRUE);
 }
 
 void CPalDoc::PurgeContents()
@@ -219,11 +286,6 @@ CSize CPalDoc::GetCanvasSize() const
     return size;
 }
 
-void CPalDoc::UpdatePageViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint)
-{
-    UpdateAllViews(dynamic_cast<CView*>(pSender), lHint, pHint);
-}
-
 void CPalDoc::SetModifiedFlag(BOOL bModified)
 {
     // The navigator and layers panes that follow changes come with the main window's panes.
@@ -251,31 +313,65 @@ CObList* CPalDoc::CopyObjectList(CObList* pList)
     return pCopy;
 }
 
+CPalObj* CPalDoc::SnapshotOf(CPalObj* pObj)
+{
+    const bool line = pObj->GetKind() == CPalObj::kKindLine;
+    CPalObj* pSnap = line ? new CPalLine : new CPalObj;
+    // A group's record would carry its children whole (a hosted child would load a new item):
+    // its own fields go through the record with no children, the children follow one by one.
+    CObList* pChildren = pObj->m_pChildren;
+    CObList none;
+    try {
+        if (pChildren)
+            pObj->m_pChildren = &none;
+        paldoc_impl::RoundTrip(
+            this,
+            [&](CArchive& ar) {
+                if (line)
+                    pObj->Serialize(ar);
+                else
+                    pObj->SerializeGeometry(ar);
+            },
+            [&](CArchive& ar) {
+                if (line)
+                    pSnap->Serialize(ar);
+                else
+                    pSnap->SerializeGeometry(ar);
+            });
+        pObj->m_pChildren = pChildren;
+        pSnap->m_rect = pObj->m_rect;
+        pSnap->m_rectTrack = pObj->m_rectTrack;
+        pSnap->m_rectFrame = pObj->m_rectFrame;
+        pSnap->m_dStartAngle = pObj->m_dStartAngle;
+        pSnap->m_rectSaved = pObj->m_rectSaved;
+        pSnap->m_rectFrameSaved = pObj->m_rectFrameSaved;
+        pSnap->m_dAngleSaved = pObj->m_dAngleSaved;
+        pSnap->m_effect.CopyFrom(pObj->m_effect);
+        if (pChildren) {
+            for (POSITION pos = pChildren->GetHeadPosition(); pos;)
+                pSnap->m_pChildren->AddTail(SnapshotOf(static_cast<CPalObj*>(pChildren->GetNext(pos))));
+        }
+    } catch (CException*) {
+        pObj->m_pChildren = pChildren;
+        delete pSnap;
+        throw;
+    }
+    return pSnap;
+}
+
 CObList* CPalDoc::CopyObjects(CObList* pList)
 {
     auto* pCopies = new CObList;
     for (POSITION pos = pList->GetHeadPosition(); pos;) {
         auto* pObj = static_cast<CPalObj*>(pList->GetNext(pos));
-        const bool line = pObj->GetKind() == CPalObj::kKindLine;
-        CPalObj* pSnap = line ? new CPalLine : new CPalObj;
-        // A line keeps its whole record; other objects only their geometry.
-        const auto copy = [line](CPalObj* p, CArchive& ar) {
-            if (line)
-                p->Serialize(ar);
-            else
-                p->SerializeGeometry(ar);
-        };
         try {
-            paldoc_impl::RoundTrip(
-                this, [&](CArchive& ar) { copy(pObj, ar); }, [&](CArchive& ar) { copy(pSnap, ar); });
+            pCopies->AddTail(SnapshotOf(pObj));
         } catch (CException*) {
-            delete pSnap;
             while (!pCopies->IsEmpty())
                 delete pCopies->RemoveHead();
             delete pCopies;
             throw;
         }
-        pCopies->AddTail(pSnap);
     }
     return pCopies;
 }

@@ -3,17 +3,15 @@
 // and the snapshots of page objects that editing takes.
 #pragma once
 
-#include <deque>
-
 #include "document/PageType.h"
-#include "document/PalSite.h"
+#include "document/PalUndo.h"
 #include "platform/Afx.h"
 #include "platform/ole/ClientItem.h"
 
 class CPalPaper;
 class CPalObj;
 
-class CPalDoc : public COleDocument, public IPalDocSite {
+class CPalDoc : public COleDocument {
     DECLARE_DYNCREATE(CPalDoc)
 public:
     static constexpr int kUndoLimit = 20;
@@ -37,11 +35,27 @@ public:
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving,
                                  UINT nIDPDefault) override;
 
-    // ---- the page site ----
-    CSize GetPaperSize() override;
-    void UpdatePageViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint) override;
-    void PushUndo(CPalUndoStep& step) override;
-    CPalPaper* GetCurrentPaper() override { return m_pCurPaper; }
+    // ---- the page's questions ----
+    CSize GetPaperSize();
+    CPalPaper* GetCurrentPaper() { return m_pCurPaper; }
+
+    // ---- undo records ----
+    static constexpr UINT IDS_UNDO = 24332;
+    static constexpr UINT IDS_REDO = 24333;
+    static constexpr UINT IDS_NOTHING_TO_UNDO = 24334;
+    static constexpr UINT IDS_NOTHING_TO_REDO = 24335;
+    // At the limit the oldest record goes first; then the record becomes the newest.
+    void PushUndo(CPalUndo* pUndo);
+    // Deletes the newest record as an undone one.
+    void DropNewestUndo();
+    CPalUndo* GetUndoRecord(int nIndex);
+    void ClearUndo();
+    // A new step: the undone records are dropped, the record pushed and the position set to 0.
+    void RecordUndo(CPalUndo* pUndo);
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
 
     CSize GetTableSize() const;
     CSize GetCanvasSize() const;
@@ -49,12 +63,13 @@ public:
     CString GetLastFolder(LPCTSTR lpszKind) const;
     // Deep copy of page objects through an in-memory archive (caller owns list and objects).
     CObList* CopyObjectList(CObList* pList);
-    // Geometry snapshots: lines whole, other objects as plain base objects.
+    // Geometry snapshots at every depth: lines whole, other objects as plain base objects.
     CObList* CopyObjects(CObList* pList);
+    CPalObj* SnapshotOf(CPalObj* pObj);
     void SetMenuItemText(UINT nID, LPCTSTR lpszText);
     // The ".orv" file whose storage this document writes into, empty when it has none.
     CString GetSavedFilePath() const;
-    int GetUndoCount() const { return static_cast<int>(m_undo.size()); }
+    int GetUndoCount() const { return static_cast<int>(m_undo.GetCount()); }
 
     BOOL OnFileSave();
     BOOL OnFileSaveAs();
@@ -76,15 +91,13 @@ public:
 protected:
     void ResetState();
     void PurgeContents();
-    void ClearUndo();
-    void DropUndoStep(CPalUndoStep& step);
 
     void OnCmdFileSave() { OnFileSave(); }
     void OnCmdFileSaveAs() { OnFileSaveAs(); }
     void OnUpdateFileSave(CCmdUI* pCmdUI);
 
-    // Steps recorded by page edits, newest first.
-    std::deque<CPalUndoStep> m_undo;
+    // Records of the editing steps, newest first (owned).
+    CObList m_undo;
 
     DECLARE_MESSAGE_MAP()
 };

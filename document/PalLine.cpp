@@ -162,7 +162,7 @@ void CPalLine::SetStartRect(int x, int y)
     m_ptFirst = m_ptFirstSaved = CPoint(x, y);
 }
 
-void CPalLine::MoveHandleTo(UINT nFlags, int x, int y, int nHandle, IPalViewSite* pView)
+void CPalLine::MoveHandleTo(UINT nFlags, int x, int y, int nHandle, CPalView* pView)
 {
     if (!m_bHandleDrag) {
         // A rotated line becomes an upright segment with the same ends.
@@ -186,7 +186,7 @@ void CPalLine::MoveHandleTo(UINT nFlags, int x, int y, int nHandle, IPalViewSite
     DrawOutlineInView(pView);
 }
 
-void CPalLine::MoveBy(int dx, int dy, IPalViewSite* pView)
+void CPalLine::MoveBy(int dx, int dy, CPalView* pView)
 {
     if (m_rectTrack != m_rect)
         DrawOutlineInView(pView);
@@ -198,7 +198,7 @@ void CPalLine::MoveBy(int dx, int dy, IPalViewSite* pView)
         DrawOutlineInView(pView);
 }
 
-void CPalLine::InvalidateChange(IPalViewSite* pView)
+void CPalLine::InvalidateChange(CPalView* pView)
 {
     // The committed area is where the saved first point was.
     const CPoint first = m_ptFirst;

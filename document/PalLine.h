@@ -23,9 +23,9 @@ public:
     int GetKind() const override { return kKindLine; }
     void GetBoundRect(CRect& rect, BOOL bCurrent) override;
     void SetStartRect(int x, int y) override;
-    void InvalidateChange(IPalViewSite* pView) override;
-    void MoveHandleTo(UINT nFlags, int x, int y, int nHandle, IPalViewSite* pView) override;
-    void MoveBy(int dx, int dy, IPalViewSite* pView) override;
+    void InvalidateChange(CPalView* pView) override;
+    void MoveHandleTo(UINT nFlags, int x, int y, int nHandle, CPalView* pView) override;
+    void MoveBy(int dx, int dy, CPalView* pView) override;
     void GetShapePoints(std::vector<CPoint>& pts, BOOL bCurrent) override;
     void DrawShape(CDC* pDC, const CRect& rect) override;
     void Transform(const CPalMatrix& m, const CRect& rect) override;

@@ -295,16 +295,35 @@ void DegreeCosSin(int k, double* pCos, double* pSin)
     }
 }
 
+namespace DegreeCache {
+
+// The 361 whole-degree cosines and sines, worked out once: every ellipse of every paint uses them.
+struct DegreeTable {
+    double c[361], s[361];
+    DegreeTable()
+    {
+        for (int k = 0; k <= 360; ++k)
+            DegreeCosSin(k, &c[k], &s[k]);
+    }
+};
+
+const DegreeTable& Degrees()
+{
+    static const DegreeTable table;
+    return table;
+}
+
+} // namespace DegreeCache
+
 void BuildEllipseOutline(POINT out[361], const RECT& r, double angle)
 {
+    const DegreeCache::DegreeTable& deg = DegreeCache::Degrees();
     const int w = Width(r), h = Height(r);
     const double a = static_cast<double>(w / 2), b = static_cast<double>(h / 2);
     const int cx = r.left + w / 2, cy = r.top + h / 2;
     const double cosA = std::cos(angle), sinA = std::sin(angle);
     for (int k = 0; k <= 360; ++k) {
-        double ck = 0, sk = 0;
-        DegreeCosSin(k, &ck, &sk);
-        const double x = a * ck, y = b * sk;
+        const double x = a * deg.c[k], y = b * deg.s[k];
         const double X = x * cosA - y * sinA;
         const double Y = x * sinA + y * cosA;
         out[k] = POINT{static_cast<LONG>(cx + X + 0.5), static_cast<LONG>(cy - Y + 0.5)};

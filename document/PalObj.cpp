@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/PalArchive.h"
+#include "document/PalDoc.h"
 #include "document/PalPaper.h"
 
 IMPLEMENT_SERIAL(CPalObj, CObject, 0)
@@ -86,7 +87,7 @@ void CPalObj::FreeLayerPicture()
     m_pLayerPicture = nullptr;
 }
 
-IPalDocSite* CPalObj::GetDocSite() const
+CPalDoc* CPalObj::GetDocSite() const
 {
     return m_pPaper ? m_pPaper->m_pDocument : nullptr;
 }
@@ -199,7 +200,7 @@ void CPalObj::SetPaperDeep(CPalPaper* pPaper)
         static_cast<CPalObj*>(m_pChildren->GetNext(pos))->SetPaperDeep(pPaper);
 }
 
-void CPalObj::ApplyEffect(IPalViewSite* /*pView*/, int /*nPage*/)
+void CPalObj::ApplyEffect(CPalView* /*pView*/, int /*nPage*/)
 {
     // The appearance applies nothing of its own here; the page repaints and marks the change.
     if (m_pPaper)
@@ -242,7 +243,7 @@ void CPalObj::Serialize(CArchive& ar)
         return;
     }
 
-    if (IPalDocSite* pDoc = PalArchive::DocSiteOf(ar))
+    if (CPalDoc* pDoc = PalArchive::DocSiteOf(ar))
         m_pPaper = pDoc->GetCurrentPaper();
     const int packed = GetInt(ar);
     m_nLock = packed & kLockMask;

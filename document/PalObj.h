@@ -8,7 +8,8 @@
 #include "dibcore/Dib.h"
 #include "document/Effect.h"
 #include "document/PalMatrix.h"
-#include "document/PalSite.h"
+class CPalView;
+class CPalDoc;
 
 class CPalPaper;
 
@@ -36,17 +37,17 @@ public:
     // ---- virtual operations ----
     virtual int GetKind() const { return kKindPlain; }
     virtual void GetBoundRect(CRect& rect, BOOL bCurrent);
-    virtual void DrawHandles(CDC* pDC, IPalViewSite* pView);
-    virtual void GetHandleRgn(int nHandle, IPalViewSite* pView, CRgn& rgn);
+    virtual void DrawHandles(CDC* pDC, CPalView* pView);
+    virtual void GetHandleRgn(int nHandle, CPalView* pView, CRgn& rgn);
     virtual void SetStartRect(int x, int y);
-    virtual int HitTest(int x, int y, IPalViewSite* pView, BOOL bSelected);
-    virtual void InvalidateChange(IPalViewSite* pView);
-    virtual void MoveHandleTo(UINT nFlags, int x, int y, int nHandle, IPalViewSite* pView);
+    virtual int HitTest(int x, int y, CPalView* pView, BOOL bSelected);
+    virtual void InvalidateChange(CPalView* pView);
+    virtual void MoveHandleTo(UINT nFlags, int x, int y, int nHandle, CPalView* pView);
     virtual void RotateBy(double dAngle);
-    virtual void TrackRotate(UINT nFlags, int x0, int y0, int x1, int y1, IPalViewSite* pView);
+    virtual void TrackRotate(UINT nFlags, int x0, int y0, int x1, int y1, CPalView* pView);
     virtual void GetFlip(BOOL& bH, BOOL& bV) const;
     virtual void Flip(BOOL bH, BOOL bV);
-    virtual void MoveBy(int dx, int dy, IPalViewSite* pView);
+    virtual void MoveBy(int dx, int dy, CPalView* pView);
     virtual int GetHandleCursor(int nHandle) const;
     virtual int ShowProperties() { return 1; }
     virtual void GetShapeRgn(CDC* pDC, CRgn& rgn, BOOL bCurrent);
@@ -88,14 +89,14 @@ public:
     int GetEffectFlags() const { return m_effect.GetFlags(); }
     CObList*& ChildListRef() { return m_pChildren; }
     CRect& TrackRectRef() { return m_rectTrack; }
-    void ApplyEffect(IPalViewSite* pView, int nPage);
+    void ApplyEffect(CPalView* pView, int nPage);
 
     // ---- geometry ----
     void Draw(CDC* pDC);
     void DrawDragOutline(CDC* pDC);
-    void DrawOutlineInView(IPalViewSite* pView);
-    void DrawRotateLine(IPalViewSite* pView, int x, int y);
-    void GetHandlesRgn(IPalViewSite* pView, CRgn& rgn);
+    void DrawOutlineInView(CPalView* pView);
+    void DrawRotateLine(CPalView* pView, int x, int y);
+    void GetHandlesRgn(CPalView* pView, CRgn& rgn);
     void SetRect(int l, int t, int r, int b);
     void SetAngle(double dAngle);
     static int GetRightAngle(double dAngle) { return PalGeo::GetRightAngle(dAngle); }
@@ -167,12 +168,12 @@ protected:
     void FreeLayerPicture();
     // The two halves of the commit: invalidate where the object was committed, then make the
     // tracked geometry the committed one and invalidate it there.
-    void InvalidateCommittedArea(IPalViewSite* pView);
-    void CommitTracking(IPalViewSite* pView);
+    void InvalidateCommittedArea(CPalView* pView);
+    void CommitTracking(CPalView* pView);
     // The document of the owning page, if any.
-    IPalDocSite* GetDocSite() const;
+    CPalDoc* GetDocSite() const;
     // Draws the drag outline into a prepared DC of the view.
-    void WithViewDC(IPalViewSite* pView, void (CPalObj::*fn)(CDC*));
+    void WithViewDC(CPalView* pView, void (CPalObj::*fn)(CDC*));
     // The corners of the start (current) or tracked shape.
     void GetShapeCorners(POINT pts[4], BOOL bCurrent) const;
     // Page units to device units in the DC, less its viewport origin.

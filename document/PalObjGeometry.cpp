@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "document/PalObj.h"
+#include "document/PalDoc.h"
 #include "document/PalPaper.h"
+#include "view/PalView.h"
 
 namespace PalObjGeometryImpl {
 
@@ -86,7 +88,7 @@ void CPalObj::GetShapeCorners(POINT pts[4], BOOL bCurrent) const
     GetRotatedCorners(r, CentreOf(r), m_dAngle, pts, nullptr);
 }
 
-void CPalObj::WithViewDC(IPalViewSite* pView, void (CPalObj::*fn)(CDC*))
+void CPalObj::WithViewDC(CPalView* pView, void (CPalObj::*fn)(CDC*))
 {
     if (!pView)
         return;
@@ -197,7 +199,7 @@ void CPalObj::GetRingRgn(CRgn& rgn, const CRect& r, int w, int h, BOOL (CRgn::*c
 
 // ---- hit-testing and handles ---------------------------------------------------------------------
 
-int CPalObj::HitTest(int x, int y, IPalViewSite* pView, BOOL bSelected)
+int CPalObj::HitTest(int x, int y, CPalView* pView, BOOL bSelected)
 {
     const CPoint p = RotatePoint(POINT{x, y}, -m_dAngle, CentreOf(m_rectTrack));
     if (bSelected) {
@@ -232,7 +234,7 @@ void CPalObj::GetHandle(CPoint& pt, int& nHandle) const
     pt = PalGeo::HandlePosition(PalGeo::Normalised(m_rect), nHandle);
 }
 
-void CPalObj::GetHandleRgn(int nHandle, IPalViewSite* pView, CRgn& rgn)
+void CPalObj::GetHandleRgn(int nHandle, CPalView* pView, CRgn& rgn)
 {
     using namespace PalObjGeometryImpl;
     CPoint pt;
@@ -245,7 +247,7 @@ void CPalObj::GetHandleRgn(int nHandle, IPalViewSite* pView, CRgn& rgn)
     rgn.CreateRectRgnIndirect(&sq);
 }
 
-void CPalObj::GetHandlesRgn(IPalViewSite* pView, CRgn& rgn)
+void CPalObj::GetHandlesRgn(CPalView* pView, CRgn& rgn)
 {
     using namespace PalObjGeometryImpl;
     if (rgn.GetSafeHandle() == nullptr)
@@ -268,7 +270,7 @@ int CPalObj::GetHandleCursor(int nHandle) const
     return PalGeo::HandleCursor(m_dAngle, nHandle);
 }
 
-void CPalObj::DrawHandles(CDC* pDC, IPalViewSite* pView)
+void CPalObj::DrawHandles(CDC* pDC, CPalView* pView)
 {
     using namespace PalObjGeometryImpl;
     const int saved = pDC->SaveDC();
@@ -392,12 +394,12 @@ void CPalObj::DrawDragOutline(CDC* pDC)
     std::copy(std::begin(keptCorners), std::end(keptCorners), m_ptCorners);
 }
 
-void CPalObj::DrawOutlineInView(IPalViewSite* pView)
+void CPalObj::DrawOutlineInView(CPalView* pView)
 {
     WithViewDC(pView, &CPalObj::DrawDragOutline);
 }
 
-void CPalObj::DrawRotateLine(IPalViewSite* pView, int x, int y)
+void CPalObj::DrawRotateLine(CPalView* pView, int x, int y)
 {
     using namespace PalObjGeometryImpl;
     if (!pView)
@@ -420,7 +422,7 @@ void CPalObj::DrawRotateLine(IPalViewSite* pView, int x, int y)
 
 // ---- dragging ------------------------------------------------------------------------------------
 
-void CPalObj::MoveBy(int dx, int dy, IPalViewSite* pView)
+void CPalObj::MoveBy(int dx, int dy, CPalView* pView)
 {
     bool moved = false;
     if (IsGroup()) {
@@ -452,7 +454,7 @@ CRect CPalObj::ScaleRect(int nHandle, POINT anchor, double sx, double sy)
     return n;
 }
 
-void CPalObj::MoveHandleTo(UINT nFlags, int x, int y, int nHandle, IPalViewSite* pView)
+void CPalObj::MoveHandleTo(UINT nFlags, int x, int y, int nHandle, CPalView* pView)
 {
     POINT q;
     double sx = 0, sy = 0;
@@ -468,7 +470,7 @@ void CPalObj::MoveHandleTo(UINT nFlags, int x, int y, int nHandle, IPalViewSite*
     DrawOutlineInView(pView);
 }
 
-void CPalObj::TrackRotate(UINT nFlags, int x0, int y0, int x1, int y1, IPalViewSite* pView)
+void CPalObj::TrackRotate(UINT nFlags, int x0, int y0, int x1, int y1, CPalView* pView)
 {
     double a = 0;
     // A press or point on the centre gives no direction: the angle stays.
@@ -513,13 +515,13 @@ void CPalObj::Flip(BOOL bH, BOOL bV)
     FreeLayerPicture();
 }
 
-void CPalObj::InvalidateChange(IPalViewSite* pView)
+void CPalObj::InvalidateChange(CPalView* pView)
 {
     InvalidateCommittedArea(pView);
     CommitTracking(pView);
 }
 
-void CPalObj::InvalidateCommittedArea(IPalViewSite* pView)
+void CPalObj::InvalidateCommittedArea(CPalView* pView)
 {
     const double keptAngle = m_dAngle;
     const CRect keptRect = m_rectTrack;
@@ -532,14 +534,14 @@ void CPalObj::InvalidateCommittedArea(IPalViewSite* pView)
     m_rectTrack = keptRect;
 }
 
-void CPalObj::CommitTracking(IPalViewSite* pView)
+void CPalObj::CommitTracking(CPalView* pView)
 {
     m_dAngleSaved = m_dStartAngle = m_dAngle;
     m_rect = m_rectTrack;
     m_bUseBoundCache = FALSE;
     if (pView)
         pView->InvalidatePalObj(this, FALSE, FALSE);
-    if (IPalDocSite* pDoc = GetDocSite())
+    if (CPalDoc* pDoc = GetDocSite())
         pDoc->SetModifiedFlag(TRUE);
 }
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/PalDoc.h"
 #include "document/PalLine.h"
+#include "document/PalUndo.h"
+#include "view/PalView.h"
 
 IMPLEMENT_SERIAL(CPalPaper, CObject, 0)
 
@@ -59,14 +62,33 @@ void CPalPaper::AddObject(CPalObj* pObj, BOOL bUndo)
     if (!bUndo)
         return;
     if (m_pDocument) {
-        CPalUndoStep step;
-        step.nKind = UNDO_ADD;
-        step.pPaper = this;
-        step.pObject = pObj;
-        step.indexes.push_back(static_cast<int>(m_objects.GetCount()) - 1);
-        m_pDocument->PushUndo(step);
+        CPalUndo* pUndo = NewRecord(UNDO_ADD);
+        pUndo->m_pObject = pObj;
+        pUndo->m_indexes.push_back(static_cast<int>(m_objects.GetCount()) - 1);
+        m_pDocument->RecordUndo(pUndo);
     }
     SetModified();
+}
+
+int CPalPaper::PageIndex() const
+{
+    if (!m_pDocument)
+        return -1;
+    int i = 0;
+    for (POSITION pos = m_pDocument->m_pages.GetHeadPosition(); pos != nullptr; ++i) {
+        if (m_pDocument->m_pages.GetNext(pos) == this)
+            return i;
+    }
+    return m_pDocument->m_nCurPage;
+}
+
+CPalUndo* CPalPaper::NewRecord(int nKind)
+{
+    auto* pUndo = new CPalUndo(nKind);
+    pUndo->m_pDocument = m_pDocument;
+    pUndo->m_pPaper = this;
+    pUndo->m_nPage = PageIndex();
+    return pUndo;
 }
 
 void CPalPaper::RemoveObject(CPalObj* pObj)
@@ -110,7 +132,7 @@ void CPalPaper::UpdateObject(CPalObj* pObj)
 {
     if (!m_pDocument)
         return;
-    m_pDocument->UpdatePageViews(nullptr, HINT_OBJECT_CHANGED, pObj);
+    m_pDocument->UpdateAllViews(nullptr, HINT_OBJECT_CHANGED, pObj);
     if (!pObj->IsInPlaceActive())
         m_pDocument->SetModifiedFlag(TRUE);
 }
@@ -177,30 +199,28 @@ void CPalPaper::ScaleObjects(int nNewWidth, int nNewHeight)
 
 // ---- z-order -------------------------------------------------------------------------------------
 
-void CPalPaper::MarkMoved(IPalViewSite* pView, CPalObj* pObj)
+void CPalPaper::MarkMoved(CPalView* pView, CPalObj* pObj)
 {
     SetModified();
     if (pView)
         pView->InvalidatePalObj(pObj, TRUE, FALSE);
 }
 
-void CPalPaper::ZOrderStep(IPalViewSite* pView, BOOL bUndo, int nKind)
+void CPalPaper::ZOrderStep(CPalView* pView, BOOL bUndo, int nKind)
 {
     if (!bUndo || !pView || !m_pDocument)
         return;
-    CPalUndoStep step;
-    step.nKind = nKind;
-    step.pPaper = this;
-    CObList& sel = pView->GetSelection();
+    CPalUndo* pUndo = NewRecord(nKind);
+    CObList& sel = pView->m_selection;
     for (POSITION pos = sel.GetHeadPosition(); pos != nullptr;) {
         CPalObj* p = static_cast<CPalObj*>(sel.GetNext(pos));
-        step.indexes.push_back(IndexOf(p));
-        step.objects.push_back(p);
+        pUndo->m_indexes.push_back(IndexOf(p));
+        pUndo->m_objects.AddTail(p);
     }
-    m_pDocument->PushUndo(step);
+    m_pDocument->RecordUndo(pUndo);
 }
 
-void CPalPaper::SendBackward(IPalViewSite* pView, BOOL bUndo)
+void CPalPaper::SendBackward(CPalView* pView, BOOL bUndo)
 {
     ZOrderStep(pView, bUndo, UNDO_BACKWARD);
     std::vector<CPalObj*> v = PalPaperImpl::ToVector(m_objects);
@@ -214,7 +234,7 @@ void CPalPaper::SendBackward(IPalViewSite* pView, BOOL bUndo)
     PalPaperImpl::FromVector(m_objects, v);
 }
 
-void CPalPaper::BringForward(IPalViewSite* pView, BOOL bUndo)
+void CPalPaper::BringForward(CPalView* pView, BOOL bUndo)
 {
     ZOrderStep(pView, bUndo, UNDO_FORWARD);
     std::vector<CPalObj*> v = PalPaperImpl::ToVector(m_objects);
@@ -229,7 +249,7 @@ void CPalPaper::BringForward(IPalViewSite* pView, BOOL bUndo)
     PalPaperImpl::FromVector(m_objects, v);
 }
 
-void CPalPaper::SendToBack(IPalViewSite* pView, BOOL bUndo)
+void CPalPaper::SendToBack(CPalView* pView, BOOL bUndo)
 {
     ZOrderStep(pView, bUndo, UNDO_TO_BACK);
     std::vector<CPalObj*> v = PalPaperImpl::ToVector(m_objects);
@@ -250,7 +270,7 @@ void CPalPaper::SendToBack(IPalViewSite* pView, BOOL bUndo)
     PalPaperImpl::FromVector(m_objects, v);
 }
 
-void CPalPaper::BringToFront(IPalViewSite* pView, BOOL bUndo)
+void CPalPaper::BringToFront(CPalView* pView, BOOL bUndo)
 {
     ZOrderStep(pView, bUndo, UNDO_TO_FRONT);
     std::vector<CPalObj*> v = PalPaperImpl::ToVector(m_objects);
@@ -276,7 +296,7 @@ void CPalPaper::BringToFront(IPalViewSite* pView, BOOL bUndo)
 
 // ---- groups --------------------------------------------------------------------------------------
 
-void CPalPaper::Group(IPalViewSite* pView)
+void CPalPaper::Group(CPalView* pView)
 {
     std::vector<CPalObj*> v = PalPaperImpl::ToVector(m_objects);
     // The insertion point: the first unselected object below the run of selected objects that
@@ -296,13 +316,11 @@ void CPalPaper::Group(IPalViewSite* pView)
 
     CPalObj* pGroup = new CPalObj;
     pGroup->m_pChildren = new CObList(PalPaperImpl::kListBlockSize);
-    CPalUndoStep step;
-    step.nKind = UNDO_GROUP;
-    step.pPaper = this;
+    std::vector<int> indexes;
     for (int i = static_cast<int>(v.size()) - 1; i >= 0; --i) {
         if (!v[i]->m_bSelected)
             continue;
-        step.indexes.insert(step.indexes.begin(), i);
+        indexes.insert(indexes.begin(), i);
         pGroup->m_pChildren->AddHead(v[i]);
         if (POSITION pos = m_objects.Find(v[i]))
             m_objects.RemoveAt(pos);
@@ -314,39 +332,50 @@ void CPalPaper::Group(IPalViewSite* pView)
 
     const int index = pInsertAbove ? IndexOf(pInsertAbove) + 1 : 0;
     InsertAt(index, pGroup);
-    step.indexes.insert(step.indexes.begin(), IndexOf(pGroup));
+    indexes.insert(indexes.begin(), IndexOf(pGroup));
 
     if (pView)
         pView->SelectPalObj(pGroup, FALSE, TRUE);
-    step.pObject = pGroup;
-    if (m_pDocument)
-        m_pDocument->PushUndo(step);
+    if (m_pDocument) {
+        CPalUndo* pUndo = NewRecord(UNDO_GROUP);
+        pUndo->m_pObject = pGroup;
+        pUndo->m_indexes = indexes;
+        CObList sel;
+        sel.AddTail(pGroup);
+        pUndo->m_pSnapshots = m_pDocument->CopyObjects(&sel);
+        m_pDocument->RecordUndo(pUndo);
+    }
 }
 
-void CPalPaper::Ungroup(IPalViewSite* pView)
+void CPalPaper::Ungroup(CPalView* pView)
 {
     if (!pView)
         return;
-    CObList& sel = pView->GetSelection();
+    CObList& sel = pView->m_selection;
     if (sel.GetCount() != 1)
         return;
     CPalObj* pGroup = static_cast<CPalObj*>(sel.GetHead());
     if (!pGroup->IsGroup())
         return;
 
-    CPalUndoStep step;
-    step.nKind = UNDO_UNGROUP;
-    step.pPaper = this;
-    step.pObject = pGroup;
+    CPalUndo* pUndo = m_pDocument ? NewRecord(UNDO_UNGROUP) : nullptr;
+    std::vector<int> indexes;
+    if (pUndo) {
+        // The group as it was, children and all, for the undo.
+        CObList before;
+        before.AddTail(pGroup);
+        pUndo->m_pSnapshots = m_pDocument->CopyObjects(&before);
+        pUndo->m_pObject = pGroup;
+    }
     int i = IndexOf(pGroup);
-    step.indexes.push_back(i);
+    indexes.push_back(i);
 
     pView->DeselectPalObj(pGroup, FALSE);
     pGroup->BakeGroupIntoChildren();
     for (POSITION pos = pGroup->m_pChildren->GetHeadPosition(); pos != nullptr;) {
         CPalObj* c = static_cast<CPalObj*>(pGroup->m_pChildren->GetNext(pos));
         InsertAt(i, c);
-        step.indexes.push_back(i);
+        indexes.push_back(i);
         ++i;
         pView->SelectPalObj(c, TRUE, TRUE);
     }
@@ -354,8 +383,9 @@ void CPalPaper::Ungroup(IPalViewSite* pView)
     if (POSITION pos = m_objects.Find(pGroup))
         m_objects.RemoveAt(pos);
     if (m_pDocument) {
-        m_pDocument->UpdatePageViews(pView, HINT_SELECTION_HANDLES, nullptr);
-        m_pDocument->PushUndo(step);
+        m_pDocument->UpdateAllViews(pView, HINT_SELECTION_HANDLES, nullptr);
+        pUndo->m_indexes = indexes;
+        m_pDocument->RecordUndo(pUndo);
     }
 }
 
@@ -372,7 +402,7 @@ void CPalPaper::DrawObject(CDC* pDC, CPalObj* pObj)
     pObj->Draw(pDC);
 }
 
-void CPalPaper::Draw(CDC* pDC, IPalViewSite* pView, CPalObj* pStop, CRect rectClip)
+void CPalPaper::Draw(CDC* pDC, CPalView* pView, CPalObj* pStop, CRect rectClip)
 {
     using namespace PalPaperImpl;
     if (m_pDocument) {
@@ -480,7 +510,7 @@ void CPalPaper::Draw(CDC* pDC, IPalViewSite* pView, CPalObj* pStop, CRect rectCl
             if (m_pDragObject)
                 m_pDragObject->DrawDragOutline(pDC);
         } else {
-            CObList& sel = pView->GetSelection();
+            CObList& sel = pView->m_selection;
             for (POSITION pos = sel.GetHeadPosition(); pos != nullptr;)
                 static_cast<CPalObj*>(sel.GetNext(pos))->DrawDragOutline(pDC);
         }

@@ -4,7 +4,9 @@
 
 #include "platform/Afx.h"
 #include "document/PalObj.h"
-#include "document/PalSite.h"
+class CPalView;
+class CPalDoc;
+class CPalUndo;
 
 class CPalPaper : public CObject {
     DECLARE_SERIAL(CPalPaper)
@@ -21,7 +23,7 @@ public:
     CPalPaper(const CPalPaper&) = delete;
     CPalPaper& operator=(const CPalPaper&) = delete;
 
-    IPalDocSite* GetDocument() const { return m_pDocument; }
+    CPalDoc* GetDocument() const { return m_pDocument; }
     CObList& GetObjects() { return m_objects; }
 
     // ---- object list ----
@@ -39,17 +41,17 @@ public:
     CPoint ScalePoint(CPoint pt, CSize oldSize, CSize newSize) const;
 
     // ---- z-order and groups ----
-    void SendBackward(IPalViewSite* pView, BOOL bUndo);
-    void BringForward(IPalViewSite* pView, BOOL bUndo);
-    void SendToBack(IPalViewSite* pView, BOOL bUndo);
-    void BringToFront(IPalViewSite* pView, BOOL bUndo);
-    void Group(IPalViewSite* pView);
-    void Ungroup(IPalViewSite* pView);
+    void SendBackward(CPalView* pView, BOOL bUndo);
+    void BringForward(CPalView* pView, BOOL bUndo);
+    void SendToBack(CPalView* pView, BOOL bUndo);
+    void BringToFront(CPalView* pView, BOOL bUndo);
+    void Group(CPalView* pView);
+    void Ungroup(CPalView* pView);
 
     // ---- painting ----
     // A null view draws without a view; a null stop object draws everything; an empty clip
     // rectangle means the DC's clip box.
-    void Draw(CDC* pDC, IPalViewSite* pView, CPalObj* pStop, CRect rectClip);
+    void Draw(CDC* pDC, CPalView* pView, CPalObj* pStop, CRect rectClip);
     BOOL IsOpaque(CPalObj* pObj, BOOL bDragScroll) const;
     // The rubber band of the pointer tool, drawn by inversion: drawing it twice erases it.
     void DrawRubberBand(CDC* pDC, const CRect& rect);
@@ -58,7 +60,7 @@ public:
 public:
     // Pointer-tool state, kept here for the select and draw tools.
     int m_nDragMode;
-    IPalDocSite* m_pDocument;
+    CPalDoc* m_pDocument;
     BOOL m_bRotateMode;
     BOOL m_bShiftDown;
     BOOL m_bCtrlDown;
@@ -74,8 +76,38 @@ public:
     BOOL m_bFirstMovePending;
     BOOL m_bDeselectOnRelease;
 
+    // ---- the pointer and drawing tools (positions in page units) ----
+    void OnLButtonDown(UINT nFlags, int x, int y, CPalView* pView);
+    void OnMouseMove(UINT nFlags, int x, int y, CPalView* pView);
+    void OnLButtonUp(UINT nFlags, int x, int y, CPalView* pView);
+    BOOL OnRButtonDown(UINT nFlags, int x, int y, CPalView* pView);
+    void TrackMove(UINT nFlags, int x, int y, CPalView* pView);
+    void OnRButtonUp(UINT nFlags, int x, int y, CPalView* pView);
+    void OnDragEndMove(CPalView* pView);
+    void MoveSelectionToPage(CPalView* pView, CPalPaper* pTarget, int nPage, BOOL bCopy, int nIndex);
+    void OnDragEndCancel(CPalView* pView);
+    void UpdateDragModifiers(CPalView* pView);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags, CPalView* pView);
+    BOOL CanMoveSelectionBy(CPalView* pView, int dx, int dy);
+    void MoveSelectionBy(CPalView* pView, int dx, int dy);
+    void CancelDrag();
+    void SelectInRect(CRect band, BOOL bShift, CPalView* pView);
+    static int SnapToGrid(int c);
+    static CPoint SnapPoint(CPoint pt);
+    CPalObj* CreateToolObject(int nTool, CPoint pt);
+
+    // The index of this page in its document.
+    int PageIndex() const;
+    // A record of the kind for this page of its document.
+    CPalUndo* NewRecord(int nKind);
+
 private:
-    void ZOrderStep(IPalViewSite* pView, BOOL bUndo, int nKind);
-    void MarkMoved(IPalViewSite* pView, CPalObj* pObj);
+    BOOL m_bReplayingDrag = FALSE; // a changed modifier replays the drag at its last point
+    void HoverAt(UINT nFlags, CPoint p, CPalView* pView);
+    void ComputeSelectionGaps(CPalView* pView, CPoint pt);
+    // A move, resize or rotate record of the selection, its snapshots set back to before the drag.
+    CPalUndo* MakeDragRecord(int nKind, CPalView* pView);
+    void ZOrderStep(CPalView* pView, BOOL bUndo, int nKind);
+    void MarkMoved(CPalView* pView, CPalObj* pObj);
     void SetModified();
 };

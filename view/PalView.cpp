@@ -1,36 +1,698 @@
 #include "view/PalView.h"
 
+#include <cmath>
+
+#include "app/PalApp.h"
 #include "document/PalDoc.h"
+#include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "document/PalUndo.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
 
+namespace PalViewImpl {
+
+constexpr int kWindowExtent = 10000; // page units per inch times 100 percent
+constexpr int kMaxExtent = 0x7FFF;   // extents stay within 16 bits
+constexpr int kListBlockSize = 10;
+constexpr float kPresetBase = 50.0f; // ID_ZOOM_50 .. ID_ZOOM_400 double from here
+constexpr int kUnitsPerInch = 100;
+
+// The page object an in-place item shows, when the item is one of the page's.
+CPalObj* PalObjOfItem(COleClientItem* pItem)
+{
+    auto* pLink = dynamic_cast<CPalItemLink*>(pItem);
+    return pLink ? pLink->GetPalObj() : nullptr;
+}
+
+} // namespace PalViewImpl
+
 BEGIN_MESSAGE_MAP(CPalView, CScrollView)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_SETFOCUS()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_SYSKEYDOWN()
+ON_WM_SYSKEYUP()
+ON_MESSAGE(WM_OBJECTDLG_NOTIFY, &CPalView::OnObjectDlgNotify)
+ON_MESSAGE(WM_MAPRECT, &CPalView::OnMapRect)
+ON_MESSAGE(WM_SETZOOM, &CPalView::OnSetZoomMessage)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_MOUSEMOVE()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_KEYDOWN()
+ON_WM_KEYUP()
+ON_WM_SETCURSOR()
+ON_COMMAND(ID_TOOL_POINTER, &CPalView::OnToolPointer)
+ON_COMMAND(ID_TOOL_HAND, &CPalView::OnToolHand)
+ON_COMMAND(ID_TOOL_ZOOM, &CPalView::OnToolZoom)
+ON_COMMAND(ID_TOOL_RECTANGLE, &CPalView::OnToolRectangle)
+ON_COMMAND(ID_TOOL_LINE, &CPalView::OnToolLine)
+ON_COMMAND(ID_TOOL_ELLIPSE, &CPalView::OnToolEllipse)
+ON_UPDATE_COMMAND_UI(ID_TOOL_POINTER, &CPalView::OnUpdateToolPointer)
+ON_UPDATE_COMMAND_UI(ID_TOOL_HAND, &CPalView::OnUpdateToolHand)
+ON_UPDATE_COMMAND_UI(ID_TOOL_ZOOM, &CPalView::OnUpdateToolZoom)
+ON_UPDATE_COMMAND_UI(ID_TOOL_RECTANGLE, &CPalView::OnUpdateToolRectangle)
+ON_UPDATE_COMMAND_UI(ID_TOOL_LINE, &CPalView::OnUpdateToolLine)
+ON_UPDATE_COMMAND_UI(ID_TOOL_ELLIPSE, &CPalView::OnUpdateToolEllipse)
+ON_COMMAND_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnZoomCommand)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(ID_ZOOM_COMBO, &CPalView::OnUpdateAlwaysEnabled)
+ON_COMMAND(ID_FILE_NEW, &CPalView::OnFileNew)
+ON_COMMAND(ID_FILE_SEND_MAIL, &CPalView::OnFileSendMail)
+ON_COMMAND(ID_RESERVED_10104, &CPalView::OnReserved10104)
+ON_UPDATE_COMMAND_UI(ID_RESERVED_10104, &CPalView::OnUpdateReserved10104)
+ON_UPDATE_COMMAND_UI(ID_APP_EXIT, &CPalView::OnUpdateAlwaysEnabled)
 END_MESSAGE_MAP()
 
-CPalView::CPalView() = default;
+CPalView::CPalView()
+    : m_bLButtonDown(FALSE), m_nMouseFlags(0), m_crPicked(RGB(128, 128, 128)), m_nDragTextFormat(0),
+      m_nDragPictureFormat(0), m_ptPageOrigin0(0, 0), m_fFitZoom(0), m_ptPageOrigin(0, 0), m_sizePaperPx(0, 0),
+      m_sizeCanvasPx(0, 0), m_fZoom(0), m_sizeLine(0, 0), m_bPanning(FALSE), m_bZoomMarquee(FALSE),
+      m_ptZoomCentre(0, 0), m_selection(PalViewImpl::kListBlockSize),
+      m_selectionOrder(PalViewImpl::kListBlockSize), m_bFreeRotate(FALSE), m_bGrid(FALSE),
+      m_bAutoScrolling(FALSE), m_rectPrint(-1, -1, -1, -1), m_sizeSelPx(0, 0), m_ptSelPx(0, 0), m_nRulerUnits(1),
+      m_bShowRulers(FALSE), m_bShowOverlay(FALSE), m_bMeasure(FALSE), m_bHasSelection(FALSE),
+      m_hScreenDC(nullptr), m_nTool(TOOL_POINTER), m_bOverObject(FALSE), m_bOverObjectCtrl(FALSE),
+      m_bStandardCursor(FALSE), m_bOverRotateHandle(FALSE), m_lpszHoverCursor(nullptr), m_ptRButtonUp(0, 0),
+      m_ptRButtonDown(0, 0), m_nPasteCount(0), m_bHitObject(FALSE), m_ptLast(0, 0), m_nObjectDlgMode(0),
+      m_bDraggingOut(FALSE), m_nScrollFlags(0), m_bWallpaperUnchanged(TRUE), m_ptDown(0, 0),
+      m_bAutoScrollTimer(FALSE)
+{
+}
 
-CPalView::~CPalView() = default;
+CPalView::~CPalView()
+{
+    m_selection.RemoveAll();
+    m_selectionOrder.RemoveAll();
+    if (m_hScreenDC)
+        ::ReleaseDC(nullptr, m_hScreenDC);
+    if (!m_strDragFile.IsEmpty())
+        ::DeleteFile(m_strDragFile);
+}
 
 CPalDoc* CPalView::GetDocument() const
 {
     return dynamic_cast<CPalDoc*>(m_pDocument);
 }
 
-void CPalView::OnInitialUpdate()
+CPalPaper* CPalView::GetPaper() const
 {
-    // One pixel per page unit until the view's zoom arrives.
     CPalDoc* pDoc = GetDocument();
-    SetScrollSizes(MM_TEXT, pDoc ? pDoc->GetCanvasSize() : CSize(1, 1));
-    CScrollView::OnInitialUpdate();
+    return pDoc ? pDoc->m_pCurPaper : nullptr;
 }
 
-void CPalView::OnDraw(CDC* pDC)
+// ---- mapping ----------------------------------------------------------------------------------------
+
+void CPalView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
+{
+    using namespace PalViewImpl;
+    if (pDC->IsPrinting()) {
+        pDC->SetWindowOrg(0, 0);
+        pDC->SetMapMode(MM_TEXT);
+        pDC->SetViewportOrg(0, 0);
+        return;
+    }
+    pDC->SetMapMode(MM_ANISOTROPIC);
+    int wx = kWindowExtent, wy = kWindowExtent;
+    const int logPixels = pDC->GetDeviceCaps(LOGPIXELSY);
+    int vx = static_cast<int>(static_cast<float>(logPixels) * m_fZoom);
+    int vy = vx;
+    pDC->SetViewportOrg(m_ptPageOrigin.x, m_ptPageOrigin.y);
+    // Past 16 bits all four extents shrink together, which keeps the ratio.
+    const int m = mv_max(vx, vy);
+    if (m > kMaxExtent) {
+        const float f = static_cast<float>(m) / static_cast<float>(kMaxExtent);
+        vx = static_cast<int>(static_cast<float>(vx) / f);
+        vy = static_cast<int>(static_cast<float>(vy) / f);
+        wx = static_cast<int>(static_cast<float>(wx) / f);
+        wy = static_cast<int>(static_cast<float>(wy) / f);
+    }
+    pDC->SetWindowOrg(0, 0);
+    pDC->SetViewportExt(vx, vy);
+    pDC->SetWindowExt(wx, wy);
+}
+
+CDC* CPalView::GetPreparedDC()
+{
+    CDC* pDC = m_hWnd ? GetDC() : nullptr;
+    if (pDC)
+        OnPrepareDC(pDC);
+    return pDC;
+}
+
+void CPalView::ReleasePreparedDC(CDC* pDC)
+{
+    if (pDC)
+        ReleaseDC(pDC);
+}
+
+namespace PalViewImpl {
+
+// A memory context mapped as the view's client context is: the conversions need no window.
+template <class F>
+void WithMapping(CPalView* pView, F f)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    pView->OnPrepareDC(&dc);
+    f(dc);
+}
+
+} // namespace PalViewImpl
+
+void CPalView::ClientToPage(CPoint& pt)
+{
+    PalViewImpl::WithMapping(this, [&](CDC& dc) { dc.DPtoLP(&pt); });
+}
+
+void CPalView::ClientToPage(CSize& size)
+{
+    PalViewImpl::WithMapping(this, [&](CDC& dc) { dc.DPtoLP(&size); });
+}
+
+void CPalView::ClientToPage(CRect& rect)
+{
+    PalViewImpl::WithMapping(this, [&](CDC& dc) { dc.DPtoLP(&rect); });
+}
+
+void CPalView::PageToClient(CPoint& pt)
+{
+    PalViewImpl::WithMapping(this, [&](CDC& dc) { dc.LPtoDP(&pt); });
+}
+
+void CPalView::PageToClient(CSize& size)
+{
+    PalViewImpl::WithMapping(this, [&](CDC& dc) { dc.LPtoDP(&size); });
+}
+
+void CPalView::PageToClient(CRect& rect)
+{
+    PalViewImpl::WithMapping(this, [&](CDC& dc) { dc.LPtoDP(&rect); });
+    rect.NormalizeRect();
+}
+
+void CPalView::HundredthsToPixels(CSize& size)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    const int logPixels = dc.GetDeviceCaps(LOGPIXELSY);
+    size.cx = MulDiv(size.cx, logPixels, PalViewImpl::kUnitsPerInch);
+    size.cy = MulDiv(size.cy, logPixels, PalViewImpl::kUnitsPerInch);
+}
+
+CSize CPalView::PaperOffset() const
+{
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return CSize(0, 0);
+    const CSize canvas = pDoc->GetCanvasSize();
+    const CSize paper = pDoc->GetPaperSize();
+    return CSize((canvas.cx - paper.cx) / 2, (canvas.cy - paper.cy) / 2);
+}
+
+// ---- zoom -------------------------------------------------------------------------------------------
+
+void CPalView::SetZoom(float fZoom, BOOL bRecentre, CRect rect)
 {
     CPalDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
-    // The page's objects in z-order; the desktop and paper backgrounds come with page rendering.
-    if (CPalPaper* pPaper = pDoc->m_pCurPaper)
-        pPaper->Draw(pDC, nullptr, nullptr, CRect());
+    pDoc->m_pageType.FreeCache();
+
+    m_sizeCanvasPx = pDoc->GetCanvasSize();
+    m_sizePaperPx = pDoc->GetPaperSize();
+    CSize off = PaperOffset();
+    m_fZoom = fZoom;
+    PageToClient(m_sizeCanvasPx);
+    PageToClient(m_sizePaperPx);
+    PageToClient(off);
+
+    const BOOL bApply = rect == CRect(-1, -1, -1, -1);
+    if (bApply)
+        GetClientRect(&rect);
+
+    // A desktop smaller than the window centres the paper; a larger one starts at the scroll origin.
+    if (m_sizeCanvasPx.cx < rect.Width())
+        m_ptPageOrigin.x = m_ptPageOrigin0.x = (rect.Width() - m_sizePaperPx.cx) / 2;
+    else
+        m_ptPageOrigin.x = m_ptPageOrigin0.x = off.cx;
+    if (m_sizeCanvasPx.cy < rect.Height())
+        m_ptPageOrigin.y = m_ptPageOrigin0.y = (rect.Height() - m_sizePaperPx.cy) / 2;
+    else
+        m_ptPageOrigin.y = m_ptPageOrigin0.y = off.cy;
+
+    if (!bApply)
+        return;
+
+    SetScrollSizes(MM_TEXT, m_sizeCanvasPx, rect.Size(), sizeDefault);
+    int mode;
+    SIZE total, page, line;
+    GetDeviceScrollSizes(mode, total, page, line);
+    m_sizeLine = line;
+
+    if (m_fZoom == m_fFitZoom) {
+        const CSize paper = pDoc->GetPaperSize();
+        CPoint centre(paper.cx / 2, paper.cy / 2);
+        CPalPaper* pPaper = GetPaper();
+        if (!pDoc->m_pageType.m_bShowPaper && pPaper) {
+            CRect bounds;
+            pPaper->GetListBounds(bounds, pPaper->m_objects);
+            bounds.NormalizeRect();
+            if (bounds != CRect(0, 0, 0, 0))
+                centre = bounds.CenterPoint();
+        }
+        m_ptZoomCentre = centre;
+        ScrollToCentre(centre.x, centre.y);
+    } else if (bRecentre) {
+        ScrollToCentre(m_ptZoomCentre.x, m_ptZoomCentre.y);
+    }
+    m_ptPageOrigin = m_ptPageOrigin0 - GetDeviceScrollPosition();
+    Invalidate(TRUE);
+}
+
+void CPalView::ZoomToFit()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (client.IsRectEmpty())
+        return;
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    if (pDoc->m_pageType.m_bShowPaper) {
+        m_fFitZoom = CalcPageFitZoom(CRect(-1, -1, -1, -1));
+    } else {
+        m_fFitZoom = CalcObjectsFitZoom(this, 0);
+        if (m_fFitZoom <= 0) {
+            CSize size = client.Size();
+            m_fFitZoom = CalcCanvasFitZoom(size);
+        }
+    }
+    // A damaged profile can leave no size to fit: the smallest zoom is shown then.
+    if (m_fFitZoom <= 0)
+        m_fFitZoom = kMinZoom;
+    m_fZoom = m_fFitZoom;
+    SetZoom(m_fZoom, TRUE, CRect(-1, -1, -1, -1));
+}
+
+float CPalView::CalcPageFitZoom(CRect rect)
+{
+    CPalDoc* pDoc = GetDocument();
+    CSize p = pDoc ? pDoc->GetPaperSize() : CSize(0, 0);
+    HundredthsToPixels(p);
+    if (rect == CRect(-1, -1, -1, -1))
+        GetClientRect(&rect);
+    if (rect.Width() <= kFitMinClient || rect.Height() <= kFitMinClient)
+        return kMinZoom;
+    // A paper of no extent has nothing to fit.
+    if (p.cx <= 0 || p.cy <= 0)
+        return kMinZoom;
+    float z = static_cast<float>((rect.Height() - kFitBorder) * 100) / static_cast<float>(p.cy);
+    if (static_cast<float>(rect.Width() - kFitBorder) < static_cast<float>(static_cast<int>(p.cx * z / 100)))
+        z = static_cast<float>((rect.Width() - kFitBorder) * 100) / static_cast<float>(p.cx);
+    return z < kMinZoom ? kMinZoom : z;
+}
+
+float CPalView::CalcObjectsFitZoom(CWnd* pWnd, int nMargin)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper || !pWnd)
+        return 0;
+    CRect bounds;
+    pPaper->GetListBounds(bounds, pPaper->m_objects);
+    if (bounds.Width() == 0 || bounds.Height() == 0)
+        return 0;
+    CSize s(std::abs(bounds.Width()), std::abs(bounds.Height()));
+    HundredthsToPixels(s);
+    if (s.cx <= 0 || s.cy <= 0)
+        return 0;
+    CRect r;
+    pWnd->GetClientRect(&r);
+    r.right -= 2 * nMargin;
+    r.bottom -= 2 * nMargin;
+    float z = static_cast<float>(r.Height() * 100) / static_cast<float>(s.cy);
+    if (static_cast<float>(r.Width()) < static_cast<float>(static_cast<int>(s.cx * z / 100)))
+        z = static_cast<float>(r.Width() * 100) / static_cast<float>(s.cx);
+    return z;
+}
+
+float CPalView::CalcCanvasFitZoom(CSize& size)
+{
+    CPalDoc* pDoc = GetDocument();
+    CSize c = pDoc ? pDoc->GetCanvasSize() : CSize(0, 0);
+    HundredthsToPixels(c);
+    if (size.cx == 0 || size.cy == 0)
+        return 0;
+    // A drawing area of no extent has nothing to fit.
+    if (c.cx <= 0 || c.cy <= 0)
+        return kMinZoom;
+    int h = size.cy;
+    float z = static_cast<float>(h * 100) / static_cast<float>(c.cy);
+    int w = static_cast<int>(c.cx * z / 100);
+    if (size.cx < w) {
+        w = size.cx;
+        z = static_cast<float>(w * 100) / static_cast<float>(c.cx);
+        h = static_cast<int>(c.cy * z / 100);
+    }
+    size = CSize(w, h + 1);
+    return z;
+}
+
+void CPalView::ScrollToCentre(int x, int y)
+{
+    CPoint target(x, y);
+    if (m_nTool != TOOL_ZOOM && !m_selection.IsEmpty() && m_fZoom != m_fFitZoom) {
+        CRect bounds;
+        if (CPalPaper* pPaper = GetPaper())
+            pPaper->GetListBounds(bounds, m_selection);
+        bounds.NormalizeRect();
+        target = bounds.CenterPoint();
+    }
+    const CSize off = PaperOffset();
+    CSize px(target.x + off.cx, target.y + off.cy);
+    PageToClient(px);
+    CRect client;
+    GetClientRect(&client);
+    const CSize delta(px.cx - client.Width() / 2, px.cy - client.Height() / 2);
+    SetScrollPos(SB_HORZ, 0);
+    SetScrollPos(SB_VERT, 0);
+    CScrollView::OnScrollBy(delta, TRUE);
+}
+
+void CPalView::SaveViewGeometry()
+{
+    m_savedGeometry.push_back({m_ptPageOrigin, m_ptPageOrigin0, m_fZoom, m_fFitZoom, m_sizePaperPx,
+                               m_sizeCanvasPx, m_sizeLine, m_ptZoomCentre});
+}
+
+void CPalView::RestoreViewGeometry()
+{
+    if (m_savedGeometry.empty())
+        return;
+    const SavedGeometry g = m_savedGeometry.back();
+    m_savedGeometry.pop_back();
+    // The scroll sizes first: a resize they cause must not lay out the geometry being restored.
+    m_fZoom = g.fZoom;
+    m_fFitZoom = g.fFitZoom;
+    m_sizeCanvasPx = g.sizeCanvasPx;
+    CRect client;
+    GetClientRect(&client);
+    SetScrollSizes(MM_TEXT, m_sizeCanvasPx, client.Size(), sizeDefault);
+    m_ptPageOrigin = g.ptPageOrigin;
+    m_ptPageOrigin0 = g.ptPageOrigin0;
+    m_sizePaperPx = g.sizePaperPx;
+    m_sizeLine = g.sizeLine;
+    m_ptZoomCentre = g.ptZoomCentre;
+    SetScrollPos(SB_HORZ, m_ptPageOrigin0.x - m_ptPageOrigin.x, TRUE);
+    SetScrollPos(SB_VERT, m_ptPageOrigin0.y - m_ptPageOrigin.y, TRUE);
+    if (CPalDoc* pDoc = GetDocument())
+        pDoc->m_pageType.FreeCache();
+    Invalidate(TRUE);
+}
+
+void CPalView::ChangeZoomTo(float z)
+{
+    if (z != m_fZoom)
+        SetZoom(z, TRUE, CRect(-1, -1, -1, -1));
+}
+
+void CPalView::OnZoomCommand(UINT nID)
+{
+    if (nID == ID_ZOOM_FIT) {
+        if (m_fZoom != m_fFitZoom)
+            ZoomToFit();
+        return;
+    }
+    ChangeZoomTo(PalViewImpl::kPresetBase * static_cast<float>(1 << (nID - ID_ZOOM_50)));
+}
+
+void CPalView::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+}
+
+LRESULT CPalView::OnSetZoomMessage(WPARAM wParam, LPARAM)
+{
+    if (wParam == 0) {
+        ZoomToFit();
+    } else {
+        const WPARAM z = mv_max(static_cast<WPARAM>(kMinZoom), mv_min(wParam, static_cast<WPARAM>(kMaxZoom)));
+        ChangeZoomTo(static_cast<float>(z));
+    }
+    if (CWnd::GetActiveWindow() != this)
+        SetActiveWindow();
+    return 0;
+}
+
+LRESULT CPalView::OnMapRect(WPARAM wParam, LPARAM lParam)
+{
+    auto* pRect = reinterpret_cast<RECT*>(lParam);
+    if (!pRect)
+        return 0;
+    CRect r(*pRect);
+    if (wParam)
+        PageToClient(r);
+    else
+        ClientToPage(r);
+    *pRect = r;
+    return 0;
+}
+
+LRESULT CPalView::OnObjectDlgNotify(WPARAM, LPARAM)
+{
+    return 0;
+}
+
+// ---- scrolling --------------------------------------------------------------------------------------
+
+BOOL CPalView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
+{
+    if (!CScrollView::OnScrollBy(sizeScroll, bDoScroll))
+        return FALSE;
+    if (bDoScroll) {
+        m_ptPageOrigin = m_ptPageOrigin0 - GetDeviceScrollPosition();
+        UpdateItemRects();
+        Invalidate(TRUE);
+        UpdateWindow();
+        if (m_bAutoScrolling) {
+            // The drag goes on at the point the scroll moved under the cursor.
+            CPoint pt = m_ptLast;
+            CPalPaper* pPaper = GetPaper();
+            if (pPaper && pPaper->m_nDragMode != CPalPaper::kDragRubberBand)
+                pt += sizeScroll;
+            ClientToPage(pt);
+            ReplayDragMove(pt);
+            m_bAutoScrolling = FALSE;
+        }
+    }
+    CRect client;
+    GetClientRect(&client);
+    m_ptZoomCentre = client.CenterPoint();
+    ClientToPage(m_ptZoomCentre);
+    return TRUE;
+}
+
+void CPalView::ScrollByDelta(int dx, int dy)
+{
+    // The whole position is carried: a 16-bit thumb position wraps past 65535 pixels.
+    if (dx != 0 || dy != 0)
+        OnScrollBy(CSize(dx, dy), TRUE);
+}
+
+// ---- updates ----------------------------------------------------------------------------------------
+
+void CPalView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* pHint)
+{
+    switch (lHint) {
+    case HINT_PAGE_LAYOUT:
+        if (m_fZoom == m_fFitZoom)
+            ZoomToFit();
+        else
+            SetZoom(m_fZoom, TRUE, CRect(-1, -1, -1, -1));
+        break;
+    case HINT_OBJECT_CHANGED:
+        if (auto* pObj = dynamic_cast<CPalObj*>(pHint))
+            InvalidatePalObj(pObj, TRUE, FALSE);
+        break;
+    case HINT_SELECTION_HANDLES: {
+        CObList* pList = pHint ? dynamic_cast<CObList*>(pHint) : &m_selection;
+        if (!pList)
+            break;
+        for (POSITION pos = pList->GetHeadPosition(); pos;)
+            InvalidatePalObj(static_cast<CPalObj*>(pList->GetNext(pos)), FALSE, TRUE);
+        break;
+    }
+    case HINT_OBJECTS_REMOVED: {
+        auto* pList = dynamic_cast<CObList*>(pHint);
+        if (!pList || pList == &m_selection)
+            break;
+        for (POSITION pos = pList->GetHeadPosition(); pos;) {
+            auto* pObj = static_cast<CPalObj*>(pList->GetNext(pos));
+            InvalidatePalObj(pObj, TRUE, FALSE);
+            RemoveFromSelection(pObj);
+        }
+        break;
+    }
+    case HINT_OLE_OBJECTS:
+        if (CPalPaper* pPaper = GetPaper()) {
+            for (POSITION pos = pPaper->m_objects.GetHeadPosition(); pos;) {
+                auto* pObj = static_cast<CPalObj*>(pPaper->m_objects.GetNext(pos));
+                if (pObj->GetKind() == CPalObj::kKindText || pObj->GetKind() == CPalObj::kKindImage ||
+                    pObj->GetKind() == CPalObj::kKindEmbedded)
+                    InvalidatePalObj(pObj, TRUE, FALSE);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CPalView::InvalidatePalObj(CPalObj* pObj, BOOL bErase, BOOL bHandlesOnly)
+{
+    if (!pObj || !m_hWnd)
+        return;
+    if (!bHandlesOnly) {
+        CRect r;
+        pObj->GetBoundRect(r, TRUE);
+        PageToClient(r);
+        r.InflateRect(kInvalidateMargin, kInvalidateMargin);
+        InvalidateRect(&r, bErase);
+    }
+    if (pObj->m_bSelected) {
+        CRgn rgn;
+        pObj->GetHandlesRgn(this, rgn);
+        CRect box;
+        if (rgn.GetSafeHandle() && rgn.GetRgnBox(&box) != NULLREGION)
+            InvalidateRgn(&rgn, bErase);
+    }
+}
+
+BOOL CPalView::IsSelected(const CObject* pDocItem) const
+{
+    const CObject* pObj = pDocItem;
+    if (auto* pLink = dynamic_cast<const CPalItemLink*>(pDocItem))
+        pObj = pLink->GetPalObj();
+    return pObj && m_selection.Find(const_cast<CObject*>(pObj)) != nullptr;
+}
+
+// ---- life cycle -------------------------------------------------------------------------------------
+
+int CPalView::OnCreate(LPCREATESTRUCT lpcs)
+{
+    return CView::OnCreate(lpcs);
+}
+
+void CPalView::OnInitialUpdate()
+{
+    m_bAutoScrolling = FALSE;
+    m_bLButtonDown = FALSE;
+}
+
+void CPalView::OnDestroy()
+{
+    StopAutoScroll();
+    if (CPalDoc* pDoc = GetDocument())
+        if (COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this))
+            pItem->Deactivate();
+    CView::OnDestroy();
+}
+
+void CPalView::OnSize(UINT nType, int cx, int cy)
+{
+    CScrollView::OnSize(nType, cx, cy);
+    if (!GetPaper() || !AfxGetMainWnd())
+        return;
+    if (m_fZoom != m_fFitZoom)
+        SetZoom(m_fZoom, FALSE, CRect(-1, -1, -1, -1));
+    else
+        ZoomToFit();
+    UpdateItemRects();
+}
+
+void CPalView::OnSetFocus(CWnd* /*pOldWnd*/)
+{
+    if (CPalDoc* pDoc = GetDocument()) {
+        COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this);
+        // The UI-active control keeps the focus.
+        if (pItem && pItem->GetItemState() == COleClientItem::activeUIState)
+            return;
+    }
+    Default();
+}
+
+BOOL CPalView::OnEraseBkgnd(CDC* /*pDC*/)
+{
+    // The paint covers the whole client area.
+    return TRUE;
+}
+
+void CPalView::OnSysKeyDown(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CPalView::OnSysKeyUp(UINT, UINT, UINT)
+{
+    Default();
+}
+
+void CPalView::UpdateItemRects()
+{
+    CPalDoc* pDoc = GetDocument();
+    COleClientItem* pItem = pDoc ? pDoc->GetInPlaceActiveItem(this) : nullptr;
+    if (pItem && pItem->GetItemState() == COleClientItem::activeUIState)
+        pItem->SetItemRects();
+}
+
+BOOL CPalView::IsTextControlActive() const
+{
+    CPalDoc* pDoc = GetDocument();
+    COleClientItem* pItem = pDoc ? pDoc->GetInPlaceActiveItem(const_cast<CPalView*>(this)) : nullptr;
+    CPalObj* pObj = pItem ? PalViewImpl::PalObjOfItem(pItem) : nullptr;
+    return pObj && pObj->GetKind() == CPalObj::kKindText;
+}
+
+BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
+{
+    CPalDoc* pDoc = GetDocument();
+    COleClientItem* pItem = pDoc ? pDoc->GetInPlaceActiveItem(this) : nullptr;
+    if (!pItem)
+        return FALSE;
+    CPalObj* pObj = PalViewImpl::PalObjOfItem(pItem);
+    const int k = pObj ? pObj->GetKind() : 0;
+    const BOOL bPictureOrText = k == CPalObj::kKindImage || k == CPalObj::kKindText;
+    pItem->Close(bPictureOrText ? OLECLOSE_NOSAVE : OLECLOSE_SAVEIFDIRTY);
+    if (pObj) {
+        delete pObj->m_pLayerPicture;
+        pObj->m_pLayerPicture = nullptr;
+    }
+    if (bUndo && bPictureOrText && pObj) {
+        auto* pUndo = new CPalUndo(k == CPalObj::kKindImage ? UNDO_CLOSE_IMAGE : UNDO_CLOSE_TEXT);
+        pUndo->SetPageOf(pDoc);
+        pUndo->m_pObject = pObj;
+        pDoc->RecordUndo(pUndo);
+    }
+    if (CPalApp* pApp = PalGetApp())
+        pApp->PumpPaintMessages();
+    return TRUE;
+}
+
+void CPalView::OnFileNew()
+{
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc || !pDoc->SaveModified())
+        return;
+    m_selection.RemoveAll();
+    m_selectionOrder.RemoveAll();
+    BeginWaitCursor();
+    pDoc->OnNewDocument();
+    EndWaitCursor();
+    ZoomToFit();
 }

@@ -319,6 +319,8 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* lpPaint)
 
 HDC GetDC(HWND hWnd)
 {
+    if (!hWnd)
+        return mvwin::MakeScreenDc();
     auto rec = mvwin::FindWnd(hWnd);
     return rec ? mvwin::MakeDc(rec, std::nullopt) : nullptr;
 }

@@ -170,6 +170,8 @@ void EraseForDc(WndRec& w, HDC hdc);
 // The window that takes keys, the mouse capture, the active top-level window.
 extern std::atomic<HWND> g_focus;
 extern std::atomic<HWND> g_capture;
+// The screen's context (GetDC(NULL)); null when there is no window to show it in.
+HDC MakeScreenDc();
 extern std::atomic<HWND> g_active;
 void NoteKey(int vk, bool down);
 void NoteButtons(unsigned qtButtons);

@@ -19,6 +19,27 @@ MV_RESOURCES(VantrelStrings)
         {vantrelres::kMainMenu,
          "Mirovel\n\nMirovel\nOrvane Files (*.orv)\n.orv\nMirovel.Document\nMirovel Document"},
         {2011, "Untitled"},
+        {24201, "Add"},
+        {24202, "Delete"},
+        {24203, "Paste"},
+        {24207, "Move"},
+        {24208, "Rotate"},
+        {24209, "Resize"},
+        {24210, "Group"},
+        {24211, "Ungroup"},
+        {24217, "Edit Picture"},
+        {24218, "Close Picture"},
+        {24219, "Edit Text"},
+        {24220, "Close Text"},
+        {24222, "Line Style"},
+        {24223, "Text to Picture"},
+        {24230, "Bring to Front"},
+        {24231, "Send to Back"},
+        {24232, "Bring Forward"},
+        {24233, "Send Backward"},
+        {24234, "Arrange"},
+        {24239, "Picture Operation"},
+        {24240, "Flip"},
         {24332, "Undo"},
         {24333, "Redo"},
         {24334, "Nothing to undo"},
@@ -51,9 +72,9 @@ MV_RESOURCES(VantrelMenus)
            });
     r.Accelerators(vantrelres::kMainMenu, {{FVIRTKEY | FCONTROL, 'N', 57600},
                                            {FVIRTKEY | FCONTROL, 'O', 57601},
-                                           {FVIRTKEY | FCONTROL, 'S', 57603},
-                                           {FVIRTKEY | FCONTROL, 'Z', 57643},
-                                           {FVIRTKEY | FCONTROL, 'Y', 57644}});
+                                           {FVIRTKEY | FCONTROL, 'S', 57603}});
+    // Ctrl+Z and Ctrl+Y are the page view's own shortcuts: an accelerator as well would take
+    // two steps for one key press.
 }
 
 MV_RESOURCES(VantrelDialogs)
@@ -81,4 +102,17 @@ MV_RESOURCES(VantrelDialogs)
                   Control("Button", 1, "OK", 163, 79, 50, 14,
                           kChildVisible | kTabStop | vantrelres::kDefPushButton),
               }});
+}
+
+// The page view's cursors.
+MV_RESOURCES(VantrelCursors)
+{
+    r.Cursor(204, "hand.cur");
+    r.Cursor(441, "measure.cur");
+    r.Cursor(458, "zoom.cur");
+    r.Cursor(2157, "move.cur");
+    r.Cursor(2172, "freerotate.cur");
+    r.Cursor(2244, "rotate.cur");
+    r.Cursor(24154, "copy.cur");
+    r.Cursor(24155, "openhand.cur");
 }

@@ -54,7 +54,7 @@ TEST_F(DocFixture, ANewDocumentHasOnePageOfThePaperSize)
     ASSERT_EQ(m_doc->m_pages.GetCount(), 1);
     CPalPaper* paper = m_doc->GetCurrentPaper();
     ASSERT_NE(paper, nullptr);
-    EXPECT_EQ(paper->GetDocument(), static_cast<IPalDocSite*>(m_doc.get()));
+    EXPECT_EQ(paper->GetDocument(), static_cast<CPalDoc*>(m_doc.get()));
     EXPECT_EQ(paper->m_rectPage, CRect(0, 0, 640, 480));
     EXPECT_EQ(m_doc->GetTitle(), "Untitled");
     // Show paper is off at start: the drawing area is the desktop.

@@ -34,7 +34,7 @@ Bytes Store(const std::function<void(CArchive&)>& fn)
     return out;
 }
 
-void Load(const Bytes& bytes, IPalDocSite* pDoc, const std::function<void(CArchive&)>& fn)
+void Load(const Bytes& bytes, CPalDoc* pDoc, const std::function<void(CArchive&)>& fn)
 {
     CMemFile file;
     if (!bytes.empty())
@@ -46,7 +46,7 @@ void Load(const Bytes& bytes, IPalDocSite* pDoc, const std::function<void(CArchi
 }
 
 // Reads one page object; an archive fault comes back as false, with nothing left behind.
-bool LoadObject(const Bytes& bytes, IPalDocSite* pDoc, std::unique_ptr<CPalObj>& out)
+bool LoadObject(const Bytes& bytes, CPalDoc* pDoc, std::unique_ptr<CPalObj>& out)
 {
     try {
         Load(bytes, pDoc, [&](CArchive& ar) {
@@ -117,10 +117,7 @@ TEST(PalObjArchive, LockAndFlipsPackIntoTheFirstField)
 }
 
 // A framework document that holds a page, as the editor's document does.
-class FrameworkDoc : public CDocument, public doctest::TestDoc {
-public:
-    void SetModifiedFlag(BOOL bModified) override { doctest::TestDoc::SetModifiedFlag(bModified); }
-};
+using FrameworkDoc = doctest::TestDoc;
 
 TEST(PalObjArchive, ObjectsReadFindThePageOfTheArchivesDocument)
 {

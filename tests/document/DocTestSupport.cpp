@@ -6,47 +6,60 @@ namespace doctest {
 
 // ---- document ------------------------------------------------------------------------------------
 
-TestDoc::TestDoc() : m_pPaper(std::make_unique<CPalPaper>())
+TestDoc* TestDoc::s_pLatest = nullptr;
+
+TestDoc::TestDoc()
 {
-    m_pPaper->m_pDocument = this;
+    m_bAutoDelete = FALSE;
+    OnNewDocument();
+    SetPaperSize(CSize(850, 1100));
+    m_nModified = 0;
+    s_pLatest = this;
 }
 
 TestDoc::~TestDoc()
 {
-    m_pPaper.reset();
-    for (CPalObj* g : m_ownedGroups) {
-        // The children of a dissolved group live in the page, which deleted them.
-        g->m_pChildren->RemoveAll();
-        delete g;
-    }
+    if (s_pLatest == this)
+        s_pLatest = nullptr;
+    DeleteContents();
 }
 
-void TestDoc::UpdatePageViews(IPalViewSite* /*pSender*/, LPARAM lHint, CObject* /*pHint*/)
+void TestDoc::SetPaperSize(CSize size)
 {
-    m_hints.push_back(lHint);
+    m_pageType.m_nPaperWidth = size.cx;
+    m_pageType.m_nPaperHeight = size.cy;
+    if (m_pCurPaper)
+        m_pCurPaper->m_rectPage = CRect(0, 0, size.cx, size.cy);
 }
 
-void TestDoc::PushUndo(CPalUndoStep& step)
+std::vector<CPalObj*> TestDoc::UndoObjects(int i)
 {
-    if (step.nKind == UNDO_UNGROUP && step.pObject)
-        m_ownedGroups.push_back(step.pObject);
-    m_undo.push_back(step);
+    std::vector<CPalObj*> v;
+    CObList& list = UndoAt(i).m_objects;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        v.push_back(static_cast<CPalObj*>(list.GetNext(pos)));
+    return v;
 }
 
 // ---- canvas --------------------------------------------------------------------------------------
 
-MemCanvas::MemCanvas(int width, int height) : m_width(width), m_height(height)
+MemCanvas::MemCanvas(CPalView* pView, int width, int height) : m_width(width), m_height(height), m_dc(pView)
 {
-    m_dc.CreateCompatibleDC(nullptr);
-    m_bitmap.CreateCompatibleBitmap(&m_dc, width, height);
-    m_pOld = m_dc.SelectObject(&m_bitmap);
     m_dc.PatBlt(0, 0, width, height, WHITENESS);
+    pView->OnPrepareDC(&m_dc);
 }
 
-MemCanvas::~MemCanvas()
+MemCanvas::~MemCanvas() = default;
+
+COLORREF MemCanvas::Pixel(int x, int y)
 {
-    if (m_pOld)
-        m_dc.SelectObject(m_pOld);
+    const int saved = m_dc.SaveDC();
+    m_dc.SetMapMode(MM_TEXT);
+    m_dc.SetViewportOrg(0, 0);
+    m_dc.SetWindowOrg(0, 0);
+    const COLORREF c = m_dc.GetPixel(x, y);
+    m_dc.RestoreDC(saved);
+    return c;
 }
 
 std::vector<COLORREF> MemCanvas::Pixels()
@@ -67,98 +80,26 @@ std::vector<COLORREF> MemCanvas::Pixels()
 
 // ---- view ----------------------------------------------------------------------------------------
 
-constexpr int kPixelsPerInch = 96;
-constexpr int kWindowExtent = 10000; // page units per inch times the zoom's percent
-
 TestView::TestView(int width, int height, int zoom, CPoint origin)
-    : m_canvas(width, height), m_zoom(zoom), m_origin(origin)
 {
-    Prepare(m_canvas.DC());
-    m_mapDC.CreateCompatibleDC(nullptr);
-    Prepare(m_mapDC);
+    constexpr UINT kViewId = 1; // not the frame's pane, so the frame's layout leaves its size alone
+    m_pFrame = new CFrameWnd;
+    m_pFrame->Create(nullptr, "page", WS_OVERLAPPEDWINDOW, CRect(0, 0, width + 100, height + 100));
+    CCreateContext ctx;
+    ctx.m_pCurrentDoc = TestDoc::s_pLatest;
+    m_pView = new CPalView;
+    m_pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), m_pFrame, kViewId, &ctx);
+    m_pView->m_fZoom = static_cast<float>(zoom);
+    m_pView->m_ptPageOrigin = m_pView->m_ptPageOrigin0 = origin;
+    m_pCanvas = std::make_unique<MemCanvas>(m_pView, width, height);
 }
 
 TestView::~TestView()
 {
-    m_selection.RemoveAll();
-}
-
-void TestView::Prepare(CDC& dc)
-{
-    dc.SetMapMode(MM_ANISOTROPIC);
-    dc.SetWindowOrg(0, 0);
-    dc.SetWindowExt(kWindowExtent, kWindowExtent);
-    dc.SetViewportExt(kPixelsPerInch * m_zoom, kPixelsPerInch * m_zoom);
-    dc.SetViewportOrg(m_origin.x, m_origin.y);
-}
-
-void TestView::PageToClient(CPoint& pt)
-{
-    m_mapDC.LPtoDP(&pt);
-}
-
-void TestView::PageToClient(CRect& rect)
-{
-    m_mapDC.LPtoDP(&rect);
-    rect.NormalizeRect();
-}
-
-void TestView::ClientToPage(CPoint& pt)
-{
-    m_mapDC.DPtoLP(&pt);
-}
-
-void TestView::ClientToPage(CRect& rect)
-{
-    m_mapDC.DPtoLP(&rect);
-}
-
-CDC* TestView::GetPreparedDC()
-{
-    ++m_nPrepared;
-    return &m_canvas.DC();
-}
-
-void TestView::ReleasePreparedDC(CDC* /*pDC*/)
-{
-    --m_nPrepared;
-}
-
-void TestView::InvalidatePalObj(CPalObj* pObj, BOOL /*bErase*/, BOOL /*bHandlesOnly*/)
-{
-    m_invalidated.push_back(pObj);
-}
-
-void TestView::SelectPalObj(CPalObj* pObj, BOOL bAdd, BOOL /*bFullRedraw*/)
-{
-    if (!bAdd) {
-        for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;)
-            static_cast<CPalObj*>(m_selection.GetNext(pos))->m_bSelected = FALSE;
-        m_selection.RemoveAll();
-    }
-    if (m_selection.Find(pObj))
-        return;
-    pObj->m_bSelected = TRUE;
-    // Page order, bottom first.
-    if (m_pPaper) {
-        const int index = m_pPaper->IndexOf(pObj);
-        for (POSITION pos = m_selection.GetHeadPosition(); pos != nullptr;) {
-            POSITION at = pos;
-            CPalObj* p = static_cast<CPalObj*>(m_selection.GetNext(pos));
-            if (m_pPaper->IndexOf(p) > index) {
-                m_selection.InsertBefore(at, pObj);
-                return;
-            }
-        }
-    }
-    m_selection.AddTail(pObj);
-}
-
-void TestView::DeselectPalObj(CPalObj* pObj, BOOL /*bFullRedraw*/)
-{
-    if (POSITION pos = m_selection.Find(pObj))
-        m_selection.RemoveAt(pos);
-    pObj->m_bSelected = FALSE;
+    m_pCanvas.reset();
+    m_pView->m_selection.RemoveAll();
+    m_pView->m_selectionOrder.RemoveAll();
+    m_pFrame->DestroyWindow();
 }
 
 // ---- objects -------------------------------------------------------------------------------------

@@ -9,41 +9,43 @@
 
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
-#include "document/PalSite.h"
+#include "document/PalDoc.h"
+#include "view/PalView.h"
 #include "platform/Afx.h"
 
 namespace doctest {
 
-class TestDoc : public IPalDocSite {
+// The editor's document with one page of 850 x 1100; counts the changes it is told of.
+class TestDoc : public CPalDoc {
 public:
     TestDoc();
     ~TestDoc() override;
 
-    CSize GetPaperSize() override { return m_paperSize; }
-    void SetModifiedFlag(BOOL bModified) override { m_nModified += bModified ? 1 : 0; }
-    void UpdatePageViews(IPalViewSite* pSender, LPARAM lHint, CObject* pHint) override;
-    void PushUndo(CPalUndoStep& step) override;
-    CPalPaper* GetCurrentPaper() override { return m_pPaper.get(); }
+    void SetModifiedFlag(BOOL bModified = TRUE) override
+    {
+        m_nModified += bModified ? 1 : 0;
+        CPalDoc::SetModifiedFlag(bModified);
+    }
+    CPalPaper& Paper() { return *m_pCurPaper; }
+    void SetPaperSize(CSize size);
+    // Records oldest first.
+    int UndoCount() { return GetUndoCount(); }
+    CPalUndo& UndoAt(int i) { return *GetUndoRecord(GetUndoCount() - 1 - i); }
+    std::vector<CPalObj*> UndoObjects(int i);
 
-    CPalPaper& Paper() { return *m_pPaper; }
-
-    CSize m_paperSize{850, 1100};
     int m_nModified = 0;
-    std::vector<LPARAM> m_hints;
-    std::vector<CPalUndoStep> m_undo;
-
-private:
-    std::unique_ptr<CPalPaper> m_pPaper;
-    std::vector<CPalObj*> m_ownedGroups; // dissolved groups, as an undo record would keep them
+    // The document the next view is made for.
+    static TestDoc* s_pLatest;
 };
 
-// A memory picture with a device context selected into it, white to begin with.
+// The device context of a window's client picture, mapped as the page view maps it; white to
+// begin with. Pixels are read in device pixels whatever the mapping.
 class MemCanvas {
 public:
-    MemCanvas(int width, int height);
+    MemCanvas(CPalView* pView, int width, int height);
     ~MemCanvas();
     CDC& DC() { return m_dc; }
-    COLORREF Pixel(int x, int y) { return m_dc.GetPixel(x, y); }
+    COLORREF Pixel(int x, int y);
     // All pixels, row by row.
     std::vector<COLORREF> Pixels();
     int Width() const { return m_width; }
@@ -51,48 +53,28 @@ public:
 
 private:
     int m_width, m_height;
-    CDC m_dc;
-    CBitmap m_bitmap;
-    CBitmap* m_pOld = nullptr;
+    CClientDC m_dc;
 };
 
-class TestView : public IPalViewSite {
+class TestView {
 public:
-    // zoom in percent; the page origin in client pixels.
     TestView(int width, int height, int zoom = 100, CPoint origin = CPoint(0, 0));
-    ~TestView() override;
+    ~TestView();
+    TestView(const TestView&) = delete;
+    TestView& operator=(const TestView&) = delete;
 
-    void PageToClient(CPoint& pt) override;
-    void PageToClient(CRect& rect) override;
-    void ClientToPage(CPoint& pt) override;
-    void ClientToPage(CRect& rect) override;
-    CDC* GetPreparedDC() override;
-    void ReleasePreparedDC(CDC* pDC) override;
-    void InvalidatePalObj(CPalObj* pObj, BOOL bErase, BOOL bHandlesOnly) override;
-    CObList& GetSelection() override { return m_selection; }
-    void SelectPalObj(CPalObj* pObj, BOOL bAdd, BOOL bFullRedraw) override;
-    void DeselectPalObj(CPalObj* pObj, BOOL bFullRedraw) override;
-    BOOL IsDragScrolling() override { return m_bDragScrolling; }
-    BOOL IsDrawingTool() override { return FALSE; }
-
-    // Sets up page-unit mapping on a device context.
-    void Prepare(CDC& dc);
-    MemCanvas& Canvas() { return m_canvas; }
-    // Keeps the selection in page order, bottom first, as the real view does.
-    void SetPage(CPalPaper* pPaper) { m_pPaper = pPaper; }
-
-    BOOL m_bDragScrolling = FALSE;
-    std::vector<CPalObj*> m_invalidated;
+    operator CPalView*() { return m_pView; }
+    CPalView* operator&() { return m_pView; }
+    CPalView* operator->() { return m_pView; }
+    CObList& GetSelection() { return m_pView->m_selection; }
+    void SelectPalObj(CPalObj* pObj, BOOL bAdd, BOOL bFullRedraw) { m_pView->SelectPalObj(pObj, bAdd, bFullRedraw); }
+    void SetPage(CPalPaper* /*pPaper*/) {}
+    MemCanvas& Canvas() { return *m_pCanvas; }
 
 private:
-    MemCanvas m_canvas;
-    CDC m_mapDC; // conversions go through a DC of their own, whatever is drawn on the canvas
-    int m_zoom;
-    CPoint m_origin;
-    CObList m_selection;
-    CPalPaper* m_pPaper = nullptr;
-    int m_nPrepared = 0;
-    int m_nSaved = 0;
+    CFrameWnd* m_pFrame = nullptr;
+    CPalView* m_pView = nullptr;
+    std::unique_ptr<MemCanvas> m_pCanvas;
 };
 
 // A picture object as the page's culling sees it: kind 7, covering its rectangle; counts draws.

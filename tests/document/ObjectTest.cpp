@@ -56,7 +56,11 @@ TEST(PalObject, HandleDragThroughTheViewAndCommit)
     EXPECT_EQ(rect.m_rect, CRect(-40, 0, 0, 100));
     EXPECT_EQ(rect.m_rectTrack, rect.m_rect);
     EXPECT_GT(doc.m_nModified, 0);
-    EXPECT_EQ(view.m_invalidated.size(), 2u);
+    // Both the committed and the new area wait for a repaint.
+    CRect update;
+    ASSERT_TRUE(view->GetUpdateRect(&update));
+    EXPECT_LE(update.left, 60 - 40 * 96 / 100);
+    EXPECT_GE(update.right, 60 + 200 * 96 / 100);
 }
 
 TEST(PalObject, DegenerateObjectKeepsItsGeometryWhenDragged)

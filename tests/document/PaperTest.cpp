@@ -67,10 +67,10 @@ TEST(PalPaper, AddWithUndoRecordsTheIndexAndMarksModified)
     Fixture f(2);
     CPalObj* n = doctest::MakeRect(&f.doc.Paper(), 0, 0, 5, 5);
     f.doc.Paper().AddObject(n, TRUE);
-    ASSERT_EQ(f.doc.m_undo.size(), 1u);
-    EXPECT_EQ(f.doc.m_undo[0].nKind, UNDO_ADD);
-    EXPECT_EQ(f.doc.m_undo[0].pObject, n);
-    EXPECT_EQ(f.doc.m_undo[0].indexes, std::vector<int>{2});
+    ASSERT_EQ(f.doc.UndoCount(), 1);
+    EXPECT_EQ(f.doc.UndoAt(0).m_nKind, UNDO_ADD);
+    EXPECT_EQ(f.doc.UndoAt(0).m_pObject, n);
+    EXPECT_EQ(f.doc.UndoAt(0).m_indexes, std::vector<int>{2});
     EXPECT_GT(f.doc.m_nModified, 0);
 }
 
@@ -135,7 +135,7 @@ TEST(PalPaper, ScaleObjectsScalesGroupFramesAndTheirChildren)
 TEST(PalPaper, ScaleObjectsKeepsGeometryOfAnEmptyPaper)
 {
     doctest::TestDoc doc;
-    doc.m_paperSize = CSize(0, 1100);
+    doc.SetPaperSize(CSize(0, 1100));
     CPalObj* rect = doctest::MakeRect(&doc.Paper(), 100, 100, 200, 300);
     doc.Paper().AddObject(rect, FALSE);
     doc.Paper().ScaleObjects(1700, 1100);
@@ -144,7 +144,7 @@ TEST(PalPaper, ScaleObjectsKeepsGeometryOfAnEmptyPaper)
 
 TEST(PalPaper, ZOrderSteps)
 {
-    using Step = void (CPalPaper::*)(IPalViewSite*, BOOL);
+    using Step = void (CPalPaper::*)(CPalView*, BOOL);
     const struct {
         const char* what;
         Step step;
@@ -166,8 +166,8 @@ TEST(PalPaper, ZOrderSteps)
         Fixture f(4, c.selected);
         (f.doc.Paper().*c.step)(&f.view, TRUE);
         EXPECT_EQ(Order(f.doc.Paper()), c.want) << c.what;
-        ASSERT_EQ(f.doc.m_undo.size(), 1u) << c.what;
-        EXPECT_EQ(f.doc.m_undo[0].objects.size(), c.selected.size()) << c.what;
+        ASSERT_EQ(f.doc.UndoCount(), 1) << c.what;
+        EXPECT_EQ(f.doc.UndoObjects(0).size(), c.selected.size()) << c.what;
     }
 }
 
@@ -175,12 +175,12 @@ TEST(PalPaper, ZOrderUndoRecordsIndexesBeforeTheStep)
 {
     Fixture f(4, {2, 4});
     f.doc.Paper().SendToBack(&f.view, TRUE);
-    ASSERT_EQ(f.doc.m_undo.size(), 1u);
-    EXPECT_EQ(f.doc.m_undo[0].nKind, UNDO_TO_BACK);
-    EXPECT_EQ(f.doc.m_undo[0].indexes, (std::vector<int>{1, 3}));
+    ASSERT_EQ(f.doc.UndoCount(), 1);
+    EXPECT_EQ(f.doc.UndoAt(0).m_nKind, UNDO_TO_BACK);
+    EXPECT_EQ(f.doc.UndoAt(0).m_indexes, (std::vector<int>{1, 3}));
     // Without undo (undo and redo themselves) nothing is recorded.
     f.doc.Paper().BringToFront(&f.view, FALSE);
-    EXPECT_EQ(f.doc.m_undo.size(), 1u);
+    EXPECT_EQ(f.doc.UndoCount(), 1);
 }
 
 TEST(PalPaper, GroupTakesThePlaceOfTheTopmostRun)
@@ -211,10 +211,10 @@ TEST(PalPaper, GroupTakesThePlaceOfTheTopmostRun)
         // The group alone is selected, and the record holds the old indexes after the group's new one.
         EXPECT_EQ(f.view.GetSelection().GetCount(), 1);
         EXPECT_EQ(f.view.GetSelection().GetHead(), g);
-        ASSERT_EQ(f.doc.m_undo.size(), 1u);
-        EXPECT_EQ(f.doc.m_undo[0].nKind, UNDO_GROUP);
-        EXPECT_EQ(f.doc.m_undo[0].indexes.front(), gi);
-        EXPECT_EQ(f.doc.m_undo[0].indexes.size(), c.selected.size() + 1);
+        ASSERT_EQ(f.doc.UndoCount(), 1);
+        EXPECT_EQ(f.doc.UndoAt(0).m_nKind, UNDO_GROUP);
+        EXPECT_EQ(f.doc.UndoAt(0).m_indexes.front(), gi);
+        EXPECT_EQ(f.doc.UndoAt(0).m_indexes.size(), c.selected.size() + 1);
     }
 }
 
@@ -233,9 +233,9 @@ TEST(PalPaper, UngroupPutsChildrenWhereTheGroupWas)
     EXPECT_EQ(f.view.GetSelection().GetCount(), 3);
     EXPECT_EQ(f.objs[3]->m_rect, before4); // an unrotated group gives back the same rectangles
     EXPECT_FALSE(f.objs[3]->m_bByCorners);
-    ASSERT_EQ(f.doc.m_undo.size(), 2u);
-    EXPECT_EQ(f.doc.m_undo[1].nKind, UNDO_UNGROUP);
-    EXPECT_EQ(f.doc.m_undo[1].indexes, (std::vector<int>{3, 3, 4, 5}));
+    ASSERT_EQ(f.doc.UndoCount(), 2);
+    EXPECT_EQ(f.doc.UndoAt(1).m_nKind, UNDO_UNGROUP);
+    EXPECT_EQ(f.doc.UndoAt(1).m_indexes, (std::vector<int>{3, 3, 4, 5}));
 }
 
 TEST(PalPaper, UngroupNeedsExactlyOneSelectedGroup)
@@ -243,7 +243,7 @@ TEST(PalPaper, UngroupNeedsExactlyOneSelectedGroup)
     Fixture f(3, {1, 2});
     f.doc.Paper().Ungroup(&f.view);
     EXPECT_EQ(Order(f.doc.Paper()), "A1 A2 A3");
-    EXPECT_TRUE(f.doc.m_undo.empty());
+    EXPECT_TRUE(f.doc.UndoCount() == 0);
 }
 
 TEST(PalPaper, ObjectAtFindsTheTopmostHit)

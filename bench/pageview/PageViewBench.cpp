@@ -1,0 +1,193 @@
+// The page view's repaint (every scroll, pan or zoom step ends in one): 500 mixed objects (filled
+// shapes, arrow lines, groups, rotations) in a 1600 x 1000 client at 25, 100 and 400 percent,
+// against the repaint of an empty page in the same run, reported as a ratio.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "document/PalDoc.h"
+#include "document/PalEllipse.h"
+#include "document/PalLine.h"
+#include "document/PalPaper.h"
+#include "document/PalRect.h"
+#include "view/PalView.h"
+
+namespace pageviewbench {
+
+constexpr int kClientWidth = 1600;
+constexpr int kClientHeight = 1000;
+constexpr int kObjects = 500;
+constexpr int kGroupSize = 3;
+
+// The settings of the run stay in a folder of its own.
+void Isolate()
+{
+    static const bool done = [] {
+        const auto dir = std::filesystem::temp_directory_path() / "mirovel-bench-pageview";
+        std::filesystem::create_directories(dir);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.c_str(), 1);
+        if (!std::getenv("DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return true;
+    }();
+    (void)done;
+}
+
+void Fill(CPalObj* p, int i)
+{
+    p->m_effect.m_nFlags |= CEffect::kFlagFill;
+    p->m_effect.m_nFillType = CEffect::kFillColour;
+    p->m_effect.m_crFill = RGB(40 + i * 37 % 200, 60 + i * 53 % 180, 90 + i * 71 % 160);
+    p->m_effect.m_logPen.lopnColor = RGB(i * 13 % 256, 0, 0);
+    p->m_effect.m_logPen.lopnWidth = POINT{1 + i % 4, 1 + i % 4};
+}
+
+// 500 objects over the paper: rectangles and ellipses (some turned), arrow lines and groups.
+void Populate(CPalPaper& paper)
+{
+    const CRect page = paper.m_rectPage;
+    int made = 0;
+    for (int i = 0; made < kObjects; ++i) {
+        const int x = page.left + (i * 97) % (page.Width() - 60);
+        const int y = page.top + (i * 61) % (page.Height() - 40);
+        switch (i % 5) {
+        case 0:
+        case 1: {
+            CPalObj* p = i % 2 ? static_cast<CPalObj*>(new CPalEllipse(x, y, &paper)) : new CPalRect(x, y, &paper);
+            p->SetRect(x, y, x + 30 + i % 40, y + 20 + i % 30);
+            Fill(p, i);
+            if (i % 3 == 0)
+                p->SetAngle(0.1 * (i % 31));
+            paper.AddObject(p, FALSE);
+            ++made;
+            break;
+        }
+        case 2: {
+            auto* line = new CPalLine(x, y, &paper);
+            line->SetStartRect(x, y);
+            line->m_effect.m_nLineEnd = CPalLine::kEndFilled;
+            line->m_effect.m_nLineStart = i % 2 ? CPalLine::kStartOpen : 0;
+            line->m_effect.m_logPen.lopnWidth = POINT{1 + i % 6, 1 + i % 6};
+            paper.AddObject(line, FALSE);
+            ++made;
+            break;
+        }
+        default: {
+            // A group of three shapes, turned.
+            CObList members;
+            for (int k = 0; k < kGroupSize && made < kObjects; ++k, ++made) {
+                auto* p = new CPalRect(x + k * 15, y + k * 10, &paper);
+                p->SetRect(x + k * 15, y + k * 10, x + k * 15 + 25, y + k * 10 + 18);
+                Fill(p, i + k);
+                paper.AddObject(p, FALSE);
+                p->m_bSelected = TRUE;
+            }
+            paper.Group(nullptr);
+            for (POSITION pos = paper.m_objects.GetHeadPosition(); pos;) {
+                auto* p = static_cast<CPalObj*>(paper.m_objects.GetNext(pos));
+                p->m_bSelected = FALSE;
+                if (p->IsGroup() && p->m_dAngle == 0.0 && i % 2) {
+                    p->SetAngle(0.4);
+                    p->RelayoutChildren();
+                }
+            }
+            break;
+        }
+        }
+    }
+}
+
+struct Editor {
+    CWinApp app;
+    CPalDoc* doc = nullptr;
+    CFrameWnd* frame = nullptr;
+    CPalView* view = nullptr;
+    CPalPaper empty;
+
+    Editor()
+    {
+        doc = new CPalDoc;
+        doc->m_bAutoDelete = FALSE;
+        doc->OnNewDocument();
+        CPageType& pt = doc->m_pageType;
+        pt.m_bShowPaper = TRUE;
+        pt.m_bShowPaperFrame = FALSE;
+        pt.m_nPaperContent = 0;
+        pt.m_nDesktopContent = 0;
+        pt.m_nPaperWidth = 850;
+        pt.m_nPaperHeight = 1100;
+        pt.m_nDesktopWidth = 1200;
+        pt.m_nDesktopHeight = 1400;
+        doc->m_pCurPaper->m_rectPage = CRect(0, 0, 850, 1100);
+        empty.m_pDocument = doc;
+        empty.m_rectPage = doc->m_pCurPaper->m_rectPage;
+        Populate(*doc->m_pCurPaper);
+        frame = new CFrameWnd;
+        frame->Create(nullptr, "bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, kClientWidth + 100, kClientHeight + 100));
+        app.m_pMainWnd = frame;
+        CCreateContext ctx;
+        ctx.m_pCurrentDoc = doc;
+        view = new CPalView;
+        view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, kClientWidth, kClientHeight), frame, 1, &ctx);
+        view->m_fFitZoom = 1;
+    }
+    ~Editor()
+    {
+        app.m_pMainWnd = nullptr;
+        frame->DestroyWindow();
+        doc->DeleteContents();
+        delete doc;
+    }
+    void Zoom(float z)
+    {
+        view->m_ptZoomCentre = CPoint(425, 550);
+        view->SetZoom(z, TRUE, CRect(-1, -1, -1, -1));
+    }
+    double Repaint(CPalPaper* page)
+    {
+        CPalPaper* kept = doc->m_pCurPaper;
+        doc->m_pCurPaper = page;
+        CClientDC dc(view);
+        view->OnPrepareDC(&dc);
+        const auto start = std::chrono::steady_clock::now();
+        view->OnDraw(&dc);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        doc->m_pCurPaper = kept;
+        return s;
+    }
+};
+
+Editor& TheEditor()
+{
+    Isolate();
+    static Editor editor;
+    return editor;
+}
+
+void BM_RepaintMixedPage(benchmark::State& state)
+{
+    Editor& e = TheEditor();
+    e.Zoom(static_cast<float>(state.range(0)));
+    double mixed = 0, empty = 0;
+    for (auto _ : state) {
+        const double m = e.Repaint(e.doc->m_pCurPaper);
+        const double r = e.Repaint(&e.empty);
+        mixed += m;
+        empty += r;
+        state.SetIterationTime(m);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["objects"] = benchmark::Counter(static_cast<double>(e.doc->m_pCurPaper->m_objects.GetCount()));
+    state.counters["mixed_ms"] = benchmark::Counter(1000.0 * mixed / n);
+    state.counters["empty_ms"] = benchmark::Counter(1000.0 * empty / n);
+    state.counters["ratio"] = benchmark::Counter(mixed / empty);
+}
+BENCHMARK(BM_RepaintMixedPage)->Arg(25)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace pageviewbench
+
+BENCHMARK_MAIN();

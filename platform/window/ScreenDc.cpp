@@ -1,0 +1,36 @@
+// The screen's device context (GetDC(NULL)): drawing in screen coordinates, shown in the backing
+// image of the window it falls on. Here that is the window holding the mouse capture, or else the
+// active window: the screen context serves drag feedback drawn over the window being dragged in.
+#include "platform/gdi/QtSurface.h"
+#include "platform/window/WindowDC.h"
+#include "platform/window/WndImpl.h"
+
+namespace mvwin {
+
+HDC MakeScreenDc()
+{
+    HWND target = g_capture.load();
+    if (!target)
+        target = ::GetActiveWindow();
+    auto rec = FindWnd(target);
+    if (!rec)
+        return nullptr;
+    const POINT o = ClientOriginOnScreen(*rec);
+    auto s = std::make_shared<MvSurface>();
+    s->image = &rec->image;
+    s->lock = &rec->lock;
+    s->hwnd = nullptr;
+    // Screen point (0, 0) lies at minus the client origin in the image; only the client is touched.
+    s->origin = QPoint(-o.x, -o.y);
+    {
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        s->clip = QRegion(o.x, o.y, rec->image.width(), rec->image.height());
+    }
+    s->changed = [rec](const QRect& r) { Present(*rec, QRegion(r)); };
+    CDC tmp;
+    if (!tmp.AttachSurface(s))
+        return nullptr;
+    return tmp.Detach();
+}
+
+} // namespace mvwin

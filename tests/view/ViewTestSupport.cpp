@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "tests/view/ViewTestSupport.h"
+
+#include "document/PalRect.h"
+#include "frame/MainFrm.h"
+
+namespace viewtest {
+
+void ViewFixture::SetUp()
+{
+    apptest::ClearProfile();
+    m_install = apptest::MakeInstallation();
+    m_app = std::make_unique<apptest::TestApp>(m_install);
+    ASSERT_TRUE(m_app->InitInstance());
+    auto* pFrame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd);
+    ASSERT_NE(pFrame, nullptr);
+    m_pView = dynamic_cast<CPalView*>(pFrame->GetActiveView());
+    ASSERT_NE(m_pView, nullptr);
+    m_pDoc = m_pView->GetDocument();
+    ASSERT_NE(m_pDoc, nullptr);
+    ASSERT_NE(m_pDoc->m_pCurPaper, nullptr);
+}
+
+void ViewFixture::TearDown()
+{
+    m_app.reset();
+}
+
+CRect ViewFixture::Client()
+{
+    CRect r;
+    m_pView->GetClientRect(&r);
+    return r;
+}
+
+void ViewFixture::SetClient(int width, int height)
+{
+    CWnd* pFrame = m_app->m_pMainWnd;
+    pFrame->ShowWindow(SW_SHOWNORMAL);
+    for (int i = 0; i < 3; ++i) {
+        const CRect c = Client();
+        if (c.Width() == width && c.Height() == height)
+            return;
+        CRect w;
+        pFrame->GetWindowRect(&w);
+        pFrame->MoveWindow(w.left, w.top, w.Width() + width - c.Width(), w.Height() + height - c.Height());
+    }
+}
+
+void ViewFixture::Paint()
+{
+    m_pView->Invalidate(FALSE);
+    m_pView->UpdateWindow();
+}
+
+COLORREF ViewFixture::Pixel(int x, int y)
+{
+    CClientDC dc(m_pView);
+    return dc.GetPixel(x, y);
+}
+
+void ViewFixture::Mouse(UINT message, UINT flags, CPoint client)
+{
+    m_pView->SendMessage(message, flags, MAKELPARAM(client.x, client.y));
+}
+
+void ViewFixture::Click(CPoint client, UINT flags)
+{
+    Mouse(WM_LBUTTONDOWN, flags | MK_LBUTTON, client);
+    Mouse(WM_LBUTTONUP, flags, client);
+}
+
+void ViewFixture::Drag(CPoint from, CPoint to, UINT flags, int steps)
+{
+    Mouse(WM_LBUTTONDOWN, flags | MK_LBUTTON, from);
+    for (int i = 1; i <= steps; ++i) {
+        const CPoint p(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+        Mouse(WM_MOUSEMOVE, flags | MK_LBUTTON, p);
+    }
+    Mouse(WM_LBUTTONUP, flags, to);
+}
+
+void ViewFixture::Key(UINT message, UINT key)
+{
+    m_pView->SendMessage(message, key, 1);
+}
+
+void ViewFixture::Command(UINT nID)
+{
+    m_pView->SendMessage(WM_COMMAND, nID, 0);
+}
+
+CPalObj* ViewFixture::AddRect(int l, int t, int r, int b)
+{
+    auto* p = new CPalRect(l, t, &Paper());
+    p->SetRect(l, t, r, b);
+    Paper().AddObject(p, FALSE);
+    return p;
+}
+
+CPoint ViewFixture::ToClient(CPoint page)
+{
+    m_pView->PageToClient(page);
+    return page;
+}
+
+std::vector<CPalObj*> ObjectsOf(CPalPaper& paper)
+{
+    std::vector<CPalObj*> v;
+    for (POSITION pos = paper.m_objects.GetHeadPosition(); pos;)
+        v.push_back(static_cast<CPalObj*>(paper.m_objects.GetNext(pos)));
+    return v;
+}
+
+} // namespace viewtest

@@ -1,0 +1,51 @@
+// The editor started offscreen with its main frame, document and page view, and helpers that
+// drive the view by its messages and read what it painted.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/PalDoc.h"
+#include "document/PalObj.h"
+#include "document/PalPaper.h"
+#include "tests/app/AppTestSupport.h"
+#include "view/PalView.h"
+
+namespace viewtest {
+
+class ViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CPalView& View() { return *m_pView; }
+    CPalDoc& Doc() { return *m_pDoc; }
+    CPalPaper& Paper() { return *m_pDoc->m_pCurPaper; }
+    // Resizes the main frame so that the view's client area is width x height.
+    void SetClient(int width, int height);
+    CRect Client();
+    // Paints the view now (its own WM_PAINT) and reads a pixel of its window picture.
+    void Paint();
+    COLORREF Pixel(int x, int y);
+    // Mouse and key messages as the window layer sends them.
+    void Mouse(UINT message, UINT flags, CPoint client);
+    void Click(CPoint client, UINT flags = 0);
+    void Drag(CPoint from, CPoint to, UINT flags = 0, int steps = 4);
+    void Key(UINT message, UINT key);
+    void Command(UINT nID);
+    // A rectangle on the page (page units), not recorded.
+    CPalObj* AddRect(int l, int t, int r, int b);
+    // Page units to client pixels.
+    CPoint ToClient(CPoint page);
+
+    std::string m_install;
+    std::unique_ptr<apptest::TestApp> m_app;
+    CPalView* m_pView = nullptr;
+    CPalDoc* m_pDoc = nullptr;
+};
+
+// The objects of a page, bottom first.
+std::vector<CPalObj*> ObjectsOf(CPalPaper& paper);
+
+} // namespace viewtest

@@ -1,0 +1,140 @@
+// The editor on a virtual X display: real mouse and key events from xdotool become the view's
+// messages (a rectangle drawn with the tool, Ctrl+Z and Ctrl+Y one step each), and a screenshot of
+// a scene drawn with the tools, kept beside the build as a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dibcore/Dib.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+bool OnPath(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell script under a fresh virtual display; the demo's path is $DEMO in the script.
+int UnderXvfb(const std::string& script)
+{
+    const std::string dir = mvtest::MakeTempDir("xvfb");
+    const std::string file = dir + "/run.sh";
+    mvtest::WriteFile(file, "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\n" + script);
+    const std::string cmd =
+        "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' sh '" + file + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+}
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// The value of key=... in a log line.
+std::string Field(const std::string& line, const std::string& key)
+{
+    const size_t at = line.find(key + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + key.size() + 1;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+TEST(XDisplay, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    const std::string dir = mvtest::MakeTempDir("xinput");
+    const std::string ready = dir + "/ready", log = dir + "/log";
+    // Each input waits for the editor to show the state the previous one led to (the editor may
+    // be slow under a sanitizer and a busy machine).
+    const std::string waitFor = "wait_for() { for i in $(seq 200); do [ \"$(grep -c \"$1\" '" + log +
+                                "' 2>/dev/null)\" -ge \"$2\" ] && return; sleep 0.1; done; }\n";
+    const std::string script =
+        waitFor + "\"$DEMO\" --ready-file '" + ready + "' --log-file '" + log +
+        "' --quit-after 60000 & pid=$!\n"
+        "for i in $(seq 300); do [ -s '" + ready + "' ] && break; sleep 0.1; done\n"
+        "read ox oy < '" + ready + "'\n"
+        "sleep 0.3\n"
+        // A drag of 150 x 90 pixels with the rectangle tool.
+        "xdotool mousemove $((ox+200)) $((oy+150)) mousedown 1\n"
+        "for s in 1 2 3 4 5; do xdotool mousemove $((ox+200+s*30)) $((oy+150+s*18)); sleep 0.05; done\n"
+        "xdotool mouseup 1\n"
+        "wait_for 'objects=1 .*undo=0 records=1' 1\n"
+        "xdotool key ctrl+z\n"
+        "wait_for 'objects=0 .*undo=1 records=1' 1\n"
+        "xdotool key ctrl+y\n"
+        "wait_for 'objects=1 .*undo=0 records=1' 2\n"
+        "sleep 0.3\n"
+        "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
+    ASSERT_EQ(UnderXvfb(script), 0);
+    const std::vector<std::string> lines = Lines(log);
+    ASSERT_FALSE(lines.empty()) << "the editor never logged";
+    // The states the page went through, in order: drawn, undone, redone.
+    std::vector<std::string> states;
+    for (const std::string& l : lines)
+        states.push_back(Field(l, "objects") + "/" + Field(l, "undo") + "/" + Field(l, "records"));
+    const std::vector<std::string> want = {"1/0/1", "0/1/1", "1/0/1"};
+    size_t next = 0;
+    for (const std::string& s : states)
+        if (next < want.size() && s == want[next])
+            ++next;
+    EXPECT_EQ(next, want.size()) << log;
+    for (const std::string& s : states)
+        EXPECT_NE(s, "0/2/1") << "a key press took two steps";
+    // The rectangle is the drag's size in page units at the view's zoom (96 pixels per inch).
+    for (const std::string& l : lines) {
+        if (Field(l, "objects") != "1")
+            continue;
+        const double zoom = std::atof(Field(l, "zoom").c_str());
+        long left = 0, top = 0, right = 0, bottom = 0;
+        std::sscanf(Field(l, "rect").c_str(), "%ld,%ld,%ld,%ld", &left, &top, &right, &bottom);
+        EXPECT_NEAR(right - left, 150 * 100 / (0.96 * zoom), 3) << l;
+        EXPECT_NEAR(bottom - top, 90 * 100 / (0.96 * zoom), 3) << l;
+        EXPECT_EQ(Field(l, "tool"), "0") << "the tool goes back to the pointer";
+        break;
+    }
+}
+
+TEST(XDisplay, ScreenshotOfASceneDrawnWithTheTools)
+{
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "needs xvfb-run";
+    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    const std::string png = MIROVEL_BUILD_DIR "/screenshots/page-view.png";
+    std::filesystem::remove(png);
+    const std::string script = "\"$DEMO\" --showcase --screenshot '" + png +
+                               "' --quit-after 30000 & pid=$!\n"
+                               "for i in $(seq 300); do [ -s '" +
+                               png + "' ] && break; sleep 0.1; done\nsleep 0.3\n"
+                               "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
+    ASSERT_EQ(UnderXvfb(script), 0);
+    CDib shot;
+    ASSERT_EQ(shot.InitDibData(png.c_str()), 1) << "no screenshot";
+    // The shapes' outline colours are on the screen: red, blue, green and orange.
+    int red = 0, blue = 0, green = 0, orange = 0;
+    for (int y = 0; y < shot.GetImgHeight(); ++y)
+        for (int x = 0; x < shot.GetImgWidth(); ++x) {
+            const COLORREF c = shot.GetPointColor(x, y);
+            red += c == RGB(200, 40, 40);
+            blue += c == RGB(40, 90, 200);
+            green += c == RGB(40, 160, 70);
+            orange += c == RGB(230, 160, 20);
+        }
+    EXPECT_GT(red, 200);
+    EXPECT_GT(blue, 200);
+    EXPECT_GT(green, 200);
+    EXPECT_GT(orange, 100);
+}
+
+} // namespace

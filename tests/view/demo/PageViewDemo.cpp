@@ -1,0 +1,209 @@
+// The editor on a real display, for the tests that drive it from outside:
+//   --ready-file PATH  written once the frame is shown: "x y" of the view's client origin on screen
+//   --log-file PATH    a line whenever the page or the undo list changes
+//   --showcase         draws a scene with the tools (rectangles, ellipses, lines, a turned group)
+//                      and selects it all, for a screenshot
+//   --screenshot PATH  a PNG of the whole screen, taken once the scene has been shown a while
+//   --quit-after MS    closes the editor after that many milliseconds
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/PalApp.h"
+#include "document/PalDoc.h"
+#include "document/PalObj.h"
+#include "document/PalPaper.h"
+#include "view/PalView.h"
+
+namespace {
+
+const char* g_readyFile = nullptr;
+const char* g_logFile = nullptr;
+bool g_showcase = false;
+const char* g_screenshot = nullptr;
+constexpr int kShotAfterTicks = 10; // the toolkit has shown the painted frame by then
+UINT g_quitAfter = 0;
+
+constexpr UINT kWatchTimer = 1;
+constexpr UINT kQuitTimer = 2;
+constexpr UINT kWatchMs = 50;
+
+CPalView* TheView()
+{
+    auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return pFrame ? dynamic_cast<CPalView*>(pFrame->GetActiveView()) : nullptr;
+}
+
+// The state the tests read: objects, the first object's rectangle, selection, undo, zoom.
+std::string State(CPalView* pView)
+{
+    CPalDoc* pDoc = pView->GetDocument();
+    CPalPaper* pPaper = pDoc->m_pCurPaper;
+    char line[256];
+    CRect r(0, 0, 0, 0);
+    if (!pPaper->m_objects.IsEmpty())
+        r = static_cast<CPalObj*>(pPaper->m_objects.GetHead())->m_rect;
+    std::snprintf(line, sizeof line, "objects=%d selected=%d undo=%d records=%d rect=%ld,%ld,%ld,%ld zoom=%.2f tool=%d",
+                  static_cast<int>(pPaper->m_objects.GetCount()), static_cast<int>(pView->m_selection.GetCount()),
+                  pDoc->m_nUndoPos, pDoc->GetUndoCount(), static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom), pView->m_fZoom, pView->m_nTool);
+    return line;
+}
+
+// Draws with a tool by the view's own mouse messages, page units.
+void DrawWithTool(CPalView* pView, UINT nToolCommand, CPoint from, CPoint to)
+{
+    pView->SendMessage(WM_COMMAND, nToolCommand, 0);
+    pView->PageToClient(from);
+    pView->PageToClient(to);
+    pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    for (int i = 1; i <= 4; ++i) {
+        const CPoint p(from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4);
+        pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    }
+    pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+void Showcase(CPalView* pView)
+{
+    CPalDoc* pDoc = pView->GetDocument();
+    CPalPaper* pPaper = pDoc->m_pCurPaper;
+    const COLORREF colours[] = {RGB(200, 40, 40), RGB(40, 90, 200), RGB(40, 160, 70), RGB(230, 160, 20)};
+    DrawWithTool(pView, ID_TOOL_RECTANGLE, CPoint(40, 40), CPoint(200, 140));
+    DrawWithTool(pView, ID_TOOL_ELLIPSE, CPoint(240, 40), CPoint(400, 160));
+    DrawWithTool(pView, ID_TOOL_LINE, CPoint(430, 60), CPoint(600, 180));
+    DrawWithTool(pView, ID_TOOL_LINE, CPoint(60, 420), CPoint(260, 330));
+    DrawWithTool(pView, ID_TOOL_RECTANGLE, CPoint(330, 260), CPoint(430, 330));
+    DrawWithTool(pView, ID_TOOL_ELLIPSE, CPoint(450, 270), CPoint(560, 380));
+    int i = 0;
+    for (POSITION pos = pPaper->m_objects.GetHeadPosition(); pos; ++i) {
+        auto* p = static_cast<CPalObj*>(pPaper->m_objects.GetNext(pos));
+        p->m_effect.m_logPen.lopnColor = colours[i % 4];
+        p->m_effect.m_logPen.lopnWidth = POINT{4, 4};
+    }
+    // The last two shapes become a group, turned by a fifth of a turn.
+    CPalObj* a = static_cast<CPalObj*>(pPaper->m_objects.GetAt(pPaper->m_objects.FindIndex(4)));
+    CPalObj* b = static_cast<CPalObj*>(pPaper->m_objects.GetTail());
+    pView->SelectPalObj(a, FALSE, TRUE);
+    pView->SelectPalObj(b, TRUE, TRUE);
+    pPaper->Group(pView);
+    CPalObj* group = static_cast<CPalObj*>(pView->m_selection.GetHead());
+    group->SetAngle(0.6);
+    group->RelayoutChildren();
+    // Everything selected: a rubber band round the page.
+    CPoint tl(-20, -20), br(660, 500);
+    pView->PageToClient(tl);
+    pView->PageToClient(br);
+    pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(tl.x, tl.y));
+    pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(br.x, br.y));
+    pView->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(br.x, br.y));
+    pView->Invalidate(FALSE);
+}
+
+class CWatcher : public CWnd {
+public:
+    void OnTimer(UINT_PTR id)
+    {
+        CPalView* pView = TheView();
+        if (id == kQuitTimer || !pView || !pView->GetDocument() || !pView->GetDocument()->m_pCurPaper) {
+            KillTimer(kWatchTimer);
+            KillTimer(kQuitTimer);
+            if (CWnd* pMain = AfxGetMainWnd())
+                pMain->PostMessage(WM_CLOSE);
+            return;
+        }
+        if (!m_bReady && AfxGetMainWnd()->IsWindowVisible()) {
+            m_bReady = true;
+            if (g_showcase)
+                Showcase(pView);
+            pView->UpdateWindow();
+            CPoint origin(0, 0);
+            pView->ClientToScreen(&origin);
+            if (g_readyFile)
+                if (FILE* f = std::fopen(g_readyFile, "w")) {
+                    std::fprintf(f, "%ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
+                    std::fclose(f);
+                }
+        }
+        if (m_bReady && g_screenshot && ++m_nTicks == kShotAfterTicks) {
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                screen->grabWindow(0).save(g_screenshot, "PNG");
+        }
+        const std::string now = State(pView);
+        if (g_logFile && now != m_last) {
+            m_last = now;
+            if (FILE* f = std::fopen(g_logFile, "a")) {
+                std::fprintf(f, "%s\n", now.c_str());
+                std::fclose(f);
+            }
+        }
+    }
+    bool m_bReady = false;
+    int m_nTicks = 0;
+    std::string m_last;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CWatcher, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+class CDemoPalApp : public CPalApp {
+public:
+    CString FindExecutableFolder() override { return MIROVEL_STAGE_BIN "/"; }
+
+    BOOL InitInstance() override
+    {
+        for (int i = 1; i < __argc; ++i) {
+            if (!std::strcmp(__argv[i], "--ready-file") && i + 1 < __argc)
+                g_readyFile = __argv[++i];
+            else if (!std::strcmp(__argv[i], "--log-file") && i + 1 < __argc)
+                g_logFile = __argv[++i];
+            else if (!std::strcmp(__argv[i], "--quit-after") && i + 1 < __argc)
+                g_quitAfter = static_cast<UINT>(std::atoi(__argv[++i]));
+            else if (!std::strcmp(__argv[i], "--screenshot") && i + 1 < __argc)
+                g_screenshot = __argv[++i];
+            else if (!std::strcmp(__argv[i], "--showcase"))
+                g_showcase = true;
+        }
+        // The options are the demo's own, not files for the editor to open.
+        __argc = 1;
+        if (!CPalApp::InitInstance())
+            return FALSE;
+        CPalView* pView = TheView();
+        if (!pView)
+            return FALSE;
+        CPalDoc* pDoc = pView->GetDocument();
+        pDoc->m_pageType.m_bShowPaper = TRUE;
+        pDoc->m_pageType.m_bShowPaperFrame = FALSE;
+        m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
+        m_pMainWnd->MoveWindow(0, 0, 900, 700);
+        pDoc->UpdateAllViews(nullptr, HINT_PAGE_LAYOUT, nullptr);
+        if (!g_showcase)
+            pView->SendMessage(WM_COMMAND, ID_TOOL_RECTANGLE, 0);
+        pView->SetFocus();
+        m_watcher.CreateEx(0, AfxRegisterWndClass(0), "watcher", WS_OVERLAPPED, CRect(0, 0, 1, 1), nullptr, 0);
+        m_watcher.SetTimer(kWatchTimer, kWatchMs);
+        if (g_quitAfter)
+            m_watcher.SetTimer(kQuitTimer, g_quitAfter);
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        if (m_watcher.m_hWnd)
+            m_watcher.DestroyWindow();
+        // Nothing is saved at the end of a run.
+        if (CPalView* pView = TheView())
+            pView->GetDocument()->SetModifiedFlag(FALSE);
+        return CPalApp::ExitInstance();
+    }
+    CWatcher m_watcher;
+};
+
+CDemoPalApp theApp;
+
+} // namespace

@@ -1,0 +1,530 @@
+// The page view's mouse and key input: the hand and zoom tools, the hand-off of the pointer and
+// drawing tools to the page, automatic scrolling during a drag, the status information and the
+// keyboard shortcuts.
+#include <cstdlib>
+
+#include "app/PalApp.h"
+#include "document/PalDoc.h"
+#include "document/PalObj.h"
+#include "document/PalPaper.h"
+#include "view/PalView.h"
+
+namespace PalViewInputImpl {
+
+constexpr int kMarqueeClick = 8;         // a zoom drag this small in both directions is a click
+constexpr int kAutoScrollMinProduct = 16; // |dx| * |dy| a drag must exceed to scroll by itself
+constexpr int kMaxScrollLines = 2;        // n + 1 lines per step, n at most this
+constexpr float kZoomPresets[] = {25, 33, 50, 66, 75, 100, 150, 200, 300};
+constexpr double kPi = 3.1415927410125732;
+
+HCURSOR CursorOf(UINT nID)
+{
+    HCURSOR h = ::LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(nID));
+    return h ? h : ::LoadCursor(nullptr, IDC_ARROW);
+}
+
+} // namespace PalViewInputImpl
+
+// ---- left button --------------------------------------------------------------------------------------
+
+void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    using namespace PalViewInputImpl;
+    m_bLButtonDown = TRUE;
+    if (m_bMeasure) {
+        if (m_nTool == TOOL_POINTER) {
+            SetCapture();
+            return;
+        }
+        m_bMeasure = FALSE;
+    }
+    if (nFlags & MK_RBUTTON)
+        return;
+    m_ptDown = point;
+    if (m_nTool == TOOL_HAND) {
+        m_bPanning = TRUE;
+        ::SetCursor(CursorOf(IDC_PAL_HAND));
+        SetCapture();
+        return;
+    }
+    if (m_nTool == TOOL_ZOOM) {
+        if (m_fZoom < kMaxZoom) {
+            m_bZoomMarquee = TRUE;
+            ::SetCursor(CursorOf(IDC_PAL_ZOOM));
+            SetCapture();
+            m_ptLast = point;
+            if (!m_hScreenDC)
+                m_hScreenDC = ::GetDC(nullptr);
+        }
+        return;
+    }
+    CPalDoc* pDoc = GetDocument();
+    if (pDoc && pDoc->GetInPlaceActiveItem(this)) {
+        DeactivateInPlaceItem(TRUE);
+        if (m_nTool == TOOL_POINTER)
+            return;
+    }
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    CPoint pt = point;
+    ClientToPage(pt);
+    pPaper->OnLButtonDown(nFlags, pt.x, pt.y, this);
+    m_bHitObject = pPaper->ObjectAt(pt) != nullptr;
+}
+
+void CPalView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    using namespace PalViewInputImpl;
+    m_nMouseFlags = nFlags;
+    if (m_bPanning) {
+        const CPoint delta = m_ptDown - point;
+        m_ptDown = point;
+        ScrollByDelta(delta.x, delta.y);
+    }
+    if (m_bZoomMarquee) {
+        CRect rectOld(m_ptDown, m_ptLast);
+        m_ptLast = point;
+        CRect rectNew(m_ptDown, point);
+        rectOld.NormalizeRect();
+        rectNew.NormalizeRect();
+        ClientToScreen(&rectOld);
+        ClientToScreen(&rectNew);
+        DrawMarquee(rectOld, rectNew);
+    }
+    UpdateStatusInfo(point, FALSE);
+    if (m_nTool == TOOL_ZOOM) {
+        ::SetCursor(CursorOf(IDC_PAL_ZOOM));
+        return;
+    }
+    if (m_nTool == TOOL_HAND) {
+        ::SetCursor(CursorOf(m_bPanning ? IDC_PAL_HAND : IDC_PAL_OPEN_HAND));
+        return;
+    }
+    if (m_bMeasure)
+        return;
+    if (CPalApp* pApp = PalGetApp())
+        pApp->m_bStatusRefreshPending = TRUE;
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    pPaper->m_bRotateMode = m_bFreeRotate;
+    CPoint pt = point;
+    ClientToPage(pt);
+    if (pPaper->m_nDragMode == CPalPaper::kDragIdle) {
+        if (nFlags == MK_RBUTTON)
+            pPaper->TrackMove(nFlags, pt.x, pt.y, this);
+        else
+            pPaper->OnMouseMove(nFlags, pt.x, pt.y, this);
+        return;
+    }
+    CRect zone;
+    // The product: a move along one axis only never starts automatic scrolling.
+    const long long product = static_cast<long long>(std::abs(point.x - m_ptDown.x)) *
+                              static_cast<long long>(std::abs(point.y - m_ptDown.y));
+    if (product > kAutoScrollMinProduct && AutoScrollZone(point.x, point.y, &zone) &&
+        pPaper->m_nDragMode != CPalPaper::kDragRotate) {
+        m_nScrollFlags = nFlags;
+        AutoScroll(point.x, point.y, zone);
+        if (!m_bAutoScrollTimer) {
+            // The drag keeps scrolling while the mouse rests in the zone.
+            SetTimer(kAutoScrollTimer, kAutoScrollMs);
+            m_bAutoScrollTimer = TRUE;
+        }
+        return;
+    }
+    StopAutoScroll();
+    if (nFlags == MK_RBUTTON)
+        pPaper->TrackMove(nFlags, pt.x, pt.y, this);
+    else
+        pPaper->OnMouseMove(nFlags, pt.x, pt.y, this);
+}
+
+void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    using namespace PalViewInputImpl;
+    m_bLButtonDown = FALSE;
+    StopAutoScroll();
+    if (m_bDraggingOut)
+        return;
+    if (m_bPanning) {
+        m_bPanning = FALSE;
+        ReleaseCapture();
+        return;
+    }
+    if (m_bZoomMarquee) {
+        EndMarquee();
+        CRect r(m_ptDown, point);
+        r.NormalizeRect();
+        m_ptZoomCentre = r.CenterPoint();
+        ClientToPage(m_ptZoomCentre);
+        float z = m_fZoom;
+        if (r.Width() > kMarqueeClick || r.Height() > kMarqueeClick) {
+            CRect client;
+            GetClientRect(&client);
+            const long long cw = client.Width(), ch = client.Height();
+            if (cw * r.Height() < static_cast<long long>(r.Width()) * ch)
+                z = z * static_cast<float>(cw) / static_cast<float>(mv_max(1, r.Width()));
+            else
+                z = z * static_cast<float>(ch) / static_cast<float>(mv_max(1, r.Height()));
+            z = z > kMaxZoom ? kMaxZoom : (z < kMinZoom ? kMinZoom : z);
+        } else {
+            float next = kMaxZoom;
+            for (float preset : kZoomPresets) {
+                if (preset > z) {
+                    next = preset;
+                    break;
+                }
+            }
+            z = next;
+        }
+        if (z != m_fZoom)
+            SetZoom(z, TRUE, CRect(-1, -1, -1, -1));
+        return;
+    }
+    m_bHitObject = FALSE;
+    if (m_bMeasure) {
+        m_bMeasure = FALSE;
+        ReleaseCapture();
+        return;
+    }
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    CPoint pt = point;
+    ClientToPage(pt);
+    pPaper->OnLButtonUp(nFlags, pt.x, pt.y, this);
+}
+
+void CPalView::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
+{
+    // Hosted controls are opened by the page; the view itself does nothing.
+}
+
+void CPalView::EndMarquee()
+{
+    m_bZoomMarquee = FALSE;
+    if (m_hScreenDC) {
+        CRect rectOld(m_ptDown, m_ptLast);
+        rectOld.NormalizeRect();
+        ClientToScreen(&rectOld);
+        DrawMarquee(rectOld, CRect(0, 0, 0, 0));
+        ::ReleaseDC(nullptr, m_hScreenDC);
+        m_hScreenDC = nullptr;
+    }
+    ReleaseCapture();
+}
+
+void CPalView::DrawMarquee(CRect rectOld, CRect rectNew)
+{
+    if (!m_hScreenDC)
+        return;
+    CDC* pDC = CDC::FromHandle(m_hScreenDC);
+    CPen pen;
+    if (!pen.CreatePen(PS_DOT, 1, RGB(0, 0, 0)))
+        return;
+    const int saved = pDC->SaveDC();
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    CRgn clip;
+    clip.CreateRectRgnIndirect(&client);
+    pDC->SelectClipRgn(&clip, RGN_AND);
+    CPen* pOldPen = pDC->SelectObject(&pen);
+    CGdiObject* pOldBrush = pDC->SelectStockObject(HOLLOW_BRUSH);
+    const int oldRop = pDC->SetROP2(R2_XORPEN);
+    if (!rectOld.IsRectEmpty())
+        pDC->Rectangle(&rectOld);
+    if (!rectNew.IsRectEmpty())
+        pDC->Rectangle(&rectNew);
+    pDC->SetROP2(oldRop);
+    if (pOldBrush)
+        pDC->SelectObject(pOldBrush);
+    pDC->SelectObject(pOldPen);
+    pDC->RestoreDC(saved);
+}
+
+// ---- right button -------------------------------------------------------------------------------------
+
+void CPalView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (m_nTool == TOOL_ZOOM) {
+        if (m_bZoomMarquee) {
+            EndMarquee();
+        } else if (m_fZoom != m_fFitZoom) {
+            ZoomToFit();
+        } else {
+            SetPointerTool();
+            ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+        }
+        return;
+    }
+    if (m_nTool == TOOL_HAND) {
+        SetPointerTool();
+        ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+        return;
+    }
+    if (DeactivateInPlaceItem(TRUE))
+        return;
+    if (GetCapture() == this || m_bMeasure)
+        return;
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    CPoint pt = point;
+    ClientToPage(pt);
+    m_ptRButtonDown = pt;
+    m_bHitObject = pPaper->OnRButtonDown(nFlags, pt.x, pt.y, this);
+}
+
+void CPalView::OnRButtonUp(UINT nFlags, CPoint point)
+{
+    if (m_nTool == TOOL_HAND || m_nTool == TOOL_ZOOM)
+        return;
+    if (m_bMeasure) {
+        if (GetCapture() != this)
+            m_bMeasure = FALSE;
+        return;
+    }
+    if (nFlags & MK_LBUTTON)
+        return;
+    CPalPaper* pPaper = GetPaper();
+    CPoint pt = point;
+    ClientToPage(pt);
+    m_ptRButtonUp = pt;
+    if (pPaper)
+        pPaper->OnRButtonUp(nFlags, pt.x, pt.y, this);
+    m_bHitObject = FALSE;
+    ReleaseCapture();
+}
+
+// ---- keys ---------------------------------------------------------------------------------------------
+
+void CPalView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (pPaper) {
+        if (GetCapture() == this) {
+            BOOL changed = FALSE;
+            if (nChar == VK_SHIFT && !pPaper->m_bShiftDown)
+                changed = pPaper->m_bShiftDown = TRUE;
+            if (nChar == VK_CONTROL && !pPaper->m_bCtrlDown)
+                changed = pPaper->m_bCtrlDown = TRUE;
+            if (changed)
+                pPaper->UpdateDragModifiers(this);
+        } else {
+            pPaper->OnKeyDown(nChar, nRepCnt, nFlags, this);
+            if (nChar == VK_CONTROL && !pPaper->m_bCtrlDown) {
+                pPaper->m_bCtrlDown = TRUE;
+                pPaper->UpdateDragModifiers(this);
+            }
+        }
+    }
+    Default();
+}
+
+void CPalView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (pPaper) {
+        BOOL changed = FALSE;
+        if (nChar == VK_CONTROL && pPaper->m_bCtrlDown) {
+            pPaper->m_bCtrlDown = FALSE;
+            changed = TRUE;
+        }
+        if (GetCapture() == this && nChar == VK_SHIFT && pPaper->m_bShiftDown) {
+            pPaper->m_bShiftDown = FALSE;
+            changed = TRUE;
+        }
+        if (changed)
+            pPaper->UpdateDragModifiers(this);
+    }
+    Default();
+}
+
+BOOL CPalView::PreTranslateMessage(MSG* pMsg)
+{
+    HandleShortcutKeys(pMsg);
+    return CScrollView::PreTranslateMessage(pMsg);
+}
+
+BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
+{
+    if (!pMsg || pMsg->message != WM_KEYDOWN)
+        return FALSE;
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return FALSE;
+    const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const BOOL inPlace = pDoc->GetInPlaceActiveItem(this) != nullptr;
+    const BOOL textActive = IsTextControlActive();
+    const UINT key = static_cast<UINT>(pMsg->wParam);
+    if (key == VK_DELETE) {
+        if (!m_selection.IsEmpty() && !inPlace)
+            SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
+        return FALSE;
+    }
+    if (!ctrl)
+        return FALSE;
+    switch (key) {
+    case 'X':
+        if (!m_selection.IsEmpty() && !inPlace)
+            SendMessage(WM_COMMAND, ID_EDIT_CUT);
+        break;
+    case 'C':
+        if (!m_selection.IsEmpty() && !inPlace)
+            SendMessage(WM_COMMAND, ID_EDIT_COPY);
+        break;
+    case 'V':
+        // Whether the clipboard holds something to paste is the paste command's to decide.
+        if (!textActive)
+            SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+        break;
+    case 'Z':
+        if (!textActive)
+            pDoc->OnEditUndo();
+        break;
+    case 'Y':
+        if (!textActive)
+            pDoc->OnEditRedo();
+        break;
+    case 'A':
+        SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+        break;
+    default:
+        break;
+    }
+    return FALSE;
+}
+
+// ---- automatic scrolling ------------------------------------------------------------------------------
+
+BOOL CPalView::AutoScrollZone(int x, int y, CRect* pZone)
+{
+    CRect client;
+    GetClientRect(&client);
+    CRect zone = client;
+    zone.DeflateRect(kAutoScrollMargin, kAutoScrollMargin);
+    if (pZone)
+        *pZone = zone;
+    const CPoint pt(x, y);
+    CPalPaper* pPaper = GetPaper();
+    if (pPaper && pPaper->m_nDragMode == CPalPaper::kDragRubberBand)
+        return !zone.PtInRect(pt) && client.PtInRect(pt);
+    return !zone.PtInRect(pt);
+}
+
+BOOL CPalView::AutoScroll(int x, int y, CRect zone)
+{
+    using namespace PalViewInputImpl;
+    CRect client;
+    GetClientRect(&client);
+    int mode;
+    SIZE total, page, line;
+    GetDeviceScrollSizes(mode, total, page, line);
+    BYTE h = 0xFF, v = 0xFF;
+    CSize amount(0, 0);
+    const auto lines = [](int distance, int step) {
+        return mv_min(kMaxScrollLines, step > 0 ? std::abs(distance) / step : 0) + 1;
+    };
+    if (x < zone.left) {
+        h = SB_LINEUP;
+        amount.cx = lines(x - client.left, m_sizeLine.cx) * line.cx;
+    } else if (x >= zone.right) {
+        h = SB_LINEDOWN;
+        amount.cx = lines(x - client.right, m_sizeLine.cx) * line.cx;
+    }
+    if (y < zone.top) {
+        v = SB_LINEUP;
+        amount.cy = lines(y - client.top, m_sizeLine.cy) * line.cy;
+    } else if (y >= zone.bottom) {
+        v = SB_LINEDOWN;
+        amount.cy = lines(y - client.bottom, m_sizeLine.cy) * line.cy;
+    }
+    m_ptLast = CPoint(x, y);
+    const UINT code = MAKEWORD(h, v);
+    if (OnScroll(code, 0, FALSE)) {
+        m_bAutoScrolling = TRUE;
+        m_lineDev = amount;
+        OnScroll(code, 0, TRUE);
+        m_lineDev = m_sizeLine;
+    } else {
+        m_bAutoScrolling = FALSE;
+        CPoint pt(x, y);
+        ClientToPage(pt);
+        ReplayDragMove(pt);
+    }
+    return m_bAutoScrolling;
+}
+
+void CPalView::ReplayDragMove(CPoint ptPage)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    // A right-button move keeps to the page however it is replayed.
+    if (m_nScrollFlags == MK_RBUTTON)
+        pPaper->TrackMove(m_nScrollFlags, ptPage.x, ptPage.y, this);
+    else
+        pPaper->OnMouseMove(m_nScrollFlags, ptPage.x, ptPage.y, this);
+}
+
+void CPalView::StopAutoScroll()
+{
+    if (m_bAutoScrollTimer) {
+        KillTimer(kAutoScrollTimer);
+        m_bAutoScrollTimer = FALSE;
+    }
+}
+
+void CPalView::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kAutoScrollTimer) {
+        Default();
+        return;
+    }
+    CPalPaper* pPaper = GetPaper();
+    if (GetCapture() != this || !pPaper || pPaper->m_nDragMode == CPalPaper::kDragIdle) {
+        StopAutoScroll();
+        return;
+    }
+    // The drag goes on with the last real key flags while the mouse rests in the zone.
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    ScreenToClient(&pt);
+    CRect zone;
+    const long long product = static_cast<long long>(std::abs(pt.x - m_ptDown.x)) *
+                              static_cast<long long>(std::abs(pt.y - m_ptDown.y));
+    if (product > PalViewInputImpl::kAutoScrollMinProduct && AutoScrollZone(pt.x, pt.y, &zone) &&
+        pPaper->m_nDragMode != CPalPaper::kDragRotate)
+        AutoScroll(pt.x, pt.y, zone);
+    else
+        StopAutoScroll();
+}
+
+// ---- status -------------------------------------------------------------------------------------------
+
+void CPalView::UpdateStatusInfo(CPoint point, BOOL bPickColour)
+{
+    using namespace PalViewInputImpl;
+    if (bPickColour && m_hWnd) {
+        CClientDC dc(this);
+        m_crPicked = dc.GetPixel(point);
+    }
+    StatusInfo info;
+    if (m_selection.GetCount() == 1) {
+        auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+        info.rectObject = pObj->m_rect;
+        info.nAngle = static_cast<int>(pObj->m_dAngle * 180 / kPi);
+        info.bSingleObject = TRUE;
+    }
+    CRect client;
+    GetClientRect(&client);
+    info.bOutside = !client.PtInRect(point);
+    if (!info.bOutside)
+        ClientToPage(point);
+    info.ptCursor = point;
+    info.crPicked = m_crPicked;
+    // The main frame's status bar shows these.
+    m_status = info;
+}
