@@ -122,6 +122,7 @@ public:
     CString LoadControlString(UINT nID) const;
     // Empties the four undo lists and frees their records.
     void ClearAllUndo();
+    int GetCombineMode() const { return m_nCombineMode; }
 
     // ---- entries served by the control's later pieces ----
     // A new tool for a tool code of CallMenuCom, or null.

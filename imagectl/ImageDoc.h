@@ -23,6 +23,17 @@ struct OutlinePolyline {
     LONG outer = 1;
 };
 
+// A tool's shape handed to CImageDoc::ApplyShape. Kinds 0 to 2 carry a CRect* and kinds 7 to 10
+// a CDibRegion* of the picture's size, both freed by the document; kinds 3 to 5 a
+// std::vector<POINT>* that stays the caller's. Mode 4 subtracts, anything else adds.
+struct ShapeRecord {
+    int kind = 0;
+    void* data = nullptr;
+    int mode = 2;
+};
+constexpr int SHAPE_MODE_ADD = 2;
+constexpr int SHAPE_MODE_SUBTRACT = 4;
+
 class CImageDoc {
 public:
     // Bytes a temporary state needs before anything is loaded.
@@ -59,6 +70,31 @@ public:
     BOOL HasBackground() const { return m_pBackground != nullptr; }
     // The picture to 24 bits, then its pre-segmentation for the cut-out.
     BOOL PrepareCutout();
+    CDibRegion* GetSelection() const { return m_pSelection; }
+    CDibRegion* GetForegroundMarker() const { return m_pForeground; }
+    CDibRegion* GetBackgroundMarker() const { return m_pBackground; }
+    // Hold a copy of region (none when null); the caller keeps its own.
+    void SetSelection(const CDibRegion* region);
+    void SetForegroundMarker(const CDibRegion* region);
+    void SetBackgroundMarker(const CDibRegion* region);
+    // The region the tools edit in the current region mode (null when it does not exist).
+    CDibRegion* GetCurrentRegion() const;
+    BOOL IsPointInSelection(int x, int y) const;
+    void SelectAll();
+    void InvertRegion();
+    void MorphRegion(int code);
+    void ApplyShape(ShapeRecord shape);
+    BOOL TraceBoundary(UINT flags, int x, int y, CImageCtrl* control, BYTE tolerance, int traceMode);
+    BOOL Retrace(UINT flags, int x, int y, CImageCtrl* control, BYTE tolerance, int traceMode);
+    void BuildOutlines();
+    // Needs the region lock held by the caller.
+    void OutlinesToSelection();
+    COLORREF GetOutlineColor() const;
+    BOOL GetSelectedImage(CDib* out) const;
+    void PasteSelectedImage(CDib* processed);
+    BOOL SaveSelectionToFile(const char* path) const;
+    // Runs the cut-out on the markers; the selection stays when the engine makes no mask.
+    void RunCutout();
     // A new 24-bit picture of the image's size: the selection in black feathered into white over
     // nWidth pixels; the caller owns it. Null without a selection.
     CDib* MakeFeatheredSelection(int nWidth, int nMode);
@@ -111,6 +147,9 @@ public:
     BOOL m_bFrame = FALSE;
 
 private:
+    // Replaces *held by a copy of region (or nothing) under the region lock.
+    void HoldCopy(CDibRegion*& held, const CDibRegion* region);
+    CDibRegion*& CurrentRegionSlot();
     // Deletes and clears the given regions (and the outlines when asked) under the region lock.
     void DropRegions(std::initializer_list<CDibRegion**> regions, bool bOutlines);
     void PaintPicture(CDC* pDC, CDib* pPicture, const CRect& dest, const CBlend* pBlend);
