@@ -57,6 +57,18 @@ void CImageCtrl::ReplaceTool(CSelectTool* pTool)
     m_pTool = pTool;
 }
 
+void CImageCtrl::EndGestureForToolChange()
+{
+    if (!CSelectTool::HasCapture(this))
+        return;
+    ReleaseCapture();
+    if (m_bButtonDown || m_pPendingRegions) {
+        m_bButtonDown = FALSE;
+        CommitRegionUndo();
+    }
+    m_pDoc->m_nRegionMode = m_pDoc->m_nSavedRegionMode;
+}
+
 void CImageCtrl::SetDisplayColour(COLORREF cr)
 {
     m_crDisplay = cr;
@@ -95,6 +107,7 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
     case CMD_TOOL_OUTLINE_EDIT3:
     case CMD_TOOL_OUTLINE_DRAW: {
         // The old tool goes before the new one is made, so no two tools ever coexist.
+        EndGestureForToolChange();
         ReplaceTool(nullptr);
         m_pTool = CreateTool(code);
         break;
@@ -239,7 +252,7 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
         InvalidateAll();
         break;
     case CMD_GET_TOOL_TYPE:
-        result = m_pTool ? m_pTool->ToolType() : imagectl_commands::kNoToolType;
+        result = m_pTool ? m_pTool->GetType() : imagectl_commands::kNoToolType;
         break;
     case CMD_GET_COMBINE_MODE:
         result = m_nCombineMode;

@@ -60,6 +60,13 @@ public:
     BOOL HasImage() const;
     // Deletes the base state and every history state, each with its companion.
     void DeleteTempFiles();
+    // Reserves the file of the next state; FALSE (32877 shown) when there is no room.
+    BOOL PushTempState();
+    // Writes the changed picture into the newest state, which becomes the one shown.
+    void SaveState();
+    // Step the state shown back or forward; FALSE, with nothing changed, when its file does not load.
+    BOOL UndoImage();
+    BOOL RedoImage();
 
     // ---- regions ----
     // A selection with a non-empty bounding rectangle.
@@ -147,6 +154,10 @@ public:
     BOOL m_bFrame = FALSE;
 
 private:
+    // Writes the picture (and its alpha beside it) to path; on failure nothing is left there.
+    BOOL WriteStateFile(const CString& path);
+    // Loads a state file as the picture shown; FALSE leaves everything as it was.
+    BOOL LoadState(const CString& path);
     // Replaces *held by a copy of region (or nothing) under the region lock.
     void HoldCopy(CDibRegion*& held, const CDibRegion* region);
     CDibRegion*& CurrentRegionSlot();
