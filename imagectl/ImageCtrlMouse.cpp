@@ -177,6 +177,8 @@ void CImageCtrl::OnLButtonDown(UINT nFlags, CPoint point)
     if (m_pDoc->m_nRegionMode == imagectl::REGION_SELECTION && m_bOverSelection &&
         m_nCombineMode == imagectl::COMBINE_NEW && !modifiers) {
         BeginDragOut();
+        // The drag takes the rest of the gesture, its release included.
+        m_bButtonDown = FALSE;
         EndWaitCursor();
         return;
     }
