@@ -106,6 +106,8 @@ CString CImageDoc::GetCurrentFile()
             m_pOwner->ShowMessage(imagedoc_history::kNoDiskSpaceMessage);
             return CString();
         }
+        // It takes the place in the history that its failed write left.
+        m_history.push_back(name);
         m_strCurrentFileName = name;
         return name;
     }
