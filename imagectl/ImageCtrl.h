@@ -11,6 +11,7 @@
 #include "platform/base/Sync.h"
 #include "platform/ole/Control.h"
 
+class CCutoutParamDlg;
 class CImageDoc;
 class CSelectTool;
 struct UndoRecord;
@@ -192,6 +193,8 @@ public:
     void StopOutlineThread();
     // Runs a modal dialog; IDOK or IDCANCEL. pColour carries the colour of the colour choices.
     int RunDialog(ControlDialog which, SHORT nType, SHORT nIndex, COLORREF* pColour = nullptr);
+    // Shows the engine's current values in the cut-out parameter dialog.
+    void FillCutoutParams(CCutoutParamDlg& dlg) const;
 
     // Members, in declaration order.
     float m_fZoomRate = 1.0f;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "cutout/CutoutParamDlg.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
 #include "dibcore/RegionTrace.h"
@@ -368,6 +369,20 @@ TEST_F(Regions, SelectedImageIsWhiteOutsideTheSelectionAndNothingWithoutOne)
     EXPECT_EQ(3, out.GetImgHeight());
     EXPECT_EQ(RGB(255, 255, 255), out.GetPointColor(1, 1));
     EXPECT_EQ(RGB(200, 200, 200), out.GetPointColor(0, 0));
+}
+
+TEST_F(Regions, TheCutoutParametersOpenOnTheEngineValuesSoOkKeepsThem)
+{
+    CCutoutParamDlg dlg;
+    m_ctl->FillCutoutParams(dlg);
+    EXPECT_DOUBLE_EQ(50.0, dlg.m_dEdgeSigma);
+    EXPECT_FLOAT_EQ(0.5f, dlg.m_fDataWeight);
+    m_doc->m_engine.SetEdgeScale(2 * 12.5 * 12.5);
+    m_doc->m_engine.SetDataWeight(2.0f);
+    m_ctl->FillCutoutParams(dlg);
+    dlg.ApplyTo(m_doc->m_engine); // OK with what it shows
+    EXPECT_DOUBLE_EQ(312.5, m_doc->m_engine.GetEdgeScale());
+    EXPECT_FLOAT_EQ(2.0f, m_doc->m_engine.GetDataWeight());
 }
 
 TEST(RegionStick, SticksUnscaledInsideTheClipAndWritesNothingOutside)
