@@ -62,6 +62,7 @@ void CImageCtrl::EndGestureForToolChange()
     if (!CSelectTool::HasCapture(this))
         return;
     ReleaseCapture();
+    m_pDoc->DropCutoutCopy();
     if (m_bButtonDown || m_pPendingRegions) {
         m_bButtonDown = FALSE;
         CommitRegionUndo();

@@ -23,8 +23,9 @@ CImageDoc::CImageDoc(CImageCtrl* pOwner) : m_pOwner(pOwner) {}
 
 CImageDoc::~CImageDoc()
 {
-    // A preparation the host started on its worker thread still reads the picture.
+    // A preparation the host started on its worker thread, or a copy for the cut-out, still reads the picture.
     m_engine.WaitPresegment();
+    DropCutoutCopy();
     DropRegions({&m_pSelection, &m_pForeground, &m_pBackground}, true);
     m_pOwner->ClearAllUndo();
 

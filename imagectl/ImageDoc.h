@@ -3,7 +3,9 @@
 // keep, and the cut-out engine.
 #pragma once
 
+#include <future>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "cutout/CutoutEngine.h"
@@ -100,8 +102,13 @@ public:
     BOOL GetSelectedImage(CDib* out) const;
     void PasteSelectedImage(CDib* processed);
     BOOL SaveSelectionToFile(const char* path) const;
-    // Runs the cut-out on the markers; the selection stays when the engine makes no mask.
-    void RunCutout();
+    // Runs the cut-out on the markers; the selection stays when the engine makes no mask. With
+    // bPrepared the copy BeginCutoutCopy started for this gesture is used (any other is dropped).
+    void RunCutout(bool bPrepared = false);
+    // Starts copying the picture for the cut-out at the end of a marker stroke, on another thread:
+    // the stroke leaves the picture alone, and the release then waits for less.
+    void BeginCutoutCopy();
+    void DropCutoutCopy();
     // A new 24-bit picture of the image's size: the selection in black feathered into white over
     // nWidth pixels; the caller owns it. Null without a selection.
     CDib* MakeFeatheredSelection(int nWidth, int nMode);
@@ -152,6 +159,8 @@ public:
     CDib* m_pImage = nullptr;
     CDib* m_pAlpha = nullptr;
     BOOL m_bFrame = FALSE;
+
+    std::future<std::unique_ptr<CDib>> m_cutoutCopy;
 
 private:
     // Writes the picture (and its alpha beside it) to path; on failure nothing is left there.

@@ -125,6 +125,7 @@ BOOL CImageDoc::LoadState(const CString& path)
         delete picture;
         return FALSE;
     }
+    DropCutoutCopy(); // it may still be reading the picture that goes
     delete m_pImage;
     m_pImage = picture;
     delete m_pAlpha;

@@ -51,6 +51,35 @@ CDibRegion* CopyOf(const CDibRegion* region)
     return copy.release();
 }
 
+// The selection of a cut-out mask (0 foreground, 255 background): the pixels below the threshold,
+// eight to a byte for the 8-bit masks the engine makes.
+bool ForegroundOf(const CDib& mask, CDibRegion& region)
+{
+    const int w = mask.GetImgWidth();
+    const int h = mask.GetImgHeight();
+    if (mask.GetBitCount() != 8)
+        return region.InitRgnData(&mask, kCutoutThreshold) && region.InvertSelect();
+    if (!region.InitRegion(w, h, 255))
+        return false;
+    const int lineBytes = region.GetLineBytes();
+    for (int y = 0; y < h; ++y) {
+        const BYTE* in = mask.RowBits(y);
+        BYTE* out = region.m_pBits + static_cast<std::size_t>(y) * lineBytes;
+        // A set bit leaves a pixel out, so the bits are the background's.
+        int x = 0;
+        for (; x + 8 <= w; x += 8) {
+            BYTE bits = 0;
+            for (int k = 0; k < 8; ++k)
+                bits = static_cast<BYTE>((bits << 1) | (in[x + k] >= kCutoutThreshold ? 1 : 0));
+            out[x / 8] = bits;
+        }
+        for (; x < w; ++x)
+            if (in[x] < kCutoutThreshold)
+                out[x / 8] = static_cast<BYTE>(out[x / 8] & ~(0x80 >> (x % 8)));
+    }
+    return true;
+}
+
 class WaitCursor {
 public:
     explicit WaitCursor(CImageCtrl* owner) : m_owner(owner) { m_owner->BeginWaitCursor(); }
@@ -403,17 +432,48 @@ void CImageDoc::PasteSelectedImage(CDib* processed)
     m_pImage->Paste(processed, &mask, target);
 }
 
-void CImageDoc::RunCutout()
+void CImageDoc::BeginCutoutCopy()
 {
+    DropCutoutCopy();
+    if (!HasImage())
+        return;
+    const CDib* image = m_pImage;
+    m_cutoutCopy = std::async(std::launch::async, [image]() -> std::unique_ptr<CDib> {
+        auto copy = std::make_unique<CDib>();
+        return copy->CopyDib(image) ? std::move(copy) : nullptr;
+    });
+}
+
+void CImageDoc::DropCutoutCopy()
+{
+    if (m_cutoutCopy.valid())
+        m_cutoutCopy.get();
+}
+
+void CImageDoc::RunCutout(bool bPrepared)
+{
+    std::unique_ptr<CDib> prepared;
+    if (m_cutoutCopy.valid()) {
+        prepared = m_cutoutCopy.get();
+        if (!bPrepared)
+            prepared.reset();
+    }
     if (!m_pForeground || !m_pBackground || !HasImage())
         return;
     imagedoc_regions::WaitCursor wait(m_pOwner);
-    CDib copy;
-    if (!copy.CopyDib(m_pImage))
-        return;
+    // The engine turns this one copy of the picture into its mask.
+    if (prepared && (prepared->GetImgWidth() != m_pImage->GetImgWidth() ||
+                     prepared->GetImgHeight() != m_pImage->GetImgHeight()))
+        prepared.reset();
+    if (!prepared) {
+        prepared = std::make_unique<CDib>();
+        if (!prepared->CopyDib(m_pImage))
+            return;
+    }
+    CDib& mask = *prepared;
     bool made = false;
     try {
-        made = m_engine.Cutout(&copy, m_pForeground, m_pBackground);
+        made = m_engine.Cutout(&mask, m_pForeground, m_pBackground);
     } catch (const CCutoutError&) {
         made = false;
     } catch (const std::bad_alloc&) {
@@ -423,14 +483,14 @@ void CImageDoc::RunCutout()
     if (!made)
         return;
     auto selection = std::make_unique<CDibRegion>();
-    if (!selection->InitRgnData(&copy, imagedoc_regions::kCutoutThreshold) || !selection->InvertSelect())
+    if (!imagedoc_regions::ForegroundOf(mask, *selection))
         return;
     {
         imagedoc_regions::RegionChange change(m_pOwner);
         delete m_pSelection;
         m_pSelection = selection.release();
     }
-    m_bDisplayDirty = TRUE;
+    // The picture did not change: the scaled display copy stays, the transformed render goes.
     m_bRenderDirty = TRUE;
     m_pOwner->InvalidateAll();
 }

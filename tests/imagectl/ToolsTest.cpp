@@ -387,6 +387,36 @@ TEST_F(Tools, ARightDragInForegroundModePaintsTheBackgroundAndReturnsToForegroun
     EXPECT_EQ(nullptr, Doc()->GetSelection());
 }
 
+TEST_F(Tools, AMarkerStrokeWithTheOtherMarkerThereEndsInTheCutout)
+{
+    // Red left half, blue right half.
+    CDib* image = Doc()->m_pImage;
+    for (int y = 0; y < 500; ++y) {
+        BYTE* row = image->RowBits(y);
+        for (int x = 0; x < 1000; ++x) {
+            row[3 * x] = x < 500 ? 30 : 220;
+            row[3 * x + 1] = 40;
+            row[3 * x + 2] = x < 500 ? 220 : 30;
+        }
+    }
+    ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_PREPARE_CUTOUT, 0, 0, 0));
+    m_ctl->CallMenuCom(ic::CMD_BRUSH_SQUARE_10, 0, 0, 0);
+    m_ctl->CallMenuCom(ic::CMD_EDIT_FOREGROUND, 0, 0, 0);
+    Drag(20, 20, 60, 80);
+    EXPECT_EQ(nullptr, Doc()->GetSelection()); // one marker: no cut-out yet
+    // The right button paints the background; its release runs the cut-out.
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, 150, 20);
+    Send(WM_MOUSEMOVE, MK_RBUTTON, 160, 60);
+    Send(WM_RBUTTONUP, 0, 160, 60);
+    EXPECT_FALSE(Doc()->m_cutoutCopy.valid());
+    EXPECT_EQ("", Difference(Doc()->GetSelection(), [](int x, int) { return x < 500; }));
+    EXPECT_EQ(0, Operations());
+    // Undoing the stroke leaves one marker: the selection goes.
+    EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
+    EXPECT_EQ(nullptr, Doc()->GetBackgroundMarker());
+    EXPECT_EQ(nullptr, Doc()->GetSelection());
+}
+
 TEST_F(Tools, InAViewStatusTheMouseGoesToTheContainer)
 {
     m_ctl->SetViewStatus(1);
