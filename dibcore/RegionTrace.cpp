@@ -27,11 +27,11 @@ void ClearCellBits(BYTE* map, int rowBytes, int c, int r, int bits)
     map[static_cast<std::size_t>(r) * rowBytes + c / 4] &= static_cast<BYTE>(~(bits << ((3 - c % 4) * 2)));
 }
 
-constexpr int kInside = 1;       // pixel cell: inside
-constexpr int kLeftTraced = 2;   // pixel cell: its left side belongs to a traced outline
-constexpr int kRightTraced = 1;  // last odd cell of an even row: the picture's right side traced
-constexpr int kNoStart = 2;      // odd cell of an even row: no outline starts here
-constexpr int kTrigger = 1;      // even cell of an even row: look at the odd cell on its left
+constexpr int kInside = 1;      // pixel cell: inside
+constexpr int kLeftTraced = 2;  // pixel cell: its left side belongs to a traced outline
+constexpr int kRightTraced = 1; // last odd cell of an even row: the picture's right side traced
+constexpr int kNoStart = 2;     // odd cell of an even row: no outline starts here
+constexpr int kTrigger = 1;     // even cell of an even row: look at the odd cell on its left
 // The scan of the even rows needs two empty even cells before each trigger.
 constexpr int kTriggerGap = 3;
 constexpr int kFirstTrigger = 2;
@@ -90,8 +90,7 @@ long long Walk(int e, int k, Inside inside, Side side, Corner corner)
 }
 
 // Whether the vertical side at column e of row k separates inside from outside.
-template <typename Inside>
-bool IsSide(Inside inside, int e, int k)
+template <typename Inside> bool IsSide(Inside inside, int e, int k)
 {
     return inside(e - 1, k) != inside(e, k);
 }
@@ -151,7 +150,8 @@ int ThMakeColorMap(const BYTE* pBits, const BITMAPINFO* pInfo, BYTE* pMap, int, 
             int j = std::max(earliest, e + 1);
             if (j > W - 1)
                 j = earliest;
-            Walk(e, k, inside, [&](int X, int K) { assigned[at(X, K)] = true; }, [](int, int) {});
+            Walk(
+                e, k, inside, [&](int X, int K) { assigned[at(X, K)] = true; }, [](int, int) {});
             SetCellBits(pMap, rowBytes, 2 * j, 2 * k, kTrigger);
             ClearCellBits(pMap, rowBytes, 2 * j - 1, 2 * k, kNoStart);
             prev = j;
@@ -175,7 +175,8 @@ int ThTraceCycle(int x, int y, std::vector<POINT>& points, BYTE* pMap, int nW2, 
     const int k = y / 2;
     const int j = (x + 1) / 2;
     auto inside = [&](int i, int kk) {
-        return i >= 0 && kk >= 0 && i < W && kk < H && (Cell(pMap, nRowBytes, 2 * i, 2 * kk + 1) & kInside) != 0;
+        return i >= 0 && kk >= 0 && i < W && kk < H &&
+               (Cell(pMap, nRowBytes, 2 * i, 2 * kk + 1) & kInside) != 0;
     };
     auto traced = [&](int X, int K) {
         return X < W ? (Cell(pMap, nRowBytes, 2 * X, 2 * K + 1) & kLeftTraced) != 0
@@ -195,7 +196,9 @@ int ThTraceCycle(int x, int y, std::vector<POINT>& points, BYTE* pMap, int nW2, 
             else
                 SetCellBits(pMap, nRowBytes, 2 * W - 1, 2 * K, kRightTraced);
         },
-        [&](int X, int K) { corners.push_back(POINT{X, K}); });
+        [&](int X, int K) {
+            corners.push_back(POINT{X, K});
+        });
     const bool outer = area2 > 0;
     // Corner X lies in cell 2X - 1 (cell 0 for X = 0); corner row K in cell 2K on outer outlines
     // (2H - 1 for the top) and in cell 2K - 1 on holes, so holes never meet an even row.
@@ -233,7 +236,8 @@ int CDib::GetBoudertrace(CDibRegion* pOut, POINT pt, BYTE tolerance, int nMode) 
     const RGBQUAD ref = GetPixelQuad(pt.x, h - 1 - pt.y);
     auto near = [&](int x, int row) {
         const RGBQUAD q = GetPixelQuad(x, row);
-        return std::abs(q.rgbRed - ref.rgbRed) <= tolerance && std::abs(q.rgbGreen - ref.rgbGreen) <= tolerance &&
+        return std::abs(q.rgbRed - ref.rgbRed) <= tolerance &&
+               std::abs(q.rgbGreen - ref.rgbGreen) <= tolerance &&
                std::abs(q.rgbBlue - ref.rgbBlue) <= tolerance;
     };
     try {
@@ -246,7 +250,8 @@ int CDib::GetBoudertrace(CDibRegion* pOut, POINT pt, BYTE tolerance, int nMode) 
                 stack.pop_back();
                 const POINT around[4] = {{p.x - 1, p.y}, {p.x + 1, p.y}, {p.x, p.y - 1}, {p.x, p.y + 1}};
                 for (const POINT& n : around) {
-                    if (n.x < 0 || n.y < 0 || n.x >= w || n.y >= h || r.IsSelected(n.x, n.y) || !near(n.x, n.y))
+                    if (n.x < 0 || n.y < 0 || n.x >= w || n.y >= h || r.IsSelected(n.x, n.y) ||
+                        !near(n.x, n.y))
                         continue;
                     r.SetSelected(n.x, n.y, true);
                     stack.push_back(n);
@@ -277,7 +282,8 @@ BOOL CDibRegion::Stick(const CDibRegion* pSrc, const RECT& clip, const RECT& des
         {dest.bottom, static_cast<long long>(dest.top) + pSrc->m_nHeight, clip.bottom, m_nHeight});
     for (long long y = y0; y < y1; ++y)
         for (long long x = x0; x < x1; ++x)
-            SetSelectedAt(static_cast<int>(x), static_cast<int>(y),
-                          pSrc->IsSelectedAt(static_cast<int>(x - dest.left), static_cast<int>(y - dest.top)));
+            SetSelectedAt(
+                static_cast<int>(x), static_cast<int>(y),
+                pSrc->IsSelectedAt(static_cast<int>(x - dest.left), static_cast<int>(y - dest.top)));
     return TRUE;
 }

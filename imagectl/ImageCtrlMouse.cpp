@@ -1,6 +1,8 @@
 // The control window's mouse and keys: gestures to the current tool with one region record each,
 // the click trace, the drag-out, cursors, the clipboard keys, the mapping between client and
 // picture pixels, and the re-sending of mouse messages to the container in a view status.
+#include <algorithm>
+
 #include "dibcore/DibRegion.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
@@ -146,7 +148,8 @@ void CImageCtrl::RecordGestureStart(UINT nFlags)
     // With the other marker there, the stroke ends in a cut-out: its copy of the picture starts now.
     const int type = m_pTool ? m_pTool->GetType() : TOOL_RECT;
     const bool endsAtRelease = type != TOOL_POLYGON && type != TOOL_TRACE && type != TOOL_OUTLINE_DRAW;
-    if (endsAtRelease && (mode == imagectl::REGION_FOREGROUND ? m_pDoc->HasBackground() : m_pDoc->HasForeground()))
+    if (endsAtRelease &&
+        (mode == imagectl::REGION_FOREGROUND ? m_pDoc->HasBackground() : m_pDoc->HasForeground()))
         m_pDoc->BeginCutoutCopy();
     CDibRegion* marker = m_pDoc->GetCurrentRegion();
     if (!marker) {
@@ -155,14 +158,16 @@ void CImageCtrl::RecordGestureStart(UINT nFlags)
     }
     auto* pair = new RegionPair;
     pair->SetBefore(marker);
-    PushMarkerUndo(new UndoRecord(mode == imagectl::REGION_FOREGROUND ? IMGUNDO_FG_MARKER : IMGUNDO_BG_MARKER, pair));
+    PushMarkerUndo(
+        new UndoRecord(mode == imagectl::REGION_FOREGROUND ? IMGUNDO_FG_MARKER : IMGUNDO_BG_MARKER, pair));
     m_pPendingRegions = pair;
 }
 
 void CImageCtrl::FinishGesture()
 {
     CommitRegionUndo();
-    if (m_pDoc->m_nRegionMode != imagectl::REGION_SELECTION && m_pDoc->HasForeground() && m_pDoc->HasBackground())
+    if (m_pDoc->m_nRegionMode != imagectl::REGION_SELECTION && m_pDoc->HasForeground() &&
+        m_pDoc->HasBackground())
         m_pDoc->RunCutout(true);
     else
         m_pDoc->DropCutoutCopy();
@@ -343,7 +348,7 @@ UINT CImageCtrl::CursorId() const
     default:
         return m_nCombineMode == imagectl::COMBINE_ADD        ? kCursorAdd
                : m_nCombineMode == imagectl::COMBINE_SUBTRACT ? kCursorSubtract
-                                                               : kCursorNew;
+                                                              : kCursorNew;
     }
 }
 

@@ -113,7 +113,8 @@ bool DeleteList(const CString& listPath)
 } // namespace imagectl_temp
 
 std::function<ULONGLONG(const CString&)> CImageCtrl::s_freeSpace = imagectl_temp::DiskFree;
-std::function<bool(const CString&, const CString&)> CImageCtrl::s_sameFileSystem = imagectl_temp::SameFileSystem;
+std::function<bool(const CString&, const CString&)> CImageCtrl::s_sameFileSystem =
+    imagectl_temp::SameFileSystem;
 
 double CImageCtrl::FreeSwapSpace()
 {
@@ -133,7 +134,8 @@ int CImageCtrl::EstimateNeededSpace(const char* pszPath)
             h = std::llabs(bmi->bmiHeader.biHeight);
             b = bmi->bmiHeader.biBitCount;
             if (w * h > imagectl_temp::kScaledPixels) {
-                const float s = std::sqrt(static_cast<float>(imagectl_temp::kScaledPixels) / static_cast<float>(w * h));
+                const float s =
+                    std::sqrt(static_cast<float>(imagectl_temp::kScaledPixels) / static_cast<float>(w * h));
                 w = static_cast<long long>(static_cast<float>(w) * s);
                 h = static_cast<long long>(s * static_cast<float>(h));
             }
@@ -205,13 +207,15 @@ void CImageCtrl::RecordTempFile(const char* pszPath)
         CFileException error;
         int n = 1;
         for (;; ++n) {
+            error.m_cause = CFileException::none;
             const CString path = ListPath(n);
             if (path.IsEmpty())
                 AfxThrowFileException(CFileException::badPath, ENOENT, pszPath);
             if (_access(path, 0) == 0)
                 continue;
-            if (m_cleanupList.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite |
-                                             CFile::shareDenyRead,
+            if (m_cleanupList.Open(path,
+                                   CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite |
+                                       CFile::shareDenyRead,
                                    &error) &&
                 m_cleanupList.GetLength() == 0)
                 break;

@@ -21,8 +21,8 @@ void CImageCtrl::FreeRecord(UndoRecord* pRecord)
     // Nothing may point into a record once it is gone.
     if (pRecord == m_pActivationMark)
         m_pActivationMark = nullptr;
-    if (m_pPendingRegions && (pRecord->GetRegions() == m_pPendingRegions ||
-                              pRecord->m_pSelectionPair == m_pPendingRegions))
+    if (m_pPendingRegions &&
+        (pRecord->GetRegions() == m_pPendingRegions || pRecord->m_pSelectionPair == m_pPendingRegions))
         m_pPendingRegions = nullptr;
     delete pRecord;
 }
@@ -123,8 +123,8 @@ void CImageCtrl::CommitRegionUndo()
         if (mode == imagectl::REGION_SELECTION)
             PushUndo(new UndoRecord(IMGUNDO_SELECTION, pair));
         else
-            PushMarkerUndo(new UndoRecord(mode == imagectl::REGION_FOREGROUND ? IMGUNDO_FG_MARKER : IMGUNDO_BG_MARKER,
-                                          pair));
+            PushMarkerUndo(new UndoRecord(
+                mode == imagectl::REGION_FOREGROUND ? IMGUNDO_FG_MARKER : IMGUNDO_BG_MARKER, pair));
     }
     InvalidateAll();
 }
@@ -161,7 +161,8 @@ BOOL CImageCtrl::StepMain(bool bUndo)
             if (m_nTransformID == -1)
                 grandparent->ScreenToClient(&rect);
             else
-                grandparent->SendMessage(static_cast<UINT>(m_nTransformID), 1, reinterpret_cast<LPARAM>(&rect));
+                grandparent->SendMessage(static_cast<UINT>(m_nTransformID), 1,
+                                         reinterpret_cast<LPARAM>(&rect));
         }
         SetRectInContainer(&rect);
         if (record->m_pSelectionPair)

@@ -252,7 +252,8 @@ BOOL CImageDoc::TraceBoundary(UINT flags, int x, int y, CImageCtrl* control, BYT
 {
     if (!HasImage())
         return FALSE;
-    const bool subtract = (flags & MK_SHIFT) || (control && control->GetCombineMode() == imagectl::COMBINE_SUBTRACT);
+    const bool subtract =
+        (flags & MK_SHIFT) || (control && control->GetCombineMode() == imagectl::COMBINE_SUBTRACT);
     imagedoc_regions::RegionChange change(m_pOwner);
     delete m_pTraceBase;
     m_pTraceBase = imagedoc_regions::CopyOf(m_pSelection);
@@ -338,8 +339,8 @@ void CImageDoc::BuildOutlines()
                 if (!((cell(x, y) & 1) || x == W2 - 2))
                     continue;
                 if (!(cell(x - 1, y) & 2)) {
-                    ThTraceCycle(static_cast<int>(x - 1), static_cast<int>(y), traced, map, static_cast<int>(W2),
-                                 static_cast<int>(H2), static_cast<int>(rowBytes));
+                    ThTraceCycle(static_cast<int>(x - 1), static_cast<int>(y), traced, map,
+                                 static_cast<int>(W2), static_cast<int>(H2), static_cast<int>(rowBytes));
                     OutlinePolyline line;
                     line.outer = 0;
                     line.points.reserve(traced.size());
@@ -370,7 +371,8 @@ void CImageDoc::OutlinesToSelection()
         return;
     for (int outer : {1, 0}) {
         for (const OutlinePolyline& line : m_outlines) {
-            if (line.outer != outer || static_cast<int>(line.points.size()) < imagedoc_regions::kMinOutlinePoints)
+            if (line.outer != outer ||
+                static_cast<int>(line.points.size()) < imagedoc_regions::kMinOutlinePoints)
                 continue;
             const int n = static_cast<int>(line.points.size());
             outer ? selection->AddSelect(n, line.points.data()) : selection->SubSelect(n, line.points.data());

@@ -1,5 +1,6 @@
 #include "imagectl/SelectTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -87,7 +88,7 @@ void CSelectTool::OnLButtonUp(CImageCtrl*, UINT, int, int)
 int CSelectTool::CombineMode(const CImageCtrl* pCtrl, UINT nFlags)
 {
     return (nFlags & MK_SHIFT) || pCtrl->GetCombineMode() == imagectl::COMBINE_SUBTRACT ? SHAPE_MODE_SUBTRACT
-                                                                                           : SHAPE_MODE_ADD;
+                                                                                        : SHAPE_MODE_ADD;
 }
 
 bool CSelectTool::HasCapture(const CImageCtrl* pCtrl)

@@ -36,7 +36,10 @@ public:
     virtual void OnMouseMove(CImageCtrl* pCtrl, UINT nFlags, int x, int y);
     virtual void OnLButtonUp(CImageCtrl* pCtrl, UINT nFlags, int x, int y);
     // The gestures that span several clicks (polygon, outline draw) end with a double-click.
-    virtual void Finish(CImageCtrl* pCtrl, UINT nFlags, int x, int y) { OnLButtonDblClk(pCtrl, nFlags, x, y); }
+    virtual void Finish(CImageCtrl* pCtrl, UINT nFlags, int x, int y)
+    {
+        OnLButtonDblClk(pCtrl, nFlags, x, y);
+    }
     virtual void OnLButtonDblClk(CImageCtrl*, UINT, int, int) {}
 
     int GetType() const { return m_nType; }

@@ -44,5 +44,5 @@ FrameRectPair* UndoRecord::GetFrame() const
 RegionPair* UndoRecord::GetRegions() const
 {
     return m_nKind >= IMGUNDO_SELECTION && m_nKind <= IMGUNDO_BG_MARKER ? static_cast<RegionPair*>(m_pParam)
-                                                                         : nullptr;
+                                                                        : nullptr;
 }

@@ -34,7 +34,8 @@ Size SizeOf(int megapixels)
 
 int Noise(int x, int y, int amplitude)
 {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -64,7 +65,8 @@ std::unique_ptr<CDib> MakePhoto(int megapixels)
                 const int weave = static_cast<int>(16 * std::sin(x * 0.35) * std::sin(y * 0.29));
                 r = 205 + weave + n, g = 140 + weave / 2 + n, b = 100 + n;
             } else if (v < 0.45) {
-                const int cloud = static_cast<int>(25 * std::sin(u * 13.0 + v * 7.0) * std::cos(u * 5.0 - v * 11.0));
+                const int cloud =
+                    static_cast<int>(25 * std::sin(u * 13.0 + v * 7.0) * std::cos(u * 5.0 - v * 11.0));
                 r = 90 + cloud + n, g = 150 + cloud + n, b = 230 + cloud + n;
             } else {
                 const int grain = Noise(x / 3, y / 3, 20);
@@ -177,13 +179,19 @@ void BM_EngineCutout(benchmark::State& state)
         copy.CopyDib(doc->m_pImage);
         const auto start = std::chrono::steady_clock::now();
         doc->m_engine.Cutout(&copy, doc->GetForegroundMarker(), doc->GetBackgroundMarker());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
 BENCHMARK(BM_PictureCopy)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineCutout)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_BackgroundStrokeRelease)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BackgroundStrokeRelease)
+    ->Arg(6)
+    ->Arg(24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 

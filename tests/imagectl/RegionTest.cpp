@@ -114,7 +114,7 @@ TEST_F(Regions, ShapesJoinByKindAndModeIntoTheRegionOfTheMode)
     m_doc->Deselect();
     std::vector<POINT> triangle{{0, 0}, {10, 0}, {0, 10}};
     m_doc->ApplyShape({4, &triangle, SHAPE_MODE_ADD});
-    EXPECT_EQ(3u, triangle.size()); // the points stay the caller's
+    EXPECT_EQ(3u, triangle.size());              // the points stay the caller's
     EXPECT_EQ(45, Count(m_doc->GetSelection())); // pixel centres inside: 9 + 8 + ... + 0
 
     m_doc->Deselect();
@@ -254,16 +254,28 @@ TEST_F(Regions, OutlinesRebuildTheSelectionWithOuterFlagsAndHoles)
     };
     const OutlineCase cases[] = {
         {"ring", 40, 30, ring, 1, 1},
-        {"two blobs", 40, 30, [](int x, int y) { return (x > 3 && x < 12 && y > 4 && y < 20) || (x - 30) * (x - 30) + (y - 12) * (y - 12) < 40; }, 2, 0},
+        {"two blobs", 40, 30,
+         [](int x, int y) {
+             return (x > 3 && x < 12 && y > 4 && y < 20) || (x - 30) * (x - 30) + (y - 12) * (y - 12) < 40;
+         },
+         2, 0},
         {"edge shape", 40, 30, [](int x, int y) { return x == 0 || y == 29 || (x == 39 && y < 10); }, 2, 0},
         {"select all", 40, 30, [](int, int) { return true; }, 1, 0},
-        {"corner pixels", 40, 30, [](int x, int y) { return (x == 0 && y == 0) || (x == 39 && y == 0) || (x == 39 && y == 29); }, 3, 0},
-        {"diagonal touch", 40, 30, [](int x, int y) { return (x == 5 && y == 5) || (x == 6 && y == 6); }, 2, 0},
-        {"frame with window", 40, 30, [](int x, int y) { return !(x > 0 && x < 39 && y > 0 && y < 29); }, 1, 1},
+        {"corner pixels", 40, 30,
+         [](int x, int y) { return (x == 0 && y == 0) || (x == 39 && y == 0) || (x == 39 && y == 29); }, 3,
+         0},
+        {"diagonal touch", 40, 30, [](int x, int y) { return (x == 5 && y == 5) || (x == 6 && y == 6); }, 2,
+         0},
+        {"frame with window", 40, 30, [](int x, int y) { return !(x > 0 && x < 39 && y > 0 && y < 29); }, 1,
+         1},
         {"right column", 40, 30, [](int x, int) { return x == 39; }, 1, 0},
         {"narrow picture", 3, 5, [](int x, int y) { return x == 2 && y > 0; }, 1, 0},
         {"comb", 40, 30, [](int x, int y) { return y > 20 || (x % 4 == 0 && y > 3); }, 1, 0},
-        {"holes in a row", 40, 30, [](int x, int y) { return x > 1 && x < 38 && y > 1 && y < 28 && !(y == 10 && x % 3 == 0 && x > 3 && x < 36); }, 1, 10},
+        {"holes in a row", 40, 30,
+         [](int x, int y) {
+             return x > 1 && x < 38 && y > 1 && y < 28 && !(y == 10 && x % 3 == 0 && x > 3 && x < 36);
+         },
+         1, 10},
     };
     for (const OutlineCase& c : cases) {
         SCOPED_TRACE(c.name);

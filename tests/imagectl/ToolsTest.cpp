@@ -76,10 +76,13 @@ class ControlWindow : public ::testing::Test {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr));
-        ASSERT_TRUE(m_parent.Create(nullptr, "parent", WS_CHILD | WS_VISIBLE, CRect(10, 10, 410, 310), &m_top, 1));
+        ASSERT_TRUE(
+            m_top.CreateEx(0, nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr));
+        ASSERT_TRUE(
+            m_parent.Create(nullptr, "parent", WS_CHILD | WS_VISIBLE, CRect(10, 10, 410, 310), &m_top, 1));
         m_ctl = new CImageCtrl;
-        ASSERT_TRUE(m_ctl->Create(nullptr, "image", WS_CHILD | WS_VISIBLE, CRect(20, 30, 220, 130), &m_parent, 2));
+        ASSERT_TRUE(
+            m_ctl->Create(nullptr, "image", WS_CHILD | WS_VISIBLE, CRect(20, 30, 220, 130), &m_parent, 2));
         m_ctl->m_pDoc = new CImageDoc(m_ctl);
         m_ctl->m_pDoc->m_pImage = new CDib;
         ASSERT_TRUE(m_ctl->m_pDoc->m_pImage->InitDibData(24, 1000, 500, 0x80));
@@ -166,18 +169,23 @@ bool InEllipse(int x, int y, double l, double t, double r, double b)
 
 TEST_F(Tools, EachToolJoinsItsShapeByTheCombineRule)
 {
-    auto rect = [](int l, int t, int r, int b) { return [=](int x, int y) { return x >= l && x < r && y >= t && y < b; }; };
+    auto rect = [](int l, int t, int r, int b) {
+        return [=](int x, int y) { return x >= l && x < r && y >= t && y < b; };
+    };
     auto none = [](int, int) { return false; };
     auto drag = [](int x0, int y0, int x1, int y1, UINT flags) {
         return [=](ControlWindow* w) { static_cast<Tools*>(w)->DragFrom(x0, y0, x1, y1, flags); };
     };
     const ToolCase cases[] = {
-        {"rectangle", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false, drag(10, 10, 30, 20, 0), rect(50, 50, 150, 100)},
-        {"rectangle backwards", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false, drag(30, 20, 10, 10, 0), rect(50, 50, 150, 100)},
-        {"zero-width drag", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false, drag(10, 10, 10, 20, 0), rect(50, 50, 51, 100)},
+        {"rectangle", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false, drag(10, 10, 30, 20, 0),
+         rect(50, 50, 150, 100)},
+        {"rectangle backwards", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false, drag(30, 20, 10, 10, 0),
+         rect(50, 50, 150, 100)},
+        {"zero-width drag", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false, drag(10, 10, 10, 20, 0),
+         rect(50, 50, 51, 100)},
         {"click", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false, drag(10, 10, 10, 10, 0), none},
-        {"shift in add mode subtracts", ic::CMD_TOOL_RECT, ic::COMBINE_ADD, true, drag(0, 0, 100, 100, MK_SHIFT),
-         [](int x, int) { return x >= 500; }},
+        {"shift in add mode subtracts", ic::CMD_TOOL_RECT, ic::COMBINE_ADD, true,
+         drag(0, 0, 100, 100, MK_SHIFT), [](int x, int) { return x >= 500; }},
         {"ctrl in new mode keeps and adds", ic::CMD_TOOL_RECT, ic::COMBINE_NEW, false,
          [](ControlWindow* w) {
              static_cast<Tools*>(w)->DragFrom(0, 0, 10, 10);
@@ -193,7 +201,9 @@ TEST_F(Tools, EachToolJoinsItsShapeByTheCombineRule)
         {"ellipse", ic::CMD_TOOL_ELLIPSE, ic::COMBINE_NEW, false, drag(0, 0, 20, 20, 0),
          [](int x, int y) { return x < 100 && y < 100 && InEllipse(x, y, 0, 0, 100, 100); }},
         {"circle", ic::CMD_TOOL_CIRCLE, ic::COMBINE_NEW, false, drag(20, 20, 23, 24, 0),
-         [](int x, int y) { return x >= 75 && x < 125 && y >= 75 && y < 125 && InEllipse(x, y, 75, 75, 125, 125); }},
+         [](int x, int y) {
+             return x >= 75 && x < 125 && y >= 75 && y < 125 && InEllipse(x, y, 75, 75, 125, 125);
+         }},
         {"circle click", ic::CMD_TOOL_CIRCLE, ic::COMBINE_NEW, false, drag(20, 20, 20, 20, 0), none},
         {"stroke adds with shift in subtract mode", ic::CMD_TOOL_STROKE, ic::COMBINE_SUBTRACT, true,
          [](ControlWindow* w) {
@@ -213,7 +223,9 @@ TEST_F(Tools, EachToolJoinsItsShapeByTheCombineRule)
              static_cast<Tools*>(w)->Press(WM_LBUTTONDOWN, MK_LBUTTON, 100, 50);
              static_cast<Tools*>(w)->Press(WM_LBUTTONUP, 0, 100, 50);
          },
-         [](int x, int y) { return x >= 500 && x < 600 && y >= 250 && y < 350 && InEllipse(x, y, 500, 250, 600, 350); }},
+         [](int x, int y) {
+             return x >= 500 && x < 600 && y >= 250 && y < 350 && InEllipse(x, y, 500, 250, 600, 350);
+         }},
         {"brush dabs only where the pointer was", ic::CMD_BRUSH_SQUARE_5, ic::COMBINE_NEW, false,
          [](ControlWindow* w) {
              auto* t = static_cast<Tools*>(w);
@@ -270,11 +282,12 @@ TEST_F(Tools, ToolCodesMakeTheirToolTypes)
         int type;
         int sub;
     };
-    for (const Made& m : {Made{ic::CMD_TOOL_RECT, 0, 0}, Made{ic::CMD_TOOL_ELLIPSE, 2, 0}, Made{ic::CMD_TOOL_CIRCLE, 1, 0},
-                          Made{ic::CMD_TOOL_POLYGON, 4, 0}, Made{ic::CMD_TOOL_STROKE, 5, 0}, Made{ic::CMD_TOOL_TRACE, 6, 0},
-                          Made{ic::CMD_TOOL_SHAPE_8, 7, 0}, Made{ic::CMD_TOOL_SHAPE_32, 10, 0},
-                          Made{ic::CMD_BRUSH_DEFAULT, 11, 4}, Made{ic::CMD_BRUSH_SQUARE_5, 11, 3},
-                          Made{ic::CMD_BRUSH_ROUND_20, 11, 4}, Made{ic::CMD_BRUSH_ROUND_5, 11, 7}}) {
+    for (const Made& m :
+         {Made{ic::CMD_TOOL_RECT, 0, 0}, Made{ic::CMD_TOOL_ELLIPSE, 2, 0}, Made{ic::CMD_TOOL_CIRCLE, 1, 0},
+          Made{ic::CMD_TOOL_POLYGON, 4, 0}, Made{ic::CMD_TOOL_STROKE, 5, 0}, Made{ic::CMD_TOOL_TRACE, 6, 0},
+          Made{ic::CMD_TOOL_SHAPE_8, 7, 0}, Made{ic::CMD_TOOL_SHAPE_32, 10, 0},
+          Made{ic::CMD_BRUSH_DEFAULT, 11, 4}, Made{ic::CMD_BRUSH_SQUARE_5, 11, 3},
+          Made{ic::CMD_BRUSH_ROUND_20, 11, 4}, Made{ic::CMD_BRUSH_ROUND_5, 11, 7}}) {
         ASSERT_EQ(1, m_ctl->CallMenuCom(m.code, 0, 0, 0));
         EXPECT_EQ(m.type, m_ctl->CallMenuCom(ic::CMD_GET_TOOL_TYPE, 0, 0, 0)) << m.code;
         EXPECT_EQ(m.sub, m_ctl->m_pTool->GetSubKind()) << m.code;
@@ -450,7 +463,8 @@ TEST_F(Tools, CursorsFollowToolCombineModeAndBrush)
         LONG combine;
         UINT cursor;
     };
-    for (const Expect& e : {Expect{ic::CMD_TOOL_RECT, ic::CMD_COMBINE_NEW, 10004}, Expect{ic::CMD_TOOL_RECT, ic::CMD_COMBINE_ADD, 20312},
+    for (const Expect& e : {Expect{ic::CMD_TOOL_RECT, ic::CMD_COMBINE_NEW, 10004},
+                            Expect{ic::CMD_TOOL_RECT, ic::CMD_COMBINE_ADD, 20312},
                             Expect{ic::CMD_TOOL_STROKE, ic::CMD_COMBINE_SUBTRACT, 20313},
                             Expect{ic::CMD_TOOL_TRACE, ic::CMD_COMBINE_ADD, 10005},
                             Expect{ic::CMD_BRUSH_SQUARE_20, ic::CMD_COMBINE_NEW, 273},
@@ -469,7 +483,8 @@ TEST_F(Tools, CursorsFollowToolCombineModeAndBrush)
     // The resource library has every one of them.
     HINSTANCE res = LoadLibrary(imagetest::StagedResources().c_str());
     ASSERT_NE(nullptr, res);
-    for (UINT id : {10004u, 10005u, 11009u, 20312u, 20313u, 273u, 20305u, 20306u, 20307u, 20308u, 20309u, 20310u, 20311u})
+    for (UINT id : {10004u, 10005u, 11009u, 20312u, 20313u, 273u, 20305u, 20306u, 20307u, 20308u, 20309u,
+                    20310u, 20311u})
         EXPECT_NE(nullptr, LoadCursor(res, MAKEINTRESOURCE(id))) << id;
     FreeLibrary(res);
 }

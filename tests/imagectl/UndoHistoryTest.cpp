@@ -323,7 +323,8 @@ TEST_F(UndoHistory, UndoingAFrameStepConvertsThroughTheHostAndPaintsNothing)
     ASSERT_TRUE(parent.Create(nullptr, "p", WS_CHILD, CRect(0, 0, 200, 100), &top, 1));
     ASSERT_TRUE(m_ctl->Create(nullptr, "image", WS_CHILD, CRect(0, 0, 60, 40), &parent, 2));
     m_ctl->SetTransformID(static_cast<LONG>(Host::kTransform));
-    m_ctl->PushUndo(new UndoRecord(IMGUNDO_FRAME, new FrameRectPair{CRect(10, 20, 30, 40), CRect(50, 60, 70, 80)}));
+    m_ctl->PushUndo(
+        new UndoRecord(IMGUNDO_FRAME, new FrameRectPair{CRect(10, 20, 30, 40), CRect(50, 60, 70, 80)}));
     m_ctl->m_pDoc->m_bRenderDirty = FALSE;
     m_ctl->m_pDoc->m_bDisplayDirty = FALSE;
     ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));

@@ -49,8 +49,8 @@ class CDemoWnd : public CWnd {
 public:
     BOOL Make()
     {
-        if (!CreateEx(0, nullptr, "Image control tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 380, nullptr,
-                      nullptr))
+        if (!CreateEx(0, nullptr, "Image control tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 380,
+                      nullptr, nullptr))
             return FALSE;
         m_ctl = new CImageCtrl;
         if (!m_ctl->Create(nullptr, "image", WS_CHILD | WS_VISIBLE, CRect(10, 10, 490, 330), this, 1))
@@ -89,7 +89,8 @@ protected:
     {
         m_ctl->SendMessage(down, button, MAKELPARAM(x0, y0));
         for (int i = 1; i <= 30; ++i)
-            m_ctl->SendMessage(WM_MOUSEMOVE, button, MAKELPARAM(x0 + (x1 - x0) * i / 30, y0 + (y1 - y0) * i / 30));
+            m_ctl->SendMessage(WM_MOUSEMOVE, button,
+                               MAKELPARAM(x0 + (x1 - x0) * i / 30, y0 + (y1 - y0) * i / 30));
         m_ctl->SendMessage(up, 0, MAKELPARAM(x1, y1));
     }
     void OnTimer(UINT_PTR id)
