@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -292,6 +294,48 @@ TEST_F(Regions, OutlinesRebuildTheSelectionWithOuterFlagsAndHoles)
         m_ctl->m_regionLock.Unlock();
         ASSERT_NE(nullptr, m_doc->GetSelection());
         EXPECT_EQ("", Difference(m_doc->GetSelection(), c.inside));
+    }
+}
+
+// Random unions of rectangles and discs with pieces cut out, islands in holes included: every
+// outline found, and the outlines taken together (each one's inside flipping what it covers) give
+// back exactly the selection.
+TEST_F(Regions, TheOutlinesOfRandomSelectionsDescribeThemExactly)
+{
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const int w = 20 + static_cast<int>(random() % 60), h = 10 + static_cast<int>(random() % 40);
+        Picture(w, h, [](int, int) { return RGB(0, 0, 0); });
+        std::vector<std::vector<bool>> mask(h, std::vector<bool>(w, false));
+        const int shapes = 3 + static_cast<int>(random() % 8);
+        for (int i = 0; i < shapes; ++i) {
+            const bool add = i < 2 || random() % 3 != 0;
+            const int cx = static_cast<int>(random() % w), cy = static_cast<int>(random() % h);
+            const int rx = 1 + static_cast<int>(random() % (w / 3)), ry = 1 + static_cast<int>(random() % (h / 3));
+            const bool disc = random() % 2 == 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const double dx = double(x - cx) / rx, dy = double(y - cy) / ry;
+                    if (disc ? dx * dx + dy * dy <= 1.0 : std::abs(x - cx) <= rx && std::abs(y - cy) <= ry)
+                        mask[y][x] = add;
+                }
+        }
+        auto inside = [&](int x, int y) { return bool(mask[y][x]); };
+        Select(inside);
+        m_doc->BuildOutlines();
+        std::vector<std::vector<bool>> flipped(h, std::vector<bool>(w, false));
+        for (const OutlinePolyline& line : m_doc->m_outlines) {
+            ASSERT_GE(line.points.size(), 4u);
+            auto one = MakeRegion(w, h, [](int, int) { return false; });
+            one->AddSelect(static_cast<int>(line.points.size()), line.points.data());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (one->IsSelectedAt(x, y))
+                        flipped[y][x] = !flipped[y][x];
+        }
+        ASSERT_EQ("", Difference(MakeRegion(w, h, [&](int x, int y) { return bool(flipped[y][x]); }).get(),
+                                 inside));
     }
 }
 
