@@ -95,6 +95,83 @@ template <typename Inside> bool IsSide(Inside inside, int e, int k)
     return inside(e - 1, k) != inside(e, k);
 }
 
+constexpr int kChain = 1; // odd start cell: the trigger chains every outline that can share its polyline
+
+// One outline as a trigger traces it: its start side (column e of the row), its corners from the
+// start corner (e, k) on, its sides in the row by column, and twice its signed area.
+struct TracedLoop {
+    int e = 0;
+    std::vector<POINT> corners;
+    std::vector<int> rowSides;
+    long long area2 = 0;
+};
+
+// Whether the pixel right of column e in the row lies inside an outline with these sides in the row.
+bool Encloses(const std::vector<int>& rowSides, int e)
+{
+    int left = 0;
+    for (int x : rowSides)
+        left += x < e ? 1 : 0;
+    return left % 2 == 1;
+}
+
+// What one trigger of row k traces: the leftmost untraced outline alone, or in chain mode with it
+// every untraced outline of the row of the same kind that neither encloses nor lies inside another
+// of the chain, so that one polyline with flat bridges along the row covers exactly their insides.
+// isMarked(X, K) and mark(X, K) read and set the traced state of the side at column X of row K;
+// the tracer and the planner of the map share this, so the plan is what the scan finds.
+template <typename Inside, typename IsMarked, typename Mark>
+std::vector<TracedLoop> TraceFromRow(int k, int W, Inside inside, IsMarked isMarked, Mark mark, bool chain)
+{
+    std::vector<TracedLoop> loops;
+    std::vector<char> skipped(static_cast<std::size_t>(W) + 1, 0);
+    std::vector<POINT> sides;
+    for (int e = 0; e <= W; ++e) {
+        if (!IsSide(inside, e, k) || isMarked(e, k) || skipped[static_cast<std::size_t>(e)])
+            continue;
+        TracedLoop loop;
+        loop.e = e;
+        sides.clear();
+        loop.area2 = Walk(
+            e, k, inside,
+            [&](int X, int K) {
+                sides.push_back(POINT{X, K});
+                if (K == k)
+                    loop.rowSides.push_back(X);
+            },
+            [&](int X, int K) {
+                loop.corners.push_back(POINT{X, K});
+            });
+        bool fits = true;
+        if (!loops.empty()) {
+            fits = (loop.area2 > 0) == (loops[0].area2 > 0);
+            for (std::size_t i = 0; fits && i < loops.size(); ++i)
+                fits = !Encloses(loops[i].rowSides, loop.e) && !Encloses(loop.rowSides, loops[i].e);
+        }
+        if (!fits) {
+            for (int x : loop.rowSides)
+                skipped[static_cast<std::size_t>(x)] = 1;
+            continue;
+        }
+        for (const POINT& side : sides)
+            mark(side.x, side.y);
+        loops.push_back(std::move(loop));
+        if (!chain)
+            break;
+    }
+    return loops;
+}
+
+// The leftmost side of row k no outline has taken yet, or -1.
+template <typename Inside, typename IsMarked>
+int FirstUntraced(int k, int W, Inside inside, IsMarked isMarked)
+{
+    for (int e = 0; e <= W; ++e)
+        if (IsSide(inside, e, k) && !isMarked(e, k))
+            return e;
+    return -1;
+}
+
 } // namespace dibcore_trace
 
 int ThMakeColorMap(const BYTE* pBits, const BITMAPINFO* pInfo, BYTE* pMap, int, int nThreshold, int)
@@ -137,24 +214,49 @@ int ThMakeColorMap(const BYTE* pBits, const BITMAPINFO* pInfo, BYTE* pMap, int, 
         return 0;
     }
     auto at = [&](int X, int K) { return static_cast<std::size_t>(K) * (W + 1) + X; };
+    auto isMarked = [&](int X, int K) { return bool(assigned[at(X, K)]); };
+    std::vector<POINT> rowMarks;
+    auto mark = [&](int X, int K) {
+        assigned[at(X, K)] = true;
+        rowMarks.push_back(POINT{X, K});
+    };
+    std::vector<int> triggers;
     for (int k = 0; k < H; ++k) {
         // The row's triggers start, in order, its outlines by their leftmost untraced side; an
         // outer outline whose start lies left of its trigger needs no detour to show it is outer.
+        rowMarks.clear();
+        triggers.clear();
         int prev = kFirstTrigger - kTriggerGap;
-        for (int e = 0; e <= W; ++e) {
-            if (!IsSide(inside, e, k) || assigned[at(e, k)])
-                continue;
+        bool chain = false;
+        for (int e; (e = FirstUntraced(k, W, inside, isMarked)) >= 0;) {
             const int earliest = prev + kTriggerGap;
-            if (earliest > W - 1)
+            if (earliest > W - 1) {
+                chain = true;
                 break;
+            }
             int j = std::max(earliest, e + 1);
             if (j > W - 1)
                 j = earliest;
-            Walk(
-                e, k, inside, [&](int X, int K) { assigned[at(X, K)] = true; }, [](int, int) {});
+            TraceFromRow(k, W, inside, isMarked, mark, false);
+            triggers.push_back(j);
+            prev = j;
+        }
+        if (chain) {
+            // More outlines than triggers: the row starts over, each trigger taking a chain.
+            for (const POINT& side : rowMarks)
+                assigned[at(side.x, side.y)] = false;
+            triggers.clear();
+            for (int j = kFirstTrigger; j <= W - 1 && FirstUntraced(k, W, inside, isMarked) >= 0;
+                 j += kTriggerGap) {
+                TraceFromRow(k, W, inside, isMarked, mark, true);
+                triggers.push_back(j);
+            }
+        }
+        for (int j : triggers) {
             SetCellBits(pMap, rowBytes, 2 * j, 2 * k, kTrigger);
             ClearCellBits(pMap, rowBytes, 2 * j - 1, 2 * k, kNoStart);
-            prev = j;
+            if (chain)
+                SetCellBits(pMap, rowBytes, 2 * j - 1, 2 * k, kChain);
         }
     }
     return 1;
@@ -167,7 +269,8 @@ int ThTraceCycle(int x, int y, std::vector<POINT>& points, BYTE* pMap, int nW2, 
     if (pMap == nullptr || nW2 < 2 || nH2 < 2 || x < 1 || x > nW2 - 3 || x % 2 != 1 || y < 0 || y > nH2 - 2 ||
         y % 2 != 0)
         return 0;
-    if (Cell(pMap, nRowBytes, x, y) & kNoStart)
+    const int startCell = Cell(pMap, nRowBytes, x, y);
+    if (startCell & kNoStart)
         return 0;
     SetCellBits(pMap, nRowBytes, x, y, kNoStart);
     const int W = nW2 / 2;
@@ -182,24 +285,16 @@ int ThTraceCycle(int x, int y, std::vector<POINT>& points, BYTE* pMap, int nW2, 
         return X < W ? (Cell(pMap, nRowBytes, 2 * X, 2 * K + 1) & kLeftTraced) != 0
                      : (Cell(pMap, nRowBytes, 2 * W - 1, 2 * K) & kRightTraced) != 0;
     };
-    int e = 0;
-    while (e <= W && (!IsSide(inside, e, k) || traced(e, k)))
-        ++e;
-    if (e > W)
+    auto mark = [&](int X, int K) {
+        if (X < W)
+            SetCellBits(pMap, nRowBytes, 2 * X, 2 * K + 1, kLeftTraced);
+        else
+            SetCellBits(pMap, nRowBytes, 2 * W - 1, 2 * K, kRightTraced);
+    };
+    const std::vector<TracedLoop> loops = TraceFromRow(k, W, inside, traced, mark, (startCell & kChain) != 0);
+    if (loops.empty())
         return 0;
-    std::vector<POINT> corners;
-    const long long area2 = Walk(
-        e, k, inside,
-        [&](int X, int K) {
-            if (X < W)
-                SetCellBits(pMap, nRowBytes, 2 * X, 2 * K + 1, kLeftTraced);
-            else
-                SetCellBits(pMap, nRowBytes, 2 * W - 1, 2 * K, kRightTraced);
-        },
-        [&](int X, int K) {
-            corners.push_back(POINT{X, K});
-        });
-    const bool outer = area2 > 0;
+    const bool outer = loops[0].area2 > 0;
     // Corner X lies in cell 2X - 1 (cell 0 for X = 0); corner row K in cell 2K on outer outlines
     // (2H - 1 for the top) and in cell 2K - 1 on holes, so holes never meet an even row.
     auto cell = [&](const POINT& c) {
@@ -207,16 +302,21 @@ int ThTraceCycle(int x, int y, std::vector<POINT>& points, BYTE* pMap, int nW2, 
         const LONG py = outer ? (c.y < H ? 2 * c.y : 2 * H - 1) : std::max<LONG>(2 * c.y - 1, 0);
         return POINT{px, py};
     };
-    points.reserve(corners.size() + 2);
-    points.push_back(cell(corners[0]));
-    // An outer outline shows itself by a point on the start's row left of the start: when its
-    // start corner lies right of that, a flat detour along the corner row (no area) supplies one.
-    if (outer && points[0].x >= x - 1) {
-        points.push_back(cell(POINT{j - 1, k}));
+    for (std::size_t n = 0; n < loops.size(); ++n) {
+        const std::vector<POINT>& corners = loops[n].corners;
         points.push_back(cell(corners[0]));
+        // An outer outline shows itself by a point on the start's row left of the start: when its
+        // start corner lies right of that, a flat detour along the corner row (no area) supplies one.
+        if (n == 0 && outer && points[0].x >= x - 1) {
+            points.push_back(cell(POINT{j - 1, k}));
+            points.push_back(cell(corners[0]));
+        }
+        for (std::size_t i = 1; i < corners.size(); ++i)
+            points.push_back(cell(corners[i]));
+        // In a chain each outline closes at its start, and flat bridges along the row join them.
+        if (loops.size() > 1)
+            points.push_back(cell(corners[0]));
     }
-    for (std::size_t i = 1; i < corners.size(); ++i)
-        points.push_back(cell(corners[i]));
     return static_cast<int>(points.size());
 }
 

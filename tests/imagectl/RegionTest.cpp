@@ -312,7 +312,8 @@ TEST_F(Regions, TheOutlinesOfRandomSelectionsDescribeThemExactly)
         for (int i = 0; i < shapes; ++i) {
             const bool add = i < 2 || random() % 3 != 0;
             const int cx = static_cast<int>(random() % w), cy = static_cast<int>(random() % h);
-            const int rx = 1 + static_cast<int>(random() % (w / 3)), ry = 1 + static_cast<int>(random() % (h / 3));
+            const int rx = 1 + static_cast<int>(random() % (w / 3)),
+                      ry = 1 + static_cast<int>(random() % (h / 3));
             const bool disc = random() % 2 == 0;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
@@ -337,6 +338,62 @@ TEST_F(Regions, TheOutlinesOfRandomSelectionsDescribeThemExactly)
         ASSERT_EQ("", Difference(MakeRegion(w, h, [&](int x, int y) { return bool(flipped[y][x]); }).get(),
                                  inside));
     }
+}
+
+// More outlines in a row than the scan has starts for: specks, dotted rows, speckled holes.
+TEST_F(Regions, CrowdedRowsStillGiveEveryOutline)
+{
+    std::mt19937 random(7);
+    struct Crowd {
+        const char* name;
+        int w, h;
+        std::function<bool(int, int)> inside;
+    };
+    std::vector<std::vector<bool>> noise(30, std::vector<bool>(40));
+    for (auto& row : noise)
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = random() % 4 == 0;
+    const Crowd crowds[] = {
+        {"dotted row", 40, 30, [](int x, int y) { return y == 12 && x % 2 == 0; }},
+        {"dotted holes", 40, 30,
+         [](int x, int y) { return y > 5 && y < 20 && !(y == 12 && x % 2 == 1 && x > 2 && x < 37); }},
+        {"checkerboard", 24, 12, [](int x, int y) { return (x + y) % 2 == 0; }},
+        {"noise", 40, 30, [&](int x, int y) { return bool(noise[y][x]); }},
+        {"dotted row with an island", 40, 30,
+         [](int x, int y) {
+             return (y == 12 && x % 2 == 0 && x < 30) ||
+                    (y > 8 && y < 16 && x > 31 && x < 39 && !(x > 32 && x < 38 && y > 9 && y < 15)) ||
+                    (y == 12 && x == 35);
+         }},
+    };
+    for (const Crowd& c : crowds) {
+        SCOPED_TRACE(c.name);
+        Picture(c.w, c.h, [](int, int) { return RGB(0, 0, 0); });
+        Select(c.inside);
+        m_doc->BuildOutlines();
+        std::vector<std::vector<bool>> flipped(c.h, std::vector<bool>(c.w, false));
+        for (const OutlinePolyline& line : m_doc->m_outlines) {
+            auto one = MakeRegion(c.w, c.h, [](int, int) { return false; });
+            one->AddSelect(static_cast<int>(line.points.size()), line.points.data());
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (one->IsSelectedAt(x, y))
+                        flipped[y][x] = !flipped[y][x];
+        }
+        EXPECT_EQ("",
+                  Difference(MakeRegion(c.w, c.h, [&](int x, int y) { return bool(flipped[y][x]); }).get(),
+                             c.inside));
+    }
+    // A dotted row is all outer outlines: adding them back gives the dots.
+    Picture(40, 30, [](int, int) { return RGB(0, 0, 0); });
+    Select(crowds[0].inside);
+    m_doc->BuildOutlines();
+    for (const OutlinePolyline& line : m_doc->m_outlines)
+        EXPECT_EQ(1, line.outer);
+    m_ctl->m_regionLock.Lock();
+    m_doc->OutlinesToSelection();
+    m_ctl->m_regionLock.Unlock();
+    EXPECT_EQ("", Difference(m_doc->GetSelection(), crowds[0].inside));
 }
 
 TEST_F(Regions, ATraceStartOnNoUntracedOutlineGivesNoPoints)
