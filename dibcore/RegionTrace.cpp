@@ -11,18 +11,18 @@
 namespace dibcore_trace {
 
 // Two bits per cell, the first cell of a byte in its highest bits.
-int Cell(const BYTE* map, int rowBytes, int c, int r)
+static inline int Cell(const BYTE* map, int rowBytes, int c, int r)
 {
     const BYTE b = map[static_cast<std::size_t>(r) * rowBytes + c / 4];
     return (b >> ((3 - c % 4) * 2)) & 3;
 }
 
-void SetCellBits(BYTE* map, int rowBytes, int c, int r, int bits)
+static inline void SetCellBits(BYTE* map, int rowBytes, int c, int r, int bits)
 {
     map[static_cast<std::size_t>(r) * rowBytes + c / 4] |= static_cast<BYTE>(bits << ((3 - c % 4) * 2));
 }
 
-void ClearCellBits(BYTE* map, int rowBytes, int c, int r, int bits)
+static inline void ClearCellBits(BYTE* map, int rowBytes, int c, int r, int bits)
 {
     map[static_cast<std::size_t>(r) * rowBytes + c / 4] &= static_cast<BYTE>(~(bits << ((3 - c % 4) * 2)));
 }
@@ -95,6 +95,30 @@ template <typename Inside> bool IsSide(Inside inside, int e, int k)
     return inside(e - 1, k) != inside(e, k);
 }
 
+// The first odd cells of a pixel row (never a pixel, never scanned) keep the row's frontier: every
+// side left of it is traced, so a trigger's search for the leftmost untraced side starts there.
+constexpr int kFrontierCells = 16;
+
+int ReadFrontier(const BYTE* map, int rowBytes, int k, int W)
+{
+    if (W < kFrontierCells)
+        return 0;
+    int f = 0;
+    for (int i = 0; i < kFrontierCells; ++i)
+        f = (f << 2) | Cell(map, rowBytes, 2 * i + 1, 2 * k + 1);
+    return f;
+}
+
+void WriteFrontier(BYTE* map, int rowBytes, int k, int W, int f)
+{
+    if (W < kFrontierCells)
+        return;
+    for (int i = kFrontierCells - 1; i >= 0; --i, f >>= 2) {
+        ClearCellBits(map, rowBytes, 2 * i + 1, 2 * k + 1, 3);
+        SetCellBits(map, rowBytes, 2 * i + 1, 2 * k + 1, f & 3);
+    }
+}
+
 constexpr int kChain = 1; // odd start cell: the trigger chains every outline that can share its polyline
 
 // One outline as a trigger traces it: its start side (column e of the row), its corners from the
@@ -121,12 +145,13 @@ bool Encloses(const std::vector<int>& rowSides, int e)
 // isMarked(X, K) and mark(X, K) read and set the traced state of the side at column X of row K;
 // the tracer and the planner of the map share this, so the plan is what the scan finds.
 template <typename Inside, typename IsMarked, typename Mark>
-std::vector<TracedLoop> TraceFromRow(int k, int W, Inside inside, IsMarked isMarked, Mark mark, bool chain)
+std::vector<TracedLoop> TraceFromRow(int k, int from, int W, Inside inside, IsMarked isMarked, Mark mark,
+                                     bool chain)
 {
     std::vector<TracedLoop> loops;
     std::vector<char> skipped(static_cast<std::size_t>(W) + 1, 0);
     std::vector<POINT> sides;
-    for (int e = 0; e <= W; ++e) {
+    for (int e = from; e <= W; ++e) {
         if (!IsSide(inside, e, k) || isMarked(e, k) || skipped[static_cast<std::size_t>(e)])
             continue;
         TracedLoop loop;
@@ -162,11 +187,11 @@ std::vector<TracedLoop> TraceFromRow(int k, int W, Inside inside, IsMarked isMar
     return loops;
 }
 
-// The leftmost side of row k no outline has taken yet, or -1.
+// The leftmost side of row k from column from on that no outline has taken yet, or -1.
 template <typename Inside, typename IsMarked>
-int FirstUntraced(int k, int W, Inside inside, IsMarked isMarked)
+int FirstUntraced(int k, int from, int W, Inside inside, IsMarked isMarked)
 {
-    for (int e = 0; e <= W; ++e)
+    for (int e = from; e <= W; ++e)
         if (IsSide(inside, e, k) && !isMarked(e, k))
             return e;
     return -1;
@@ -228,7 +253,9 @@ int ThMakeColorMap(const BYTE* pBits, const BITMAPINFO* pInfo, BYTE* pMap, int, 
         triggers.clear();
         int prev = kFirstTrigger - kTriggerGap;
         bool chain = false;
-        for (int e; (e = FirstUntraced(k, W, inside, isMarked)) >= 0;) {
+        // Sides left of the last outline started are all taken: the search goes on from there.
+        int e = 0;
+        while ((e = FirstUntraced(k, e, W, inside, isMarked)) >= 0) {
             const int earliest = prev + kTriggerGap;
             if (earliest > W - 1) {
                 chain = true;
@@ -237,7 +264,7 @@ int ThMakeColorMap(const BYTE* pBits, const BITMAPINFO* pInfo, BYTE* pMap, int, 
             int j = std::max(earliest, e + 1);
             if (j > W - 1)
                 j = earliest;
-            TraceFromRow(k, W, inside, isMarked, mark, false);
+            TraceFromRow(k, e, W, inside, isMarked, mark, false);
             triggers.push_back(j);
             prev = j;
         }
@@ -246,9 +273,10 @@ int ThMakeColorMap(const BYTE* pBits, const BITMAPINFO* pInfo, BYTE* pMap, int, 
             for (const POINT& side : rowMarks)
                 assigned[at(side.x, side.y)] = false;
             triggers.clear();
-            for (int j = kFirstTrigger; j <= W - 1 && FirstUntraced(k, W, inside, isMarked) >= 0;
+            e = 0;
+            for (int j = kFirstTrigger; j <= W - 1 && (e = FirstUntraced(k, e, W, inside, isMarked)) >= 0;
                  j += kTriggerGap) {
-                TraceFromRow(k, W, inside, isMarked, mark, true);
+                TraceFromRow(k, e, W, inside, isMarked, mark, true);
                 triggers.push_back(j);
             }
         }
@@ -291,7 +319,12 @@ int ThTraceCycle(int x, int y, std::vector<POINT>& points, BYTE* pMap, int nW2, 
         else
             SetCellBits(pMap, nRowBytes, 2 * W - 1, 2 * K, kRightTraced);
     };
-    const std::vector<TracedLoop> loops = TraceFromRow(k, W, inside, traced, mark, (startCell & kChain) != 0);
+    const int first = FirstUntraced(k, ReadFrontier(pMap, nRowBytes, k, W), W, inside, traced);
+    if (first < 0)
+        return 0;
+    WriteFrontier(pMap, nRowBytes, k, W, first + 1);
+    const std::vector<TracedLoop> loops =
+        TraceFromRow(k, first, W, inside, traced, mark, (startCell & kChain) != 0);
     if (loops.empty())
         return 0;
     const bool outer = loops[0].area2 > 0;
