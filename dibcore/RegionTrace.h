@@ -10,7 +10,8 @@
 // starts. ThTraceCycle traces from such a start the leftmost untraced outline of the row; where a
 // row holds more outlines than triggers fit in it, each of its triggers (odd cell bit 0 set) takes
 // a chain of outlines of one kind, none inside another, joined by flat bridges along the row.
-// Points come out in map cells that halve back to pixel corners; outer outlines pass through the
+// The first odd cells of each pixel row keep the row's trace frontier. Points come out in map cells
+// that halve back to pixel corners; outer outlines pass through the
 // start's row to the left of the start, holes keep to odd rows.
 #pragma once
 

@@ -134,8 +134,10 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
     case CMD_REGION_SMOOTH:
     case CMD_REGION_SHRINK:
     case CMD_REGION_GROW:
-    case CMD_RUN_CUTOUT:
         ApplyPictureOperation(imagectl_commands::CommandOperation(code, p1, p2, p3));
+        break;
+    case CMD_RUN_CUTOUT:
+        doc->RunCutout(); // acts only when both markers exist
         break;
     case CMD_FILTER_DIALOG:
     case CMD_DEFORM_DIALOG:

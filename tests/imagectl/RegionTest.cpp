@@ -467,7 +467,8 @@ TEST_F(Regions, TheCutoutMakesTheForegroundTheSelection)
     m_doc->ApplyShape({0, new CRect(5, 10, 10, 15), SHAPE_MODE_ADD});
     m_doc->m_nRegionMode = ic::REGION_BACKGROUND;
     m_doc->ApplyShape({0, new CRect(30, 10, 35, 15), SHAPE_MODE_ADD});
-    m_doc->RunCutout();
+    m_doc->m_nRegionMode = ic::REGION_SELECTION;
+    EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_RUN_CUTOUT, 0, 0, 0));
     ASSERT_NE(nullptr, m_doc->GetSelection());
     EXPECT_EQ("", Difference(m_doc->GetSelection(), [](int x, int) { return x < 20; }));
 }
