@@ -189,8 +189,14 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
 {
     BeginWaitCursor();
     CString name = imagectl_dispatch::AbsoluteName(OriginalFileName);
-    if (DelInside)
-        RecordTempFile(name);
+    if (DelInside) {
+        try {
+            RecordTempFile(name);
+        } catch (CFileException* e) {
+            // A file the list cannot hold is kept rather than the load refused.
+            e->Delete();
+        }
+    }
     m_ptTrace = CPoint(-1, -1);
     // The new picture loads before the old document goes: the file handed over may be one of its states.
     auto* doc = new CImageDoc(this);

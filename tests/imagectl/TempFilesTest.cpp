@@ -163,6 +163,22 @@ TEST_F(TempFiles, RecordsAreWholeAndTooLongAPathIsRefused)
     EXPECT_FALSE(fs::exists(list.GetString()));
 }
 
+TEST_F(TempFiles, AHandedOverFileTooLongForTheListStillLoads)
+{
+    std::string folder = m_dir;
+    while (folder.size() < 300)
+        folder += "/" + std::string(60, 'd');
+    fs::create_directories(folder);
+    const std::string picture = folder + "/handed.bmp";
+    ASSERT_TRUE(imagetest::WriteSolid(picture, 8, 8, RGB(1, 2, 3)));
+    EXPECT_TRUE(m_ctl->InitImageOcx(picture.c_str(), TRUE, FALSE));
+    EXPECT_TRUE(m_ctl->m_strCleanupListPath.IsEmpty() ||
+                fs::file_size(m_ctl->m_strCleanupListPath.GetString()) == 0);
+    m_ctl->Release();
+    m_ctl = new CImageCtrl;
+    EXPECT_TRUE(fs::exists(picture)); // never listed, so never deleted
+}
+
 TEST_F(TempFiles, ADamagedLeftoverListDeletesOnlyWhatItNamesWhole)
 {
     const std::string kept = m_dir + "/kept.bmp";
