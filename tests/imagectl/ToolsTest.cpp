@@ -535,6 +535,26 @@ TEST_F(Tools, DeselectRecordsTheSelectionAndTheCommandsAreEnabledOnlyWithOne)
     EXPECT_EQ(1, m_events->counts[ic::DISPID_ResetViewStatus]);
     EXPECT_EQ(1, Operations());
     EXPECT_EQ(0, m_ctl->SendMessage(CImageCtrl::WM_TOOLBAR_COMMAND, ic::CMD_SELECT_ALL, 0));
+    // The four container commands are enabled only while a selection exists.
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override
+        {
+            enabled = on;
+            m_bEnableChanged = TRUE;
+        }
+        BOOL enabled = -1;
+    };
+    for (UINT id : {CImageCtrl::ID_CTRL_DESELECT, CImageCtrl::ID_CTRL_COPY, CImageCtrl::ID_CTRL_CROP,
+                    CImageCtrl::ID_CTRL_CLEAR}) {
+        Probe probe;
+        probe.m_nID = id;
+        probe.DoUpdate(m_ctl, TRUE);
+        EXPECT_FALSE(probe.enabled) << id;
+        Doc()->ApplyShape({0, new CRect(0, 0, 10, 10), SHAPE_MODE_ADD});
+        probe.DoUpdate(m_ctl, TRUE);
+        EXPECT_TRUE(probe.enabled) << id;
+        Doc()->Deselect();
+    }
     EXPECT_EQ(TRUE, m_ctl->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_ctl->m_hWnd), 0));
 }
 
