@@ -461,16 +461,17 @@ TEST_F(Regions, TheCutoutNeedsBothMarkersAndAFailedRunKeepsTheSelection)
 
 TEST_F(Regions, TheCutoutMakesTheForegroundTheSelection)
 {
-    Picture(40, 30, [](int x, int) { return x < 20 ? RGB(220, 30, 30) : RGB(20, 40, 220); });
+    // A width that is no multiple of eight: the mask's last pixels of each row count too.
+    Picture(43, 30, [](int x, int) { return x >= 23 ? RGB(220, 30, 30) : RGB(20, 40, 220); });
     ASSERT_TRUE(m_doc->PrepareCutout());
     m_doc->m_nRegionMode = ic::REGION_FOREGROUND;
-    m_doc->ApplyShape({0, new CRect(5, 10, 10, 15), SHAPE_MODE_ADD});
-    m_doc->m_nRegionMode = ic::REGION_BACKGROUND;
     m_doc->ApplyShape({0, new CRect(30, 10, 35, 15), SHAPE_MODE_ADD});
+    m_doc->m_nRegionMode = ic::REGION_BACKGROUND;
+    m_doc->ApplyShape({0, new CRect(5, 10, 10, 15), SHAPE_MODE_ADD});
     m_doc->m_nRegionMode = ic::REGION_SELECTION;
     EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_RUN_CUTOUT, 0, 0, 0));
     ASSERT_NE(nullptr, m_doc->GetSelection());
-    EXPECT_EQ("", Difference(m_doc->GetSelection(), [](int x, int) { return x < 20; }));
+    EXPECT_EQ("", Difference(m_doc->GetSelection(), [](int x, int) { return x >= 23; }));
 }
 
 TEST_F(Regions, SelectedImageIsWhiteOutsideTheSelectionAndNothingWithoutOne)
