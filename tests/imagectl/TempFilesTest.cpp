@@ -254,12 +254,25 @@ std::vector<std::string> WaitReady(pid_t pid, const std::string& dir, const std:
 TEST(TempFilesCrash, TheNextProcessDeletesWhatAKilledOneListedAndLeavesALiveOnesList)
 {
     const std::string dir = mvtest::MakeTempDir("crash");
+    // Children still waiting when the test stops early go with it.
+    std::vector<pid_t> children;
+    struct Reaper {
+        std::vector<pid_t>& pids;
+        ~Reaper()
+        {
+            for (pid_t pid : pids)
+                if (kill(pid, SIGKILL) == 0)
+                    waitpid(pid, nullptr, 0);
+        }
+    } reaper{children};
     const pid_t live = Spawn("live", dir);
+    children.push_back(live);
     ASSERT_GT(live, 0);
     const std::vector<std::string> liveFiles = WaitReady(live, dir, "live");
     ASSERT_FALSE(liveFiles.empty()) << mvtest::ReadFile(dir + "/live.log");
     const pid_t killed = Spawn("killed", dir);
     ASSERT_GT(killed, 0);
+    children.push_back(killed);
     const std::vector<std::string> killedFiles = WaitReady(killed, dir, "killed");
     ASSERT_FALSE(killedFiles.empty()) << mvtest::ReadFile(dir + "/killed.log");
     for (const std::string& f : killedFiles)
@@ -268,6 +281,7 @@ TEST(TempFilesCrash, TheNextProcessDeletesWhatAKilledOneListedAndLeavesALiveOnes
     kill(killed, SIGKILL);
     int status = 0;
     waitpid(killed, &status, 0);
+    children.pop_back(); // reaped: its number may belong to another process now
 
     const pid_t cleaner = Spawn("cleaner", dir);
     ASSERT_GT(cleaner, 0);
@@ -279,8 +293,6 @@ TEST(TempFilesCrash, TheNextProcessDeletesWhatAKilledOneListedAndLeavesALiveOnes
     for (const std::string& f : liveFiles)
         EXPECT_TRUE(fs::exists(f)) << f;
     EXPECT_EQ(1, Count()); // the live list is the first
-    kill(live, SIGKILL);
-    waitpid(live, &status, 0);
 }
 
 // The child's side: "live" and "killed" hold a control with states, a handed-over file and a
