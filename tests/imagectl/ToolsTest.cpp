@@ -452,6 +452,18 @@ TEST_F(Tools, InAViewStatusTheMouseGoesToTheContainer)
     ASSERT_EQ(2u, m_top.seen.size());
     EXPECT_EQ(CPoint(21, 32), m_top.seen[1].point);
     EXPECT_EQ(nullptr, Doc()->GetSelection());
+    // Non-client presses and moves: screen points, to the grandparent, wParam 1 (0 for a move).
+    CPoint origin(0, 0);
+    m_ctl->ClientToScreen(&origin);
+    m_ctl->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(origin.x + 3, origin.y + 4));
+    m_ctl->SendMessage(WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(origin.x + 5, origin.y + 6));
+    ASSERT_EQ(4u, m_top.seen.size());
+    EXPECT_EQ(UINT(WM_LBUTTONDOWN), m_top.seen[2].message);
+    EXPECT_EQ(WPARAM(1), m_top.seen[2].wParam);
+    EXPECT_EQ(CPoint(23, 34), m_top.seen[2].point);
+    EXPECT_EQ(UINT(WM_MOUSEMOVE), m_top.seen[3].message);
+    EXPECT_EQ(WPARAM(0), m_top.seen[3].wParam);
+    EXPECT_EQ(CPoint(25, 36), m_top.seen[3].point);
     EXPECT_NE(m_ctl->m_hWnd, ::GetCapture());
 }
 
