@@ -6,6 +6,7 @@
 #include "dibcore/FillEffect.h"
 #include "dibcore/ImageCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -188,6 +189,41 @@ bool Checkerboard(const std::string& path)
     return tile.SaveDibData(path.c_str()) != FALSE;
 }
 
+// The shapes of the bitmap-shape tools: n small squares on a ring, white on black (white selects).
+constexpr int kShapeSide = 64;
+bool SquareRing(const std::string& path, int n)
+{
+    CDibRegion shape;
+    if (!shape.InitRegion(kShapeSide, kShapeSide, 255))
+        return false;
+    const double c = kShapeSide / 2.0;
+    const double ring = kShapeSide * 0.38;
+    const int half = std::max(2, static_cast<int>(kPi * ring / n * 0.7));
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * kPi * i / n;
+        const int x = static_cast<int>(std::lround(c + ring * std::cos(a)));
+        const int y = static_cast<int>(std::lround(c + ring * std::sin(a)));
+        shape.AddSelect(RECT{x - half, y - half, x + half, y + half}, RGN_SHAPE_RECT);
+    }
+    return shape.SaveRgnData(path.c_str()) != FALSE;
+}
+bool Shape8(const std::string& path)
+{
+    return SquareRing(path, 8);
+}
+bool Shape16(const std::string& path)
+{
+    return SquareRing(path, 16);
+}
+bool Shape24(const std::string& path)
+{
+    return SquareRing(path, 24);
+}
+bool Shape32(const std::string& path)
+{
+    return SquareRing(path, 32);
+}
+
 } // namespace makedata
 
 int main(int argc, char** argv)
@@ -200,6 +236,7 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(stage + "/samples", ec);
     std::filesystem::create_directories(stage + "/bin", ec);
+    std::filesystem::create_directories(stage + "/shape", ec);
     struct Item {
         const char* name;
         bool (*make)(const std::string&);
@@ -208,6 +245,8 @@ int main(int argc, char** argv)
         {"samples/House.jpg", makedata::House},          {"samples/Fish.jpg", makedata::Fish},
         {"samples/Planet.jpg", makedata::Planet},        {"samples/Apple.jpg", makedata::Apple},
         {"bin/transparent.bmp", makedata::Checkerboard},
+        {"shape/8square.bmp", makedata::Shape8},         {"shape/16square.bmp", makedata::Shape16},
+        {"shape/24square.bmp", makedata::Shape24},       {"shape/32square.bmp", makedata::Shape32},
     };
     for (const Item& item : items) {
         const std::string path = stage + "/" + item.name;

@@ -206,6 +206,10 @@ public:
 
     // Colour of a pixel as RGB(), CLR_INVALID outside the picture.
     COLORREF GetPointColor(int x, int y) const;
+    // pOut := the pixels whose colour lies within tolerance (on every channel) of the colour at pt
+    // (picture coordinates): with nMode 1 the area connected to pt, otherwise every such pixel.
+    // 1 on success; 0 when pt lies outside the picture or memory runs out (pOut unchanged).
+    int GetBoudertrace(CDibRegion* pOut, POINT pt, BYTE tolerance, int nMode) const;
 
     // Pointer to storage row y (row 0 = bottom row of the picture).
     BYTE* RowBits(int y) const { return m_pBits + static_cast<std::size_t>(y) * GetLineBytes(); }

@@ -74,6 +74,9 @@ public:
     BOOL Mirror(int nMode);
     // Copies pSrc (scaled to rect's size when it differs) into rect.
     BOOL Paste(const CDibRegion* pSrc, const RECT& rect);
+    // Copies pSrc unscaled with its top-left at dest's top-left, only inside dest, clip and this
+    // region; nothing outside them is written.
+    BOOL Stick(const CDibRegion* pSrc, const RECT& clip, const RECT& dest);
 
     // A new 8-bit grey picture of the region: 255 selected, 0 not. NULL on failure.
     CDib* Convert2Dib() const;

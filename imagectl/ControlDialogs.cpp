@@ -1,12 +1,24 @@
 // The control's own dialogs, run modally over the control.
+#include <cmath>
+
 #include "cutout/CutoutParamDlg.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
+
+void CImageCtrl::FillCutoutParams(CCutoutParamDlg& dlg) const
+{
+    // The dialog opens on the values the engine runs with, so OK without typing changes nothing.
+    if (m_pDoc) {
+        dlg.m_dEdgeSigma = std::sqrt(m_pDoc->m_engine.GetEdgeScale() / 2.0);
+        dlg.m_fDataWeight = m_pDoc->m_engine.GetDataWeight();
+    }
+}
 
 int CImageCtrl::RunDialog(ControlDialog which, SHORT, SHORT, COLORREF*)
 {
     if (which == ControlDialog::CutoutParams) {
         CCutoutParamDlg dlg(this);
+        FillCutoutParams(dlg);
         const INT_PTR result = dlg.DoModal();
         if (result == IDOK && m_pDoc)
             dlg.ApplyTo(m_pDoc->m_engine);

@@ -13,11 +13,36 @@
 
 IMPLEMENT_DYNCREATE(CImageCtrl, COleControl)
 
+// clang-format off
 BEGIN_MESSAGE_MAP(CImageCtrl, COleControl)
-ON_WM_CREATE()
-ON_WM_SIZE()
-ON_WM_ERASEBKGND()
+    ON_WM_CREATE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_WM_NCLBUTTONDOWN()
+    ON_MESSAGE(CImageCtrl::WM_TOOLBAR_COMMAND, &CImageCtrl::OnToolCommand)
+    ON_WM_SETCURSOR()
+    ON_WM_NCMOUSEMOVE()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDBLCLK()
+    ON_WM_NCLBUTTONUP()
+    ON_WM_SIZE()
+    ON_WM_KEYDOWN()
+    ON_WM_NCLBUTTONDBLCLK()
+    ON_WM_NCRBUTTONDOWN()
+    ON_WM_ERASEBKGND()
+    ON_COMMAND(CImageCtrl::ID_CTRL_DESELECT, &CImageCtrl::OnDeselect)
+    ON_UPDATE_COMMAND_UI(CImageCtrl::ID_CTRL_DESELECT, &CImageCtrl::OnUpdateSelectionCommand)
+    ON_COMMAND(CImageCtrl::ID_CTRL_CLEAR, &CImageCtrl::ClearSelection)
+    ON_UPDATE_COMMAND_UI(CImageCtrl::ID_CTRL_CLEAR, &CImageCtrl::OnUpdateSelectionCommand)
+    ON_COMMAND(CImageCtrl::ID_CTRL_COPY, &CImageCtrl::CopySelection)
+    ON_UPDATE_COMMAND_UI(CImageCtrl::ID_CTRL_COPY, &CImageCtrl::OnUpdateSelectionCommand)
+    ON_COMMAND(CImageCtrl::ID_CTRL_CROP, &CImageCtrl::CropToSelection)
+    ON_UPDATE_COMMAND_UI(CImageCtrl::ID_CTRL_CROP, &CImageCtrl::OnUpdateSelectionCommand)
 END_MESSAGE_MAP()
+// clang-format on
 
 namespace imagectl_ctrl {
 
@@ -256,18 +281,6 @@ void CImageCtrl::OnDrawMetafile(CDC* pDC, const CRect& rcBounds)
         m_bChangedSinceDeactivation = FALSE;
         COleControl::OnDrawMetafile(pDC, rcBounds);
     }
-}
-
-// ---- undo lists ---------------------------------------------------------------------------------
-
-void CImageCtrl::ClearAllUndo()
-{
-    for (auto* list : {&m_undo, &m_redo, &m_markerUndo, &m_markerRedo}) {
-        for (UndoRecord* r : *list)
-            delete r;
-        list->clear();
-    }
-    m_pActivationMark = nullptr;
 }
 
 // ---- helpers ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // container, driven through _DImage by DISPID and heard through _DImageEvents.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "imagectl/EffectPresets.h"
@@ -10,6 +11,7 @@
 #include "platform/base/Sync.h"
 #include "platform/ole/Control.h"
 
+class CCutoutParamDlg;
 class CImageDoc;
 class CSelectTool;
 struct UndoRecord;
@@ -122,6 +124,7 @@ public:
     CString LoadControlString(UINT nID) const;
     // Empties the four undo lists and frees their records.
     void ClearAllUndo();
+    int GetCombineMode() const { return m_nCombineMode; }
 
     // ---- entries served by the control's later pieces ----
     // A new tool for a tool code of CallMenuCom, or null.
@@ -136,11 +139,62 @@ public:
     void RecordTempFile(const char* pszPath);
     CString MakeTempFileName(int nNeeded, BOOL bRecord, const char* pszSuffix);
     void DeleteCleanupList();
+    // ---- undo and redo ----
+    // Null: a picture step. Fires Operation; keeps at most the history's picture steps and the depth.
+    void PushUndo(UndoRecord* pRecord);
+    void PushMarkerUndo(UndoRecord* pRecord);
+    void CommitRegionUndo();
+    BOOL Undo();
+    BOOL Redo();
+    BOOL UndoMarker();
+    BOOL RedoMarker();
+    void ClearRedo();
+    void RevertToActivation();
+    // The swap-space check: shows 32886 and answers TRUE when the picture needs more than is free.
+    BOOL SwapSpaceRefused();
+
+    // ---- temporary files ----
+    // Free bytes of the Windows folder's file system, counted at most 2^31.
+    static double FreeSwapSpace();
+    // Bytes an operation on the picture needs (of the BMP file at pszPath, or the loaded picture).
+    int EstimateNeededSpace(const char* pszPath);
+    // Free bytes of the file system holding a folder; tests replace it.
+    static std::function<ULONGLONG(const CString& folder)> s_freeSpace;
+    // Whether two folders lie on one file system; tests replace it.
+    static std::function<bool(const CString& a, const CString& b)> s_sameFileSystem;
+    static constexpr int kCleanupRecordBytes = 260;
+
+    // ---- mouse, keys and coordinates ----
+    void ClientToImagePoint(POINT* pt);
+    void ClientToImageRect(RECT* rc);
+    void ImageToClientPoint(POINT* pt);
+    void ImageToClientRect(RECT* rc);
+    void UpdateCursor();
+    // Whether a key is held; tests replace it.
+    static std::function<bool(int vk)> s_keyDown;
+    static constexpr UINT WM_TOOLBAR_COMMAND = 20000;
+    static constexpr UINT ID_CTRL_DESELECT = 20400;
+    static constexpr UINT ID_CTRL_COPY = 20401;
+    static constexpr UINT ID_CTRL_CROP = 20402;
+    static constexpr UINT ID_CTRL_CLEAR = 20403;
+    void HandleKey(UINT nChar);
+    // The cursor id UpdateCursor sets for the current state (0: none).
+    UINT CursorId() const;
+    // Picture operations of the clipboard keys and the container's commands.
+    void CopySelection();
+    void CutSelection();
+    void ClearSelection();
+    void CropToSelection();
+    // The drag-out of the selection and the frame tracking in the container, served by their pieces.
+    void BeginDragOut();
+
     // The animated outline thread of a UI-active control.
     void StartOutlineThread();
     void StopOutlineThread();
     // Runs a modal dialog; IDOK or IDCANCEL. pColour carries the colour of the colour choices.
     int RunDialog(ControlDialog which, SHORT nType, SHORT nIndex, COLORREF* pColour = nullptr);
+    // Shows the engine's current values in the cut-out parameter dialog.
+    void FillCutoutParams(CCutoutParamDlg& dlg) const;
 
     // Members, in declaration order.
     float m_fZoomRate = 1.0f;
@@ -207,13 +261,50 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* pDC);
+public:
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnNcLButtonDown(UINT nHitTest, CPoint point);
+    LRESULT OnToolCommand(WPARAM wParam, LPARAM lParam);
+    BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    void OnNcMouseMove(UINT nHitTest, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnRButtonDblClk(UINT nFlags, CPoint point);
+    void OnNcLButtonUp(UINT nHitTest, CPoint point);
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnNcLButtonDblClk(UINT nHitTest, CPoint point);
+    void OnNcRButtonDown(UINT nHitTest, CPoint point);
+    void OnDeselect();
+    void OnUpdateSelectionCommand(CCmdUI* pCmdUI);
+    // The frame tracking's share of the non-client press and move.
+    void TrackFrameDown(UINT nHitTest, CPoint point);
+    void TrackFrameMove(UINT nHitTest, CPoint point);
+protected:
 
 private:
     void LoadResourceLibrary();
     void FreeResourceLibrary();
     BOOL HasPicture() const;
     LONG_PTR RunCommand(LONG code, LONG p1, LONG p2, LONG p3);
+    // Frees a record, forgetting the activation mark and the pending pair that point into it.
+    void FreeRecord(UndoRecord* pRecord);
+    void FreeRecords(std::vector<UndoRecord*>& list);
+    // Undo or redo of one record of the main lists.
+    BOOL StepMain(bool bUndo);
+    BOOL StepMarker(bool bUndo);
+    // Re-sends a mouse message in a view status; TRUE when the control is in one.
+    BOOL ResendInViewStatus(UINT message, UINT nFlags, CPoint point, bool bAlwaysGrandparent);
+    BOOL ResendNonClient(UINT message, WPARAM wParam, CPoint screenPoint);
+    // Records the region of the mode at the first press of a gesture.
+    void RecordGestureStart(UINT nFlags);
+    // Completes a gesture: the region record and, in marker modes, the cut-out.
+    void FinishGesture();
     void ReplaceTool(CSelectTool* pTool);
+    // A tool command in the middle of a gesture: the capture goes and the region is kept as it is.
+    void EndGestureForToolChange();
     void SetDisplayColour(COLORREF cr);
 
     DECLARE_MESSAGE_MAP()

@@ -57,6 +57,19 @@ void CImageCtrl::ReplaceTool(CSelectTool* pTool)
     m_pTool = pTool;
 }
 
+void CImageCtrl::EndGestureForToolChange()
+{
+    if (!CSelectTool::HasCapture(this))
+        return;
+    ReleaseCapture();
+    m_pDoc->DropCutoutCopy();
+    if (m_bButtonDown || m_pPendingRegions) {
+        m_bButtonDown = FALSE;
+        CommitRegionUndo();
+    }
+    m_pDoc->m_nRegionMode = m_pDoc->m_nSavedRegionMode;
+}
+
 void CImageCtrl::SetDisplayColour(COLORREF cr)
 {
     m_crDisplay = cr;
@@ -95,6 +108,7 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
     case CMD_TOOL_OUTLINE_EDIT3:
     case CMD_TOOL_OUTLINE_DRAW: {
         // The old tool goes before the new one is made, so no two tools ever coexist.
+        EndGestureForToolChange();
         ReplaceTool(nullptr);
         m_pTool = CreateTool(code);
         break;
@@ -120,8 +134,10 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
     case CMD_REGION_SMOOTH:
     case CMD_REGION_SHRINK:
     case CMD_REGION_GROW:
-    case CMD_RUN_CUTOUT:
         ApplyPictureOperation(imagectl_commands::CommandOperation(code, p1, p2, p3));
+        break;
+    case CMD_RUN_CUTOUT:
+        doc->RunCutout(); // acts only when both markers exist
         break;
     case CMD_FILTER_DIALOG:
     case CMD_DEFORM_DIALOG:
@@ -239,7 +255,7 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
         InvalidateAll();
         break;
     case CMD_GET_TOOL_TYPE:
-        result = m_pTool ? m_pTool->ToolType() : imagectl_commands::kNoToolType;
+        result = m_pTool ? m_pTool->GetType() : imagectl_commands::kNoToolType;
         break;
     case CMD_GET_COMBINE_MODE:
         result = m_nCombineMode;

@@ -189,19 +189,29 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
 {
     BeginWaitCursor();
     CString name = imagectl_dispatch::AbsoluteName(OriginalFileName);
-    if (DelInside)
-        RecordTempFile(name);
+    if (DelInside) {
+        try {
+            RecordTempFile(name);
+        } catch (CFileException* e) {
+            // A file the list cannot hold is kept rather than the load refused.
+            e->Delete();
+        }
+    }
     m_ptTrace = CPoint(-1, -1);
-    delete m_pDoc;
-    m_pDoc = new CImageDoc(this);
-    m_pDoc->m_bFrame = bFrame;
-    if (!m_pDoc->Load(name)) {
+    // The new picture loads before the old document goes: the file handed over may be one of its states.
+    auto* doc = new CImageDoc(this);
+    doc->m_bFrame = bFrame;
+    const BOOL loaded = doc->Load(name);
+    CImageDoc* old = m_pDoc;
+    m_pDoc = nullptr;
+    delete old;
+    if (!loaded) {
+        delete doc;
         EndWaitCursor();
         ShowMessage(imagectl_dispatch::kInvalidPictureMessage);
-        delete m_pDoc;
-        m_pDoc = nullptr;
         return FALSE;
     }
+    m_pDoc = doc;
     CSize px = m_pDoc->GetImageSize();
     if (IsDragOutFile(name) && s_sizeDragOut.cx != 0 && s_sizeDragOut.cy != 0)
         px = s_sizeDragOut;

@@ -12,20 +12,9 @@
 
 namespace imagedoc {
 
-constexpr UINT kNoDiskSpaceMessage = 32877;
-
 bool FileExists(const CString& path)
 {
     return !path.IsEmpty() && _access(path, 0) == 0;
-}
-
-// Deletes a state file and its alpha companion.
-void DeleteWithCompanion(const CString& path)
-{
-    if (path.IsEmpty())
-        return;
-    DeleteFile(path);
-    DeleteFile(ConRgnFileName(path));
 }
 
 } // namespace imagedoc
@@ -34,8 +23,9 @@ CImageDoc::CImageDoc(CImageCtrl* pOwner) : m_pOwner(pOwner) {}
 
 CImageDoc::~CImageDoc()
 {
-    // A preparation the host started on its worker thread still reads the picture.
+    // A preparation the host started on its worker thread, or a copy for the cut-out, still reads the picture.
     m_engine.WaitPresegment();
+    DropCutoutCopy();
     DropRegions({&m_pSelection, &m_pForeground, &m_pBackground}, true);
     m_pOwner->ClearAllUndo();
 
@@ -114,40 +104,6 @@ BOOL CImageDoc::Load(const char* pszPath)
     }
     m_pImage->ConvertTo24Bit();
     return TRUE;
-}
-
-void CImageDoc::EnsureWorkFile()
-{
-    if (!HasImage() || imagedoc::FileExists(m_strFileName))
-        return;
-    CString name = m_pOwner->MakeTempFileName(kDefaultSizeHint, TRUE, ".bmp");
-    if (name.IsEmpty()) {
-        m_strFileName.Empty();
-        m_pOwner->ShowMessage(imagedoc::kNoDiskSpaceMessage);
-        return;
-    }
-    m_strFileName = name;
-    m_strCurrentFileName = name;
-    m_pImage->SaveDibData(name);
-    if (m_pAlpha)
-        m_pAlpha->SaveDibData(ConRgnFileName(name));
-}
-
-CString CImageDoc::GetCurrentFile()
-{
-    EnsureWorkFile();
-    if (!m_strCurrentFileName.IsEmpty() && imagedoc::FileExists(m_strCurrentFileName))
-        return m_strCurrentFileName;
-    return m_strFileName;
-}
-
-void CImageDoc::DeleteTempFiles()
-{
-    imagedoc::DeleteWithCompanion(m_strBaseFileName);
-    while (!m_history.empty()) {
-        imagedoc::DeleteWithCompanion(m_history.back());
-        m_history.pop_back();
-    }
 }
 
 // ---- regions ------------------------------------------------------------------------------------

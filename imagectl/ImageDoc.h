@@ -3,7 +3,9 @@
 // keep, and the cut-out engine.
 #pragma once
 
+#include <future>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "cutout/CutoutEngine.h"
@@ -22,6 +24,17 @@ struct OutlinePolyline {
     std::vector<POINT> points;
     LONG outer = 1;
 };
+
+// A tool's shape handed to CImageDoc::ApplyShape. Kinds 0 to 2 carry a CRect* and kinds 7 to 10
+// a CDibRegion* of the picture's size, both freed by the document; kinds 3 to 5 a
+// std::vector<POINT>* that stays the caller's. Mode 4 subtracts, anything else adds.
+struct ShapeRecord {
+    int kind = 0;
+    void* data = nullptr;
+    int mode = 2;
+};
+constexpr int SHAPE_MODE_ADD = 2;
+constexpr int SHAPE_MODE_SUBTRACT = 4;
 
 class CImageDoc {
 public:
@@ -49,6 +62,13 @@ public:
     BOOL HasImage() const;
     // Deletes the base state and every history state, each with its companion.
     void DeleteTempFiles();
+    // Reserves the file of the next state; FALSE (32877 shown) when there is no room.
+    BOOL PushTempState();
+    // Writes the changed picture into the newest state, which becomes the one shown.
+    void SaveState();
+    // Step the state shown back or forward; FALSE, with nothing changed, when its file does not load.
+    BOOL UndoImage();
+    BOOL RedoImage();
 
     // ---- regions ----
     // A selection with a non-empty bounding rectangle.
@@ -59,6 +79,36 @@ public:
     BOOL HasBackground() const { return m_pBackground != nullptr; }
     // The picture to 24 bits, then its pre-segmentation for the cut-out.
     BOOL PrepareCutout();
+    CDibRegion* GetSelection() const { return m_pSelection; }
+    CDibRegion* GetForegroundMarker() const { return m_pForeground; }
+    CDibRegion* GetBackgroundMarker() const { return m_pBackground; }
+    // Hold a copy of region (none when null); the caller keeps its own.
+    void SetSelection(const CDibRegion* region);
+    void SetForegroundMarker(const CDibRegion* region);
+    void SetBackgroundMarker(const CDibRegion* region);
+    // The region the tools edit in the current region mode (null when it does not exist).
+    CDibRegion* GetCurrentRegion() const;
+    BOOL IsPointInSelection(int x, int y) const;
+    void SelectAll();
+    void InvertRegion();
+    void MorphRegion(int code);
+    void ApplyShape(ShapeRecord shape);
+    BOOL TraceBoundary(UINT flags, int x, int y, CImageCtrl* control, BYTE tolerance, int traceMode);
+    BOOL Retrace(UINT flags, int x, int y, CImageCtrl* control, BYTE tolerance, int traceMode);
+    void BuildOutlines();
+    // Needs the region lock held by the caller.
+    void OutlinesToSelection();
+    COLORREF GetOutlineColor() const;
+    BOOL GetSelectedImage(CDib* out) const;
+    void PasteSelectedImage(CDib* processed);
+    BOOL SaveSelectionToFile(const char* path) const;
+    // Runs the cut-out on the markers; the selection stays when the engine makes no mask. With
+    // bPrepared the copy BeginCutoutCopy started for this gesture is used (any other is dropped).
+    void RunCutout(bool bPrepared = false);
+    // Starts copying the picture for the cut-out at the end of a marker stroke, on another thread:
+    // the stroke leaves the picture alone, and the release then waits for less.
+    void BeginCutoutCopy();
+    void DropCutoutCopy();
     // A new 24-bit picture of the image's size: the selection in black feathered into white over
     // nWidth pixels; the caller owns it. Null without a selection.
     CDib* MakeFeatheredSelection(int nWidth, int nMode);
@@ -110,7 +160,16 @@ public:
     CDib* m_pAlpha = nullptr;
     BOOL m_bFrame = FALSE;
 
+    std::future<std::unique_ptr<CDib>> m_cutoutCopy;
+
 private:
+    // Writes the picture (and its alpha beside it) to path; on failure nothing is left there.
+    BOOL WriteStateFile(const CString& path);
+    // Loads a state file as the picture shown; FALSE leaves everything as it was.
+    BOOL LoadState(const CString& path);
+    // Replaces *held by a copy of region (or nothing) under the region lock.
+    void HoldCopy(CDibRegion*& held, const CDibRegion* region);
+    CDibRegion*& CurrentRegionSlot();
     // Deletes and clears the given regions (and the outlines when asked) under the region lock.
     void DropRegions(std::initializer_list<CDibRegion**> regions, bool bOutlines);
     void PaintPicture(CDC* pDC, CDib* pPicture, const CRect& dest, const CBlend* pBlend);

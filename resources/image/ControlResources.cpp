@@ -49,3 +49,21 @@ MV_RESOURCES(ImageControlDialogs)
                   Control("Button", 2, "Cancel", 120, 56, 50, 14, kButtonStyle),
               }});
 }
+
+MV_RESOURCES(ImageControlCursors)
+{
+    // The selection tools by combine mode, the trace, the drag-out and the brush sizes.
+    r.Cursor(10004, "select_new.cur");
+    r.Cursor(20312, "select_add.cur");
+    r.Cursor(20313, "select_sub.cur");
+    r.Cursor(10005, "trace.cur");
+    r.Cursor(11009, "drag.cur");
+    r.Cursor(273, "brush_sq20.cur");
+    r.Cursor(20305, "brush_sq15.cur");
+    r.Cursor(20306, "brush_sq10.cur");
+    r.Cursor(20307, "brush_sq5.cur");
+    r.Cursor(20308, "brush_rd20.cur");
+    r.Cursor(20309, "brush_rd15.cur");
+    r.Cursor(20310, "brush_rd10.cur");
+    r.Cursor(20311, "brush_rd5.cur");
+}

@@ -11,6 +11,8 @@
 #include "imagectl/ImageCommands.h"
 #include "platform/ole/Ole.h"
 
+#include <map>
+
 namespace imagetest {
 
 inline std::string StagedModule()
@@ -65,5 +67,51 @@ class RegisteredImageModule : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(S_OK, AfxOleRegisterServerModule(StagedModule().c_str(), TRUE)); }
 };
+
+// Counts the control's events by DISPID; advised on the control's event connection point.
+class EventCounter : public COleObjectRoot, public IDispatch {
+public:
+    HRESULT InternalQueryInterface(REFIID riid, void** ppv) override
+    {
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == imagectl::IID_DImageEvents) {
+            *ppv = static_cast<IDispatch*>(this);
+            InternalAddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    ULONG AddRef() override { return InternalAddRef(); }
+    ULONG Release() override { return InternalRelease(); }
+    HRESULT GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        ++counts[id];
+        return S_OK;
+    }
+    std::map<DISPID, int> counts;
+};
+
+// Advises a new counter on pCtl's events; the connection holds it.
+template <class Ctl>
+EventCounter* CountEvents(Ctl* pCtl)
+{
+    IConnectionPoint* point = nullptr;
+    if (pCtl->FindConnectionPoint(imagectl::IID_DImageEvents, &point) != S_OK)
+        return nullptr;
+    auto* sink = new EventCounter;
+    DWORD cookie = 0;
+    point->Advise(static_cast<IDispatch*>(sink), &cookie);
+    sink->Release();
+    point->Release();
+    return sink;
+}
 
 } // namespace imagetest

@@ -1,0 +1,206 @@
+// The end of a background stroke in the control, as the user waits for it: the release runs the
+// cut-out into a new selection and the control repaints. The picture copy the cut-out needs is
+// made while the stroke is painted. The picture is prepared (code 73) and a
+// foreground stroke painted beforehand, untimed; a plain copy of the picture in the same run is the
+// reference.
+#include <benchmark/benchmark.h>
+
+#include "dibcore/Dib.h"
+#include "imagectl/ImageCommands.h"
+#include "imagectl/ImageCtrl.h"
+#include "imagectl/ImageDoc.h"
+#include "platform/Afx.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace {
+
+namespace ic = imagectl;
+
+struct Size {
+    int w, h;
+};
+
+Size SizeOf(int megapixels)
+{
+    return megapixels == 6 ? Size{3000, 2000} : Size{6000, 4000};
+}
+
+int Noise(int x, int y, int amplitude)
+{
+    std::uint32_t h =
+        static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<int>(h % (2 * amplitude + 1)) - amplitude;
+}
+
+BYTE Clamp(int v)
+{
+    return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// A textured subject (an ellipse with a weave) over a cloudy sky and grainy ground.
+std::unique_ptr<CDib> MakePhoto(int megapixels)
+{
+    const Size s = SizeOf(megapixels);
+    auto dib = std::make_unique<CDib>();
+    dib->InitDibData(24, s.w, s.h, 0);
+    for (int y = 0; y < s.h; ++y) {
+        BYTE* p = dib->RowBits(s.h - 1 - y);
+        const double v = static_cast<double>(y) / s.h;
+        for (int x = 0; x < s.w; ++x, p += 3) {
+            const double u = static_cast<double>(x) / s.w;
+            const double dx = (u - 0.5) / 0.22, dy = (v - 0.55) / 0.3;
+            const int n = Noise(x, y, 10);
+            int r, g, b;
+            if (dx * dx + dy * dy <= 1.0) {
+                const int weave = static_cast<int>(16 * std::sin(x * 0.35) * std::sin(y * 0.29));
+                r = 205 + weave + n, g = 140 + weave / 2 + n, b = 100 + n;
+            } else if (v < 0.45) {
+                const int cloud =
+                    static_cast<int>(25 * std::sin(u * 13.0 + v * 7.0) * std::cos(u * 5.0 - v * 11.0));
+                r = 90 + cloud + n, g = 150 + cloud + n, b = 230 + cloud + n;
+            } else {
+                const int grain = Noise(x / 3, y / 3, 20);
+                r = 60 + grain + n, g = 130 + grain + n, b = 50 + grain / 2 + n;
+            }
+            p[0] = Clamp(b), p[1] = Clamp(g), p[2] = Clamp(r);
+        }
+    }
+    return dib;
+}
+
+// A control showing the picture in a 600 x 400 window, prepared, with a foreground stroke.
+struct Scene {
+    CWnd top;
+    CImageCtrl* ctl = nullptr;
+    explicit Scene(int megapixels)
+    {
+        top.CreateEx(0, nullptr, "bench", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 640, 440, nullptr, nullptr);
+        ctl = new CImageCtrl;
+        ctl->Create(nullptr, "image", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), &top, 1);
+        ctl->m_pDoc = new CImageDoc(ctl);
+        ctl->m_pDoc->m_pImage = MakePhoto(megapixels).release();
+        ctl->CallMenuCom(ic::CMD_PREPARE_CUTOUT, 0, 0, 0);
+        ctl->CallMenuCom(ic::CMD_BRUSH_ROUND_20, 0, 0, 0);
+        ctl->CallMenuCom(ic::CMD_EDIT_FOREGROUND, 0, 0, 0);
+        Stroke(280, 200, 320, 260);
+        ctl->CallMenuCom(ic::CMD_EDIT_BACKGROUND, 0, 0, 0);
+        // The engine's first cut-out after preparing sets up what later ones reuse: one stroke first.
+        Stroke(40, 300, 560, 320);
+        ctl->UpdateWindow();
+    }
+    ~Scene()
+    {
+        ctl->DestroyWindow();
+        ctl->Release();
+        top.DestroyWindow();
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    void Send(UINT message, UINT flags, int x, int y) { ctl->SendMessage(message, flags, MAKELPARAM(x, y)); }
+    // Press and moves; the release is left to the caller.
+    void Begin(int x0, int y0, int x1, int y1)
+    {
+        Send(WM_LBUTTONDOWN, MK_LBUTTON, x0, y0);
+        for (int i = 1; i <= 20; ++i)
+            Send(WM_MOUSEMOVE, MK_LBUTTON, x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20);
+    }
+    void Stroke(int x0, int y0, int x1, int y1)
+    {
+        Begin(x0, y0, x1, y1);
+        Send(WM_LBUTTONUP, 0, x1, y1);
+    }
+};
+
+std::map<int, double> g_copySeconds;
+
+void BM_PictureCopy(benchmark::State& state)
+{
+    const int mp = static_cast<int>(state.range(0));
+    std::unique_ptr<CDib> photo = MakePhoto(mp);
+    double total = 0;
+    for (auto _ : state) {
+        CDib copy;
+        const auto start = std::chrono::steady_clock::now();
+        copy.CopyDib(photo.get());
+        benchmark::DoNotOptimize(copy.m_pBits);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_copySeconds[mp] = total / static_cast<double>(state.iterations());
+}
+
+void BM_BackgroundStrokeRelease(benchmark::State& state)
+{
+    const int mp = static_cast<int>(state.range(0));
+    Scene scene(mp);
+    double total = 0;
+    for (auto _ : state) {
+        scene.ctl->m_pDoc->SetBackgroundMarker(nullptr);
+        scene.Begin(40, 40, 560, 60);
+        // A hand's stroke lasts longer than these twenty messages: the copy the press started is done.
+        if (scene.ctl->m_pDoc->m_cutoutCopy.valid())
+            scene.ctl->m_pDoc->m_cutoutCopy.wait();
+        const auto start = std::chrono::steady_clock::now();
+        scene.Send(WM_LBUTTONUP, 0, 560, 60);
+        scene.ctl->UpdateWindow();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        total += s;
+        if (!scene.ctl->m_pDoc->HasSelection())
+            state.SkipWithError("the stroke made no selection");
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["ms"] = mean * 1000;
+    if (g_copySeconds.count(mp))
+        state.counters["x_copy"] = mean / g_copySeconds[mp];
+}
+
+// The engine's own share: the cut-out on a copy with the scene's markers.
+void BM_EngineCutout(benchmark::State& state)
+{
+    const int mp = static_cast<int>(state.range(0));
+    Scene scene(mp);
+    scene.Begin(40, 40, 560, 60);
+    scene.Send(WM_LBUTTONUP, 0, 560, 60);
+    CImageDoc* doc = scene.ctl->m_pDoc;
+    for (auto _ : state) {
+        CDib copy;
+        copy.CopyDib(doc->m_pImage);
+        const auto start = std::chrono::steady_clock::now();
+        doc->m_engine.Cutout(&copy, doc->GetForegroundMarker(), doc->GetBackgroundMarker());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+BENCHMARK(BM_PictureCopy)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineCutout)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BackgroundStrokeRelease)
+    ->Arg(6)
+    ->Arg(24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The control's window is made without a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
