@@ -53,6 +53,34 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth = 0, int hintHeigh
 bool PingFile(const char* path, int& width, int& height, int& bitCount);
 bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount);
 
+// Where a file's pixels belong: readers store some pictures turned, mirrored or as a part of a
+// larger screen, and every viewer shows them put right. These work on the decoded frame.
+
+// The EXIF orientation of a JPEG (its APP1 Exif block) or a TIFF (the first IFD's field): 1..8,
+// 1 (as stored) when absent, damaged or out of range.
+int FileOrientation(const BYTE* data, std::size_t size, int type);
+// Orientations 5..8 exchange width and height.
+inline bool OrientationSwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+// Turns and mirrors a frame from its stored orientation to upright (2 mirrors it left to right).
+constexpr int kOrientationUpright = 1;
+constexpr int kOrientationMirrored = 2;
+void ApplyOrientation(Decoded& frame, int orientation);
+// Whether a TGA header puts the first pixel of each row on the right.
+bool TgaRightOrigin(const BYTE* data, std::size_t size);
+// The offset of a TGA's descriptor byte, whose bit kTgaRightBit says the rows run right to left.
+constexpr std::size_t kTgaDescriptor = 17;
+constexpr BYTE kTgaRightBit = 0x10;
+// A right-origin TGA decoded as it is and decoded again with the right-origin bit cleared: when the
+// decoder gave the same pixels for both it ignored the bit, and the frame is mirrored back; when it
+// honoured the bit the frame is already right.
+void SettleTgaRightOrigin(Decoded& frame, const Decoded& leftOrigin);
+// Places a frame of a GIF on its logical screen at (left, top); the rest of the screen is
+// transparent and the frame is clipped to the screen.
+bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left, long top);
+
 // Encodes top-down BGRA pixels; alpha is written only when withAlpha and the type carries it
 // (PNG, TGA); other types get the pixels over white. quality applies to JPEG (1..100).
 bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,
