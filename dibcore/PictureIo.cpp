@@ -341,7 +341,14 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     const int type = ContentType(data, size, typeHint);
     if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
+    // The decoder reads a copy tagged upright and the library turns the result, so that a decoder
+    // which turns some files itself (libtiff does for some TIFFs) cannot turn them twice.
     const int orientation = FileOrientation(data, size, type);
+    std::vector<BYTE> uprightCopy;
+    if (UprightTaggedCopy(data, size, type, uprightCopy)) {
+        data = uprightCopy.data();
+        size = uprightCopy.size();
+    }
     if (type == kTypeJpeg && hintWidth > 0 && hintHeight > 0) {
         // The hint is for the upright picture; the decoder works on the stored one.
         if (OrientationSwapsSides(orientation))
@@ -437,17 +444,6 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
             !PlaceOnScreen(out, static_cast<int>(screenW), static_cast<int>(screenH), image->page.x,
                            image->page.y))
             return false;
-    }
-    DestroyImageList(img.image);
-    img.image = nullptr;
-    if (type == kTypeTga && TgaRightOrigin(data, size)) {
-        // Decode again as a left-origin file and compare, so that a decoder that already mirrors
-        // such files is not undone.
-        std::vector<BYTE> leftBytes(data, data + size);
-        leftBytes[kTgaDescriptor] = static_cast<BYTE>(leftBytes[kTgaDescriptor] & ~kTgaRightBit);
-        Decoded leftOrigin;
-        if (DecodeBuffer(leftBytes.data(), leftBytes.size(), kTypeTga, leftOrigin))
-            SettleTgaRightOrigin(out, leftOrigin);
     }
     ApplyOrientation(out, orientation);
     if (type != kTypeBmp && out.palette.empty())

@@ -54,29 +54,24 @@ bool PingFile(const char* path, int& width, int& height, int& bitCount);
 bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount);
 
 // Where a file's pixels belong: readers store some pictures turned, mirrored or as a part of a
-// larger screen, and every viewer shows them put right. These work on the decoded frame.
+// larger screen, and every viewer shows them put right. These work on the file and the decoded frame.
 
-// The EXIF orientation of a JPEG (its APP1 Exif block) or a TIFF (the first IFD's field): 1..8,
-// 1 (as stored) when absent, damaged or out of range.
+// How a file's stored pixels must be turned to stand upright, as an EXIF orientation 1..8: the
+// orientation tag of a JPEG (its APP1 Exif block) or a TIFF (the first IFD's field), 2 (mirrored)
+// for a TGA whose rows run from the right. 1 when absent, damaged or out of range.
 int FileOrientation(const BYTE* data, std::size_t size, int type);
+// A copy of a file with orientation other than 1 that says its pixels are stored upright (the tag
+// set to 1, a TGA's rows left to right), so a decoder that turns some files itself cannot turn
+// them before the library does. False, with copy untouched, when the file's orientation is 1.
+bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy);
 // Orientations 5..8 exchange width and height.
 inline bool OrientationSwapsSides(int orientation)
 {
     return orientation >= 5 && orientation <= 8;
 }
-// Turns and mirrors a frame from its stored orientation to upright (2 mirrors it left to right).
+// Turns and mirrors a frame from its stored orientation to upright.
 constexpr int kOrientationUpright = 1;
-constexpr int kOrientationMirrored = 2;
 void ApplyOrientation(Decoded& frame, int orientation);
-// Whether a TGA header puts the first pixel of each row on the right.
-bool TgaRightOrigin(const BYTE* data, std::size_t size);
-// The offset of a TGA's descriptor byte, whose bit kTgaRightBit says the rows run right to left.
-constexpr std::size_t kTgaDescriptor = 17;
-constexpr BYTE kTgaRightBit = 0x10;
-// A right-origin TGA decoded as it is and decoded again with the right-origin bit cleared: when the
-// decoder gave the same pixels for both it ignored the bit, and the frame is mirrored back; when it
-// honoured the bit the frame is already right.
-void SettleTgaRightOrigin(Decoded& frame, const Decoded& leftOrigin);
 // Places a frame of a GIF on its logical screen at (left, top); the rest of the screen is
 // transparent and the frame is clipped to the screen.
 bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left, long top);

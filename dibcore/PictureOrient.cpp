@@ -25,6 +25,11 @@ constexpr BYTE kJpegRst0 = 0xD0;
 constexpr BYTE kJpegRst7 = 0xD7;
 constexpr char kExifHeader[] = "Exif\0"; // "Exif" and two zero bytes
 constexpr std::size_t kExifHeaderBytes = 6;
+// A TGA's descriptor byte; this bit says its rows run from right to left.
+constexpr std::size_t kTgaDescriptor = 17;
+constexpr BYTE kTgaRightBit = 0x10;
+// Rows stored right to left are the upright picture mirrored.
+constexpr int kOrientationMirrored = 2;
 
 WORD Read16(const BYTE* p, bool le)
 {
@@ -37,21 +42,33 @@ DWORD Read32(const BYTE* p, bool le)
               : (static_cast<DWORD>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
-// The Orientation field of the first IFD of a TIFF structure (a TIFF file or an Exif block).
-int TiffOrientation(const BYTE* tiff, std::size_t n)
+// Where a file keeps its orientation: the value and the bytes of the file that hold it.
+struct Tag {
+    int orientation = kOrientationUpright;
+    std::size_t at = 0;    // offset of the value in the file
+    std::size_t bytes = 0; // 2 or 4; 0 for a TGA's descriptor bit
+    bool le = true;
+};
+
+// The Orientation field of the first IFD of a TIFF structure (a TIFF file or an Exif block) that
+// starts at offset base of the file p.
+Tag TiffTag(const BYTE* p, std::size_t n, std::size_t base)
 {
+    Tag tag;
+    const BYTE* tiff = p + base;
+    n -= base;
     if (n < kTiffHeaderBytes)
-        return kOrientationUpright;
+        return tag;
     bool le = false;
     if (tiff[0] == 'I' && tiff[1] == 'I')
         le = true;
     else if (!(tiff[0] == 'M' && tiff[1] == 'M'))
-        return kOrientationUpright;
+        return tag;
     if (Read16(tiff + 2, le) != kTiffMagic)
-        return kOrientationUpright;
+        return tag;
     const std::size_t ifd = Read32(tiff + 4, le);
     if (ifd < kTiffHeaderBytes || ifd > n || n - ifd < 2)
-        return kOrientationUpright;
+        return tag;
     const std::size_t count = Read16(tiff + ifd, le);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = ifd + 2 + i * kIfdEntryBytes;
@@ -61,21 +78,25 @@ int TiffOrientation(const BYTE* tiff, std::size_t n)
         if (Read16(entry, le) != kOrientationTag)
             continue;
         const WORD type = Read16(entry + 2, le);
-        if (Read32(entry + 4, le) != 1)
-            return kOrientationUpright;
-        const DWORD value = type == kTiffShort  ? Read16(entry + 8, le)
-                            : type == kTiffLong ? Read32(entry + 8, le)
-                                                : 0;
-        return value >= 1 && value <= 8 ? static_cast<int>(value) : kOrientationUpright;
+        if (Read32(entry + 4, le) != 1 || (type != kTiffShort && type != kTiffLong))
+            return tag;
+        const DWORD value = type == kTiffShort ? Read16(entry + 8, le) : Read32(entry + 8, le);
+        if (value >= 1 && value <= 8) {
+            tag.orientation = static_cast<int>(value);
+            tag.at = base + at + 8;
+            tag.bytes = type == kTiffShort ? 2 : 4;
+            tag.le = le;
+        }
+        return tag;
     }
-    return kOrientationUpright;
+    return tag;
 }
 
 // The orientation in a JPEG's first Exif block; the markers are walked up to the image data.
-int JpegOrientation(const BYTE* p, std::size_t n)
+Tag JpegTag(const BYTE* p, std::size_t n)
 {
     if (n < 4 || p[0] != 0xFF || p[1] != kJpegSoi)
-        return kOrientationUpright;
+        return Tag{};
     std::size_t at = 2;
     while (at < n) {
         // Stray bytes between segments are skipped, as decoders do.
@@ -93,14 +114,27 @@ int JpegOrientation(const BYTE* p, std::size_t n)
         const std::size_t length = (static_cast<std::size_t>(p[at]) << 8) | p[at + 1];
         if (length < 2 || length > n - at)
             break; // a segment cut off by the end of the file
-        const BYTE* body = p + at + 2;
+        const std::size_t body = at + 2;
         const std::size_t bodyBytes = length - 2;
         if (marker == kJpegApp1 && bodyBytes >= kExifHeaderBytes &&
-            std::memcmp(body, kExifHeader, kExifHeaderBytes) == 0)
-            return TiffOrientation(body + kExifHeaderBytes, bodyBytes - kExifHeaderBytes);
+            std::memcmp(p + body, kExifHeader, kExifHeaderBytes) == 0)
+            return TiffTag(p, body + bodyBytes, body + kExifHeaderBytes);
         at += length;
     }
-    return kOrientationUpright;
+    return Tag{};
+}
+
+Tag FindTag(const BYTE* data, std::size_t size, int type)
+{
+    if (data == nullptr)
+        return Tag{};
+    if (type == kTypeJpeg)
+        return JpegTag(data, size);
+    if (type == kTypeTiff)
+        return TiffTag(data, size, 0);
+    if (type == kTypeTga && size > kTgaDescriptor && (data[kTgaDescriptor] & kTgaRightBit) != 0)
+        return Tag{kOrientationMirrored, kTgaDescriptor, 0, true};
+    return Tag{};
 }
 
 // Copies pixels of `per` bytes from stored to upright order. Each upright row reads the stored
@@ -154,13 +188,23 @@ void Reorient(std::vector<BYTE>& px, std::size_t per, int w, int h, int orientat
 
 int FileOrientation(const BYTE* data, std::size_t size, int type)
 {
-    if (data == nullptr)
-        return kOrientationUpright;
-    if (type == kTypeJpeg)
-        return orient_detail::JpegOrientation(data, size);
-    if (type == kTypeTiff)
-        return orient_detail::TiffOrientation(data, size);
-    return kOrientationUpright;
+    return orient_detail::FindTag(data, size, type).orientation;
+}
+
+bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy)
+{
+    const orient_detail::Tag tag = orient_detail::FindTag(data, size, type);
+    if (tag.orientation == kOrientationUpright)
+        return false;
+    copy.assign(data, data + size);
+    BYTE* value = copy.data() + tag.at;
+    if (tag.bytes == 0) {
+        *value = static_cast<BYTE>(*value & ~orient_detail::kTgaRightBit);
+        return true;
+    }
+    std::memset(value, 0, tag.bytes);
+    value[tag.le ? 0 : tag.bytes - 1] = kOrientationUpright;
+    return true;
 }
 
 void ApplyOrientation(Decoded& frame, int orientation)
@@ -171,17 +215,6 @@ void ApplyOrientation(Decoded& frame, int orientation)
     orient_detail::Reorient(frame.indexes, 1, frame.width, frame.height, orientation);
     if (OrientationSwapsSides(orientation))
         std::swap(frame.width, frame.height);
-}
-
-bool TgaRightOrigin(const BYTE* data, std::size_t size)
-{
-    return data != nullptr && size > kTgaDescriptor && (data[kTgaDescriptor] & kTgaRightBit) != 0;
-}
-
-void SettleTgaRightOrigin(Decoded& frame, const Decoded& leftOrigin)
-{
-    if (frame.width == leftOrigin.width && frame.height == leftOrigin.height && frame.bgra == leftOrigin.bgra)
-        ApplyOrientation(frame, kOrientationMirrored);
 }
 
 bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left, long top)

@@ -41,22 +41,27 @@ void Put32(std::string& s, unsigned v, bool le = true)
 }
 
 // A picture with one colour per quarter, so that every turn and mirror is told apart.
-constexpr COLORREF kTopLeft = RGB(220, 30, 30);
-constexpr COLORREF kTopRight = RGB(30, 200, 30);
-constexpr COLORREF kBottomLeft = RGB(30, 30, 220);
-constexpr COLORREF kBottomRight = RGB(240, 240, 240);
+enum QuarterIndex { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+using Quarters = std::array<COLORREF, 4>;
+constexpr Quarters kColours = {RGB(220, 30, 30), RGB(30, 200, 30), RGB(30, 30, 220), RGB(240, 240, 240)};
+constexpr Quarters kGreys = {RGB(20, 20, 20), RGB(90, 90, 90), RGB(160, 160, 160), RGB(230, 230, 230)};
 
-COLORREF Quarter(int x, int y, int w, int h)
+int QuarterAt(int x, int y, int w, int h)
 {
     const bool right = x >= w / 2, bottom = y >= h / 2;
     return bottom ? (right ? kBottomRight : kBottomLeft) : (right ? kTopRight : kTopLeft);
 }
 
-// The corners an upright reader shows for each EXIF orientation of a stored quartered picture:
-// top-left, top-right, bottom-left, bottom-right.
+COLORREF Quarter(int x, int y, int w, int h)
+{
+    return kColours[QuarterAt(x, y, w, h)];
+}
+
+// The quarters an upright reader shows in the corners for each EXIF orientation of a stored
+// quartered picture: top-left, top-right, bottom-left, bottom-right.
 struct OrientationCase {
     int tag;
-    std::array<COLORREF, 4> corners;
+    std::array<int, 4> corners;
 };
 const OrientationCase kOrientations[] = {
     {1, {kTopLeft, kTopRight, kBottomLeft, kBottomRight}},
@@ -77,9 +82,11 @@ int ChannelDistance(COLORREF a, COLORREF b)
 
 // Checks the four corners (a few pixels in, away from lossy edges) of a top-down colour lookup.
 template <typename Pixel>
-void ExpectCorners(Pixel pixel, int w, int h, const std::array<COLORREF, 4>& expected, int tolerance,
-                   const std::string& what)
+void ExpectCorners(Pixel pixel, int w, int h, const std::array<int, 4>& quarters, const Quarters& colours,
+                   int tolerance, const std::string& what)
 {
+    const COLORREF expected[4] = {colours[quarters[0]], colours[quarters[1]], colours[quarters[2]],
+                                  colours[quarters[3]]};
     const int in = std::max(1, std::min(w, h) / 10);
     const COLORREF got[4] = {pixel(in, in), pixel(w - 1 - in, in), pixel(in, h - 1 - in),
                              pixel(w - 1 - in, h - 1 - in)};
@@ -138,27 +145,48 @@ std::string WithExif(const std::string& jpeg, const std::string& segment)
     return jpeg.substr(0, 2) + segment + jpeg.substr(2);
 }
 
-// An uncompressed RGB TIFF of the quartered picture with an Orientation field.
-std::string QuarteredTiff(int w, int h, unsigned orientation)
+// An uncompressed TIFF of the quartered picture with an Orientation field: RGB in the colours,
+// or luma and chroma subsampled 2 x 2 in the greys (w and h even). The decoder turns the latter
+// partly itself.
+std::string QuarteredTiff(int w, int h, unsigned orientation, bool ycbcr)
 {
-    constexpr unsigned kEntries = 10;
-    const unsigned bitsAt = 8 + 2 + kEntries * 12 + 4;
+    const unsigned entries = ycbcr ? 11 : 10;
+    const unsigned bitsAt = 8 + 2 + entries * 12 + 4;
     const unsigned pixelsAt = bitsAt + 6;
+    const unsigned pixelBytes = static_cast<unsigned>(ycbcr ? w * h * 3 / 2 : w * h * 3);
     std::string s = TiffHeader(true);
-    Put16(s, kEntries);
-    PutEntry(s, 256, 3, 1, w);                           // width
-    PutEntry(s, 257, 3, 1, h);                           // height
-    PutEntry(s, 258, 3, 3, bitsAt);                      // 8, 8, 8 bits per sample
-    PutEntry(s, 259, 3, 1, 1);                           // no compression
-    PutEntry(s, 262, 3, 1, 2);                           // RGB
-    PutEntry(s, 273, 4, 1, pixelsAt);                    // the one strip
-    PutEntry(s, 274, 3, 1, orientation);                 // orientation
-    PutEntry(s, 277, 3, 1, 3);                           // samples per pixel
-    PutEntry(s, 278, 3, 1, h);                           // rows per strip
-    PutEntry(s, 279, 4, 1, static_cast<unsigned>(w * h * 3)); // strip bytes
+    Put16(s, entries);
+    PutEntry(s, 256, 3, 1, w);             // width
+    PutEntry(s, 257, 3, 1, h);             // height
+    PutEntry(s, 258, 3, 3, bitsAt);        // 8, 8, 8 bits per sample
+    PutEntry(s, 259, 3, 1, 1);             // no compression
+    PutEntry(s, 262, 3, 1, ycbcr ? 6 : 2); // YCbCr or RGB
+    PutEntry(s, 273, 4, 1, pixelsAt);      // the one strip
+    PutEntry(s, 274, 3, 1, orientation);   // orientation
+    PutEntry(s, 277, 3, 1, 3);             // samples per pixel
+    PutEntry(s, 278, 3, 1, h);             // rows per strip
+    PutEntry(s, 279, 4, 1, pixelBytes);    // strip bytes
+    if (ycbcr) {
+        Put16(s, 530); // chroma subsampled 2 x 2
+        Put16(s, 3);
+        Put32(s, 2);
+        Put16(s, 2);
+        Put16(s, 2);
+    }
     Put32(s, 0);
     for (int i = 0; i < 3; ++i)
         Put16(s, 8);
+    if (ycbcr) {
+        // Blocks of 2 x 2 luma values followed by neutral chroma.
+        for (int y = 0; y < h; y += 2)
+            for (int x = 0; x < w; x += 2) {
+                for (int k = 0; k < 4; ++k)
+                    s += static_cast<char>(GetRValue(kGreys[QuarterAt(x + k % 2, y + k / 2, w, h)]));
+                s += '\x80';
+                s += '\x80';
+            }
+        return s;
+    }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const COLORREF c = Quarter(x, y, w, h);
@@ -171,7 +199,8 @@ std::string QuarteredTiff(int w, int h, unsigned orientation)
 
 // Loads through the full reader, the header reader and the fitted (thumbnail) reader and checks
 // each against the upright size and corners.
-void ExpectUpright(const std::string& path, int storedW, int storedH, const OrientationCase& c, int tolerance)
+void ExpectUpright(const std::string& path, int storedW, int storedH, const OrientationCase& c, int tolerance,
+                   const Quarters& colours = kColours)
 {
     const bool swapped = c.tag >= 5;
     const int w = swapped ? storedH : storedW;
@@ -182,7 +211,7 @@ void ExpectUpright(const std::string& path, int storedW, int storedH, const Orie
     ASSERT_EQ(dib.InitDibData(path.c_str()), 1) << what;
     ASSERT_EQ(dib.GetImgWidth(), w) << what;
     ASSERT_EQ(dib.GetImgHeight(), h) << what;
-    ExpectCorners([&](int x, int y) { return dib.GetPointColor(x, y); }, w, h, c.corners, tolerance,
+    ExpectCorners([&](int x, int y) { return dib.GetPointColor(x, y); }, w, h, c.corners, colours, tolerance,
                   what + " full");
 
     BITMAPINFO header[27];
@@ -204,13 +233,13 @@ void ExpectUpright(const std::string& path, int storedW, int storedH, const Orie
     EXPECT_EQ(thumb.GetImgWidth() > thumb.GetImgHeight(), w > h) << what;
     // Resampling may blend a little across the quarters' edges.
     ExpectCorners([&](int x, int y) { return thumb.GetPointColor(x, y); }, thumb.GetImgWidth(),
-                  thumb.GetImgHeight(), c.corners, tolerance + 8, what + " thumbnail");
+                  thumb.GetImgHeight(), c.corners, colours, tolerance + 8, what + " thumbnail");
 
     CImageCodec codec(path.c_str(), DIB_TYPE_UNKNOWN);
     ASSERT_TRUE(codec.IsValid()) << what;
     EXPECT_EQ(static_cast<int>(codec.GetWidth()), w) << what;
-    ExpectCorners([&](int x, int y) { return codec.GetDib().GetPointColor(x, y); }, w, h, c.corners, tolerance,
-                  what + " codec");
+    ExpectCorners([&](int x, int y) { return codec.GetDib().GetPointColor(x, y); }, w, h, c.corners, colours,
+                  tolerance, what + " codec");
 }
 
 constexpr int kJpegTolerance = 40;
@@ -233,11 +262,13 @@ TEST(PictureFiles, JpegOrientationTagTurnsEveryReadingRoad)
 TEST(PictureFiles, TiffOrientationFieldTurnsEveryReadingRoad)
 {
     const std::string dir = mvtest::MakeTempDir("tifo");
-    for (const OrientationCase& c : kOrientations) {
-        const std::string path = Join(dir, "o" + std::to_string(c.tag) + ".tif");
-        ASSERT_TRUE(mvtest::WriteFile(path, QuarteredTiff(96, 64, c.tag)));
-        ExpectUpright(path, 96, 64, c, 0);
-    }
+    for (const OrientationCase& c : kOrientations)
+        for (bool ycbcr : {false, true}) {
+            const std::string path =
+                Join(dir, "o" + std::to_string(c.tag) + (ycbcr ? "ycc" : "rgb") + ".tif");
+            ASSERT_TRUE(mvtest::WriteFile(path, QuarteredTiff(96, 64, c.tag, ycbcr)));
+            ExpectUpright(path, 96, 64, c, ycbcr ? 2 : 0, ycbcr ? kGreys : kColours);
+        }
 }
 
 // Out-of-range values and an Exif block cut in the middle of its directory leave the picture as
@@ -295,7 +326,8 @@ TEST(PictureFiles, PicturesWrittenFromTaggedPhotosAreUpright)
         ExpectUpright(path, 48, 80, OrientationCase{1, six.corners}, kJpegTolerance);
         const std::string bytes = mvtest::ReadFile(path);
         const int type = dibcore_io::TypeFromName(path.c_str());
-        EXPECT_EQ(dibcore_io::FileOrientation(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type), 1)
+        EXPECT_EQ(
+            dibcore_io::FileOrientation(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type), 1)
             << path;
         // The independent reader's view of the file.
         const std::string command = "gm identify -verbose '" + path + "' 2>&1";
@@ -310,7 +342,8 @@ TEST(PictureFiles, PicturesWrittenFromTaggedPhotosAreUpright)
         const std::size_t at = report.find("  Orientation: ");
         if (at != std::string::npos) {
             const std::string value = report.substr(at + 15, report.find('\n', at) - at - 15);
-            EXPECT_TRUE(value == "Unknown" || value == "Undefined" || value == "TopLeft") << path << ": " << value;
+            EXPECT_TRUE(value == "Unknown" || value == "Undefined" || value == "TopLeft")
+                << path << ": " << value;
         }
         EXPECT_EQ(report.find("RightTop"), std::string::npos) << path;
     }
@@ -351,8 +384,8 @@ std::string Tga(int bits, bool rle, bool top, bool right)
 {
     const bool mapped = bits == 8;
     std::string s;
-    s += '\0';                                              // no id
-    s += static_cast<char>(mapped ? 1 : 0);                 // colour map present
+    s += '\0';                                                // no id
+    s += static_cast<char>(mapped ? 1 : 0);                   // colour map present
     s += static_cast<char>((mapped ? 1 : 2) + (rle ? 8 : 0)); // image type
     Put16(s, 0);
     Put16(s, mapped ? 8 : 0); // colour map length
@@ -386,7 +419,8 @@ std::string Tga(int bits, bool rle, bool top, bool right)
                 i += run;
             } else {
                 std::size_t raw = 1;
-                while (i + raw < row.size() && (i + raw + 1 >= row.size() || row[i + raw] != row[i + raw + 1]))
+                while (i + raw < row.size() &&
+                       (i + raw + 1 >= row.size() || row[i + raw] != row[i + raw + 1]))
                     ++raw;
                 s += static_cast<char>(raw - 1);
                 for (std::size_t k = 0; k < raw; ++k)
@@ -408,7 +442,8 @@ TEST(PictureFiles, TgaOfEveryOriginReadsTheSamePicture)
             for (bool top : {false, true})
                 for (bool right : {false, true}) {
                     const std::string name = std::to_string(bits) + (rle ? "rle" : "raw") +
-                                             (top ? "-top" : "-bottom") + (right ? "-right" : "-left") + ".tga";
+                                             (top ? "-top" : "-bottom") + (right ? "-right" : "-left") +
+                                             ".tga";
                     const std::string path = Join(dir, name);
                     ASSERT_TRUE(mvtest::WriteFile(path, Tga(bits, rle, top, right)));
                     CDib dib;
@@ -422,27 +457,6 @@ TEST(PictureFiles, TgaOfEveryOriginReadsTheSamePicture)
                     ++checked;
                 }
     EXPECT_EQ(checked, 32);
-}
-
-// Whether a decoder ignores the right-origin bit (as the installed one does) or honours it, the
-// frame ends up the same and is never mirrored twice.
-TEST(PictureFiles, RightOriginIsSettledFromWhatTheDecoderGave)
-{
-    dibcore_io::Decoded leftOrigin;
-    leftOrigin.width = 3;
-    leftOrigin.height = 2;
-    leftOrigin.bgra = {1, 0, 0, 255, 2, 0, 0, 255, 3, 0, 0, 255, 4, 0, 0, 255, 5, 0, 0, 255, 6, 0, 0, 255};
-    dibcore_io::Decoded mirrored = leftOrigin;
-    dibcore_io::ApplyOrientation(mirrored, dibcore_io::kOrientationMirrored);
-    ASSERT_EQ(mirrored.bgra[0], 3);
-    ASSERT_EQ(mirrored.bgra[12], 6);
-
-    dibcore_io::Decoded ignoring = leftOrigin; // the bit made no difference to the decoder
-    dibcore_io::SettleTgaRightOrigin(ignoring, leftOrigin);
-    EXPECT_EQ(ignoring.bgra, mirrored.bgra);
-    dibcore_io::Decoded honouring = mirrored; // the decoder mirrored the rows itself
-    dibcore_io::SettleTgaRightOrigin(honouring, leftOrigin);
-    EXPECT_EQ(honouring.bgra, mirrored.bgra);
 }
 
 // A GIF with a four-colour global table (red, blue, green, white), a logical screen and one frame
@@ -519,7 +533,10 @@ TEST(PictureFiles, GifFrameLiesOnItsLogicalScreen)
     } cases[] = {
         {"pixel-at-1-1", Gif(2, 2, 1, 1, 1, 1, {0}), 2, 2, {kClearPixel, kClearPixel, kClearPixel, 0}},
         {"larger-than-screen", Gif(2, 2, 0, 0, 3, 3, {0, 1, 2, 3, 0, 1, 2, 3, 0}), 2, 2, {0, 1, 3, 0}},
-        {"sticking-out", Gif(3, 2, 2, 1, 2, 2, {1, 2, 3, 0}), 3, 2,
+        {"sticking-out",
+         Gif(3, 2, 2, 1, 2, 2, {1, 2, 3, 0}),
+         3,
+         2,
          {kClearPixel, kClearPixel, kClearPixel, kClearPixel, kClearPixel, 1}},
         {"transparent-index", Gif(3, 1, 0, 0, 3, 1, {2, 1, 3}, 1), 3, 1, {2, kClearPixel, 3}},
         {"whole-screen", Gif(2, 2, 0, 0, 2, 2, {3, 2, 1, 0}), 2, 2, {3, 2, 1, 0}},
@@ -549,9 +566,10 @@ TEST(PictureFiles, GifFrameLiesOnItsLogicalScreen)
                 const int want = expected[y * c.w + x];
                 const BYTE alpha = anyClear ? GetRValue(codec.GetAlpha().GetPointColor(x, y)) : 255;
                 EXPECT_EQ(alpha, want == kClearPixel ? 0 : 255) << c.name << " at " << x << "," << y;
-                if (want != kClearPixel)
+                if (want != kClearPixel) {
                     EXPECT_EQ(codec.GetDib().GetPointColor(x, y), kGifColours[want])
                         << c.name << " at " << x << "," << y;
+                }
             }
 
         // The fitted reader shows the same screen, transparent parts over the background.
@@ -604,7 +622,8 @@ TEST(PictureFiles, CutOffJpegShowsWhatArrived)
 
     BITMAPINFO fitted[27];
     BYTE* bits = nullptr;
-    ASSERT_NE(ThLoadFittedDib(fitted, &bits, nullptr, cut.c_str(), SIZE{160, 160}, RECT{-1, -1, -1, -1}, 0, 0), 0);
+    ASSERT_NE(
+        ThLoadFittedDib(fitted, &bits, nullptr, cut.c_str(), SIZE{160, 160}, RECT{-1, -1, -1, -1}, 0, 0), 0);
     EXPECT_EQ(fitted->bmiHeader.biWidth, 160);
     EXPECT_EQ(fitted->bmiHeader.biHeight, 100);
     ThFreeDibBits(bits);
@@ -624,7 +643,8 @@ TEST(PictureFiles, JpegBrokenBeforeItsRowsIsRefused)
     ASSERT_NE(sof, std::string::npos);
     ASSERT_NE(dht, std::string::npos);
     ASSERT_NE(sos, std::string::npos);
-    const std::size_t sofLength = (static_cast<BYTE>(whole[sof + 2]) << 8) | static_cast<BYTE>(whole[sof + 3]);
+    const std::size_t sofLength =
+        (static_cast<BYTE>(whole[sof + 2]) << 8) | static_cast<BYTE>(whole[sof + 3]);
 
     std::string noFrame = whole;
     noFrame.erase(sof, sofLength + 2);
@@ -652,7 +672,9 @@ TEST(PictureFiles, JpegBrokenBeforeItsRowsIsRefused)
         EXPECT_FALSE(codec.Load(path.c_str(), DIB_TYPE_JPEG)) << name;
         BITMAPINFO fitted[27];
         BYTE* bits = nullptr;
-        EXPECT_EQ(ThLoadFittedDib(fitted, &bits, nullptr, path.c_str(), SIZE{50, 50}, RECT{-1, -1, -1, -1}, 0, 0), 0)
+        EXPECT_EQ(
+            ThLoadFittedDib(fitted, &bits, nullptr, path.c_str(), SIZE{50, 50}, RECT{-1, -1, -1, -1}, 0, 0),
+            0)
             << name;
         EXPECT_EQ(bits, nullptr);
     }
