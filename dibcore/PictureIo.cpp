@@ -345,7 +345,9 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     // which turns some files itself (libtiff does for some TIFFs) cannot turn them twice.
     const int orientation = FileOrientation(data, size, type);
     std::vector<BYTE> uprightCopy;
-    if (UprightTaggedCopy(data, size, type, uprightCopy)) {
+    if (orientation != kOrientationUpright) {
+        if (!UprightTaggedCopy(data, size, type, uprightCopy))
+            return false;
         data = uprightCopy.data();
         size = uprightCopy.size();
     }
@@ -445,7 +447,8 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
                            image->page.y))
             return false;
     }
-    ApplyOrientation(out, orientation);
+    if (!ApplyOrientation(out, orientation))
+        return false;
     if (type != kTypeBmp && out.palette.empty())
         out.fileBitCount = out.hasAlpha ? 32 : 24;
     return true;

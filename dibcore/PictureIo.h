@@ -62,16 +62,17 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
 int FileOrientation(const BYTE* data, std::size_t size, int type);
 // A copy of a file with orientation other than 1 that says its pixels are stored upright (the tag
 // set to 1, a TGA's rows left to right), so a decoder that turns some files itself cannot turn
-// them before the library does. False, with copy untouched, when the file's orientation is 1.
+// them before the library does. False, with copy empty, when the file's orientation is 1 or no
+// memory is left for the copy.
 bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy);
 // Orientations 5..8 exchange width and height.
 inline bool OrientationSwapsSides(int orientation)
 {
     return orientation >= 5 && orientation <= 8;
 }
-// Turns and mirrors a frame from its stored orientation to upright.
+// Turns and mirrors a frame from its stored orientation to upright; false when out of memory.
 constexpr int kOrientationUpright = 1;
-void ApplyOrientation(Decoded& frame, int orientation);
+bool ApplyOrientation(Decoded& frame, int orientation);
 // Places a frame of a GIF on its logical screen at (left, top); the rest of the screen is
 // transparent and the frame is clipped to the screen.
 bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left, long top);

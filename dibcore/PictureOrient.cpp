@@ -142,7 +142,7 @@ Tag FindTag(const BYTE* data, std::size_t size, int type)
 void Reorient(std::vector<BYTE>& px, std::size_t per, int w, int h, int orientation)
 {
     if (px.size() != static_cast<std::size_t>(w) * h * per)
-        return;
+        return; // nothing of this kind in the frame
     const bool swap = OrientationSwapsSides(orientation);
     const int dw = swap ? h : w;
     const int dh = swap ? w : h;
@@ -196,7 +196,12 @@ bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector
     const orient_detail::Tag tag = orient_detail::FindTag(data, size, type);
     if (tag.orientation == kOrientationUpright)
         return false;
-    copy.assign(data, data + size);
+    try {
+        copy.assign(data, data + size);
+    } catch (const std::bad_alloc&) {
+        copy.clear();
+        return false;
+    }
     BYTE* value = copy.data() + tag.at;
     if (tag.bytes == 0) {
         *value = static_cast<BYTE>(*value & ~orient_detail::kTgaRightBit);
@@ -207,14 +212,19 @@ bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector
     return true;
 }
 
-void ApplyOrientation(Decoded& frame, int orientation)
+bool ApplyOrientation(Decoded& frame, int orientation)
 {
     if (orientation < 2 || orientation > 8)
-        return;
-    orient_detail::Reorient(frame.bgra, 4, frame.width, frame.height, orientation);
-    orient_detail::Reorient(frame.indexes, 1, frame.width, frame.height, orientation);
+        return true;
+    try {
+        orient_detail::Reorient(frame.bgra, 4, frame.width, frame.height, orientation);
+        orient_detail::Reorient(frame.indexes, 1, frame.width, frame.height, orientation);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (OrientationSwapsSides(orientation))
         std::swap(frame.width, frame.height);
+    return true;
 }
 
 bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left, long top)
