@@ -137,50 +137,66 @@ Tag FindTag(const BYTE* data, std::size_t size, int type)
     return Tag{};
 }
 
-// Copies pixels of `per` bytes from stored to upright order. Each upright row reads the stored
-// picture from a start pixel in steps of a fixed number of pixels.
-void Reorient(std::vector<BYTE>& px, std::size_t per, int w, int h, int orientation)
+// Where upright row y starts in the stored picture (in pixels) and how far apart, in stored pixels,
+// its pixels lie.
+void RowWalk(int orientation, int w, int h, int y, std::ptrdiff_t& start, std::ptrdiff_t& step)
 {
-    if (px.size() != static_cast<std::size_t>(w) * h * per)
+    const std::ptrdiff_t sw = w;
+    step = 1;
+    switch (orientation) {
+    case 2: // mirrored left to right
+        start = y * sw + sw - 1, step = -1;
+        break;
+    case 3: // turned half round
+        start = (h - 1 - y) * sw + sw - 1, step = -1;
+        break;
+    case 4: // mirrored top to bottom
+        start = (h - 1 - y) * sw;
+        break;
+    case 5: // mirrored along the main diagonal
+        start = y, step = sw;
+        break;
+    case 6: // stored a quarter turn anticlockwise
+        start = (h - 1) * sw + y, step = -sw;
+        break;
+    case 7: // mirrored along the other diagonal
+        start = (h - 1) * sw + (sw - 1 - y), step = -sw;
+        break;
+    case 8: // stored a quarter turn clockwise
+        start = sw - 1 - y, step = sw;
+        break;
+    default:
+        start = y * sw;
+        break;
+    }
+}
+
+// Square tiles keep both the rows read and the rows written in the cache when a turn reads the
+// stored picture down its columns.
+constexpr int kTile = 64;
+
+// Copies pixels of Per bytes from stored to upright order.
+template <std::size_t Per> void Reorient(std::vector<BYTE>& px, int w, int h, int orientation)
+{
+    if (px.size() != static_cast<std::size_t>(w) * h * Per)
         return; // nothing of this kind in the frame
     const bool swap = OrientationSwapsSides(orientation);
     const int dw = swap ? h : w;
     const int dh = swap ? w : h;
-    const std::ptrdiff_t sw = w;
     std::vector<BYTE> out(px.size());
-    for (int y = 0; y < dh; ++y) {
-        std::ptrdiff_t start = 0;
-        std::ptrdiff_t step = 1;
-        switch (orientation) {
-        case 2: // mirrored left to right
-            start = y * sw + sw - 1, step = -1;
-            break;
-        case 3: // turned half round
-            start = (h - 1 - y) * sw + sw - 1, step = -1;
-            break;
-        case 4: // mirrored top to bottom
-            start = (h - 1 - y) * sw;
-            break;
-        case 5: // mirrored along the main diagonal
-            start = y, step = sw;
-            break;
-        case 6: // stored a quarter turn anticlockwise
-            start = (h - 1) * sw + y, step = -sw;
-            break;
-        case 7: // mirrored along the other diagonal
-            start = (h - 1) * sw + (sw - 1 - y), step = -sw;
-            break;
-        case 8: // stored a quarter turn clockwise
-            start = sw - 1 - y, step = sw;
-            break;
-        default:
-            start = y * sw;
-            break;
+    for (int ty = 0; ty < dh; ty += kTile)
+        for (int tx = 0; tx < dw; tx += kTile) {
+            const int yEnd = std::min(dh, ty + kTile);
+            const int xEnd = std::min(dw, tx + kTile);
+            for (int y = ty; y < yEnd; ++y) {
+                std::ptrdiff_t start = 0;
+                std::ptrdiff_t step = 1;
+                RowWalk(orientation, w, h, y, start, step);
+                BYTE* dst = out.data() + (static_cast<std::size_t>(y) * dw + tx) * Per;
+                for (int x = tx; x < xEnd; ++x, dst += Per)
+                    std::memcpy(dst, px.data() + static_cast<std::size_t>(start + x * step) * Per, Per);
+            }
         }
-        BYTE* dst = out.data() + static_cast<std::size_t>(y) * dw * per;
-        for (int x = 0; x < dw; ++x, dst += per)
-            std::memcpy(dst, px.data() + static_cast<std::size_t>(start + x * step) * per, per);
-    }
     px.swap(out);
 }
 
@@ -217,8 +233,8 @@ bool ApplyOrientation(Decoded& frame, int orientation)
     if (orientation < 2 || orientation > 8)
         return true;
     try {
-        orient_detail::Reorient(frame.bgra, 4, frame.width, frame.height, orientation);
-        orient_detail::Reorient(frame.indexes, 1, frame.width, frame.height, orientation);
+        orient_detail::Reorient<4>(frame.bgra, frame.width, frame.height, orientation);
+        orient_detail::Reorient<1>(frame.indexes, frame.width, frame.height, orientation);
     } catch (const std::bad_alloc&) {
         return false;
     }
