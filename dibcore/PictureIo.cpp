@@ -2,6 +2,7 @@
 // many macros).
 #include "dibcore/PictureIo.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
 
 #include "dibcore/Dib.h"
 
@@ -11,9 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <random>
+#include <fstream>
 
 namespace dibcore_io {
 
@@ -301,32 +301,8 @@ bool WriteFileAtomic(const char* requested, const void* data, std::size_t size)
 {
     if (requested == nullptr || *requested == '\0')
         return false;
-    const CString target = MvReplacementTarget(requested);
-    const char* path = target.GetString();
-    static std::mt19937_64 rng{std::random_device{}()};
-    static std::mutex rngMutex;
-    unsigned long long tag;
-    {
-        std::lock_guard<std::mutex> lock(rngMutex);
-        tag = rng();
-    }
-    char suffix[32];
-    std::snprintf(suffix, sizeof(suffix), ".%016llx~", tag);
-    const std::string temp = std::string(path) + suffix;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    // Keeps the replaced file's permissions; the temporary file goes on failure.
-    return MvReplaceFile(temp.c_str(), path) != FALSE;
+    // The shared replace step: exclusive temporary file, synced, renamed, folder synced.
+    return MvWriteFileReplacing(requested, data, size) != FALSE;
 }
 
 bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth,
