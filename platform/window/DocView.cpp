@@ -1,5 +1,6 @@
 // Documents, views, scrolling views, frames, document templates, recent files and the command line.
 #include "platform/window/DocView.h"
+#include "platform/window/ControlBar.h"
 
 #include "platform/base/FileSystem.h"
 
@@ -721,6 +722,12 @@ ON_WM_SIZE()
 ON_WM_SETFOCUS()
 ON_WM_INITMENUPOPUP()
 ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_SETMESSAGESTRING, &CFrameWnd::OnSetMessageString)
+ON_MESSAGE(WM_POPMESSAGESTRING, &CFrameWnd::OnPopMessageString)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
+ON_COMMAND_EX_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_FIRST + 26, &CFrameWnd::OnBarCheck)
+ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_FIRST + 26,
+                           &CFrameWnd::OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -844,7 +851,12 @@ CDocument* CFrameWnd::GetActiveDocument()
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_bInRecalcLayout || !m_hWnd)
+        return;
+    m_bInRecalcLayout = TRUE;
+    m_bDelayLayout = FALSE;
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    m_bInRecalcLayout = FALSE;
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)

@@ -70,6 +70,8 @@ LPARAM PackPoint(int x, int y)
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
+} // namespace
+
 int VirtualKeyOf(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -133,10 +135,14 @@ int VirtualKeyOf(int key)
         return VK_SUBTRACT;
     case Qt::Key_Slash:
         return VK_DIVIDE;
+    case Qt::Key_Menu:
+        return VK_APPS;
     default:
         return 0;
     }
 }
+
+namespace {
 
 // Keys go to the focus window when it lies in the same top-level window, else to the window itself.
 HWND KeyTarget(HWND own)

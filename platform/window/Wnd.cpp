@@ -103,6 +103,9 @@ bool IsVisibleChain(HWND h)
 
 HWND FindPaintWindow(DWORD tid, HWND filter)
 {
+    // While an outline is inverted over the windows, nothing repaints under it.
+    if (UpdatesLocked())
+        return nullptr;
     std::vector<std::shared_ptr<WndRec>> candidates;
     {
         std::lock_guard<std::mutex> g(g_wndMutex);
