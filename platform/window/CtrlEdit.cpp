@@ -424,9 +424,13 @@ QWidget* MakeComboBox(Ctrl& c)
     bool editable = (style & 0x3) != CBS_DROPDOWNLIST;
     w->setEditable(editable);
     w->setInsertPolicy(QComboBox::NoInsert);
-    // The field shows what was typed, never a list entry completed from it.
-    if (editable)
+    // The field shows what was typed, never a list entry completed from it, and Enter or leaving the
+    // field chooses no entry: only the list makes a choice.
+    if (editable) {
         w->setCompleter(nullptr);
+        QObject::disconnect(w->lineEdit(), &QLineEdit::returnPressed, w, nullptr);
+        QObject::disconnect(w->lineEdit(), &QLineEdit::editingFinished, w, nullptr);
+    }
     w->setMaxVisibleItems(12);
     // The template's height is that of the open list; the closed box keeps its own height.
     w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

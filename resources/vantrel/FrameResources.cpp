@@ -8,6 +8,7 @@ constexpr UINT kBarEdit = 494;
 constexpr UINT kBarEditText = 26051;
 constexpr UINT kCursorSplitWE = 17001;
 constexpr UINT kCursorSplitNS = 17002;
+constexpr UINT kPictureToolBarBitmap = 537;
 constexpr UINT kChild = 0x40000000;            // WS_CHILD
 constexpr UINT kChildVisible = 0x50000000;     // WS_CHILD | WS_VISIBLE
 constexpr UINT kBorderedEdit = 0x00800080;     // WS_BORDER | ES_AUTOHSCROLL
@@ -39,4 +40,6 @@ MV_RESOURCES(FrameBars)
                                    frameres::kChildVisible | frameres::kBorderedEdit | frameres::kTabStop)}});
     r.Cursor(frameres::kCursorSplitWE, "split_we.cur");
     r.Cursor(frameres::kCursorSplitNS, "split_ns.cur");
+    // The picture toolbar's four buttons, on the light grey that is transparent.
+    r.Bitmap(frameres::kPictureToolBarBitmap, "picture_toolbar.bmp");
 }
