@@ -815,3 +815,15 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
             frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, wParam, 0, TRUE, TRUE);
     return 0;
 }
+
+LRESULT CFrameWnd::OnMenuSelectMessage(WPARAM wParam, LPARAM lParam)
+{
+    constexpr UINT kMenuClosed = 0xFFFF;
+    UINT id = LOWORD(wParam), flags = HIWORD(wParam);
+    if (flags == kMenuClosed && lParam == 0)
+        id = AFX_IDS_IDLEMESSAGE;
+    else if (flags & (MF_POPUP | MF_SEPARATOR))
+        id = 0;
+    SendMessage(WM_SETMESSAGESTRING, id, 0);
+    return 0;
+}

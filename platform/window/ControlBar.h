@@ -2,8 +2,11 @@
 // in small frames of their own and are moved or sized in a mouse-tracking loop.
 #pragma once
 
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/window/CtrlToolTip.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/DocView.h"
 #include "platform/window/ImageList.h"
@@ -231,6 +234,8 @@ public:
     int HitTest(CPoint point) const;
     // The button the mouse is over (-1 none) and the button held down.
     int MvHotItem() const { return m_nHot; }
+    // The tips of the buttons (with CBRS_TOOLTIPS): their text is asked of the owner.
+    CToolTipCtrl* GetToolTips() const { return m_pToolTip.get(); }
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
     CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
@@ -258,6 +263,12 @@ protected:
     int m_nHot = -1;
     int m_nPressed = -1;
     BOOL m_bHorzLayout = TRUE;
+    std::unique_ptr<CToolTipCtrl> m_pToolTip;
+    std::vector<std::pair<UINT_PTR, CRect>> m_tips; // the tools the tips were last given
+
+    // One tip per button, and one per child window laid over a separator.
+    void SyncToolTips();
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     // Places the buttons in a row (or a column) from the client's top-left; the size they take.
     CSize Layout(BOOL bHorz);
@@ -271,6 +282,7 @@ protected:
     void OnCaptureChanged(CWnd* pWnd);
     void OnSize(UINT nType, int cx, int cy);
     void OnTimer(UINT_PTR nIDEvent);
+    void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };
 

@@ -234,6 +234,8 @@ public:
     LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
     // Idle work: the delayed layout, and the floating bars' command states.
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // The prompt of the menu item under the mouse; the idle prompt when the menu closes.
+    LRESULT OnMenuSelectMessage(WPARAM wParam, LPARAM lParam);
     virtual void GetMessageString(UINT nID, CString& rMessage) const;
     std::vector<CControlBar*> m_listControlBars;
     UINT m_nIDTracking = 0;

@@ -53,6 +53,7 @@ ON_WM_LBUTTONUP()
 ON_WM_CAPTURECHANGED()
 ON_WM_SIZE()
 ON_WM_TIMER()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CToolBar::CToolBar()
@@ -79,7 +80,63 @@ BOOL CToolBar::CreateEx(CWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle, CRec
         m_cyBottomBorder = rcBorders.bottom;
     }
     m_dwCtrlStyle = dwCtrlStyle;
-    return CreateBar(nullptr, nullptr, dwStyle, CRect(0, 0, 100, 30), pParentWnd, nID);
+    if (!CreateBar(nullptr, nullptr, dwStyle, CRect(0, 0, 100, 30), pParentWnd, nID))
+        return FALSE;
+    if (dwStyle & CBRS_TOOLTIPS) {
+        m_pToolTip = std::make_unique<CToolTipCtrl>();
+        if (!m_pToolTip->Create(this))
+            m_pToolTip.reset();
+    }
+    return TRUE;
+}
+
+void CToolBar::OnDestroy()
+{
+    // The tip window goes with the bar, not later with the bar's object.
+    if (m_pToolTip) {
+        if (m_pToolTip->m_hWnd)
+            m_pToolTip->DestroyWindow();
+        m_pToolTip.reset();
+    }
+    m_tips.clear();
+    CControlBar::OnDestroy();
+}
+
+void CToolBar::SyncToolTips()
+{
+    if (!m_pToolTip || !m_hWnd)
+        return;
+    std::vector<std::pair<UINT_PTR, CRect>> want;
+    for (size_t i = 0; i < m_buttons.size() && i < m_rects.size(); ++i) {
+        const Button& b = m_buttons[i];
+        if ((b.state & TBSTATE_HIDDEN) || b.id == 0 || m_rects[i].IsRectEmpty())
+            continue;
+        if (!(b.style & TBSTYLE_SEP))
+            want.emplace_back(b.id, m_rects[i]);
+        else if (CWnd* child = GetDlgItem(static_cast<int>(b.id)))
+            // A child window over a separator is asked about by its handle.
+            want.emplace_back(reinterpret_cast<UINT_PTR>(child->m_hWnd), m_rects[i]);
+    }
+    if (want == m_tips)
+        return;
+    for (const auto& [id, rect] : m_tips)
+        m_pToolTip->DelTool(this, id);
+    for (const auto& [id, rect] : want)
+        m_pToolTip->AddTool(this, LPSTR_TEXTCALLBACK, &rect, id);
+    m_tips = std::move(want);
+}
+
+BOOL CToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    auto* nm = reinterpret_cast<NMHDR*>(lParam);
+    if (nm && (nm->code == TTN_NEEDTEXTA || nm->code == TTN_NEEDTEXTW)) {
+        auto* ttt = reinterpret_cast<TOOLTIPTEXT*>(lParam);
+        if (::IsWindow(reinterpret_cast<HWND>(nm->idFrom)) && ::IsChild(m_hWnd, reinterpret_cast<HWND>(nm->idFrom)))
+            ttt->uFlags |= TTF_IDISHWND;
+        // The owner answers.
+        return FALSE;
+    }
+    return CControlBar::OnNotify(wParam, lParam, pResult);
 }
 
 void CToolBar::SetSizes(SIZE sizeButton, SIZE sizeImage)
@@ -395,6 +452,11 @@ int CToolBar::HitTest(CPoint point) const
 
 void CToolBar::OnMouseMove(UINT nFlags, CPoint point)
 {
+    if (m_pToolTip) {
+        SyncToolTips();
+        MSG msg{m_hWnd, WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y), 0, {}};
+        m_pToolTip->RelayEvent(&msg);
+    }
     int hot = HitTest(point);
     if (hot != m_nHot) {
         m_nHot = hot;
@@ -442,6 +504,8 @@ void CToolBar::SendDropDown(int nIndex)
 
 void CToolBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    if (m_pToolTip)
+        m_pToolTip->Pop();
     int i = HitTest(point);
     if (i < 0) {
         // Not on a button: the bar's own (gripper) handling.

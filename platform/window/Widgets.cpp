@@ -493,6 +493,11 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
             FillMenu(owner, sub, hsub, subIndex, false);
             QObject::connect(sub, &QMenu::aboutToShow, sub,
                              [owner, sub, hsub, subIndex] { FillMenu(owner, sub, hsub, subIndex, true); });
+            // A closing menu ends the selection (the owner shows its idle prompt again).
+            QObject::connect(sub, &QMenu::aboutToHide, sub, [owner] {
+                if (owner)
+                    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+            });
             if (auto* bar = qobject_cast<QMenuBar*>(target))
                 bar->addMenu(sub);
             else if (auto* qm = qobject_cast<QMenu*>(target))
@@ -507,6 +512,12 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
             UINT id = it.id;
             QObject::connect(act, &QAction::triggered, act, [owner, id] {
                 ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+            });
+            // The item under the mouse, for the owner's status line.
+            QObject::connect(act, &QAction::hovered, act, [owner, id, hmenu] {
+                if (owner)
+                    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(id), 0),
+                                  reinterpret_cast<LPARAM>(hmenu));
             });
             target->addAction(act);
         }

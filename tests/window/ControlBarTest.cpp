@@ -2,6 +2,7 @@
 // desktop outline.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
     std::vector<UINT> commands;
     std::vector<NMTOOLBAR> dropDowns;
     std::vector<WPARAM> prompts;
+    std::vector<std::pair<UINT_PTR, UINT>> tipQuestions; // id asked about, flags
 
     static CBarFrame* Make()
     {
@@ -39,6 +41,13 @@ protected:
     {
         if (message == WM_NOTIFY) {
             auto* nm = reinterpret_cast<NMHDR*>(lParam);
+            if (nm->code == TTN_NEEDTEXT) {
+                auto* ttt = reinterpret_cast<TOOLTIPTEXT*>(lParam);
+                tipQuestions.emplace_back(nm->idFrom, ttt->uFlags);
+                std::snprintf(ttt->szText, sizeof ttt->szText, "tip %u", static_cast<unsigned>(nm->idFrom & 0xFFFF));
+                ttt->lpszText = ttt->szText;
+                return 0;
+            }
             if (nm->code == TBN_DROPDOWN) {
                 dropDowns.push_back(*reinterpret_cast<NMTOOLBAR*>(lParam));
                 return TBDDRET_DEFAULT;
@@ -180,6 +189,42 @@ TEST_F(ControlBarTest, HoverPromptsTheButtonAndLeavingPromptsIdle)
     bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(Item(0).CenterPoint().x, Item(0).CenterPoint().y));
     bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(Item(1).CenterPoint().x, Item(1).CenterPoint().y));
     EXPECT_EQ(frame->prompts, (std::vector<WPARAM>{kCmdA, AFX_IDS_IDLEMESSAGE}));
+}
+
+TEST_F(ControlBarTest, TipsAskTheOwnerByCommandAndByChildWindowHandle)
+{
+    ASSERT_NE(bar->GetToolTips(), nullptr);
+    CPoint over = Item(0).CenterPoint();
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+    EXPECT_EQ(bar->GetToolTips()->MvShownText(), CString("tip 40101"));
+    ASSERT_EQ(frame->tipQuestions.size(), 1u);
+    EXPECT_EQ(frame->tipQuestions[0].first, kCmdA);
+    EXPECT_EQ(frame->tipQuestions[0].second & TTF_IDISHWND, 0u);
+    // A child laid over the last separator is named by its window handle.
+    CComboBox combo;
+    CRect gap = Item(6);
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(gap.left, gap.top, gap.left + 85, gap.top + 200),
+                             bar, 2101));
+    CPoint edge(gap.right - 1, gap.CenterPoint().y);
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(edge.x, edge.y));
+    ASSERT_EQ(frame->tipQuestions.size(), 2u);
+    EXPECT_EQ(frame->tipQuestions[1].first, reinterpret_cast<UINT_PTR>(combo.m_hWnd));
+    EXPECT_NE(frame->tipQuestions[1].second & TTF_IDISHWND, 0u);
+    // A press takes the tip away.
+    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+    EXPECT_TRUE(bar->GetToolTips()->MvShownText().IsEmpty());
+    bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+}
+
+TEST_F(ControlBarTest, MenuSelectionPromptsTheItemAndClosingPromptsIdle)
+{
+    CMenu popup;
+    popup.CreatePopupMenu();
+    popup.AppendMenu(MF_STRING, kCmdA, "A");
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(kCmdA, 0), reinterpret_cast<LPARAM>(popup.m_hMenu));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(popup.m_hMenu));
+    frame->SendMessage(WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(frame->prompts, (std::vector<WPARAM>{kCmdA, 0, AFX_IDS_IDLEMESSAGE}));
 }
 
 TEST_F(ControlBarTest, LabelsMakeButtonsTallerAndWideEnoughForTheText)
