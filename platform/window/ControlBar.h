@@ -499,3 +499,6 @@ public:
 };
 // Screen and work-area size (the desktop window's client rectangle).
 void MvGetDesktopRect(LPRECT lpRect);
+// Moves a rectangle that lies on no screen onto the nearest one, keeping its size (as far as the
+// screen allows); TRUE when it moved.
+BOOL MvMoveOntoScreen(LPRECT lpRect);

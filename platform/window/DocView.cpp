@@ -925,6 +925,12 @@ void CFrameWnd::OnClose()
     CDocument* doc = GetActiveDocument();
     if (doc && !doc->CanCloseFrame(this))
         return;
+    MvCloseAfterConsent();
+}
+
+void CFrameWnd::MvCloseAfterConsent()
+{
+    CDocument* doc = GetActiveDocument();
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         if (!doc && !app->SaveAllModified())

@@ -204,6 +204,8 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PostNcDestroy() override;
+    // The part of closing after the document agreed: the documents close and the frame goes.
+    void MvCloseAfterConsent();
     // Keys of the frame's accelerator table become commands.
     BOOL PreTranslateMessage(MSG* pMsg) override;
 

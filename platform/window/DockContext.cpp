@@ -1,8 +1,11 @@
 // The docking context: moving a bar by its gripper or its floating frame's caption, sizing a floating
 // bar by its frame's borders, with an inverted outline drawn on the desktop while the mouse moves.
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
+#include <QScreen>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/gdi/QtSurface.h"
@@ -34,6 +37,45 @@ void MvGetDesktopRect(LPRECT lpRect)
 {
     if (lpRect)
         *lpRect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+BOOL MvMoveOntoScreen(LPRECT lpRect)
+{
+    if (!lpRect)
+        return FALSE;
+    QRect r(QPoint(lpRect->left, lpRect->top), QPoint(lpRect->right - 1, lpRect->bottom - 1));
+    std::vector<QRect> screens;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (QScreen* s : QGuiApplication::screens())
+            screens.push_back(s->geometry());
+    if (screens.empty()) {
+        RECT desk;
+        MvGetDesktopRect(&desk);
+        screens.emplace_back(QPoint(desk.left, desk.top), QPoint(desk.right - 1, desk.bottom - 1));
+    }
+    for (const QRect& s : screens)
+        if (s.intersects(r))
+            return FALSE;
+    // The screen whose edge lies closest to the rectangle's centre.
+    auto distance = [&](const QRect& s) {
+        QPoint c = r.center();
+        long long dx = c.x() < s.left() ? s.left() - c.x() : (c.x() > s.right() ? c.x() - s.right() : 0);
+        long long dy = c.y() < s.top() ? s.top() - c.y() : (c.y() > s.bottom() ? c.y() - s.bottom() : 0);
+        return dx * dx + dy * dy;
+    };
+    const QRect* best = &screens.front();
+    for (const QRect& s : screens)
+        if (distance(s) < distance(*best))
+            best = &s;
+    long long w = static_cast<long long>(lpRect->right) - lpRect->left;
+    long long h = static_cast<long long>(lpRect->bottom) - lpRect->top;
+    long long left = std::clamp<long long>(lpRect->left, best->left(), mv_max<long long>(best->left(), best->right() + 1 - w));
+    long long top = std::clamp<long long>(lpRect->top, best->top(), mv_max<long long>(best->top(), best->bottom() + 1 - h));
+    lpRect->left = static_cast<LONG>(left);
+    lpRect->top = static_cast<LONG>(top);
+    lpRect->right = static_cast<LONG>(mv_min<long long>(left + w, 0x7FFFFFFF));
+    lpRect->bottom = static_cast<LONG>(mv_min<long long>(top + h, 0x7FFFFFFF));
+    return TRUE;
 }
 
 // ---- the desktop context -------------------------------------------------------------------------------------
