@@ -1,5 +1,7 @@
 #include "frame/MainFrm.h"
 
+#include "document/PalDoc.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -170,18 +172,6 @@ CString TipOfCommand(UINT id)
     return CString(tip.substr(0, tip.find('\n')));
 }
 
-// Copies text into a fixed buffer, ended, without cutting a UTF-8 character in two.
-void CopyWhole(char* buffer, size_t size, const std::string& text)
-{
-    if (size == 0)
-        return;
-    size_t n = std::min(text.size(), size - 1);
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-}
-
 // Reads the placement's numbers as "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d" would, up to the first that does
 // not fit its field; a number too large for its field counts as unreadable. Returns how many were read.
 int ReadNumbers(const char* text, long long (&out)[kPlacementFields])
@@ -350,13 +340,27 @@ void CMainFrame::RedrawStatusInfo()
 {
     if (!m_bStatusWritten || !m_wndStatusBar.GetSafeHwnd())
         return;
-    const StatusValues& v = m_status;
+    std::array<CString, kStatusPanes> text = StatusTexts(m_status.x, m_status.y, m_status.width, m_status.height,
+                                                          m_status.angle, m_status.px, m_status.py,
+                                                          m_status.bShowObject, m_status.bHidePixel, m_status.colour);
     CClientDC dc(&m_wndStatusBar);
     int saved = dc.SaveDC();
     dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
     dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
-    CString text[kStatusPanes];
+    for (int pane = 1; pane < kStatusPanes; ++pane)
+        DrawStatusPane(&dc, pane, text[static_cast<size_t>(pane)], mainfrm::kPanePictures[pane].bitmap,
+                       mainfrm::kPanePictures[pane].asStored);
+    dc.RestoreDC(saved);
+}
+
+std::array<CString, CMainFrame::kStatusPanes> CMainFrame::StatusTexts(long x, long y, long width, long height,
+                                                                      long angle, long px, long py,
+                                                                      BOOL bShowObject, BOOL bHidePixel,
+                                                                      COLORREF colour)
+{
+    StatusValues v{x, y, width, height, angle, px, py, bShowObject, bHidePixel, colour};
+    std::array<CString, kStatusPanes> text;
     if (v.bShowObject) {
         text[1].Format("%ld, %ld", v.x, v.y);
         // Page units to screen pixels, rounded.
@@ -373,9 +377,7 @@ void CMainFrame::RedrawStatusInfo()
         text[6].Format("%3d", static_cast<int>(GetGValue(v.colour)));
         text[7].Format("%3d", static_cast<int>(GetBValue(v.colour)));
     }
-    for (int pane = 1; pane < kStatusPanes; ++pane)
-        DrawStatusPane(&dc, pane, text[pane], mainfrm::kPanePictures[pane].bitmap, mainfrm::kPanePictures[pane].asStored);
-    dc.RestoreDC(saved);
+    return text;
 }
 
 void CMainFrame::DrawStatusPane(CDC* pDC, int pane, const CString& text, UINT bitmapId, BOOL asStored)
@@ -429,12 +431,13 @@ BOOL CMainFrame::GetToolTipText(NMHDR* pNMHDR, LRESULT* pResult)
         id = static_cast<UINT>(::GetWindowLongPtr(reinterpret_cast<HWND>(pNMHDR->idFrom), GWL_ID)) & 0xFFFF;
     CString tip;
     if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
-        // The step's name comes from the document's undo list, which is not part of this frame yet.
-        tip.Empty();
+        // The name of the step, as the document's last menu update made it.
+        if (auto* doc = dynamic_cast<CPalDoc*>(GetActiveDocument()))
+            tip = id == ID_EDIT_UNDO ? doc->m_strUndoLabel : doc->m_strRedoLabel;
     } else if (id != 0) {
         tip = mainfrm::TipOfCommand(id);
     }
-    mainfrm::CopyWhole(ttt->szText, std::min(mainfrm::kTipChars + 1, sizeof ttt->szText), tip.GetString());
+    CopyTipText(ttt->szText, sizeof ttt->szText, tip);
     ttt->lpszText = ttt->szText;
     *pResult = 0;
     if (CWnd* tipWnd = CWnd::FromHandle(pNMHDR->hwndFrom))
@@ -463,6 +466,19 @@ void CMainFrame::ShowDropDownMenu(NMTOOLBAR* pNMToolBar, LRESULT* pResult)
         popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, corner.x, corner.y, this);
         return;
     }
+}
+
+void CMainFrame::CopyTipText(char* buffer, size_t size, const CString& text)
+{
+    if (!buffer || size == 0)
+        return;
+    // Room for the ending, and no UTF-8 character cut in two.
+    std::string s(text.GetString());
+    size_t n = std::min({s.size(), size - 1, mainfrm::kTipChars});
+    while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    std::memcpy(buffer, s.data(), n);
+    buffer[n] = '\0';
 }
 
 // ---- placement and closing ---------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // drop-down menus and tips, and the window placement kept between runs.
 #pragma once
 
+#include <array>
+
 #include "frame/ComboToolBar.h"
 
 class CMainFrame;
@@ -40,6 +42,12 @@ public:
     void DrawStatusPane(CDC* pDC, int pane, const CString& text, UINT bitmapId, BOOL asStored);
     // Draws the values last written again (after the bar painted itself).
     void RedrawStatusInfo();
+    // The texts of the value panes (index 1 to 7) for the values.
+    static std::array<CString, kStatusPanes> StatusTexts(long x, long y, long width, long height, long angle,
+                                                         long px, long py, BOOL bShowObject, BOOL bHidePixel,
+                                                         COLORREF colour);
+    // Copies a tip into the notification's buffer: at most 80 bytes and the ending, whole characters.
+    static void CopyTipText(char* buffer, size_t size, const CString& text);
     // The tip of a toolbar button or of a child window named by its handle.
     BOOL GetToolTipText(NMHDR* pNMHDR, LRESULT* pResult);
 
