@@ -1,6 +1,7 @@
 #include "frame/MainFrm.h"
 
 #include "document/PalDoc.h"
+#include "view/PalView.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -322,6 +323,36 @@ BOOL CMainFrame::CreateToolBars()
     }
     m_wndPictureToolBar.SetNoSysMenu(TRUE);
     return TRUE;
+}
+
+// ---- the message filter ----------------------------------------------------------------------------------
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (dynamic_cast<CPalView*>(GetActiveView()) && pMsg->hwnd != ::GetCapture()) {
+        if (pMsg->message == WM_RBUTTONUP) {
+            // A right click released over the status bar or a dialog bar opens nothing.
+            CWnd* target = CWnd::FromHandle(pMsg->hwnd);
+            if (target && (target->IsKindOf(RUNTIME_CLASS(CStatusBar)) || target->IsKindOf(RUNTIME_CLASS(CDialogBar))))
+                return TRUE;
+        } else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS) {
+            // The Menu key right-clicks the focus window under the cursor, or near its corner.
+            if (CWnd* focus = CWnd::GetFocus()) {
+                CPoint pt;
+                ::GetCursorPos(&pt);
+                CRect window;
+                focus->GetWindowRect(&window);
+                if (window.PtInRect(pt))
+                    focus->ScreenToClient(&pt);
+                else
+                    pt = CPoint(10, 10);
+                focus->PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+                focus->PostMessage(WM_RBUTTONUP, MK_RBUTTON, MAKELPARAM(pt.x, pt.y));
+            }
+            return TRUE;
+        }
+    }
+    return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
 // ---- status values -------------------------------------------------------------------------------------

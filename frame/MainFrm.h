@@ -57,6 +57,9 @@ public:
     static void SaveWindowPlacement(const WINDOWPLACEMENT* pwp);
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // While the page view is active: the Menu key right-clicks the focus window, and a right click
+    // released over the status bar or a dialog bar is dropped.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
     BOOL m_bDragInterrupted = FALSE;

@@ -275,6 +275,45 @@ TEST_F(MainFrameTest, TheStatusBarHasItsPanesAndDrawsTheValuesAgainAfterPainting
     EXPECT_GT(inkIn(1), 0);
 }
 
+TEST_F(MainFrameTest, TheMenuKeyRightClicksTheFocusWindowAndRightReleasesOverBarsAreDropped)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    CView* view = frame->GetActiveView();
+    ASSERT_NE(view, nullptr);
+    view->SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), view);
+    // With the cursor away from the view, at (10, 10) of it.
+    ::SetCursorPos(-5000, -5000);
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    CRect viewRect;
+    view->GetWindowRect(&viewRect);
+    ASSERT_FALSE(viewRect.PtInRect(cursor));
+    MSG key{view->m_hWnd, WM_KEYDOWN, VK_APPS, 1, 0, {}};
+    EXPECT_TRUE(app->PreTranslateMessage(&key));
+    MSG got;
+    ASSERT_TRUE(PeekMessage(&got, view->m_hWnd, WM_RBUTTONDOWN, WM_RBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(got.lParam, MAKELPARAM(10, 10));
+    EXPECT_EQ(got.wParam, static_cast<WPARAM>(MK_RBUTTON));
+    ASSERT_TRUE(PeekMessage(&got, view->m_hWnd, WM_RBUTTONUP, WM_RBUTTONUP, PM_REMOVE));
+    EXPECT_EQ(got.lParam, MAKELPARAM(10, 10));
+    // Other keys go on.
+    MSG other{view->m_hWnd, WM_KEYDOWN, 'Q', 1, 0, {}};
+    EXPECT_FALSE(app->PreTranslateMessage(&other));
+
+    MSG overStatus{frame->m_wndStatusBar.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5), 0, {}};
+    EXPECT_TRUE(app->PreTranslateMessage(&overStatus));
+    MSG overView{view->m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5), 0, {}};
+    EXPECT_FALSE(app->PreTranslateMessage(&overView));
+    MSG overToolBar{frame->m_wndModeToolBar.m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(5, 5), 0, {}};
+    EXPECT_FALSE(app->PreTranslateMessage(&overToolBar));
+    // The window holding the capture gets its release.
+    frame->m_wndStatusBar.SetCapture();
+    EXPECT_FALSE(app->PreTranslateMessage(&overStatus));
+    ::ReleaseCapture();
+}
+
 TEST_F(MainFrameTest, AStoredPlacementOfTenNumbersIsLoaded)
 {
     CMainFrame* frame = Start("2,3,-1,-1,-1,-1,10,10,800,600");

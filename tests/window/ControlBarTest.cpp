@@ -359,6 +359,31 @@ TEST_F(ControlBarTest, CanDockAnswersTheSideARectangleTouches)
     EXPECT_EQ(frame->CanDock(CRect(client.CenterPoint(), CSize(20, 20)), CBRS_ALIGN_ANY), 0u);
 }
 
+TEST(PlacementTest, AMinimisedWindowRemembersToComeBackMaximised)
+{
+    wintest::CTestWnd wnd;
+    ASSERT_TRUE(wnd.CreateTop(300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.flags = WPF_RESTORETOMAXIMIZED;
+    wp.showCmd = SW_SHOWMINIMIZED;
+    wp.rcNormalPosition = RECT{20, 30, 420, 330};
+    ASSERT_TRUE(wnd.SetWindowPlacement(&wp));
+    if (!wnd.IsIconic())
+        GTEST_SKIP() << "this display does not minimise windows";
+    WINDOWPLACEMENT now{};
+    ASSERT_TRUE(wnd.GetWindowPlacement(&now));
+    EXPECT_EQ(now.showCmd, static_cast<UINT>(SW_SHOWMINIMIZED));
+    EXPECT_EQ(now.flags & WPF_RESTORETOMAXIMIZED, WPF_RESTORETOMAXIMIZED);
+    EXPECT_EQ(CRect(now.rcNormalPosition).Size(), CSize(400, 300));
+    // Without the flag it comes back to its normal rectangle.
+    wp.flags = 0;
+    wnd.ShowWindow(SW_SHOWNORMAL);
+    ASSERT_TRUE(wnd.SetWindowPlacement(&wp));
+    ASSERT_TRUE(wnd.GetWindowPlacement(&now));
+    EXPECT_EQ(now.flags & WPF_RESTORETOMAXIMIZED, 0u);
+}
+
 TEST(MiniFrameTest, HitCodesAndTheCloseBoxFollowTheSystemMenuStyle)
 {
     CMiniFrameWnd* mini = new CMiniFrameWnd;
