@@ -223,6 +223,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -262,6 +263,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     DockControlBar(&m_wndMainToolBar);
     DockControlBar(&m_wndStandardToolBar);
     m_bPlacementLoaded = LoadWindowPlacement(&m_wp);
+    if (CreatePanes() == -1)
+        return -1;
     ShowControlBar(&m_wndObjectToolBar, m_bObjectToolBar, FALSE);
     ShowControlBar(&m_wndMainToolBar, m_bMainToolBar, FALSE);
     ShowControlBar(&m_wndStandardToolBar, m_bStandardToolBar, FALSE);
@@ -323,6 +326,136 @@ BOOL CMainFrame::CreateToolBars()
     }
     m_wndPictureToolBar.SetNoSysMenu(TRUE);
     return TRUE;
+}
+
+// ---- panes -------------------------------------------------------------------------------------------------
+
+int CMainFrame::CreatePanes()
+{
+    struct Pane {
+        CSizingDialogBar* bar;
+        UINT title;
+        UINT id;
+        DWORD style;
+        BOOL visible;
+        DWORD border;
+        CPaneDialog* child;
+    };
+    constexpr DWORD kLeftPane = 0x50001408, kRightPane = 0x50004108;
+    const Pane panes[] = {
+        {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane},
+        {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar},
+        {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers},
+        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit},
+        {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane},
+        {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator},
+    };
+    for (const Pane& p : panes) {
+        if (!p.bar->Create(mainfrm::LoadText(p.title), this, p.style, p.id, !p.visible))
+            return -1;
+        p.bar->SetBarStyle(p.bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | p.border);
+        p.bar->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+        p.child->Create(p.bar);
+        p.bar->m_pChildDlg = p.child;
+        DockControlBar(p.bar);
+    }
+    if (m_dlgLayers.GetSafeHwnd())
+        m_dlgLayers.ShowWindow(SW_HIDE);
+
+    constexpr UINT kToolBox = 26603;
+    constexpr DWORD kToolBoxStyle = 0x00401C32;
+    const CPoint kToolBoxOffset(7, 10);
+    if (!m_wndToolBoxBar.Create(this, kToolBox, kToolBoxStyle, kToolBox))
+        return -1;
+    m_wndToolBoxBar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    m_wndToolBoxBar.SetWindowText(mainfrm::LoadText(17116));
+    if (m_dlgToolBox.Create(&m_wndToolBoxBar)) {
+        CRect client;
+        m_dlgToolBox.GetClientRect(&client);
+        m_dlgToolBox.MoveWindow(kToolBoxOffset.x, kToolBoxOffset.y, client.Width(), client.Height());
+        m_dlgToolBox.ShowWindow(SW_SHOW);
+    }
+    ShowControlBar(&m_wndToolBoxBar, FALSE, FALSE);
+    FloatControlBar(&m_wndToolBoxBar, CPoint(-300, -300), CBRS_ALIGN_TOP);
+    SetBrowserFolder(m_dlgBrowserBar.GetFolder());
+    Invalidate(FALSE);
+    return 0;
+}
+
+void CMainFrame::SetBrowserFolder(const CString& folder)
+{
+    if (m_dlgBrowserBar.HasBrowser())
+        m_dlgBrowserBar.SetFolder(folder);
+}
+
+void CMainFrame::OnSize(UINT nType, int cx, int cy)
+{
+    CFrameWnd::OnSize(nType, cx, cy);
+    if (nType != SIZE_MINIMIZED)
+        LayoutPanes();
+}
+
+void CMainFrame::LayoutPanes()
+{
+    CView* view = GetActiveView();
+    if (!m_hWnd || !view || !view->m_hWnd || !m_wndPicturePane.GetSafeHwnd() || !m_wndNavigatorPane.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    int w = client.Width(), h = client.Height();
+    // The rows of the top toolbars that are not floating; bars sharing a row count once.
+    auto rowOf = [](CControlBar& bar) {
+        CRect r(0, 0, 0, 0);
+        if (bar.GetSafeHwnd() && bar.IsVisible() && !bar.IsFloating())
+            bar.GetWindowRect(&r);
+        return r;
+    };
+    CRect a = rowOf(m_wndModeToolBar), b = rowOf(m_wndImageToolBar), c = rowOf(m_wndMarkerToolBar);
+    if (!c.IsRectEmpty() && a.top == c.top)
+        c.SetRectEmpty();
+    if (!b.IsRectEmpty() && b.top >= a.top && b.bottom <= a.bottom)
+        b.SetRectEmpty();
+    if (!b.IsRectEmpty() && b.top >= c.top && b.bottom <= c.bottom)
+        b.SetRectEmpty();
+    h -= a.Height() + b.Height() + c.Height() + 5;
+    if (m_wndStatusBar.GetSafeHwnd() && m_wndStatusBar.IsVisible()) {
+        CRect status;
+        m_wndStatusBar.GetWindowRect(&status);
+        h -= status.Height();
+    }
+    CSizingDialogBar* panes[] = {&m_wndBrowserPane,   &m_wndFoldersPane, &m_wndPreviewPane,
+                                 &m_wndNavigatorPane, &m_wndLayersPane,  &m_wndPicturePane};
+    for (CSizingDialogBar* pane : panes)
+        pane->SetFullLength(w, h + 3);
+    // The navigator keeps the page's proportions inside its template size.
+    if (!m_wndNavigatorPane.IsFloating()) {
+        auto* doc = dynamic_cast<CPalDoc*>(GetActiveDocument());
+        CSize page = doc ? doc->GetCanvasSize() : CSize(0, 0);
+        double w0 = m_wndNavigatorPane.m_sizeDefault.cx, h0 = m_wndNavigatorPane.m_sizeDefault.cy;
+        if (page.cx > 0 && page.cy > 0) {
+            if (h0 / page.cy > w0 / page.cx)
+                h0 = static_cast<double>(page.cy) * w0 / page.cx;
+            else
+                w0 = static_cast<double>(page.cx) * h0 / page.cy;
+        }
+        m_wndNavigatorPane.SetFloatSize(static_cast<int>(w0), static_cast<int>(h0) + 5);
+    }
+    m_bBrowseMode = m_wndPreviewPane.IsVisible();
+    for (CSizingDialogBar* pane : {&m_wndFoldersPane, &m_wndBrowserPane, &m_wndLayersPane})
+        if (pane->IsVisible() && !pane->IsFloating()) {
+            CRect r;
+            pane->GetWindowRect(&r);
+            w -= r.Width() - 2;
+        }
+    m_wndPreviewPane.SetDockBreadth(w + 3, h);
+    m_wndPreviewPane.SetFullScreenFloat();
+    m_wndPicturePane.SetDockBreadth(w + 3, h);
+    RecalcLayout(TRUE);
+    DelayRecalcLayout(TRUE);
+    for (CSizingDialogBar* pane : panes) {
+        CClientDC dc(pane);
+        pane->DrawFrame(&dc);
+    }
 }
 
 // ---- the message filter ----------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <array>
 
 #include "frame/ComboToolBar.h"
+#include "frame/PaneDialogs.h"
+#include "frame/SizingDialogBar.h"
 
 class CMainFrame;
 
@@ -50,6 +52,10 @@ public:
     static void CopyTipText(char* buffer, size_t size, const CString& text);
     // The tip of a toolbar button or of a child window named by its handle.
     BOOL GetToolTipText(NMHDR* pNMHDR, LRESULT* pResult);
+    // Sizes the panes so that the picture and preview panes fill what the others leave.
+    void LayoutPanes();
+    // Shows the folder in the browser pane, when the browser panel is there.
+    void SetBrowserFolder(const CString& folder);
 
     // "Settings"/"WindowPos": ten numbers. A normal rectangle that lies on no screen is moved onto
     // the nearest one, keeping its size.
@@ -73,6 +79,18 @@ public:
     BOOL m_bLayersPane = FALSE;
     BOOL m_bPicturePane = TRUE;
     int m_nWorkMode = -1;
+    CBrowserBarDlg m_dlgBrowserBar;
+    CFolderPaneDlg m_dlgFolderPane;
+    CPreviewPane m_dlgPreviewPane;
+    CNavigatorPane m_dlgNavigator;
+    CPictureEditDlg m_dlgPictureEdit;
+    CLayersDlg m_dlgLayers;
+    CSizingDialogBar m_wndBrowserPane;
+    CSizingDialogBar m_wndFoldersPane;
+    CSizingDialogBar m_wndPreviewPane;
+    CSizingDialogBar m_wndNavigatorPane;
+    CSizingDialogBar m_wndLayersPane;
+    CSizingDialogBar m_wndPicturePane;
     CMainStatusBar m_wndStatusBar;
     CComboToolBar m_wndMainToolBar;
     CComboToolBar m_wndStandardToolBar;
@@ -81,6 +99,8 @@ public:
     CComboToolBar m_wndModeToolBar;
     CComboToolBar m_wndImageToolBar;
     CComboToolBar m_wndMarkerToolBar;
+    CToolBoxDlg m_dlgToolBox;
+    CNoCloseDialogBar m_wndToolBoxBar;
     WINDOWPLACEMENT m_wp;
     BOOL m_bPlacementLoaded = FALSE;
     // The names the application object reads the placement by.
@@ -99,9 +119,11 @@ protected:
 
     BOOL CreateStatusBar();
     BOOL CreateToolBars();
+    int CreatePanes();
     void ShowDropDownMenu(NMTOOLBAR* pNMToolBar, LRESULT* pResult);
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();
+    void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };

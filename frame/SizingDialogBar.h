@@ -56,9 +56,10 @@ public:
     CSize m_szBreadth;
     CSize m_szFloat;
 
-protected:
     // Places the child dialog and draws the edges and the splitter.
     void DrawFrame(CDC* pDC);
+
+protected:
     void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
     void OnMouseMove(UINT nFlags, CPoint point);

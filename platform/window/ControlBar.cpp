@@ -633,10 +633,14 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lp
     if (!pBar || !pBar->m_hWnd)
         return;
     if (!pDockBar) {
+        // The side the bar is aligned to, else the first side it may use.
         for (const auto& side : mvbar::kDockSides)
-            if (pBar->m_dwDockStyle & side.align)
+            if ((pBar->m_dwStyle & CBRS_ALIGN_ANY) == side.align)
                 if ((pDockBar = dynamic_cast<CDockBar*>(GetControlBar(side.id))) != nullptr)
                     break;
+        for (const auto& side : mvbar::kDockSides)
+            if (!pDockBar && (pBar->m_dwDockStyle & side.align))
+                pDockBar = dynamic_cast<CDockBar*>(GetControlBar(side.id));
     }
     if (!pDockBar)
         return;

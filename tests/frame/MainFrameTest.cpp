@@ -108,6 +108,110 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarsAsTheTablesSay)
     EXPECT_FALSE(frame->m_bPlacementLoaded);
 }
 
+TEST_F(MainFrameTest, PanesAndTheToolboxAreMadeWithTheirChildDialogs)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    struct Pane {
+        CSizingDialogBar* bar;
+        UINT id;
+        bool visible;
+        DWORD side;
+        CWnd* child;
+        const char* title;
+    } panes[] = {
+        {&frame->m_wndFoldersPane, 17005, false, CBRS_ALIGN_LEFT, &frame->m_dlgFolderPane, "Folders"},
+        {&frame->m_wndBrowserPane, 17004, false, CBRS_ALIGN_LEFT, &frame->m_dlgBrowserBar, "Browser"},
+        {&frame->m_wndLayersPane, 17009, false, CBRS_ALIGN_RIGHT, &frame->m_dlgLayers, "Layers"},
+        {&frame->m_wndPicturePane, 59401, true, CBRS_ALIGN_LEFT, &frame->m_dlgPictureEdit, "Picture"},
+        {&frame->m_wndPreviewPane, 17006, false, CBRS_ALIGN_LEFT, &frame->m_dlgPreviewPane, "Picture"},
+        {&frame->m_wndNavigatorPane, 17007, false, CBRS_ALIGN_LEFT, &frame->m_dlgNavigator, "Navigator"},
+    };
+    for (const Pane& p : panes) {
+        SCOPED_TRACE(p.id);
+        ASSERT_NE(p.bar->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(static_cast<UINT>(p.bar->GetDlgCtrlID()), p.id);
+        EXPECT_EQ(p.bar->IsVisible(), p.visible);
+        EXPECT_EQ(p.bar->DockSide(), p.side);
+        EXPECT_EQ(p.bar->m_dwDockStyle, CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+        EXPECT_TRUE(p.bar->GetBarStyle() & CBRS_SIZE_DYNAMIC);
+        EXPECT_TRUE(p.bar->GetBarStyle() & CBRS_HIDE_INPLACE);
+        EXPECT_EQ(p.bar->m_pChildDlg, p.child);
+        EXPECT_EQ(p.child->GetParent(), p.bar);
+        EXPECT_EQ(p.bar->m_strTitle, CString(p.title));
+    }
+    EXPECT_FALSE(frame->m_dlgLayers.IsWindowVisible());
+    // The toolbox floats hidden out of sight, its dialog at (7, 10) in the bar.
+    ASSERT_TRUE(frame->m_wndToolBoxBar.IsFloating());
+    EXPECT_FALSE(frame->m_wndToolBoxBar.IsVisible());
+    CRect mini;
+    frame->m_wndToolBoxBar.m_pDockBar->GetParent()->GetWindowRect(&mini);
+    EXPECT_EQ(mini.TopLeft(), CPoint(-300, -300));
+    CRect box;
+    frame->m_dlgToolBox.GetWindowRect(&box);
+    frame->m_wndToolBoxBar.ScreenToClient(&box);
+    EXPECT_EQ(box.TopLeft(), CPoint(7, 10));
+    CString text;
+    frame->m_wndToolBoxBar.GetWindowText(text);
+    EXPECT_EQ(text, CString("Toolbox"));
+}
+
+TEST_F(MainFrameTest, LayoutPanesGivesThePicturePaneWhatTheOthersLeave)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    auto rowsAndStatus = [&] {
+        int taken = 0;
+        for (CControlBar* bar : {static_cast<CControlBar*>(&frame->m_wndModeToolBar),
+                                 static_cast<CControlBar*>(&frame->m_wndImageToolBar),
+                                 static_cast<CControlBar*>(&frame->m_wndMarkerToolBar),
+                                 static_cast<CControlBar*>(&frame->m_wndStatusBar)}) {
+            CRect r;
+            bar->GetWindowRect(&r);
+            taken += r.Height();
+        }
+        return taken;
+    };
+    frame->LayoutPanes();
+    CRect client;
+    frame->GetClientRect(&client);
+    int h = client.Height() - rowsAndStatus() - 5;
+    EXPECT_EQ(frame->m_wndPicturePane.m_szFullLength, CSize(client.Width(), h + 3));
+    EXPECT_EQ(frame->m_wndPicturePane.m_szBreadth, CSize(client.Width() + 3, h));
+    EXPECT_EQ(frame->m_wndPreviewPane.m_szBreadth, CSize(client.Width() + 3, h));
+    EXPECT_FALSE(frame->m_bBrowseMode);
+    // A visible folders pane takes its width (less 2) from the picture pane's.
+    frame->ShowControlBar(&frame->m_wndFoldersPane, TRUE, FALSE);
+    frame->LayoutPanes();
+    CRect folders;
+    frame->m_wndFoldersPane.GetWindowRect(&folders);
+    EXPECT_EQ(frame->m_wndPicturePane.m_szBreadth.cx, client.Width() - (folders.Width() - 2) + 3);
+    // The navigator keeps the page's proportions.
+    CSize page = dynamic_cast<CPalDoc*>(frame->GetActiveDocument())->GetCanvasSize();
+    ASSERT_GT(page.cx, 0);
+    CSize nav = frame->m_wndNavigatorPane.m_szFloat;
+    double ratio = static_cast<double>(page.cx) / page.cy;
+    EXPECT_NEAR(static_cast<double>(nav.cx) / (nav.cy - 5), ratio, 0.05);
+    EXPECT_LE(nav.cx, frame->m_wndNavigatorPane.m_sizeDefault.cx);
+}
+
+TEST_F(MainFrameTest, ToolbarsSharingARowCountOnce)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    frame->LayoutPanes();
+    int separate = frame->m_wndPicturePane.m_szFullLength.cy;
+    // The marker toolbar moved into the mode toolbar's row: its height no longer counts.
+    CRect mode, marker;
+    frame->m_wndModeToolBar.GetWindowRect(&mode);
+    frame->m_wndMarkerToolBar.GetWindowRect(&marker);
+    frame->ScreenToClient(&mode);
+    frame->ScreenToClient(&marker);
+    frame->m_wndMarkerToolBar.MoveWindow(mode.right, mode.top, marker.Width(), marker.Height());
+    frame->LayoutPanes();
+    EXPECT_EQ(frame->m_wndPicturePane.m_szFullLength.cy, separate + marker.Height());
+}
+
 TEST_F(MainFrameTest, DropDownsOpenTheirSubmenuAtTheButtonsBottomLeftAndTheChoiceIsRouted)
 {
     CMainFrame* frame = Start();
