@@ -600,6 +600,9 @@ void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int 
         w->barShown[which] = (w->style & (which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
     }
     outer->setGeometry(x, y, mv_max(0, cx), mv_max(0, cy));
+    // Hidden until shown: a child made inside a hidden parent stays hidden when the parent shows.
+    if (qparent)
+        outer->hide();
     outer->setEnabled(!(w->style & WS_DISABLED));
     SyncScrollBar(*w, SB_HORZ);
     SyncScrollBar(*w, SB_VERT);

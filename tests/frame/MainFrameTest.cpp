@@ -7,6 +7,7 @@
 
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
+#include "platform/window/WndImpl.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -154,6 +155,21 @@ TEST_F(MainFrameTest, PanesAndTheToolboxAreMadeWithTheirChildDialogs)
     CString text;
     frame->m_wndToolBoxBar.GetWindowText(text);
     EXPECT_EQ(text, CString("Toolbox"));
+}
+
+TEST_F(MainFrameTest, AHiddenChildDialogStaysHiddenWhenItsPaneIsShown)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->m_wndFoldersPane.IsVisible());
+    frame->ShowControlBar(&frame->m_wndFoldersPane, TRUE, FALSE);
+    ASSERT_TRUE(frame->m_wndFoldersPane.IsVisible());
+    auto rec = mvwin::FindWnd(frame->m_dlgFolderPane.m_hWnd);
+    ASSERT_TRUE(rec && rec->outer);
+    EXPECT_FALSE(frame->m_dlgFolderPane.IsWindowVisible());
+    EXPECT_FALSE(rec->outer->isVisible()) << "what the screen shows agrees with the window's state";
+    frame->m_dlgFolderPane.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(rec->outer->isVisible());
 }
 
 TEST_F(MainFrameTest, LayoutPanesGivesThePicturePaneWhatTheOthersLeave)
