@@ -741,8 +741,15 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
     return CWnd::PreTranslateMessage(pMsg);
 }
 
+namespace mvframe {
+// The frame destroyed last on this thread: a frame whose creation failed may already have deleted
+// itself by the time its creator looks at it.
+thread_local const CFrameWnd* t_lastDeleted = nullptr;
+} // namespace mvframe
+
 CFrameWnd::~CFrameWnd()
 {
+    mvframe::t_lastDeleted = this;
     if (m_hAccelTable)
         ::DestroyAcceleratorTable(m_hAccelTable);
     if (m_hMenuDefault && ::IsMenu(m_hMenuDefault))
@@ -1069,9 +1076,11 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
         delete obj;
         return nullptr;
     }
+    mvframe::t_lastDeleted = nullptr;
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
-        if (!frame->m_hWnd)
-            delete frame; // a frame whose window exists deletes itself when destroyed
+        // A frame whose window came to be deletes itself when destroyed, also when creation failed.
+        if (mvframe::t_lastDeleted != frame && !frame->m_hWnd)
+            delete frame;
         return nullptr;
     }
     return frame;

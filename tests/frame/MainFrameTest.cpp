@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <filesystem>
+
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
 #include "platform/window/WndImpl.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/TestSupport.h"
 
 namespace {
 
@@ -226,6 +229,20 @@ TEST_F(MainFrameTest, ToolbarsSharingARowCountOnce)
     frame->m_wndMarkerToolBar.MoveWindow(mode.right, mode.top, marker.Width(), marker.Height());
     frame->LayoutPanes();
     EXPECT_EQ(frame->m_wndPicturePane.m_szFullLength.cy, separate + marker.Height());
+}
+
+TEST_F(MainFrameTest, ABarThatCannotBeMadeFailsTheWindowsCreation)
+{
+    // A resource module without the status bar's indicator strings.
+    const std::string other = mvtest::MakeTempDir("install");
+    std::filesystem::create_directories(other + "/bin");
+    std::filesystem::create_symlink(MIROVEL_BUILD_DIR "/tests/TestRes.dll", other + "/bin/vantrel.dll");
+    apptest::ModalScript script;
+    TestApp broken(other);
+    EXPECT_FALSE(broken.InitInstance());
+    EXPECT_EQ(broken.m_pMainWnd, nullptr);
+    // No window of the failed frame is left behind.
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
 }
 
 TEST_F(MainFrameTest, DropDownsOpenTheirSubmenuAtTheButtonsBottomLeftAndTheChoiceIsRouted)
