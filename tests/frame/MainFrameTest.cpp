@@ -287,6 +287,21 @@ TEST_F(MainFrameTest, DropDownsOpenTheirSubmenuAtTheButtonsBottomLeftAndTheChoic
     }
 }
 
+TEST_F(MainFrameTest, HoveringAButtonPromptsItsCommandInTheStatusLine)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Ready"));
+    CRect open;
+    frame->m_wndModeToolBar.GetItemRect(0, &open);
+    frame->m_wndModeToolBar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(open.CenterPoint().x, open.CenterPoint().y));
+    EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Opens a picture"));
+    CRect gap;
+    frame->m_wndModeToolBar.GetItemRect(1, &gap);
+    frame->m_wndModeToolBar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(gap.CenterPoint().x, gap.CenterPoint().y));
+    EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Ready"));
+}
+
 TEST_F(MainFrameTest, TipsComeFromTheCommandsStringsAndTheUndoStepsName)
 {
     CMainFrame* frame = Start();

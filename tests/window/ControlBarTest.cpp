@@ -336,6 +336,45 @@ TEST_F(ControlBarTest, DockingFloatingAndDockingBack)
     EXPECT_EQ(bar->GetBarStyle() & CBRS_ALIGN_ANY, CBRS_ALIGN_TOP);
 }
 
+TEST_F(ControlBarTest, TheGripperDragsADockedBarOffItsSideAndTheCaptionDragsItBack)
+{
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(bar);
+    frame->RecalcLayout();
+    auto postMove = [&](CPoint screen) {
+        bar->ScreenToClient(&screen);
+        bar->PostMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                         MAKELPARAM(static_cast<WORD>(static_cast<short>(screen.x)),
+                                    static_cast<WORD>(static_cast<short>(screen.y))));
+    };
+    // Off the top side into the middle of the frame: it floats where it was dropped.
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->ClientToScreen(&client);
+    postMove(client.CenterPoint());
+    bar->PostMessage(WM_LBUTTONUP, 0, 0);
+    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 5));
+    ASSERT_TRUE(bar->IsFloating());
+    EXPECT_EQ(::GetCapture(), nullptr);
+    // Its caption dragged over the top side docks it there again.
+    CRect top;
+    frame->GetControlBar(AFX_IDW_DOCKBAR_TOP)->GetWindowRect(&top);
+    postMove(CPoint(top.left + 40, top.top - 1));
+    bar->PostMessage(WM_LBUTTONUP, 0, 0);
+    CWnd* mini = bar->m_pDockBar->GetParent();
+    mini->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, CMiniFrameWnd::kBorder + 4));
+    EXPECT_FALSE(bar->IsFloating());
+    EXPECT_EQ(bar->m_pDockBar, frame->GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    // A double click on the docked bar floats it where it floated last.
+    CPoint last = bar->m_pDockContext->m_ptMRUFloatPos;
+    bar->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 5));
+    ASSERT_TRUE(bar->IsFloating());
+    CRect floating;
+    bar->m_pDockBar->GetParent()->GetWindowRect(&floating);
+    EXPECT_EQ(floating.TopLeft(), last);
+}
+
 TEST_F(ControlBarTest, CanDockAnswersTheSideARectangleTouches)
 {
     frame->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
