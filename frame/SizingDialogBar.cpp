@@ -30,7 +30,8 @@ BOOL CSizingDialogBar::Create(LPCTSTR lpszTitle, CWnd* pParentWnd, DWORD dwStyle
     if (!CDialogBar::Create(pParentWnd, IDD, dwStyle | WS_CLIPCHILDREN, nID))
         return FALSE;
     if (bHidden)
-        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+        SetWindowPos(nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
     m_szBreadth = m_sizeDefault;
     m_szFloat = m_sizeDefault;
     m_strTitle = lpszTitle ? lpszTitle : "";
@@ -170,11 +171,13 @@ void CSizingDialogBar::DrawFrame(CDC* pDC)
     if (!sizingbar::IsVertSide(side)) {
         pDC->FillSolidRect(0, 0, kEdge, h, face);
         pDC->FillSolidRect(w - kEdge, 0, kEdge, h, face);
-        splitter = side == CBRS_ALIGN_TOP ? CRect(0, h - kSplitter, w, h - kEdge) : CRect(0, kEdge, w, kSplitter);
+        splitter =
+            side == CBRS_ALIGN_TOP ? CRect(0, h - kSplitter, w, h - kEdge) : CRect(0, kEdge, w, kSplitter);
     } else {
         pDC->FillSolidRect(0, 0, w, kEdge, face);
         pDC->FillSolidRect(0, h - kEdge, w, kEdge, face);
-        splitter = side == CBRS_ALIGN_LEFT ? CRect(w - kSplitter, 0, w - kEdge, h) : CRect(kEdge, 0, kSplitter, h);
+        splitter =
+            side == CBRS_ALIGN_LEFT ? CRect(w - kSplitter, 0, w - kEdge, h) : CRect(kEdge, 0, kSplitter, h);
     }
     // The old band's frame is painted out before the new one is raised.
     if (!m_rcSplitter.IsRectEmpty())

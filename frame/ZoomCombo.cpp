@@ -24,8 +24,12 @@ constexpr FixedEntry kFullEntries[] = {{" Fit", CZoomCombo::kFitValue},
                                        {"200%", 200},
                                        {"300%", 300},
                                        {"400%", 400}};
-constexpr FixedEntry kShortEntries[] = {{" Fit", CZoomCombo::kFitValue}, {"100%", 100}, {"150%", 150},
-                                        {"200%", 200},                   {"300%", 300}, {"400%", 400}};
+constexpr FixedEntry kShortEntries[] = {{" Fit", CZoomCombo::kFitValue},
+                                        {"100%", 100},
+                                        {"150%", 150},
+                                        {"200%", 200},
+                                        {"300%", 300},
+                                        {"400%", 400}};
 
 constexpr WPARAM kDeleteOrPoint = 0x2E; // VK_DELETE in key messages, '.' in character messages
 constexpr LPARAM kPreviousKeyState = static_cast<LPARAM>(1) << 30;

@@ -77,8 +77,8 @@ CControlBar::~CControlBar()
         DestroyWindow();
 }
 
-BOOL CControlBar::CreateBar(LPCTSTR lpszClass, LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParent,
-                            UINT nID)
+BOOL CControlBar::CreateBar(LPCTSTR lpszClass, LPCTSTR lpszText, DWORD dwStyle, const RECT& rect,
+                            CWnd* pParent, UINT nID)
 {
     m_dwStyle = dwStyle & CBRS_ALL;
     if (!lpszClass)
@@ -370,8 +370,8 @@ BOOL CDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
     m_dwStyle = dwStyle & CBRS_ALL;
     LPCTSTR cls =
         AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
-    if (!CWnd::CreateEx(0, cls, nullptr, (dwStyle & ~CBRS_ALL) | WS_CHILD | WS_CLIPCHILDREN, CRect(0, 0, 0, 0),
-                        pParentWnd, nID))
+    if (!CWnd::CreateEx(0, cls, nullptr, (dwStyle & ~CBRS_ALL) | WS_CHILD | WS_CLIPCHILDREN,
+                        CRect(0, 0, 0, 0), pParentWnd, nID))
         return FALSE;
     // Dock bars belong to the frame that made them, not to a floating frame's list.
     if (!m_bFloating && pParentWnd && pParentWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd))) {
@@ -383,7 +383,8 @@ BOOL CDockBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
 
 int CDockBar::GetDockedCount() const
 {
-    return static_cast<int>(std::count_if(m_arrBars.begin(), m_arrBars.end(), [](CControlBar* b) { return b; }));
+    return static_cast<int>(
+        std::count_if(m_arrBars.begin(), m_arrBars.end(), [](CControlBar* b) { return b; }));
 }
 
 int CDockBar::GetDockedVisibleCount() const
@@ -557,7 +558,8 @@ void CDockBar::OnSize(UINT, int, int)
 
 void CDockBar::DoPaint(CDC*) {}
 
-// ---- the frame's docking -------------------------------------------------------------------------------------
+// ---- the frame's docking
+// -------------------------------------------------------------------------------------
 
 void CFrameWnd::AddControlBar(CControlBar* pBar)
 {
@@ -679,7 +681,8 @@ void CFrameWnd::FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle)
         return;
     CDockBar* old = pBar->m_pDockBar;
     // Alone in its floating frame already with that orientation: the frame only moves.
-    if (old && old->m_bFloating && old->GetDockedCount() == 1 && (dwStyle & old->m_dwStyle & CBRS_ALIGN_ANY)) {
+    if (old && old->m_bFloating && old->GetDockedCount() == 1 &&
+        (dwStyle & old->m_dwStyle & CBRS_ALIGN_ANY)) {
         if (CWnd* frame = old->GetParent()) {
             frame->SetWindowPos(nullptr, point.x, point.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             static_cast<CFrameWnd*>(frame)->RecalcLayout();

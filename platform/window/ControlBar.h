@@ -483,9 +483,10 @@ public:
     virtual BOOL Track();
 };
 
-// ---- the desktop ---------------------------------------------------------------------------------------------
-// Stops or allows again the painting of every window of the program, so that inverted outlines drawn
-// over them stay exact until drawn again. Locking fails while a lock is held.
+// ---- the desktop
+// --------------------------------------------------------------------------------------------- Stops or
+// allows again the painting of every window of the program, so that inverted outlines drawn over them stay
+// exact until drawn again. Locking fails while a lock is held.
 BOOL MvLockDesktopUpdate(BOOL bLock);
 namespace mvwin {
 bool UpdatesLocked();

@@ -549,7 +549,8 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     }
 }
 
-BOOL MvCreateDialogWindow(CWnd* pWnd, UINT nIDTemplate, CWnd* pParentWnd, DWORD dwStyle, UINT nID, SIZE* pSize)
+BOOL MvCreateDialogWindow(CWnd* pWnd, UINT nIDTemplate, CWnd* pParentWnd, DWORD dwStyle, UINT nID,
+                          SIZE* pSize)
 {
     const MvDialogResource* t = MvFindDialog(AfxGetResourceHandle(), nIDTemplate);
     if (!t || !pWnd || !pParentWnd) {
@@ -562,7 +563,8 @@ BOOL MvCreateDialogWindow(CWnd* pWnd, UINT nIDTemplate, CWnd* pParentWnd, DWORD 
     static LPCTSTR barClass =
         AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
     if (!pWnd->CreateEx(0, barClass, t->caption, (dwStyle | WS_CHILD) & ~WS_VISIBLE, 0, 0, rc.right - rc.left,
-                        rc.bottom - rc.top, pParentWnd->GetSafeHwnd(), reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))))
+                        rc.bottom - rc.top, pParentWnd->GetSafeHwnd(),
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))))
         return FALSE;
     if (pSize)
         *pSize = SIZE{rc.right - rc.left, rc.bottom - rc.top};

@@ -69,8 +69,10 @@ BOOL MvMoveOntoScreen(LPRECT lpRect)
             best = &s;
     long long w = static_cast<long long>(lpRect->right) - lpRect->left;
     long long h = static_cast<long long>(lpRect->bottom) - lpRect->top;
-    long long left = std::clamp<long long>(lpRect->left, best->left(), mv_max<long long>(best->left(), best->right() + 1 - w));
-    long long top = std::clamp<long long>(lpRect->top, best->top(), mv_max<long long>(best->top(), best->bottom() + 1 - h));
+    long long left = std::clamp<long long>(lpRect->left, best->left(),
+                                           mv_max<long long>(best->left(), best->right() + 1 - w));
+    long long top = std::clamp<long long>(lpRect->top, best->top(),
+                                          mv_max<long long>(best->top(), best->bottom() + 1 - h));
     lpRect->left = static_cast<LONG>(left);
     lpRect->top = static_cast<LONG>(top);
     lpRect->right = static_cast<LONG>(mv_min<long long>(left + w, 0x7FFFFFFF));
@@ -78,7 +80,8 @@ BOOL MvMoveOntoScreen(LPRECT lpRect)
     return TRUE;
 }
 
-// ---- the desktop context -------------------------------------------------------------------------------------
+// ---- the desktop context
+// -------------------------------------------------------------------------------------
 
 namespace mvdesk {
 namespace {
@@ -127,8 +130,8 @@ void PassOn(DesktopOverlay& overlay, const QRect& changed)
         mvwin::Present(*w, QRegion(part.translated(-origin.x, -origin.y)));
     }
     for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(overlay.shown.scanLine(y) + area.left() * 4, overlay.image.constScanLine(y) + area.left() * 4,
-                    static_cast<size_t>(area.width()) * 4);
+        std::memcpy(overlay.shown.scanLine(y) + area.left() * 4,
+                    overlay.image.constScanLine(y) + area.left() * 4, static_cast<size_t>(area.width()) * 4);
 }
 
 } // namespace
@@ -151,7 +154,8 @@ CMvDesktopDC::CMvDesktopDC()
 
 CMvDesktopDC::~CMvDesktopDC() = default;
 
-// ---- CDockContext -------------------------------------------------------------------------------------------
+// ---- CDockContext
+// -------------------------------------------------------------------------------------------
 
 namespace mvbar {
 namespace {
@@ -177,7 +181,9 @@ void BringPointInside(CRect& rect, CPoint pt)
 
 } // namespace mvbar
 
-CDockContext::CDockContext(CControlBar* pBar) : m_pBar(pBar), m_pDockSite(pBar ? pBar->m_pDockSite : nullptr) {}
+CDockContext::CDockContext(CControlBar* pBar) : m_pBar(pBar), m_pDockSite(pBar ? pBar->m_pDockSite : nullptr)
+{
+}
 
 CDockContext::~CDockContext()
 {
@@ -388,7 +394,7 @@ void CDockContext::StartResize(int nHitTest, CPoint pt)
     m_ptLast = pt;
     m_nHitTest = nHitTest;
     DWORD side = m_pBar->IsFloating() ? 0 : (m_pBar->m_dwStyle & CBRS_ALIGN_ANY);
-    CSize size = !side                      ? m_pBar->CalcDynamicLayout(0, LM_HORZ | LM_MRUWIDTH)
+    CSize size = !side                       ? m_pBar->CalcDynamicLayout(0, LM_HORZ | LM_MRUWIDTH)
                  : (side & CBRS_ORIENT_VERT) ? m_pBar->CalcDynamicLayout(0, LM_VERTDOCK)
                                              : m_pBar->CalcDynamicLayout(0, LM_HORZ | LM_HORZDOCK);
     CRect rect;
@@ -434,7 +440,8 @@ void CDockContext::Stretch(CPoint pt)
         // The far corner stays.
         actual = CRect(actual.right - s.cx, actual.bottom - s.cy, actual.right, actual.bottom);
         m_rectDragHorz.top = m_rectDragHorz.bottom - s.cy;
-        frame = CRect(frame.right - s.cx - borders.cx, frame.bottom - s.cy - borders.cy, frame.right, frame.bottom);
+        frame = CRect(frame.right - s.cx - borders.cx, frame.bottom - s.cy - borders.cy, frame.right,
+                      frame.bottom);
     } else {
         actual = CRect(actual.left, actual.top, actual.left + s.cx, actual.top + s.cy);
         m_rectDragHorz.bottom = m_rectDragHorz.top + s.cy;
@@ -467,7 +474,8 @@ void CDockContext::ToggleDocking()
     if (m_pBar->IsFloating()) {
         if (!(m_pBar->m_dwDockStyle & CBRS_ALIGN_ANY))
             return;
-        CDockBar* dock = m_uMRUDockID ? dynamic_cast<CDockBar*>(m_pDockSite->GetControlBar(m_uMRUDockID)) : nullptr;
+        CDockBar* dock =
+            m_uMRUDockID ? dynamic_cast<CDockBar*>(m_pDockSite->GetControlBar(m_uMRUDockID)) : nullptr;
         if (dock) {
             CRect rect = m_rectMRUDockPos;
             dock->ClientToScreen(&rect);

@@ -21,8 +21,8 @@ BOOL CMiniFrameWnd::Create(LPCTSTR lpClassName, LPCTSTR lpWindowName, DWORD dwSt
     // The caption is ours: the toolkit gets a frameless tool window.
     DWORD style = (dwStyle & ~(WS_CAPTION | WS_CHILD)) | WS_POPUP;
     return CreateEx(WS_EX_TOOLWINDOW, lpClassName, lpWindowName, style, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr,
-                    nullptr);
+                    rect.right - rect.left, rect.bottom - rect.top,
+                    pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr, nullptr);
 }
 
 void CMiniFrameWnd::CalcBorders(LPRECT lpClientRect)
@@ -49,7 +49,8 @@ CRect CMiniFrameWnd::CloseBoxRect() const
         return CRect(0, 0, 0, 0);
     CRect rc;
     GetClientRect(&rc);
-    return CRect(rc.right - kBorder - kCaption + 2, kBorder + 2, rc.right - kBorder - 2, kBorder + kCaption - 2);
+    return CRect(rc.right - kBorder - kCaption + 2, kBorder + 2, rc.right - kBorder - 2,
+                 kBorder + kCaption - 2);
 }
 
 int CMiniFrameWnd::HitTestFrame(CPoint point) const
@@ -155,7 +156,8 @@ BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle)
     if (!CMiniFrameWnd::Create(nullptr, nullptr, WS_POPUP | WS_SYSMENU | WS_THICKFRAME, CRect(0, 0, 40, 40),
                                pParent))
         return FALSE;
-    if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | (dwBarStyle & CBRS_ALIGN_ANY), mvbar::kFloatDockBarId))
+    if (!m_wndDockBar.Create(this, WS_CHILD | WS_VISIBLE | (dwBarStyle & CBRS_ALIGN_ANY),
+                             mvbar::kFloatDockBarId))
         return FALSE;
     if (pParent && pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         m_wndDockBar.m_pDockSite = static_cast<CFrameWnd*>(pParent);

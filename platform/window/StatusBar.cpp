@@ -4,9 +4,9 @@
 namespace mvbar {
 namespace {
 
-constexpr int kPaneGap = 2;     // between two panes
-constexpr int kPaneMargin = 4;  // inside a pane's border, both sides together
-constexpr int kBarMargin = 2;   // around the panes
+constexpr int kPaneGap = 2;    // between two panes
+constexpr int kPaneMargin = 4; // inside a pane's border, both sides together
+constexpr int kBarMargin = 2;  // around the panes
 
 CFont* StatusFont()
 {

@@ -8,8 +8,8 @@ namespace mvbar {
 namespace {
 
 constexpr int kSeparatorWidth = 8;
-constexpr int kDropArrow = 13;      // the separate arrow part of a drop-down button
-constexpr int kWholeDropArrow = 8;  // the arrow drawn inside a whole-drop-down button
+constexpr int kDropArrow = 13;     // the separate arrow part of a drop-down button
+constexpr int kWholeDropArrow = 8; // the arrow drawn inside a whole-drop-down button
 constexpr UINT_PTR kHotTimer = 0xE0F1;
 constexpr UINT kHotPollMs = 100;
 
@@ -131,7 +131,8 @@ BOOL CToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     auto* nm = reinterpret_cast<NMHDR*>(lParam);
     if (nm && (nm->code == TTN_NEEDTEXTA || nm->code == TTN_NEEDTEXTW)) {
         auto* ttt = reinterpret_cast<TOOLTIPTEXT*>(lParam);
-        if (::IsWindow(reinterpret_cast<HWND>(nm->idFrom)) && ::IsChild(m_hWnd, reinterpret_cast<HWND>(nm->idFrom)))
+        if (::IsWindow(reinterpret_cast<HWND>(nm->idFrom)) &&
+            ::IsChild(m_hWnd, reinterpret_cast<HWND>(nm->idFrom)))
             ttt->uFlags |= TTF_IDISHWND;
         // The owner answers.
         return FALSE;
@@ -228,7 +229,8 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
     BYTE state = static_cast<BYTE>((nStyle >> 16) & (TBSTATE_CHECKED | TBSTATE_PRESSED | TBSTATE_HIDDEN));
     if (!(nStyle & TBBS_DISABLED))
         state |= TBSTATE_ENABLED;
-    bool relayout = (b.style & TBSTYLE_SEP) != (nStyle & TBSTYLE_SEP) || (b.state & TBSTATE_HIDDEN) != (state & TBSTATE_HIDDEN);
+    bool relayout = (b.style & TBSTYLE_SEP) != (nStyle & TBSTYLE_SEP) ||
+                    (b.state & TBSTATE_HIDDEN) != (state & TBSTATE_HIDDEN);
     if (b.style == static_cast<BYTE>(nStyle & 0xFF) && b.state == state)
         return;
     b.style = static_cast<BYTE>(nStyle & 0xFF);
@@ -317,7 +319,8 @@ CSize CToolBar::Layout(BOOL bHorz)
         if (!b.text.IsEmpty()) {
             CDC dc;
             dc.CreateCompatibleDC(nullptr);
-            CFont* old = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+            CFont* old =
+                dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
             textWidth = mv_max<int>(textWidth, dc.GetTextExtent(b.text).cx + 6);
             dc.SelectObject(old);
         }
@@ -339,12 +342,14 @@ CSize CToolBar::Layout(BOOL bHorz)
         if (bHorz)
             m_rects[i] = CRect(pos, across, pos + length, across + button.cy);
         else
-            m_rects[i] = (b.style & TBSTYLE_SEP) ? CRect(across, pos, across + button.cx, pos + mvbar::kSeparatorWidth)
-                                                 : CRect(across, pos, across + button.cx, pos + button.cy);
+            m_rects[i] = (b.style & TBSTYLE_SEP)
+                             ? CRect(across, pos, across + button.cx, pos + mvbar::kSeparatorWidth)
+                             : CRect(across, pos, across + button.cx, pos + button.cy);
         pos = bHorz ? m_rects[i].right : m_rects[i].bottom;
     }
     // The trailing borders: the bar's inner margin and its border line.
-    int along = pos + m_cxRightBorder + ((m_dwStyle & (bHorz ? CBRS_BORDER_RIGHT : CBRS_BORDER_BOTTOM)) ? 1 : 0);
+    int along =
+        pos + m_cxRightBorder + ((m_dwStyle & (bHorz ? CBRS_BORDER_RIGHT : CBRS_BORDER_BOTTOM)) ? 1 : 0);
     int thick = (bHorz ? button.cy : button.cx) + across + m_cyBottomBorder +
                 ((m_dwStyle & (bHorz ? CBRS_BORDER_BOTTOM : CBRS_BORDER_RIGHT)) ? 1 : 0);
     m_bHorzLayout = bHorz;
@@ -386,7 +391,8 @@ void CToolBar::DoPaint(CDC* pDC)
     if (normal && normal->GetSafeHandle())
         normal->GetImageSize(&image);
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
-    CFont* oldFont = pDC->SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
+    CFont* oldFont =
+        pDC->SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
     pDC->SetBkMode(TRANSPARENT);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         const Button& b = m_buttons[i];
@@ -404,8 +410,8 @@ void CToolBar::DoPaint(CDC* pDC)
             continue;
         }
         bool enabled = (b.state & TBSTATE_ENABLED) != 0;
-        bool down = (b.state & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0 || (static_cast<int>(i) == m_nPressed &&
-                                                                             static_cast<int>(i) == m_nHot);
+        bool down = (b.state & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0 ||
+                    (static_cast<int>(i) == m_nPressed && static_cast<int>(i) == m_nHot);
         bool isHot = static_cast<int>(i) == m_nHot && enabled;
         if (down)
             pDC->Draw3dRect(&r, shadow, light);
@@ -421,7 +427,8 @@ void CToolBar::DoPaint(CDC* pDC)
         int y = face.top + 3 + (down ? 1 : 0);
         CImageList* list = isHot ? hot : normal;
         if (list && list->GetSafeHandle() && b.image >= 0 && b.image < list->GetImageCount())
-            list->Draw(pDC, b.image, CPoint(x, y), enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
+            list->Draw(pDC, b.image, CPoint(x, y),
+                       enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
         if (!b.text.IsEmpty()) {
             pDC->SetTextColor(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
             CRect tr(face.left, y + image.cy + 1, face.right, face.bottom);

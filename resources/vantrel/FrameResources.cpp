@@ -9,9 +9,9 @@ constexpr UINT kBarEditText = 26051;
 constexpr UINT kCursorSplitWE = 17001;
 constexpr UINT kCursorSplitNS = 17002;
 constexpr UINT kPictureToolBarBitmap = 537;
-constexpr UINT kChild = 0x40000000;            // WS_CHILD
-constexpr UINT kChildVisible = 0x50000000;     // WS_CHILD | WS_VISIBLE
-constexpr UINT kBorderedEdit = 0x00800080;     // WS_BORDER | ES_AUTOHSCROLL
+constexpr UINT kChild = 0x40000000;        // WS_CHILD
+constexpr UINT kChildVisible = 0x50000000; // WS_CHILD | WS_VISIBLE
+constexpr UINT kBorderedEdit = 0x00800080; // WS_BORDER | ES_AUTOHSCROLL
 constexpr UINT kTabStop = 0x00010000;
 } // namespace frameres
 

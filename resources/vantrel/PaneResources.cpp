@@ -6,8 +6,15 @@ constexpr UINT kChild = 0x40000000; // WS_CHILD
 
 MvDialogResource ChildTemplate(int cx, int cy)
 {
-    return {.x = 0, .y = 0, .cx = cx, .cy = cy, .caption = "", .fontName = "Sans", .pointSize = 8,
-            .style = kChild, .controls = {}};
+    return {.x = 0,
+            .y = 0,
+            .cx = cx,
+            .cy = cy,
+            .caption = "",
+            .fontName = "Sans",
+            .pointSize = 8,
+            .style = kChild,
+            .controls = {}};
 }
 } // namespace paneres
 

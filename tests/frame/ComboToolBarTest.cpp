@@ -33,8 +33,8 @@ protected:
         auto* b = new CComboToolBar;
         bars.push_back(b);
         EXPECT_TRUE(b->CreateEx(frame, TBSTYLE_FLAT,
-                                WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC, CRect(0, 0, 0, 0),
-                                id));
+                                WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_SIZE_DYNAMIC,
+                                CRect(0, 0, 0, 0), id));
         std::vector<UINT> ids;
         for (int i = 0; i < buttons; ++i)
             ids.push_back(static_cast<UINT>(33000 + i));
@@ -173,7 +173,8 @@ TEST_F(ComboToolBarTest, ADialogToolBarUpdatesAgainstItsOwnerOrItsParentWhileVis
     CPaneWnd pane;
     ASSERT_TRUE(pane.Make(frame));
     CDialogToolBar tools;
-    ASSERT_TRUE(tools.CreateEx(&pane, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 100));
+    ASSERT_TRUE(
+        tools.CreateEx(&pane, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 100));
     const UINT ids[] = {kCmdOne, kCmdTwo};
     tools.SetButtons(ids, 2);
     tools.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);

@@ -81,8 +81,9 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarsAsTheTablesSay)
     EXPECT_EQ(frame->m_wndMainToolBar.GetButtonStyle(3) & 0xFF, 0x88u);
     EXPECT_EQ(frame->m_wndModeToolBar.GetButtonStyle(6) & 0xFF, 0x88u);
     EXPECT_EQ(frame->m_wndPictureToolBar.GetButtonStyle(1) & 0xFF, 0x88u);
-    for (auto [bar, index] : {std::pair{&frame->m_wndStandardToolBar, 16}, std::pair{&frame->m_wndObjectToolBar, 10},
-                              std::pair{&frame->m_wndImageToolBar, 16}}) {
+    for (auto [bar, index] :
+         {std::pair{&frame->m_wndStandardToolBar, 16}, std::pair{&frame->m_wndObjectToolBar, 10},
+          std::pair{&frame->m_wndImageToolBar, 16}}) {
         CRect gap;
         bar->GetItemRect(index, &gap);
         EXPECT_EQ(gap.Width(), 87);
@@ -255,8 +256,8 @@ TEST_F(MainFrameTest, DropDownsOpenTheirSubmenuAtTheButtonsBottomLeftAndTheChoic
         CComboToolBar* bar;
         UINT command;
         UINT firstItem; // the submenu's first command
-    } rows[] = {{&frame->m_wndMainToolBar, 32967, 32971},    {&frame->m_wndMainToolBar, 32968, 33042},
-                {&frame->m_wndMainToolBar, 32975, 32976},    {&frame->m_wndMainToolBar, 32964, 33047},
+    } rows[] = {{&frame->m_wndMainToolBar, 32967, 32971},     {&frame->m_wndMainToolBar, 32968, 33042},
+                {&frame->m_wndMainToolBar, 32975, 32976},     {&frame->m_wndMainToolBar, 32964, 33047},
                 {&frame->m_wndStandardToolBar, 32961, 33010}, {&frame->m_wndStandardToolBar, 10100, 33066},
                 {&frame->m_wndModeToolBar, 32975, 32976}};
     for (const Row& row : rows) {
@@ -294,11 +295,13 @@ TEST_F(MainFrameTest, HoveringAButtonPromptsItsCommandInTheStatusLine)
     EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Ready"));
     CRect open;
     frame->m_wndModeToolBar.GetItemRect(0, &open);
-    frame->m_wndModeToolBar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(open.CenterPoint().x, open.CenterPoint().y));
+    frame->m_wndModeToolBar.SendMessage(WM_MOUSEMOVE, 0,
+                                        MAKELPARAM(open.CenterPoint().x, open.CenterPoint().y));
     EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Opens a picture"));
     CRect gap;
     frame->m_wndModeToolBar.GetItemRect(1, &gap);
-    frame->m_wndModeToolBar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(gap.CenterPoint().x, gap.CenterPoint().y));
+    frame->m_wndModeToolBar.SendMessage(WM_MOUSEMOVE, 0,
+                                        MAKELPARAM(gap.CenterPoint().x, gap.CenterPoint().y));
     EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Ready"));
 }
 
@@ -335,9 +338,9 @@ TEST(TipTextTest, LongTextIsCutToEightyBytesOnACharacterBoundary)
         size_t expectedBytes;
     } cases[] = {
         {std::string(100, 'a'), 80},
-        {std::string(79, 'a') + "\xC3\xA9", 79},       // the two-byte letter would end past 80
-        {std::string(78, 'a') + "\xC3\xA9", 80},       // it fits exactly
-        {std::string(78, 'a') + "\xE6\x99\xAF", 78},   // a three-byte character does not
+        {std::string(79, 'a') + "\xC3\xA9", 79},     // the two-byte letter would end past 80
+        {std::string(78, 'a') + "\xC3\xA9", 80},     // it fits exactly
+        {std::string(78, 'a') + "\xE6\x99\xAF", 78}, // a three-byte character does not
         {"short", 5},
     };
     for (const Case& c : cases) {
@@ -492,7 +495,8 @@ TEST_F(MainFrameTest, PlacementsThatCannotBeReadLeaveTheWindowMaximised)
         EXPECT_EQ(wp.showCmd, 77u) << "nothing written for " << stored;
     }
     // Extreme values that fit are taken as read.
-    setup.WriteProfileString("Settings", "WindowPos", "4294967295,1,-2147483648,2147483647,0,0,-5,-5,2147483647,900");
+    setup.WriteProfileString("Settings", "WindowPos",
+                             "4294967295,1,-2147483648,2147483647,0,0,-5,-5,2147483647,900");
     WINDOWPLACEMENT wp{};
     ASSERT_TRUE(CMainFrame::LoadWindowPlacement(&wp));
     EXPECT_EQ(wp.flags, 4294967295u);
@@ -506,8 +510,8 @@ TEST_F(MainFrameTest, ARectangleOnNoScreenMovesOntoTheNearestKeepingItsSize)
     setup.SetUpWithoutWindows();
     QRect screen = QGuiApplication::primaryScreen()->geometry();
     CString stored;
-    stored.Format("0,1,0,0,0,0,%d,%d,%d,%d", screen.right() + 500, screen.bottom() + 400, screen.right() + 900,
-                  screen.bottom() + 700);
+    stored.Format("0,1,0,0,0,0,%d,%d,%d,%d", screen.right() + 500, screen.bottom() + 400,
+                  screen.right() + 900, screen.bottom() + 700);
     setup.WriteProfileString("Settings", "WindowPos", stored);
     WINDOWPLACEMENT wp{};
     ASSERT_TRUE(CMainFrame::LoadWindowPlacement(&wp));
@@ -565,7 +569,8 @@ TEST_F(MainFrameTest, ClosingAMaximisedWindowWritesFlagTwoAndTheNormalRectangle)
     EXPECT_EQ(stored.Left(2), CString("2,"));
     CString rect;
     rect.Format(",%d,%d,%d,%d", static_cast<int>(normal.rcNormalPosition.left),
-                static_cast<int>(normal.rcNormalPosition.top), static_cast<int>(normal.rcNormalPosition.right),
+                static_cast<int>(normal.rcNormalPosition.top),
+                static_cast<int>(normal.rcNormalPosition.right),
                 static_cast<int>(normal.rcNormalPosition.bottom));
     EXPECT_EQ(stored.Right(rect.GetLength()), rect);
     app->m_pMainWnd = nullptr;

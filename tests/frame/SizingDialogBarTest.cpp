@@ -19,10 +19,11 @@ protected:
         ASSERT_NE(frame, nullptr);
         pane = new CSizingDialogBar;
         ASSERT_TRUE(pane->Create("Folders", frame,
-                                 WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC | CBRS_HIDE_INPLACE, kPaneId,
-                                 FALSE));
+                                 WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC | CBRS_HIDE_INPLACE,
+                                 kPaneId, FALSE));
         child = new CWnd;
-        ASSERT_TRUE(child->CreateEx(0, nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pane, 1));
+        ASSERT_TRUE(
+            child->CreateEx(0, nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pane, 1));
         pane->m_pChildDlg = child;
         pane->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
         CRect client;
@@ -69,7 +70,10 @@ protected:
                                      static_cast<WORD>(static_cast<short>(screen.y))));
     }
     void PostUp() { pane->PostMessage(WM_LBUTTONUP, 0, 0); }
-    void PostKey(int vk, bool down) { pane->PostMessage(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), 1); }
+    void PostKey(int vk, bool down)
+    {
+        pane->PostMessage(down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), 1);
+    }
     // Presses the floating frame's caption: the drag runs the queued messages and returns.
     void PressCaption()
     {

@@ -18,7 +18,8 @@ protected:
         frame = frametest::MakeDockFrame();
         ASSERT_NE(frame, nullptr);
         bar = new CComboToolBar;
-        ASSERT_TRUE(bar->CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 59410));
+        ASSERT_TRUE(
+            bar->CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 59410));
         const UINT ids[] = {33992, 33993, 0, 10000, 2101};
         bar->SetButtons(ids, 5);
         ASSERT_TRUE(target.CreateTop());
@@ -216,10 +217,10 @@ TEST(ZoomParseTest, ParsePercentHoldsFiniteNumbersToTheRange)
         const char* text;
         BOOL ok;
         int percent;
-    } cases[] = {{"150", TRUE, 150},    {"150%", TRUE, 150}, {"99.01", TRUE, 100}, {"9.5", TRUE, 10},
-                 {"400.5", TRUE, 400},  {"+42", TRUE, 42},   {"4e1", TRUE, 40},    {"1e-5", TRUE, 10},
-                 {"nan", FALSE, 0},     {"-inf", FALSE, 0},  {"1e999", FALSE, 0},  {"12a", FALSE, 0},
-                 {"%", FALSE, 0},       {"0x20", TRUE, 32},  {"", FALSE, 0}};
+    } cases[] = {{"150", TRUE, 150},   {"150%", TRUE, 150}, {"99.01", TRUE, 100}, {"9.5", TRUE, 10},
+                 {"400.5", TRUE, 400}, {"+42", TRUE, 42},   {"4e1", TRUE, 40},    {"1e-5", TRUE, 10},
+                 {"nan", FALSE, 0},    {"-inf", FALSE, 0},  {"1e999", FALSE, 0},  {"12a", FALSE, 0},
+                 {"%", FALSE, 0},      {"0x20", TRUE, 32},  {"", FALSE, 0}};
     for (const Case& c : cases) {
         int p = 0;
         EXPECT_EQ(CZoomCombo::ParsePercent(c.text, &p), c.ok) << c.text;

@@ -44,7 +44,8 @@ protected:
             if (nm->code == TTN_NEEDTEXT) {
                 auto* ttt = reinterpret_cast<TOOLTIPTEXT*>(lParam);
                 tipQuestions.emplace_back(nm->idFrom, ttt->uFlags);
-                std::snprintf(ttt->szText, sizeof ttt->szText, "tip %u", static_cast<unsigned>(nm->idFrom & 0xFFFF));
+                std::snprintf(ttt->szText, sizeof ttt->szText, "tip %u",
+                              static_cast<unsigned>(nm->idFrom & 0xFFFF));
                 ttt->lpszText = ttt->szText;
                 return 0;
             }
@@ -80,10 +81,11 @@ protected:
         ASSERT_NE(frame, nullptr);
         bar = new CToolBar;
         ASSERT_TRUE(bar->CreateEx(frame, TBSTYLE_FLAT,
-                                  WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY |
-                                      CBRS_SIZE_DYNAMIC,
+                                  WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
+                                      CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
                                   CRect(0, 0, 0, 0), kBarId));
-        const UINT ids[] = {kCmdA, ID_SEPARATOR, kCmdDisabled, kCmdSplit, kCmdWhole, kCmdNoHandler, ID_SEPARATOR};
+        const UINT ids[] = {kCmdA,     ID_SEPARATOR,  kCmdDisabled, kCmdSplit,
+                            kCmdWhole, kCmdNoHandler, ID_SEPARATOR};
         bar->SetButtons(ids, 7);
         bar->SendMessage(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
         bar->SetButtonInfo(3, kCmdSplit, TBSTYLE_DROPDOWN, 2);
@@ -149,7 +151,8 @@ TEST_F(ControlBarTest, ClicksSendCommandsAndDropDownsToTheOwner)
     EXPECT_EQ(frame->dropDowns[1].hdr.idFrom, kBarId);
     EXPECT_EQ(CRect(frame->dropDowns[1].rcButton), Item(4));
     // Releasing away from the pressed button sends nothing.
-    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Item(0).CenterPoint().x, Item(0).CenterPoint().y));
+    bar->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                     MAKELPARAM(Item(0).CenterPoint().x, Item(0).CenterPoint().y));
     bar->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(Item(2).CenterPoint().x, Item(2).CenterPoint().y));
     EXPECT_EQ(frame->commands.size(), 2u);
 
@@ -203,8 +206,8 @@ TEST_F(ControlBarTest, TipsAskTheOwnerByCommandAndByChildWindowHandle)
     // A child laid over the last separator is named by its window handle.
     CComboBox combo;
     CRect gap = Item(6);
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(gap.left, gap.top, gap.left + 85, gap.top + 200),
-                             bar, 2101));
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN,
+                             CRect(gap.left, gap.top, gap.left + 85, gap.top + 200), bar, 2101));
     CPoint edge(gap.right - 1, gap.CenterPoint().y);
     bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(edge.x, edge.y));
     ASSERT_EQ(frame->tipQuestions.size(), 2u);
@@ -387,11 +390,13 @@ TEST_F(ControlBarTest, CanDockAnswersTheSideARectangleTouches)
                              CBRS_ALIGN_ANY, &found),
               CBRS_ALIGN_LEFT);
     EXPECT_EQ(found, frame->GetControlBar(AFX_IDW_DOCKBAR_LEFT));
-    EXPECT_EQ(frame->CanDock(CRect(right.left - 5, right.top + 20, right.left + 5, right.top + 80), CBRS_ALIGN_ANY),
-              CBRS_ALIGN_RIGHT);
+    EXPECT_EQ(
+        frame->CanDock(CRect(right.left - 5, right.top + 20, right.left + 5, right.top + 80), CBRS_ALIGN_ANY),
+        CBRS_ALIGN_RIGHT);
     // Not a side it may use, and the middle of the frame.
-    EXPECT_EQ(frame->CanDock(CRect(left.left - 10, left.top + 20, left.left + 10, left.top + 80), CBRS_ALIGN_RIGHT),
-              0u);
+    EXPECT_EQ(
+        frame->CanDock(CRect(left.left - 10, left.top + 20, left.left + 10, left.top + 80), CBRS_ALIGN_RIGHT),
+        0u);
     CRect client;
     frame->GetClientRect(&client);
     frame->ClientToScreen(&client);
@@ -430,7 +435,7 @@ TEST(MiniFrameTest, HitCodesAndTheCloseBoxFollowTheSystemMenuStyle)
     struct Case {
         CPoint pt;
         int code;
-    } cases[] = {{{1, 60}, HTLEFT},      {{198, 60}, HTRIGHT}, {{100, 1}, HTTOP},
+    } cases[] = {{{1, 60}, HTLEFT},      {{198, 60}, HTRIGHT},  {{100, 1}, HTTOP},
                  {{100, 148}, HTBOTTOM}, {{60, 10}, HTCAPTION}, {{100, 80}, HTCLIENT}};
     for (const Case& c : cases)
         EXPECT_EQ(mini->HitTestFrame(c.pt), c.code) << c.pt.x << "," << c.pt.y;
