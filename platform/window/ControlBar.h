@@ -160,7 +160,6 @@ public:
     BOOL IsVisible() const;
     BOOL IsDockBar() const { return m_bDockBar; }
     CFrameWnd* GetDockingFrame() const;
-    int GetCount() const { return 0; }
     // The width of the borders drawn by CBRS_BORDER_ bits.
     void CalcInsideRect(CRect& rect, BOOL bHorz) const;
 
