@@ -504,6 +504,30 @@ TEST_F(MainFrameTest, PlacementsThatCannotBeReadLeaveTheWindowMaximised)
     EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(-5, -5, 2147483647, 900));
 }
 
+TEST_F(MainFrameTest, ThePlacementOfExtremeValuesIsWrittenWholeAndReadBack)
+{
+    TestApp setup(install);
+    setup.SetUpWithoutWindows();
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.flags = 4294967295u;
+    wp.showCmd = 4294967295u;
+    wp.ptMinPosition = POINT{INT32_MIN, INT32_MIN};
+    wp.ptMaxPosition = POINT{INT32_MIN, INT32_MAX};
+    wp.rcNormalPosition = RECT{-100, -100, INT32_MAX, INT32_MAX};
+    CMainFrame::SaveWindowPlacement(&wp);
+    CString stored = setup.GetProfileString("Settings", "WindowPos", "");
+    // Ten numbers of up to eleven characters each do not fit 68 characters; none is cut.
+    EXPECT_GT(stored.GetLength(), 68);
+    WINDOWPLACEMENT back{};
+    ASSERT_TRUE(CMainFrame::LoadWindowPlacement(&back));
+    EXPECT_EQ(back.flags, wp.flags);
+    EXPECT_EQ(back.showCmd, wp.showCmd);
+    EXPECT_EQ(CPoint(back.ptMinPosition), CPoint(wp.ptMinPosition));
+    EXPECT_EQ(CPoint(back.ptMaxPosition), CPoint(wp.ptMaxPosition));
+    EXPECT_EQ(CRect(back.rcNormalPosition), CRect(wp.rcNormalPosition));
+}
+
 TEST_F(MainFrameTest, ARectangleOnNoScreenMovesOntoTheNearestKeepingItsSize)
 {
     TestApp setup(install);
