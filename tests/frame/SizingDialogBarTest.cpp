@@ -226,21 +226,6 @@ TEST_F(SizingDialogBarTest, CtrlKeepsItFloatingWhileEscapeAndTheRightButtonCance
     EXPECT_FALSE(pane->IsFloating()) << "the drag ends only at the left button's release";
 }
 
-TEST_F(SizingDialogBarTest, ShiftTriesTheOtherOrientationFirst)
-{
-    Float();
-    CDockContext* ctx = pane->m_pDockContext;
-    ASSERT_NE(ctx, nullptr);
-    // A pane floating with top alignment is a horizontal one; Shift makes it vertical, and then
-    // letting Shift go makes it horizontal again.
-    PostKey(VK_SHIFT, true);
-    PostMove(CPoint(600, 500));
-    PostUp();
-    PressCaption();
-    EXPECT_TRUE(pane->IsFloating());
-    EXPECT_EQ(ctx->m_dwMRUFloatStyle & CBRS_ALIGN_ANY, CBRS_ALIGN_TOP) << "a dynamic pane floats top-aligned";
-}
-
 TEST_F(SizingDialogBarTest, ALoopDoesNotStartWhileAnotherWindowHoldsTheCapture)
 {
     Float();

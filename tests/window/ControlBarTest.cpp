@@ -378,6 +378,45 @@ TEST_F(ControlBarTest, TheGripperDragsADockedBarOffItsSideAndTheCaptionDragsItBa
     EXPECT_EQ(floating.TopLeft(), last);
 }
 
+TEST_F(ControlBarTest, TheDockTestTriesTheBarsOrientationFirstAndShiftTheOther)
+{
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    frame->DockControlBar(bar);
+    frame->RecalcLayout();
+    CRect top, left;
+    frame->GetControlBar(AFX_IDW_DOCKBAR_TOP)->GetWindowRect(&top);
+    frame->GetControlBar(AFX_IDW_DOCKBAR_LEFT)->GetWindowRect(&left);
+    CRect overTop(top.left + 100, top.top + 2, top.left + 300, top.top + 30);
+    CRect overLeft(left.left - 5, top.bottom + 40, left.left + 25, top.bottom + 240);
+    CRect nowhere(left.left + 200, top.bottom + 200, left.left + 260, top.bottom + 260);
+    CDockContext ctx(bar);
+    ctx.m_pDockSite = frame;
+    ctx.m_dwDockStyle = CBRS_ALIGN_ANY;
+    struct Case {
+        DWORD style; // the bar's alignment at the start
+        BOOL flip;
+        CRect horz, vert;
+        DWORD expected;
+    } cases[] = {
+        {CBRS_ALIGN_TOP, FALSE, overTop, overLeft, CBRS_ALIGN_TOP},
+        {CBRS_ALIGN_TOP, TRUE, overTop, overLeft, CBRS_ALIGN_LEFT},
+        {CBRS_ALIGN_LEFT, FALSE, overTop, overLeft, CBRS_ALIGN_LEFT},
+        {CBRS_ALIGN_LEFT, TRUE, overTop, overLeft, CBRS_ALIGN_TOP},
+        // Without Shift the other orientation counts only when both rectangles agree.
+        {CBRS_ALIGN_TOP, FALSE, nowhere, overLeft, 0},
+        {CBRS_ALIGN_TOP, FALSE, overLeft, overLeft, CBRS_ALIGN_LEFT},
+        {CBRS_ALIGN_TOP, TRUE, nowhere, nowhere, 0},
+    };
+    for (const Case& c : cases) {
+        ctx.m_dwStyle = c.style;
+        ctx.m_bFlip = c.flip;
+        ctx.m_rectDragHorz = c.horz;
+        ctx.m_rectDragVert = c.vert;
+        EXPECT_EQ(ctx.CanDock(), c.expected) << c.style << " flip " << c.flip;
+    }
+}
+
 TEST_F(ControlBarTest, CanDockAnswersTheSideARectangleTouches)
 {
     frame->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
