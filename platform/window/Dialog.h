@@ -66,5 +66,8 @@ private:
     bool m_modal = false;
 };
 
+// Makes pWnd's window a child of the parent from a dialog template, with its controls (a dialog bar).
+BOOL MvCreateDialogWindow(CWnd* pWnd, UINT nIDTemplate, CWnd* pParentWnd, DWORD dwStyle, UINT nID,
+                          SIZE* pSize = nullptr);
 // Gives a window the control object of the class its template named, unless it has one already.
 BOOL MvSubclassWindow(CWnd* pWnd, HWND hWnd);

@@ -5,6 +5,7 @@
 #include "platform/window/Ctrl.h"
 #include "platform/window/CtrlDefs.h"
 #include "platform/window/CtrlList.h"
+#include "platform/window/ControlBar.h"
 #include "platform/window/CtrlToolTip.h"
 #include "platform/window/DataExchange.h"
 #include "platform/window/Dialog.h"

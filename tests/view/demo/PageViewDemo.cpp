@@ -18,6 +18,7 @@
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "frame/MainFrm.h"
 #include "view/PalView.h"
 
 namespace {
@@ -180,6 +181,11 @@ public:
         CPalDoc* pDoc = pView->GetDocument();
         pDoc->m_pageType.m_bShowPaper = TRUE;
         pDoc->m_pageType.m_bShowPaperFrame = FALSE;
+        // The page is composed with the cut-out pane put away; at start it covers the view.
+        if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+            pFrame->m_bPicturePane = FALSE;
+            pFrame->ShowControlBar(&pFrame->m_wndPicturePane, FALSE, FALSE);
+        }
         m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
         m_pMainWnd->MoveWindow(0, 0, 900, 700);
         pDoc->UpdateAllViews(nullptr, HINT_PAGE_LAYOUT, nullptr);
