@@ -126,20 +126,30 @@ BOOL ThumbRecord::WriteThumbCache(LPCTSTR path, const ThumbStamp& stamp) const
     PutInt32(bytes + 4, height);
     std::memcpy(bytes + 8, block, kThumbBlockBytes);
 
+    return ThWriteFileByRename(path, bytes, sizeof bytes, &stamp);
+}
+
+BOOL ThWriteFileByRename(LPCTSTR path, const void* data, size_t size, const ThumbStamp* stamp)
+{
+    using namespace thumb_record_impl;
+    if (!path)
+        return FALSE;
     // The temporary name cannot be taken for a record: records end in "tb".
     std::string temp = std::string(path) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return FALSE;
-    const struct timespec times[2] = {{0, UTIME_OMIT},
-                                      {static_cast<time_t>(stamp.seconds), stamp.nanoseconds}};
-    bool ok = WriteAll(fd, bytes, sizeof bytes);
-    ok = ::futimens(fd, times) == 0 && ok;
+    bool ok = WriteAll(fd, static_cast<const BYTE*>(data), size);
+    if (stamp) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {static_cast<time_t>(stamp->seconds), stamp->nanoseconds}};
+        ok = ::futimens(fd, times) == 0 && ok;
+    }
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(temp.c_str());
         return FALSE;
     }
-    // The rename keeps the time: the record is whole and stamped the moment it appears.
+    // The rename keeps the time: the file is whole and stamped the moment it appears.
     return MvReplaceFile(temp.c_str(), path);
 }

@@ -23,6 +23,11 @@ struct ThumbStamp {
     bool operator==(const ThumbStamp&) const = default;
 };
 
+// Writes size bytes to a temporary file beside path, gives it the modification time stamp when one
+// is given, and renames it over path (a link at path is replaced, never written through). FALSE
+// when anything fails; the earlier file is then untouched and nothing is left behind.
+BOOL ThWriteFileByRename(LPCTSTR path, const void* data, size_t size, const struct ThumbStamp* stamp);
+
 // The picture's last-write time (links followed: the picture's contents count); FALSE when the
 // path cannot be examined.
 BOOL ThGetPictureStamp(LPCTSTR path, ThumbStamp& stamp);

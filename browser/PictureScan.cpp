@@ -1,0 +1,86 @@
+#include "browser/PictureScan.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/PalApp.h"
+
+CPictureScan::CPictureScan(CTreeScanRecords& records, std::function<BOOL(const CString&)> step)
+    : m_records(records), m_step(std::move(step))
+{
+}
+
+int CPictureScan::Combine(BOOL here, BOOL below)
+{
+    if (here && below)
+        return scanHereAndBelow;
+    if (below)
+        return scanBelowOnly;
+    return here ? scanHere : scanNone;
+}
+
+CString CPictureScan::Join(const CString& folder, const CString& name)
+{
+    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+BOOL CPictureScan::Step(const CString& text)
+{
+    if (!m_cancelled && m_step && m_step(text))
+        m_cancelled = TRUE;
+    return m_cancelled;
+}
+
+int CPictureScan::ScanForPictures(const CString& folder)
+{
+    if (m_cancelled)
+        return scanNone;
+    struct stat self {};
+    DIR* dir = ::opendir(folder);
+    if (!dir || ::fstat(::dirfd(dir), &self) != 0) {
+        if (dir)
+            ::closedir(dir);
+        return scanNone; // an unreadable folder has no entries
+    }
+    BOOL here = FALSE;
+    std::vector<std::string> subfolders;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const CString path = Join(folder, name.c_str());
+        struct stat st {};
+        // lstat: a link is never taken for the folder it names.
+        if (::lstat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (st.st_dev == self.st_dev) // another file system mounted here is not entered
+                subfolders.push_back(path.GetString());
+        } else if (!here) {
+            here = CPalApp::IsSupportedImageFile(path);
+        }
+        if (Step(CString())) {
+            ::closedir(dir);
+            return scanNone;
+        }
+    }
+    ::closedir(dir);
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
+    BOOL below = FALSE;
+    for (const std::string& sub : subfolders) {
+        if (Step(sub.c_str()))
+            return scanNone;
+        const int result = ScanForPictures(sub.c_str());
+        if (m_cancelled)
+            return scanNone; // cut short: its earlier record stays
+        below = below || result != scanNone;
+        m_records.SetScanState(sub.c_str(), result);
+    }
+    return Combine(here, below);
+}
