@@ -2,13 +2,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <strings.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "app/PalApp.h"
+#include "browser/SortStringArray.h"
 
 CPictureScan::CPictureScan(CTreeScanRecords& records, std::function<BOOL(const CString&)> step)
     : m_records(records), m_step(std::move(step))
@@ -50,7 +48,8 @@ int CPictureScan::ScanForPictures(const CString& folder)
         return scanNone; // an unreadable folder has no entries
     }
     BOOL here = FALSE;
-    std::vector<std::string> subfolders;
+    CSortStringArray subfolders;
+    subfolders.SetCompareFunc(&CSortStringArray::CompareNoCase);
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..")
@@ -60,7 +59,7 @@ int CPictureScan::ScanForPictures(const CString& folder)
         // lstat: a link is never taken for the folder it names.
         if (::lstat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
             if (st.st_dev == self.st_dev) // another file system mounted here is not entered
-                subfolders.push_back(path.GetString());
+                subfolders.Add(path);
         } else if (!here) {
             here = CPalApp::IsSupportedImageFile(path);
         }
@@ -70,17 +69,17 @@ int CPictureScan::ScanForPictures(const CString& folder)
         }
     }
     ::closedir(dir);
-    std::sort(subfolders.begin(), subfolders.end(),
-              [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
+    subfolders.Sort();
     BOOL below = FALSE;
-    for (const std::string& sub : subfolders) {
-        if (Step(sub.c_str()))
+    for (INT_PTR i = 0; i < subfolders.GetSize(); ++i) {
+        const CString sub = subfolders[i];
+        if (Step(sub))
             return scanNone;
-        const int result = ScanForPictures(sub.c_str());
+        const int result = ScanForPictures(sub);
         if (m_cancelled)
             return scanNone; // cut short: its earlier record stays
         below = below || result != scanNone;
-        m_records.SetScanState(sub.c_str(), result);
+        m_records.SetScanState(sub, result);
     }
     return Combine(here, below);
 }

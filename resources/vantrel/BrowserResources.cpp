@@ -1,0 +1,28 @@
+// The folder browser's windows: the progress window of the picture scan.
+#include "resources/ResourceModule.h"
+
+namespace browserres {
+constexpr UINT kProgressCancelDialog = 26595;
+constexpr UINT kChildVisible = 0x50000000;                   // WS_CHILD | WS_VISIBLE
+constexpr UINT kTabStop = 0x00010000;
+constexpr UINT kReadOnlyEdit = 0x0800 | 0x00800000 | 0x0080; // ES_READONLY | WS_BORDER | ES_AUTOHSCROLL
+constexpr UINT kModelessPopup = 0x90C80000;                  // WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU
+} // namespace browserres
+
+MV_RESOURCES(BrowserDialogs)
+{
+    using browserres::kChildVisible;
+    r.Dialog(browserres::kProgressCancelDialog,
+             {.x = 0,
+              .y = 0,
+              .cx = 240,
+              .cy = 62,
+              .caption = "Scanning for pictures",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = browserres::kModelessPopup,
+              .controls = {
+                  Control("Edit", 6260, "", 7, 7, 226, 14, kChildVisible | browserres::kReadOnlyEdit),
+                  Control("Button", 340, "Cancel", 95, 37, 50, 14, kChildVisible | browserres::kTabStop),
+              }});
+}

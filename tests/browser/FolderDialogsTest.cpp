@@ -1,0 +1,102 @@
+// The sorted string array and the scan's progress window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browser/ProgressCancelDlg.h"
+#include "browser/SortStringArray.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> Sorted(std::vector<std::string> in, CSortStringArray::CompareFunc compare,
+                                INT_PTR first = 0, INT_PTR last = -1)
+{
+    CSortStringArray a;
+    a.SetCompareFunc(compare);
+    for (const auto& s : in)
+        a.Add(s.c_str());
+    a.Sort(first, last);
+    std::vector<std::string> out;
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        out.emplace_back(a[i].GetString());
+    return out;
+}
+
+int CompareExact(const CString& a, const CString& b)
+{
+    return std::string(a.GetString()).compare(b.GetString());
+}
+
+TEST(SortStringArray, SortsAscendingWithTheCompareFunction)
+{
+    using V = std::vector<std::string>;
+    const auto nocase = &CSortStringArray::CompareNoCase;
+    EXPECT_EQ(Sorted({}, nocase), V{});
+    EXPECT_EQ(Sorted({"one"}, nocase), V{"one"});
+    EXPECT_EQ(Sorted({"b", "a"}, nocase), (V{"a", "b"}));
+    EXPECT_EQ(Sorted({"a", "b", "c"}, nocase), (V{"a", "b", "c"}));
+    EXPECT_EQ(Sorted({"b", "A", "c"}, nocase), (V{"A", "b", "c"}));
+    EXPECT_EQ(Sorted({"/x/Zeta", "/x/alpha", "/x/Beta", "/x/beta2", "/x/ALPHA0"}, nocase),
+              (V{"/x/alpha", "/x/ALPHA0", "/x/Beta", "/x/beta2", "/x/Zeta"}));
+    // A part of the array only.
+    EXPECT_EQ(Sorted({"d", "c", "b", "a"}, &CompareExact, 1, 2), (V{"d", "b", "c", "a"}));
+    // A longer list with repeats comes out ordered.
+    V many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(std::to_string((i * 7919) % 61));
+    V expected = many;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Sorted(many, &CompareExact), expected);
+    // No compare function: nothing moves.
+    EXPECT_EQ(Sorted({"b", "a"}, nullptr), (V{"b", "a"}));
+}
+
+class ProgressCancelDlgTest : public testing::Test {
+protected:
+    ProgressCancelDlgTest() : m_app(apptest::MakeInstallation()) { m_app.SetUpWithoutWindows(); }
+    apptest::TestApp m_app;
+};
+
+TEST_F(ProgressCancelDlgTest, StepShowsTheTextAndHandlesOnlyTheProgressWindowsMessages)
+{
+    CProgressCancelDlg dlg;
+    ASSERT_TRUE(dlg.m_hWnd);
+    ASSERT_TRUE(dlg.m_message.m_hWnd);
+    EXPECT_FALSE(dlg.Step("/home/me/Pictures"));
+    CString line;
+    dlg.m_message.GetWindowText(line);
+    EXPECT_EQ(line, "/home/me/Pictures");
+    EXPECT_FALSE(dlg.Step(""));
+    dlg.m_message.GetWindowText(line);
+    EXPECT_EQ(line, "/home/me/Pictures") << "an empty text keeps the line";
+
+    // A message for the rest of the program waits; a click on the cancel button is handled.
+    constexpr UINT kOther = WM_APP + 11;
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), kOther, 5, 0));
+    CWnd* cancel = dlg.GetDlgItem(CProgressCancelDlg::IDC_CANCEL_SCAN);
+    ASSERT_NE(cancel, nullptr);
+    cancel->PostMessage(BM_CLICK);
+    EXPECT_TRUE(dlg.Step(""));
+    EXPECT_TRUE(dlg.Step("later")) << "the flag is never reset";
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, kOther, kOther, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 5u);
+}
+
+TEST_F(ProgressCancelDlgTest, TheCancelCommandAndClosingTheWindowBothCancel)
+{
+    {
+        CProgressCancelDlg dlg;
+        dlg.PostMessage(WM_COMMAND, CProgressCancelDlg::IDC_CANCEL_SCAN, 0);
+        EXPECT_TRUE(dlg.Step(""));
+    }
+    CProgressCancelDlg dlg;
+    dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(dlg.Step(""));
+    EXPECT_TRUE(dlg.m_hWnd != nullptr) << "the window stays until its owner ends the scan";
+}
+
+} // namespace
