@@ -23,9 +23,10 @@ public:
     // Joins a folder and a name without doubling the root's '/'.
     static CString Join(const CString& folder, const CString& name);
 
-private:
+    // Reports progress; TRUE once cancelled (and from then on).
     BOOL Step(const CString& text);
 
+private:
     CTreeScanRecords& m_records;
     std::function<BOOL(const CString&)> m_step;
     BOOL m_cancelled = FALSE;

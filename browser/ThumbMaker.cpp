@@ -43,6 +43,11 @@ CThumbMaker::CThumbMaker(CSize cell, CSize box, std::vector<BYTE> frame, const C
 
 CString CThumbMaker::GetDefaultCacheRoot()
 {
+    return GetInstallFolder() + thumb_maker_impl::kCacheRootName;
+}
+
+CString CThumbMaker::GetInstallFolder()
+{
     // The installation is the parent of the program's folder, whatever that folder is called.
     CString exeFolder;
     if (auto* app = dynamic_cast<CPalApp*>(AfxGetApp()); app && !app->m_strExeFolder.IsEmpty())
@@ -52,8 +57,7 @@ CString CThumbMaker::GetDefaultCacheRoot()
     CString install = exeFolder;
     if (install.GetLength() > 1 && install[install.GetLength() - 1] == '/')
         install = install.Left(install.GetLength() - 1);
-    install = install.Left(install.ReverseFind('/') + 1);
-    return install + thumb_maker_impl::kCacheRootName;
+    return install.Left(install.ReverseFind('/') + 1);
 }
 
 CString CThumbMaker::GetThumbCacheFolder(const CString& folder) const

@@ -1,4 +1,5 @@
-// The folder browser's windows: the progress window of the picture scan.
+// The folder browser's texts and windows: the folder tree's root names and the progress window
+// of the picture scan.
 #include "resources/ResourceModule.h"
 
 namespace browserres {
@@ -8,6 +9,15 @@ constexpr UINT kTabStop = 0x00010000;
 constexpr UINT kReadOnlyEdit = 0x0800 | 0x00800000 | 0x0080; // ES_READONLY | WS_BORDER | ES_AUTOHSCROLL
 constexpr UINT kModelessPopup = 0x90C80000;                  // WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU
 } // namespace browserres
+
+MV_RESOURCES(BrowserStrings)
+{
+    r.Strings({
+        {16067, "Computer"},
+        {16071, "Home"},
+        {16072, "Favorites"},
+    });
+}
 
 MV_RESOURCES(BrowserDialogs)
 {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 
 #include "dibcore/DibFile.h"
@@ -73,6 +74,12 @@ bool WriteJpeg(const std::string& path, int w, int h, Bgr colour)
     const bool ok = WriteBmp(bmp, w, h, colour) && ThConvertFileToFile(bmp.c_str(), path.c_str(), 90) == 1;
     std::remove(bmp.c_str());
     return ok;
+}
+
+void Touch(const std::string& path)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    mvtest::WriteFile(path, "x");
 }
 
 bool SetModified(const std::string& path, long long seconds, long nanoseconds)

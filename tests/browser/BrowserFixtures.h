@@ -20,6 +20,8 @@ constexpr Bgr kBlue{255, 0, 0};
 bool WriteBmp(const std::string& path, int w, int h, Bgr colour);
 // The same picture as a JPEG (through a temporary BMP beside it).
 bool WriteJpeg(const std::string& path, int w, int h, Bgr colour);
+// Writes a small file, making its folders.
+void Touch(const std::string& path);
 // Sets a file's modification time.
 bool SetModified(const std::string& path, long long seconds, long nanoseconds = 0);
 // A 24-bit bottom-up cell of one colour.

@@ -14,6 +14,7 @@
 #include "app/Aid.h"
 #include "browser/PictureScan.h"
 #include "platform/shell/Volumes.h"
+#include "tests/browser/BrowserFixtures.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -28,11 +29,7 @@ std::string Record(const std::string& key, int32_t state)
     return r;
 }
 
-void Touch(const std::string& path)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(mvtest::WriteFile(path, "x"));
-}
+using browsertest::Touch;
 
 TEST(TreeScanRecords, WholeSoundRecordsAreReadAndSavedBack)
 {
