@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/PalApp.h"
+#include "browser/FileItem.h"
 #include "browser/ProgressCancelDlg.h"
 #include "browser/SortStringArray.h"
 #include "browser/ThumbMaker.h"
@@ -21,6 +22,11 @@ ON_NOTIFY_REFLECT(NM_CLICK, &CFolderTreeCtrl::OnClick)
 END_MESSAGE_MAP()
 
 namespace folder_tree_impl {
+
+CString NameOf(const CString& path)
+{
+    return path.Mid(path.ReverseFind('/') + 1);
+}
 
 constexpr const char* kDesktopLabel = "桌面";
 constexpr const char* kShortcutExt = ".lnk";
@@ -40,7 +46,7 @@ void ForEachEntry(const CString& folder, const std::function<bool(const CString&
     while (const dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
             continue;
-        if (!fn(CPictureScan::Join(folder, e->d_name)))
+        if (!fn(BrJoinPath(folder, e->d_name)))
             break;
     }
     ::closedir(dir);
@@ -58,10 +64,6 @@ bool IsFolder(const CString& path)
     return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-CString NameOf(const CString& path)
-{
-    return path.Mid(path.ReverseFind('/') + 1);
-}
 
 bool EndsWith(const CString& s, const char* tail)
 {
@@ -174,7 +176,7 @@ BOOL CFolderTreeCtrl::ResolveShortcut(const CString& link, CString& target)
     buf[n] = '\0';
     CString t = buf;
     if (t[0] != '/')
-        t = CPictureScan::Join(link.Left(link.ReverseFind('/') + 1), t);
+        t = BrJoinPath(link.Left(link.ReverseFind('/') + 1), t);
     while (t.GetLength() > 1 && t[t.GetLength() - 1] == '/')
         t = t.Left(t.GetLength() - 1);
     target = t;
@@ -287,7 +289,7 @@ CString CFolderTreeCtrl::GetItemPath(HTREEITEM item, BOOL resolve) const
         if (result.IsEmpty())
             result = part;
         else
-            result = CPictureScan::Join(part, result);
+            result = BrJoinPath(part, result);
         if (last)
             break;
     }
@@ -299,7 +301,17 @@ CString CFolderTreeCtrl::GetItemPath(HTREEITEM item, BOOL resolve) const
             result = target;
         }
     } else if (startKind == kindListedFile) {
+        // The label lost the extension's letter case; the file keeps its own.
+        const CString folder = result.Left(result.ReverseFind('/') + 1);
+        const CString wanted = folder_tree_impl::NameOf(result) + folder_tree_impl::kListedFileExt;
         result += folder_tree_impl::kListedFileExt;
+        if (_access(result, 0) != 0)
+            folder_tree_impl::ForEachEntry(folder, [&](const CString& entry) {
+                if (::strcasecmp(folder_tree_impl::NameOf(entry).GetString(), wanted.GetString()) != 0)
+                    return true;
+                result = entry;
+                return false;
+            });
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/PalApp.h"
+#include "browser/FileItem.h"
 #include "browser/SortStringArray.h"
 
 CPictureScan::CPictureScan(CTreeScanRecords& records, std::function<BOOL(const CString&)> step)
@@ -20,13 +21,6 @@ int CPictureScan::Combine(BOOL here, BOOL below)
     if (below)
         return scanBelowOnly;
     return here ? scanHere : scanNone;
-}
-
-CString CPictureScan::Join(const CString& folder, const CString& name)
-{
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/')
-        return folder + name;
-    return folder + "/" + name;
 }
 
 BOOL CPictureScan::Step(const CString& text)
@@ -54,7 +48,7 @@ int CPictureScan::ScanForPictures(const CString& folder)
         const std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        const CString path = Join(folder, name.c_str());
+        const CString path = BrJoinPath(folder, name.c_str());
         struct stat st {};
         // lstat: a link is never taken for the folder it names.
         if (::lstat(path, &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -20,8 +20,6 @@ public:
 
     // Result of a folder from what was found: 2 here and below, 3 below only, 1 here only, else 0.
     static int Combine(BOOL here, BOOL below);
-    // Joins a folder and a name without doubling the root's '/'.
-    static CString Join(const CString& folder, const CString& name);
 
     // Reports progress; TRUE once cancelled (and from then on).
     BOOL Step(const CString& text);

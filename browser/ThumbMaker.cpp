@@ -5,6 +5,7 @@
 
 #include "app/Aid.h"
 #include "app/PalApp.h"
+#include "browser/FileItem.h"
 #include "dibcore/DibFile.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Folders.h"
@@ -20,14 +21,6 @@ constexpr size_t kInfoBufferBytes = 1064;
 CString NameOf(const CString& path)
 {
     return path.Mid(path.ReverseFind('/') + 1);
-}
-
-// Joins a folder and a name without doubling the '/' of the root.
-CString Join(const CString& folder, const CString& name)
-{
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/')
-        return folder + name;
-    return folder + "/" + name;
 }
 
 } // namespace thumb_maker_impl
@@ -65,7 +58,7 @@ CString CThumbMaker::GetThumbCacheFolder(const CString& folder) const
     const CString& root = m_cacheRoot;
     if (_access(root, 0) != 0)
         CreateDirectory(root, nullptr);
-    CString cache = thumb_maker_impl::Join(root, CAid::GetFolderKey(folder));
+    CString cache = BrJoinPath(root, CAid::GetFolderKey(folder));
     if (_access(cache, 0) != 0)
         CreateDirectory(cache, nullptr);
     return cache;
@@ -73,7 +66,7 @@ CString CThumbMaker::GetThumbCacheFolder(const CString& folder) const
 
 CString CThumbMaker::GetRecordPath(const CString& cache, const CString& name)
 {
-    return thumb_maker_impl::Join(cache, name + thumb_maker_impl::kRecordSuffix);
+    return BrJoinPath(cache, name + thumb_maker_impl::kRecordSuffix);
 }
 
 void CThumbMaker::MakeCellBitmap(ThumbCell& cell, const BYTE* rows, int w, int h) const

@@ -2,18 +2,12 @@
 
 #include <set>
 
+#include "browser/FileItem.h"
 #include "platform/base/Thread.h"
 
 namespace thumb_worker_impl {
 
 constexpr LONG kMaxRequests = 5;
-
-CString JoinPath(const CString& folder, const CString& name)
-{
-    if (!folder.IsEmpty() && folder[folder.GetLength() - 1] == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
 
 } // namespace thumb_worker_impl
 
@@ -147,7 +141,7 @@ void CThumbWorker::GenerateThumbnails()
             left.erase(it);
             Placed placed{k, {}};
             // A picture that cannot be read keeps its placeholder.
-            if (!m_maker->LoadOrMakeCell(thumb_worker_impl::JoinPath(m_folder, m_names[k]), cache, placed.cell))
+            if (!m_maker->LoadOrMakeCell(BrJoinPath(m_folder, m_names[k]), cache, placed.cell))
                 continue;
             bool wasEmpty = false;
             {

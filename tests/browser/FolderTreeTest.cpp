@@ -146,6 +146,7 @@ TEST_F(FolderTreeTest, AFolderListsFoldersShortcutsAndListedFilesInOrder)
     EXPECT_TRUE(m_tree.ItemHasChildren(ChildAt(usb, 4))) << "a folder holding only a hidden folder";
     EXPECT_FALSE(m_tree.ItemHasChildren(ChildAt(usb, 2)));
     EXPECT_TRUE(m_tree.IsFileItem(ChildAt(usb, 6)));
+    EXPECT_EQ(m_tree.GetItemPath(ChildAt(usb, 6), TRUE), CString((m_usb + "/book.HHZ").c_str()));
 
     // Below a shortcut the paths run through its target.
     m_tree.Expand(shortcut, TVE_EXPAND);
