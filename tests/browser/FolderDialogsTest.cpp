@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/DirDialog.h"
 #include "browser/ProgressCancelDlg.h"
 #include "browser/SortStringArray.h"
 #include "tests/app/AppTestSupport.h"
@@ -97,6 +98,59 @@ TEST_F(ProgressCancelDlgTest, TheCancelCommandAndClosingTheWindowBothCancel)
     dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(dlg.Step(""));
     EXPECT_TRUE(dlg.m_hWnd != nullptr) << "the window stays until its owner ends the scan";
+}
+
+TEST(DirDialog, TheStatusTextIsCutAfter35Characters)
+{
+    const std::string a35(35, 'a');
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"", ""},
+        {a35, a35},
+        {a35 + "b", a35 + "..."},
+        {a35 + "/longer/still", a35 + "..."},
+        // 34 letters and two three-byte characters: the cut falls after the first of them.
+        {std::string(34, 'x') + "\xE6\xA1\x8C\xE9\x9D\xA2", std::string(34, 'x') + "\xE6\xA1\x8C..."},
+        // 35 characters of three bytes each stay whole.
+        {[] { std::string s; for (int i = 0; i < 35; ++i) s += "\xE6\xA1\x8C"; return s; }(), ""},
+    };
+    cases[5].out = cases[5].in;
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(CDirDialog::ShortenText(c.in.c_str()).GetString()), c.out) << c.in;
+}
+
+TEST(DirDialog, ThePickerOpensOnTheInitialFolderAndGivesTheChosenOne)
+{
+    const std::string initial = mvtest::MakeTempDir("a-rather-long-folder-name-for-status");
+    const std::string chosen = mvtest::MakeTempDir("chosen");
+    std::vector<MvModalQuestion> asked;
+    std::string answer = chosen;
+    int button = IDOK;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        asked.push_back(q);
+        q.fileName = answer.c_str();
+        return button;
+    });
+    CDirDialog dlg(initial.c_str());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, MV_MODAL_FOLDERDIALOG);
+    EXPECT_EQ(asked[0].caption, "Current Selection");
+    EXPECT_EQ(asked[0].fileName, CString(initial.c_str()));
+    EXPECT_EQ(dlg.GetPath(), CString(chosen.c_str()));
+    EXPECT_EQ(dlg.GetStatusText(), CDirDialog::ShortenText(chosen.c_str()));
+
+    button = IDCANCEL;
+    CDirDialog cancelled(initial.c_str());
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_EQ(cancelled.GetStatusText(), CDirDialog::ShortenText(initial.c_str()));
+    // A choice that is no folder gives no path.
+    button = IDOK;
+    answer = chosen + "/missing";
+    CDirDialog missing(nullptr);
+    EXPECT_EQ(missing.DoModal(), IDCANCEL);
+    MvSetModalHook(nullptr);
 }
 
 } // namespace
