@@ -4,6 +4,11 @@
 
 namespace browserres {
 constexpr UINT kProgressCancelDialog = 26595;
+constexpr UINT kImageBrowserPanel = 470;
+constexpr UINT kThumbFrame = 471;
+constexpr UINT kChildPanel = 0x40000000 | 0x04 | 0x400; // WS_CHILD | DS_3DLOOK | DS_CONTROL: shown by its owner
+// LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_OWNERDATA, with the view: report or icons
+constexpr UINT kOwnerDataList = 0x0008 | 0x0200 | 0x1000 | 0x00010000;
 constexpr UINT kChildVisible = 0x50000000;                   // WS_CHILD | WS_VISIBLE
 constexpr UINT kTabStop = 0x00010000;
 constexpr UINT kReadOnlyEdit = 0x0800 | 0x00800000 | 0x0080; // ES_READONLY | WS_BORDER | ES_AUTOHSCROLL
@@ -22,6 +27,21 @@ MV_RESOURCES(BrowserStrings)
 MV_RESOURCES(BrowserDialogs)
 {
     using browserres::kChildVisible;
+    r.Bitmap(browserres::kThumbFrame, "thumbframe.bmp");
+    r.Dialog(browserres::kImageBrowserPanel,
+             {.x = 0,
+              .y = 0,
+              .cx = 300,
+              .cy = 200,
+              .caption = "",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = browserres::kChildPanel,
+              .controls = {
+                  Control("SysListView32", 6238, "", 0, 0, 300, 200,
+                          0x40000000 | browserres::kOwnerDataList | 0x0001), // hidden until its mode is chosen
+                  Control("SysListView32", 6194, "", 0, 0, 300, 200, kChildVisible | browserres::kOwnerDataList),
+              }});
     r.Dialog(browserres::kProgressCancelDialog,
              {.x = 0,
               .y = 0,

@@ -1,0 +1,361 @@
+#include "browser/ImageBrowserDlg.h"
+
+#include "app/Aid.h"
+
+BEGIN_MESSAGE_MAP(CImageBrowserDlg, CDialog)
+ON_WM_SIZE()
+ON_WM_DESTROY()
+ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnGetDispInfoThumb)
+ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnGetDispInfoReport)
+ON_NOTIFY(LVN_ODCACHEHINT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnCacheHintThumb)
+ON_NOTIFY(LVN_COLUMNCLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnColumnClick)
+ON_MESSAGE(CImageBrowserDlg::WM_THUMBS_READY, &CImageBrowserDlg::OnThumbsReady)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS,
+                 &CImageBrowserDlg::OnViewMode)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BROWSER_SORT_DATE,
+                 &CImageBrowserDlg::OnSortCommand)
+END_MESSAGE_MAP()
+
+namespace image_browser_impl {
+
+constexpr COLORREF kListBackground = 0xF1FEFC;
+constexpr int kColumnWidth = 100;
+
+// A 24-bit bottom-up picture as the 32-bit top-down rows a bitmap is made from.
+BOOL MakeBitmap(CBitmap& bmp, const std::vector<BYTE>& rows, int w, int h)
+{
+    const int stride = ThumbRecord::Stride(w);
+    if (rows.size() < static_cast<size_t>(stride) * h)
+        return FALSE;
+    std::vector<BYTE> top(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* src = rows.data() + static_cast<size_t>(h - 1 - y) * stride;
+        BYTE* dst = top.data() + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            dst[x * 4] = src[x * 3];
+            dst[x * 4 + 1] = src[x * 3 + 1];
+            dst[x * 4 + 2] = src[x * 3 + 2];
+        }
+    }
+    return bmp.CreateBitmap(w, h, 1, 32, top.data());
+}
+
+// A bitmap's pixels as 24-bit bottom-up rows of w x h (what the thumbnail maker takes).
+std::vector<BYTE> RowsOf(CBitmap& bmp, int w, int h)
+{
+    const int stride = ThumbRecord::Stride(w);
+    std::vector<BYTE> rows(static_cast<size_t>(stride) * h, 0);
+    BITMAP info{};
+    if (!bmp.GetBitmap(&info) || info.bmWidth < w || info.bmHeight < h)
+        return rows;
+    std::vector<BYTE> bgrx(static_cast<size_t>(info.bmWidth) * info.bmHeight * 4);
+    bmp.GetBitmapBits(static_cast<DWORD>(bgrx.size()), bgrx.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE* p = bgrx.data() + (static_cast<size_t>(y) * info.bmWidth + x) * 4;
+            BYTE* q = rows.data() + static_cast<size_t>(h - 1 - y) * stride + x * 3;
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+        }
+    return rows;
+}
+
+const char* const kColumns[] = {"名称", "大小", "类型", "修改时间"};
+
+} // namespace image_browser_impl
+
+CImageBrowserDlg::CImageBrowserDlg(CWnd* pParent)
+    : CDialog(IDD, pParent), m_strCacheRoot(CThumbMaker::GetDefaultCacheRoot()), m_worker([this] {
+          // On the worker: only a post, which the UI thread answers when it is ready.
+          if (HWND h = m_hWnd)
+              ::PostMessage(h, WM_THUMBS_READY, 0, 0);
+      })
+{
+}
+
+CImageBrowserDlg::~CImageBrowserDlg()
+{
+    m_worker.StopWorker();
+}
+
+void CImageBrowserDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_REPORT_LIST, m_listReport);
+    DDX_Control(pDX, IDC_THUMB_LIST, m_listThumb);
+}
+
+BOOL CImageBrowserDlg::Create(CWnd* pParent)
+{
+    return CDialog::Create(IDD, pParent);
+}
+
+BOOL CImageBrowserDlg::OnInitDialog()
+{
+    using namespace image_browser_impl;
+    CDialog::OnInitDialog();
+
+    m_imlThumbs.Create(m_sizeCell.cx, m_sizeCell.cy, ILC_COLOR24 | ILC_MASK, 1, 1);
+    m_listThumb.SetIconSpacing(m_sizeIconSpacing.cx, m_sizeIconSpacing.cy);
+    m_listThumb.SetImageList(&m_imlThumbs, LVSIL_NORMAL);
+    m_listThumb.SetBkColor(kListBackground);
+    m_listThumb.SetTextBkColor(kListBackground);
+
+    CBitmap frame;
+    if (frame.LoadBitmap(m_nFrameBitmapId))
+        m_frameRows = RowsOf(frame, m_sizeCell.cx, m_sizeCell.cy);
+    m_maker = std::make_shared<CThumbMaker>(m_sizeCell, m_sizeThumbBox, m_frameRows, m_strCacheRoot);
+    ThumbCell empty;
+    m_maker->MakeCellBitmap(empty, nullptr, 0, 0);
+    MakeBitmap(m_bmpPlaceholder, empty.rows, empty.width, empty.height);
+
+    m_listReport.SetBkColor(kListBackground);
+    m_listReport.SetTextBkColor(kListBackground);
+    for (int i = 0; i < 4; ++i)
+        m_listReport.InsertColumn(i, kColumns[i], i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT, kColumnWidth, i);
+    return TRUE;
+}
+
+void CImageBrowserDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_listThumb.m_hWnd || !m_listReport.m_hWnd)
+        return;
+    ApplyViewMode();
+    m_listReport.MoveWindow(0, 0, cx, cy);
+    m_listThumb.MoveWindow(0, 0, cx, cy);
+    const int selected = m_pCurList->GetNextItem(-1, LVNI_SELECTED);
+    m_pCurList->EnsureVisible(selected >= 0 ? selected : m_pCurList->GetTopIndex(), FALSE);
+}
+
+void CImageBrowserDlg::OnDestroy()
+{
+    // The worker ends before the lists and the files it works for.
+    m_worker.StopWorker();
+    m_files.FreeItems();
+    CDialog::OnDestroy();
+}
+
+BOOL CImageBrowserDlg::SetFolder(const char* folder)
+{
+    if (!m_hWnd || !(GetStyle() & WS_VISIBLE))
+        return FALSE;
+    BeginWaitCursor();
+    if (m_worker.IsStarted())
+        m_worker.StopPass();
+    else
+        m_worker.Start();
+    m_strFolder = BrNormalizeFolder(folder ? folder : "");
+    ReloadFolder();
+    RequestPass();
+    m_nPreviewIndex = -1;
+    EndWaitCursor();
+    return TRUE;
+}
+
+void CImageBrowserDlg::ReloadFolder()
+{
+    m_files.ScanFolder(m_strFolder, m_nSortColumn, m_bAscending);
+    ResetThumbList();
+    ResetReportList();
+}
+
+void CImageBrowserDlg::ResetThumbList()
+{
+    m_listThumb.SetRedraw(FALSE);
+    m_listThumb.DeleteAllItems();
+    m_listThumb.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    if (m_imlThumbs.GetImageCount() > 0) {
+        m_imlThumbs.DeleteImageList();
+        m_imlThumbs.Create(m_sizeCell.cx, m_sizeCell.cy, ILC_COLOR24 | ILC_MASK, 0, 1);
+        m_listThumb.SetImageList(&m_imlThumbs, LVSIL_NORMAL);
+    }
+    m_imlThumbs.SetImageCount(static_cast<UINT>(m_files.GetCount()));
+    m_listThumb.SetRedraw(TRUE);
+}
+
+void CImageBrowserDlg::ResetReportList()
+{
+    m_listReport.SetRedraw(FALSE);
+    m_listReport.DeleteAllItems();
+    m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    m_listReport.SetRedraw(TRUE);
+}
+
+void CImageBrowserDlg::RequestPass()
+{
+    std::vector<CString> names;
+    names.reserve(static_cast<size_t>(m_files.GetCount()));
+    for (int i = 0; i < m_files.GetCount(); ++i)
+        names.emplace_back(m_files.GetAt(i)->m_pszName);
+    m_worker.SetFirstVisibleItem(m_listThumb.GetTopIndex());
+    m_worker.RequestPass(m_strFolder, std::move(names), m_maker);
+}
+
+void CImageBrowserDlg::PutPlaceholder(int index)
+{
+    CFileItem* item = m_files.GetAt(index);
+    if (item->m_nSlot != -1)
+        return;
+    m_imlThumbs.Replace(index, &m_bmpPlaceholder, nullptr);
+    item->m_nSlot = index;
+}
+
+void CImageBrowserDlg::PlaceCell(int index, const ThumbCell& cell)
+{
+    CBitmap bmp;
+    if (index < 0 || index >= m_files.GetCount() ||
+        !image_browser_impl::MakeBitmap(bmp, cell.rows, cell.width, cell.height))
+        return;
+    const int t = m_imlThumbs.Add(&bmp, kThumbBackground);
+    if (t < 0)
+        return;
+    m_files.GetAt(index)->m_nSlot = index;
+    m_imlThumbs.Copy(index, t, ILCF_SWAP);
+    m_imlThumbs.Remove(t);
+    m_listThumb.RedrawItems(index, index);
+}
+
+LRESULT CImageBrowserDlg::OnThumbsReady(WPARAM, LPARAM)
+{
+    for (const CThumbWorker::Placed& placed : m_worker.TakeCells())
+        PlaceCell(placed.index, placed.cell);
+    return 0;
+}
+
+void CImageBrowserDlg::OnGetDispInfoThumb(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    LVITEM& item = info->item;
+    *pResult = 0;
+    if (item.iItem < 0 || item.iItem >= m_files.GetCount())
+        return;
+    if (item.mask & LVIF_TEXT)
+        item.pszText = m_files.GetAt(item.iItem)->m_pszName;
+    if (item.mask & LVIF_IMAGE) {
+        item.iImage = item.iItem;
+        PutPlaceholder(item.iItem);
+    }
+}
+
+void CImageBrowserDlg::OnGetDispInfoReport(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    LVITEM& item = info->item;
+    *pResult = 0;
+    if (item.iItem < 0 || item.iItem >= m_files.GetCount())
+        return;
+    const CFileItem* file = m_files.GetAt(item.iItem);
+    if (item.mask & LVIF_TEXT) {
+        static CString s_text; // the list copies the text at once
+        switch (item.iSubItem) {
+        case 0:
+            s_text = file->m_pszName;
+            break;
+        case 1:
+            s_text = CAid::FormatThousandsU(file->m_dwSize);
+            break;
+        case 2:
+            s_text = CAid::GetFileTypeName(BrJoinPath(m_strFolder, file->m_pszName));
+            break;
+        default:
+            s_text = file->m_time.Format("%Y-%m-%d %H:%M");
+            break;
+        }
+        item.pszText = const_cast<LPTSTR>(s_text.GetString());
+    }
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = -1; // no file-type icons here
+}
+
+void CImageBrowserDlg::OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    // The list asks for what is in view: its first item is made next.
+    m_worker.SetFirstVisibleItem(reinterpret_cast<NMLVCACHEHINT*>(pNMHDR)->iFrom);
+    *pResult = 0;
+}
+
+void CImageBrowserDlg::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    ChooseSortColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+    *pResult = 0;
+}
+
+void CImageBrowserDlg::OnSortCommand(UINT nID)
+{
+    static const int columns[] = {sortName, sortType, sortSize, sortDate}; // 34000..34003
+    ChooseSortColumn(columns[nID - ID_BROWSER_SORT_NAME]);
+}
+
+void CImageBrowserDlg::ChooseSortColumn(int column)
+{
+    // The same column again turns the order round; another keeps the direction.
+    if (column == m_nSortColumn)
+        m_bAscending = !m_bAscending;
+    else
+        m_nSortColumn = column;
+    SortFiles(m_nSortColumn);
+}
+
+void CImageBrowserDlg::SortFiles(int column)
+{
+    BeginWaitCursor();
+    m_worker.StopPass();
+    if (m_nViewMode != 3) {
+        m_listReport.SetRedraw(FALSE);
+        m_listReport.DeleteAllItems();
+        m_files.SortItems(column, m_bAscending);
+        m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+        m_listReport.SetRedraw(TRUE);
+    } else {
+        m_files.SortItems(column, m_bAscending);
+        m_files.ResetSlots();
+        ResetThumbList();
+        if (m_worker.IsStarted())
+            RequestPass();
+        m_nPreviewIndex = -1;
+    }
+    EndWaitCursor();
+}
+
+void CImageBrowserDlg::OnViewMode(UINT nID)
+{
+    m_nViewMode = static_cast<int>(nID - ID_BROWSER_VIEW_SMALLICONS);
+    SortFiles(m_nSortColumn);
+    ApplyViewMode();
+}
+
+void CImageBrowserDlg::ApplyViewMode()
+{
+    if (m_nViewMode == 3) {
+        m_pCurList = &m_listThumb;
+    } else {
+        static const DWORD styles[] = {LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+        m_pCurList = &m_listReport;
+        m_listReport.SetRedraw(FALSE);
+        m_listReport.ModifyStyle(LVS_TYPEMASK, styles[m_nViewMode]);
+        m_listReport.SetRedraw(TRUE);
+    }
+    m_pCurList->ShowWindow(SW_SHOW);
+    (m_pCurList == &m_listThumb ? m_listReport : m_listThumb).ShowWindow(SW_HIDE);
+}
+
+CString CImageBrowserDlg::GetSelectedPath() const
+{
+    if (!m_pCurList)
+        return CString();
+    const int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED);
+    if (i < 0 || i >= m_files.GetCount())
+        return CString();
+    return BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
+}
+
+void CImageBrowserDlg::SelectItem(int index, BOOL select, BOOL ensureVisible)
+{
+    if (!m_pCurList)
+        return;
+    m_pCurList->SetItemState(index, select ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    if (select && ensureVisible)
+        m_pCurList->EnsureVisible(index, FALSE);
+}

@@ -1,0 +1,91 @@
+// The image browser panel: the picture files of one folder as thumbnails (an owner-data icon
+// list filled by the thumbnail worker, the items in view first) or as a plain file list (an
+// owner-data report list), sorted by name, size, type or date. A child dialog that other windows
+// embed.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "browser/FileItem.h"
+#include "browser/ThumbWorker.h"
+#include "platform/Afx.h"
+
+class CImageBrowserDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 470;
+    static constexpr int IDC_REPORT_LIST = 6238;
+    static constexpr int IDC_THUMB_LIST = 6194;
+    static constexpr UINT IDB_THUMB_FRAME = 471;
+    static constexpr UINT ID_BROWSER_VIEW_SMALLICONS = 33010;
+    static constexpr UINT ID_BROWSER_VIEW_LIST = 33011;
+    static constexpr UINT ID_BROWSER_VIEW_DETAILS = 33012;
+    static constexpr UINT ID_BROWSER_VIEW_THUMBNAILS = 33013;
+    static constexpr UINT ID_BROWSER_SORT_NAME = 34000;
+    static constexpr UINT ID_BROWSER_SORT_TYPE = 34001;
+    static constexpr UINT ID_BROWSER_SORT_SIZE = 34002;
+    static constexpr UINT ID_BROWSER_SORT_DATE = 34003;
+    // Posted by the worker when finished cells wait to be placed.
+    static constexpr UINT WM_THUMBS_READY = WM_APP + 0x131;
+
+    explicit CImageBrowserDlg(CWnd* pParent = nullptr);
+    ~CImageBrowserDlg() override;
+
+    BOOL Create(CWnd* pParent);
+    // Shows a folder; does nothing and returns 0 while the panel lacks WS_VISIBLE.
+    BOOL SetFolder(const char* folder);
+    CString GetFolder() const { return m_strFolder; }
+    CString GetSelectedPath() const;
+    CListCtrl* GetActiveList() const { return m_pCurList; }
+    void SelectItem(int index, BOOL select, BOOL ensureVisible);
+    void SortFiles(int column);
+
+    // The thumbnail worker's cache root; the program's own by default (tests set their own).
+    CString m_strCacheRoot;
+    CSize m_sizeCell{103, 103};
+    CSize m_sizeThumbBox{98, 98};
+    CSize m_sizeIconSpacing{119, 138};
+    UINT m_nFrameBitmapId = IDB_THUMB_FRAME;
+
+    CListCtrl m_listReport;
+    CListCtrl m_listThumb;
+    CImageList m_imlThumbs;
+    CBrowserFiles m_files;
+    int m_nViewMode = 3;
+    int m_nSortColumn = 0;
+    BOOL m_bAscending = TRUE;
+    int m_nPreviewIndex = -1;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}     // Enter never closes the embedding window through the panel
+    void OnCancel() override {}
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+    void OnGetDispInfoThumb(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnGetDispInfoReport(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnThumbsReady(WPARAM, LPARAM);
+    void OnViewMode(UINT nID);
+    void OnSortCommand(UINT nID);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ReloadFolder();
+    void ResetThumbList();
+    void ResetReportList();
+    void ApplyViewMode();
+    void ChooseSortColumn(int column);
+    void RequestPass();
+    void PlaceCell(int index, const ThumbCell& cell);
+    void PutPlaceholder(int index);
+
+    CThumbWorker m_worker;
+    std::shared_ptr<const CThumbMaker> m_maker;
+    CListCtrl* m_pCurList = nullptr;
+    CString m_strFolder;
+    std::vector<BYTE> m_frameRows; // the empty cell, 24-bit bottom-up
+    CBitmap m_bmpPlaceholder;
+};

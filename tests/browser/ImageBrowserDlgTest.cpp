@@ -1,0 +1,186 @@
+// The browser panel on real folders: showing a folder, thumbnails placed by the worker, folder
+// changes mid-pass, sorting, and closing the owner while a pass runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/ImageBrowserDlg.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/browser/BrowserFixtures.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace browsertest;
+
+void MakePictures(const std::string& dir, int n, Bgr colour)
+{
+    ASSERT_TRUE(WriteBmp(dir + "/p0000.bmp", 8, 8, colour));
+    char name[32];
+    for (int i = 1; i < n; ++i) {
+        std::snprintf(name, sizeof name, "/p%04d.bmp", i);
+        fs::copy_file(dir + "/p0000.bmp", dir + name);
+    }
+}
+
+class ImageBrowserDlgTest : public testing::Test {
+protected:
+    ImageBrowserDlgTest() : m_app(apptest::MakeInstallation())
+    {
+        m_app.SetUpWithoutWindows();
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
+        m_panel = new CImageBrowserDlg(&m_host);
+        m_panel->m_strCacheRoot = (mvtest::MakeTempDir("root") + "/ThumDB").c_str();
+        m_panel->Create(&m_host);
+    }
+    ~ImageBrowserDlgTest() override
+    {
+        if (m_host.m_hWnd)
+            m_host.DestroyWindow();
+        delete m_panel;
+    }
+
+    // The colour at (x, y) of thumbnail image i.
+    COLORREF CellPixel(int i, int x, int y)
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap target;
+        target.CreateBitmap(103, 103, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&target);
+        m_panel->m_imlThumbs.Draw(&dc, i, CPoint(0, 0), ILD_NORMAL);
+        const COLORREF c = dc.GetPixel(x, y);
+        dc.SelectObject(old);
+        return c;
+    }
+    bool IsColour(COLORREF c, Bgr want) { return Near(Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}, want); }
+
+    // Handles messages until done() or a generous bound; false when the bound was reached.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            MSG msg;
+            if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            } else {
+                Sleep(1);
+            }
+        }
+        return true;
+    }
+    bool AllCells(Bgr colour)
+    {
+        for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
+            if (!IsColour(CellPixel(i, 51, 51), colour))
+                return false;
+        return true;
+    }
+
+    apptest::TestApp m_app;
+    CWnd m_host;
+    CImageBrowserDlg* m_panel;
+};
+
+TEST_F(ImageBrowserDlgTest, AVisiblePanelListsTheFolderAndFillsItsThumbnails)
+{
+    const std::string dir = mvtest::MakeTempDir("Show");
+    MakePictures(dir, 30, kRed);
+    browsertest::Touch(dir + "/notes.txt");
+    ASSERT_TRUE(m_panel->m_hWnd);
+    EXPECT_FALSE(m_panel->SetFolder(dir.c_str())) << "a hidden panel shows nothing";
+    EXPECT_EQ(m_panel->m_files.GetCount(), 0);
+
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder((dir + "/").c_str()));
+    EXPECT_EQ(m_panel->GetFolder(), CString(dir.c_str()));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 30);
+    EXPECT_EQ(m_panel->m_listThumb.GetItemCount(), 30);
+    EXPECT_EQ(m_panel->m_listReport.GetItemCount(), 30);
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 30);
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    // The frame stays around the picture: its corner is the list's colour.
+    EXPECT_EQ(CellPixel(0, 0, 0), RGB(252, 254, 241));
+    EXPECT_EQ(m_panel->m_listReport.GetItemText(0, 0), "p0000.bmp");
+    EXPECT_EQ(m_panel->m_listReport.GetItemText(0, 1), "246");
+
+    // The root keeps its name.
+    ASSERT_TRUE(m_panel->SetFolder("/"));
+    EXPECT_EQ(m_panel->GetFolder(), "/");
+}
+
+TEST_F(ImageBrowserDlgTest, AFolderChangeMidPassShowsOnlyTheNewFolder)
+{
+    const std::string red = mvtest::MakeTempDir("Red");
+    const std::string blue = mvtest::MakeTempDir("Blue");
+    MakePictures(red, 400, kRed);
+    MakePictures(blue, 20, kBlue);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(red.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
+    ASSERT_TRUE(m_panel->SetFolder(blue.c_str()));
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 20);
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kBlue); }));
+    // Whatever the red pass still had made never arrives.
+    PumpUntil([&] {
+        MSG msg;
+        return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
+    EXPECT_TRUE(AllCells(kBlue));
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 20);
+}
+
+TEST_F(ImageBrowserDlgTest, SortCommandsToggleTheSameColumnAndKeepTheDirectionForAnother)
+{
+    const std::string dir = mvtest::MakeTempDir("Sort");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/a.bmp", std::string(30, 'x')));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/b.bmp", std::string(10, 'x')));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/c.bmp", std::string(20, 'x')));
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
+            s += m_panel->m_files.GetAt(i)->m_pszName[0];
+        return s;
+    };
+    EXPECT_EQ(order(), "abc");
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_NAME);
+    EXPECT_EQ(order(), "cba");
+    EXPECT_FALSE(m_panel->m_bAscending);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_SIZE);
+    EXPECT_EQ(order(), "acb") << "another column keeps the descending direction";
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_SIZE);
+    EXPECT_EQ(order(), "bca");
+    // The details view lists through the report list; thumbnails come back after a re-sort.
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS);
+    EXPECT_EQ(m_panel->GetActiveList(), &m_panel->m_listReport);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS);
+    EXPECT_EQ(m_panel->GetActiveList(), &m_panel->m_listThumb);
+    m_panel->SelectItem(1, TRUE, TRUE);
+    EXPECT_EQ(m_panel->GetSelectedPath(), CString((dir + "/c.bmp").c_str()));
+}
+
+TEST_F(ImageBrowserDlgTest, ClosingTheOwnerMidPassEndsTheWorkerFirst)
+{
+    const std::string dir = mvtest::MakeTempDir("Close");
+    MakePictures(dir, 400, kRed);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
+    m_host.DestroyWindow(); // the panel goes with its owner; its worker ends first
+    EXPECT_FALSE(m_panel->m_hWnd);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+}
+
+} // namespace
