@@ -2,7 +2,9 @@
 // changes mid-pass, sorting, and closing the owner while a pass runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -181,6 +183,43 @@ TEST_F(ImageBrowserDlgTest, ClosingTheOwnerMidPassEndsTheWorkerFirst)
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessage(&msg);
+}
+
+TEST_F(ImageBrowserDlgTest, TheSamplesShowAsThumbnails)
+{
+    const std::string samples = std::string(MIROVEL_STAGE_BIN) + "/../samples";
+    ASSERT_TRUE(fs::is_directory(samples));
+    m_host.ShowWindow(SW_SHOW);
+    m_panel->MoveWindow(0, 0, 620, 440);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(samples.c_str()));
+    const int n = m_panel->m_files.GetCount();
+    ASSERT_GE(n, 6);
+    // A cell shows a picture once its middle holds more than the frame's few colours.
+    auto shows = [&](int i) {
+        std::vector<COLORREF> seen;
+        for (int y = 30; y < 74; y += 4)
+            for (int x = 30; x < 74; x += 4)
+                if (std::find(seen.begin(), seen.end(), CellPixel(i, x, y)) == seen.end())
+                    seen.push_back(CellPixel(i, x, y));
+        return seen.size() > 8;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int i = 0; i < n; ++i)
+            if (!shows(i))
+                return false;
+        return true;
+    }));
+    // Under a real display (MIROVEL_TEST_DISPLAY) the screen is kept for a person to look at.
+    if (std::getenv("MIROVEL_TEST_DISPLAY") && std::system("command -v xwd >/dev/null 2>&1") == 0) {
+        m_host.UpdateWindow();
+        PumpUntil([&] {
+            MSG msg;
+            return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        });
+        fs::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+        EXPECT_EQ(std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/browser-samples.xwd"), 0);
+    }
 }
 
 } // namespace
