@@ -4,6 +4,7 @@
 // photo's thumbnail against its reduced decode alone.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "browser/FileItem.h"
 #include "browser/ThumbWorker.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
@@ -175,6 +177,40 @@ void BM_FirstScreenOfThumbnails(benchmark::State& state)
     PeakMemory(state);
 }
 BENCHMARK(BM_FirstScreenOfThumbnails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Listing a folder of 10,000 pictures for the panel (names, types, sizes, times, sorted by name)
+// against a plain listing that looks at each entry's status.
+void BM_ScanFolderOf10000(benchmark::State& state)
+{
+    if (Names().size() != kFiles) {
+        state.SkipWithError("cannot make the pictures");
+        return;
+    }
+    const std::string folder = Folder().GetString();
+    double scan = 0, plain = 0;
+    CBrowserFiles files;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        files.ScanFolder(Folder(), sortName, TRUE);
+        const double s = Since(start);
+        start = Clock::now();
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            struct stat st {};
+            n += ::stat(e.path().c_str(), &st) == 0;
+        }
+        benchmark::DoNotOptimize(n);
+        plain += Since(start);
+        scan += s;
+        state.SetIterationTime(s);
+    }
+    if (files.GetCount() != kFiles)
+        state.SkipWithError("the scan missed pictures");
+    state.counters["scan_ms"] = benchmark::Counter(1000.0 * scan / state.iterations());
+    state.counters["listing_ms"] = benchmark::Counter(1000.0 * plain / state.iterations());
+    state.counters["scan_per_listing"] = benchmark::Counter(scan / plain); // goal <= 5
+}
+BENCHMARK(BM_ScanFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first screen's cells made on the calling thread without the worker, cold, against the
 // reduced decodes alone: what the record writes and the cells add per picture.
