@@ -1,5 +1,7 @@
 #include "browser/ImageBrowserDlg.h"
 
+#include <filesystem>
+
 #include "app/Aid.h"
 
 BEGIN_MESSAGE_MAP(CImageBrowserDlg, CDialog)
@@ -9,6 +11,14 @@ ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::
 ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnGetDispInfoReport)
 ON_NOTIFY(LVN_ODCACHEHINT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnCacheHintThumb)
 ON_NOTIFY(LVN_COLUMNCLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnColumnClick)
+ON_WM_TIMER()
+ON_NOTIFY(NM_CLICK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemClick)
+ON_NOTIFY(NM_CLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemClick)
+ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemDblClk)
+ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemDblClk)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_SELECT_ALL, &CImageBrowserDlg::OnSelectAll)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS, &CImageBrowserDlg::OnRebuildThumbnails)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH_THUMBNAIL, &CImageBrowserDlg::OnRefreshThumbnail)
 ON_MESSAGE(CImageBrowserDlg::WM_THUMBS_READY, &CImageBrowserDlg::OnThumbsReady)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS,
                  &CImageBrowserDlg::OnViewMode)
@@ -114,6 +124,8 @@ BOOL CImageBrowserDlg::OnInitDialog()
     m_listReport.SetTextBkColor(kListBackground);
     for (int i = 0; i < 4; ++i)
         m_listReport.InsertColumn(i, kColumns[i], i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT, kColumnWidth, i);
+    // The size the template gave may come before the lists exist: the current list is chosen now.
+    ApplyViewMode();
     return TRUE;
 }
 
@@ -131,6 +143,7 @@ void CImageBrowserDlg::OnSize(UINT nType, int cx, int cy)
 
 void CImageBrowserDlg::OnDestroy()
 {
+    StopSlideShow();
     // The worker ends before the lists and the files it works for.
     m_worker.StopWorker();
     m_files.FreeItems();
@@ -358,4 +371,189 @@ void CImageBrowserDlg::SelectItem(int index, BOOL select, BOOL ensureVisible)
     m_pCurList->SetItemState(index, select ? LVIS_SELECTED : 0, LVIS_SELECTED);
     if (select && ensureVisible)
         m_pCurList->EnsureVisible(index, FALSE);
+}
+
+int CImageBrowserDlg::FirstSelected() const
+{
+    return m_pCurList ? m_pCurList->GetNextItem(-1, LVNI_SELECTED) : -1;
+}
+
+void CImageBrowserDlg::OnItemClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (CBrowserOwner* layers = m_pOwners[slotLayers]) {
+        layers->ApplySelectionToView();
+        Invalidate();
+        UpdateWindow();
+    }
+    const int i = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem;
+    if (i < 0 || i >= m_files.GetCount() || m_strFolder.IsEmpty())
+        return;
+    const CString path = BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
+    if (CBrowserOwner* o = m_pOwners[slotFrame]) {
+        o->SetFrameFile(path);
+    } else if (CBrowserOwner* o = m_pOwners[slotBlend]) {
+        o->SetMaskFile(path);
+    } else if (CBrowserOwner* o = m_pOwners[slotBackground]) {
+        o->SetPickedPath(path);
+        o->RefreshPreview();
+    } else if (CBrowserOwner* o = m_pOwners[slotPicker]) {
+        o->SetPickedPath(path);
+    } else if (CBrowserOwner* o = m_pOwners[slotColorEffect]) {
+        if (const int s = FirstSelected(); s >= 0)
+            o->SelectPreview(s);
+    } else if (CBrowserOwner* o = m_pOwners[slotEffectGallery]) {
+        o->ApplyVariant(i);
+    } else if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode()) {
+        const int s = FirstSelected();
+        if (s != m_nPreviewIndex) {
+            m_nPreviewIndex = s - 1;
+            ShowNext();
+        }
+    }
+}
+
+void CImageBrowserDlg::OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const int i = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem;
+    if (i < 0 || i >= m_files.GetCount())
+        return;
+    const CString path = BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
+    if (CBrowserOwner* o = m_pOwners[slotBackground]) {
+        o->SetPickedPath(path);
+        o->CloseWithOK();
+    } else if (CBrowserOwner* o = m_pOwners[slotPicker]) {
+        o->SetPickedPath(path);
+        o->CloseWithOK();
+    } else if (CBrowserOwner* o = m_pOwners[slotColorEffect]) {
+        if (const int s = FirstSelected(); s >= 0) {
+            o->SelectPreview(s);
+            o->CloseWithOK();
+        }
+    } else if (CBrowserOwner* o = m_pOwners[slotBrowserPane]) {
+        o->InsertImageFile(path);
+    }
+}
+
+void CImageBrowserDlg::ShowPreviewItem()
+{
+    if (m_strFolder.IsEmpty() || !m_pCurList || m_pCurList->GetItemCount() == 0 || m_nPreviewIndex < 0 ||
+        m_nPreviewIndex >= m_files.GetCount())
+        return;
+    const CString path = BrJoinPath(m_strFolder, m_files.GetAt(m_nPreviewIndex)->m_pszName);
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
+        pane->ShowPicture(path);
+    SetFocus();
+    SelectItem(m_nPreviewIndex, TRUE, TRUE);
+}
+
+void CImageBrowserDlg::ShowNext()
+{
+    if (!m_pCurList)
+        return;
+    if (m_nPreviewIndex >= 0)
+        m_pCurList->SetItemState(m_nPreviewIndex, 0, LVIS_SELECTED);
+    m_nPreviewIndex = m_pCurList->GetNextItem(m_nPreviewIndex, LVNI_ALL);
+    if (m_nPreviewIndex < 0)
+        m_nPreviewIndex = 0; // past the last item: back to the first
+    ShowPreviewItem();
+}
+
+void CImageBrowserDlg::ShowPrevious()
+{
+    if (!m_pCurList)
+        return;
+    if (m_nPreviewIndex >= 0)
+        m_pCurList->SetItemState(m_nPreviewIndex, 0, LVIS_SELECTED);
+    if (--m_nPreviewIndex < 0)
+        m_nPreviewIndex = m_pCurList->GetItemCount() - 1;
+    ShowPreviewItem();
+}
+
+void CImageBrowserDlg::ShowSelected()
+{
+    if (m_nPreviewIndex == -1 && FirstSelected() >= 0)
+        m_nPreviewIndex = FirstSelected();
+    --m_nPreviewIndex;
+    ShowNext();
+}
+
+void CImageBrowserDlg::StartSlideShow()
+{
+    m_nSlideTimer = SetTimer(TIMER_SLIDESHOW, kSlideShowMs);
+}
+
+void CImageBrowserDlg::StopSlideShow()
+{
+    if (m_nSlideTimer)
+        KillTimer(m_nSlideTimer);
+    m_nSlideTimer = 0;
+}
+
+void CImageBrowserDlg::OnTimer(UINT_PTR)
+{
+    ShowNext();
+}
+
+void CImageBrowserDlg::OnSelectAll()
+{
+    if (m_pCurList)
+        for (int i = 0; i < m_pCurList->GetItemCount(); ++i)
+            m_pCurList->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN) {
+        const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        const WPARAM key = pMsg->wParam;
+        const bool editKey = key == VK_DELETE || (ctrl && (key == 'X' || key == 'C' || key == 'V' || key == 'Z' ||
+                                                           key == 'Y' || key == 'A'));
+        if (editKey) {
+            if (CBrowserOwner* layers = m_pOwners[slotLayers]) {
+                layers->HandleShortcutKeys(pMsg);
+                return TRUE;
+            }
+            for (int slot : {slotEffectGallery, slotFrame, slotBlend, slotBackground, slotColorEffect})
+                if (m_pOwners[slot])
+                    return TRUE; // swallowed
+        }
+        if (key == VK_RETURN)
+            return TRUE; // Enter never closes the embedding dialog through the panel
+        if (ctrl && key == 'A') {
+            OnSelectAll();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CImageBrowserDlg::RebuildThumbnails()
+{
+    BeginWaitCursor();
+    m_worker.StopPass();
+    // Every record of the folder goes; the folder's pictures are made again.
+    const CString cache = m_maker->GetThumbCacheFolder(m_strFolder);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(cache.GetString(), ec))
+        if (e.is_regular_file(ec) || e.is_symlink(ec))
+            std::filesystem::remove(e.path(), ec);
+    ReloadFolder();
+    m_files.ResetSlots();
+    if (m_worker.IsStarted())
+        RequestPass();
+    EndWaitCursor();
+}
+
+void CImageBrowserDlg::RefreshThumbnail(int index)
+{
+    if (index < 0 || index >= m_files.GetCount())
+        return;
+    ThumbCell cell;
+    if (m_maker->MakeThumbnail(BrJoinPath(m_strFolder, m_files.GetAt(index)->m_pszName),
+                               m_maker->GetThumbCacheFolder(m_strFolder), cell))
+        PlaceCell(index, cell);
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
+        ShowSelected();
 }

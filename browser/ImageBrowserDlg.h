@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "browser/BrowserOwner.h"
 #include "browser/FileItem.h"
 #include "browser/ThumbWorker.h"
 #include "platform/Afx.h"
@@ -25,6 +26,11 @@ public:
     static constexpr UINT ID_BROWSER_SORT_TYPE = 34001;
     static constexpr UINT ID_BROWSER_SORT_SIZE = 34002;
     static constexpr UINT ID_BROWSER_SORT_DATE = 34003;
+    static constexpr UINT ID_BROWSER_REFRESH_THUMBNAIL = 33017;
+    static constexpr UINT ID_BROWSER_SELECT_ALL = 33039;
+    static constexpr UINT ID_BROWSER_REBUILD_THUMBNAILS = 33041;
+    static constexpr UINT_PTR TIMER_SLIDESHOW = 26271;
+    static constexpr UINT kSlideShowMs = 3000;
     // Posted by the worker when finished cells wait to be placed.
     static constexpr UINT WM_THUMBS_READY = WM_APP + 0x131;
 
@@ -39,7 +45,21 @@ public:
     CListCtrl* GetActiveList() const { return m_pCurList; }
     void SelectItem(int index, BOOL select, BOOL ensureVisible);
     void SortFiles(int column);
+    void StartSlideShow();
+    void StopSlideShow();
+    void ShowNext();
+    void ShowPrevious();
+    void ShowSelected();
+    void RebuildThumbnails();
+    void RefreshThumbnail(int index);
+    // Keys: edit keys go to the layers pane or are swallowed under the picture dialogs; Enter is
+    // swallowed; Ctrl+A selects every item.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
+    // The embedding windows, null when not set; set before Create.
+    CBrowserOwner* m_pOwners[kBrowserOwnerSlots] = {};
+    int m_nCurrentItem = -1;
+    UINT_PTR m_nSlideTimer = 0;
     // The thumbnail worker's cache root; the program's own by default (tests set their own).
     CString m_strCacheRoot;
     CSize m_sizeCell{103, 103};
@@ -68,6 +88,12 @@ protected:
     void OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnThumbsReady(WPARAM, LPARAM);
+    void OnItemClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnSelectAll();
+    void OnRebuildThumbnails() { RebuildThumbnails(); }
+    void OnRefreshThumbnail() { RefreshThumbnail(m_nCurrentItem); }
     void OnViewMode(UINT nID);
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
@@ -78,6 +104,8 @@ private:
     void ResetReportList();
     void ApplyViewMode();
     void ChooseSortColumn(int column);
+    void ShowPreviewItem();
+    int FirstSelected() const;
     void RequestPass();
     void PlaceCell(int index, const ThumbCell& cell);
     void PutPlaceholder(int index);

@@ -222,4 +222,170 @@ TEST_F(ImageBrowserDlgTest, TheSamplesShowAsThumbnails)
     }
 }
 
+// Records every call the panel makes on its owner.
+class RecordingOwner : public CBrowserOwner {
+public:
+    std::vector<std::string> calls;
+    BOOL browseMode = FALSE;
+    void Log(const std::string& what, const CString& arg = CString())
+    {
+        calls.push_back(arg.IsEmpty() ? what : what + " " + fs::path(arg.GetString()).filename().string());
+    }
+    void ApplyVariant(int index) override { Log("ApplyVariant " + std::to_string(index)); }
+    void SetFrameFile(const CString& path) override { Log("SetFrameFile", path); }
+    void SetMaskFile(const CString& path) override { Log("SetMaskFile", path); }
+    void SetPickedPath(const CString& path) override { Log("SetPickedPath", path); }
+    void RefreshPreview() override { Log("RefreshPreview"); }
+    void SelectPreview(int index) override { Log("SelectPreview " + std::to_string(index)); }
+    void ApplySelectionToView() override { Log("ApplySelectionToView"); }
+    BOOL HandleShortcutKeys(MSG* msg) override
+    {
+        Log("HandleShortcutKeys " + std::to_string(msg->wParam));
+        return TRUE;
+    }
+    void CloseWithOK() override { Log("OK"); }
+    BOOL IsBrowseMode() override { return browseMode; }
+    void ShowPicture(const CString& path) override { Log("ShowPicture", path); }
+    void InsertImageFile(const CString& path) override { Log("InsertImageFile", path); }
+};
+
+class PanelOwnerTest : public ImageBrowserDlgTest {
+protected:
+    PanelOwnerTest()
+    {
+        m_dir = mvtest::MakeTempDir("Own");
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+            WriteBmp(m_dir + "/" + name, 4, 4, kRed);
+        m_panel->ShowWindow(SW_SHOW);
+        m_panel->SetFolder(m_dir.c_str());
+    }
+    void Notify(UINT code, int item)
+    {
+        NMITEMACTIVATE nm{};
+        nm.hdr.hwndFrom = m_panel->m_listThumb.m_hWnd;
+        nm.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+        nm.hdr.code = code;
+        nm.iItem = item;
+        m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
+    }
+    std::vector<std::string> Gesture(std::vector<int> slots, UINT code, int item, int selected = -1)
+    {
+        RecordingOwner owners[kBrowserOwnerSlots];
+        for (int& slot : slots)
+            m_panel->m_pOwners[slot] = &owners[slot];
+        for (int i = 0; i < 3; ++i)
+            m_panel->SelectItem(i, i == selected, FALSE);
+        owners[slotBrowserPane].browseMode = TRUE;
+        Notify(code, item);
+        std::vector<std::string> all;
+        for (auto& o : owners)
+            all.insert(all.end(), o.calls.begin(), o.calls.end());
+        for (auto& slot : m_panel->m_pOwners)
+            slot = nullptr;
+        return all;
+    }
+    std::string m_dir;
+};
+
+TEST_F(PanelOwnerTest, AClickGoesToTheFirstSlotThatIsSet)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Gesture({slotFrame, slotBlend}, NM_CLICK, 1), V{"SetFrameFile b.bmp"});
+    EXPECT_EQ(Gesture({slotBlend}, NM_CLICK, 1), V{"SetMaskFile b.bmp"});
+    EXPECT_EQ(Gesture({slotBackground}, NM_CLICK, 2), (V{"SetPickedPath c.bmp", "RefreshPreview"}));
+    EXPECT_EQ(Gesture({slotPicker}, NM_CLICK, 0), V{"SetPickedPath a.bmp"});
+    EXPECT_EQ(Gesture({slotColorEffect}, NM_CLICK, 0, 2), V{"SelectPreview 2"});
+    EXPECT_EQ(Gesture({slotColorEffect}, NM_CLICK, 0), V{}) << "nothing selected";
+    // The gallery applies its variant even when the browser pane is in browse mode.
+    EXPECT_EQ(Gesture({slotEffectGallery, slotBrowserPane}, NM_CLICK, 2), V{"ApplyVariant 2"});
+    EXPECT_EQ(Gesture({slotBrowserPane}, NM_CLICK, 1, 1), V{"ShowPicture b.bmp"});
+    EXPECT_EQ(Gesture({slotLayers}, NM_CLICK, -1), V{"ApplySelectionToView"}) << "even with no item hit";
+    EXPECT_EQ(Gesture({slotFrame}, NM_CLICK, -1), V{});
+}
+
+TEST_F(PanelOwnerTest, ADoubleClickPicksOrInserts)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Gesture({slotBackground, slotPicker}, NM_DBLCLK, 1), (V{"SetPickedPath b.bmp", "OK"}));
+    EXPECT_EQ(Gesture({slotPicker}, NM_DBLCLK, 0), (V{"SetPickedPath a.bmp", "OK"}));
+    EXPECT_EQ(Gesture({slotColorEffect}, NM_DBLCLK, 0, 1), (V{"SelectPreview 1", "OK"}));
+    EXPECT_EQ(Gesture({slotBrowserPane}, NM_DBLCLK, 2), V{"InsertImageFile c.bmp"});
+    EXPECT_EQ(Gesture({slotEffectGallery, slotFrame}, NM_DBLCLK, 2), V{});
+    EXPECT_EQ(Gesture({slotBrowserPane}, NM_DBLCLK, -1), V{});
+}
+
+TEST_F(PanelOwnerTest, NextAndPreviousWrapAndTheSlideShowStepsOn)
+{
+    RecordingOwner pane;
+    pane.browseMode = TRUE;
+    m_panel->m_pOwners[slotBrowserPane] = &pane;
+    m_panel->ShowNext();
+    m_panel->ShowNext();
+    m_panel->ShowNext();
+    m_panel->ShowNext(); // past the last: the first again
+    m_panel->ShowPrevious();
+    m_panel->ShowPrevious();
+    m_panel->m_nPreviewIndex = 0;
+    m_panel->ShowPrevious(); // before the first: the last
+    m_panel->StartSlideShow();
+    EXPECT_NE(m_panel->m_nSlideTimer, 0u);
+    m_panel->SendMessage(WM_TIMER, m_panel->m_nSlideTimer);
+    m_panel->StopSlideShow();
+    EXPECT_EQ(pane.calls, (std::vector<std::string>{"ShowPicture a.bmp", "ShowPicture b.bmp", "ShowPicture c.bmp",
+                                                    "ShowPicture a.bmp", "ShowPicture c.bmp", "ShowPicture b.bmp",
+                                                    "ShowPicture c.bmp", "ShowPicture a.bmp"}));
+    EXPECT_EQ(m_panel->GetSelectedPath(), CString((m_dir + "/a.bmp").c_str()));
+    // Out of browse mode the steps select without showing.
+    pane.browseMode = FALSE;
+    m_panel->ShowNext();
+    EXPECT_EQ(pane.calls.size(), 8u);
+    EXPECT_EQ(m_panel->GetSelectedPath(), CString((m_dir + "/b.bmp").c_str()));
+    m_panel->m_pOwners[slotBrowserPane] = nullptr;
+}
+
+TEST_F(PanelOwnerTest, EditKeysGoToTheLayersPaneOrAreSwallowed)
+{
+    auto keyDown = [&](WPARAM key) {
+        MSG msg{};
+        msg.hwnd = m_panel->m_listThumb.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return m_panel->PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(keyDown(VK_RETURN)) << "Enter never reaches the embedding dialog";
+    RecordingOwner layers;
+    m_panel->m_pOwners[slotLayers] = &layers;
+    EXPECT_TRUE(keyDown(VK_DELETE));
+    EXPECT_EQ(layers.calls, std::vector<std::string>{"HandleShortcutKeys " + std::to_string(VK_DELETE)});
+    m_panel->m_pOwners[slotLayers] = nullptr;
+    RecordingOwner gallery;
+    m_panel->m_pOwners[slotEffectGallery] = &gallery;
+    EXPECT_TRUE(keyDown(VK_DELETE));
+    EXPECT_TRUE(gallery.calls.empty());
+    m_panel->m_pOwners[slotEffectGallery] = nullptr;
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SELECT_ALL);
+    EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 3u);
+}
+
+TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
+{
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    const CString cache = CThumbMaker(CSize(103, 103), CSize(98, 98), {}, m_panel->m_strCacheRoot)
+                              .GetThumbCacheFolder(m_dir.c_str());
+    const std::string record = CThumbMaker::GetRecordPath(cache, "b.bmp").GetString();
+    ASSERT_TRUE(fs::exists(record));
+    // A picture replaced outside the program under the same time keeps its old thumbnail until
+    // it is refreshed or rebuilt.
+    const auto written = fs::last_write_time(m_dir + "/b.bmp");
+    WriteBmp(m_dir + "/b.bmp", 4, 4, kBlue);
+    fs::last_write_time(m_dir + "/b.bmp", written);
+    m_panel->RefreshThumbnail(1);
+    EXPECT_TRUE(IsColour(CellPixel(1, 51, 51), kBlue));
+    WriteBmp(m_dir + "/c.bmp", 4, 4, kBlue);
+    fs::last_write_time(m_dir + "/c.bmp", written);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS);
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(2, 51, 51), kBlue); }));
+    EXPECT_TRUE(IsColour(CellPixel(0, 51, 51), kRed));
+}
+
 } // namespace
