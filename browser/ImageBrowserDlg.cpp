@@ -10,6 +10,7 @@ ON_WM_DESTROY()
 ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnGetDispInfoThumb)
 ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnGetDispInfoReport)
 ON_NOTIFY(LVN_ODCACHEHINT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnCacheHintThumb)
+ON_NOTIFY(NM_CUSTOMDRAW, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnCustomDrawThumb)
 ON_NOTIFY(LVN_COLUMNCLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnColumnClick)
 ON_WM_TIMER()
 ON_NOTIFY(NM_CLICK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemClick)
@@ -556,4 +557,54 @@ void CImageBrowserDlg::RefreshThumbnail(int index)
         PlaceCell(index, cell);
     if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
         ShowSelected();
+}
+
+void CImageBrowserDlg::OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    using namespace image_browser_impl;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+    *pResult = CDRF_DODEFAULT;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return;
+    }
+    const int i = static_cast<int>(cd->nmcd.dwItemSpec);
+    if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || i < 0 || i >= m_files.GetCount())
+        return;
+    CDC* dc = CDC::FromHandle(cd->nmcd.hdc);
+    PutPlaceholder(i);
+    // The item's icon box: the cell with 8 pixels each side and 2 above and below, centred on the
+    // list's icon rectangle (which here is as large as the image itself).
+    CRect icon;
+    m_listThumb.GetItemRect(i, &icon, LVIR_ICON);
+    const int cellLeft = icon.left + (icon.Width() - m_sizeCell.cx) / 2;
+    const int cellTop = icon.top + (icon.Height() - m_sizeCell.cy) / 2;
+    const CRect r(cellLeft - 8, cellTop - 2, cellLeft + m_sizeCell.cx + 8, cellTop + m_sizeCell.cy + 2);
+    m_imlThumbs.DrawIndirect(dc, i, CPoint(r.left + 8, r.top + 2), m_sizeCell, CPoint(0, 0), ILD_NORMAL, SRCCOPY,
+                             CLR_NONE, CLR_DEFAULT);
+    const UINT state = m_listThumb.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED);
+    const BOOL selected =
+        (state & LVIS_SELECTED) || (m_pOwners[slotLayers] && m_pOwners[slotLayers]->IsObjectSelected(i));
+    COLORREF ring = kListBackground;
+    COLORREF text = RGB(0, 0, 0xFF);
+    if (selected) {
+        ring = GetSysColor(COLOR_HIGHLIGHT);
+        text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    } else if (state & LVIS_FOCUSED) {
+        text = GetSysColor(COLOR_GRAYTEXT);
+    }
+    dc->SetBkMode(OPAQUE);
+    CBrush brush(ring);
+    CRgn outer;
+    CRgn inner;
+    outer.CreateRectRgn(r.left + 6, r.top, r.right - 6, r.bottom);
+    inner.CreateRectRgn(r.left + 8, r.top + 2, r.right - 8, r.bottom - 2);
+    outer.CombineRgn(&outer, &inner, RGN_DIFF);
+    dc->FillRgn(&outer, &brush);
+    CRect label;
+    m_listThumb.GetItemRect(i, &label, LVIR_LABEL);
+    dc->SetTextColor(text);
+    dc->SetBkColor(ring);
+    dc->TextOut(label.left, label.top, m_files.GetAt(i)->m_pszName);
+    *pResult = CDRF_SKIPDEFAULT;
 }

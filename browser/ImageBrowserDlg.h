@@ -86,6 +86,9 @@ protected:
     void OnGetDispInfoThumb(NMHDR* pNMHDR, LRESULT* pResult);
     void OnGetDispInfoReport(NMHDR* pNMHDR, LRESULT* pResult);
     void OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult);
+    // Draws a thumbnail item itself: the cell, a two-pixel ring (the selection colour, or the
+    // list's) and the name (blue, grey when focused, the selection's text colour when selected).
+    void OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnThumbsReady(WPARAM, LPARAM);
     void OnItemClick(NMHDR* pNMHDR, LRESULT* pResult);

@@ -367,6 +367,46 @@ TEST_F(PanelOwnerTest, EditKeysGoToTheLayersPaneOrAreSwallowed)
     EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 3u);
 }
 
+TEST_F(PanelOwnerTest, ThumbnailItemsAreDrawnWithARingInTheirStateColour)
+{
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    CListCtrl& list = m_panel->m_listThumb;
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(1, LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(2, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap target;
+    target.CreateBitmap(800, 600, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&target);
+    auto draw = [&](DWORD stage, int item) {
+        NMLVCUSTOMDRAW cd{};
+        cd.nmcd.hdr.hwndFrom = list.m_hWnd;
+        cd.nmcd.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+        cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+        cd.nmcd.dwDrawStage = stage;
+        cd.nmcd.hdc = dc.GetSafeHdc();
+        cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+        return m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&cd));
+    };
+    EXPECT_EQ(draw(CDDS_PREPAINT, 0), CDRF_NOTIFYITEMDRAW);
+    const COLORREF rings[] = {GetSysColor(COLOR_HIGHLIGHT), RGB(252, 254, 241), RGB(252, 254, 241)};
+    for (int i = 0; i < 3; ++i) {
+        dc.FillSolidRect(0, 0, 800, 600, RGB(1, 2, 3));
+        EXPECT_EQ(draw(CDDS_ITEMPREPAINT, i), CDRF_SKIPDEFAULT);
+        CRect icon;
+        list.GetItemRect(i, &icon, LVIR_ICON);
+        const int left = icon.left + (icon.Width() - 103) / 2;
+        const int top = icon.top + (icon.Height() - 103) / 2;
+        EXPECT_EQ(dc.GetPixel(left - 1, top + 10), rings[i]) << i;
+        EXPECT_EQ(dc.GetPixel(left + 10, top - 2), rings[i]) << i;
+        EXPECT_EQ(dc.GetPixel(left - 3, top + 10), RGB(1, 2, 3)) << "outside the ring";
+        const COLORREF middle = dc.GetPixel(left + 51, top + 51);
+        EXPECT_TRUE(IsColour(middle, kRed)) << i;
+    }
+    dc.SelectObject(old);
+}
+
 TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
 {
     ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
