@@ -17,6 +17,8 @@ ON_NOTIFY(NM_CLICK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemC
 ON_NOTIFY(NM_CLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemClick)
 ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemDblClk)
 ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemDblClk)
+ON_NOTIFY(NM_RCLICK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemRClick)
+ON_NOTIFY(NM_RCLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemRClick)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_SELECT_ALL, &CImageBrowserDlg::OnSelectAll)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS, &CImageBrowserDlg::OnRebuildThumbnails)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH_THUMBNAIL, &CImageBrowserDlg::OnRefreshThumbnail)
@@ -607,4 +609,26 @@ void CImageBrowserDlg::OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult)
     dc->SetBkColor(ring);
     dc->TextOut(label.left, label.top, m_files.GetAt(i)->m_pszName);
     *pResult = CDRF_SKIPDEFAULT;
+}
+
+void CImageBrowserDlg::OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    for (int slot : {slotEffectGallery, slotFrame, slotBlend, slotBackground, slotColorEffect, slotLayers})
+        if (m_pOwners[slot])
+            return;
+    if (!m_pCurList)
+        return;
+    // The click's own point, in the list's client coordinates.
+    CPoint point = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    m_nCurrentItem = m_pCurList->HitTest(point);
+    int submenu = 0;
+    if (m_nCurrentItem >= 0 && !m_pOwners[slotPicker])
+        submenu = m_pCurList->GetSelectedCount() > 1 ? 2 : (m_pCurList->GetSelectedCount() == 1 ? 1 : 0);
+    m_pCurList->ClientToScreen(&point);
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_BROWSER_MENU))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(submenu))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
 }

@@ -26,6 +26,7 @@ public:
     static constexpr UINT ID_BROWSER_SORT_TYPE = 34001;
     static constexpr UINT ID_BROWSER_SORT_SIZE = 34002;
     static constexpr UINT ID_BROWSER_SORT_DATE = 34003;
+    static constexpr UINT IDR_BROWSER_MENU = 26240;
     static constexpr UINT ID_BROWSER_REFRESH_THUMBNAIL = 33017;
     static constexpr UINT ID_BROWSER_SELECT_ALL = 33039;
     static constexpr UINT ID_BROWSER_REBUILD_THUMBNAILS = 33041;
@@ -93,6 +94,9 @@ protected:
     LRESULT OnThumbsReady(WPARAM, LPARAM);
     void OnItemClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    // The context menu: none under the picture dialogs; else submenu 0 (no item hit, or the
+    // picker page), 1 (one item selected) or 2 (several).
+    void OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTimer(UINT_PTR nIDEvent);
     void OnSelectAll();
     void OnRebuildThumbnails() { RebuildThumbnails(); }

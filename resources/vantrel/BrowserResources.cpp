@@ -24,6 +24,38 @@ MV_RESOURCES(BrowserStrings)
     });
 }
 
+MV_RESOURCES(BrowserMenus)
+{
+    auto view = [] {
+        return Popup("&View", {Item("S&mall icons", 33010), Item("&List", 33011), Item("&Details", 33012),
+                               Item("&Thumbnails", 33013)});
+    };
+    auto arrange = [] {
+        return Popup("&Arrange by", {Item("&Name", 34000), Item("&Size", 34002), Item("&Type", 34001),
+                                     Item("&Date", 34003)});
+    };
+    // The panel's context menu: nothing under the mouse, one picture, several pictures.
+    r.Menu(26240,
+           {Popup("Folder", {view(), arrange(), Separator(), Item("&Refresh", 33014), Item("&Paste", 33015),
+                             Item("Select &all", 33039), Item("Re&build thumbnails", 33041), Separator(),
+                             Item("Folder p&roperties", 33016)}),
+            Popup("Picture",
+                  {Item("&Copy", 33018), Item("&Delete", 33019), Item("Re&name", 33020),
+                   Item("File &information", 33021), Separator(), Item("Effect &gallery", 33022),
+                   Item("&Edit picture", 33023), Item("Add &frame", 33024), Separator(),
+                   Popup("&Transform", {Item("Mirror &horizontally", 33025), Item("Mirror &vertically", 33026),
+                                        Item("Rotate &right", 33027), Item("Rotate &left", 33028),
+                                        Item("Rotate by an &angle...", 33029), Item("&Grey", 33037),
+                                        Item("&Black and white", 33038), Item("Re&size...", 33040)}),
+                   Item("Refresh &thumbnail", 33017), Separator(), view(), arrange()}),
+            Popup("Pictures", {Item("&Copy", 33018), Item("&Delete", 33019), Item("File &information", 33021),
+                               Separator(),
+                               Popup("&Batch", {Item("Re&size...", 33031), Item("Re&name...", 33032),
+                                                Item("&Grey", 33034), Item("&Black and white", 33035),
+                                                Item("&Convert...", 33036)}),
+                               Item("Select &all", 33039), Separator(), view(), arrange()})});
+}
+
 MV_RESOURCES(BrowserDialogs)
 {
     using browserres::kChildVisible;

@@ -407,6 +407,62 @@ TEST_F(PanelOwnerTest, ThumbnailItemsAreDrawnWithARingInTheirStateColour)
     dc.SelectObject(old);
 }
 
+TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
+{
+    // The third entry tells the submenus apart: a separator (0), Rename, File information.
+    std::vector<UINT> shown;
+    UINT answer = 0;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind != MV_MODAL_POPUPMENU)
+            return MV_MODAL_ASK_USER;
+        shown.push_back(GetMenuItemID(q.menu, 2));
+        return static_cast<int>(answer);
+    });
+    CListCtrl& list = m_panel->m_listThumb;
+    auto rightClick = [&](int item, std::vector<int> selected) {
+        for (int i = 0; i < 3; ++i)
+            list.SetItemState(i, std::count(selected.begin(), selected.end(), i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        CRect r(0, 0, 0, 0);
+        if (item >= 0)
+            list.GetItemRect(item, &r, LVIR_BOUNDS);
+        else
+            r = CRect(590, 420, 600, 430); // empty space
+        NMITEMACTIVATE nm{};
+        nm.hdr.hwndFrom = list.m_hWnd;
+        nm.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+        nm.hdr.code = NM_RCLICK;
+        nm.iItem = item;
+        nm.ptAction = r.CenterPoint();
+        m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
+    };
+    m_panel->MoveWindow(0, 0, 620, 440);
+    rightClick(-1, {});
+    EXPECT_EQ(m_panel->m_nCurrentItem, -1);
+    rightClick(1, {1});
+    EXPECT_EQ(m_panel->m_nCurrentItem, 1);
+    rightClick(2, {0, 2});
+    RecordingOwner picker;
+    m_panel->m_pOwners[slotPicker] = &picker;
+    rightClick(1, {1});
+    m_panel->m_pOwners[slotPicker] = nullptr;
+    EXPECT_EQ(shown, (std::vector<UINT>{0, 33020, 33021, 0}));
+    // Under the picture dialogs there is no menu.
+    RecordingOwner frame;
+    m_panel->m_pOwners[slotFrame] = &frame;
+    rightClick(1, {1});
+    m_panel->m_pOwners[slotFrame] = nullptr;
+    EXPECT_EQ(shown.size(), 4u);
+    // A command chosen reaches the panel.
+    answer = CImageBrowserDlg::ID_BROWSER_SELECT_ALL;
+    rightClick(-1, {});
+    PumpUntil([&] {
+        MSG msg;
+        return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
+    EXPECT_EQ(list.GetSelectedCount(), 3u);
+    MvSetModalHook(nullptr);
+}
+
 TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
 {
     ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
