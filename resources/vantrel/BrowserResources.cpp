@@ -5,6 +5,9 @@
 namespace browserres {
 constexpr UINT kProgressCancelDialog = 26595;
 constexpr UINT kImageBrowserPanel = 470;
+constexpr UINT kFolderDialog = 26572;
+// TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_SHOWSELALWAYS
+constexpr UINT kFolderTreeStyle = 0x1 | 0x2 | 0x4 | 0x8 | 0x20;
 constexpr UINT kThumbFrame = 471;
 constexpr UINT kChildPanel = 0x40000000 | 0x04 | 0x400; // WS_CHILD | DS_3DLOOK | DS_CONTROL: shown by its owner
 // LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_OWNERDATA, with the view: report or icons
@@ -60,6 +63,17 @@ MV_RESOURCES(BrowserDialogs)
 {
     using browserres::kChildVisible;
     r.Bitmap(browserres::kThumbFrame, "thumbframe.bmp");
+    r.Dialog(browserres::kFolderDialog,
+             {.x = 0,
+              .y = 0,
+              .cx = 150,
+              .cy = 200,
+              .caption = "",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = browserres::kChildPanel | 0x10000000,
+              .controls = {Control("SysTreeView32", 6191, "", 0, 0, 150, 200,
+                                   kChildVisible | browserres::kFolderTreeStyle | 0x00800000)}});
     r.Dialog(browserres::kImageBrowserPanel,
              {.x = 0,
               .y = 0,

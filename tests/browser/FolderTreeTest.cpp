@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/FolderDlg.h"
 #include "browser/FolderTreeCtrl.h"
 #include "platform/shell/Volumes.h"
 #include "tests/app/AppTestSupport.h"
@@ -220,6 +221,29 @@ TEST_F(FolderTreeTest, ARemovedDiscLosesItsChildren)
     EXPECT_FALSE(m_tree.ItemHasChildren(disc));
     EXPECT_TRUE(m_tree.OnDeviceChange(0x8000, 0));
     EXPECT_TRUE(m_tree.ItemHasChildren(disc));
+}
+
+TEST_F(FolderTreeTest, TheFoldersPaneReportsEachSelectedFolderAndFillsItsSize)
+{
+    fs::create_directories(m_usb + "/Trip/Day1");
+    std::vector<std::string> told;
+    CFolderDlg pane;
+    pane.m_onFolderSelected = [&](const CString& folder) { told.emplace_back(folder.GetString()); };
+    ASSERT_TRUE(pane.Create(&m_host));
+    ASSERT_TRUE(pane.m_tree.m_hWnd);
+    EXPECT_EQ(pane.m_tree.GetNextSiblingItem(pane.m_tree.GetRootItem()), pane.m_tree.m_hComputer);
+    pane.SelectFolder((m_usb + "/Trip/Day1").c_str());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), m_usb + "/Trip/Day1");
+    // The desktop item gives the desktop folder of the user's folders.
+    pane.m_tree.SelectItem(pane.m_tree.GetChildItem(pane.m_tree.m_hComputer));
+    EXPECT_EQ(told.back(), m_home + "/Desk");
+    pane.MoveWindow(0, 0, 180, 260);
+    CRect window;
+    pane.m_tree.GetWindowRect(&window);
+    EXPECT_EQ(window.Width(), 180);
+    EXPECT_EQ(window.Height(), 260);
+    pane.DestroyWindow();
 }
 
 } // namespace
