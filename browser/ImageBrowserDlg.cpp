@@ -1,11 +1,25 @@
 #include "browser/ImageBrowserDlg.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/Aid.h"
 
+BEGIN_MESSAGE_MAP(CThumbListCtrl, CListCtrl)
+ON_WM_KEYUP()
+END_MESSAGE_MAP()
+
+void CThumbListCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_KEYUP, nChar, static_cast<LPARAM>(nFlags) << 16 | (nRepCnt & 0xFFFF));
+    CListCtrl::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
 BEGIN_MESSAGE_MAP(CImageBrowserDlg, CDialog)
 ON_WM_SIZE()
+ON_WM_KEYUP()
 ON_WM_DESTROY()
 ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnGetDispInfoThumb)
 ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnGetDispInfoReport)
@@ -631,4 +645,50 @@ void CImageBrowserDlg::OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     if (CMenu* popup = menu.GetSubMenu(submenu))
         popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CImageBrowserDlg::OnKeyUp(UINT nChar, UINT, UINT)
+{
+    CBrowserOwner* layers = m_pOwners[slotLayers];
+    if (!layers || (nChar != VK_LEFT && nChar != VK_UP && nChar != VK_RIGHT && nChar != VK_DOWN))
+        return;
+    layers->ApplySelectionToView();
+    Invalidate();
+    UpdateWindow();
+}
+
+void CImageBrowserDlg::AddFile(const CString& path)
+{
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return;
+    ThumbCell cell;
+    const BOOL made = m_maker->MakeThumbnail(path, m_maker->GetThumbCacheFolder(m_strFolder), cell);
+    const CString name = path.Mid(path.ReverseFind('/') + 1);
+    m_files.Append(new CFileItem(FILE_ATTRIBUTE_ARCHIVE, CTime(static_cast<time_t>(st.st_mtim.tv_sec)),
+                                 static_cast<DWORD>(st.st_size), name));
+    const int index = m_files.GetCount() - 1;
+    m_listThumb.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    m_imlThumbs.SetImageCount(static_cast<UINT>(index));
+    CBitmap bmp;
+    if (made && image_browser_impl::MakeBitmap(bmp, cell.rows, cell.width, cell.height) &&
+        m_imlThumbs.Add(&bmp, kThumbBackground) == index)
+        m_files.GetAt(index)->m_nSlot = index;
+    else
+        m_imlThumbs.SetImageCount(static_cast<UINT>(index + 1)); // the placeholder comes when drawn
+    if (m_pCurList)
+        m_pCurList->EnsureVisible(index, FALSE);
+}
+
+void CImageBrowserDlg::DeleteSelectedCache()
+{
+    if (!m_pCurList)
+        return;
+    const CString cache = m_maker->GetThumbCacheFolder(m_strFolder);
+    for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED)) {
+        m_nCurrentItem = i;
+        if (i < m_files.GetCount())
+            DeleteFile(CThumbMaker::GetRecordPath(cache, m_files.GetAt(i)->m_pszName));
+    }
 }

@@ -12,6 +12,14 @@
 #include "browser/ThumbWorker.h"
 #include "platform/Afx.h"
 
+// The panel's lists: every key released is also told to the panel (the layers pane follows the
+// arrow keys) before the list handles it.
+class CThumbListCtrl : public CListCtrl {
+protected:
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    DECLARE_MESSAGE_MAP()
+};
+
 class CImageBrowserDlg : public CDialog {
 public:
     static constexpr UINT IDD = 470;
@@ -53,6 +61,10 @@ public:
     void ShowSelected();
     void RebuildThumbnails();
     void RefreshThumbnail(int index);
+    // Appends one file of the folder with its thumbnail (the placeholder when none can be made).
+    void AddFile(const CString& path);
+    // Deletes the records of the selected items: their thumbnails are made again next time.
+    void DeleteSelectedCache();
     // Keys: edit keys go to the layers pane or are swallowed under the picture dialogs; Enter is
     // swallowed; Ctrl+A selects every item.
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -68,8 +80,8 @@ public:
     CSize m_sizeIconSpacing{119, 138};
     UINT m_nFrameBitmapId = IDB_THUMB_FRAME;
 
-    CListCtrl m_listReport;
-    CListCtrl m_listThumb;
+    CThumbListCtrl m_listReport;
+    CThumbListCtrl m_listThumb;
     CImageList m_imlThumbs;
     CBrowserFiles m_files;
     int m_nViewMode = 3;
@@ -98,6 +110,7 @@ protected:
     // picker page), 1 (one item selected) or 2 (several).
     void OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTimer(UINT_PTR nIDEvent);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSelectAll();
     void OnRebuildThumbnails() { RebuildThumbnails(); }
     void OnRefreshThumbnail() { RefreshThumbnail(m_nCurrentItem); }

@@ -463,6 +463,44 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
     MvSetModalHook(nullptr);
 }
 
+TEST_F(PanelOwnerTest, AnAddedFileGetsItsThumbnailAndDeletedRecordsAreMadeAgain)
+{
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    WriteBmp(m_dir + "/d.bmp", 4, 4, kBlue);
+    m_panel->AddFile((m_dir + "/d.bmp").c_str());
+    EXPECT_EQ(m_panel->m_files.GetCount(), 4);
+    EXPECT_EQ(m_panel->m_listThumb.GetItemCount(), 4);
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 4);
+    EXPECT_TRUE(IsColour(CellPixel(3, 51, 51), kBlue));
+    EXPECT_TRUE(IsColour(CellPixel(2, 51, 51), kRed));
+    // A file that is no picture keeps the placeholder.
+    mvtest::WriteFile(m_dir + "/e.bmp", "broken");
+    m_panel->AddFile((m_dir + "/e.bmp").c_str());
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 5);
+    EXPECT_EQ(m_panel->m_files.GetAt(4)->m_nSlot, -1);
+
+    const CString cache = CThumbMaker(CSize(103, 103), CSize(98, 98), {}, m_panel->m_strCacheRoot)
+                              .GetThumbCacheFolder(m_dir.c_str());
+    m_panel->SelectItem(0, TRUE, FALSE);
+    m_panel->SelectItem(3, TRUE, FALSE);
+    m_panel->DeleteSelectedCache();
+    EXPECT_FALSE(fs::exists(CThumbMaker::GetRecordPath(cache, "a.bmp").GetString()));
+    EXPECT_FALSE(fs::exists(CThumbMaker::GetRecordPath(cache, "d.bmp").GetString()));
+    EXPECT_TRUE(fs::exists(CThumbMaker::GetRecordPath(cache, "b.bmp").GetString()));
+    EXPECT_EQ(m_panel->m_nCurrentItem, 3);
+}
+
+TEST_F(PanelOwnerTest, ArrowKeysReleasedInTheListMoveTheLayersSelection)
+{
+    RecordingOwner layers;
+    m_panel->m_pOwners[slotLayers] = &layers;
+    m_panel->m_listThumb.SendMessage(WM_KEYUP, VK_DOWN, 1);
+    m_panel->m_listThumb.SendMessage(WM_KEYUP, 'Q', 1);
+    m_panel->m_pOwners[slotLayers] = nullptr;
+    m_panel->m_listThumb.SendMessage(WM_KEYUP, VK_UP, 1);
+    EXPECT_EQ(layers.calls, std::vector<std::string>{"ApplySelectionToView"});
+}
+
 TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
 {
     ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
