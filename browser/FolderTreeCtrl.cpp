@@ -527,8 +527,10 @@ int CFolderTreeCtrl::ScanAndFill(const CString& path, HTREEITEM item, BOOL ownRe
     const bool known = ::stat(path, &self) == 0;
     CSortStringArray folders;
     CSortStringArray files;
+    CSortStringArray unscanned; // folders listed but not walked: links, other mounts
     folders.SetCompareFunc(&CSortStringArray::CompareNoCase);
     files.SetCompareFunc(&CSortStringArray::CompareNoCase);
+    unscanned.SetCompareFunc(&CSortStringArray::CompareNoCase);
     BOOL here = FALSE;
     ForEachEntry(path, [&](const CString& entry) {
         struct stat st {};
@@ -537,7 +539,11 @@ int CFolderTreeCtrl::ScanAndFill(const CString& path, HTREEITEM item, BOOL ownRe
         } else if (::lstat(entry, &st) == 0 && S_ISDIR(st.st_mode)) {
             if (known && st.st_dev == self.st_dev) // another mount is not entered
                 folders.Add(entry);
-        } else if (!here && !IsFolder(entry)) {
+            else
+                unscanned.Add(entry);
+        } else if (IsFolder(entry)) {
+            unscanned.Add(entry); // a link to a folder is listed, never followed by the scan
+        } else if (!here) {
             here = CPalApp::IsSupportedImageFile(entry);
         }
         return !scan.Step(CString());
@@ -546,6 +552,7 @@ int CFolderTreeCtrl::ScanAndFill(const CString& path, HTREEITEM item, BOOL ownRe
     if (!scan.IsCancelled()) {
         folders.Sort();
         files.Sort();
+        unscanned.Sort();
     }
     for (INT_PTR i = 0; i < folders.GetSize() && !scan.IsCancelled(); ++i) {
         const CString f = folders[i];
@@ -558,6 +565,8 @@ int CFolderTreeCtrl::ScanAndFill(const CString& path, HTREEITEM item, BOOL ownRe
         below = below || result != scanNone;
         SetScanState(f, result, child);
     }
+    for (INT_PTR i = 0; i < unscanned.GetSize() && !scan.IsCancelled(); ++i)
+        InsertFolderItem(NameOf(unscanned[i]), unscanned[i], item, kindFileSystem, GetScanState(unscanned[i]));
     for (INT_PTR i = 0; i < files.GetSize() && !scan.IsCancelled(); ++i) {
         const CString f = files[i];
         const CString name = NameOf(f);

@@ -194,7 +194,11 @@ TEST_F(FolderTreeTest, AScanRecordsEveryFolderMarksTheItemsAndSavesTreedata)
     EXPECT_EQ(m_tree.GetScanState((m_usb + "/loop").c_str()), scanUnknown);
 
     using C = std::vector<Child>;
-    EXPECT_EQ(Children(usb), (C{{"Alpha", kindFileSystem}, {"Beta", kindFileSystem}, {"empty", kindFileSystem}}));
+    // The link to a folder stays listed after the scan, without being walked.
+    EXPECT_EQ(Children(usb), (C{{"Alpha", kindFileSystem},
+                                {"Beta", kindFileSystem},
+                                {"empty", kindFileSystem},
+                                {"loop", kindFileSystem}}));
     int image = -1, selected = -1;
     m_tree.GetItemImage(ChildAt(usb, 1), image, selected);
     EXPECT_EQ(image, CFolderTreeCtrl::kImageScan);
