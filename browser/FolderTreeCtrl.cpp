@@ -14,11 +14,14 @@
 #include "browser/SortStringArray.h"
 #include "browser/ThumbMaker.h"
 #include "platform/base/FileSystem.h"
+#include "platform/shell/VolumeWatch.h"
 #include "platform/shell/Volumes.h"
 
 BEGIN_MESSAGE_MAP(CFolderTreeCtrl, CTreeCtrl)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, &CFolderTreeCtrl::OnItemExpanding)
 ON_NOTIFY_REFLECT(NM_CLICK, &CFolderTreeCtrl::OnClick)
+ON_WM_DEVICECHANGE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace folder_tree_impl {
@@ -34,8 +37,6 @@ constexpr const char* kListedFileExt = ".hhz";
 constexpr const char* kTreeDataName = "treedata";
 constexpr COLORREF kTreeBackground = RGB(252, 254, 241);
 constexpr int kImageCount = 256;
-constexpr UINT kDeviceArrival = 0x8000;
-constexpr UINT kDeviceRemoveComplete = 0x8004;
 
 // Calls fn with the full path of every entry of a folder but "." and "..".
 void ForEachEntry(const CString& folder, const std::function<bool(const CString&)>& fn)
@@ -82,7 +83,17 @@ CString LoadText(UINT id)
 
 CFolderTreeCtrl::CFolderTreeCtrl() = default;
 
-CFolderTreeCtrl::~CFolderTreeCtrl() = default;
+CFolderTreeCtrl::~CFolderTreeCtrl()
+{
+    MvUnwatchVolumes(m_nVolumeWatch);
+}
+
+void CFolderTreeCtrl::OnDestroy()
+{
+    MvUnwatchVolumes(m_nVolumeWatch);
+    m_nVolumeWatch = 0;
+    CTreeCtrl::OnDestroy();
+}
 
 void CFolderTreeCtrl::Initialize()
 {
@@ -93,6 +104,8 @@ void CFolderTreeCtrl::Initialize()
         m_images.SetImageCount(kImageCount);
     }
     SetImageList(&m_images, TVSIL_NORMAL);
+    if (!m_nVolumeWatch)
+        m_nVolumeWatch = MvWatchVolumes(m_hWnd);
     m_hCurrent = nullptr;
     RebuildRoots(TRUE);
 }
@@ -493,12 +506,12 @@ void CFolderTreeCtrl::SaveScanRecords()
 BOOL CFolderTreeCtrl::OnDeviceChange(UINT nEventType, DWORD_PTR)
 {
     using namespace folder_tree_impl;
-    if (!m_hRemovable || (nEventType != kDeviceArrival && nEventType != kDeviceRemoveComplete))
+    if (!m_hRemovable || (nEventType != DBT_DEVICEARRIVAL && nEventType != DBT_DEVICEREMOVECOMPLETE))
         return TRUE;
     TVITEM tv{};
     tv.mask = TVIF_HANDLE | TVIF_CHILDREN;
     tv.hItem = m_hRemovable;
-    if (nEventType == kDeviceArrival) {
+    if (nEventType == DBT_DEVICEARRIVAL) {
         tv.cChildren = HasSubfolders(GetItemPath(m_hRemovable, TRUE));
     } else {
         DeleteChildren(m_hRemovable);

@@ -88,6 +88,7 @@ public:
 protected:
     void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
     void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -97,4 +98,5 @@ private:
     CImageList m_images;
     CTreeScanRecords m_records;
     std::map<HTREEITEM, CString> m_volumePaths; // mount points of the volume items
+    UINT_PTR m_nVolumeWatch = 0;                 // the mount table's watch: WM_DEVICECHANGE
 };

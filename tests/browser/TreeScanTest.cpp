@@ -13,7 +13,9 @@
 
 #include "app/Aid.h"
 #include "browser/PictureScan.h"
+#include "platform/shell/VolumeWatch.h"
 #include "platform/shell/Volumes.h"
+#include "platform/Afx.h"
 #include "tests/browser/BrowserFixtures.h"
 #include "tests/common/TestSupport.h"
 
@@ -243,6 +245,38 @@ TEST(Volumes, TheMountTableGivesTheRootAndRealVolumesOnly)
     MvSetMountTable(nullptr);
     ASSERT_EQ(rootOnly.size(), 1u);
     EXPECT_EQ(rootOnly[0].mountPoint, "/");
+}
+
+TEST(Volumes, AWatchedWindowHearsOfVolumesComingAndGoing)
+{
+    const std::string table = mvtest::MakeTempDir("watch") + "/mounts";
+    const std::string base = "/dev/vda / ext4 rw 0 0\n";
+    ASSERT_TRUE(mvtest::WriteFile(table, base));
+    MvSetMountTable(table.c_str());
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+    const UINT_PTR watch = MvWatchVolumes(host.m_hWnd, 10);
+    ASSERT_NE(watch, 0u);
+    auto next = [&]() -> WPARAM {
+        MSG msg;
+        for (int i = 0; i < 2000; ++i) { // a bound, not a timing: 20 s at most
+            if (PeekMessage(&msg, host.m_hWnd, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE))
+                return msg.wParam;
+            Sleep(10);
+        }
+        return 0;
+    };
+    ASSERT_TRUE(mvtest::WriteFile(table, base + "/dev/sdc1 /media/stick vfat rw 0 0\n"));
+    EXPECT_EQ(next(), DBT_DEVICEARRIVAL);
+    ASSERT_TRUE(mvtest::WriteFile(table, base + "tmpfs /run/x tmpfs rw 0 0\n"));
+    EXPECT_EQ(next(), DBT_DEVICEREMOVECOMPLETE) << "a tmpfs is no volume: the stick went";
+    MvUnwatchVolumes(watch);
+    ASSERT_TRUE(mvtest::WriteFile(table, base + "/dev/sdd1 /media/other vfat rw 0 0\n"));
+    Sleep(50);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, host.m_hWnd, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE));
+    MvSetMountTable(nullptr);
+    host.DestroyWindow();
 }
 
 TEST(Volumes, TheDesktopFolderComesFromTheUserDirectories)
