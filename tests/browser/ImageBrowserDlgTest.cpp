@@ -140,6 +140,33 @@ TEST_F(ImageBrowserDlgTest, AFolderChangeMidPassShowsOnlyTheNewFolder)
     EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 20);
 }
 
+TEST_F(ImageBrowserDlgTest, TheItemsScrolledToAreMadeNextAndACommandWaitsForTheStop)
+{
+    const std::string dir = mvtest::MakeTempDir("Scroll");
+    MakePictures(dir, 2000, kRed);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
+    // The list asks for the items from 1500 on, as it does when scrolled there.
+    NMLVCACHEHINT hint{};
+    hint.hdr.hwndFrom = m_panel->m_listThumb.m_hWnd;
+    hint.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+    hint.hdr.code = LVN_ODCACHEHINT;
+    hint.iFrom = 1500;
+    hint.iTo = 1520;
+    m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&hint));
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(1510, 51, 51), kRed); }));
+    EXPECT_EQ(m_panel->m_files.GetAt(1000)->m_nSlot, -1) << "item 1000 waits its turn";
+
+    // A command posted before a folder change runs after the change, not inside its stop.
+    m_panel->PostMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SELECT_ALL);
+    const std::string other = mvtest::MakeTempDir("Other");
+    MakePictures(other, 5, kBlue);
+    ASSERT_TRUE(m_panel->SetFolder(other.c_str()));
+    EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 0u);
+    PumpUntil([&] { return m_panel->m_listThumb.GetSelectedCount() == 5; });
+    EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 5u);
+}
+
 TEST_F(ImageBrowserDlgTest, SortCommandsToggleTheSameColumnAndKeepTheDirectionForAnother)
 {
     const std::string dir = mvtest::MakeTempDir("Sort");
