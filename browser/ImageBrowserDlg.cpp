@@ -550,12 +550,7 @@ void CImageBrowserDlg::RebuildThumbnails()
 {
     BeginWaitCursor();
     m_worker.StopPass();
-    // Every record of the folder goes; the folder's pictures are made again.
-    const CString cache = m_maker->GetThumbCacheFolder(m_strFolder);
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(cache.GetString(), ec))
-        if (e.is_regular_file(ec) || e.is_symlink(ec))
-            std::filesystem::remove(e.path(), ec);
+    DeleteCacheRecords(m_strFolder);
     ReloadFolder();
     m_files.ResetSlots();
     if (m_worker.IsStarted())
@@ -691,4 +686,29 @@ void CImageBrowserDlg::DeleteSelectedCache()
         if (i < m_files.GetCount())
             DeleteFile(CThumbMaker::GetRecordPath(cache, m_files.GetAt(i)->m_pszName));
     }
+}
+
+void CImageBrowserDlg::DeleteCacheRecords(const CString& folder)
+{
+    // Every record of the folder goes; its pictures are made again.
+    const CString cache = m_maker->GetThumbCacheFolder(folder);
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(cache.GetString(), ec))
+        if (e.is_regular_file(ec) || e.is_symlink(ec))
+            std::filesystem::remove(e.path(), ec);
+}
+
+void CImageBrowserDlg::RebuildFolderNow(const CString& folder)
+{
+    m_strFolder = BrNormalizeFolder(folder);
+    DeleteCacheRecords(m_strFolder);
+    m_listThumb.SetRedraw(FALSE);
+    ReloadFolder();
+    const CString cache = m_maker->GetThumbCacheFolder(m_strFolder);
+    for (int i = 0; i < m_files.GetCount(); ++i) {
+        ThumbCell cell;
+        if (m_maker->LoadOrMakeCell(BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName), cache, cell))
+            PlaceCell(i, cell);
+    }
+    m_listThumb.SetRedraw(TRUE);
 }

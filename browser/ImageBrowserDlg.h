@@ -60,6 +60,9 @@ public:
     void ShowPrevious();
     void ShowSelected();
     void RebuildThumbnails();
+    // Shows a folder and makes all its thumbnails at once on this thread, records made anew: the
+    // layers pane's panel, which starts no worker.
+    void RebuildFolderNow(const CString& folder);
     void RefreshThumbnail(int index);
     // Appends one file of the folder with its thumbnail (the placeholder when none can be made).
     void AddFile(const CString& path);
@@ -125,6 +128,7 @@ private:
     void ApplyViewMode();
     void ChooseSortColumn(int column);
     void ShowPreviewItem();
+    void DeleteCacheRecords(const CString& folder);
     int FirstSelected() const;
     void RequestPass();
     void PlaceCell(int index, const ThumbCell& cell);

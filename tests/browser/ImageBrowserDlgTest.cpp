@@ -167,6 +167,22 @@ TEST_F(ImageBrowserDlgTest, TheItemsScrolledToAreMadeNextAndACommandWaitsForTheS
     EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 5u);
 }
 
+TEST_F(ImageBrowserDlgTest, TheLayersPaneMakesEveryThumbnailAtOnce)
+{
+    const std::string dir = mvtest::MakeTempDir("Layers");
+    MakePictures(dir, 6, kBlue);
+    m_panel->RebuildFolderNow((dir + "/").c_str());
+    EXPECT_EQ(m_panel->GetFolder(), CString(dir.c_str()));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 6);
+    EXPECT_TRUE(AllCells(kBlue)) << "made on this thread, before the call returns";
+    // Made anew each time: a picture changed under the same time shows its new face.
+    const auto written = fs::last_write_time(dir + "/p0002.bmp");
+    WriteBmp(dir + "/p0002.bmp", 8, 8, kRed);
+    fs::last_write_time(dir + "/p0002.bmp", written);
+    m_panel->RebuildFolderNow(dir.c_str());
+    EXPECT_TRUE(IsColour(CellPixel(2, 51, 51), kRed));
+}
+
 TEST_F(ImageBrowserDlgTest, SortCommandsToggleTheSameColumnAndKeepTheDirectionForAnother)
 {
     const std::string dir = mvtest::MakeTempDir("Sort");
