@@ -1,0 +1,300 @@
+// Hosted controls on the page, with the real image and text controls (by ProgID after their
+// registration) and the test control module in an offscreen editor: extents, events becoming
+// view actions and undo records, forwarders without a control, drawing and rendering.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dibcore/Dib.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
+#include "imagectl/ImageCommands.h"
+#include "tests/common/TestSupport.h"
+#include "tests/olemodule/TestCtlIds.h"
+#include "tests/view/ViewTestSupport.h"
+#include "textctl/TextCommands.h"
+
+namespace {
+
+using viewtest::ViewFixture;
+
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+class Hosted : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        for (const char* module : {"/image.so", "/textctl.so"})
+            ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE));
+        ASSERT_EQ(S_OK, AfxOleRegisterServerModule(MIROVEL_TEST_OLE_MODULE, TRUE));
+        SetClient(800, 600);
+        View().SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
+    }
+
+    // A hosted object on the page whose item holds the control of a class, kind set first as the
+    // insertion commands do.
+    CPalOleObj* AddHosted(const CRect& rect, int kind, REFCLSID clsid)
+    {
+        auto* pObj = new CPalOleObj(rect, &Paper());
+        pObj->SetKind(kind);
+        auto* pItem = new CPalItem(&Doc(), pObj);
+        pObj->SetItem(pItem);
+        Paper().m_objects.AddTail(pObj);
+        EXPECT_TRUE(pItem->CreateNewItem(clsid));
+        return pObj;
+    }
+    CPalOleObj* AddHosted(const CRect& rect, int kind, LPCTSTR progID)
+    {
+        CLSID clsid = GUID_NULL;
+        EXPECT_EQ(S_OK, CLSIDFromProgID(progID, &clsid));
+        return AddHosted(rect, kind, clsid);
+    }
+    // A picture object holding a w x h grey picture.
+    CPalOleObj* AddPicture(const CRect& rect, int w, int h)
+    {
+        const std::string path = mvtest::MakeTempDir("hosted") + "/p.bmp";
+        CDib dib;
+        EXPECT_TRUE(dib.InitDibData(24, w, h, 128));
+        EXPECT_TRUE(dib.SaveDibData(path.c_str()));
+        CPalOleObj* pObj = AddHosted(rect, CPalObj::kKindImage, imagectl::kImageProgID);
+        EXPECT_TRUE(pObj->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE));
+        return pObj;
+    }
+    // Draws the page's objects into a white memory picture of the client size, prepared as the
+    // view prepares its own paint.
+    void DrawObjects(CDib& out)
+    {
+        CClientDC screen(&View());
+        CDC mem;
+        CBitmap bitmap;
+        const CRect client = Client();
+        ASSERT_TRUE(mem.CreateCompatibleDC(&screen));
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, client.Width(), client.Height()));
+        CBitmap* pOld = mem.SelectObject(&bitmap);
+        mem.FillSolidRect(0, 0, client.Width(), client.Height(), RGB(255, 255, 255));
+        View().OnPrepareDC(&mem);
+        for (CPalObj* pObj : viewtest::ObjectsOf(Paper()))
+            pObj->Draw(&mem);
+        mem.SelectObject(pOld);
+        ASSERT_TRUE(out.InitDibData(24, client.Width(), client.Height(), 0));
+        ASSERT_NE(0, ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, client.Height(), out.m_pBits, out.m_pBMI,
+                                 DIB_RGB_COLORS));
+    }
+    // A pixel of a drawing at a page point, y from the top.
+    COLORREF At(const CDib& dib, CPoint page) { return AtClient(dib, ToClient(page)); }
+    static COLORREF AtClient(const CDib& dib, CPoint client)
+    {
+        return dib.GetPointColor(client.x, dib.GetImgHeight() - 1 - client.y);
+    }
+    int UndoKind(int index) { return Doc().GetUndoRecord(index)->m_nKind; }
+};
+
+TEST_F(Hosted, APictureTakesItsExtentFromItsCorner)
+{
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
+    // 400 x 300 pixels are 417 x 313 page units.
+    EXPECT_EQ(CRect(100, 100, 517, 413), pObj->m_rect);
+    EXPECT_EQ(CSize(417, 313), CSize(CPalItem::HimetricToPage(pObj->m_sizeExtent.cx),
+                                     CPalItem::HimetricToPage(pObj->m_sizeExtent.cy)));
+
+    // While active, a new extent leaves the object where it is and follows its rectangle.
+    ASSERT_TRUE(pObj->GetItem()->DoVerb(0, &View()));
+    pObj->SetRect(100, 100, 300, 250);
+    pObj->GetItem()->ApplyExtentChange(5000, 5000);
+    EXPECT_EQ(CRect(100, 100, 300, 250), pObj->m_rect);
+    EXPECT_EQ(CSize(5080, 3810), pObj->m_sizeExtent);
+    pObj->GetItem()->Close(OLECLOSE_NOSAVE);
+}
+
+TEST_F(Hosted, AnObjectWithoutRecordedExtentTakesTheControlsExtent)
+{
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
+    for (const CSize recorded : {CSize(0, 0), CSize(0, 7938), CSize(10583, 0)}) {
+        pObj->SetRect(50, 60, 50, 60);
+        pObj->m_sizeExtent = recorded;
+        EXPECT_TRUE(pObj->GetItem()->UpdateFromExtent());
+        EXPECT_EQ(CRect(50, 60, 467, 373), pObj->m_rect) << recorded.cx << "x" << recorded.cy;
+    }
+    // With an extent recorded, each side scales with the control's.
+    pObj->SetRect(0, 0, 200, 100);
+    pObj->m_sizeExtent = CSize(10583 / 2, 7938 * 2);
+    EXPECT_TRUE(pObj->GetItem()->UpdateFromExtent());
+    EXPECT_EQ(CRect(0, 0, 400, 50), pObj->m_rect);
+    EXPECT_FALSE(pObj->GetItem()->UpdateFromExtent());
+}
+
+TEST_F(Hosted, ControlEventsBecomeViewActionsAndUndoRecords)
+{
+    // The test control fires Operation before it changes its colour, as the image control does.
+    CPalOleObj* pObj = AddHosted(CRect(10, 10, 200, 100), CPalObj::kKindImage, testocx::CLSID_TestOcx);
+    ASSERT_NE(nullptr, pObj->GetItem()->m_pConnPt);
+    COleDispatchDriver calls;
+    calls.AttachDispatch(static_cast<LPDISPATCH>(pObj->GetItem()->GetControlDispatch(IID_IDispatch)));
+    static const BYTE kColour[] = VTS_I4;
+    const auto operation = [&] {
+        calls.InvokeHelper(testocx::DISPID_SetColor, DISPATCH_METHOD, VT_EMPTY, nullptr, kColour, 0x102030);
+    };
+
+    // Two steps undone: the event drops them and its record is the one step left.
+    for (int i = 0; i < 2; ++i) {
+        auto* pUndo = new CPalUndo(UNDO_TO_FRONT);
+        pUndo->SetPageOf(&Doc());
+        Doc().RecordUndo(pUndo);
+    }
+    Doc().m_nUndoPos = 2;
+    operation();
+    ASSERT_EQ(1, Doc().GetUndoCount());
+    EXPECT_EQ(UNDO_IMAGE_OPERATION, UndoKind(0));
+    EXPECT_EQ(pObj, Doc().GetUndoRecord(0)->m_pObject);
+    EXPECT_EQ(0, Doc().m_nUndoPos);
+
+    // At the limit the oldest record goes.
+    for (int i = 0; i < CPalDoc::kUndoLimit + 3; ++i)
+        operation();
+    EXPECT_EQ(CPalDoc::kUndoLimit, Doc().GetUndoCount());
+
+    // ResetViewStatus picks the pointer tool.
+    View().m_nTool = TOOL_RECTANGLE;
+    pObj->GetItem()->OnControlEvent(1, nullptr);
+    EXPECT_EQ(TOOL_POINTER, View().m_nTool);
+}
+
+TEST_F(Hosted, EventsOfOtherKindsAreIgnored)
+{
+    // A foreign object has no connection; a text object's event 3 takes its fill away.
+    CPalOleObj* pOther = AddHosted(CRect(10, 10, 200, 100), CPalObj::kKindEmbedded, testocx::CLSID_TestOcx);
+    EXPECT_EQ(nullptr, pOther->GetItem()->m_pConnPt);
+    CPalOleObj* pText = AddHosted(CRect(10, 10, 200, 100), CPalObj::kKindText, textctl::kTextProgID);
+    pText->m_effect.m_nFlags |= CEffect::kFlagFill;
+    pText->m_effect.m_nFillType = CEffect::kFillGradient;
+    pText->GetItem()->OnControlEvent(textctl::DISPID_FillLost, nullptr);
+    EXPECT_EQ(0, pText->m_effect.m_nFlags & CEffect::kFlagFill);
+    EXPECT_EQ(CEffect::kNoFill, pText->m_effect.m_nFillType);
+    pText->GetItem()->OnControlEvent(2, nullptr); // a text's 2 asks to scroll: no record
+    EXPECT_EQ(0, Doc().GetUndoCount());
+}
+
+TEST_F(Hosted, ForwardersWithoutAControlGiveTheirEmptyValues)
+{
+    CPalItem item(nullptr, nullptr);
+    EXPECT_EQ(0, item.CallMenuCom(27, 0, 0, 0));
+    EXPECT_EQ(CString(), item.GetImageFile());
+    EXPECT_EQ(nullptr, item.GetDibPointer());
+    EXPECT_FALSE(item.ExploreFile("/tmp"));
+    EXPECT_EQ(0, item.GetCRgnPointer(nullptr));
+    EXPECT_FALSE(item.SetLanguageDllName("x"));
+    EXPECT_FALSE(item.IsTransparent());
+    EXPECT_FALSE(item.InitImageOcx("x", FALSE, FALSE));
+    EXPECT_FALSE(item.HasOutLine());
+    EXPECT_EQ(0, item.GetBlend());
+    EXPECT_FALSE(item.SetTextZoom(100.0f));
+    EXPECT_FALSE(item.SetTextMaskDraw(TRUE));
+    EXPECT_EQ(0, item.TextCommand(textctl::TXT_CONTENT_HEIGHT));
+    EXPECT_EQ(nullptr, item.GetControlDispatch(IID_IUnknown));
+    LONG w = -7, h = -9;
+    item.GetImageSize(&w, &h);
+    EXPECT_EQ(-7, w);
+    EXPECT_EQ(-9, h);
+    LONG pair[2] = {5, 6};
+    item.GetTextScrollDelta(pair);
+    EXPECT_EQ(5, pair[0]);
+}
+
+TEST_F(Hosted, RenderToDibOfAPictureWithoutPictureOrSizeIsSafe)
+{
+    CDib* pOut = reinterpret_cast<CDib*>(0x1);
+    CPalOleObj bare(CRect(0, 0, 100, 100), nullptr);
+    bare.RenderToDib(pOut);
+    EXPECT_EQ(nullptr, pOut);
+
+    CPalOleObj* pEmpty = AddHosted(CRect(0, 0, 100, 100), CPalObj::kKindImage, imagectl::kImageProgID);
+    pEmpty->RenderToDib(pOut);
+    EXPECT_EQ(nullptr, pOut);
+
+    // A rectangle with no width leaves the picture unscaled; otherwise the proportions follow.
+    CPalOleObj* pObj = AddPicture(CRect(0, 0, 0, 0), 40, 30);
+    pObj->m_rectTrack = CRect(0, 0, 0, 50);
+    pObj->RenderToDib(pOut);
+    ASSERT_NE(nullptr, pOut);
+    EXPECT_EQ(CSize(40, 30), CSize(pOut->GetImgWidth(), pOut->GetImgHeight()));
+    delete pOut;
+    pObj->m_rectTrack = CRect(0, 0, 100, 100);
+    pObj->RenderToDib(pOut);
+    ASSERT_NE(nullptr, pOut);
+    EXPECT_EQ(CSize(40, 40), CSize(pOut->GetImgWidth(), pOut->GetImgHeight()));
+    delete pOut;
+}
+
+TEST_F(Hosted, PicturesAreDrawnDirectlyWithinADegreeAndTurnedBeyond)
+{
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
+    ASSERT_EQ(CRect(100, 100, 517, 413), pObj->m_rect);
+    struct Case {
+        double degrees;
+        bool cornerCovered;
+    };
+    for (const Case c : {Case{0.0, true}, Case{0.5, true}, Case{2.0, false}}) {
+        pObj->SetAngle(c.degrees * 3.14159265358979 / 180.0);
+        CDib drawn;
+        DrawObjects(drawn);
+        // The centre is the picture's; the top-left corner is left uncovered once it turns.
+        EXPECT_EQ(kGrey, At(drawn, CPoint(308, 256))) << c.degrees;
+        EXPECT_EQ(c.cornerCovered ? kGrey : RGB(255, 255, 255), At(drawn, CPoint(102, 102))) << c.degrees;
+    }
+}
+
+TEST_F(Hosted, AUIActivePictureIsDrawnDirectlyUnderAHatch)
+{
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
+    pObj->SetAngle(10 * 3.14159265358979 / 180.0);
+    ASSERT_TRUE(pObj->GetItem()->DoVerb(0, &View()));
+    ASSERT_EQ(static_cast<UINT>(COleClientItem::activeUIState), pObj->GetItem()->GetItemState());
+    CDib drawn;
+    DrawObjects(drawn);
+    // Upright in spite of its angle: the corner is covered, by picture or hatch.
+    EXPECT_NE(RGB(255, 255, 255), At(drawn, CPoint(102, 102)));
+    int hatch = 0, grey = 0;
+    const CPoint from = ToClient(CPoint(200, 200));
+    for (int x = 0; x < 40; ++x) {
+        const COLORREF c = AtClient(drawn, from + CPoint(x, 0));
+        hatch += c != kGrey ? 1 : 0;
+        grey += c == kGrey ? 1 : 0;
+    }
+    EXPECT_GT(hatch, 0);
+    EXPECT_GT(grey, 0);
+    pObj->GetItem()->Close(OLECLOSE_NOSAVE);
+}
+
+TEST_F(Hosted, ArchiveRecordsNameTheClassOfTheirKindOnly)
+{
+    CPalOleObj* pObj = AddPicture(CRect(10, 10, 10, 10), 40, 30);
+    CObList list;
+    list.AddTail(pObj);
+    CObList* pCopy = Doc().CopyObjectList(&list);
+    ASSERT_EQ(1, pCopy->GetCount());
+    auto* pSame = dynamic_cast<CPalOleObj*>(pCopy->GetHead());
+    ASSERT_NE(nullptr, pSame);
+    EXPECT_EQ(CPalObj::kKindImage, pSame->GetKind());
+    ASSERT_NE(nullptr, pSame->GetItem());
+    EXPECT_EQ(pSame, pSame->GetItem()->GetOwner());
+    EXPECT_NE(nullptr, pSame->GetItem()->m_pConnPt); // the copy hears its events
+    delete pCopy->RemoveHead();
+    delete pCopy;
+
+    // The same record saying it is a text: the picture control it names is refused.
+    pObj->m_nKind = CPalObj::kKindText;
+    EXPECT_THROW(
+        {
+            try {
+                Doc().CopyObjectList(&list);
+            } catch (CArchiveException* e) {
+                e->Delete();
+                throw 1;
+            }
+        },
+        int);
+    pObj->m_nKind = CPalObj::kKindImage;
+}
+
+} // namespace
