@@ -11,6 +11,7 @@
 #include "imagectl/ImageCommands.h"
 #include "tests/common/TestSupport.h"
 #include "tests/olemodule/TestCtlIds.h"
+#include "tests/textctl/TextState.h"
 #include "tests/view/ViewTestSupport.h"
 #include "textctl/TextCommands.h"
 
@@ -85,7 +86,21 @@ protected:
     COLORREF At(const CDib& dib, CPoint page) { return AtClient(dib, ToClient(page)); }
     static COLORREF AtClient(const CDib& dib, CPoint client)
     {
-        return dib.GetPointColor(client.x, dib.GetImgHeight() - 1 - client.y);
+        return dib.GetPointColor(client.x, client.y);
+    }
+    // A text object holding four lines of 12-point text.
+    CPalOleObj* AddText(const CRect& rect)
+    {
+        CPalOleObj* pObj = AddHosted(rect, CPalObj::kKindText, textctl::kTextProgID);
+        IPersistStorage* ps = nullptr;
+        EXPECT_EQ(S_OK, pObj->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+        IStorage* stg = texttest::StorageWith(
+            texttest::StateWriter::Record({texttest::TextRunRecord{"First\nSecond\nThird\nFourth", 0, 120, 0}}, {0, 0, 0, 0})
+                .bytes);
+        EXPECT_EQ(S_OK, ps->Load(stg));
+        stg->Release();
+        ps->Release();
+        return pObj;
     }
     int UndoKind(int index) { return Doc().GetUndoRecord(index)->m_nKind; }
 };
@@ -295,6 +310,54 @@ TEST_F(Hosted, ArchiveRecordsNameTheClassOfTheirKindOnly)
         },
         int);
     pObj->m_nKind = CPalObj::kKindImage;
+}
+
+TEST_F(Hosted, ATextShowsEveryLineAtEveryZoom)
+{
+    CPalOleObj* pObj = AddText(CRect(10, 10, 160, 600));
+    for (const float zoom : {25.0f, 100.0f, 400.0f}) {
+        View().SetZoom(zoom, FALSE, CRect(-1, -1, -1, -1));
+        View().ScrollToCentre(80, 60);
+        CDib drawn;
+        DrawObjects(drawn);
+        // The height of the drawing just made, in pixels at its zoom.
+        const int contentPx = pObj->GetItem()->TextCommand(textctl::TXT_CONTENT_HEIGHT);
+        ASSERT_GT(contentPx, 0) << zoom;
+        int highest = -1, lowest = -1;
+        for (int y = 0; y < drawn.GetImgHeight(); ++y)
+            for (int x = 0; x < drawn.GetImgWidth(); ++x)
+                if (GetRValue(AtClient(drawn, CPoint(x, y))) < 200) {
+                    highest = highest < 0 ? y : highest;
+                    lowest = y;
+                }
+        // From the first line's ink to the fourth's spans most of the text's height, and no more.
+        ASSERT_GE(highest, 0) << zoom;
+        EXPECT_GE(lowest - highest, contentPx * 3 / 4) << zoom;
+        EXPECT_LE(lowest - highest, contentPx + 2) << zoom;
+    }
+}
+
+TEST_F(Hosted, AGradientFillShowsInsideGlyphsOnly)
+{
+    CPalOleObj* pObj = AddText(CRect(10, 10, 160, 200));
+    pObj->m_effect.m_nFlags |= CEffect::kFlagFill;
+    pObj->m_effect.m_nFillType = CEffect::kFillGradient;
+    pObj->m_effect.m_fillGradient = _FillEffect{RGB(255, 0, 0), RGB(0, 0, 255), 0, 0, 0};
+    CDib drawn;
+    DrawObjects(drawn);
+    int coloured = 0, black = 0, white = 0;
+    const CPoint a = ToClient(CPoint(10, 10)), b = ToClient(CPoint(160, 200));
+    for (int y = a.y; y < b.y; ++y)
+        for (int x = a.x; x < b.x; ++x) {
+            const COLORREF c = AtClient(drawn, CPoint(x, y));
+            const int r = GetRValue(c), g = GetGValue(c), bl = GetBValue(c);
+            coloured += (r > 150 || bl > 150) && g < 90 ? 1 : 0;
+            black += r < 60 && g < 60 && bl < 60 ? 1 : 0;
+            white += c == RGB(255, 255, 255) ? 1 : 0;
+        }
+    EXPECT_GT(coloured, 50);
+    EXPECT_EQ(0, black);
+    EXPECT_GT(white, coloured * 4);
 }
 
 } // namespace
