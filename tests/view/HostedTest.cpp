@@ -102,6 +102,14 @@ protected:
         ps->Release();
         return pObj;
     }
+    // A page point in the pixels of the view's prepared paint.
+    CPoint ToDevice(CPoint page)
+    {
+        CClientDC dc(&View());
+        View().OnPrepareDC(&dc);
+        dc.LPtoDP(&page);
+        return page;
+    }
     int UndoKind(int index) { return Doc().GetUndoRecord(index)->m_nKind; }
 };
 
@@ -358,6 +366,120 @@ TEST_F(Hosted, AGradientFillShowsInsideGlyphsOnly)
     EXPECT_GT(coloured, 50);
     EXPECT_EQ(0, black);
     EXPECT_GT(white, coloured * 4);
+}
+
+TEST_F(Hosted, LockMarksShowAtTheCornersTheSizeEarns)
+{
+    constexpr COLORREF kLockBody = RGB(230, 180, 40);
+    View().SetZoom(400.0f, FALSE, CRect(-1, -1, -1, -1));
+    const CPoint at = ToDevice(CPoint(100, 100));
+    View().ScrollByDelta(at.x - 100, at.y - 100);
+    ASSERT_EQ(CPoint(100, 100), ToDevice(CPoint(100, 100)));
+    struct Case {
+        CSize size;
+        bool corners[4];
+    };
+    for (const Case c : {Case{{70, 40}, {true, true, false, false}}, Case{{40, 70}, {true, false, true, false}},
+                         Case{{80, 80}, {true, true, true, true}}}) {
+        for (CPalObj* pOld : viewtest::ObjectsOf(Paper()))
+            delete pOld;
+        Paper().m_objects.RemoveAll();
+        CPalOleObj* pObj = AddHosted(CRect(CPoint(100, 100), c.size), CPalObj::kKindImage, imagectl::kImageProgID);
+        pObj->SetLockState(1);
+        CDib drawn;
+        DrawObjects(drawn);
+        // The marks stand at the corners of the rectangle moved in by 16 and up-left by 16.
+        const CPoint corner[4] = {{100, 100}, {100 + c.size.cx - 32, 100}, {100 + c.size.cx - 32, 100 + c.size.cy - 32},
+                                  {100, 100 + c.size.cy - 32}};
+        for (int i = 0; i < 4; ++i) {
+            const CPoint body = ToDevice(corner[i]) + CPoint(10, 22);
+            EXPECT_EQ(c.corners[i], AtClient(drawn, body) == kLockBody)
+                << c.size.cx << "x" << c.size.cy << " corner " << i;
+        }
+    }
+}
+
+TEST_F(Hosted, ATextControlsPlacementIsAnchoredWhenItGrowsFromTheCorner)
+{
+    CPalOleObj* pObj = AddText(CRect(100, 100, 300, 200));
+    ASSERT_TRUE(pObj->GetItem()->DoVerb(0, &View()));
+    const auto place = [&](CRect page, int left, int top) {
+        View().PageToClient(page);
+        page.OffsetRect(left < 0 ? 0 : left - page.left, top < 0 ? 0 : top - page.top);
+        return pObj->GetItem()->OnChangeItemPosition(page);
+    };
+    // Growing by 2 units or less is taken as asked, at client x = 3 too.
+    pObj->SetRect(100, 100, 300, 200);
+    EXPECT_TRUE(place(CRect(100, 100, 300, 202), 3, -1));
+    CRect want(100, 100, 300, 202);
+    View().PageToClient(want);
+    want.OffsetRect(3 - want.left, 0);
+    View().ClientToPage(want);
+    EXPECT_EQ(want, pObj->m_rect);
+    // Growing more from client (3, 3) stays on the object's own corner.
+    pObj->SetRect(100, 100, 300, 200);
+    EXPECT_TRUE(place(CRect(100, 100, 300, 260), 3, 3));
+    EXPECT_NEAR(100, pObj->m_rect.left, 1);
+    EXPECT_NEAR(100, pObj->m_rect.top, 1);
+    EXPECT_NEAR(260, pObj->m_rect.bottom, 2);
+    EXPECT_TRUE(Doc().IsModified());
+    pObj->GetItem()->Close(OLECLOSE_NOSAVE);
+}
+
+TEST_F(Hosted, ForwardersThatCatchDropTheControlsRefusal)
+{
+    // The text control has none of the picture's methods: every call is refused.
+    CPalOleObj* pObj = AddHosted(CRect(10, 10, 100, 100), CPalObj::kKindText, textctl::kTextProgID);
+    CPalItem* pItem = pObj->GetItem();
+    EXPECT_NO_THROW(pItem->SetViewStatus(1));
+    EXPECT_NO_THROW(pItem->SetTransformID());
+    EXPECT_NO_THROW(pItem->SetBlendFile(0, 0));
+    EXPECT_FALSE(pItem->HasOutLine());
+    LONG w = 11, h = 12;
+    EXPECT_NO_THROW(pItem->GetImageSize(&w, &h));
+    EXPECT_EQ(11, w);
+    EXPECT_EQ(12, h);
+    const auto throws = [](auto call) {
+        try {
+            call();
+        } catch (CException* e) {
+            e->Delete();
+            return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(throws([&] { pItem->CallMenuCom(27, 0, 0, 0); }));
+    EXPECT_TRUE(throws([&] { pItem->GetImageFile(); }));
+    EXPECT_TRUE(throws([&] { pItem->IsTransparent(); }));
+}
+
+TEST_F(Hosted, GroupSnapshotsCarryGeometryWithoutItems)
+{
+    CPalOleObj* pObj = AddPicture(CRect(10, 10, 10, 10), 40, 30);
+    auto* pGroup = new CPalObj;
+    pGroup->InitGroup(0, 0, 200, 200, &Paper());
+    if (!pGroup->m_pChildren)
+        pGroup->m_pChildren = new CObList;
+    Paper().m_objects.RemoveAt(Paper().m_objects.Find(pObj));
+    pGroup->m_pChildren->AddTail(pObj);
+    Paper().m_objects.AddTail(pGroup);
+    const auto items = [&] {
+        int n = 0;
+        for (POSITION pos = Doc().GetStartPosition(); pos;)
+            n += Doc().GetNextClientItem(pos) ? 1 : 0;
+        return n;
+    };
+    const int before = items();
+    CObList list;
+    list.AddTail(pGroup);
+    CObList* pSnaps = Doc().CopyObjects(&list);
+    EXPECT_EQ(before, items());
+    auto* pSnap = static_cast<CPalObj*>(pSnaps->GetHead());
+    ASSERT_TRUE(pSnap->IsGroup());
+    EXPECT_EQ(pObj->m_rect, static_cast<CPalObj*>(pSnap->m_pChildren->GetHead())->m_rect);
+    delete pSnaps->RemoveHead();
+    delete pSnaps;
+    EXPECT_EQ(before, items());
 }
 
 } // namespace
