@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "app/PalApp.h"
+
 #include "document/Image.h"
 #include "document/PalDoc.h"
 #include "document/PalOleObj.h"
@@ -10,8 +12,6 @@
 #include "view/PalView.h"
 
 IMPLEMENT_SERIAL(CPalItem, CControlItem, 0)
-
-CString CPalItem::s_strImageLanguageDll;
 
 CPalView* PalActiveView()
 {
@@ -232,7 +232,8 @@ void CPalItem::OnActivate()
     if (pView)
         pView->SetPointerTool();
     if (OwnerKind() == kKindImage) {
-        SetLanguageDllName(s_strImageLanguageDll);
+        if (auto* pApp = dynamic_cast<CPalApp*>(AfxGetApp()))
+            SetLanguageDllName(pApp->m_strImageResPath);
         SetTransformID();
     }
     CControlItem::OnActivate();

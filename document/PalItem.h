@@ -75,9 +75,6 @@ public:
     void GetTextScrollDelta(LONG pair[2]);
     LONG TextCommand(LONG code, LONG_PTR p1 = 0, LONG_PTR p2 = 0, LONG_PTR p3 = 0, LONG_PTR p4 = 0);
 
-    // The image control's resource library path the application recorded at start-up.
-    static CString s_strImageLanguageDll;
-
 protected:
     CPalOleObj* m_pOwner;
     CSize m_sizeTextExtent; // the text control's extent as last set from the object's rectangle

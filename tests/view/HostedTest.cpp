@@ -267,6 +267,49 @@ TEST_F(Hosted, PicturesAreDrawnDirectlyWithinADegreeAndTurnedBeyond)
     }
 }
 
+TEST_F(Hosted, ChangeImageLeavesAnInactivePictureInactiveWithoutItsCachedPicture)
+{
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
+    const std::string path = mvtest::MakeTempDir("changed") + "/q.bmp";
+    CDib dib;
+    ASSERT_TRUE(dib.InitDibData(24, 400, 300, 30));
+    ASSERT_TRUE(dib.SaveDibData(path.c_str()));
+    pObj->m_pLayerPicture = new CDib;
+    ASSERT_FALSE(pObj->IsInPlaceActive());
+    pObj->GetItem()->ChangeImage(path.c_str());
+    EXPECT_FALSE(pObj->IsInPlaceActive());
+    EXPECT_EQ(nullptr, pObj->m_pLayerPicture);
+    // An active picture stays active.
+    ASSERT_TRUE(pObj->GetItem()->DoVerb(0, &View()));
+    pObj->GetItem()->ChangeImage(path.c_str());
+    EXPECT_TRUE(pObj->IsInPlaceActive());
+    pObj->GetItem()->Close(OLECLOSE_NOSAVE);
+}
+
+TEST_F(Hosted, LosingItsInterfaceDeactivatesAPictureCompletely)
+{
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 40, 30);
+    ASSERT_TRUE(pObj->GetItem()->DoVerb(0, &View()));
+    ASSERT_EQ(static_cast<UINT>(COleClientItem::activeUIState), pObj->GetItem()->GetItemState());
+    pObj->GetItem()->DeactivateUI();
+    EXPECT_EQ(static_cast<UINT>(COleClientItem::loadedState), pObj->GetItem()->GetItemState());
+    EXPECT_FALSE(pObj->IsInPlaceActive());
+}
+
+TEST_F(Hosted, AResizedTextIsLaidOutAtItsNewWidthAtOnce)
+{
+    CPalOleObj* pObj = AddText(CRect(10, 10, 400, 600));
+    CDib drawn;
+    DrawObjects(drawn);
+    const LONG wide = pObj->GetItem()->TextCommand(textctl::TXT_CONTENT_HEIGHT);
+    // Narrower than "Second": the lines wrap, and the first measure after the resize knows it.
+    pObj->SetRect(10, 10, 40, 600);
+    DrawObjects(drawn);
+    const LONG narrow = pObj->GetItem()->TextCommand(textctl::TXT_CONTENT_HEIGHT);
+    EXPECT_GT(narrow, wide);
+    EXPECT_GT(pObj->TextHeightInPage(&View()), 0);
+}
+
 TEST_F(Hosted, AUIActivePictureIsDrawnDirectlyUnderAHatch)
 {
     CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
