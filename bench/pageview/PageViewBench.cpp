@@ -18,6 +18,7 @@
 #include "view/PalView.h"
 #include "imagectl/ImageCommands.h"
 #include "textctl/TextCommands.h"
+#include "tests/textctl/TextState.h"
 
 namespace pageviewbench {
 
@@ -227,7 +228,20 @@ void PopulateHosted(CPalDoc* doc, CPalPaper& hosted, CPalPaper& rects)
         if (i % 3 == 0) {
             item->InitImageOcx(pic.c_str(), FALSE, FALSE);
             obj->SetRect(r.left, r.top, r.right, r.bottom);
+            continue;
         }
+        // Two lines of text, the first bold.
+        IPersistStorage* ps = nullptr;
+        if (FAILED(item->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps))))
+            continue;
+        if (IStorage* stg = texttest::StorageWith(
+                texttest::StateWriter::Record({{"Title\n", 1, 140, RGB(20, 40, 160)}, {"a line of text", 0, 100, 0}},
+                                              {0, 0})
+                    .bytes)) {
+            ps->Load(stg);
+            stg->Release();
+        }
+        ps->Release();
     }
 }
 
@@ -244,6 +258,8 @@ void BM_RepaintHostedPage(benchmark::State& state)
         }
         PopulateHosted(e.doc, hosted, rects);
         e.view->MoveWindow(0, 0, 1920, 1080);
+        // Texts render through the main frame's active view.
+        e.frame->SetActiveView(e.view);
         return true;
     }();
     (void)made;
@@ -265,6 +281,11 @@ void BM_RepaintHostedPage(benchmark::State& state)
         if (auto* obj = dynamic_cast<CPalOleObj*>(hosted.m_objects.GetNext(pos)))
             live += obj->GetItem() && obj->GetItem()->m_lpObject ? 1 : 0;
     state.counters["controls"] = benchmark::Counter(live);
+    int rendered = 0;
+    for (POSITION pos = hosted.m_objects.GetHeadPosition(); pos;)
+        if (auto* obj = dynamic_cast<CPalOleObj*>(hosted.m_objects.GetNext(pos)))
+            rendered += obj->m_pPicture ? 1 : 0;
+    state.counters["texts_rendered"] = benchmark::Counter(rendered);
 }
 BENCHMARK(BM_RepaintHostedPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
