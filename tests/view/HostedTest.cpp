@@ -310,6 +310,32 @@ TEST_F(Hosted, AResizedTextIsLaidOutAtItsNewWidthAtOnce)
     EXPECT_GT(pObj->TextHeightInPage(&View()), 0);
 }
 
+TEST_F(Hosted, OpeningAPictureOrATextRecordsItsStepAndClosesTheOtherOne)
+{
+    CPalOleObj* pPicture = AddPicture(CRect(100, 100, 100, 100), 40, 30);
+    CPalOleObj* pText = AddText(CRect(300, 300, 500, 400));
+    View().m_nTool = TOOL_RECTANGLE;
+    EXPECT_TRUE(pPicture->ActivateItem(&View()));
+    EXPECT_TRUE(pPicture->IsInPlaceActive());
+    EXPECT_EQ(TOOL_POINTER, View().m_nTool);
+    ASSERT_EQ(1, Doc().GetUndoCount());
+    EXPECT_EQ(UNDO_EDIT_IMAGE, UndoKind(0));
+
+    EXPECT_TRUE(pText->ActivateItem(&View()));
+    EXPECT_TRUE(pText->IsInPlaceActive());
+    EXPECT_FALSE(pPicture->IsInPlaceActive());
+    ASSERT_EQ(2, Doc().GetUndoCount());
+    EXPECT_EQ(UNDO_EDIT_TEXT, UndoKind(0));
+    EXPECT_EQ(pText, Doc().GetUndoRecord(0)->m_pObject);
+    pText->CloseWithoutSaving();
+
+    // A foreign object opens without a record.
+    CPalOleObj* pOther = AddHosted(CRect(10, 10, 200, 100), CPalObj::kKindEmbedded, testocx::CLSID_TestOcx);
+    pOther->ActivateItem(&View());
+    EXPECT_EQ(2, Doc().GetUndoCount());
+    pOther->CloseWithoutSaving();
+}
+
 TEST_F(Hosted, AUIActivePictureIsDrawnDirectlyUnderAHatch)
 {
     CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
