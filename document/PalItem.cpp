@@ -107,11 +107,21 @@ void CPalItem::Serialize(CArchive& ar)
 
 void CPalItem::OnChange(OLE_NOTIFICATION nCode, DWORD dwParam)
 {
-    CControlItem::OnChange(nCode, dwParam);
+    // The extent the object itself gave its text: nothing changed that the page does not know.
+    if (m_bSyncingExtent)
+        return;
+    if (nCode != OLE_CHANGED) {
+        CControlItem::OnChange(nCode, dwParam);
+    } else if (CPalDoc* pDoc = GetDocument()) {
+        // The framework would lay the whole page out again; only the object has changed.
+        pDoc->SetModifiedFlag(TRUE);
+    }
     if (nCode == OLE_CHANGED) {
         CSize extent;
-        if (GetCachedExtent(&extent))
+        if (GetCachedExtent(&extent) && m_pOwner && extent != m_pOwner->m_sizeExtent)
             ApplyExtentChange(extent.cx, extent.cy);
+        else
+            RepaintOwner();
     } else if (nCode == OLE_CHANGED_STATE || nCode == OLE_CHANGED_ASPECT) {
         RepaintOwner();
     }
@@ -305,8 +315,13 @@ void CPalItem::SyncTextExtent()
     if (want == m_sizeTextExtent || want.cx <= 0 || want.cy <= 0)
         return;
     SIZEL s{want.cx, want.cy};
-    if (SUCCEEDED(m_lpObject->SetExtent(DVASPECT_CONTENT, &s)))
+    m_bSyncingExtent = TRUE;
+    const HRESULT hr = m_lpObject->SetExtent(DVASPECT_CONTENT, &s);
+    m_bSyncingExtent = FALSE;
+    if (SUCCEEDED(hr)) {
         m_sizeTextExtent = want;
+        m_pOwner->m_sizeExtent = want;
+    }
 }
 
 BOOL CPalItem::DrawItem(CDC* pDC, LPCRECT lpRect, DVASPECT nAspect)

@@ -78,6 +78,7 @@ public:
 protected:
     CPalOleObj* m_pOwner;
     CSize m_sizeTextExtent; // the text control's extent as last set from the object's rectangle
+    BOOL m_bSyncingExtent = FALSE;
     // Tells a text control the size of its object, so that its next layout has the right width.
     void SyncTextExtent();
     // Repaints the owner through its page.

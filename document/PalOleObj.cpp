@@ -414,9 +414,14 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
         m_pMask->Rotate(-dAngle, 0);
     }
 
-    CRect target = TurnedBounds(part, centre, dAngle);
-    pDC->LPtoDP(&target);
-    target = PalGeo::Normalised(target);
+    CRect box = TurnedBounds(part, centre, dAngle);
+    pDC->LPtoDP(&box);
+    box = PalGeo::Normalised(box);
+    // Painted at its own size (no resampling at every paint): at the box's corner when upright,
+    // about its centre when turned.
+    const CSize picture(m_pPicture->GetImgWidth(), m_pPicture->GetImgHeight());
+    const CPoint at = dAngle == 0.0 ? box.TopLeft() : box.CenterPoint() - CSize(picture.cx / 2, picture.cy / 2);
+    const CRect target(at, picture);
     CPoint offset(0, 0);
     if (m_effect.m_nFlags & CEffect::kFlagShadow) {
         const CSize s = ShadowMargin(pView->m_fZoom);
@@ -461,10 +466,10 @@ BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
     };
     if (w <= 0 || h <= 0)
         return fail();
-    CClientDC screen(pView);
+    // A memory context of the screen: no window surface is needed for an off-screen drawing.
     CDC mem;
     CBitmap bitmap;
-    if (!mem.CreateCompatibleDC(&screen) || !bitmap.CreateCompatibleBitmap(&screen, w, h))
+    if (!mem.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&mem, w, h))
         return fail();
     CBitmap* pOld = mem.SelectObject(&bitmap);
     mem.SetMapMode(MM_TEXT);
