@@ -303,8 +303,11 @@ TEST_F(Hosted, AResizedTextIsLaidOutAtItsNewWidthAtOnce)
     DrawObjects(drawn);
     const LONG wide = pObj->GetItem()->TextCommand(textctl::TXT_CONTENT_HEIGHT);
     // Narrower than "Second": the lines wrap, and the first measure after the resize knows it.
+    // Painting tells the control its size, which is no change to the document.
     pObj->SetRect(10, 10, 40, 600);
+    Doc().SetModifiedFlag(FALSE);
     DrawObjects(drawn);
+    EXPECT_FALSE(Doc().IsModified());
     const LONG narrow = pObj->GetItem()->TextCommand(textctl::TXT_CONTENT_HEIGHT);
     EXPECT_GT(narrow, wide);
     EXPECT_GT(pObj->TextHeightInPage(&View()), 0);
