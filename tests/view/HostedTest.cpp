@@ -339,6 +339,45 @@ TEST_F(Hosted, OpeningAPictureOrATextRecordsItsStepAndClosesTheOtherOne)
     pOther->CloseWithoutSaving();
 }
 
+TEST_F(Hosted, AnUprightOpaquePictureHidesWhatLiesUnderIt)
+{
+    // A small picture under a large one.
+    CPalOleObj* pUnder = AddPicture(CRect(150, 150, 150, 150), 40, 30);
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
+    EXPECT_TRUE(pObj->IsOpaqueContent());
+    Paint();
+    EXPECT_FALSE(pUnder->m_bVisible);
+    EXPECT_TRUE(pObj->m_bVisible);
+    // Turned, it no longer covers its rectangle.
+    pObj->SetAngle(0.3);
+    Paint();
+    EXPECT_TRUE(pUnder->m_bVisible);
+    // Without a control nothing is opaque.
+    CPalOleObj bare(CRect(0, 0, 10, 10), nullptr);
+    EXPECT_FALSE(bare.IsOpaqueContent());
+    EXPECT_FALSE(bare.IsInPlaceActive());
+}
+
+TEST_F(Hosted, APicturesPlaceInTheViewIsItsCornerAndSizeConvertedApart)
+{
+    CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
+    CRect placed;
+    pObj->GetItem()->OnGetItemPosition(placed);
+    EXPECT_EQ(CRect(100, 100, 517, 413), pObj->m_rect);
+    CPoint corner(100, 100);
+    CSize size(417, 313);
+    View().PageToClient(corner);
+    View().PageToClient(size);
+    EXPECT_EQ(CRect(corner, size), placed);
+    // An empty rectangle takes the control's extent first.
+    pObj->SetRect(200, 200, 200, 200);
+    pObj->m_sizeExtent = CSize(0, 0);
+    pObj->GetItem()->OnGetItemPosition(placed);
+    EXPECT_EQ(CRect(200, 200, 617, 513), pObj->m_rect);
+    EXPECT_GT(placed.Width(), 0);
+    EXPECT_GT(placed.Height(), 0);
+}
+
 TEST_F(Hosted, AUIActivePictureIsDrawnDirectlyUnderAHatch)
 {
     CPalOleObj* pObj = AddPicture(CRect(100, 100, 100, 100), 400, 300);
