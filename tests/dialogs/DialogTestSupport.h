@@ -16,12 +16,12 @@
 
 namespace mvdlgtest {
 
-// Makes the test resource module the one resources come from.
+// Makes a resource module (the test module unless named) the one resources come from.
 class ResourceModule {
 public:
-    ResourceModule()
+    explicit ResourceModule(const char* path = MIROVEL_BUILD_DIR "/tests/TestRes.dll")
     {
-        m_module = LoadLibrary(MIROVEL_BUILD_DIR "/tests/TestRes.dll");
+        m_module = LoadLibrary(path);
         m_previous = AfxGetResourceHandle();
         AfxSetResourceHandle(m_module);
     }
