@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Afx.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 #include "tests/window/ClipboardTestSupport.h"
 #include "tests/window/WindowTestSupport.h"
@@ -23,17 +24,6 @@
 namespace clipdisplaytest {
 
 using namespace cliptest;
-
-bool OnPath(const char* tool)
-{
-    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-bool OnDisplay()
-{
-    return std::getenv("MIROVEL_TEST_DISPLAY") && std::getenv("DISPLAY");
-}
 
 std::string Quoted(const std::string& s)
 {
@@ -88,7 +78,7 @@ class ClipboardOnDisplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!OnDisplay())
+        if (!mvtest::OnTestDisplay())
             GTEST_SKIP() << "runs under a display (ClipboardUnderX starts it)";
     }
     const UINT m_format = RegisterClipboardFormat("Mirovel");
@@ -153,22 +143,13 @@ TEST_F(ClipboardOnDisplay, APngPutByAnotherProgramReadsAsPicture)
 
 TEST(ClipboardUnderX, XclipAndThisProgramShareTheClipboard)
 {
-    if (OnDisplay())
+    if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    if (!OnPath("xvfb-run") || !OnPath("xclip"))
+    if (!mvtest::ToolOnPath("xvfb-run") || !mvtest::ToolOnPath("xclip"))
         GTEST_SKIP() << "needs xvfb-run and xclip (packages xvfb and xclip)";
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string cmd = "env -u QT_QPA_PLATFORM MIROVEL_TEST_DISPLAY=1 xvfb-run -a -s '-screen 0 640x480x24' " +
-                      Quoted(self) + " --gtest_filter='ClipboardOnDisplay.*' 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int rc = pclose(p);
-    EXPECT_EQ(rc, 0) << out;
+    int status = 0;
+    std::string out = mvtest::RunSelfUnderDisplay("ClipboardOnDisplay.*", &status);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 4 tests."), std::string::npos) << out;
     EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
