@@ -4,6 +4,8 @@
 #include "dibcore/DibInternal.h"
 #include "dibcore/PictureIo.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 CImageCodec::CImageCodec() = default;
@@ -62,6 +64,47 @@ bool CImageCodec::AlphaSet(const CImageCodec& grey)
     if (!alpha.CopyDib(&grey.m_pic) || !alpha.ConvertToGray(1) ||
         !alpha.Scale(m_pic.GetImgWidth(), m_pic.GetImgHeight(), DIB_SCALE_SMOOTH))
         return false;
+    m_alpha.Swap(alpha);
+    return true;
+}
+
+bool CImageCodec::AlphaFromPasses(const CImageCodec& blackPass)
+{
+    if (!IsValid() || !blackPass.IsValid())
+        return false;
+    const int w = m_pic.GetImgWidth();
+    const int h = m_pic.GetImgHeight();
+    if (blackPass.m_pic.GetImgWidth() != w || blackPass.m_pic.GetImgHeight() != h)
+        return false;
+    // Both passes as 24-bit rows; the black one is copied only when it is not 24-bit already.
+    CDib white, blackCopy, alpha;
+    const CDib* black = &blackPass.m_pic;
+    if (!white.CopyDib(&m_pic) || (white.GetBitCount() != 24 && !white.ConvertTo24Bit()))
+        return false;
+    if (black->GetBitCount() != 24) {
+        if (!blackCopy.CopyDib(black) || !blackCopy.ConvertTo24Bit())
+            return false;
+        black = &blackCopy;
+    }
+    if (!alpha.InitDibData(8, w, h, 0))
+        return false;
+    for (int y = 0; y < h; ++y) {
+        BYTE* wr = white.RowBits(y);
+        const BYTE* br = black->RowBits(y);
+        BYTE* ar = alpha.RowBits(y);
+        for (int x = 0; x < w; ++x, wr += 3, br += 3) {
+            int diff = 0;
+            for (int c = 0; c < 3; ++c)
+                diff = std::max(diff, std::abs(int(wr[c]) - int(br[c])));
+            const int a = 255 - diff;
+            ar[x] = static_cast<BYTE>(a);
+            // Drawn with opacity a over black, the colour came out as colour * a / 255.
+            if (a > 0 && a < 255)
+                for (int c = 0; c < 3; ++c)
+                    wr[c] = static_cast<BYTE>(std::min(255, (int(br[c]) * 255 + a / 2) / a));
+        }
+    }
+    m_pic.Swap(white);
     m_alpha.Swap(alpha);
     return true;
 }
