@@ -44,6 +44,8 @@ void CProgressDlg::ShowPercent(int nPercent)
     char text[16];
     std::snprintf(text, sizeof text, "%3d%%", nPercent);
     m_percent.SetWindowText(text);
+    // The pump takes only the dialog's own messages, not the label's paint.
+    m_percent.UpdateWindow();
 }
 
 void CProgressDlg::SetPos(int nPercent)

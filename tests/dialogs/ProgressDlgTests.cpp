@@ -2,9 +2,15 @@
 // request reported by the pump, and the end.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPalette>
 #include <QProgressBar>
 
+#include <filesystem>
+#include <string>
+
 #include "platform/Afx.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace progresstest {
@@ -31,6 +37,21 @@ public:
         return CProgressDlg::WindowProc(message, wParam, lParam);
     }
 };
+
+// Pixels of text colour in what a window has drawn.
+int DarkPixels(CWnd* wnd)
+{
+    CRect rc;
+    wnd->GetClientRect(&rc);
+    CClientDC dc(wnd);
+    int dark = 0;
+    for (int y = 0; y < rc.Height(); ++y)
+        for (int x = 0; x < rc.Width(); ++x) {
+            COLORREF c = dc.GetPixel(x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+        }
+    return dark;
+}
 
 class ProgressDlgTest : public ::testing::TestWithParam<const char*> {};
 
@@ -63,6 +84,8 @@ TEST_P(ProgressDlgTest, StartsAtZeroWithOnePercentShownAndFinishesComplete)
         EXPECT_EQ(bar->value(), s.percent);
         EXPECT_EQ(dlg.PumpMessages(), 0);
     }
+    // The label is drawn at each step, though the pump leaves its paint messages alone.
+    EXPECT_GT(DarkPixels(&dlg.m_percent), 10);
     dlg.Finish();
     EXPECT_FALSE(::IsWindow(dlg.m_hWnd));
     EXPECT_STREQ(dlg.captionAtDestroy, "Complete...");
@@ -144,6 +167,47 @@ TEST_F(ProgressCancelTest, CentredOnTheParentWhenOneIsGiven)
     EXPECT_NEAR(d.CenterPoint().y, p.CenterPoint().y, 1);
     dlg.Finish();
     parent.DestroyWindow();
+}
+
+TEST_F(ProgressCancelTest, OnADisplayTheBarAndLabelShowTheStep)
+{
+    if (!mvtest::OnTestDisplay())
+        GTEST_SKIP() << "runs under a display (ProgressUnderX starts it)";
+    CProgressDlg dlg;
+    ASSERT_TRUE(dlg.Start("Exporting the page"));
+    dlg.SetPos(42);
+    EXPECT_EQ(dlg.PumpMessages(), 0);
+    QImage shot = Shown(&dlg);
+    ASSERT_FALSE(shot.isNull());
+    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    shot.save(MIROVEL_BUILD_DIR "/screenshots/progress.png");
+    // The bar is filled over about 42 percent of its length (in the style's bluish highlight), and
+    // the label shows dark text.
+    auto* bar = WidgetOf(&dlg.m_bar);
+    ASSERT_NE(bar, nullptr);
+    QImage barShot = bar->grab().toImage();
+    const int y = barShot.height() / 2;
+    int filled = 0;
+    for (int x = 0; x < barShot.width(); ++x) {
+        QColor c = barShot.pixelColor(x, y);
+        filled += c.blue() > c.red() + 40;
+    }
+    EXPECT_NEAR(double(filled) / barShot.width(), 0.42, 0.08);
+    EXPECT_GT(DarkPixels(&dlg.m_percent), 10) << "the percent label shows its text";
+    dlg.Finish();
+}
+
+TEST(ProgressUnderX, TheWindowShowsOnADisplay)
+{
+    if (mvtest::OnTestDisplay())
+        GTEST_SKIP() << "already under a display";
+    if (!mvtest::ToolOnPath("xvfb-run"))
+        GTEST_SKIP() << "needs xvfb-run (package xvfb)";
+    int status = 0;
+    std::string out = mvtest::RunSelfUnderDisplay("ProgressCancelTest.OnADisplay*", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
 }
 
 TEST(ProgressWithoutTemplate, RunsTheLoopWithoutAWindow)
