@@ -42,19 +42,13 @@ Seen g_seen;
 void FillSize(HWND hdlg)
 {
     UINT w = UINT(g_seen.width) * g_seen.zoom * 96 / 10000, h = UINT(g_seen.height) * g_seen.zoom * 96 / 10000;
-    CWnd* dlg = CWnd::FromHandle(hdlg);
-    CString s;
-    s.Format("%u", w);
-    dlg->GetDlgItem(kWidthField)->SetWindowText(s);
-    s.Format("%u", h);
-    dlg->GetDlgItem(kHeightField)->SetWindowText(s);
+    ::SetDlgItemInt(hdlg, kWidthField, w, FALSE);
+    ::SetDlgItemInt(hdlg, kHeightField, h, FALSE);
 }
 
 UINT ZoomOf(HWND hdlg)
 {
-    CString s;
-    CWnd::FromHandle(hdlg)->GetDlgItem(kZoomEdit)->GetWindowText(s);
-    return UINT(std::strtoul(s.GetString(), nullptr, 10));
+    return ::GetDlgItemInt(hdlg, kZoomEdit, nullptr, FALSE); // 0 when it is not a number
 }
 
 UINT_PTR ZoomHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam)
@@ -64,7 +58,7 @@ UINT_PTR ZoomHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam)
         g_seen.events.push_back("init");
         g_seen.initParam = lParam;
         g_seen.zoom = 100;
-        CWnd::FromHandle(hdlg)->GetDlgItem(kZoomEdit)->SetWindowText("100");
+        ::SetDlgItemInt(hdlg, kZoomEdit, 100, FALSE);
         FillSize(hdlg);
         return 1;
     case WM_COMMAND:
@@ -142,7 +136,7 @@ protected:
 TEST_F(FileDialogChildTest, TheHookSizesThePictureAsTheZoomChangesAndConfirmsTheChoice)
 {
     HWND child = nullptr, frame = nullptr;
-    CString w100, h100, w1000, h1000;
+    CString w100, h100, w1000, h1000, wText;
     int filterIndex = 0;
     Answers answers([&](MvCommonDialogQuestion& q, int) {
         child = q.childDialog;
@@ -151,6 +145,8 @@ TEST_F(FileDialogChildTest, TheHookSizesThePictureAsTheZoomChangesAndConfirmsThe
         CWnd* c = CWnd::FromHandle(child);
         w100 = Text(c, kWidthField);
         h100 = Text(c, kHeightField);
+        c->GetDlgItem(kZoomEdit)->SetWindowText("12x");
+        wText = Text(c, kWidthField);
         c->GetDlgItem(kZoomEdit)->SetWindowText("1000");
         w1000 = Text(c, kWidthField);
         h1000 = Text(c, kHeightField);
@@ -170,6 +166,7 @@ TEST_F(FileDialogChildTest, TheHookSizesThePictureAsTheZoomChangesAndConfirmsThe
     EXPECT_EQ(filterIndex, 3);
     EXPECT_STREQ(w100, "816");
     EXPECT_STREQ(h100, "1056");
+    EXPECT_STREQ(wText, "0") << "a zoom that is not a number counts as 0";
     EXPECT_STREQ(w1000, "8160");
     EXPECT_STREQ(h1000, "10560");
     EXPECT_EQ(g_seen.zoom, 1000u);
