@@ -112,7 +112,8 @@ QImage PackedToImage(const BYTE* data, size_t size)
     // The parser reads a whole table of the bit depth: missing entries read as black.
     std::vector<BYTE> header(data, data + offset);
     header.resize(std::max<size_t>(header.size(), h.biSize + kMaxColours * sizeof(RGBQUAD)), 0);
-    return mvgdi::DibToImage(reinterpret_cast<const BITMAPINFO*>(header.data()), data + offset, size - offset);
+    return mvgdi::DibToImage(reinterpret_cast<const BITMAPINFO*>(header.data()), data + offset,
+                             size - offset);
 }
 
 // A new block holding the picture as a packed bottom-up 24-bit one; null without memory.

@@ -91,7 +91,7 @@ void Configure(QFileDialog& dlg, const MvCommonDialogQuestion& q)
 {
     dlg.setWindowTitle(QString::fromUtf8(q.caption.GetString()));
     dlg.setAcceptMode(q.openFile ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(!q.openFile                          ? QFileDialog::AnyFile
+    dlg.setFileMode(!q.openFile                        ? QFileDialog::AnyFile
                     : (q.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
                     : (q.flags & OFN_FILEMUSTEXIST)    ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);

@@ -60,7 +60,7 @@ using LPOFNHOOKPROC = UINT_PTR (*)(HWND hdlg, UINT message, WPARAM wParam, LPARA
 struct OPENFILENAME {
     DWORD lStructSize;
     HWND hwndOwner;
-    HINSTANCE hInstance;  // the module of lpTemplateName (null: the resource module in force)
+    HINSTANCE hInstance; // the module of lpTemplateName (null: the resource module in force)
     LPCTSTR lpstrFilter; // pairs separated by '\0' here, as "|" in the constructor
     DWORD nFilterIndex;
     LPCTSTR lpstrInitialDir;

@@ -26,8 +26,9 @@ inline bool ToolOnPath(const char* tool)
 inline std::string RunSelfUnderDisplay(const std::string& filter, int* status)
 {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string cmd = "env -u QT_QPA_PLATFORM MIROVEL_TEST_DISPLAY=1 xvfb-run -a -s '-screen 0 1024x768x24' '" +
-                      self + "' --gtest_filter='" + filter + "' 2>&1";
+    std::string cmd =
+        "env -u QT_QPA_PLATFORM MIROVEL_TEST_DISPLAY=1 xvfb-run -a -s '-screen 0 1024x768x24' '" + self +
+        "' --gtest_filter='" + filter + "' 2>&1";
     std::string out;
     *status = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {

@@ -23,9 +23,9 @@ using namespace mvdlgtest;
 
 constexpr UINT kChildTemplate = 510;
 constexpr int kZoomEdit = 511, kWidthField = 512, kHeightField = 513;
-constexpr const char* kFilter =
-    "Jpg Files (*.jpg)|*.jpg|Bmp Files (*.bmp)|*.bmp|Png Files (*.png)|*.png|Pcx Files (*.pcx)|*.pcx|Tga Files "
-    "(*.tga)|*.tga||";
+constexpr const char* kFilter = "Jpg Files (*.jpg)|*.jpg|Bmp Files (*.bmp)|*.bmp|Png Files (*.png)|*.png|Pcx "
+                                "Files (*.pcx)|*.pcx|Tga Files "
+                                "(*.tga)|*.tga||";
 
 // What the hook below saw, and the page it sizes (units of 1/100 inch).
 struct Seen {
@@ -41,7 +41,8 @@ Seen g_seen;
 
 void FillSize(HWND hdlg)
 {
-    UINT w = UINT(g_seen.width) * g_seen.zoom * 96 / 10000, h = UINT(g_seen.height) * g_seen.zoom * 96 / 10000;
+    UINT w = UINT(g_seen.width) * g_seen.zoom * 96 / 10000,
+         h = UINT(g_seen.height) * g_seen.zoom * 96 / 10000;
     ::SetDlgItemInt(hdlg, kWidthField, w, FALSE);
     ::SetDlgItemInt(hdlg, kHeightField, h, FALSE);
 }
@@ -191,7 +192,8 @@ TEST_F(FileDialogChildTest, ARefusedConfirmationKeepsTheDialogOpenUntilTheHookAc
     CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter);
     PrepareHooked(dlg, AfxGetResourceHandle());
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(answers.asked, (std::vector<std::string>{"file", "box: The zoom must lie between 10 and 1000.", "file"}));
+    EXPECT_EQ(answers.asked,
+              (std::vector<std::string>{"file", "box: The zoom must lie between 10 and 1000.", "file"}));
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone", "fileok", "fileok"}));
     EXPECT_EQ(g_seen.zoom, 250u);
     EXPECT_EQ(dlg.GetPathName(), CString(m_dir.c_str()) + "/page.png");
@@ -322,7 +324,8 @@ TEST_F(FileDialogChildTest, OnADisplayTheChildSitsBelowTheFileListAndTheHookDeci
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone", "fileok", "fileok"}));
-    EXPECT_EQ(answers.asked, (std::vector<std::string>{"file", "box: The zoom must lie between 10 and 1000."}));
+    EXPECT_EQ(answers.asked,
+              (std::vector<std::string>{"file", "box: The zoom must lie between 10 and 1000."}));
     EXPECT_EQ(g_seen.zoom, 400u);
     EXPECT_EQ(g_seen.fileOk, CString(m_dir.c_str()) + "/untitled.png");
     EXPECT_EQ(dlg.GetPathName(), CString(m_dir.c_str()) + "/untitled.png");

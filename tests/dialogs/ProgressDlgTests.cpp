@@ -20,7 +20,10 @@ using namespace mvdlgtest;
 // One of the staged resource libraries.
 class StagedModule : public ResourceModule {
 public:
-    explicit StagedModule(const char* name) : ResourceModule((CString(MIROVEL_STAGE_BIN "/") + name).GetString()) {}
+    explicit StagedModule(const char* name)
+        : ResourceModule((CString(MIROVEL_STAGE_BIN "/") + name).GetString())
+    {
+    }
 };
 
 // Remembers the caption the window had when it was destroyed.
@@ -93,7 +96,8 @@ TEST_P(ProgressDlgTest, StartsAtZeroWithOnePercentShownAndFinishesComplete)
     EXPECT_EQ(dlg.m_bCancel, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothResourceLibraries, ProgressDlgTest, ::testing::Values("vantrel.dll", "Image.dll"));
+INSTANTIATE_TEST_SUITE_P(BothResourceLibraries, ProgressDlgTest,
+                         ::testing::Values("vantrel.dll", "Image.dll"));
 
 class ProgressCancelTest : public ::testing::Test {
 protected:
@@ -110,8 +114,9 @@ TEST_F(ProgressCancelTest, CancelPressedDuringAStepIsReportedByEveryLaterPump)
         ++steps;
         // The user presses Cancel while the fourth step works; the press waits in the queue.
         if (i == 3)
-            dlg.PostMessage(WM_COMMAND, MAKEWPARAM(CProgressDlg::IDC_CANCEL_BUTTON, BN_CLICKED),
-                            reinterpret_cast<LPARAM>(dlg.GetDlgItem(CProgressDlg::IDC_CANCEL_BUTTON)->m_hWnd));
+            dlg.PostMessage(
+                WM_COMMAND, MAKEWPARAM(CProgressDlg::IDC_CANCEL_BUTTON, BN_CLICKED),
+                reinterpret_cast<LPARAM>(dlg.GetDlgItem(CProgressDlg::IDC_CANCEL_BUTTON)->m_hWnd));
         EXPECT_EQ(dlg.m_bCancel, i > 3 ? 1 : 0);
         dlg.SetPos((i + 1) * 100 / n);
         if (dlg.PumpMessages())
@@ -156,8 +161,8 @@ TEST_F(ProgressCancelTest, ButtonEscapeAndCloseBoxAllAskToCancelAndEnterDoesNot)
 TEST_F(ProgressCancelTest, CentredOnTheParentWhenOneIsGiven)
 {
     CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 80, 900, 680),
-                                nullptr, 0));
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                CRect(100, 80, 900, 680), nullptr, 0));
     CProgressDlg dlg;
     ASSERT_TRUE(dlg.Start("Working", &parent));
     CRect p, d;

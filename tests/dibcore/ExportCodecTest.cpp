@@ -58,10 +58,11 @@ void WritePasses(const std::string& dir)
 // "mode w h" and then "r g b a" of the centre of each block, as the Python imaging library reads it.
 std::string ReadIndependently(const std::string& path)
 {
-    std::string cmd = "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
-                      "print(im.mode, im.size[0], im.size[1])\nrgba = im.convert('RGBA')\n"
-                      "for x in range(8, im.size[0], 16): print(*rgba.getpixel((x, 8)))\" '" +
-                      path + "' 2>&1";
+    std::string cmd =
+        "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+        "print(im.mode, im.size[0], im.size[1])\nrgba = im.convert('RGBA')\n"
+        "for x in range(8, im.size[0], 16): print(*rgba.getpixel((x, 8)))\" '" +
+        path + "' 2>&1";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[512];
@@ -84,7 +85,8 @@ std::vector<std::string> TempLeftovers(const std::string& dir)
 
 TEST(ExportCodec, PassesGiveAClearDesktopAndKeepWhatWasDrawn)
 {
-    if (access("/usr/bin/python3", X_OK) != 0 || ReadIndependently("/dev/null").find("No module") != std::string::npos)
+    if (access("/usr/bin/python3", X_OK) != 0 ||
+        ReadIndependently("/dev/null").find("No module") != std::string::npos)
         GTEST_SKIP() << "needs python3-pil";
     const std::string dir = mvtest::MakeTempDir("passes");
     WritePasses(dir);
@@ -98,8 +100,9 @@ TEST(ExportCodec, PassesGiveAClearDesktopAndKeepWhatWasDrawn)
         const char* name;
         bool alpha;
     };
-    for (const Target& t : {Target{DIB_TYPE_PNG, "/page.png", true}, Target{DIB_TYPE_TGA, "/page.tga", true},
-                            Target{DIB_TYPE_JPEG, "/page.jpg", false}, Target{DIB_TYPE_PCX, "/page.pcx", false}}) {
+    for (const Target& t :
+         {Target{DIB_TYPE_PNG, "/page.png", true}, Target{DIB_TYPE_TGA, "/page.tga", true},
+          Target{DIB_TYPE_JPEG, "/page.jpg", false}, Target{DIB_TYPE_PCX, "/page.pcx", false}}) {
         SCOPED_TRACE(t.name);
         ASSERT_TRUE(main.Save((dir + t.name).c_str(), t.type));
         std::istringstream in(ReadIndependently(dir + t.name));

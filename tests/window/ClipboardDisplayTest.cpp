@@ -67,7 +67,8 @@ std::vector<std::string> Lines(const std::string& s)
 // toolkit has heard of the new owner and sees the format.
 bool PutByXclip(const std::string& type, const std::string& path, UINT format)
 {
-    std::string cmd = "xclip -selection clipboard -t " + Quoted(type) + " -i " + Quoted(path) + " >/dev/null 2>&1";
+    std::string cmd =
+        "xclip -selection clipboard -t " + Quoted(type) + " -i " + Quoted(path) + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0 &&
            wintest::PumpUntil([format] { return IsClipboardFormatAvailable(format) != FALSE; }, 10000);
 }
@@ -106,7 +107,8 @@ TEST_F(ClipboardOnDisplay, OurPictureIsOfferedToOthersAsPng)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             COLORREF c = PatternAt(x, y);
-            EXPECT_EQ(got.pixel(x, y) & 0xFFFFFF, (QRgb(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+            EXPECT_EQ(got.pixel(x, y) & 0xFFFFFF,
+                      (QRgb(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c));
         }
 }
 

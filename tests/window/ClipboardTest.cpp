@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Afx.h"
 #include "tests/window/ClipboardTestSupport.h"
 
 namespace cliptest {
+
+// Registered while the program's statics are made, before its entry runs.
+const UINT g_registeredEarly = RegisterClipboardFormat("Mirovel Test Early");
+
+TEST(ClipboardFormats, ANameRegisteredBeforeTheEntryCarriesData)
+{
+    EXPECT_GE(g_registeredEarly, MV_FIRST_REGISTERED_FORMAT);
+    EXPECT_EQ(RegisterClipboardFormat("MIROVEL TEST EARLY"), g_registeredEarly);
+    ASSERT_NE(PutBlock(g_registeredEarly, {42}), nullptr);
+    EXPECT_EQ(ReadBlock(g_registeredEarly), std::vector<BYTE>{42});
+}
 
 TEST(ClipboardFormats, ANameKeepsItsNumberWhateverItsCase)
 {
@@ -61,6 +73,23 @@ TEST(ClipboardProtocol, WritingNeedsTheClipboardOpenAndEmptied)
     EXPECT_TRUE(EmptyClipboard());
     EXPECT_TRUE(CloseClipboard());
     EXPECT_FALSE(IsClipboardFormatAvailable(fmt));
+}
+
+TEST(ClipboardProtocol, OnlyTheUserInterfaceThreadReachesIt)
+{
+    UINT fmt = RegisterClipboardFormat("Mirovel Test Thread");
+    ASSERT_NE(PutBlock(fmt, {1, 2}), nullptr); // the toolkit runs on this thread
+    BOOL opened = TRUE, seen = TRUE;
+    std::thread other([&] {
+        opened = OpenClipboard(nullptr);
+        seen = IsClipboardFormatAvailable(fmt);
+    });
+    other.join();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(seen);
+    EXPECT_TRUE(IsClipboardFormatAvailable(fmt));
+    EXPECT_TRUE(OpenClipboard(nullptr)) << "a refused opening leaves the clipboard closed";
+    CloseClipboard();
 }
 
 TEST(ClipboardProtocol, ASecondBlockOfAFormatReplacesTheFirst)
@@ -125,7 +154,7 @@ TEST(ClipboardPictures, AnEightBitPictureTakesItsColoursFromItsTable)
     RGBQUAD table[2] = {{10, 20, 30, 0}, {200, 100, 50, 0}};
     std::memcpy(packed.data() + sizeof hdr, table, sizeof table);
     BYTE* rows = packed.data() + sizeof hdr + sizeof table;
-    rows[0] = 1; // bottom row, first pixel
+    rows[0] = 1;          // bottom row, first pixel
     rows[stride + 2] = 1; // top row, last pixel
     ASSERT_NE(PutBlock(CF_DIB, packed), nullptr);
     int pw = 0, ph = 0;
