@@ -76,20 +76,19 @@ bool CImageCodec::AlphaFromPasses(const CImageCodec& blackPass)
     const int h = m_pic.GetImgHeight();
     if (blackPass.m_pic.GetImgWidth() != w || blackPass.m_pic.GetImgHeight() != h)
         return false;
-    // Both passes as 24-bit rows; the black one is copied only when it is not 24-bit already.
-    CDib white, blackCopy, alpha;
+    // Both passes as 24-bit rows, the white one changed in place (an export can be hundreds of
+    // megabytes); the black one is copied only when it is not 24-bit already.
+    CDib blackCopy, alpha;
     const CDib* black = &blackPass.m_pic;
-    if (!white.CopyDib(&m_pic) || (white.GetBitCount() != 24 && !white.ConvertTo24Bit()))
-        return false;
     if (black->GetBitCount() != 24) {
         if (!blackCopy.CopyDib(black) || !blackCopy.ConvertTo24Bit())
             return false;
         black = &blackCopy;
     }
-    if (!alpha.InitDibData(8, w, h, 0))
+    if (!alpha.InitDibData(8, w, h, 0) || (m_pic.GetBitCount() != 24 && !m_pic.ConvertTo24Bit()))
         return false;
     for (int y = 0; y < h; ++y) {
-        BYTE* wr = white.RowBits(y);
+        BYTE* wr = m_pic.RowBits(y);
         const BYTE* br = black->RowBits(y);
         BYTE* ar = alpha.RowBits(y);
         for (int x = 0; x < w; ++x, wr += 3, br += 3) {
@@ -104,7 +103,6 @@ bool CImageCodec::AlphaFromPasses(const CImageCodec& blackPass)
                     wr[c] = static_cast<BYTE>(std::min(255, (int(br[c]) * 255 + a / 2) / a));
         }
     }
-    m_pic.Swap(white);
     m_alpha.Swap(alpha);
     return true;
 }
