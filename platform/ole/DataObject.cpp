@@ -133,11 +133,8 @@ COleDataSource* COleDataSource::GetClipboardOwner()
 BOOL COleDataObject::AttachClipboard()
 {
     Release();
-    if (!::OpenClipboard(nullptr))
-        return FALSE;
-    ::CloseClipboard();
-    m_bClipboard = TRUE;
-    return TRUE;
+    m_bClipboard = MvClipboardReachable();
+    return m_bClipboard;
 }
 
 void COleDataObject::Release()

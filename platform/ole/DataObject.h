@@ -65,13 +65,15 @@ public:
     COleDataObject(const COleDataObject&) = delete;
     COleDataObject& operator=(const COleDataObject&) = delete;
 
-    // Reads the clipboard from now on; FALSE when the clipboard cannot be reached.
+    // Reads the clipboard from now on (each read opens it for a moment); FALSE when the clipboard
+    // cannot be reached from this thread.
     BOOL AttachClipboard();
     void Release();
 
     // Without a FORMATETC any form counts (CF_BITMAP is a bitmap, the others global blocks).
     BOOL IsDataAvailable(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc = nullptr);
-    // A new block holding the data, which the caller frees; null when it is not offered as one.
+    // A new block holding the data, which the caller frees; null when it is not offered as one or
+    // the clipboard is held open.
     HGLOBAL GetGlobalData(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc = nullptr);
     // A new memory file holding the data, positioned at its start, which the caller deletes; null
     // when it is not offered.

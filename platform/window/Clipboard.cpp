@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QObject>
 
 #include <cstring>
 #include <memory>
@@ -51,6 +52,9 @@ struct Held {
 
 struct State {
     bool open = false;
+    bool watching = false;               // told when the toolkit's clipboard changes
+    bool stale = false;                  // the contents changed since the held handles were made
+    const QMimeData* heldFrom = nullptr; // the contents the held handles belong to
     HWND owner = nullptr;
     std::unique_ptr<QMimeData> pending; // contents being written since EmptyClipboard
     std::vector<Held> held;
@@ -79,7 +83,14 @@ void FreeHeld(State& s)
 bool ReachesClipboard()
 {
     mvwin::EnsureToolkit();
-    return mvwin::IsGuiThread() && QGuiApplication::clipboard();
+    if (!mvwin::IsGuiThread() || !QGuiApplication::clipboard())
+        return false;
+    State& s = Clip();
+    if (!s.watching) {
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { Clip().stale = true; });
+        s.watching = true;
+    }
+    return true;
 }
 
 const QMimeData* Contents(State& s)
@@ -202,8 +213,12 @@ BOOL OpenClipboard(HWND hWndNewOwner)
     mvclip::State& s = mvclip::Clip();
     if (s.open || !mvclip::ReachesClipboard())
         return FALSE;
-    // What was handed out at the last opening is let go now.
-    mvclip::FreeHeld(s);
+    // Handles stay valid while the contents do; once they changed they are let go. Another
+    // program taking the clipboard shows at once as other contents, before the toolkit says so.
+    if (s.stale || QGuiApplication::clipboard()->mimeData() != s.heldFrom) {
+        mvclip::FreeHeld(s);
+        s.stale = false;
+    }
     s.open = true;
     s.owner = hWndNewOwner;
     return TRUE;
@@ -228,6 +243,7 @@ BOOL EmptyClipboard()
         return FALSE;
     mvclip::FreeHeld(s);
     s.pending = std::make_unique<QMimeData>();
+    s.heldFrom = s.pending.get();
     return TRUE;
 }
 
@@ -271,8 +287,10 @@ HANDLE GetClipboardData(UINT format)
             return nullptr;
         made = mvclip::BytesToBlock(md->data(type));
     }
-    if (made)
+    if (made) {
         s.held.push_back({format, made});
+        s.heldFrom = md;
+    }
     return made;
 }
 
@@ -316,6 +334,11 @@ HANDLE SetClipboardData(UINT format, HANDLE hMem)
         }
     s.held.push_back({format, hMem});
     return hMem;
+}
+
+BOOL MvClipboardReachable()
+{
+    return mvclip::ReachesClipboard();
 }
 
 BOOL CWnd::OpenClipboard()

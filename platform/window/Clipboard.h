@@ -1,7 +1,7 @@
 // The desktop's clipboard: pictures as CF_BITMAP and CF_DIB, and formats registered by name, whose
 // name is the clipboard type other programs see. Open it, read or empty and write, close it; the
-// clipboard owns the handles handed to it and those it hands out (valid until it is next opened).
-// Only the user-interface thread reaches the clipboard.
+// clipboard owns the handles handed to it and those it hands out (valid until its contents
+// change). Only the user-interface thread reaches the clipboard.
 #pragma once
 
 #include "platform/base/Memory.h"
@@ -22,6 +22,8 @@ UINT RegisterClipboardFormat(LPCTSTR lpszFormat);
 // 0 for a format that was not registered.
 int GetClipboardFormatName(UINT format, LPTSTR lpszFormatName, int cchMaxCount);
 
+// TRUE on the user-interface thread, which alone reaches the clipboard.
+BOOL MvClipboardReachable();
 // FALSE when the clipboard is open already, or on another thread than the user interface's.
 BOOL OpenClipboard(HWND hWndNewOwner);
 // Publishes what was put since EmptyClipboard.

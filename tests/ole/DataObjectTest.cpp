@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/Afx.h"
@@ -141,16 +142,34 @@ TEST_F(DataObjectTest, ARefusedFormatLeavesTheClipboardAndTheSourceAsTheyWere)
     EXPECT_FALSE(data.IsDataAvailable(CLIPFORMAT(m_other)));
 }
 
-TEST_F(DataObjectTest, AnOpenClipboardCannotBeTakenOver)
+TEST_F(DataObjectTest, AnOpenClipboardCannotBeTakenOverNorRead)
 {
+    auto* kept = new COleDataSource;
+    kept->CacheGlobalData(CLIPFORMAT(m_objects), ToBlock({4}));
+    kept->SetClipboard();
     ASSERT_TRUE(OpenClipboard(nullptr));
     auto* source = new COleDataSource;
     source->CacheGlobalData(CLIPFORMAT(m_objects), ToBlock({1}));
     EXPECT_EQ(OleErrorOf([&] { source->SetClipboard(); }), CLIPBRD_E_CANT_OPEN);
     COleDataObject data;
-    EXPECT_FALSE(data.AttachClipboard());
+    ASSERT_TRUE(data.AttachClipboard());
+    EXPECT_TRUE(data.IsDataAvailable(CLIPFORMAT(m_objects)));
+    EXPECT_EQ(data.GetGlobalData(CLIPFORMAT(m_objects)), nullptr) << "held open by someone else";
     CloseClipboard();
+    HGLOBAL block = data.GetGlobalData(CLIPFORMAT(m_objects));
+    EXPECT_EQ(BytesOf(block), std::vector<BYTE>{4});
+    GlobalFree(block);
     delete source;
+}
+
+TEST_F(DataObjectTest, AttachingFromAnotherThreadFails)
+{
+    COleDataObject data;
+    BOOL attached = TRUE;
+    std::thread other([&] { attached = data.AttachClipboard(); });
+    other.join();
+    EXPECT_FALSE(attached);
+    EXPECT_FALSE(data.IsDataAvailable(CF_DIB));
 }
 
 } // namespace dataobjtest

@@ -114,11 +114,15 @@ TEST_F(ClipboardOnDisplay, OurPictureIsOfferedToOthersAsPng)
 
 TEST_F(ClipboardOnDisplay, BytesPutByAnotherProgramAreReadBack)
 {
+    // Ours are on the clipboard and were read once; the other program's replace them.
+    ASSERT_NE(PutBlock(m_format, kObjects), nullptr);
+    EXPECT_EQ(ReadBlock(m_format), kObjects);
+    const std::vector<BYTE> theirs(kObjects.rbegin(), kObjects.rend());
     std::string path = mvtest::MakeTempDir("clip") + "/objects.bin";
-    ASSERT_TRUE(mvtest::WriteFile(path, std::string(kObjects.begin(), kObjects.end())));
+    ASSERT_TRUE(mvtest::WriteFile(path, std::string(theirs.begin(), theirs.end())));
     ASSERT_TRUE(PutByXclip("Mirovel", path, m_format));
     EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
-    EXPECT_EQ(ReadBlock(m_format), kObjects);
+    EXPECT_EQ(ReadBlock(m_format), theirs);
 }
 
 TEST_F(ClipboardOnDisplay, APngPutByAnotherProgramReadsAsPicture)

@@ -115,7 +115,10 @@ TEST(ClipboardPictures, APackedPictureReadsAsBitmapAndAsPackedPicture)
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(GetClipboardData(CF_BITMAP), bitmap) << "the same handle while the data stays";
     CloseClipboard();
-    // The handle stays usable after closing, until the clipboard is opened again.
+    // The handle stays usable after closing, and comes back again while the contents stay.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetClipboardData(CF_BITMAP), bitmap);
+    CloseClipboard();
     int bw = 0, bh = 0;
     EXPECT_EQ(PixelsOf(bitmap, bw, bh), Pattern(w, h));
     EXPECT_EQ(bw, w);
