@@ -103,9 +103,10 @@ void COleDataSource::SetClipboard()
         }
         copies.emplace_back(e.format, c);
     }
-    // Checked before the clipboard is emptied, so that a refusal leaves it as it was.
+    // Checked before the clipboard is emptied, so that a refusal leaves it as it was: a bitmap
+    // is no global block.
     for (auto& c : copies)
-        if (c.first != CF_DIB && c.first < MV_FIRST_REGISTERED_FORMAT) {
+        if (c.first == CF_BITMAP || c.first == 0) {
             freeCopies();
             AfxThrowOleException(DV_E_FORMATETC);
         }

@@ -44,6 +44,19 @@ CString NameOf(UINT format)
     return r.list[format - MV_FIRST_REGISTERED_FORMAT];
 }
 
+// The clipboard type a format travels under: a registered format's name; the other standard
+// formats, which no other program here knows, under a private type of their number.
+CString TypeOf(UINT format)
+{
+    if (format >= MV_FIRST_REGISTERED_FORMAT)
+        return NameOf(format);
+    if (format == 0 || format == CF_BITMAP || format == CF_DIB)
+        return CString();
+    CString type;
+    type.Format("application/x-mirovel-clipformat-%u", format);
+    return type;
+}
+
 // A handle the clipboard owns: one handed to it, or one made for a reader.
 struct Held {
     UINT format;
@@ -257,7 +270,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
         return FALSE;
     if (mvclip::IsPicture(format))
         return md->hasImage();
-    CString name = mvclip::NameOf(format);
+    CString name = mvclip::TypeOf(format);
     return !name.IsEmpty() && md->hasFormat(QString::fromUtf8(name.GetString()));
 }
 
@@ -281,7 +294,7 @@ HANDLE GetClipboardData(UINT format)
             return nullptr;
         made = format == CF_BITMAP ? static_cast<HANDLE>(MvCreateBitmap(img)) : mvclip::ImageToPacked(img);
     } else {
-        CString name = mvclip::NameOf(format);
+        CString name = mvclip::TypeOf(format);
         QString type = QString::fromUtf8(name.GetString());
         if (name.IsEmpty() || !md->hasFormat(type))
             return nullptr;
@@ -314,7 +327,7 @@ HANDLE SetClipboardData(UINT format, HANDLE hMem)
             QImage img = mvclip::PackedToImage(p, size);
             if ((taken = !img.isNull()))
                 s.pending->setImageData(img);
-        } else if (CString name = mvclip::NameOf(format); !name.IsEmpty()) {
+        } else if (CString name = mvclip::TypeOf(format); !name.IsEmpty()) {
             s.pending->setData(QString::fromUtf8(name.GetString()),
                                QByteArray(reinterpret_cast<const char*>(p), qsizetype(size)));
             taken = true;

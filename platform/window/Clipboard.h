@@ -36,6 +36,8 @@ BOOL IsClipboardFormatAvailable(UINT format);
 // no such data.
 HANDLE GetClipboardData(UINT format);
 // Puts the data (see GetClipboardData) after EmptyClipboard; the clipboard then owns hMem.
-// Null, with hMem still the caller's, when the clipboard is not open and emptied, the format is
-// not one of the above or the data does not hold a picture.
+// Standard formats other than the pictures travel as global blocks under a type of this layer's
+// own, so between programs on this layer only. Null, with hMem still the caller's, when the
+// clipboard is not open and emptied, the format is 0 or the data does not hold what its format
+// says (a picture, a bitmap, a block).
 HANDLE SetClipboardData(UINT format, HANDLE hMem);

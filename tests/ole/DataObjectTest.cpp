@@ -128,7 +128,7 @@ TEST_F(DataObjectTest, ARefusedFormatLeavesTheClipboardAndTheSourceAsTheyWere)
 
     auto* refused = new COleDataSource;
     refused->CacheGlobalData(CLIPFORMAT(m_other), ToBlock({8}));
-    refused->CacheGlobalData(CLIPFORMAT(3), ToBlock({0, 0})); // a standard format that is no block here
+    refused->CacheGlobalData(CF_BITMAP, ToBlock({0, 0})); // a bitmap travels as no block
     EXPECT_EQ(OleErrorOf([&] { refused->SetClipboard(); }), DV_E_FORMATETC);
     EXPECT_TRUE(refused->IsCached(CLIPFORMAT(m_other)));
     EXPECT_EQ(COleDataSource::GetClipboardOwner(), kept);

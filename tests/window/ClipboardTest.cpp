@@ -92,6 +92,16 @@ TEST(ClipboardProtocol, OnlyTheUserInterfaceThreadReachesIt)
     CloseClipboard();
 }
 
+TEST(ClipboardProtocol, OtherStandardFormatsTravelAsBlocks)
+{
+    constexpr UINT kRecording = 14; // a standard format number no picture type uses here
+    ASSERT_NE(PutBlock(kRecording, {3, 1, 4}), nullptr);
+    EXPECT_TRUE(IsClipboardFormatAvailable(kRecording));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_EQ(ReadBlock(kRecording), (std::vector<BYTE>{3, 1, 4}));
+    EXPECT_EQ(PutBlock(0, {1}), nullptr);
+}
+
 TEST(ClipboardProtocol, ASecondBlockOfAFormatReplacesTheFirst)
 {
     UINT fmt = RegisterClipboardFormat("Mirovel Test Replace");
@@ -119,6 +129,10 @@ TEST(ClipboardPictures, APackedPictureReadsAsBitmapAndAsPackedPicture)
     ASSERT_TRUE(OpenClipboard(nullptr));
     EXPECT_EQ(GetClipboardData(CF_BITMAP), bitmap);
     CloseClipboard();
+    BITMAP bm{};
+    ASSERT_EQ(GetObject(bitmap, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, w);
+    EXPECT_EQ(bm.bmHeight, h);
     int bw = 0, bh = 0;
     EXPECT_EQ(PixelsOf(bitmap, bw, bh), Pattern(w, h));
     EXPECT_EQ(bw, w);
