@@ -1,7 +1,7 @@
-// The file dialog's child template and hook: initialisation with the dialog's structure, the
-// child's own notifications, the end of the dialog's set-up, and a confirmation the hook refuses.
-// The modal hook answers the dialog as a user would, with the child made all the same; under a
-// virtual display the child sits below the toolkit's file list.
+// The file dialog's child template and hook, on the editor's export strip: initialisation with the
+// dialog's structure, the child's own notifications, the end of the dialog's set-up, and a
+// confirmation the hook refuses. The modal hook answers the dialog as a user would, with the child
+// made all the same; under a virtual display the child sits below the toolkit's file list.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -21,8 +21,10 @@ namespace filechildtest {
 
 using namespace mvdlgtest;
 
-constexpr UINT kChildTemplate = 510;
-constexpr int kZoomEdit = 511, kWidthField = 512, kHeightField = 513;
+// The editor's export strip, driven by a stand-in for its hook.
+constexpr UINT kChildTemplate = 26010;
+constexpr int kZoomEdit = 6325, kWidthField = 6253, kHeightField = 6251;
+constexpr UINT kZoomOutOfRange = 20113;
 constexpr const char* kFilter = "Jpg Files (*.jpg)|*.jpg|Bmp Files (*.bmp)|*.bmp|Png Files (*.png)|*.png|Pcx "
                                 "Files (*.pcx)|*.pcx|Tga Files "
                                 "(*.tga)|*.tga||";
@@ -84,7 +86,7 @@ UINT_PTR ZoomHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam)
             g_seen.zoom = ZoomOf(hdlg);
             if (g_seen.zoom < 10 || g_seen.zoom > 1000) {
                 CWnd::FromHandle(hdlg)->GetDlgItem(kZoomEdit)->SetFocus();
-                AfxMessageBox("The zoom must lie between 10 and 1000.");
+                AfxMessageBox(kZoomOutOfRange);
                 return 1;
             }
         }
@@ -130,7 +132,7 @@ protected:
         g_seen = Seen();
         m_dir = mvtest::MakeTempDir("export");
     }
-    ResourceModule m_res;
+    ResourceModule m_res{MIROVEL_STAGE_BIN "/vantrel.dll"};
     std::string m_dir;
 };
 
@@ -193,7 +195,7 @@ TEST_F(FileDialogChildTest, ARefusedConfirmationKeepsTheDialogOpenUntilTheHookAc
     PrepareHooked(dlg, AfxGetResourceHandle());
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(answers.asked,
-              (std::vector<std::string>{"file", "box: The zoom must lie between 10 and 1000.", "file"}));
+              (std::vector<std::string>{"file", "box: Please enter a zoom from 10 to 1000 percent.", "file"}));
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone", "fileok", "fileok"}));
     EXPECT_EQ(g_seen.zoom, 250u);
     EXPECT_EQ(dlg.GetPathName(), CString(m_dir.c_str()) + "/page.png");
@@ -325,14 +327,14 @@ TEST_F(FileDialogChildTest, OnADisplayTheChildSitsBelowTheFileListAndTheHookDeci
     EXPECT_EQ(ticks, 2);
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone", "fileok", "fileok"}));
     EXPECT_EQ(answers.asked,
-              (std::vector<std::string>{"file", "box: The zoom must lie between 10 and 1000."}));
+              (std::vector<std::string>{"file", "box: Please enter a zoom from 10 to 1000 percent."}));
     EXPECT_EQ(g_seen.zoom, 400u);
     EXPECT_EQ(g_seen.fileOk, CString(m_dir.c_str()) + "/untitled.png");
     EXPECT_EQ(dlg.GetPathName(), CString(m_dir.c_str()) + "/untitled.png");
     // What the user saw: the file list above, the child with its fields below.
     ASSERT_FALSE(shot.isNull());
     std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
-    shot.save(MIROVEL_BUILD_DIR "/screenshots/file-dialog-child.png");
+    shot.save(MIROVEL_BUILD_DIR "/screenshots/export-dialog.png");
     EXPECT_GE(shot.width(), 560);
     EXPECT_GE(shot.height(), 360);
 }
