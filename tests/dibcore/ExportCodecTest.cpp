@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -131,6 +132,46 @@ TEST(ExportCodec, PassesGiveAClearDesktopAndKeepWhatWasDrawn)
                 EXPECT_NEAR(g, GetGValue(s.white), tolerance);
                 EXPECT_NEAR(b, GetBValue(s.white), tolerance);
             }
+        }
+    }
+}
+
+TEST(ExportCodec, ARenderingReadsAsTheDecoderReadsIt)
+{
+    const std::string dir = mvtest::MakeTempDir("plain");
+    struct Size {
+        int w, h;
+    };
+    // Odd widths pad their rows; a gap before the rows is allowed by the format.
+    for (const Size& sz : {Size{1, 1}, Size{2, 3}, Size{3, 2}, Size{5, 4}, Size{13, 7}}) {
+        for (int gap : {0, 6}) {
+            SCOPED_TRACE(testing::Message() << sz.w << "x" << sz.h << " gap " << gap);
+            CDib pic;
+            dibtest::Fill24(pic, sz.w, sz.h,
+                            [](int x, int y) { return RGB(x * 19 + 3, y * 31 + 5, (x * y) & 0xFF); });
+            const std::string path = dir + "/band.bmp";
+            ASSERT_TRUE(pic.SaveDibData(path.c_str()));
+            if (gap) {
+                std::string bytes = mvtest::ReadFile(path);
+                DWORD off = 0;
+                std::memcpy(&off, bytes.data() + 10, 4);
+                bytes.insert(off, std::string(gap, '\0'));
+                off += gap;
+                std::memcpy(bytes.data() + 10, &off, 4);
+                ASSERT_TRUE(mvtest::WriteFile(path, bytes));
+            }
+            CImageCodec codec(path.c_str(), DIB_TYPE_BMP);
+            CDib decoded;
+            ASSERT_TRUE(codec.IsValid());
+            ASSERT_EQ(decoded.InitDibData(path.c_str()), 1);
+            ASSERT_EQ(int(codec.GetWidth()), sz.w);
+            ASSERT_EQ(int(codec.GetHeight()), sz.h);
+            for (int y = 0; y < sz.h; ++y)
+                for (int x = 0; x < sz.w; ++x)
+                    EXPECT_EQ(codec.GetDib().GetPointColor(x, y), decoded.GetPointColor(x, y))
+                        << x << "," << y;
+            EXPECT_FALSE(codec.AlphaIsValid());
+            EXPECT_FALSE(CImageCodec(path.c_str(), DIB_TYPE_JPEG).IsValid()) << "not loaded as another type";
         }
     }
 }
