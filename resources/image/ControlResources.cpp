@@ -1,6 +1,5 @@
 // Strings and dialog templates of the image control's resource library.
 #include "resources/ResourceModule.h"
-#include "resources/image/ProgressDialog.h"
 
 namespace imageres {
 constexpr UINT kCutoutParamDialog = 275;
@@ -49,9 +48,4 @@ MV_RESOURCES(ImageControlDialogs)
                   Control("Button", 1, "OK", 66, 56, 50, 14, kDefButtonStyle),
                   Control("Button", 2, "Cancel", 120, 56, 50, 14, kButtonStyle),
               }});
-}
-
-MV_RESOURCES(ImageControlProgress)
-{
-    AddProgressDialog(r);
 }

@@ -14,6 +14,7 @@
 
 #include "platform/Afx.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/ResourceScope.h"
 #include "tests/common/TestSupport.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
@@ -132,7 +133,7 @@ protected:
         g_seen = Seen();
         m_dir = mvtest::MakeTempDir("export");
     }
-    ResourceModule m_res{MIROVEL_STAGE_BIN "/vantrel.dll"};
+    mvtest::ResourceScope m_res{MIROVEL_STAGE_BIN "/vantrel.dll"};
     std::string m_dir;
 };
 
@@ -194,8 +195,8 @@ TEST_F(FileDialogChildTest, ARefusedConfirmationKeepsTheDialogOpenUntilTheHookAc
     CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter);
     PrepareHooked(dlg, AfxGetResourceHandle());
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(answers.asked,
-              (std::vector<std::string>{"file", "box: Please enter a zoom from 10 to 1000 percent.", "file"}));
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{
+                                 "file", "box: Please enter a zoom from 10 to 1000 percent.", "file"}));
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone", "fileok", "fileok"}));
     EXPECT_EQ(g_seen.zoom, 250u);
     EXPECT_EQ(dlg.GetPathName(), CString(m_dir.c_str()) + "/page.png");

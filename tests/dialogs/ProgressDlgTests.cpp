@@ -11,6 +11,7 @@
 
 #include "platform/Afx.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/ResourceScope.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace progresstest {
@@ -18,10 +19,10 @@ namespace progresstest {
 using namespace mvdlgtest;
 
 // One of the staged resource libraries.
-class StagedModule : public ResourceModule {
+class StagedModule : public mvtest::ResourceScope {
 public:
     explicit StagedModule(const char* name)
-        : ResourceModule((CString(MIROVEL_STAGE_BIN "/") + name).GetString())
+        : mvtest::ResourceScope((CString(MIROVEL_STAGE_BIN "/") + name).GetString())
     {
     }
 };
@@ -217,7 +218,8 @@ TEST(ProgressUnderX, TheWindowShowsOnADisplay)
 
 TEST(ProgressWithoutTemplate, RunsTheLoopWithoutAWindow)
 {
-    StagedModule res("no-such-module.dll");
+    ResourceModule res; // the test module has no progress window
+    ASSERT_TRUE(res.Loaded());
     CProgressDlg dlg;
     EXPECT_FALSE(dlg.Start("Working"));
     dlg.SetPos(50);
