@@ -43,11 +43,12 @@ public:
     BOOL IsCached(CLIPFORMAT cfFormat) const;
 
     // Replaces the clipboard's contents by every format of the source, and hands the source (made
-    // with new) to the clipboard, which deletes it when its contents are next replaced: the caller
+    // with new) to the clipboard, which keeps it until the next source takes its place: the caller
     // no longer touches it. When the clipboard cannot be opened or refuses a format, COleException
     // is thrown, the clipboard is left as it was and the source stays the caller's.
     void SetClipboard();
-    // The source whose data the clipboard holds, or null.
+    // The source that last put its data on the clipboard (even if another program has put its
+    // own since), or null.
     static COleDataSource* GetClipboardOwner();
 
 private:
