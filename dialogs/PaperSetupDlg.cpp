@@ -73,6 +73,7 @@ void CPaperSetupDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CPaperSetupDlg::OnInitDialog()
 {
     using namespace paper_setup_impl;
+    m_bReady = false;
     CDialog::OnInitDialog();
     for (int i = 0; i < kPapers; ++i) {
         m_comboPaper.AddString(paper_setup_impl::kPapers[i].label);
@@ -101,6 +102,7 @@ BOOL CPaperSetupDlg::OnInitDialog()
     const CString once = "How do you do ? \r\n I want to go to zoo park tomorrow . Do you want to go \r\n with me ? "
                          "\r\n Fine.\r\n \r\n";
     m_strSample = once + once + once + once;
+    m_bReady = true;
     return TRUE;
 }
 
@@ -171,6 +173,9 @@ void CPaperSetupDlg::OnMarginChanged(UINT id)
 {
     // Both margins of the pair come from their boxes, checked against the page as shown (in
     // landscape the width is the paper's long side): mending one margin clears the other's refusal.
+    // The dialog's own filling of the boxes is no typing.
+    if (!m_bReady)
+        return;
     const bool vertical = id == IDC_TOP || id == IDC_BOTTOM;
     const int firstId = vertical ? IDC_TOP : IDC_LEFT;
     const int secondId = vertical ? IDC_BOTTOM : IDC_RIGHT;

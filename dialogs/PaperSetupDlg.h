@@ -62,4 +62,5 @@ private:
     void WriteSizeBoxes();
     void OnSizeTyped(int id);
     double BoxValue(int id);
+    bool m_bReady = false; // the boxes are filled: changes from now on are the user's
 };

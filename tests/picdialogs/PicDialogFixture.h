@@ -50,3 +50,50 @@ private:
 bool Near(COLORREF a, COLORREF b, int tolerance = 10);
 
 } // namespace picdlgtest
+
+namespace picdlgtest {
+
+// A dialog on its real template that runs script once it is up and then closes, unless the
+// script closed it.
+template <class Dlg>
+class Scripted : public Dlg {
+public:
+    template <class... Args>
+    explicit Scripted(std::function<void(Scripted&)> script, Args&&... args)
+        : Dlg(std::forward<Args>(args)...), m_script(std::move(script))
+    {
+    }
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = Dlg::OnInitDialog();
+        m_script(*this);
+        if (!Ended())
+            this->EndDialog(IDCANCEL);
+        return r;
+    }
+    bool Ended() const { return this->m_nModalResult != -1; }
+    // A button pressed (its BN_CLICKED, or OK and Cancel through the dialog's own handlers).
+    void Press(int id)
+    {
+        CWnd* w = this->GetDlgItem(id);
+        this->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(w ? w->m_hWnd : nullptr));
+    }
+    // Text typed into a box that has the focus.
+    void Type(int id, const char* text)
+    {
+        this->GetDlgItem(id)->SetFocus();
+        this->SetDlgItemText(id, text);
+    }
+    CString Text(int id)
+    {
+        CString s;
+        this->GetDlgItemText(id, s);
+        return s;
+    }
+    void Open(int& result) { result = static_cast<int>(this->DoModal()); }
+
+private:
+    std::function<void(Scripted&)> m_script;
+};
+
+} // namespace picdlgtest
