@@ -48,6 +48,7 @@ void CShadowDlg::DoDataExchange(CDataExchange* pDX)
 BOOL CShadowDlg::OnInitDialog()
 {
     using shadow_dlg_impl::ControlRect;
+    m_bReady = false;
     CDialog::OnInitDialog();
     if (m_rectPreview.IsRectEmpty() && GetDlgItem(IDC_PREVIEW_TOPLEFT) && GetDlgItem(IDC_PREVIEW_BOTTOMRIGHT)) {
         m_rectPreview = CRect(ControlRect(this, IDC_PREVIEW_TOPLEFT).TopLeft(),
@@ -57,6 +58,7 @@ BOOL CShadowDlg::OnInitDialog()
     if (GetDlgItem(IDC_SWATCH)) {
         m_rectSwatch = ControlRect(this, IDC_SWATCH);
     }
+    m_bReady = true;
     return TRUE;
 }
 
@@ -71,20 +73,26 @@ void CShadowDlg::OnSpin(NMHDR* pNMHDR, LRESULT* pResult, int& offset, int editId
 
 void CShadowDlg::OnEditChanged(int editId, int& offset)
 {
+    if (!m_bReady)
+        return; // the dialog filling its boxes
     CString text;
     GetDlgItemText(editId, text);
     // An empty box or a lone sign is a number on its way (so a negative offset can be typed);
     // OK reports it if it stays.
     if (shadow_dlg_impl::StillTyping(text))
         return;
+    // Only the box that changed is read: the other may not be filled yet.
     const int old = offset;
-    if (UpdateData(TRUE)) {
-        Redraw();
+    try {
+        CDataExchange dx(this, TRUE);
+        DDX_Text(&dx, editId, offset);
+    } catch (const MvDataExchangeFailure&) {
+        offset = old;
+        text.Format("%d", old);
+        SetDlgItemText(editId, text);
         return;
     }
-    offset = old;
-    text.Format("%d", old);
-    SetDlgItemText(editId, text);
+    Redraw();
 }
 
 void CShadowDlg::OnLButtonDown(UINT nFlags, CPoint point)

@@ -49,4 +49,5 @@ private:
     void OnEditChanged(int editId, int& offset);
     void ChooseColour();
     void Redraw();
+    bool m_bReady = false;
 };

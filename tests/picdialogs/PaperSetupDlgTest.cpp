@@ -8,20 +8,20 @@
 namespace {
 
 using namespace picdlgtest;
-using Dlg = Scripted<CPaperSetupDlg>;
+using PaperDlg = Scripted<CPaperSetupDlg>;
 
 class PaperSetup : public PicDialogFixture {
 protected:
     // A dialog given a paper code (and size) with quarter-inch margins.
-    int Run(short code, CSize size, const std::function<void(Dlg&)>& script, Dlg** out = nullptr)
+    int Run(short code, CSize size, const std::function<void(PaperDlg&)>& script, PaperDlg** out = nullptr)
     {
-        m_dlg = std::make_unique<Dlg>(script);
+        m_dlg = std::make_unique<PaperDlg>(script);
         m_dlg->m_nGivenCode = code;
         m_dlg->m_sizeGiven = size;
         m_dlg->m_dLeft = m_dlg->m_dTop = m_dlg->m_dRight = m_dlg->m_dBottom = 0.5;
         return static_cast<int>(m_dlg->DoModal());
     }
-    std::unique_ptr<Dlg> m_dlg;
+    std::unique_ptr<PaperDlg> m_dlg;
 };
 
 TEST_F(PaperSetup, TheGivenCodeSelectsItsPaper)
@@ -39,7 +39,7 @@ TEST_F(PaperSetup, TheGivenCodeSelectsItsPaper)
         {999, 0, 9, "8.268", "11.693"},
     };
     for (const Case& c : cases) {
-        Run(c.code, CSize(0, 0), [&](Dlg& d) {
+        Run(c.code, CSize(0, 0), [&](PaperDlg& d) {
             EXPECT_EQ(d.m_comboPaper.GetCurSel(), c.entry) << c.code;
             EXPECT_EQ(d.Text(CPaperSetupDlg::IDC_WIDTH), CString(c.width)) << c.code;
             EXPECT_EQ(d.Text(CPaperSetupDlg::IDC_HEIGHT), CString(c.height)) << c.code;
@@ -54,7 +54,7 @@ TEST_F(PaperSetup, TheGivenCodeSelectsItsPaper)
 
 TEST_F(PaperSetup, ACustomLandscapeSizeOpensAsCustomInLandscape)
 {
-    Run(301, CSize(11000, 8500), [&](Dlg& d) {
+    Run(301, CSize(11000, 8500), [&](PaperDlg& d) {
         EXPECT_EQ(d.m_comboPaper.GetCurSel(), CPaperSetupDlg::kCustom);
         EXPECT_EQ(d.m_nOrientation, 1);
         EXPECT_EQ(d.m_sizes[CPaperSetupDlg::kCustom], CSize(8500, 11000));
@@ -72,7 +72,7 @@ TEST_F(PaperSetup, ACustomLandscapeSizeOpensAsCustomInLandscape)
 
 TEST_F(PaperSetup, TheScreenShowFollowsTheScreensProportions)
 {
-    Run(300, CSize(0, 0), [&](Dlg& d) {
+    Run(300, CSize(0, 0), [&](PaperDlg& d) {
         const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
         EXPECT_EQ(d.m_sizes[CPaperSetupDlg::kScreenShow], CSize(8268, static_cast<int>(8268LL * cx / cy)));
     });
@@ -80,7 +80,7 @@ TEST_F(PaperSetup, TheScreenShowFollowsTheScreensProportions)
 
 TEST_F(PaperSetup, TypedSizesMakeThePaperCustomAndReachOk)
 {
-    Run(1, CSize(0, 0), [&](Dlg& d) {
+    Run(1, CSize(0, 0), [&](PaperDlg& d) {
         d.Type(CPaperSetupDlg::IDC_WIDTH, "0.5");
         ASSERT_EQ(d.GetFocus(), d.GetDlgItem(CPaperSetupDlg::IDC_WIDTH));
         EXPECT_EQ(d.m_comboPaper.GetCurSel(), CPaperSetupDlg::kCustom);
@@ -98,7 +98,7 @@ TEST_F(PaperSetup, TypedSizesMakeThePaperCustomAndReachOk)
 
 TEST_F(PaperSetup, ProgrammaticRewritesDoNotMakeThePaperCustom)
 {
-    Run(9, CSize(0, 0), [&](Dlg& d) {
+    Run(9, CSize(0, 0), [&](PaperDlg& d) {
         d.GetDlgItem(CPaperSetupDlg::IDC_PAPER)->SetFocus();
         d.m_comboPaper.SetCurSel(8);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(CPaperSetupDlg::IDC_PAPER, CBN_SELCHANGE),
@@ -116,7 +116,7 @@ TEST_F(PaperSetup, MarginsMustLeaveRoomOnThePageAsShown)
         return s;
     }();
     // Letter portrait: 4 + 4.5 on 8.5 inches leaves nothing.
-    Run(1, CSize(0, 0), [&](Dlg& d) {
+    Run(1, CSize(0, 0), [&](PaperDlg& d) {
         d.Type(CPaperSetupDlg::IDC_LEFT, "4");
         EXPECT_DOUBLE_EQ(d.m_dLeft, 4.0);
         d.Type(CPaperSetupDlg::IDC_RIGHT, "4.5");
@@ -133,7 +133,7 @@ TEST_F(PaperSetup, MarginsMustLeaveRoomOnThePageAsShown)
     // Letter landscape: the page is 8.5 high, so top 5 and bottom 5 do not fit, in the handler
     // and at OK alike; 5 + 5 across the 11-inch width do.
     m_messages.clear();
-    Run(1, CSize(0, 0), [&](Dlg& d) {
+    Run(1, CSize(0, 0), [&](PaperDlg& d) {
         d.Press(CPaperSetupDlg::IDC_LANDSCAPE);
         d.Type(CPaperSetupDlg::IDC_TOP, "5");
         d.Type(CPaperSetupDlg::IDC_BOTTOM, "5");
@@ -151,7 +151,7 @@ TEST_F(PaperSetup, MarginsMustLeaveRoomOnThePageAsShown)
 TEST_F(PaperSetup, SmallMarginsAreRaisedWhenTheUserAgrees)
 {
     Answer([](MvModalQuestion&) { return IDYES; });
-    Run(9, CSize(0, 0), [&](Dlg& d) {
+    Run(9, CSize(0, 0), [&](PaperDlg& d) {
         d.Type(CPaperSetupDlg::IDC_TOP, "0.1");
         d.Type(CPaperSetupDlg::IDC_LEFT, "0.1");
         d.Press(IDOK);
@@ -175,7 +175,7 @@ TEST_F(PaperSetup, SmallMarginsAreRaisedWhenTheUserAgrees)
     // No goes on with the small margins.
     m_messages.clear();
     Answer([](MvModalQuestion&) { return IDNO; });
-    Run(9, CSize(0, 0), [&](Dlg& d) {
+    Run(9, CSize(0, 0), [&](PaperDlg& d) {
         d.Type(CPaperSetupDlg::IDC_BOTTOM, "0.1");
         d.Press(IDOK);
         EXPECT_TRUE(d.Ended());
@@ -186,7 +186,7 @@ TEST_F(PaperSetup, SmallMarginsAreRaisedWhenTheUserAgrees)
 
 TEST_F(PaperSetup, ThePreviewShowsThePageAndItsShadow)
 {
-    Run(1, CSize(0, 0), [&](Dlg& d) {
+    Run(1, CSize(0, 0), [&](PaperDlg& d) {
         Canvas canvas(120, 160);
         d.DrawPreview(canvas.DC(), CRect(0, 0, 100, 140));
         // Letter is taller than wide: the page spans the height, centred across.
