@@ -15,6 +15,7 @@ constexpr UINT kEdit = 0x00800080;              // WS_BORDER | ES_AUTOHSCROLL
 constexpr UINT kEtched = 0x0012;                // SS_ETCHEDFRAME: a place holder the dialog draws over
 constexpr UINT kSpin = 0x0004 | 0x0020; // UDS_ALIGNRIGHT | UDS_ARROWKEYS: the dialog writes the number
 constexpr UINT kNotify = 0x0100;                 // SS_NOTIFY
+constexpr UINT kChildPage = 0x40000000 | 0x04 | 0x400; // WS_CHILD | DS_3DLOOK | DS_CONTROL: shown by its owner
 } // namespace picdlgres
 
 MV_RESOURCES(PictureDialogStrings)
@@ -25,6 +26,8 @@ MV_RESOURCES(PictureDialogStrings)
         {24901, "The margins leave no room on the paper. Please make them smaller."},
         {24902, "Some margins are below 0.25 inch; printers may cut them off.\nRaise them to 0.25 inch?"},
         {17110, "The desktop must be at least one pixel wide and one pixel high."},
+        {20110, "Picture"},
+        {20111, "Frame"},
     });
 }
 
@@ -140,5 +143,49 @@ MV_RESOURCES(PictureDialogs)
                   Control("Edit", 6287, "", 125, 62, 80, 12, edit),
                   Control("Button", 1, "OK", 117, 89, 50, 14, ok | kGroup),
                   Control("Button", 2, "Cancel", 173, 89, 50, 14, button),
+              }});
+    // Insert picture: a tab control over the place the two pages take.
+    r.Dialog(26608,
+             {.x = 0,
+              .y = 0,
+              .cx = 330,
+              .cy = 262,
+              .caption = "Insert picture",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = kModalDialog,
+              .controls = {
+                  Control("SysTabControl32", 6324, "", 7, 7, 316, 226, button),
+                  Control("Static", 343, "", 12, 24, 306, 204, kChildVisible),
+                  Control("Button", 1, "OK", 209, 241, 55, 14, ok),
+                  Control("Button", 2, "Cancel", 268, 241, 55, 14, button),
+              }});
+    r.Dialog(26583,
+             {.x = 0,
+              .y = 0,
+              .cx = 306,
+              .cy = 204,
+              .caption = "",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = kChildPage,
+              .controls = {
+                  Control("Edit", 6190, "", 2, 2, 276, 12, kChildVisible | kEdit | 0x0800), // read-only
+                  Control("Button", 6189, "...", 282, 1, 22, 14, button),
+                  Control("Static", 6210, "", 2, 17, 302, 185, kChildVisible | kEtched),
+              }});
+    r.Dialog(26607,
+             {.x = 0,
+              .y = 0,
+              .cx = 306,
+              .cy = 204,
+              .caption = "",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = kChildPage,
+              .controls = {
+                  Control("ComboBox", 6212, "", 2, 2, 276, 120, button | kDropList),
+                  Control("Button", 6189, "...", 282, 1, 22, 14, button),
+                  Control("Static", 6211, "", 2, 17, 302, 185, kChildVisible | kEtched),
               }});
 }
