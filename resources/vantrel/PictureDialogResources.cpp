@@ -188,4 +188,25 @@ MV_RESOURCES(PictureDialogs)
                   Control("Button", 6189, "...", 282, 1, 22, 14, button),
                   Control("Static", 6211, "", 2, 17, 302, 185, kChildVisible | kEtched),
               }});
+    // Frame: the library on the left, the preview with its toolbar on the right.
+    r.Bitmap(24208, "placement_toolbar.bmp");
+    r.Dialog(496,
+             {.x = 0,
+              .y = 0,
+              .cx = 440,
+              .cy = 260,
+              .caption = "Frame",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = kModalDialog,
+              .controls = {
+                  Control("ComboBox", 6212, "", 7, 7, 150, 120, button | kDropList),
+                  Control("Button", 6189, "...", 160, 6, 20, 14, button),
+                  Control("Static", 6211, "", 7, 24, 173, 229, kChildVisible | kEtched),
+                  Control("Static", 6209, "", 190, 7, 4, 4, kChildVisible),
+                  Control("Static", 6210, "", 429, 228, 4, 4, kChildVisible),
+                  Control("Button", 6323, "&No frame", 190, 238, 80, 12, kChildVisible | kTabStop | 0x0003),
+                  Control("Button", 1, "OK", 316, 238, 55, 14, ok),
+                  Control("Button", 2, "Cancel", 378, 238, 55, 14, button),
+              }});
 }
