@@ -29,16 +29,6 @@ END_MESSAGE_MAP()
 
 namespace frame_dlg_impl {
 
-CRect ControlRect(CWnd* dlg, int id)
-{
-    CRect r;
-    if (CWnd* w = dlg->GetDlgItem(id)) {
-        w->GetWindowRect(&r);
-        dlg->ScreenToClient(&r);
-    }
-    return r;
-}
-
 // The picture's proportions fitted into the area and centred.
 CRect FitCentred(const CRect& area, int w, int h, float& scale)
 {
@@ -73,16 +63,7 @@ int CFrameDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CDialog::OnCreate(lpCreateStruct) == -1)
         return -1;
-    static const UINT buttons[] = {CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_FLIP_V,
-                                   CPicturePlacement::ID_ROTATE_LEFT, CPicturePlacement::ID_ROTATE_RIGHT,
-                                   CPicturePlacement::ID_ROTATE_ANGLE};
-    if (m_toolbar.CreateEx(this, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT,
-                           WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, CRect(0, 0, 0, 0),
-                           AFX_IDW_TOOLBAR)) {
-        m_toolbar.LoadBitmapId(CPicturePlacement::IDB_TOOLBAR);
-        m_toolbar.SetButtons(buttons, 5);
-        RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
-    }
+    CPicturePlacement::CreateToolbar(this, m_toolbar);
     return 0;
 }
 
@@ -133,31 +114,10 @@ void CFrameDlg::Rebuild()
 void CFrameDlg::UpdatePreview()
 {
     using namespace frame_dlg_impl;
-    if (m_rectBrowser.IsRectEmpty() && GetDlgItem(CPicturePlacement::IDC_BROWSER_BOTTOM)) {
-        const CRect combo = ControlRect(this, CPictureLibrary::IDC_CATEGORY);
-        const CRect browse = ControlRect(this, CPictureLibrary::IDC_BROWSE);
-        const CRect bottom = ControlRect(this, CPicturePlacement::IDC_BROWSER_BOTTOM);
-        m_rectBrowser = CRect(combo.left, std::max(combo.bottom, browse.bottom) + 3, browse.right, bottom.bottom);
-        if (m_browser.m_hWnd)
-            m_browser.MoveWindow(&m_rectBrowser);
-    }
-    if (m_place.m_rectArea.IsRectEmpty() && GetDlgItem(CPicturePlacement::IDC_PREVIEW_TOPLEFT) &&
-        GetDlgItem(CPicturePlacement::IDC_PREVIEW_BOTTOMRIGHT) && m_pPicture && m_pPicture->IsValid()) {
-        m_rectPreviewFrame = CRect(ControlRect(this, CPicturePlacement::IDC_PREVIEW_TOPLEFT).TopLeft(),
-                                   ControlRect(this, CPicturePlacement::IDC_PREVIEW_BOTTOMRIGHT).BottomRight());
-        int toolbarHeight = 0;
-        if (m_toolbar.m_hWnd) {
-            CRect bar;
-            m_toolbar.GetWindowRect(&bar);
-            toolbarHeight = bar.Height();
-            constexpr int kButtonWidth = 23; // a 16-pixel picture with the toolbar's padding
-            m_toolbar.SetWindowPos(nullptr, m_rectPreviewFrame.left, m_rectPreviewFrame.top, kButtonWidth * 5 + 8,
-                                   toolbarHeight, SWP_NOZORDER);
-        }
-        CRect area = m_rectPreviewFrame;
-        area.top += toolbarHeight;
-        area.DeflateRect(3, 3);
-        m_place.m_rectArea = area;
+    CPicturePlacement::LayoutBrowser(this, m_browser, m_rectBrowser);
+    if (m_place.m_rectPicture.IsRectEmpty() && m_pPicture && m_pPicture->IsValid() &&
+        m_place.LayoutArea(this, m_toolbar, m_rectPreviewFrame)) {
+        const CRect& area = m_place.m_rectArea;
         const int w = m_rectPictureRect.IsRectEmpty() ? m_pPicture->GetImgWidth() : m_rectPictureRect.Width();
         const int h = m_rectPictureRect.IsRectEmpty() ? m_pPicture->GetImgHeight() : m_rectPictureRect.Height();
         if (m_rectPictureRect.IsRectEmpty())
@@ -213,30 +173,10 @@ void CFrameDlg::UpdatePreview()
 void CFrameDlg::DrawPreview(CDC* pDC)
 {
     UpdatePreview();
-    if (!m_rectBrowser.IsRectEmpty()) {
-        CRect r = m_rectBrowser;
-        r.InflateRect(1, 1);
-        pDC->Draw3dRect(&r, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT));
-    }
+    m_place.DrawSurroundings(pDC, m_rectBrowser, m_rectPreviewFrame);
     if (m_place.m_rectArea.IsRectEmpty())
         return;
-    CRect bevel = m_rectPreviewFrame;
-    const int colours[3][2] = {{COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW},
-                               {COLOR_BTNSHADOW, COLOR_3DLIGHT},
-                               {COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT}};
-    for (const auto& c : colours) {
-        pDC->Draw3dRect(&bevel, GetSysColor(c[0]), GetSysColor(c[1]));
-        bevel.DeflateRect(1, 1);
-    }
-    // Around the picture: the menu colour, over the area grown by 2.
-    CRect around = m_place.m_rectArea;
-    around.InflateRect(2, 2);
     const CRect& pic = m_place.m_rectPicture;
-    const COLORREF menu = GetSysColor(COLOR_MENU);
-    pDC->FillSolidRect(around.left, around.top, around.Width(), pic.top - around.top, menu);
-    pDC->FillSolidRect(around.left, pic.bottom, around.Width(), around.bottom - pic.bottom, menu);
-    pDC->FillSolidRect(around.left, pic.top, pic.left - around.left, pic.Height(), menu);
-    pDC->FillSolidRect(pic.right, pic.top, around.right - pic.right, pic.Height(), menu);
     if (m_pMerged)
         m_pMerged->Paint(pDC, &pic, nullptr);
     if (!m_bPageFrame)

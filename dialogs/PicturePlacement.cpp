@@ -256,3 +256,89 @@ BOOL CPicturePlacement::Transform(CDib& pic, CDib* alpha, BOOL flipH, BOOL flipV
     }
     return ok;
 }
+
+CRect CPicturePlacement::ControlRect(CWnd* dlg, int id)
+{
+    CRect r;
+    if (CWnd* w = dlg->GetDlgItem(id)) {
+        w->GetWindowRect(&r);
+        dlg->ScreenToClient(&r);
+    }
+    return r;
+}
+
+BOOL CPicturePlacement::CreateToolbar(CWnd* dlg, CDialogToolBar& toolbar)
+{
+    static const UINT buttons[] = {ID_FLIP_H, ID_FLIP_V, ID_ROTATE_LEFT, ID_ROTATE_RIGHT, ID_ROTATE_ANGLE};
+    if (!toolbar.CreateEx(dlg, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT,
+                          WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, CRect(0, 0, 0, 0),
+                          AFX_IDW_TOOLBAR))
+        return FALSE;
+    toolbar.LoadBitmapId(IDB_TOOLBAR);
+    toolbar.SetButtons(buttons, 5);
+    dlg->RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+    return TRUE;
+}
+
+void CPicturePlacement::LayoutBrowser(CWnd* dlg, CImageBrowserDlg& browser, CRect& browserRect)
+{
+    if (!browserRect.IsRectEmpty() || !dlg->GetDlgItem(IDC_BROWSER_BOTTOM))
+        return;
+    const CRect combo = ControlRect(dlg, 6212);
+    const CRect browse = ControlRect(dlg, 6189);
+    const CRect bottom = ControlRect(dlg, IDC_BROWSER_BOTTOM);
+    browserRect = CRect(combo.left, std::max(combo.bottom, browse.bottom) + 3, browse.right, bottom.bottom);
+    if (browser.m_hWnd)
+        browser.MoveWindow(&browserRect);
+}
+
+BOOL CPicturePlacement::LayoutArea(CWnd* dlg, CDialogToolBar& toolbar, CRect& previewFrame)
+{
+    if (!m_rectArea.IsRectEmpty())
+        return TRUE;
+    if (!dlg->GetDlgItem(IDC_PREVIEW_TOPLEFT) || !dlg->GetDlgItem(IDC_PREVIEW_BOTTOMRIGHT))
+        return FALSE;
+    previewFrame = CRect(ControlRect(dlg, IDC_PREVIEW_TOPLEFT).TopLeft(),
+                         ControlRect(dlg, IDC_PREVIEW_BOTTOMRIGHT).BottomRight());
+    int toolbarHeight = 0;
+    if (toolbar.m_hWnd) {
+        CRect bar;
+        toolbar.GetWindowRect(&bar);
+        toolbarHeight = bar.Height();
+        constexpr int kButtonWidth = 23; // a 16-pixel picture with the toolbar's padding
+        toolbar.SetWindowPos(nullptr, previewFrame.left, previewFrame.top, kButtonWidth * 5 + 8, toolbarHeight,
+                             SWP_NOZORDER);
+    }
+    m_rectArea = previewFrame;
+    m_rectArea.top += toolbarHeight;
+    m_rectArea.DeflateRect(3, 3);
+    return TRUE;
+}
+
+void CPicturePlacement::DrawSurroundings(CDC* pDC, const CRect& browserRect, const CRect& previewFrame) const
+{
+    if (!browserRect.IsRectEmpty()) {
+        CRect r = browserRect;
+        r.InflateRect(1, 1);
+        pDC->Draw3dRect(&r, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT));
+    }
+    if (m_rectArea.IsRectEmpty())
+        return;
+    CRect bevel = previewFrame;
+    const int colours[3][2] = {{COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW},
+                               {COLOR_BTNSHADOW, COLOR_3DLIGHT},
+                               {COLOR_3DDKSHADOW, COLOR_BTNHIGHLIGHT}};
+    for (const auto& c : colours) {
+        pDC->Draw3dRect(&bevel, GetSysColor(c[0]), GetSysColor(c[1]));
+        bevel.DeflateRect(1, 1);
+    }
+    // Around the picture: the menu colour, over the area grown by 2.
+    CRect around = m_rectArea;
+    around.InflateRect(2, 2);
+    const CRect& pic = m_rectPicture;
+    const COLORREF menu = GetSysColor(COLOR_MENU);
+    pDC->FillSolidRect(around.left, around.top, around.Width(), pic.top - around.top, menu);
+    pDC->FillSolidRect(around.left, pic.bottom, around.Width(), around.bottom - pic.bottom, menu);
+    pDC->FillSolidRect(around.left, pic.top, pic.left - around.left, pic.Height(), menu);
+    pDC->FillSolidRect(pic.right, pic.top, around.right - pic.right, pic.Height(), menu);
+}

@@ -3,7 +3,9 @@
 // preview's size buttons, and mirroring and turning a picture the way the buttons ask.
 #pragma once
 
+#include "browser/ImageBrowserDlg.h"
 #include "dibcore/Dib.h"
+#include "frame/ComboToolBar.h"
 #include "platform/Afx.h"
 
 class CPicturePlacement {
@@ -48,6 +50,15 @@ public:
     static int NormalAngle(int angle);
     // Mirrors (horizontal: Mirror(0), vertical: Mirror(1)) and turns a picture and its alpha.
     static BOOL Transform(CDib& pic, CDib* alpha, BOOL flipH, BOOL flipV, int angle, bool greyBackground);
+
+    // The dialog's side: its toolbar of five buttons, the browser under the combo and browse
+    // button, the preview frame and the area inside it, and the bevelled drawing around them.
+    static BOOL CreateToolbar(CWnd* dlg, CDialogToolBar& toolbar);
+    static void LayoutBrowser(CWnd* dlg, CImageBrowserDlg& browser, CRect& browserRect);
+    // FALSE while the dialog lacks the preview controls.
+    BOOL LayoutArea(CWnd* dlg, CDialogToolBar& toolbar, CRect& previewFrame);
+    void DrawSurroundings(CDC* pDC, const CRect& browserRect, const CRect& previewFrame) const;
+    static CRect ControlRect(CWnd* dlg, int id);
 
     CRect m_rectArea;    // where the picture and the rectangle may lie
     CRect m_rectPicture; // where the picture is shown
