@@ -209,4 +209,26 @@ MV_RESOURCES(PictureDialogs)
                   Control("Button", 1, "OK", 316, 238, 55, 14, ok),
                   Control("Button", 2, "Cancel", 378, 238, 55, 14, button),
               }});
+    // Blend: the mask library, the preview with its toolbar, the opacity and the no-mask check.
+    r.Dialog(26579,
+             {.x = 0,
+              .y = 0,
+              .cx = 440,
+              .cy = 270,
+              .caption = "Blend",
+              .fontName = "Sans",
+              .pointSize = 8,
+              .style = kModalDialog,
+              .controls = {
+                  Control("ComboBox", 6212, "", 7, 7, 150, 120, button | kDropList),
+                  Control("Button", 6189, "...", 160, 6, 20, 14, button),
+                  Control("Static", 6211, "", 7, 24, 173, 239, kChildVisible | kEtched),
+                  Control("Static", 6209, "", 190, 7, 4, 4, kChildVisible),
+                  Control("Static", 6210, "", 429, 212, 4, 4, kChildVisible),
+                  Control("Static", 0xFFFF, "&Opacity:", 190, 224, 40, 10, kChildVisible),
+                  Control("msctls_trackbar32", 6219, "", 232, 220, 120, 18, button | 0x0001), // TBS_AUTOTICKS
+                  Control("Button", 6261, "&No mask", 360, 222, 70, 12, kChildVisible | kTabStop | 0x0003),
+                  Control("Button", 1, "OK", 316, 248, 55, 14, ok),
+                  Control("Button", 2, "Cancel", 378, 248, 55, 14, button),
+              }});
 }
