@@ -23,7 +23,7 @@ ON_COMMAND(CPicturePlacement::ID_FLIP_H, &CBlendDlg::OnFlipH)
 ON_COMMAND(CPicturePlacement::ID_FLIP_V, &CBlendDlg::OnFlipV)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_LEFT, &CBlendDlg::OnRotateLeft)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_RIGHT, &CBlendDlg::OnRotateRight)
-ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_ANGLE,
+ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_RIGHT,
                            &CBlendDlg::OnUpdateNeedsMask)
 END_MESSAGE_MAP()
 

@@ -23,7 +23,7 @@ ON_COMMAND(CPicturePlacement::ID_FLIP_H, &CFrameDlg::OnFlipH)
 ON_COMMAND(CPicturePlacement::ID_FLIP_V, &CFrameDlg::OnFlipV)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_LEFT, &CFrameDlg::OnRotateLeft)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_RIGHT, &CFrameDlg::OnRotateRight)
-ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_ANGLE,
+ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_RIGHT,
                            &CFrameDlg::OnUpdateNeedsFrame)
 END_MESSAGE_MAP()
 

@@ -302,12 +302,10 @@ BOOL CPicturePlacement::LayoutArea(CWnd* dlg, CDialogToolBar& toolbar, CRect& pr
                          ControlRect(dlg, IDC_PREVIEW_BOTTOMRIGHT).BottomRight());
     int toolbarHeight = 0;
     if (toolbar.m_hWnd) {
-        CRect bar;
-        toolbar.GetWindowRect(&bar);
-        toolbarHeight = bar.Height();
-        constexpr int kButtonWidth = 23; // a 16-pixel picture with the toolbar's padding
-        toolbar.SetWindowPos(nullptr, previewFrame.left, previewFrame.top, kButtonWidth * 5 + 8, toolbarHeight,
-                             SWP_NOZORDER);
+        // The bar's own size for its five buttons, placed at the frame's top-left.
+        const CSize size = toolbar.CalcFixedLayout(FALSE, TRUE);
+        toolbarHeight = size.cy;
+        toolbar.SetWindowPos(nullptr, previewFrame.left, previewFrame.top, size.cx, size.cy, SWP_NOZORDER);
     }
     m_rectArea = previewFrame;
     m_rectArea.top += toolbarHeight;

@@ -64,6 +64,15 @@ TEST_F(FrameDialog, TheWindowShowsThePictureInsideAndTheFrameAround)
         const CRect pic = d.m_place.m_rectPicture;
         ASSERT_FALSE(pic.IsRectEmpty());
         EXPECT_GE(pic.left - d.m_place.m_rectArea.left, CPicturePlacement::kInset);
+        // The toolbar sits at the preview frame's top-left, above the area.
+        CRect bar;
+        d.m_toolbar.GetWindowRect(&bar);
+        d.ScreenToClient(&bar);
+        EXPECT_TRUE((d.m_toolbar.GetStyle() & WS_VISIBLE) != 0);
+        EXPECT_EQ(bar.TopLeft(), d.m_rectPreviewFrame.TopLeft());
+        EXPECT_GE(bar.Height(), 15);
+        EXPECT_LE(bar.bottom, d.m_place.m_rectArea.top);
+        EXPECT_EQ(d.m_toolbar.GetCount(), 5);
         d.SetFrameFile(m_frame);
         d.ShowWindow(SW_SHOW);
         d.UpdateWindow();
