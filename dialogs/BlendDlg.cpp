@@ -129,8 +129,9 @@ void CBlendDlg::UpdatePreview()
         (m_previewPicture.GetImgWidth() != pic.Width() || m_previewPicture.GetImgHeight() != pic.Height()))
         m_previewPicture.Free();
     if (!m_previewPicture.IsValid()) {
-        m_previewPicture.CopyDib(m_pPicture);
-        m_previewPicture.Scale(pic.Width(), pic.Height());
+        // Scaled straight from the picture: a large one is never copied whole.
+        m_pPicture->ScaleCrop(&m_previewPicture, std::max(pic.Width(), 1), std::max(pic.Height(), 1),
+                              CRect(-1, -1, -1, -1));
         m_previewPicture.ConvertTo24Bit();
     }
     if (m_pMerged)

@@ -104,7 +104,7 @@ void CFrameDlg::SetFrameFile(const CString& path)
 
 void CFrameDlg::Rebuild()
 {
-    m_pMerged.reset();
+    DropPreview();
     if (!m_hWnd)
         return;
     CClientDC dc(this);
@@ -135,8 +135,9 @@ void CFrameDlg::UpdatePreview()
                                        m_previewPicture.GetImgHeight() != m_place.m_rectPicture.Height()))
         m_previewPicture.Free();
     if (!m_previewPicture.IsValid()) {
-        m_previewPicture.CopyDib(m_pPicture);
-        m_previewPicture.Scale(m_place.m_rectPicture.Width(), m_place.m_rectPicture.Height());
+        // Scaled straight from the picture: a large one is never copied whole.
+        m_pPicture->ScaleCrop(&m_previewPicture, std::max(m_place.m_rectPicture.Width(), 1), std::max(m_place.m_rectPicture.Height(), 1),
+                              CRect(-1, -1, -1, -1));
         m_previewPicture.ConvertTo24Bit();
     }
     if (m_pMerged)

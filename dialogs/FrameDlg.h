@@ -29,6 +29,8 @@ public:
     CString GetFrameFile();
     void GetPictureRect(CRect& rect) const;
     const CDib* GetMergedPreview() const { return m_pMerged.get(); }
+    // The merged preview is made again at the next drawing.
+    void DropPreview() { m_pMerged.reset(); }
 
     CComboBox m_comboCategory;
     CDib* m_pPicture = nullptr;          // set by the caller, not owned
