@@ -145,18 +145,42 @@ void CFrameDlg::UpdatePreview()
     auto merged = std::make_unique<CDib>();
     merged->CopyDib(&m_previewPicture);
     if (!m_strFrameFile.IsEmpty() && !m_bNoFrame) {
+        // The decoded frame is kept while the same file stays chosen: turns and drags redo
+        // only the small work.
+        if (m_strCachedFrame != m_strFrameFile) {
+            m_strCachedFrame = m_strFrameFile;
+            m_frameCache.Free();
+            CDib* loaded = nullptr;
+            if (m_frameCache.InitFrameDib(loaded, m_strFrameFile) == 0)
+                m_frameCache.Free();
+            m_pAlphaCache.reset(loaded);
+        }
         CDib frame;
-        CDib* alpha = nullptr;
-        if (frame.InitFrameDib(alpha, m_strFrameFile) != 0) {
-            std::unique_ptr<CDib> alphaOwner(alpha);
-            CPicturePlacement::Transform(frame, alpha, m_bFlipH, m_bFlipV, m_nAngle, true);
+        if (m_frameCache.IsValid() && frame.CopyDib(&m_frameCache)) {
+            std::unique_ptr<CDib> alphaOwner;
+            if (m_pAlphaCache) {
+                alphaOwner = std::make_unique<CDib>();
+                alphaOwner->CopyDib(m_pAlphaCache.get());
+            }
+            CDib* alpha = alphaOwner.get();
             if (m_place.m_rectPlaced.IsRectEmpty())
                 m_place.m_rectPlaced = m_place.m_rectPicture;
             const CRect& fr = m_place.m_rectPlaced;
-            frame.Scale(std::max(fr.Width(), 1), std::max(fr.Height(), 1));
+            const int fw = std::max(fr.Width(), 1), fh = std::max(fr.Height(), 1);
+            if (m_nAngle % 90 == 0) {
+                // Quarter turns: scaled first, so that only the preview's pixels are turned.
+                const bool across = (m_nAngle / 90) % 2 != 0;
+                frame.Scale(across ? fh : fw, across ? fw : fh);
+                if (alpha)
+                    alpha->Scale(across ? fh : fw, across ? fw : fh);
+                CPicturePlacement::Transform(frame, alpha, m_bFlipH, m_bFlipV, m_nAngle, true);
+            } else {
+                CPicturePlacement::Transform(frame, alpha, m_bFlipH, m_bFlipV, m_nAngle, true);
+                frame.Scale(fw, fh);
+                if (alpha)
+                    alpha->Scale(fw, fh);
+            }
             frame.ConvertTo24Bit();
-            if (alpha)
-                alpha->Scale(std::max(fr.Width(), 1), std::max(fr.Height(), 1));
             const CDibRegion* region = nullptr;
             if (m_pPictureRegion) {
                 m_previewRegion.CopyRegion(m_pPictureRegion);

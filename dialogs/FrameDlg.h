@@ -78,4 +78,7 @@ protected:
 private:
     void Rebuild();
     std::unique_ptr<CDib> m_pMerged;
+    CString m_strCachedFrame; // the file m_frameCache was read from
+    CDib m_frameCache;
+    std::unique_ptr<CDib> m_pAlphaCache;
 };

@@ -249,6 +249,12 @@ BOOL CPicturePlacement::Transform(CDib& pic, CDib* alpha, BOOL flipH, BOOL flipV
             const COLORREF c = pic.GetPointColor(pic.GetImgWidth() / 2, pic.GetImgHeight() / 2);
             fill = static_cast<BYTE>((GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100);
         }
+        if (angle % 90 == 0) {
+            // Whole quarters lose nothing and need no background.
+            const int quarters = ((angle / 90) % 4 + 4) % 4;
+            ok = QuarterTurn(pic, quarters) && (!alpha || QuarterTurn(*alpha, quarters));
+            return ok;
+        }
         const double radians = angle * kPi / 180;
         ok = pic.Rotate(radians, fill);
         if (alpha)
@@ -339,4 +345,37 @@ void CPicturePlacement::DrawSurroundings(CDC* pDC, const CRect& browserRect, con
     pDC->FillSolidRect(around.left, pic.bottom, around.Width(), around.bottom - pic.bottom, menu);
     pDC->FillSolidRect(around.left, pic.top, pic.left - around.left, pic.Height(), menu);
     pDC->FillSolidRect(pic.right, pic.top, around.right - pic.right, pic.Height(), menu);
+}
+
+BOOL CPicturePlacement::QuarterTurn(CDib& pic, int quarters)
+{
+    quarters = ((quarters % 4) + 4) % 4;
+    if (quarters == 0)
+        return TRUE;
+    const int bits = pic.GetBitCount();
+    if (!pic.IsValid() || (bits != 8 && bits != 24 && bits != 32))
+        return FALSE;
+    const int w = pic.GetImgWidth(), h = pic.GetImgHeight();
+    const int bpp = bits / 8;
+    const int nw = quarters == 2 ? w : h, nh = quarters == 2 ? h : w;
+    CDib out;
+    if (!out.InitDibData(bits, nw, nh, 0))
+        return FALSE;
+    if (bits == 8)
+        std::copy_n(pic.m_pBMI->bmiColors, 256, out.m_pBMI->bmiColors);
+    // Rows are stored bottom-up: storage row r holds picture row h - 1 - r.
+    for (int y = 0; y < nh; ++y) {
+        BYTE* d = out.RowBits(nh - 1 - y);
+        for (int x = 0; x < nw; ++x) {
+            int sx, sy; // the source pixel of (x, y), top-down
+            switch (quarters) {
+            case 1: sx = y; sy = h - 1 - x; break;        // clockwise
+            case 2: sx = w - 1 - x; sy = h - 1 - y; break;
+            default: sx = w - 1 - y; sy = x; break;        // anticlockwise
+            }
+            std::copy_n(pic.RowBits(h - 1 - sy) + sx * bpp, bpp, d + x * bpp);
+        }
+    }
+    pic.Swap(out);
+    return TRUE;
 }

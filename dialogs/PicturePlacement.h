@@ -50,6 +50,8 @@ public:
     static int NormalAngle(int angle);
     // Mirrors (horizontal: Mirror(0), vertical: Mirror(1)) and turns a picture and its alpha.
     static BOOL Transform(CDib& pic, CDib* alpha, BOOL flipH, BOOL flipV, int angle, bool greyBackground);
+    // Turns a picture by whole quarters clockwise, pixel for pixel (8, 24 and 32 bits).
+    static BOOL QuarterTurn(CDib& pic, int quarters);
 
     // The dialog's side: its toolbar of five buttons, the browser under the combo and browse
     // button, the preview frame and the area inside it, and the bevelled drawing around them.

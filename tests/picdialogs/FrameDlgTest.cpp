@@ -238,3 +238,30 @@ TEST_F(FrameDialog, ASaveCutShortGivesNoPath)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QuarterTurn, MatchesTheGeneralTurnPixelForPixel)
+{
+    for (const int bits : {8, 24, 32}) {
+        for (const int quarters : {1, 2, 3, -1, 4}) {
+            CDib pic;
+            ASSERT_TRUE(pic.InitDibData(bits, 7, 4, 0));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 7 * bits / 8; ++x)
+                    pic.RowBits(y)[x] = static_cast<BYTE>(y * 40 + x * 3 + 1);
+            CDib expected;
+            ASSERT_TRUE(expected.CopyDib(&pic));
+            ASSERT_TRUE(expected.Rotate(quarters * 90 * 3.1415927 / 180, 0));
+            ASSERT_TRUE(CPicturePlacement::QuarterTurn(pic, quarters));
+            ASSERT_EQ(pic.GetImgWidth(), expected.GetImgWidth()) << bits << " " << quarters;
+            ASSERT_EQ(pic.GetImgHeight(), expected.GetImgHeight());
+            for (int y = 0; y < pic.GetImgHeight(); ++y)
+                for (int x = 0; x < pic.GetImgWidth(); ++x)
+                    EXPECT_EQ(pic.GetPointColor(x, y), expected.GetPointColor(x, y))
+                        << bits << " bits, " << quarters << " quarters at " << x << "," << y;
+        }
+    }
+}
+
+} // namespace
