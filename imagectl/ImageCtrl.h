@@ -12,6 +12,8 @@
 #include "platform/ole/Control.h"
 
 class CCutoutParamDlg;
+class CDib;
+class CDibRegion;
 class CImageDoc;
 class CSelectTool;
 struct UndoRecord;
@@ -188,6 +190,39 @@ public:
     // The drag-out of the selection and the frame tracking in the container, served by their pieces.
     void BeginDragOut();
 
+    // ---- picture operations: each wraps the document's with the swap-space check, the wait
+    // cursor, the undo record and the repaint ----
+    void ApplyFilter(int type);
+    void ApplyEmboss(int a);
+    void ApplyFuzzy(int a, COLORREF colour, int c);
+    void ApplyColorMask(COLORREF colour, int a, int b);
+    void ApplyImageMask(CDib* mask, int a, int b, int x, int y, int left, int top, int right, int bottom);
+    void ApplyLensEffect(int a, int b, int c);
+    void ApplyBrightness(int a);
+    void ApplyColorBalance(int a, int b, int c);
+    void ApplyContrast(double a, double b, double c, COLORREF centre);
+    void ApplyGamma(int a, int b, int c);
+    void ApplyGray();
+    void ApplyBlackWhite();
+    void ApplyTwist(long a, double b, long c, int d);
+    void ApplyWave(long a, double b, long c, int d);
+    void ApplySpiral(double a);
+    void ApplyMirror(int direction);
+    void ApplyRotate(double t);
+    void ApplyRotate3D(double angle, long a, int b);
+    void ApplyDrop(double a, double b, long c, long d, long e);
+    // ChangeImage's work: a file that does not load shows 25143 and changes nothing.
+    void ApplyChangeImage(const CString& path);
+    // Keeps the frame in proportion after the picture's size changed; kept is the part of the old
+    // picture that remains, or (-1, -1, -1, -1) for all of it.
+    void AdjustFrameToImage(CSize oldSize, CRect kept);
+    // Region commands 4, 5, 9, 57, 58, 59, 88 and 90 on the region of the current mode.
+    void EditRegion(int code, long p1, long p2, long p3);
+    // A 24-bit copy of the picture (or of its selected part) fitted into *box for a preview.
+    BOOL MakePreviewDib(CDib* out, CSize* box, BOOL whole);
+    // Paints what waits to be painted before a long preview.
+    void FlushPaint();
+
     // The animated outline thread of a UI-active control.
     void StartOutlineThread();
     void StopOutlineThread();
@@ -306,6 +341,24 @@ private:
     // A tool command in the middle of a gesture: the capture goes and the region is kept as it is.
     void EndGestureForToolChange();
     void SetDisplayColour(COLORREF cr);
+    // The common frame of an operation: TRUE when the document operation ran and succeeded.
+    template <class Op>
+    BOOL RunDocOperation(Op&& op);
+    // Records a frame step (the picture step alone when the container keeps the frame).
+    void PushFrameStep(BOOL bHaveFrame, const CRect& before, const CRect& after, RegionPair* pSelection);
+    // A rectangle of the container's client area in the host's units.
+    void ContainerToHost(CRect& rc);
+    // A copy of the selection as the before side of a new pair, or null without a selection.
+    RegionPair* SelectionBefore() const;
+    // A picture step with the selection given; null: a plain picture step.
+    void PushSelectionImage(RegionPair* pSelection);
+    template <class Op>
+    void ApplyPictureStep(Op&& op);
+    // After the swap-space check: a copy of the selection (bAnyRegion: any held, else one with a
+    // non-empty bounding rectangle); FALSE when there is none or no picture.
+    BOOL TakeSelectionCopy(CDibRegion& copy, bool bAnyRegion);
+    template <class Op>
+    void ApplySelectionEffect(Op&& op, bool bSelectionBefore);
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

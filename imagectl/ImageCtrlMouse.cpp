@@ -418,31 +418,3 @@ void CImageCtrl::OnUpdateSelectionCommand(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_pDoc && m_pDoc->HasSelection());
 }
-
-void CImageCtrl::CopySelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_COPY;
-    ApplyPictureOperation(op);
-}
-
-void CImageCtrl::CutSelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_CUT;
-    ApplyPictureOperation(op);
-}
-
-void CImageCtrl::ClearSelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_CLEAR;
-    ApplyPictureOperation(op);
-}
-
-void CImageCtrl::CropToSelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_CROP;
-    ApplyPictureOperation(op);
-}

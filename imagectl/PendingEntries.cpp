@@ -6,8 +6,6 @@
 #include "imagectl/ImageDoc.h"
 #include "platform/window/MessageBox.h"
 
-void CImageCtrl::ApplyPictureOperation(const PictureOperation&) {}
-
 void CImageCtrl::BeginDragOut() {}
 
 void CImageCtrl::TrackFrameDown(UINT, CPoint) {}
@@ -23,3 +21,6 @@ CDib* CImageDoc::MakeFeatheredSelection(int, int)
 {
     return nullptr;
 }
+
+// The layer's clipboard is not there yet: nothing is put on it.
+void CImageDoc::CopyToClipboard(const CDibRegion*, CWnd*) {}
