@@ -110,6 +110,8 @@ public:
     void OnDraw(CDC* pDC, const CRect& rcBounds, const CRect& rcInvalid) override;
     void OnDrawMetafile(CDC* pDC, const CRect& rcBounds) override;
     void OnSetClientSite() override;
+    // The saved state: the control's part, then the document's picture record.
+    void Serialize(CArchive& ar) override;
     void OnShowToolBars() override;
     void OnHideToolBars() override;
     HRESULT OnActivateInPlace(BOOL bUIActivate, MSG* pMsg) override;

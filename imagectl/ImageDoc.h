@@ -13,6 +13,7 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+class CArchive;
 class CBlend;
 class CDC;
 class CDib;
@@ -145,6 +146,13 @@ public:
     void CopyToClipboard(const CDibRegion* region, CWnd* owner);
     // The centre grey of a frame picture without alpha (r = g = b).
     static BYTE CentreGrey(const CDib& picture);
+
+    // ---- saved state ----
+    // Writes or reads the picture record of the control's saved state; a record that cannot be
+    // read gives FALSE (archive exceptions go to the caller).
+    BOOL Serialize(CArchive& ar);
+    // The raw form after its form value: a bitmap file image checked against the bytes left.
+    BOOL ReadRawImage(CArchive& ar);
 
     // ---- painting ----
     void Paint(CDC* pDC, CRect dest);
