@@ -2,6 +2,7 @@
 // container, driven through _DImage by DISPID and heard through _DImageEvents.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -228,6 +229,8 @@ public:
     // The animated outline thread of a UI-active control.
     void StartOutlineThread();
     void StopOutlineThread();
+    // One redraw of the borders, run by the outline thread.
+    void DrawOutline();
     // Runs a modal dialog; IDOK or IDCANCEL. pColour carries the colour of the colour choices.
     int RunDialog(ControlDialog which, SHORT nType, SHORT nIndex, COLORREF* pColour = nullptr);
     // Shows the engine's current values in the cut-out parameter dialog.
@@ -247,16 +250,17 @@ public:
     BOOL m_bFlatRender = FALSE;
     int m_nReserved = -1;
     COLORREF m_crDisplay = kDefaultDisplayColour;
-    BOOL m_bOutlineOn = TRUE;
+    std::atomic<BOOL> m_bOutlineOn{TRUE};
     BOOL m_bFeatherView = FALSE;
     int m_nFeatherMode = 0;
     int m_nFeatherWidth = kDefaultFeatherWidth;
     CRect m_rectLastOutlineClip{0, 0, 0, 0};
     CRect m_rectLastDrawn{0, 0, 0, 0};
     CCriticalSection m_regionLock;
-    int m_nOutlineStop = 1;
-    int m_nOutlineStopped = 1;
-    int m_nOutlineValid = 1;
+    // Shared with the outline thread.
+    std::atomic<int> m_nOutlineStop{1};
+    std::atomic<int> m_nOutlineStopped{1};
+    std::atomic<int> m_nOutlineValid{1};
     CString m_strDCType;
     int m_nTransformID = -1;
     CString m_strCleanupListPath;
@@ -283,7 +287,7 @@ public:
     HINSTANCE m_hResource = nullptr;
     CSelectTool* m_pTool = nullptr;
     CImageDoc* m_pDoc = nullptr;
-    BOOL m_bCtrlUIActive = FALSE; // between OnShowToolBars and OnHideToolBars
+    std::atomic<BOOL> m_bCtrlUIActive{FALSE}; // between OnShowToolBars and OnHideToolBars
 
     // The size recorded by the last drag-out and the name of its file (an empty size: none).
     static CSize s_sizeDragOut;

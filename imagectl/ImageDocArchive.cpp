@@ -162,11 +162,15 @@ void CImageCtrl::Serialize(CArchive& ar)
         return;
     // The steps recorded belong to the picture that goes.
     ClearAllUndo();
-    delete m_pDoc;
+    m_regionLock.Lock();
+    CImageDoc* old = m_pDoc;
     m_pDoc = nullptr;
+    m_regionLock.Unlock();
+    delete old;
     auto doc = std::make_unique<CImageDoc>(this);
     // A record that breaks off midway leaves no half-read document behind.
     if (!doc->Serialize(ar))
         return;
+    CSingleLock lock(&m_regionLock, TRUE);
     m_pDoc = doc.release();
 }

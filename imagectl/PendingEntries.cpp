@@ -12,10 +12,6 @@ void CImageCtrl::TrackFrameDown(UINT, CPoint) {}
 
 void CImageCtrl::TrackFrameMove(UINT, CPoint) {}
 
-void CImageCtrl::StartOutlineThread() {}
-
-void CImageCtrl::StopOutlineThread() {}
-
 
 CDib* CImageDoc::MakeFeatheredSelection(int, int)
 {
