@@ -341,6 +341,7 @@ private:
     BOOL ResendNonClient(UINT message, WPARAM wParam, CPoint screenPoint);
     // Records the region of the mode at the first press of a gesture.
     void RecordGestureStart(UINT nFlags);
+    bool OutlineToolActive() const;
     // Completes a gesture: the region record and, in marker modes, the cut-out.
     void FinishGesture();
     void ReplaceTool(CSelectTool* pTool);

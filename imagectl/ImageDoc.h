@@ -177,6 +177,8 @@ public:
     COLORREF m_crFill = 0xFFFFFF;
     CCutoutEngine m_engine;
     std::vector<OutlinePolyline> m_outlines;
+    // Counts the rebuilds of the outlines, so a vertex picked before one is known to be stale.
+    unsigned m_nOutlineGeneration = 0;
     CDibRegion* m_pSelection = nullptr;
     CDibRegion* m_pTraceBase = nullptr;
     CDibRegion* m_pForeground = nullptr;

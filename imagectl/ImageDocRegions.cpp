@@ -290,6 +290,7 @@ void CImageDoc::BuildOutlines()
     const long long W = picture->GetImgWidth();
     const long long H = picture->GetImgHeight();
     m_outlines.clear();
+    ++m_nOutlineGeneration;
     const long long W2 = 2 * W;
     const long long H2 = 2 * H;
     const long long rowBytes = (2 * W2 + 31) / 32 * 4;
