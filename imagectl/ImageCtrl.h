@@ -323,6 +323,14 @@ public:
     // The frame tracking's share of the non-client press and move.
     void TrackFrameDown(UINT nHitTest, CPoint point);
     void TrackFrameMove(UINT nHitTest, CPoint point);
+    // The frame r dragged by (dx, dy) at a tracker hit; corners keep the w0 : h0 aspect. A frame
+    // that would leave the container's client area is r.
+    CRect ResizeTrackedRect(int hit, CRect r, int dx, int dy, int w0, int h0);
+    static void DrawTrackFrame(CDC* pDC, const CRect& r);
+    // Degrees 0..359 of (x, y) about (cx, cy), the y axis pointing down.
+    static int PointAngle(int cx, int cy, int x, int y);
+    // The corners of r turned by t about its centre: top-left, top-right, bottom-right, bottom-left.
+    static void RotateCorners(POINT out[4], const CRect& r, double t);
 protected:
 
 private:
