@@ -1,5 +1,7 @@
 #include "app/Aid.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -142,19 +144,21 @@ CString CAid::GetPathNoExtNoDigits(const CString& path)
 
 CString CAid::GetFolderKey(const CString& folder)
 {
-    CFileStatus status;
-    long long created = 0; // a folder whose status cannot be read gets the time 0
-    if (CFile::GetStatus(folder, status))
-        created = static_cast<long long>(status.m_ctime.GetTime());
-    CString time;
-    time.Format("%d", static_cast<int>(created));
+    // The folder's inode number tells a folder made again under the same name from the one that
+    // was there before; unlike the change time it stays while files come and go.
+    struct stat st {};
+    unsigned long long serial = 0; // a folder that cannot be examined gets 0
+    if (!folder.IsEmpty() && ::stat(folder, &st) == 0)
+        serial = static_cast<unsigned long long>(st.st_ino);
+    CString number;
+    number.Format("%llu", serial);
     CString f = folder;
     if (!f.IsEmpty() && f[f.GetLength() - 1] == aid_impl::kSep)
         f = f.Left(f.GetLength() - 1);
-    // The root has no name of its own; like a drive it is keyed by a name alone, without the time.
+    // The root has no name of its own; like a drive it is keyed by a name alone.
     if (f.IsEmpty())
         return CString("root");
-    return GetFileName(f) + time;
+    return GetFileName(f) + number;
 }
 
 LPCTSTR CAid::GetFileTypeName(const CString& path)

@@ -133,8 +133,8 @@ BOOL CPalApp::InitInstance()
         return FALSE;
 
     auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);
-    if (pFrame && pFrame->m_bPlacementRead)
-        m_pMainWnd->SetWindowPlacement(&pFrame->m_placement);
+    if (pFrame && pFrame->m_bPlacementLoaded)
+        m_pMainWnd->SetWindowPlacement(&pFrame->m_wp);
     else
         m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
     m_pMainWnd->UpdateWindow();

@@ -2,6 +2,7 @@
 // many macros).
 #include "dibcore/PictureIo.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
 
 #include "dibcore/Dib.h"
 
@@ -11,9 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <random>
+#include <fstream>
 
 namespace dibcore_io {
 
@@ -78,13 +78,16 @@ const char* MagickName(int type)
     }
 }
 
-// A read counts as failed on any error and on a warning that says the data is damaged
-// (truncated JPEG data, for one, comes back as a grey-filled picture with a warning).
-// Stray bytes between JPEG markers are common in photos from some cameras and lose nothing.
-bool ReadFailed(const ExceptionInfo& ex)
+// A read counts as failed on any error. A JPEG decoder's warnings leave a usable picture (a file
+// cut off comes back with its missing rows grey, as every viewer shows it). For other types a
+// warning that says the data is damaged counts as failed; stray bytes between JPEG markers lose
+// nothing.
+bool ReadFailed(const ExceptionInfo& ex, int type)
 {
     if (ex.severity >= ErrorException)
         return true;
+    if (type == kTypeJpeg)
+        return false;
     if (ex.severity != CorruptImageWarning)
         return false;
     return ex.reason == nullptr || std::strstr(ex.reason, "extraneous bytes before marker") == nullptr;
@@ -180,11 +183,32 @@ struct ImageHolder {
     }
 };
 
-bool PrepareInfo(ImageInfo* info, const BYTE* data, std::size_t size, int typeHint)
+// The type a buffer is read as: its signature, or TGA when the name says so (TGA has none).
+int ContentType(const BYTE* data, std::size_t size, int typeHint)
 {
-    int type = TypeFromContent(data, size);
-    if (type == kTypeUnknown)
-        type = typeHint == kTypeTga ? kTypeTga : kTypeUnknown;
+    const int found = TypeFromContent(data, size);
+    if (found != kTypeUnknown)
+        return found;
+    return typeHint == kTypeTga ? kTypeTga : kTypeUnknown;
+}
+
+// The size a viewer shows the first frame at: a GIF's logical screen when the file names a
+// believable one, else the frame's own. False when the frame or that size is not believable.
+bool ShownSize(const Image* image, int type, std::size_t fileBytes, unsigned long& w, unsigned long& h)
+{
+    w = image->columns;
+    h = image->rows;
+    if (!SizeBelievable(w, h, fileBytes))
+        return false;
+    if (type == kTypeGif && SizeBelievable(image->page.width, image->page.height, fileBytes)) {
+        w = image->page.width;
+        h = image->page.height;
+    }
+    return true;
+}
+
+bool PrepareInfo(ImageInfo* info, int type)
+{
     const char* name = MagickName(type);
     if (name == nullptr)
         return false;
@@ -277,32 +301,8 @@ bool WriteFileAtomic(const char* requested, const void* data, std::size_t size)
 {
     if (requested == nullptr || *requested == '\0')
         return false;
-    const CString target = MvReplacementTarget(requested);
-    const char* path = target.GetString();
-    static std::mt19937_64 rng{std::random_device{}()};
-    static std::mutex rngMutex;
-    unsigned long long tag;
-    {
-        std::lock_guard<std::mutex> lock(rngMutex);
-        tag = rng();
-    }
-    char suffix[32];
-    std::snprintf(suffix, sizeof(suffix), ".%016llx~", tag);
-    const std::string temp = std::string(path) + suffix;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    // Keeps the replaced file's permissions; the temporary file goes on failure.
-    return MvReplaceFile(temp.c_str(), path) != FALSE;
+    // The shared replace step: exclusive temporary file, synced, renamed, folder synced.
+    return MvWriteFileReplacing(requested, data, size) != FALSE;
 }
 
 bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth,
@@ -314,10 +314,23 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     InitMagickOnce();
     ImageInfoHolder info;
     ExceptionHolder ex;
-    if (info.info == nullptr || !PrepareInfo(info.info, data, size, typeHint))
+    const int type = ContentType(data, size, typeHint);
+    if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
-    const bool isJpeg = std::strcmp(info.info->magick, "JPEG") == 0;
-    if (isJpeg && hintWidth > 0 && hintHeight > 0) {
+    // The decoder reads a copy tagged upright and the library turns the result, so that a decoder
+    // which turns some files itself (libtiff does for some TIFFs) cannot turn them twice.
+    const int orientation = FileOrientation(data, size, type);
+    std::vector<BYTE> uprightCopy;
+    if (orientation != kOrientationUpright) {
+        if (!UprightTaggedCopy(data, size, type, uprightCopy))
+            return false;
+        data = uprightCopy.data();
+        size = uprightCopy.size();
+    }
+    if (type == kTypeJpeg && hintWidth > 0 && hintHeight > 0) {
+        // The hint is for the upright picture; the decoder works on the stored one.
+        if (OrientationSwapsSides(orientation))
+            std::swap(hintWidth, hintHeight);
         char geometry[64];
         std::snprintf(geometry, sizeof(geometry), "%dx%d", hintWidth, hintHeight);
         CloneString(&info.info->size, geometry);
@@ -326,13 +339,15 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
         // Check the header's size before any pixel is allocated.
         ImageHolder pinged;
         pinged.image = PingBlob(info.info, data, size, &ex.ex);
+        unsigned long shownW = 0;
+        unsigned long shownH = 0;
         if (pinged.image == nullptr || ex.ex.severity >= ErrorException ||
-            !SizeBelievable(pinged.image->columns, pinged.image->rows, size))
+            !ShownSize(pinged.image, type, size, shownW, shownH))
             return false;
     }
     ImageHolder img;
     img.image = BlobToImage(info.info, data, size, &ex.ex);
-    if (img.image == nullptr || ReadFailed(ex.ex) || img.image->exception.severity >= ErrorException)
+    if (img.image == nullptr || ReadFailed(ex.ex, type) || img.image->exception.severity >= ErrorException)
         return false;
     Image* image = img.image;
     const unsigned long w = image->columns;
@@ -351,8 +366,6 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
         return false;
     out.hasAlpha = image->matte != MagickFalse;
 
-    const int found = TypeFromContent(data, size);
-    const int type = found != kTypeUnknown ? found : typeHint;
     if (type == kTypeBmp) {
         // Only a 32-bit bitmap can carry alpha; some headers make the decoder report an alpha
         // channel of undefined values for 24-bit files.
@@ -401,6 +414,17 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
             out.fileBitCount = colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
         }
     }
+    if (type == kTypeGif) {
+        // Viewers show a GIF's first frame on its logical screen.
+        unsigned long screenW = 0;
+        unsigned long screenH = 0;
+        if (!ShownSize(image, type, size, screenW, screenH) ||
+            !PlaceOnScreen(out, static_cast<int>(screenW), static_cast<int>(screenH), image->page.x,
+                           image->page.y))
+            return false;
+    }
+    if (!ApplyOrientation(out, orientation))
+        return false;
     if (type != kTypeBmp && out.palette.empty())
         out.fileBitCount = out.hasAlpha ? 32 : 24;
     return true;
@@ -428,19 +452,20 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
     InitMagickOnce();
     ImageInfoHolder info;
     ExceptionHolder ex;
-    if (info.info == nullptr || !PrepareInfo(info.info, data, size, typeHint))
+    const int type = ContentType(data, size, typeHint);
+    if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
     ImageHolder img;
     img.image = PingBlob(info.info, data, size, &ex.ex);
-    if (img.image == nullptr || ex.ex.severity >= ErrorException)
+    unsigned long w = 0;
+    unsigned long h = 0;
+    if (img.image == nullptr || ex.ex.severity >= ErrorException || !ShownSize(img.image, type, size, w, h))
         return false;
-    const unsigned long w = img.image->columns;
-    const unsigned long h = img.image->rows;
-    if (!SizeBelievable(w, h, size))
-        return false;
+    if (OrientationSwapsSides(FileOrientation(data, size, type)))
+        std::swap(w, h);
     width = static_cast<int>(w);
     height = static_cast<int>(h);
-    const int bmpBits = TypeFromContent(data, size) == kTypeBmp ? BmpBitCount(data, size) : 0;
+    const int bmpBits = type == kTypeBmp ? BmpBitCount(data, size) : 0;
     if (bmpBits > 0)
         bitCount = bmpBits;
     else if (img.image->storage_class == PseudoClass && img.image->colors > 0 && img.image->colors <= 256)

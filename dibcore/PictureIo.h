@@ -53,6 +53,30 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth = 0, int hintHeigh
 bool PingFile(const char* path, int& width, int& height, int& bitCount);
 bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, int& height, int& bitCount);
 
+// Where a file's pixels belong: readers store some pictures turned, mirrored or as a part of a
+// larger screen, and every viewer shows them put right. These work on the file and the decoded frame.
+
+// How a file's stored pixels must be turned to stand upright, as an EXIF orientation 1..8: the
+// orientation tag of a JPEG (its APP1 Exif block) or a TIFF (the first IFD's field), 2 (mirrored)
+// for a TGA whose rows run from the right. 1 when absent, damaged or out of range.
+int FileOrientation(const BYTE* data, std::size_t size, int type);
+// A copy of a file with orientation other than 1 that says its pixels are stored upright (the tag
+// set to 1, a TGA's rows left to right), so a decoder that turns some files itself cannot turn
+// them before the library does. False, with copy empty, when the file's orientation is 1 or no
+// memory is left for the copy.
+bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy);
+// Orientations 5..8 exchange width and height.
+inline bool OrientationSwapsSides(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+// Turns and mirrors a frame from its stored orientation to upright; false when out of memory.
+constexpr int kOrientationUpright = 1;
+bool ApplyOrientation(Decoded& frame, int orientation);
+// Places a frame of a GIF on its logical screen at (left, top); the rest of the screen is
+// transparent and the frame is clipped to the screen.
+bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left, long top);
+
 // Encodes top-down BGRA pixels; alpha is written only when withAlpha and the type carries it
 // (PNG, TGA); other types get the pixels over white. quality applies to JPEG (1..100).
 bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,

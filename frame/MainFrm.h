@@ -1,12 +1,36 @@
-// The main window: for now the frame of the single document with its menu; the bars, panes and
-// work modes join it later.
+// The main window: the frame of the single document with its status bar, its seven toolbars, their
+// drop-down menus and tips, and the window placement kept between runs.
 #pragma once
 
-#include "platform/Afx.h"
+#include <array>
+
+#include "frame/ComboToolBar.h"
+#include "frame/PaneDialogs.h"
+#include "frame/SizingDialogBar.h"
+
+class CMainFrame;
+
+// The status bar of the main window: after painting itself it has the frame draw the last values
+// again, which it writes straight into the bar.
+class CMainStatusBar : public CStatusBar {
+public:
+    CMainFrame* m_pFrame = nullptr;
+
+protected:
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
+    static constexpr UINT IDS_FRAME_TITLE = 2010;
+    static constexpr DWORD kFrameStyle = 0x00CF8000; // overlapped window and the document's name in the title
+    static constexpr DWORD kDynamicBarStyle = 0x50402834;
+    static constexpr DWORD kFixedBarStyle = 0x50402832;
+    static constexpr DWORD kStatusBarStyle = 0x50008200;
+    static constexpr int kStatusPanes = 8;
+
     CMainFrame();
     ~CMainFrame() override;
 
@@ -14,11 +38,89 @@ public:
     // loads it is not there yet, so the road records the path and ends.
     BOOL OpenPicture(LPCTSTR lpszPath);
 
-    // A placement read from "Settings"/"WindowPos" (none is read yet: the window starts maximised).
-    BOOL m_bPlacementRead;
-    WINDOWPLACEMENT m_placement;
+    // The status bar's value panes; the page view calls it whenever what it shows changes.
+    void UpdateStatusInfo(long x, long y, long width, long height, long angle, long px, long py, BOOL bShowObject,
+                          BOOL bHidePixel, COLORREF colour);
+    void DrawStatusPane(CDC* pDC, int pane, const CString& text, UINT bitmapId, BOOL asStored);
+    // Draws the values last written again (after the bar painted itself).
+    void RedrawStatusInfo();
+    // The texts of the value panes (index 1 to 7) for the values.
+    static std::array<CString, kStatusPanes> StatusTexts(long x, long y, long width, long height, long angle,
+                                                         long px, long py, BOOL bShowObject, BOOL bHidePixel,
+                                                         COLORREF colour);
+    // Copies a tip into the notification's buffer: at most 80 bytes and the ending, whole characters.
+    static void CopyTipText(char* buffer, size_t size, const CString& text);
+    // The tip of a toolbar button or of a child window named by its handle.
+    BOOL GetToolTipText(NMHDR* pNMHDR, LRESULT* pResult);
+    // Sizes the panes so that the picture and preview panes fill what the others leave.
+    void LayoutPanes();
+    // Shows the folder in the browser pane, when the browser panel is there.
+    void SetBrowserFolder(const CString& folder);
+
+    // "Settings"/"WindowPos": ten numbers. A normal rectangle that lies on no screen is moved onto
+    // the nearest one, keeping its size.
+    static BOOL LoadWindowPlacement(WINDOWPLACEMENT* pwp);
+    static void SaveWindowPlacement(const WINDOWPLACEMENT* pwp);
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // While the page view is active: the Menu key right-clicks the focus window, and a right click
+    // released over the status bar or a dialog bar is dropped.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    BOOL m_bDragInterrupted = FALSE;
+    BOOL m_bBrowserPane = FALSE;
+    BOOL m_bFoldersPane = FALSE;
+    BOOL m_bBrowseMode = FALSE;
+    BOOL m_bNavigatorPane = FALSE;
+    BOOL m_bMainToolBar = FALSE;
+    BOOL m_bStandardToolBar = FALSE;
+    BOOL m_bObjectToolBar = FALSE;
+    BOOL m_bLayersPane = FALSE;
+    BOOL m_bPicturePane = TRUE;
+    int m_nWorkMode = -1;
+    CBrowserBarDlg m_dlgBrowserBar;
+    CFolderPaneDlg m_dlgFolderPane;
+    CPreviewPane m_dlgPreviewPane;
+    CNavigatorPane m_dlgNavigator;
+    CPictureEditDlg m_dlgPictureEdit;
+    CLayersDlg m_dlgLayers;
+    CSizingDialogBar m_wndBrowserPane;
+    CSizingDialogBar m_wndFoldersPane;
+    CSizingDialogBar m_wndPreviewPane;
+    CSizingDialogBar m_wndNavigatorPane;
+    CSizingDialogBar m_wndLayersPane;
+    CSizingDialogBar m_wndPicturePane;
+    CMainStatusBar m_wndStatusBar;
+    CComboToolBar m_wndMainToolBar;
+    CComboToolBar m_wndStandardToolBar;
+    CComboToolBar m_wndObjectToolBar;
+    CComboToolBar m_wndPictureToolBar;
+    CComboToolBar m_wndModeToolBar;
+    CComboToolBar m_wndImageToolBar;
+    CComboToolBar m_wndMarkerToolBar;
+    CToolBoxDlg m_dlgToolBox;
+    CNoCloseDialogBar m_wndToolBoxBar;
+    WINDOWPLACEMENT m_wp;
+    BOOL m_bPlacementLoaded = FALSE;
     CString m_strOpenedPicture;
 
 protected:
+    struct StatusValues {
+        long x = 0, y = 0, width = 0, height = 0, angle = 0, px = 0, py = 0;
+        BOOL bShowObject = TRUE, bHidePixel = FALSE;
+        COLORREF colour = 0;
+    };
+    StatusValues m_status;
+    BOOL m_bStatusWritten = FALSE;
+
+    BOOL CreateStatusBar();
+    BOOL CreateToolBars();
+    int CreatePanes();
+    void ShowDropDownMenu(NMTOOLBAR* pNMToolBar, LRESULT* pResult);
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnClose();
+    void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/EditorMessages.h"
 #include "platform/Afx.h"
 
 class CPalDoc;
@@ -20,7 +21,6 @@ constexpr LPARAM HINT_OBJECTS_REMOVED = 3;
 constexpr LPARAM HINT_OLE_OBJECTS = 4;
 
 // Messages of the view.
-constexpr UINT WM_SETZOOM = WM_USER + 5;
 constexpr UINT WM_OBJECTDLG_NOTIFY = WM_USER + 2;
 constexpr UINT WM_MAPRECT = WM_APP + 0x46;
 

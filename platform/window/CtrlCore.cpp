@@ -420,6 +420,18 @@ BOOL StaticProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 
 } // namespace mvctl
 
+void mvctl::AttachWidget(HWND h, Kind kind)
+{
+    // A control's scroll bars are its widget's own, not the window's.
+    if (auto rec = mvwin::FindWnd(h); rec && kind != mvctl::Kind::Static) {
+        rec->barShown[SB_HORZ] = rec->barShown[SB_VERT] = false;
+        // Behind the widget's transparent parts: the dialog's face colour.
+        rec->background = GetSysColorBrush(COLOR_BTNFACE);
+        mvwin::LayoutWindow(*rec);
+    }
+    mvctl::Attach(h, kind);
+}
+
 BOOL MvCreateControl(CWnd* obj, LPCTSTR className, LPCTSTR text, DWORD style, DWORD exStyle, const RECT& rect,
                      CWnd* parent, UINT id)
 {
@@ -428,16 +440,8 @@ BOOL MvCreateControl(CWnd* obj, LPCTSTR className, LPCTSTR text, DWORD style, DW
     mvctl::Kind kind = mvctl::KindOfClass(className);
     if (!obj->CreateEx(exStyle, className, text, (style | WS_CHILD) & ~WS_VISIBLE, rect, parent, id))
         return FALSE;
-    if (kind != mvctl::Kind::None) {
-        // A control's scroll bars are its widget's own, not the window's.
-        if (auto rec = mvwin::FindWnd(obj->m_hWnd); rec && kind != mvctl::Kind::Static) {
-            rec->barShown[SB_HORZ] = rec->barShown[SB_VERT] = false;
-            // Behind the widget's transparent parts: the dialog's face colour.
-            rec->background = GetSysColorBrush(COLOR_BTNFACE);
-            mvwin::LayoutWindow(*rec);
-        }
-        mvctl::Attach(obj->m_hWnd, kind);
-    }
+    if (kind != mvctl::Kind::None && !mvctl::Find(obj->m_hWnd))
+        mvctl::AttachWidget(obj->m_hWnd, kind);
     if (style & WS_VISIBLE)
         obj->ShowWindow(SW_SHOWNA);
     return TRUE;
@@ -445,6 +449,15 @@ BOOL MvCreateControl(CWnd* obj, LPCTSTR className, LPCTSTR text, DWORD style, DW
 
 BOOL MvControlProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    // The control exists by the end of its default creation, so a class's OnCreate can fill it.
+    if (message == WM_CREATE && !mvctl::Find(hWnd)) {
+        if (auto rec = mvwin::FindWnd(hWnd)) {
+            mvctl::Kind kind = mvctl::KindOfClass(rec->className.c_str());
+            if (kind != mvctl::Kind::None)
+                mvctl::AttachWidget(hWnd, kind);
+        }
+        return FALSE;
+    }
     auto c = mvctl::Find(hWnd);
     if (!c)
         return FALSE;

@@ -1,5 +1,8 @@
 // Edits, list boxes and combo boxes on toolkit widgets.
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -11,6 +14,7 @@
 #include <string_view>
 
 #include "platform/window/CtrlImpl.h"
+#include "platform/window/WinApp.h"
 
 namespace mvctl {
 
@@ -37,6 +41,87 @@ public:
 
 private:
     HWND m_hwnd;
+};
+
+// The list of a combo box reports a choice to the combo itself first, as its own list control would.
+constexpr UINT kComboListId = 1000;
+constexpr UINT kListSelChange = 1;
+
+// Runs the program's pre-translation for a message of the window, as the message loop would.
+bool PreTranslate(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg{};
+    msg.hwnd = h;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetMessageTime();
+    if (CWinApp* app = AfxGetApp())
+        return app->PreTranslateMessage(&msg) != FALSE;
+    for (HWND w = h; w; w = ::GetParent(w)) {
+        CWnd* obj = CWnd::FromHandle(w);
+        if (obj && obj->PreTranslateMessage(&msg))
+            return true;
+        if (!(GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return false;
+}
+
+// The keys typed into an editable combo's field reach the program's pre-translation as key and
+// character messages of the combo before the field sees them; what it handles never reaches the field.
+class ComboKeyFilter : public QObject {
+public:
+    ComboKeyFilter(HWND h, QObject* field, QObject* parent) : QObject(parent), m_hwnd(h), m_field(field) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(o, e);
+        if (o != m_field) {
+            // The same key passed on by the field: it was pre-translated already.
+            bool seen = e == m_seen;
+            m_seen = nullptr;
+            return seen;
+        }
+        m_seen = nullptr;
+        // Keys the combo leaves go on to the window around it, which must not pre-translate them again.
+        if (auto* combo = qobject_cast<QWidget*>(parent()); combo && combo->parentWidget() != m_watched) {
+            if (m_watched)
+                m_watched->removeEventFilter(this);
+            m_watched = combo->parentWidget();
+            if (m_watched)
+                m_watched->installEventFilter(this);
+        }
+        auto* k = static_cast<QKeyEvent*>(e);
+        bool down = e->type() == QEvent::KeyPress;
+        InEvent scope;
+        HWND self = m_hwnd;
+        LPARAM lp = 1;
+        if (k->isAutoRepeat())
+            lp |= static_cast<LPARAM>(1) << 30; // the key was down before
+        if (!down)
+            lp |= static_cast<LPARAM>(3) << 30;
+        int vk = mvwin::VirtualKeyOf(k->key());
+        if (vk == 0 && !k->text().isEmpty() && k->text()[0].unicode() < 0x80)
+            vk = mvwin::VirtualKeyOf(QChar(k->text()[0]).toUpper().unicode());
+        if (vk && PreTranslate(self, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), lp))
+            return true;
+        if (down && ::IsWindow(self) && !k->text().isEmpty() && !(k->modifiers() & Qt::ControlModifier)) {
+            char32_t ch = k->text().toUcs4().value(0);
+            if (ch && PreTranslate(self, WM_CHAR, static_cast<WPARAM>(ch), lp))
+                return true;
+        }
+        m_seen = e;
+        return false;
+    }
+
+private:
+    HWND m_hwnd;
+    QObject* m_field;
+    QPointer<QWidget> m_watched;
+    QEvent* m_seen = nullptr;
 };
 
 void EditChanged(HWND h)
@@ -339,6 +424,13 @@ QWidget* MakeComboBox(Ctrl& c)
     bool editable = (style & 0x3) != CBS_DROPDOWNLIST;
     w->setEditable(editable);
     w->setInsertPolicy(QComboBox::NoInsert);
+    // The field shows what was typed, never a list entry completed from it, and Enter or leaving the
+    // field chooses no entry: only the list makes a choice.
+    if (editable) {
+        w->setCompleter(nullptr);
+        QObject::disconnect(w->lineEdit(), &QLineEdit::returnPressed, w, nullptr);
+        QObject::disconnect(w->lineEdit(), &QLineEdit::editingFinished, w, nullptr);
+    }
     w->setMaxVisibleItems(12);
     // The template's height is that of the open list; the closed box keeps its own height.
     w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -347,10 +439,15 @@ QWidget* MakeComboBox(Ctrl& c)
         if (!c || c->quiet)
             return;
         InEvent scope;
+        // The combo's own handling of its list's choice may take it; else the parent hears of it.
+        if (::SendMessage(h, WM_COMMAND, MAKEWPARAM(kComboListId, kListSelChange), 0) || !::IsWindow(h))
+            return;
         NotifyCommand(h, CBN_SELCHANGE);
         NotifyCommand(h, CBN_SELENDOK);
     });
     if (editable) {
+        auto* filter = new ComboKeyFilter(h, w->lineEdit(), w);
+        w->lineEdit()->installEventFilter(filter);
         QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [h](const QString&) {
             InEvent scope;
             NotifyCommand(h, CBN_EDITUPDATE);
@@ -636,7 +733,11 @@ int CListBox::FindStringExact(int after, LPCTSTR s) const
 
 BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    return MvCreateControl(this, "ComboBox", "", dwStyle, 0, rect, pParentWnd, nID);
+    // The height given is that of the open list; the closed box keeps its own.
+    RECT r = rect;
+    if ((dwStyle & 0x3) != CBS_SIMPLE)
+        r.bottom = r.top + mv_min<int>(r.bottom - r.top, QFontMetrics(QApplication::font()).height() + 10);
+    return MvCreateControl(this, "ComboBox", "", dwStyle, 0, r, pParentWnd, nID);
 }
 int CComboBox::AddString(LPCTSTR s)
 {

@@ -61,6 +61,8 @@ std::shared_ptr<Ctrl> Find(HWND h);
 std::shared_ptr<Ctrl> FindKind(HWND h, Kind kind);
 // Makes the state and the toolkit widget of a freshly created control window.
 std::shared_ptr<Ctrl> Attach(HWND h, Kind kind);
+// Attach for a new control window, with the window set up for a widget.
+void AttachWidget(HWND h, Kind kind);
 void Forget(HWND h);
 
 DWORD StyleOf(HWND h);

@@ -154,6 +154,36 @@ CDialog::~CDialog()
         DestroyWindow();
 }
 
+namespace mvdlg {
+// The template's controls inside the dialog's window, in the dialog's font.
+void AddTemplateControls(CWnd* dlg, const MvDialogResource& t, const QFont& font, UINT nIDTemplate)
+{
+    SIZE base = BaseUnits(font);
+    HWND self = dlg->m_hWnd;
+    {
+        std::lock_guard<std::mutex> g(mvdlg::g_fontMutex);
+        mvdlg::FontTable()[self] = font;
+    }
+    for (const MvDialogControl& ct : t.controls) {
+        mvctl::Kind kind = mvctl::KindOfClass(ct.className);
+        CWnd* obj = mvdlg::MakeTempObject(kind);
+        RECT r = mvdlg::ToPixels(base, ct.x, ct.y, ct.cx, ct.cy);
+        // A combo box's height in the template is that of its open list.
+        if (kind == mvctl::Kind::ComboBox)
+            r.bottom = r.top + mv_min<int>(r.bottom - r.top, QFontMetrics(font).height() + 10);
+        if (!MvCreateControl(obj, ct.className, ct.text, ct.style, ct.exStyle, r, dlg,
+                             static_cast<WORD>(ct.id))) {
+            delete obj;
+            std::fprintf(stderr, "mirovel: control %u of dialog %u could not be made\n", ct.id, nIDTemplate);
+            continue;
+        }
+        if (kind == mvctl::Kind::Spin && (ct.style & UDS_AUTOBUDDY))
+            if (auto c = mvctl::Find(obj->m_hWnd); c && c->buddy)
+                ::SendMessage(obj->m_hWnd, UDM_SETBUDDY, reinterpret_cast<WPARAM>(c->buddy), 0);
+    }
+}
+} // namespace mvdlg
+
 BOOL CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParentWnd, bool modal)
 {
     const MvDialogResource* t = MvFindDialog(AfxGetResourceHandle(), nIDTemplate);
@@ -186,27 +216,7 @@ BOOL CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParentWnd, bool modal)
                   nullptr))
         return FALSE;
     HWND self = m_hWnd;
-    {
-        std::lock_guard<std::mutex> g(mvdlg::g_fontMutex);
-        mvdlg::FontTable()[self] = font;
-    }
-    for (const MvDialogControl& ct : t->controls) {
-        mvctl::Kind kind = mvctl::KindOfClass(ct.className);
-        CWnd* obj = mvdlg::MakeTempObject(kind);
-        RECT r = mvdlg::ToPixels(base, ct.x, ct.y, ct.cx, ct.cy);
-        // A combo box's height in the template is that of its open list.
-        if (kind == mvctl::Kind::ComboBox)
-            r.bottom = r.top + mv_min<int>(r.bottom - r.top, QFontMetrics(font).height() + 10);
-        if (!MvCreateControl(obj, ct.className, ct.text, ct.style, ct.exStyle, r, this,
-                             static_cast<WORD>(ct.id))) {
-            delete obj;
-            std::fprintf(stderr, "mirovel: control %u of dialog %u could not be made\n", ct.id, nIDTemplate);
-            continue;
-        }
-        if (kind == mvctl::Kind::Spin && (ct.style & UDS_AUTOBUDDY))
-            if (auto c = mvctl::Find(obj->m_hWnd); c && c->buddy)
-                ::SendMessage(obj->m_hWnd, UDM_SETBUDDY, reinterpret_cast<WPARAM>(c->buddy), 0);
-    }
+    mvdlg::AddTemplateControls(this, *t, font, nIDTemplate);
     if (modal || (style & DS_CENTER))
         CenterWindow(pParentWnd);
     // The focus goes to the first control that takes it unless OnInitDialog placed it.
@@ -344,22 +354,58 @@ void CDialog::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis)
 }
 
 // ---- dialog items ------------------------------------------------------------------------------
-void CDialog::SetDlgItemText(int nID, LPCTSTR lpszString)
+BOOL SetDlgItemText(HWND hDlg, int nID, LPCTSTR lpszString)
 {
-    if (HWND h = ::GetDlgItem(m_hWnd, nID))
-        ::SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
+    HWND h = ::GetDlgItem(hDlg, nID);
+    return h && ::SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
 }
 
-int CDialog::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
+UINT GetDlgItemText(HWND hDlg, int nID, LPTSTR lpStr, int nMaxCount)
 {
-    HWND h = ::GetDlgItem(m_hWnd, nID);
+    HWND h = ::GetDlgItem(hDlg, nID);
     if (!h) {
         if (lpStr && nMaxCount > 0)
             lpStr[0] = '\0';
         return 0;
     }
-    return static_cast<int>(
+    return static_cast<UINT>(
         ::SendMessage(h, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpStr)));
+}
+
+BOOL SetDlgItemInt(HWND hDlg, int nID, UINT nValue, BOOL bSigned)
+{
+    char buf[32];
+    if (bSigned)
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(nValue));
+    else
+        std::snprintf(buf, sizeof buf, "%u", nValue);
+    return ::SetDlgItemText(hDlg, nID, buf);
+}
+
+UINT GetDlgItemInt(HWND hDlg, int nID, BOOL* lpTrans, BOOL bSigned)
+{
+    HWND h = ::GetDlgItem(hDlg, nID);
+    CString s = h ? mvwin::WindowTextOf(h) : CString();
+    s.Trim();
+    const char* p = s.GetString();
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(p, &end, 10);
+    bool ok = end != p && *end == '\0' && errno == 0 &&
+              (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
+    if (lpTrans)
+        *lpTrans = ok;
+    return ok ? static_cast<UINT>(v) : 0;
+}
+
+void CDialog::SetDlgItemText(int nID, LPCTSTR lpszString)
+{
+    ::SetDlgItemText(m_hWnd, nID, lpszString);
+}
+
+int CDialog::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
+{
+    return static_cast<int>(::GetDlgItemText(m_hWnd, nID, lpStr, nMaxCount));
 }
 
 int CDialog::GetDlgItemText(int nID, CString& rString) const
@@ -371,28 +417,12 @@ int CDialog::GetDlgItemText(int nID, CString& rString) const
 
 void CDialog::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
 {
-    char buf[32];
-    if (bSigned)
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(nValue));
-    else
-        std::snprintf(buf, sizeof buf, "%u", nValue);
-    SetDlgItemText(nID, buf);
+    ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned);
 }
 
 UINT CDialog::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
 {
-    CString s;
-    GetDlgItemText(nID, s);
-    s.Trim();
-    const char* p = s.GetString();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(p, &end, 10);
-    bool ok = end != p && *end == '\0' && errno == 0 &&
-              (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
-    if (lpTrans)
-        *lpTrans = ok;
-    return ok ? static_cast<UINT>(v) : 0;
+    return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
 }
 
 void CDialog::CheckDlgButton(int nIDButton, UINT nCheck)
@@ -537,4 +567,33 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     default:
         return CWnd::PreTranslateMessage(pMsg);
     }
+}
+
+BOOL MvCreateDialogWindow(CWnd* pWnd, UINT nIDTemplate, CWnd* pParentWnd, DWORD dwStyle, UINT nID,
+                          SIZE* pSize)
+{
+    const MvDialogResource* t = MvFindDialog(AfxGetResourceHandle(), nIDTemplate);
+    if (!t || !pWnd || !pParentWnd) {
+        std::fprintf(stderr, "mirovel: dialog template %u not found\n", nIDTemplate);
+        return FALSE;
+    }
+    mvwin::EnsureToolkit();
+    QFont font = mvdlg::TemplateFont(*t);
+    RECT rc = mvdlg::ToPixels(mvdlg::BaseUnits(font), 0, 0, t->cx, t->cy);
+    static LPCTSTR barClass =
+        AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
+    if (!pWnd->CreateEx(0, barClass, t->caption, (dwStyle | WS_CHILD) & ~WS_VISIBLE, 0, 0, rc.right - rc.left,
+                        rc.bottom - rc.top, pParentWnd->GetSafeHwnd(),
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))))
+        return FALSE;
+    if (pSize)
+        *pSize = SIZE{rc.right - rc.left, rc.bottom - rc.top};
+    mvdlg::AddTemplateControls(pWnd, *t, font, nIDTemplate);
+    HWND self = pWnd->m_hWnd;
+    pWnd->SendMessage(WM_INITDIALOG, 0, 0);
+    if (!::IsWindow(self))
+        return FALSE;
+    if (dwStyle & WS_VISIBLE)
+        pWnd->ShowWindow(SW_SHOWNOACTIVATE);
+    return TRUE;
 }

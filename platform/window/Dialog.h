@@ -5,6 +5,13 @@
 
 class CDataExchange;
 
+// The text and numbers of a dialog's items, by the dialog's handle (hook procedures).
+// GetDlgItemInt answers 0, with *lpTrans FALSE, for text that is not a whole number in range.
+BOOL SetDlgItemText(HWND hDlg, int nID, LPCTSTR lpszString);
+UINT GetDlgItemText(HWND hDlg, int nID, LPTSTR lpStr, int nMaxCount);
+BOOL SetDlgItemInt(HWND hDlg, int nID, UINT nValue, BOOL bSigned);
+UINT GetDlgItemInt(HWND hDlg, int nID, BOOL* lpTrans, BOOL bSigned);
+
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
 public:
@@ -66,5 +73,8 @@ private:
     bool m_modal = false;
 };
 
+// Makes pWnd's window a child of the parent from a dialog template, with its controls (a dialog bar).
+BOOL MvCreateDialogWindow(CWnd* pWnd, UINT nIDTemplate, CWnd* pParentWnd, DWORD dwStyle, UINT nID,
+                          SIZE* pSize = nullptr);
 // Gives a window the control object of the class its template named, unless it has one already.
 BOOL MvSubclassWindow(CWnd* pWnd, HWND hWnd);

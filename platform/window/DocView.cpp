@@ -1,5 +1,6 @@
 // Documents, views, scrolling views, frames, document templates, recent files and the command line.
 #include "platform/window/DocView.h"
+#include "platform/window/ControlBar.h"
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/ReplaceFile.h"
@@ -713,6 +714,13 @@ ON_WM_SIZE()
 ON_WM_SETFOCUS()
 ON_WM_INITMENUPOPUP()
 ON_WM_ERASEBKGND()
+ON_MESSAGE(WM_SETMESSAGESTRING, &CFrameWnd::OnSetMessageString)
+ON_MESSAGE(WM_POPMESSAGESTRING, &CFrameWnd::OnPopMessageString)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, &CFrameWnd::OnIdleUpdateCmdUI)
+ON_MESSAGE(WM_MENUSELECT, &CFrameWnd::OnMenuSelectMessage)
+ON_COMMAND_EX_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_FIRST + 26, &CFrameWnd::OnBarCheck)
+ON_UPDATE_COMMAND_UI_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_FIRST + 26,
+                           &CFrameWnd::OnUpdateControlBarMenu)
 END_MESSAGE_MAP()
 
 const CRect CFrameWnd::rectDefault(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0);
@@ -725,8 +733,15 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
     return CWnd::PreTranslateMessage(pMsg);
 }
 
+namespace mvframe {
+// The frame destroyed last on this thread: a frame whose creation failed may already have deleted
+// itself by the time its creator looks at it.
+thread_local const CFrameWnd* t_lastDeleted = nullptr;
+} // namespace mvframe
+
 CFrameWnd::~CFrameWnd()
 {
+    mvframe::t_lastDeleted = this;
     if (m_hAccelTable)
         ::DestroyAcceleratorTable(m_hAccelTable);
     if (m_hMenuDefault && ::IsMenu(m_hMenuDefault))
@@ -836,7 +851,12 @@ CDocument* CFrameWnd::GetActiveDocument()
 
 void CFrameWnd::RecalcLayout(BOOL)
 {
+    if (m_bInRecalcLayout || !m_hWnd)
+        return;
+    m_bInRecalcLayout = TRUE;
+    m_bDelayLayout = FALSE;
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    m_bInRecalcLayout = FALSE;
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
@@ -904,6 +924,12 @@ void CFrameWnd::OnClose()
     CDocument* doc = GetActiveDocument();
     if (doc && !doc->CanCloseFrame(this))
         return;
+    MvCloseAfterConsent();
+}
+
+void CFrameWnd::MvCloseAfterConsent()
+{
+    CDocument* doc = GetActiveDocument();
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         if (!doc && !app->SaveAllModified())
@@ -1042,9 +1068,11 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* pDoc, CFrameWnd* pOther)
         delete obj;
         return nullptr;
     }
+    mvframe::t_lastDeleted = nullptr;
     if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &ctx)) {
-        if (!frame->m_hWnd)
-            delete frame; // a frame whose window exists deletes itself when destroyed
+        // A frame whose window came to be deletes itself when destroyed, also when creation failed.
+        if (mvframe::t_lastDeleted != frame && !frame->m_hWnd)
+            delete frame;
         return nullptr;
     }
     return frame;

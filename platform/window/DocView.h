@@ -14,6 +14,8 @@ class CView;
 class CFrameWnd;
 class CDocTemplate;
 class CException;
+class CControlBar;
+class CDockBar;
 struct CPrintInfo;
 
 // What a frame needs to create its view for a document.
@@ -202,8 +204,44 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PostNcDestroy() override;
+    // The part of closing after the document agreed: the documents close and the frame goes.
+    void MvCloseAfterConsent();
     // Keys of the frame's accelerator table become commands.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // ---- control bars and docking (ControlBar.cpp)
+    // Creates the dock bars (59419 to 59422) of the sides given by CBRS_ALIGN_ bits.
+    void EnableDocking(DWORD dwDockStyle);
+    // Docks into the dock bar of the ID (0: the first side the bar allows) at the screen rectangle.
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    void ReDockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // Floats the bar in a new mini frame whose top-left is the screen point.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000);
+    // The side (CBRS_ALIGN_) of the given ones whose dock bar the screen rectangle touches, 0 for none.
+    DWORD CanDock(CRect rect, DWORD dwDockStyle, CDockBar** ppDockBar = nullptr);
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    CControlBar* GetControlBar(UINT nID);
+    void AddControlBar(CControlBar* pBar);
+    void RemoveControlBar(CControlBar* pBar);
+    // Asks for a layout at the next idle moment.
+    void DelayRecalcLayout(BOOL bNotify = TRUE);
+    BOOL IsLayoutDelayed() const { return m_bDelayLayout; }
+    // Hides bars with CBRS_HIDE_INPLACE while an embedded item is edited in place, and shows them again.
+    void MvHideInPlaceBars(BOOL bHide);
+    BOOL OnBarCheck(UINT nID);
+    void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
+    // The status line: the idle prompt or the prompt of a command.
+    LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
+    // Idle work: the delayed layout, and the floating bars' command states.
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // The prompt of the menu item under the mouse; the idle prompt when the menu closes.
+    LRESULT OnMenuSelectMessage(WPARAM wParam, LPARAM lParam);
+    virtual void GetMessageString(UINT nID, CString& rMessage) const;
+    std::vector<CControlBar*> m_listControlBars;
+    UINT m_nIDTracking = 0;
+    UINT m_nIDLastMessage = 0;
 
     HMENU m_hMenuDefault = nullptr;
     HACCEL m_hAccelTable = nullptr;
@@ -214,6 +252,9 @@ public:
 protected:
     CView* m_pViewActive = nullptr;
     BOOL m_bAddToTitle = TRUE;
+    BOOL m_bDelayLayout = FALSE;
+    BOOL m_bInRecalcLayout = FALSE;
+    std::vector<CControlBar*> m_hiddenInPlace;
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();

@@ -70,6 +70,8 @@ LPARAM PackPoint(int x, int y)
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
+} // namespace
+
 int VirtualKeyOf(int key)
 {
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
@@ -133,10 +135,14 @@ int VirtualKeyOf(int key)
         return VK_SUBTRACT;
     case Qt::Key_Slash:
         return VK_DIVIDE;
+    case Qt::Key_Menu:
+        return VK_APPS;
     default:
         return 0;
     }
 }
+
+namespace {
 
 // Keys go to the focus window when it lies in the same top-level window, else to the window itself.
 HWND KeyTarget(HWND own)
@@ -487,6 +493,11 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
             FillMenu(owner, sub, hsub, subIndex, false);
             QObject::connect(sub, &QMenu::aboutToShow, sub,
                              [owner, sub, hsub, subIndex] { FillMenu(owner, sub, hsub, subIndex, true); });
+            // A closing menu ends the selection (the owner shows its idle prompt again).
+            QObject::connect(sub, &QMenu::aboutToHide, sub, [owner] {
+                if (owner)
+                    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+            });
             if (auto* bar = qobject_cast<QMenuBar*>(target))
                 bar->addMenu(sub);
             else if (auto* qm = qobject_cast<QMenu*>(target))
@@ -501,6 +512,12 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
             UINT id = it.id;
             QObject::connect(act, &QAction::triggered, act, [owner, id] {
                 ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+            });
+            // The item under the mouse, for the owner's status line.
+            QObject::connect(act, &QAction::hovered, act, [owner, id, hmenu] {
+                if (owner)
+                    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(static_cast<WORD>(id), 0),
+                                  reinterpret_cast<LPARAM>(hmenu));
             });
             target->addAction(act);
         }
@@ -583,6 +600,9 @@ void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int 
         w->barShown[which] = (w->style & (which == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
     }
     outer->setGeometry(x, y, mv_max(0, cx), mv_max(0, cy));
+    // Hidden until shown: a child made inside a hidden parent stays hidden when the parent shows.
+    if (qparent)
+        outer->hide();
     outer->setEnabled(!(w->style & WS_DISABLED));
     SyncScrollBar(*w, SB_HORZ);
     SyncScrollBar(*w, SB_VERT);

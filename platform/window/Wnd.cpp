@@ -103,6 +103,9 @@ bool IsVisibleChain(HWND h)
 
 HWND FindPaintWindow(DWORD tid, HWND filter)
 {
+    // While an outline is inverted over the windows, nothing repaints under it.
+    if (UpdatesLocked())
+        return nullptr;
     std::vector<std::shared_ptr<WndRec>> candidates;
     {
         std::lock_guard<std::mutex> g(g_wndMutex);
@@ -1094,10 +1097,14 @@ BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const
         n = rec->outer->geometry();
     lpwndpl->length = sizeof(WINDOWPLACEMENT);
     lpwndpl->flags = 0;
+    // Minimised first: a minimised window may also keep its maximised state for later.
     lpwndpl->showCmd = !(rec->style & WS_VISIBLE)  ? SW_HIDE
-                       : rec->outer->isMaximized() ? SW_SHOWMAXIMIZED
                        : rec->outer->isMinimized() ? SW_SHOWMINIMIZED
+                       : rec->outer->isMaximized() ? SW_SHOWMAXIMIZED
                                                    : SW_SHOWNORMAL;
+    // A minimised window that was maximised comes back maximised.
+    if (rec->outer->isMinimized() && (rec->outer->windowState() & Qt::WindowMaximized))
+        lpwndpl->flags |= WPF_RESTORETOMAXIMIZED;
     lpwndpl->ptMinPosition = POINT{-1, -1};
     lpwndpl->ptMaxPosition = POINT{-1, -1};
     lpwndpl->rcNormalPosition = RECT{n.left(), n.top(), n.left() + n.width(), n.top() + n.height()};
@@ -1111,6 +1118,10 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl)
     const RECT& r = lpwndpl->rcNormalPosition;
     MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     ShowWindow(static_cast<int>(lpwndpl->showCmd));
+    auto rec = mvwin::FindWnd(m_hWnd);
+    if (rec && rec->outer && rec->outer->isWindow() && (rec->style & WS_MINIMIZE) &&
+        (lpwndpl->flags & WPF_RESTORETOMAXIMIZED))
+        rec->outer->setWindowState(rec->outer->windowState() | Qt::WindowMaximized);
     return TRUE;
 }
 

@@ -111,6 +111,8 @@ std::shared_ptr<WndRec> FindWnd(HWND h);
 int CopyToBuffer(std::string_view text, LPTSTR buf, int max);
 // The whole text of a window or control, asked through its messages.
 CString WindowTextOf(HWND h);
+// TRUE while the desktop's updates are locked (a tracking loop draws its outline).
+bool UpdatesLocked();
 // Windows of the thread that need WM_PAINT, matching the filter (NULL = any).
 HWND FindPaintWindow(DWORD tid, HWND filter);
 // Runs the window's procedure on the calling thread.
@@ -174,6 +176,8 @@ extern std::atomic<HWND> g_capture;
 HDC MakeScreenDc();
 extern std::atomic<HWND> g_active;
 void NoteKey(int vk, bool down);
+// The virtual-key code of a toolkit key (0 for keys without one).
+int VirtualKeyOf(int qtKey);
 void NoteButtons(unsigned qtButtons);
 // Sends WM_SETCURSOR for the window under the mouse and applies the resulting cursor.
 void UpdateCursorFor(HWND h, UINT hitTest, UINT mouseMessage);

@@ -1,5 +1,6 @@
 // Path, name, extension-list and number rules of CAid, with their odd cases.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,14 +140,22 @@ TEST(Aid, NumberFormats)
 TEST(Aid, FolderKeysAndTypeNames)
 {
     const std::string dir = mvtest::MakeTempDir("Trip");
-    CFileStatus status;
-    ASSERT_TRUE(CFile::GetStatus(dir.c_str(), status));
-    CString time;
-    time.Format("%d", static_cast<int>(status.m_ctime.GetTime()));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    CString serial;
+    serial.Format("%llu", static_cast<unsigned long long>(st.st_ino));
     const CString name = CAid::GetFileName(dir.c_str());
-    EXPECT_EQ(CAid::GetFolderKey(dir.c_str()), name + time);
-    EXPECT_EQ(CAid::GetFolderKey((dir + "/").c_str()), name + time);
+    const CString key = CAid::GetFolderKey(dir.c_str());
+    EXPECT_EQ(key, name + serial);
+    EXPECT_EQ(CAid::GetFolderKey((dir + "/").c_str()), key);
     EXPECT_EQ(CAid::GetFolderKey("/"), "root");
+    // Files coming and going keep the key; a folder made again under the name gets a new one.
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/added.jpg", "x"));
+    EXPECT_EQ(CAid::GetFolderKey(dir.c_str()), key);
+    const std::string moved = dir + ".old";
+    ASSERT_EQ(::rename(dir.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    EXPECT_NE(CAid::GetFolderKey(dir.c_str()), key);
 
     EXPECT_STREQ(CAid::GetFileTypeName("/a/b.pcx"), "PCX File");
     EXPECT_STREQ(CAid::GetFileTypeName("/a.d/readme"), "File");

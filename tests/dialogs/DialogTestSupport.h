@@ -13,29 +13,14 @@
 
 #include "platform/Afx.h"
 #include "platform/window/CtrlImpl.h"
+#include "tests/common/ResourceScope.h"
 
 namespace mvdlgtest {
 
 // Makes the test resource module the one resources come from.
-class ResourceModule {
+class ResourceModule : public mvtest::ResourceScope {
 public:
-    ResourceModule()
-    {
-        m_module = LoadLibrary(MIROVEL_BUILD_DIR "/tests/TestRes.dll");
-        m_previous = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_module);
-    }
-    ~ResourceModule()
-    {
-        AfxSetResourceHandle(m_previous);
-        if (m_module)
-            FreeLibrary(m_module);
-    }
-    bool Loaded() const { return m_module != nullptr; }
-
-private:
-    HINSTANCE m_module = nullptr;
-    HINSTANCE m_previous = nullptr;
+    ResourceModule() : mvtest::ResourceScope(MIROVEL_BUILD_DIR "/tests/TestRes.dll") {}
 };
 
 // Records the questions the layer asks and answers them.

@@ -302,7 +302,9 @@ TEST(DibFile, BadFilesFailAndChangeNothing)
         // Cut after the header, in the middle of the pixel data.
         const std::string cut = Join(dir, std::string("cut.") + c.ext);
         ASSERT_TRUE(mvtest::WriteFile(cut, bytes.substr(0, bytes.size() / 2)));
-        broken.push_back(cut);
+        // A JPEG cut in its pixel data shows the rows that arrived (PictureFiles tests).
+        if (c.type != DIB_TYPE_JPEG)
+            broken.push_back(cut);
     }
     std::string bmp = Bmp24WithLargeHeader(4, 3);
     PutLe32(bmp, 18, 30001); // wider than allowed

@@ -28,8 +28,8 @@ constexpr int kW = 160, kH = 100;
 std::string Photo(const std::string& dir)
 {
     CDib photo;
-    const std::string path = dir + "/ladybird.bmp";
-    if (photo.InitDibData((std::string(MIROVEL_TEST_DATA) + "/LadyBird.jpg").c_str()) != 1 ||
+    const std::string path = dir + "/garden.bmp";
+    if (photo.InitDibData((std::string(MIROVEL_TEST_DATA) + "/Garden.jpg").c_str()) != 1 ||
         !photo.Scale(kW, kH, DIB_SCALE_SMOOTH) || !photo.ConvertTo24Bit() || !photo.SaveDibData(path.c_str()))
         return std::string();
     return path;

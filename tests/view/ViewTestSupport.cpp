@@ -13,8 +13,11 @@ void ViewFixture::SetUp()
     m_install = apptest::MakeInstallation();
     m_app = std::make_unique<apptest::TestApp>(m_install);
     ASSERT_TRUE(m_app->InitInstance());
-    auto* pFrame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd);
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
     ASSERT_NE(pFrame, nullptr);
+    // The page is composed with the cut-out pane put away; at start it covers the view.
+    pFrame->m_bPicturePane = FALSE;
+    pFrame->ShowControlBar(&pFrame->m_wndPicturePane, FALSE, FALSE);
     m_pView = dynamic_cast<CPalView*>(pFrame->GetActiveView());
     ASSERT_NE(m_pView, nullptr);
     m_pDoc = m_pView->GetDocument();

@@ -1,0 +1,50 @@
+#include "browser/FolderDlg.h"
+
+BEGIN_MESSAGE_MAP(CFolderDlg, CDialog)
+ON_WM_SIZE()
+ON_NOTIFY(TVN_SELCHANGED, CFolderDlg::IDC_FOLDER_TREE, &CFolderDlg::OnSelChanged)
+END_MESSAGE_MAP()
+
+CFolderDlg::CFolderDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+
+BOOL CFolderDlg::Create(CWnd* pParent)
+{
+    return CDialog::Create(IDD, pParent);
+}
+
+void CFolderDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_FOLDER_TREE, m_tree);
+}
+
+BOOL CFolderDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_tree.SetBkColor(RGB(252, 254, 241));
+    m_tree.Initialize();
+    m_tree.ShowWindow(SW_SHOW);
+    m_tree.LoadScanRecords();
+    return TRUE;
+}
+
+void CFolderDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (m_tree.m_hWnd) {
+        m_tree.MoveWindow(0, 0, cx, cy);
+        m_tree.Invalidate();
+    }
+}
+
+void CFolderDlg::SelectFolder(const CString& path)
+{
+    m_tree.SelectPath(path, FALSE);
+}
+
+void CFolderDlg::OnSelChanged(NMHDR*, LRESULT* pResult)
+{
+    if (m_onFolderSelected)
+        m_onFolderSelected(m_tree.GetSelectedPath());
+    *pResult = 0;
+}

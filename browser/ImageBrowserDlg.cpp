@@ -1,0 +1,710 @@
+#include "browser/ImageBrowserDlg.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/Aid.h"
+
+BEGIN_MESSAGE_MAP(CThumbListCtrl, CListCtrl)
+ON_WM_KEYUP()
+END_MESSAGE_MAP()
+
+void CThumbListCtrl::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_KEYUP, nChar, static_cast<LPARAM>(nFlags) << 16 | (nRepCnt & 0xFFFF));
+    CListCtrl::OnKeyUp(nChar, nRepCnt, nFlags);
+}
+
+BEGIN_MESSAGE_MAP(CImageBrowserDlg, CDialog)
+ON_WM_SIZE()
+ON_WM_KEYUP()
+ON_WM_DESTROY()
+ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnGetDispInfoThumb)
+ON_NOTIFY(LVN_GETDISPINFO, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnGetDispInfoReport)
+ON_NOTIFY(LVN_ODCACHEHINT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnCacheHintThumb)
+ON_NOTIFY(NM_CUSTOMDRAW, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnCustomDrawThumb)
+ON_NOTIFY(LVN_COLUMNCLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnColumnClick)
+ON_WM_TIMER()
+ON_NOTIFY(NM_CLICK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemClick)
+ON_NOTIFY(NM_CLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemClick)
+ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemDblClk)
+ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemDblClk)
+ON_NOTIFY(NM_RCLICK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemRClick)
+ON_NOTIFY(NM_RCLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemRClick)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_SELECT_ALL, &CImageBrowserDlg::OnSelectAll)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS, &CImageBrowserDlg::OnRebuildThumbnails)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH_THUMBNAIL, &CImageBrowserDlg::OnRefreshThumbnail)
+ON_MESSAGE(CImageBrowserDlg::WM_THUMBS_READY, &CImageBrowserDlg::OnThumbsReady)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS,
+                 &CImageBrowserDlg::OnViewMode)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BROWSER_SORT_DATE,
+                 &CImageBrowserDlg::OnSortCommand)
+END_MESSAGE_MAP()
+
+namespace image_browser_impl {
+
+constexpr COLORREF kListBackground = 0xF1FEFC;
+constexpr int kColumnWidth = 100;
+
+// A 24-bit bottom-up picture as the 32-bit top-down rows a bitmap is made from.
+BOOL MakeBitmap(CBitmap& bmp, const std::vector<BYTE>& rows, int w, int h)
+{
+    const int stride = ThumbRecord::Stride(w);
+    if (rows.size() < static_cast<size_t>(stride) * h)
+        return FALSE;
+    std::vector<BYTE> top(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* src = rows.data() + static_cast<size_t>(h - 1 - y) * stride;
+        BYTE* dst = top.data() + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) {
+            dst[x * 4] = src[x * 3];
+            dst[x * 4 + 1] = src[x * 3 + 1];
+            dst[x * 4 + 2] = src[x * 3 + 2];
+        }
+    }
+    return bmp.CreateBitmap(w, h, 1, 32, top.data());
+}
+
+// A bitmap's pixels as 24-bit bottom-up rows of w x h (what the thumbnail maker takes).
+std::vector<BYTE> RowsOf(CBitmap& bmp, int w, int h)
+{
+    const int stride = ThumbRecord::Stride(w);
+    std::vector<BYTE> rows(static_cast<size_t>(stride) * h, 0);
+    BITMAP info{};
+    if (!bmp.GetBitmap(&info) || info.bmWidth < w || info.bmHeight < h)
+        return rows;
+    std::vector<BYTE> bgrx(static_cast<size_t>(info.bmWidth) * info.bmHeight * 4);
+    bmp.GetBitmapBits(static_cast<DWORD>(bgrx.size()), bgrx.data());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const BYTE* p = bgrx.data() + (static_cast<size_t>(y) * info.bmWidth + x) * 4;
+            BYTE* q = rows.data() + static_cast<size_t>(h - 1 - y) * stride + x * 3;
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+        }
+    return rows;
+}
+
+const char* const kColumns[] = {"名称", "大小", "类型", "修改时间"};
+
+} // namespace image_browser_impl
+
+CImageBrowserDlg::CImageBrowserDlg(CWnd* pParent)
+    : CDialog(IDD, pParent), m_strCacheRoot(CThumbMaker::GetDefaultCacheRoot()), m_worker([this] {
+          // On the worker: only a post, which the UI thread answers when it is ready.
+          if (HWND h = m_hWnd)
+              ::PostMessage(h, WM_THUMBS_READY, 0, 0);
+      })
+{
+}
+
+CImageBrowserDlg::~CImageBrowserDlg()
+{
+    m_worker.StopWorker();
+}
+
+void CImageBrowserDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_REPORT_LIST, m_listReport);
+    DDX_Control(pDX, IDC_THUMB_LIST, m_listThumb);
+}
+
+BOOL CImageBrowserDlg::Create(CWnd* pParent)
+{
+    return CDialog::Create(IDD, pParent);
+}
+
+BOOL CImageBrowserDlg::OnInitDialog()
+{
+    using namespace image_browser_impl;
+    CDialog::OnInitDialog();
+
+    m_imlThumbs.Create(m_sizeCell.cx, m_sizeCell.cy, ILC_COLOR24 | ILC_MASK, 1, 1);
+    m_listThumb.SetIconSpacing(m_sizeIconSpacing.cx, m_sizeIconSpacing.cy);
+    m_listThumb.SetImageList(&m_imlThumbs, LVSIL_NORMAL);
+    m_listThumb.SetBkColor(kListBackground);
+    m_listThumb.SetTextBkColor(kListBackground);
+
+    CBitmap frame;
+    if (frame.LoadBitmap(m_nFrameBitmapId))
+        m_frameRows = RowsOf(frame, m_sizeCell.cx, m_sizeCell.cy);
+    m_maker = std::make_shared<CThumbMaker>(m_sizeCell, m_sizeThumbBox, m_frameRows, m_strCacheRoot);
+    ThumbCell empty;
+    m_maker->MakeCellBitmap(empty, nullptr, 0, 0);
+    MakeBitmap(m_bmpPlaceholder, empty.rows, empty.width, empty.height);
+
+    m_listReport.SetBkColor(kListBackground);
+    m_listReport.SetTextBkColor(kListBackground);
+    for (int i = 0; i < 4; ++i)
+        m_listReport.InsertColumn(i, kColumns[i], i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT, kColumnWidth, i);
+    // The size the template gave may come before the lists exist: the current list is chosen now.
+    ApplyViewMode();
+    return TRUE;
+}
+
+void CImageBrowserDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (!m_listThumb.m_hWnd || !m_listReport.m_hWnd)
+        return;
+    ApplyViewMode();
+    m_listReport.MoveWindow(0, 0, cx, cy);
+    m_listThumb.MoveWindow(0, 0, cx, cy);
+    const int selected = m_pCurList->GetNextItem(-1, LVNI_SELECTED);
+    m_pCurList->EnsureVisible(selected >= 0 ? selected : m_pCurList->GetTopIndex(), FALSE);
+}
+
+void CImageBrowserDlg::OnDestroy()
+{
+    StopSlideShow();
+    // The worker ends before the lists and the files it works for.
+    m_worker.StopWorker();
+    m_files.FreeItems();
+    CDialog::OnDestroy();
+}
+
+BOOL CImageBrowserDlg::SetFolder(const char* folder)
+{
+    if (!m_hWnd || !(GetStyle() & WS_VISIBLE))
+        return FALSE;
+    BeginWaitCursor();
+    if (m_worker.IsStarted())
+        m_worker.StopPass();
+    else
+        m_worker.Start();
+    m_strFolder = BrNormalizeFolder(folder ? folder : "");
+    ReloadFolder();
+    RequestPass();
+    m_nPreviewIndex = -1;
+    EndWaitCursor();
+    return TRUE;
+}
+
+void CImageBrowserDlg::ReloadFolder()
+{
+    m_files.ScanFolder(m_strFolder, m_nSortColumn, m_bAscending);
+    ResetThumbList();
+    ResetReportList();
+}
+
+void CImageBrowserDlg::ResetThumbList()
+{
+    m_listThumb.SetRedraw(FALSE);
+    m_listThumb.DeleteAllItems();
+    m_listThumb.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    if (m_imlThumbs.GetImageCount() > 0) {
+        m_imlThumbs.DeleteImageList();
+        m_imlThumbs.Create(m_sizeCell.cx, m_sizeCell.cy, ILC_COLOR24 | ILC_MASK, 0, 1);
+        m_listThumb.SetImageList(&m_imlThumbs, LVSIL_NORMAL);
+    }
+    m_imlThumbs.SetImageCount(static_cast<UINT>(m_files.GetCount()));
+    m_listThumb.SetRedraw(TRUE);
+}
+
+void CImageBrowserDlg::ResetReportList()
+{
+    m_listReport.SetRedraw(FALSE);
+    m_listReport.DeleteAllItems();
+    m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    m_listReport.SetRedraw(TRUE);
+}
+
+void CImageBrowserDlg::RequestPass()
+{
+    std::vector<CString> names;
+    names.reserve(static_cast<size_t>(m_files.GetCount()));
+    for (int i = 0; i < m_files.GetCount(); ++i)
+        names.emplace_back(m_files.GetAt(i)->m_pszName);
+    m_worker.SetFirstVisibleItem(m_listThumb.GetTopIndex());
+    m_worker.RequestPass(m_strFolder, std::move(names), m_maker);
+}
+
+void CImageBrowserDlg::PutPlaceholder(int index)
+{
+    CFileItem* item = m_files.GetAt(index);
+    if (item->m_nSlot != -1)
+        return;
+    m_imlThumbs.Replace(index, &m_bmpPlaceholder, nullptr);
+    item->m_nSlot = index;
+}
+
+void CImageBrowserDlg::PlaceCell(int index, const ThumbCell& cell)
+{
+    CBitmap bmp;
+    if (index < 0 || index >= m_files.GetCount() ||
+        !image_browser_impl::MakeBitmap(bmp, cell.rows, cell.width, cell.height))
+        return;
+    const int t = m_imlThumbs.Add(&bmp, kThumbBackground);
+    if (t < 0)
+        return;
+    m_files.GetAt(index)->m_nSlot = index;
+    m_imlThumbs.Copy(index, t, ILCF_SWAP);
+    m_imlThumbs.Remove(t);
+    m_listThumb.RedrawItems(index, index);
+}
+
+LRESULT CImageBrowserDlg::OnThumbsReady(WPARAM, LPARAM)
+{
+    for (const CThumbWorker::Placed& placed : m_worker.TakeCells())
+        PlaceCell(placed.index, placed.cell);
+    return 0;
+}
+
+void CImageBrowserDlg::OnGetDispInfoThumb(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    LVITEM& item = info->item;
+    *pResult = 0;
+    if (item.iItem < 0 || item.iItem >= m_files.GetCount())
+        return;
+    if (item.mask & LVIF_TEXT)
+        item.pszText = m_files.GetAt(item.iItem)->m_pszName;
+    if (item.mask & LVIF_IMAGE) {
+        item.iImage = item.iItem;
+        PutPlaceholder(item.iItem);
+    }
+}
+
+void CImageBrowserDlg::OnGetDispInfoReport(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    LVITEM& item = info->item;
+    *pResult = 0;
+    if (item.iItem < 0 || item.iItem >= m_files.GetCount())
+        return;
+    const CFileItem* file = m_files.GetAt(item.iItem);
+    if (item.mask & LVIF_TEXT) {
+        static CString s_text; // the list copies the text at once
+        switch (item.iSubItem) {
+        case 0:
+            s_text = file->m_pszName;
+            break;
+        case 1:
+            s_text = CAid::FormatThousandsU(file->m_dwSize);
+            break;
+        case 2:
+            s_text = CAid::GetFileTypeName(BrJoinPath(m_strFolder, file->m_pszName));
+            break;
+        default:
+            s_text = file->m_time.Format("%Y-%m-%d %H:%M");
+            break;
+        }
+        item.pszText = const_cast<LPTSTR>(s_text.GetString());
+    }
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = -1; // no file-type icons here
+}
+
+void CImageBrowserDlg::OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    // The list asks for what is in view: its first item is made next.
+    m_worker.SetFirstVisibleItem(reinterpret_cast<NMLVCACHEHINT*>(pNMHDR)->iFrom);
+    *pResult = 0;
+}
+
+void CImageBrowserDlg::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    ChooseSortColumn(reinterpret_cast<NMLISTVIEW*>(pNMHDR)->iSubItem);
+    *pResult = 0;
+}
+
+void CImageBrowserDlg::OnSortCommand(UINT nID)
+{
+    static const int columns[] = {sortName, sortType, sortSize, sortDate}; // 34000..34003
+    ChooseSortColumn(columns[nID - ID_BROWSER_SORT_NAME]);
+}
+
+void CImageBrowserDlg::ChooseSortColumn(int column)
+{
+    // The same column again turns the order round; another keeps the direction.
+    if (column == m_nSortColumn)
+        m_bAscending = !m_bAscending;
+    else
+        m_nSortColumn = column;
+    SortFiles(m_nSortColumn);
+}
+
+void CImageBrowserDlg::SortFiles(int column)
+{
+    BeginWaitCursor();
+    m_worker.StopPass();
+    if (m_nViewMode != 3) {
+        m_listReport.SetRedraw(FALSE);
+        m_listReport.DeleteAllItems();
+        m_files.SortItems(column, m_bAscending);
+        m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+        m_listReport.SetRedraw(TRUE);
+    } else {
+        m_files.SortItems(column, m_bAscending);
+        m_files.ResetSlots();
+        ResetThumbList();
+        if (m_worker.IsStarted())
+            RequestPass();
+        m_nPreviewIndex = -1;
+    }
+    EndWaitCursor();
+}
+
+void CImageBrowserDlg::OnViewMode(UINT nID)
+{
+    m_nViewMode = static_cast<int>(nID - ID_BROWSER_VIEW_SMALLICONS);
+    SortFiles(m_nSortColumn);
+    ApplyViewMode();
+}
+
+void CImageBrowserDlg::ApplyViewMode()
+{
+    if (m_nViewMode == 3) {
+        m_pCurList = &m_listThumb;
+    } else {
+        static const DWORD styles[] = {LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+        m_pCurList = &m_listReport;
+        m_listReport.SetRedraw(FALSE);
+        m_listReport.ModifyStyle(LVS_TYPEMASK, styles[m_nViewMode]);
+        m_listReport.SetRedraw(TRUE);
+    }
+    m_pCurList->ShowWindow(SW_SHOW);
+    (m_pCurList == &m_listThumb ? m_listReport : m_listThumb).ShowWindow(SW_HIDE);
+}
+
+CString CImageBrowserDlg::GetSelectedPath() const
+{
+    if (!m_pCurList)
+        return CString();
+    const int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED);
+    if (i < 0 || i >= m_files.GetCount())
+        return CString();
+    return BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
+}
+
+void CImageBrowserDlg::SelectItem(int index, BOOL select, BOOL ensureVisible)
+{
+    if (!m_pCurList)
+        return;
+    m_pCurList->SetItemState(index, select ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    if (select && ensureVisible)
+        m_pCurList->EnsureVisible(index, FALSE);
+}
+
+int CImageBrowserDlg::FirstSelected() const
+{
+    return m_pCurList ? m_pCurList->GetNextItem(-1, LVNI_SELECTED) : -1;
+}
+
+void CImageBrowserDlg::OnItemClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    if (CBrowserOwner* layers = m_pOwners[slotLayers]) {
+        layers->ApplySelectionToView();
+        Invalidate();
+        UpdateWindow();
+    }
+    const int i = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem;
+    if (i < 0 || i >= m_files.GetCount() || m_strFolder.IsEmpty())
+        return;
+    const CString path = BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
+    if (CBrowserOwner* o = m_pOwners[slotFrame]) {
+        o->SetFrameFile(path);
+    } else if (CBrowserOwner* o = m_pOwners[slotBlend]) {
+        o->SetMaskFile(path);
+    } else if (CBrowserOwner* o = m_pOwners[slotBackground]) {
+        o->SetPickedPath(path);
+        o->RefreshPreview();
+    } else if (CBrowserOwner* o = m_pOwners[slotPicker]) {
+        o->SetPickedPath(path);
+    } else if (CBrowserOwner* o = m_pOwners[slotColorEffect]) {
+        if (const int s = FirstSelected(); s >= 0)
+            o->SelectPreview(s);
+    } else if (CBrowserOwner* o = m_pOwners[slotEffectGallery]) {
+        o->ApplyVariant(i);
+    } else if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode()) {
+        const int s = FirstSelected();
+        if (s != m_nPreviewIndex) {
+            m_nPreviewIndex = s - 1;
+            ShowNext();
+        }
+    }
+}
+
+void CImageBrowserDlg::OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    const int i = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem;
+    if (i < 0 || i >= m_files.GetCount())
+        return;
+    const CString path = BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
+    if (CBrowserOwner* o = m_pOwners[slotBackground]) {
+        o->SetPickedPath(path);
+        o->CloseWithOK();
+    } else if (CBrowserOwner* o = m_pOwners[slotPicker]) {
+        o->SetPickedPath(path);
+        o->CloseWithOK();
+    } else if (CBrowserOwner* o = m_pOwners[slotColorEffect]) {
+        if (const int s = FirstSelected(); s >= 0) {
+            o->SelectPreview(s);
+            o->CloseWithOK();
+        }
+    } else if (CBrowserOwner* o = m_pOwners[slotBrowserPane]) {
+        o->InsertImageFile(path);
+    }
+}
+
+void CImageBrowserDlg::ShowPreviewItem()
+{
+    if (m_strFolder.IsEmpty() || !m_pCurList || m_pCurList->GetItemCount() == 0 || m_nPreviewIndex < 0 ||
+        m_nPreviewIndex >= m_files.GetCount())
+        return;
+    const CString path = BrJoinPath(m_strFolder, m_files.GetAt(m_nPreviewIndex)->m_pszName);
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
+        pane->ShowPicture(path);
+    SetFocus();
+    SelectItem(m_nPreviewIndex, TRUE, TRUE);
+}
+
+void CImageBrowserDlg::ShowNext()
+{
+    if (!m_pCurList)
+        return;
+    if (m_nPreviewIndex >= 0)
+        m_pCurList->SetItemState(m_nPreviewIndex, 0, LVIS_SELECTED);
+    m_nPreviewIndex = m_pCurList->GetNextItem(m_nPreviewIndex, LVNI_ALL);
+    if (m_nPreviewIndex < 0)
+        m_nPreviewIndex = 0; // past the last item: back to the first
+    ShowPreviewItem();
+}
+
+void CImageBrowserDlg::ShowPrevious()
+{
+    if (!m_pCurList)
+        return;
+    if (m_nPreviewIndex >= 0)
+        m_pCurList->SetItemState(m_nPreviewIndex, 0, LVIS_SELECTED);
+    if (--m_nPreviewIndex < 0)
+        m_nPreviewIndex = m_pCurList->GetItemCount() - 1;
+    ShowPreviewItem();
+}
+
+void CImageBrowserDlg::ShowSelected()
+{
+    if (m_nPreviewIndex == -1 && FirstSelected() >= 0)
+        m_nPreviewIndex = FirstSelected();
+    --m_nPreviewIndex;
+    ShowNext();
+}
+
+void CImageBrowserDlg::StartSlideShow()
+{
+    m_nSlideTimer = SetTimer(TIMER_SLIDESHOW, kSlideShowMs);
+}
+
+void CImageBrowserDlg::StopSlideShow()
+{
+    if (m_nSlideTimer)
+        KillTimer(m_nSlideTimer);
+    m_nSlideTimer = 0;
+}
+
+void CImageBrowserDlg::OnTimer(UINT_PTR)
+{
+    ShowNext();
+}
+
+void CImageBrowserDlg::OnSelectAll()
+{
+    if (m_pCurList)
+        for (int i = 0; i < m_pCurList->GetItemCount(); ++i)
+            m_pCurList->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN) {
+        const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        const WPARAM key = pMsg->wParam;
+        const bool editKey = key == VK_DELETE || (ctrl && (key == 'X' || key == 'C' || key == 'V' || key == 'Z' ||
+                                                           key == 'Y' || key == 'A'));
+        if (editKey) {
+            if (CBrowserOwner* layers = m_pOwners[slotLayers]) {
+                layers->HandleShortcutKeys(pMsg);
+                return TRUE;
+            }
+            for (int slot : {slotEffectGallery, slotFrame, slotBlend, slotBackground, slotColorEffect})
+                if (m_pOwners[slot])
+                    return TRUE; // swallowed
+        }
+        if (key == VK_RETURN)
+            return TRUE; // Enter never closes the embedding dialog through the panel
+        if (ctrl && key == 'A') {
+            OnSelectAll();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CImageBrowserDlg::RebuildThumbnails()
+{
+    BeginWaitCursor();
+    m_worker.StopPass();
+    DeleteCacheRecords(m_strFolder);
+    ReloadFolder();
+    m_files.ResetSlots();
+    if (m_worker.IsStarted())
+        RequestPass();
+    EndWaitCursor();
+}
+
+void CImageBrowserDlg::RefreshThumbnail(int index)
+{
+    if (index < 0 || index >= m_files.GetCount())
+        return;
+    ThumbCell cell;
+    if (m_maker->MakeThumbnail(BrJoinPath(m_strFolder, m_files.GetAt(index)->m_pszName),
+                               m_maker->GetThumbCacheFolder(m_strFolder), cell))
+        PlaceCell(index, cell);
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
+        ShowSelected();
+}
+
+void CImageBrowserDlg::OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    using namespace image_browser_impl;
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(pNMHDR);
+    *pResult = CDRF_DODEFAULT;
+    if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+        *pResult = CDRF_NOTIFYITEMDRAW;
+        return;
+    }
+    const int i = static_cast<int>(cd->nmcd.dwItemSpec);
+    if (cd->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || i < 0 || i >= m_files.GetCount())
+        return;
+    CDC* dc = CDC::FromHandle(cd->nmcd.hdc);
+    PutPlaceholder(i);
+    // The item's icon box: the cell with 8 pixels each side and 2 above and below, centred on the
+    // list's icon rectangle (which here is as large as the image itself).
+    CRect icon;
+    m_listThumb.GetItemRect(i, &icon, LVIR_ICON);
+    const int cellLeft = icon.left + (icon.Width() - m_sizeCell.cx) / 2;
+    const int cellTop = icon.top + (icon.Height() - m_sizeCell.cy) / 2;
+    const CRect r(cellLeft - 8, cellTop - 2, cellLeft + m_sizeCell.cx + 8, cellTop + m_sizeCell.cy + 2);
+    m_imlThumbs.DrawIndirect(dc, i, CPoint(r.left + 8, r.top + 2), m_sizeCell, CPoint(0, 0), ILD_NORMAL, SRCCOPY,
+                             CLR_NONE, CLR_DEFAULT);
+    const UINT state = m_listThumb.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED);
+    const BOOL selected =
+        (state & LVIS_SELECTED) || (m_pOwners[slotLayers] && m_pOwners[slotLayers]->IsObjectSelected(i));
+    COLORREF ring = kListBackground;
+    COLORREF text = RGB(0, 0, 0xFF);
+    if (selected) {
+        ring = GetSysColor(COLOR_HIGHLIGHT);
+        text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    } else if (state & LVIS_FOCUSED) {
+        text = GetSysColor(COLOR_GRAYTEXT);
+    }
+    dc->SetBkMode(OPAQUE);
+    CBrush brush(ring);
+    CRgn outer;
+    CRgn inner;
+    outer.CreateRectRgn(r.left + 6, r.top, r.right - 6, r.bottom);
+    inner.CreateRectRgn(r.left + 8, r.top + 2, r.right - 8, r.bottom - 2);
+    outer.CombineRgn(&outer, &inner, RGN_DIFF);
+    dc->FillRgn(&outer, &brush);
+    CRect label;
+    m_listThumb.GetItemRect(i, &label, LVIR_LABEL);
+    dc->SetTextColor(text);
+    dc->SetBkColor(ring);
+    dc->TextOut(label.left, label.top, m_files.GetAt(i)->m_pszName);
+    *pResult = CDRF_SKIPDEFAULT;
+}
+
+void CImageBrowserDlg::OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0;
+    for (int slot : {slotEffectGallery, slotFrame, slotBlend, slotBackground, slotColorEffect, slotLayers})
+        if (m_pOwners[slot])
+            return;
+    if (!m_pCurList)
+        return;
+    // The click's own point, in the list's client coordinates.
+    CPoint point = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
+    m_nCurrentItem = m_pCurList->HitTest(point);
+    int submenu = 0;
+    if (m_nCurrentItem >= 0 && !m_pOwners[slotPicker])
+        submenu = m_pCurList->GetSelectedCount() > 1 ? 2 : (m_pCurList->GetSelectedCount() == 1 ? 1 : 0);
+    m_pCurList->ClientToScreen(&point);
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_BROWSER_MENU))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(submenu))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CImageBrowserDlg::OnKeyUp(UINT nChar, UINT, UINT)
+{
+    CBrowserOwner* layers = m_pOwners[slotLayers];
+    if (!layers || (nChar != VK_LEFT && nChar != VK_UP && nChar != VK_RIGHT && nChar != VK_DOWN))
+        return;
+    layers->ApplySelectionToView();
+    Invalidate();
+    UpdateWindow();
+}
+
+void CImageBrowserDlg::AddFile(const CString& path)
+{
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return;
+    ThumbCell cell;
+    const BOOL made = m_maker->MakeThumbnail(path, m_maker->GetThumbCacheFolder(m_strFolder), cell);
+    const CString name = path.Mid(path.ReverseFind('/') + 1);
+    m_files.Append(new CFileItem(FILE_ATTRIBUTE_ARCHIVE, CTime(static_cast<time_t>(st.st_mtim.tv_sec)),
+                                 static_cast<DWORD>(st.st_size), name));
+    const int index = m_files.GetCount() - 1;
+    m_listThumb.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+    m_imlThumbs.SetImageCount(static_cast<UINT>(index));
+    CBitmap bmp;
+    if (made && image_browser_impl::MakeBitmap(bmp, cell.rows, cell.width, cell.height) &&
+        m_imlThumbs.Add(&bmp, kThumbBackground) == index)
+        m_files.GetAt(index)->m_nSlot = index;
+    else
+        m_imlThumbs.SetImageCount(static_cast<UINT>(index + 1)); // the placeholder comes when drawn
+    if (m_pCurList)
+        m_pCurList->EnsureVisible(index, FALSE);
+}
+
+void CImageBrowserDlg::DeleteSelectedCache()
+{
+    if (!m_pCurList)
+        return;
+    const CString cache = m_maker->GetThumbCacheFolder(m_strFolder);
+    for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED)) {
+        m_nCurrentItem = i;
+        if (i < m_files.GetCount())
+            CAid::ForceDeleteFile(CThumbMaker::GetRecordPath(cache, m_files.GetAt(i)->m_pszName));
+    }
+}
+
+void CImageBrowserDlg::DeleteCacheRecords(const CString& folder)
+{
+    // Every record of the folder goes; its pictures are made again.
+    CAid::DeleteFolderFiles(m_maker->GetThumbCacheFolder(folder));
+}
+
+void CImageBrowserDlg::RebuildFolderNow(const CString& folder)
+{
+    m_strFolder = BrNormalizeFolder(folder);
+    DeleteCacheRecords(m_strFolder);
+    m_listThumb.SetRedraw(FALSE);
+    ReloadFolder();
+    const CString cache = m_maker->GetThumbCacheFolder(m_strFolder);
+    for (int i = 0; i < m_files.GetCount(); ++i) {
+        ThumbCell cell;
+        if (m_maker->LoadOrMakeCell(BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName), cache, cell))
+            PlaceCell(i, cell);
+    }
+    m_listThumb.SetRedraw(TRUE);
+}

@@ -1,0 +1,143 @@
+// The image browser panel: the picture files of one folder as thumbnails (an owner-data icon
+// list filled by the thumbnail worker, the items in view first) or as a plain file list (an
+// owner-data report list), sorted by name, size, type or date. A child dialog that other windows
+// embed.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "browser/BrowserOwner.h"
+#include "browser/FileItem.h"
+#include "browser/ThumbWorker.h"
+#include "platform/Afx.h"
+
+// The panel's lists: every key released is also told to the panel (the layers pane follows the
+// arrow keys) before the list handles it.
+class CThumbListCtrl : public CListCtrl {
+protected:
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    DECLARE_MESSAGE_MAP()
+};
+
+class CImageBrowserDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 470;
+    static constexpr int IDC_REPORT_LIST = 6238;
+    static constexpr int IDC_THUMB_LIST = 6194;
+    static constexpr UINT IDB_THUMB_FRAME = 471;
+    static constexpr UINT ID_BROWSER_VIEW_SMALLICONS = 33010;
+    static constexpr UINT ID_BROWSER_VIEW_LIST = 33011;
+    static constexpr UINT ID_BROWSER_VIEW_DETAILS = 33012;
+    static constexpr UINT ID_BROWSER_VIEW_THUMBNAILS = 33013;
+    static constexpr UINT ID_BROWSER_SORT_NAME = 34000;
+    static constexpr UINT ID_BROWSER_SORT_TYPE = 34001;
+    static constexpr UINT ID_BROWSER_SORT_SIZE = 34002;
+    static constexpr UINT ID_BROWSER_SORT_DATE = 34003;
+    static constexpr UINT IDR_BROWSER_MENU = 26240;
+    static constexpr UINT ID_BROWSER_REFRESH_THUMBNAIL = 33017;
+    static constexpr UINT ID_BROWSER_SELECT_ALL = 33039;
+    static constexpr UINT ID_BROWSER_REBUILD_THUMBNAILS = 33041;
+    static constexpr UINT_PTR TIMER_SLIDESHOW = 26271;
+    static constexpr UINT kSlideShowMs = 3000;
+    // Posted by the worker when finished cells wait to be placed.
+    static constexpr UINT WM_THUMBS_READY = WM_APP + 0x131;
+
+    explicit CImageBrowserDlg(CWnd* pParent = nullptr);
+    ~CImageBrowserDlg() override;
+
+    BOOL Create(CWnd* pParent);
+    // Shows a folder; does nothing and returns 0 while the panel lacks WS_VISIBLE.
+    BOOL SetFolder(const char* folder);
+    CString GetFolder() const { return m_strFolder; }
+    CString GetSelectedPath() const;
+    CListCtrl* GetActiveList() const { return m_pCurList; }
+    void SelectItem(int index, BOOL select, BOOL ensureVisible);
+    void SortFiles(int column);
+    void StartSlideShow();
+    void StopSlideShow();
+    void ShowNext();
+    void ShowPrevious();
+    void ShowSelected();
+    void RebuildThumbnails();
+    // Shows a folder and makes all its thumbnails at once on this thread, records made anew: the
+    // layers pane's panel, which starts no worker.
+    void RebuildFolderNow(const CString& folder);
+    void RefreshThumbnail(int index);
+    // Appends one file of the folder with its thumbnail (the placeholder when none can be made).
+    void AddFile(const CString& path);
+    // Deletes the records of the selected items: their thumbnails are made again next time.
+    void DeleteSelectedCache();
+    // Keys: edit keys go to the layers pane or are swallowed under the picture dialogs; Enter is
+    // swallowed; Ctrl+A selects every item.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // The embedding windows, null when not set; set before Create.
+    CBrowserOwner* m_pOwners[kBrowserOwnerSlots] = {};
+    int m_nCurrentItem = -1;
+    UINT_PTR m_nSlideTimer = 0;
+    // The thumbnail worker's cache root; the program's own by default (tests set their own).
+    CString m_strCacheRoot;
+    CSize m_sizeCell{103, 103};
+    CSize m_sizeThumbBox{98, 98};
+    CSize m_sizeIconSpacing{119, 138};
+    UINT m_nFrameBitmapId = IDB_THUMB_FRAME;
+
+    CThumbListCtrl m_listReport;
+    CThumbListCtrl m_listThumb;
+    CImageList m_imlThumbs;
+    CBrowserFiles m_files;
+    int m_nViewMode = 3;
+    int m_nSortColumn = 0;
+    BOOL m_bAscending = TRUE;
+    int m_nPreviewIndex = -1;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override {}     // Enter never closes the embedding window through the panel
+    void OnCancel() override {}
+    void OnSize(UINT nType, int cx, int cy);
+    void OnDestroy();
+    void OnGetDispInfoThumb(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnGetDispInfoReport(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult);
+    // Draws a thumbnail item itself: the cell, a two-pixel ring (the selection colour, or the
+    // list's) and the name (blue, grey when focused, the selection's text colour when selected).
+    void OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnThumbsReady(WPARAM, LPARAM);
+    void OnItemClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    // The context menu: none under the picture dialogs; else submenu 0 (no item hit, or the
+    // picker page), 1 (one item selected) or 2 (several).
+    void OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    void OnSelectAll();
+    void OnRebuildThumbnails() { RebuildThumbnails(); }
+    void OnRefreshThumbnail() { RefreshThumbnail(m_nCurrentItem); }
+    void OnViewMode(UINT nID);
+    void OnSortCommand(UINT nID);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ReloadFolder();
+    void ResetThumbList();
+    void ResetReportList();
+    void ApplyViewMode();
+    void ChooseSortColumn(int column);
+    void ShowPreviewItem();
+    void DeleteCacheRecords(const CString& folder);
+    int FirstSelected() const;
+    void RequestPass();
+    void PlaceCell(int index, const ThumbCell& cell);
+    void PutPlaceholder(int index);
+
+    CThumbWorker m_worker;
+    std::shared_ptr<const CThumbMaker> m_maker;
+    CListCtrl* m_pCurList = nullptr;
+    CString m_strFolder;
+    std::vector<BYTE> m_frameRows; // the empty cell, 24-bit bottom-up
+    CBitmap m_bmpPlaceholder;
+};

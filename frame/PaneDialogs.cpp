@@ -1,0 +1,3 @@
+#include "frame/PaneDialogs.h"
+
+IMPLEMENT_DYNAMIC(CPaneDialog, CDialog)

@@ -1,0 +1,253 @@
+// The folder tree on real folders, with a mount table and user folders of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "browser/FolderDlg.h"
+#include "browser/FolderTreeCtrl.h"
+#include "platform/shell/Volumes.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/browser/BrowserFixtures.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using browsertest::Touch;
+
+class FolderTreeTest : public testing::Test {
+public:
+    struct Child {
+        std::string label;
+        int kind;
+    };
+
+protected:
+    FolderTreeTest() : m_install(apptest::MakeInstallation()), m_app(m_install)
+    {
+        m_app.SetUpWithoutWindows();
+        const std::string media = mvtest::MakeTempDir("media");
+        m_usb = media + "/USB";
+        m_disc = media + "/DISC";
+        fs::create_directories(m_usb);
+        fs::create_directories(m_disc);
+        const std::string table = mvtest::MakeTempDir("mounts") + "/mounts";
+        mvtest::WriteFile(table, "proc /proc proc rw 0 0\n/dev/vda / ext4 rw 0 0\n/dev/sdz1 " + m_usb +
+                                     " vfat rw 0 0\ntmpfs /run tmpfs rw 0 0\n/dev/sr9 " + m_disc +
+                                     " iso9660 ro 0 0\n");
+        MvSetMountTable(table.c_str());
+        m_home = std::getenv("HOME");
+        mvtest::WriteFile(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs",
+                          "XDG_DESKTOP_DIR=\"$HOME/Desk\"\n");
+        fs::create_directories(m_home + "/Desk");
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 10, 10, 300, 400, nullptr,
+                        nullptr);
+        m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 300, 400), &m_host,
+                      6191);
+    }
+    ~FolderTreeTest() override
+    {
+        m_tree.DestroyWindow();
+        m_host.DestroyWindow();
+        MvSetMountTable(nullptr);
+    }
+
+    std::vector<Child> Children(HTREEITEM parent)
+    {
+        std::vector<Child> out;
+        for (HTREEITEM h = m_tree.GetChildItem(parent); h; h = m_tree.GetNextSiblingItem(h)) {
+            int kind, state, high;
+            m_tree.GetItemInfo(h, kind, state, high);
+            out.push_back({m_tree.GetItemText(h).GetString(), kind});
+        }
+        return out;
+    }
+    HTREEITEM ChildAt(HTREEITEM parent, int index)
+    {
+        HTREEITEM h = m_tree.GetChildItem(parent);
+        while (h && index-- > 0)
+            h = m_tree.GetNextSiblingItem(h);
+        return h;
+    }
+
+    std::string m_install;
+    apptest::TestApp m_app;
+    std::string m_usb, m_disc, m_home;
+    CWnd m_host;
+    CFolderTreeCtrl m_tree;
+};
+
+bool operator==(const FolderTreeTest::Child& a, const FolderTreeTest::Child& b)
+{
+    return a.label == b.label && a.kind == b.kind;
+}
+std::ostream& operator<<(std::ostream& os, const FolderTreeTest::Child& c)
+{
+    return os << c.label << "/" << c.kind;
+}
+
+TEST_F(FolderTreeTest, TheRootsHoldTheUserFoldersAndTheRealVolumes)
+{
+    ASSERT_TRUE(m_tree.m_hWnd);
+    m_tree.Initialize();
+    const HTREEITEM favorites = m_tree.GetRootItem();
+    ASSERT_EQ(favorites, m_tree.m_hFavorites);
+    EXPECT_EQ(m_tree.GetItemText(favorites), "Favorites");
+    EXPECT_EQ(m_tree.GetItemPath(favorites, TRUE), CString((m_install + "/Favorites").c_str()));
+    EXPECT_TRUE(fs::is_directory(m_install + "/Favorites"));
+    ASSERT_EQ(m_tree.GetNextSiblingItem(favorites), m_tree.m_hComputer);
+    EXPECT_EQ(m_tree.GetItemPath(m_tree.m_hComputer, TRUE), "Computer");
+
+    using C = std::vector<Child>;
+    EXPECT_EQ(Children(m_tree.m_hComputer),
+              (C{{"桌面", kindDesktop}, {"Home", kindMyDocuments}, {"/", kindFileSystem}, {"USB", kindFileSystem},
+                 {"DISC", kindFileSystem}}));
+    EXPECT_EQ(m_tree.GetItemPath(ChildAt(m_tree.m_hComputer, 0), TRUE), CString((m_home + "/Desk").c_str()));
+    EXPECT_EQ(m_tree.GetItemPath(ChildAt(m_tree.m_hComputer, 1), TRUE), CString(m_home.c_str()));
+    EXPECT_EQ(m_tree.GetItemPath(ChildAt(m_tree.m_hComputer, 2), TRUE), "/");
+    EXPECT_EQ(m_tree.GetItemPath(ChildAt(m_tree.m_hComputer, 3), TRUE), CString(m_usb.c_str()));
+    EXPECT_EQ(m_tree.m_hRemovable, ChildAt(m_tree.m_hComputer, 4));
+    EXPECT_EQ(m_tree.FindItemByPath("/", FALSE), ChildAt(m_tree.m_hComputer, 2));
+}
+
+TEST_F(FolderTreeTest, AFolderListsFoldersShortcutsAndListedFilesInOrder)
+{
+    fs::create_directories(m_usb + "/beta");
+    fs::create_directories(m_usb + "/Alpha/deep/er/est");
+    fs::create_directories(m_usb + "/.hidden");
+    fs::create_directories(m_usb + "/onlyhidden/.inner");
+    Touch(m_usb + "/c.txt");
+    Touch(m_usb + "/book.HHZ");
+    Touch(m_usb + "/photo.jpg");
+    fs::create_directory_symlink(m_usb + "/Alpha", m_usb + "/pics.lnk");
+    fs::create_directory_symlink(m_usb + "/missing", m_usb + "/bad.lnk");
+    fs::create_directory_symlink(m_usb + "/beta", m_usb + "/UPPER.LNK");
+    fs::create_directory_symlink(m_usb, m_usb + "/loop");
+    m_tree.Initialize();
+    const HTREEITEM usb = ChildAt(m_tree.m_hComputer, 3);
+    EXPECT_TRUE(m_tree.ItemHasChildren(usb));
+    m_tree.Expand(usb, TVE_EXPAND);
+
+    using C = std::vector<Child>;
+    EXPECT_EQ(Children(usb), (C{{".hidden", kindFileSystem},
+                                {"Alpha", kindFileSystem},
+                                {"beta", kindFileSystem},
+                                {"loop", kindFileSystem},
+                                {"onlyhidden", kindFileSystem},
+                                {"UPPER.LNK", kindFileSystem},
+                                {"book", kindListedFile},
+                                {"pics", kindShortcut}}));
+    const HTREEITEM shortcut = ChildAt(usb, 7);
+    EXPECT_EQ(m_tree.GetItemPath(shortcut, FALSE), CString((m_usb + "/pics.lnk").c_str()));
+    EXPECT_EQ(m_tree.GetItemPath(shortcut, TRUE), CString((m_usb + "/Alpha").c_str()));
+    EXPECT_TRUE(m_tree.ItemHasChildren(ChildAt(usb, 4))) << "a folder holding only a hidden folder";
+    EXPECT_FALSE(m_tree.ItemHasChildren(ChildAt(usb, 2)));
+    EXPECT_TRUE(m_tree.IsFileItem(ChildAt(usb, 6)));
+    EXPECT_EQ(m_tree.GetItemPath(ChildAt(usb, 6), TRUE), CString((m_usb + "/book.HHZ").c_str()));
+
+    // Below a shortcut the paths run through its target.
+    m_tree.Expand(shortcut, TVE_EXPAND);
+    const HTREEITEM deep = m_tree.GetChildItem(shortcut);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(m_tree.GetItemPath(deep, TRUE), CString((m_usb + "/Alpha/deep").c_str()));
+}
+
+TEST_F(FolderTreeTest, SelectPathFindsADeepFolderFromItsVolume)
+{
+    fs::create_directories(m_usb + "/Alpha/deep/er/est");
+    m_tree.Initialize();
+    const std::string deep = m_usb + "/Alpha/deep/er/est";
+    const HTREEITEM item = m_tree.SelectPath((deep + "/").c_str(), FALSE);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(m_tree.GetItemText(item), "est");
+    EXPECT_EQ(m_tree.GetSelectedPath(), CString(deep.c_str()));
+    // Letter case is looked at only when no exact label matches.
+    EXPECT_EQ(m_tree.FindItemByPath((m_usb + "/alpha/DEEP").c_str(), TRUE), m_tree.GetParentItem(m_tree.GetParentItem(item)));
+    EXPECT_EQ(m_tree.FindItemByPath((m_usb + "/Alpha/nothere").c_str(), TRUE), nullptr);
+    EXPECT_EQ(m_tree.FindItemByPath("", TRUE), nullptr);
+    // A folder of the root volume is found from "/".
+    EXPECT_NE(m_tree.FindItemByPath(m_home.c_str(), TRUE), nullptr);
+}
+
+TEST_F(FolderTreeTest, AScanRecordsEveryFolderMarksTheItemsAndSavesTreedata)
+{
+    Touch(m_usb + "/Alpha/deep/er/est/x.jpg");
+    Touch(m_usb + "/Beta/b.png");
+    Touch(m_usb + "/Beta/sub/c.bmp");
+    fs::create_directories(m_usb + "/empty");
+    fs::create_directory_symlink(m_usb, m_usb + "/loop");
+    m_tree.Initialize();
+    const HTREEITEM usb = ChildAt(m_tree.m_hComputer, 3);
+    m_tree.m_hCurrent = usb;
+    m_tree.OnScanPictures();
+
+    EXPECT_EQ(m_tree.GetScanState(m_usb.c_str()), scanBelowOnly);
+    EXPECT_EQ(m_tree.GetScanState((m_usb + "/Alpha").c_str()), scanBelowOnly);
+    EXPECT_EQ(m_tree.GetScanState((m_usb + "/Alpha/deep/er").c_str()), scanBelowOnly);
+    EXPECT_EQ(m_tree.GetScanState((m_usb + "/Alpha/deep/er/est").c_str()), scanHere);
+    EXPECT_EQ(m_tree.GetScanState((m_usb + "/Beta").c_str()), scanHereAndBelow);
+    EXPECT_EQ(m_tree.GetScanState((m_usb + "/empty").c_str()), scanNone);
+    EXPECT_EQ(m_tree.GetScanState((m_usb + "/loop").c_str()), scanUnknown);
+
+    using C = std::vector<Child>;
+    // The link to a folder stays listed after the scan, without being walked.
+    EXPECT_EQ(Children(usb), (C{{"Alpha", kindFileSystem},
+                                {"Beta", kindFileSystem},
+                                {"empty", kindFileSystem},
+                                {"loop", kindFileSystem}}));
+    int image = -1, selected = -1;
+    m_tree.GetItemImage(ChildAt(usb, 1), image, selected);
+    EXPECT_EQ(image, CFolderTreeCtrl::kImageScan);
+    EXPECT_EQ(selected, CFolderTreeCtrl::kImageScanSelected);
+
+    const std::string treedata = m_install + "/bin/treedata";
+    ASSERT_TRUE(fs::exists(treedata));
+    EXPECT_EQ(fs::file_size(treedata), 132u * m_tree.GetScanRecords().GetCount());
+    CFolderTreeCtrl again;
+    again.LoadScanRecords();
+    EXPECT_EQ(again.GetScanState((m_usb + "/Beta").c_str()), scanHereAndBelow);
+}
+
+TEST_F(FolderTreeTest, ARemovedDiscLosesItsChildren)
+{
+    fs::create_directories(m_disc + "/Photos");
+    m_tree.Initialize();
+    const HTREEITEM disc = m_tree.m_hRemovable;
+    ASSERT_NE(disc, nullptr);
+    m_tree.Expand(disc, TVE_EXPAND);
+    EXPECT_NE(m_tree.GetChildItem(disc), nullptr);
+    EXPECT_TRUE(m_tree.OnDeviceChange(0x8004, 0));
+    EXPECT_EQ(m_tree.GetChildItem(disc), nullptr);
+    EXPECT_FALSE(m_tree.ItemHasChildren(disc));
+    EXPECT_TRUE(m_tree.OnDeviceChange(0x8000, 0));
+    EXPECT_TRUE(m_tree.ItemHasChildren(disc));
+}
+
+TEST_F(FolderTreeTest, TheFoldersPaneReportsEachSelectedFolderAndFillsItsSize)
+{
+    fs::create_directories(m_usb + "/Trip/Day1");
+    std::vector<std::string> told;
+    CFolderDlg pane;
+    pane.m_onFolderSelected = [&](const CString& folder) { told.emplace_back(folder.GetString()); };
+    ASSERT_TRUE(pane.Create(&m_host));
+    ASSERT_TRUE(pane.m_tree.m_hWnd);
+    EXPECT_EQ(pane.m_tree.GetNextSiblingItem(pane.m_tree.GetRootItem()), pane.m_tree.m_hComputer);
+    pane.SelectFolder((m_usb + "/Trip/Day1").c_str());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), m_usb + "/Trip/Day1");
+    // The desktop item gives the desktop folder of the user's folders.
+    pane.m_tree.SelectItem(pane.m_tree.GetChildItem(pane.m_tree.m_hComputer));
+    EXPECT_EQ(told.back(), m_home + "/Desk");
+    pane.MoveWindow(0, 0, 180, 260);
+    CRect window;
+    pane.m_tree.GetWindowRect(&window);
+    EXPECT_EQ(window.Width(), 180);
+    EXPECT_EQ(window.Height(), 260);
+    pane.DestroyWindow();
+}
+
+} // namespace

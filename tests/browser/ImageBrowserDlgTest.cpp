@@ -1,0 +1,568 @@
+// The browser panel on real folders: showing a folder, thumbnails placed by the worker, folder
+// changes mid-pass, sorting, and closing the owner while a pass runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/ImageBrowserDlg.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/browser/BrowserFixtures.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace browsertest;
+
+void MakePictures(const std::string& dir, int n, Bgr colour)
+{
+    ASSERT_TRUE(WriteBmp(dir + "/p0000.bmp", 8, 8, colour));
+    char name[32];
+    for (int i = 1; i < n; ++i) {
+        std::snprintf(name, sizeof name, "/p%04d.bmp", i);
+        fs::copy_file(dir + "/p0000.bmp", dir + name);
+    }
+}
+
+class ImageBrowserDlgTest : public testing::Test {
+protected:
+    ImageBrowserDlgTest() : m_app(apptest::MakeInstallation())
+    {
+        m_app.SetUpWithoutWindows();
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
+        m_panel = new CImageBrowserDlg(&m_host);
+        m_panel->m_strCacheRoot = (mvtest::MakeTempDir("root") + "/ThumDB").c_str();
+        m_panel->Create(&m_host);
+    }
+    ~ImageBrowserDlgTest() override
+    {
+        if (m_host.m_hWnd)
+            m_host.DestroyWindow();
+        delete m_panel;
+    }
+
+    // The colour at (x, y) of thumbnail image i.
+    COLORREF CellPixel(int i, int x, int y)
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap target;
+        target.CreateBitmap(103, 103, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&target);
+        m_panel->m_imlThumbs.Draw(&dc, i, CPoint(0, 0), ILD_NORMAL);
+        const COLORREF c = dc.GetPixel(x, y);
+        dc.SelectObject(old);
+        return c;
+    }
+    bool IsColour(COLORREF c, Bgr want) { return Near(Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}, want); }
+
+    // Handles messages until done() or a generous bound; false when the bound was reached.
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            MSG msg;
+            if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            } else {
+                Sleep(1);
+            }
+        }
+        return true;
+    }
+    bool AllCells(Bgr colour)
+    {
+        for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
+            if (!IsColour(CellPixel(i, 51, 51), colour))
+                return false;
+        return true;
+    }
+
+    apptest::TestApp m_app;
+    CWnd m_host;
+    CImageBrowserDlg* m_panel;
+};
+
+TEST_F(ImageBrowserDlgTest, AVisiblePanelListsTheFolderAndFillsItsThumbnails)
+{
+    const std::string dir = mvtest::MakeTempDir("Show");
+    MakePictures(dir, 30, kRed);
+    browsertest::Touch(dir + "/notes.txt");
+    ASSERT_TRUE(m_panel->m_hWnd);
+    EXPECT_FALSE(m_panel->SetFolder(dir.c_str())) << "a hidden panel shows nothing";
+    EXPECT_EQ(m_panel->m_files.GetCount(), 0);
+
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder((dir + "/").c_str()));
+    EXPECT_EQ(m_panel->GetFolder(), CString(dir.c_str()));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 30);
+    EXPECT_EQ(m_panel->m_listThumb.GetItemCount(), 30);
+    EXPECT_EQ(m_panel->m_listReport.GetItemCount(), 30);
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 30);
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    // The frame stays around the picture: its corner is the list's colour.
+    EXPECT_EQ(CellPixel(0, 0, 0), RGB(252, 254, 241));
+    EXPECT_EQ(m_panel->m_listReport.GetItemText(0, 0), "p0000.bmp");
+    EXPECT_EQ(m_panel->m_listReport.GetItemText(0, 1), "246");
+
+    // The root keeps its name.
+    ASSERT_TRUE(m_panel->SetFolder("/"));
+    EXPECT_EQ(m_panel->GetFolder(), "/");
+}
+
+TEST_F(ImageBrowserDlgTest, AFolderChangeMidPassShowsOnlyTheNewFolder)
+{
+    const std::string red = mvtest::MakeTempDir("Red");
+    const std::string blue = mvtest::MakeTempDir("Blue");
+    MakePictures(red, 400, kRed);
+    MakePictures(blue, 20, kBlue);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(red.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
+    ASSERT_TRUE(m_panel->SetFolder(blue.c_str()));
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 20);
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kBlue); }));
+    // Whatever the red pass still had made never arrives.
+    PumpUntil([&] {
+        MSG msg;
+        return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
+    EXPECT_TRUE(AllCells(kBlue));
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 20);
+}
+
+TEST_F(ImageBrowserDlgTest, TheItemsScrolledToAreMadeNextAndACommandWaitsForTheStop)
+{
+    const std::string dir = mvtest::MakeTempDir("Scroll");
+    MakePictures(dir, 2000, kRed);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
+    // The list asks for the items from 1500 on, as it does when scrolled there.
+    NMLVCACHEHINT hint{};
+    hint.hdr.hwndFrom = m_panel->m_listThumb.m_hWnd;
+    hint.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+    hint.hdr.code = LVN_ODCACHEHINT;
+    hint.iFrom = 1500;
+    hint.iTo = 1520;
+    m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&hint));
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(1510, 51, 51), kRed); }));
+    EXPECT_EQ(m_panel->m_files.GetAt(1000)->m_nSlot, -1) << "item 1000 waits its turn";
+
+    // A command posted before a folder change runs after the change, not inside its stop.
+    m_panel->PostMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SELECT_ALL);
+    const std::string other = mvtest::MakeTempDir("Other");
+    MakePictures(other, 5, kBlue);
+    ASSERT_TRUE(m_panel->SetFolder(other.c_str()));
+    EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 0u);
+    PumpUntil([&] { return m_panel->m_listThumb.GetSelectedCount() == 5; });
+    EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 5u);
+}
+
+TEST_F(ImageBrowserDlgTest, TheLayersPaneMakesEveryThumbnailAtOnce)
+{
+    const std::string dir = mvtest::MakeTempDir("Layers");
+    MakePictures(dir, 6, kBlue);
+    m_panel->RebuildFolderNow((dir + "/").c_str());
+    EXPECT_EQ(m_panel->GetFolder(), CString(dir.c_str()));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 6);
+    EXPECT_TRUE(AllCells(kBlue)) << "made on this thread, before the call returns";
+    // Made anew each time: a picture changed under the same time shows its new face.
+    const auto written = fs::last_write_time(dir + "/p0002.bmp");
+    WriteBmp(dir + "/p0002.bmp", 8, 8, kRed);
+    fs::last_write_time(dir + "/p0002.bmp", written);
+    m_panel->RebuildFolderNow(dir.c_str());
+    EXPECT_TRUE(IsColour(CellPixel(2, 51, 51), kRed));
+}
+
+TEST_F(ImageBrowserDlgTest, SortCommandsToggleTheSameColumnAndKeepTheDirectionForAnother)
+{
+    const std::string dir = mvtest::MakeTempDir("Sort");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/a.bmp", std::string(30, 'x')));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/b.bmp", std::string(10, 'x')));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/c.bmp", std::string(20, 'x')));
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
+            s += m_panel->m_files.GetAt(i)->m_pszName[0];
+        return s;
+    };
+    EXPECT_EQ(order(), "abc");
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_NAME);
+    EXPECT_EQ(order(), "cba");
+    EXPECT_FALSE(m_panel->m_bAscending);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_SIZE);
+    EXPECT_EQ(order(), "acb") << "another column keeps the descending direction";
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_SIZE);
+    EXPECT_EQ(order(), "bca");
+    // The details view lists through the report list; thumbnails come back after a re-sort.
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS);
+    EXPECT_EQ(m_panel->GetActiveList(), &m_panel->m_listReport);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS);
+    EXPECT_EQ(m_panel->GetActiveList(), &m_panel->m_listThumb);
+    m_panel->SelectItem(1, TRUE, TRUE);
+    EXPECT_EQ(m_panel->GetSelectedPath(), CString((dir + "/c.bmp").c_str()));
+}
+
+TEST_F(ImageBrowserDlgTest, ClosingTheOwnerMidPassEndsTheWorkerFirst)
+{
+    const std::string dir = mvtest::MakeTempDir("Close");
+    MakePictures(dir, 400, kRed);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
+    m_host.DestroyWindow(); // the panel goes with its owner; its worker ends first
+    EXPECT_FALSE(m_panel->m_hWnd);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+}
+
+TEST_F(ImageBrowserDlgTest, TheSamplesShowAsThumbnails)
+{
+    const std::string samples = std::string(MIROVEL_STAGE_BIN) + "/../samples";
+    ASSERT_TRUE(fs::is_directory(samples));
+    m_host.ShowWindow(SW_SHOW);
+    m_panel->MoveWindow(0, 0, 620, 440);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(samples.c_str()));
+    const int n = m_panel->m_files.GetCount();
+    ASSERT_GE(n, 6);
+    // A cell shows a picture once its middle holds more than the frame's few colours.
+    auto shows = [&](int i) {
+        std::vector<COLORREF> seen;
+        for (int y = 30; y < 74; y += 4)
+            for (int x = 30; x < 74; x += 4)
+                if (std::find(seen.begin(), seen.end(), CellPixel(i, x, y)) == seen.end())
+                    seen.push_back(CellPixel(i, x, y));
+        return seen.size() > 8;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        for (int i = 0; i < n; ++i)
+            if (!shows(i))
+                return false;
+        return true;
+    }));
+    // Under a real display (MIROVEL_TEST_DISPLAY) the screen is kept for a person to look at.
+    if (std::getenv("MIROVEL_TEST_DISPLAY") && std::system("command -v xwd >/dev/null 2>&1") == 0) {
+        m_host.UpdateWindow();
+        PumpUntil([&] {
+            MSG msg;
+            return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        });
+        fs::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+        EXPECT_EQ(std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/browser-samples.xwd"), 0);
+    }
+}
+
+// Records every call the panel makes on its owner.
+class RecordingOwner : public CBrowserOwner {
+public:
+    std::vector<std::string> calls;
+    BOOL browseMode = FALSE;
+    void Log(const std::string& what, const CString& arg = CString())
+    {
+        calls.push_back(arg.IsEmpty() ? what : what + " " + fs::path(arg.GetString()).filename().string());
+    }
+    void ApplyVariant(int index) override { Log("ApplyVariant " + std::to_string(index)); }
+    void SetFrameFile(const CString& path) override { Log("SetFrameFile", path); }
+    void SetMaskFile(const CString& path) override { Log("SetMaskFile", path); }
+    void SetPickedPath(const CString& path) override { Log("SetPickedPath", path); }
+    void RefreshPreview() override { Log("RefreshPreview"); }
+    void SelectPreview(int index) override { Log("SelectPreview " + std::to_string(index)); }
+    void ApplySelectionToView() override { Log("ApplySelectionToView"); }
+    BOOL HandleShortcutKeys(MSG* msg) override
+    {
+        Log("HandleShortcutKeys " + std::to_string(msg->wParam));
+        return TRUE;
+    }
+    void CloseWithOK() override { Log("OK"); }
+    BOOL IsBrowseMode() override { return browseMode; }
+    void ShowPicture(const CString& path) override { Log("ShowPicture", path); }
+    void InsertImageFile(const CString& path) override { Log("InsertImageFile", path); }
+};
+
+class PanelOwnerTest : public ImageBrowserDlgTest {
+protected:
+    PanelOwnerTest()
+    {
+        m_dir = mvtest::MakeTempDir("Own");
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+            WriteBmp(m_dir + "/" + name, 4, 4, kRed);
+        m_panel->ShowWindow(SW_SHOW);
+        m_panel->SetFolder(m_dir.c_str());
+    }
+    void Notify(UINT code, int item)
+    {
+        NMITEMACTIVATE nm{};
+        nm.hdr.hwndFrom = m_panel->m_listThumb.m_hWnd;
+        nm.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+        nm.hdr.code = code;
+        nm.iItem = item;
+        m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
+    }
+    std::vector<std::string> Gesture(std::vector<int> slots, UINT code, int item, int selected = -1)
+    {
+        RecordingOwner owners[kBrowserOwnerSlots];
+        for (int& slot : slots)
+            m_panel->m_pOwners[slot] = &owners[slot];
+        for (int i = 0; i < 3; ++i)
+            m_panel->SelectItem(i, i == selected, FALSE);
+        owners[slotBrowserPane].browseMode = TRUE;
+        Notify(code, item);
+        std::vector<std::string> all;
+        for (auto& o : owners)
+            all.insert(all.end(), o.calls.begin(), o.calls.end());
+        for (auto& slot : m_panel->m_pOwners)
+            slot = nullptr;
+        return all;
+    }
+    std::string m_dir;
+};
+
+TEST_F(PanelOwnerTest, AClickGoesToTheFirstSlotThatIsSet)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Gesture({slotFrame, slotBlend}, NM_CLICK, 1), V{"SetFrameFile b.bmp"});
+    EXPECT_EQ(Gesture({slotBlend}, NM_CLICK, 1), V{"SetMaskFile b.bmp"});
+    EXPECT_EQ(Gesture({slotBackground}, NM_CLICK, 2), (V{"SetPickedPath c.bmp", "RefreshPreview"}));
+    EXPECT_EQ(Gesture({slotPicker}, NM_CLICK, 0), V{"SetPickedPath a.bmp"});
+    EXPECT_EQ(Gesture({slotColorEffect}, NM_CLICK, 0, 2), V{"SelectPreview 2"});
+    EXPECT_EQ(Gesture({slotColorEffect}, NM_CLICK, 0), V{}) << "nothing selected";
+    // The gallery applies its variant even when the browser pane is in browse mode.
+    EXPECT_EQ(Gesture({slotEffectGallery, slotBrowserPane}, NM_CLICK, 2), V{"ApplyVariant 2"});
+    EXPECT_EQ(Gesture({slotBrowserPane}, NM_CLICK, 1, 1), V{"ShowPicture b.bmp"});
+    EXPECT_EQ(Gesture({slotLayers}, NM_CLICK, -1), V{"ApplySelectionToView"}) << "even with no item hit";
+    EXPECT_EQ(Gesture({slotFrame}, NM_CLICK, -1), V{});
+}
+
+TEST_F(PanelOwnerTest, ADoubleClickPicksOrInserts)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Gesture({slotBackground, slotPicker}, NM_DBLCLK, 1), (V{"SetPickedPath b.bmp", "OK"}));
+    EXPECT_EQ(Gesture({slotPicker}, NM_DBLCLK, 0), (V{"SetPickedPath a.bmp", "OK"}));
+    EXPECT_EQ(Gesture({slotColorEffect}, NM_DBLCLK, 0, 1), (V{"SelectPreview 1", "OK"}));
+    EXPECT_EQ(Gesture({slotBrowserPane}, NM_DBLCLK, 2), V{"InsertImageFile c.bmp"});
+    EXPECT_EQ(Gesture({slotEffectGallery, slotFrame}, NM_DBLCLK, 2), V{});
+    EXPECT_EQ(Gesture({slotBrowserPane}, NM_DBLCLK, -1), V{});
+}
+
+TEST_F(PanelOwnerTest, NextAndPreviousWrapAndTheSlideShowStepsOn)
+{
+    RecordingOwner pane;
+    pane.browseMode = TRUE;
+    m_panel->m_pOwners[slotBrowserPane] = &pane;
+    m_panel->ShowNext();
+    m_panel->ShowNext();
+    m_panel->ShowNext();
+    m_panel->ShowNext(); // past the last: the first again
+    m_panel->ShowPrevious();
+    m_panel->ShowPrevious();
+    m_panel->m_nPreviewIndex = 0;
+    m_panel->ShowPrevious(); // before the first: the last
+    m_panel->StartSlideShow();
+    EXPECT_NE(m_panel->m_nSlideTimer, 0u);
+    m_panel->SendMessage(WM_TIMER, m_panel->m_nSlideTimer);
+    m_panel->StopSlideShow();
+    EXPECT_EQ(pane.calls, (std::vector<std::string>{"ShowPicture a.bmp", "ShowPicture b.bmp", "ShowPicture c.bmp",
+                                                    "ShowPicture a.bmp", "ShowPicture c.bmp", "ShowPicture b.bmp",
+                                                    "ShowPicture c.bmp", "ShowPicture a.bmp"}));
+    EXPECT_EQ(m_panel->GetSelectedPath(), CString((m_dir + "/a.bmp").c_str()));
+    // Out of browse mode the steps select without showing.
+    pane.browseMode = FALSE;
+    m_panel->ShowNext();
+    EXPECT_EQ(pane.calls.size(), 8u);
+    EXPECT_EQ(m_panel->GetSelectedPath(), CString((m_dir + "/b.bmp").c_str()));
+    m_panel->m_pOwners[slotBrowserPane] = nullptr;
+}
+
+TEST_F(PanelOwnerTest, EditKeysGoToTheLayersPaneOrAreSwallowed)
+{
+    auto keyDown = [&](WPARAM key) {
+        MSG msg{};
+        msg.hwnd = m_panel->m_listThumb.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = key;
+        return m_panel->PreTranslateMessage(&msg);
+    };
+    EXPECT_TRUE(keyDown(VK_RETURN)) << "Enter never reaches the embedding dialog";
+    RecordingOwner layers;
+    m_panel->m_pOwners[slotLayers] = &layers;
+    EXPECT_TRUE(keyDown(VK_DELETE));
+    EXPECT_EQ(layers.calls, std::vector<std::string>{"HandleShortcutKeys " + std::to_string(VK_DELETE)});
+    m_panel->m_pOwners[slotLayers] = nullptr;
+    RecordingOwner gallery;
+    m_panel->m_pOwners[slotEffectGallery] = &gallery;
+    EXPECT_TRUE(keyDown(VK_DELETE));
+    EXPECT_TRUE(gallery.calls.empty());
+    m_panel->m_pOwners[slotEffectGallery] = nullptr;
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SELECT_ALL);
+    EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 3u);
+}
+
+TEST_F(PanelOwnerTest, ThumbnailItemsAreDrawnWithARingInTheirStateColour)
+{
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    CListCtrl& list = m_panel->m_listThumb;
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(1, LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    list.SetItemState(2, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap target;
+    target.CreateBitmap(800, 600, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&target);
+    auto draw = [&](DWORD stage, int item) {
+        NMLVCUSTOMDRAW cd{};
+        cd.nmcd.hdr.hwndFrom = list.m_hWnd;
+        cd.nmcd.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+        cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+        cd.nmcd.dwDrawStage = stage;
+        cd.nmcd.hdc = dc.GetSafeHdc();
+        cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+        return m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&cd));
+    };
+    EXPECT_EQ(draw(CDDS_PREPAINT, 0), CDRF_NOTIFYITEMDRAW);
+    const COLORREF rings[] = {GetSysColor(COLOR_HIGHLIGHT), RGB(252, 254, 241), RGB(252, 254, 241)};
+    for (int i = 0; i < 3; ++i) {
+        dc.FillSolidRect(0, 0, 800, 600, RGB(1, 2, 3));
+        EXPECT_EQ(draw(CDDS_ITEMPREPAINT, i), CDRF_SKIPDEFAULT);
+        CRect icon;
+        list.GetItemRect(i, &icon, LVIR_ICON);
+        const int left = icon.left + (icon.Width() - 103) / 2;
+        const int top = icon.top + (icon.Height() - 103) / 2;
+        EXPECT_EQ(dc.GetPixel(left - 1, top + 10), rings[i]) << i;
+        EXPECT_EQ(dc.GetPixel(left + 10, top - 2), rings[i]) << i;
+        EXPECT_EQ(dc.GetPixel(left - 3, top + 10), RGB(1, 2, 3)) << "outside the ring";
+        const COLORREF middle = dc.GetPixel(left + 51, top + 51);
+        EXPECT_TRUE(IsColour(middle, kRed)) << i;
+    }
+    dc.SelectObject(old);
+}
+
+TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
+{
+    // The third entry tells the submenus apart: a separator (0), Rename, File information.
+    std::vector<UINT> shown;
+    UINT answer = 0;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind != MV_MODAL_POPUPMENU)
+            return MV_MODAL_ASK_USER;
+        shown.push_back(GetMenuItemID(q.menu, 2));
+        return static_cast<int>(answer);
+    });
+    CListCtrl& list = m_panel->m_listThumb;
+    auto rightClick = [&](int item, std::vector<int> selected) {
+        for (int i = 0; i < 3; ++i)
+            list.SetItemState(i, std::count(selected.begin(), selected.end(), i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        CRect r(0, 0, 0, 0);
+        if (item >= 0)
+            list.GetItemRect(item, &r, LVIR_BOUNDS);
+        else
+            r = CRect(590, 420, 600, 430); // empty space
+        NMITEMACTIVATE nm{};
+        nm.hdr.hwndFrom = list.m_hWnd;
+        nm.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+        nm.hdr.code = NM_RCLICK;
+        nm.iItem = item;
+        nm.ptAction = r.CenterPoint();
+        m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
+    };
+    m_panel->MoveWindow(0, 0, 620, 440);
+    rightClick(-1, {});
+    EXPECT_EQ(m_panel->m_nCurrentItem, -1);
+    rightClick(1, {1});
+    EXPECT_EQ(m_panel->m_nCurrentItem, 1);
+    rightClick(2, {0, 2});
+    RecordingOwner picker;
+    m_panel->m_pOwners[slotPicker] = &picker;
+    rightClick(1, {1});
+    m_panel->m_pOwners[slotPicker] = nullptr;
+    EXPECT_EQ(shown, (std::vector<UINT>{0, 33020, 33021, 0}));
+    // Under the picture dialogs there is no menu.
+    RecordingOwner frame;
+    m_panel->m_pOwners[slotFrame] = &frame;
+    rightClick(1, {1});
+    m_panel->m_pOwners[slotFrame] = nullptr;
+    EXPECT_EQ(shown.size(), 4u);
+    // A command chosen reaches the panel.
+    answer = CImageBrowserDlg::ID_BROWSER_SELECT_ALL;
+    rightClick(-1, {});
+    PumpUntil([&] {
+        MSG msg;
+        return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
+    EXPECT_EQ(list.GetSelectedCount(), 3u);
+    MvSetModalHook(nullptr);
+}
+
+TEST_F(PanelOwnerTest, AnAddedFileGetsItsThumbnailAndDeletedRecordsAreMadeAgain)
+{
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    WriteBmp(m_dir + "/d.bmp", 4, 4, kBlue);
+    m_panel->AddFile((m_dir + "/d.bmp").c_str());
+    EXPECT_EQ(m_panel->m_files.GetCount(), 4);
+    EXPECT_EQ(m_panel->m_listThumb.GetItemCount(), 4);
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 4);
+    EXPECT_TRUE(IsColour(CellPixel(3, 51, 51), kBlue));
+    EXPECT_TRUE(IsColour(CellPixel(2, 51, 51), kRed));
+    // A file that is no picture keeps the placeholder.
+    mvtest::WriteFile(m_dir + "/e.bmp", "broken");
+    m_panel->AddFile((m_dir + "/e.bmp").c_str());
+    EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 5);
+    EXPECT_EQ(m_panel->m_files.GetAt(4)->m_nSlot, -1);
+
+    const CString cache = CThumbMaker(CSize(103, 103), CSize(98, 98), {}, m_panel->m_strCacheRoot)
+                              .GetThumbCacheFolder(m_dir.c_str());
+    m_panel->SelectItem(0, TRUE, FALSE);
+    m_panel->SelectItem(3, TRUE, FALSE);
+    m_panel->DeleteSelectedCache();
+    EXPECT_FALSE(fs::exists(CThumbMaker::GetRecordPath(cache, "a.bmp").GetString()));
+    EXPECT_FALSE(fs::exists(CThumbMaker::GetRecordPath(cache, "d.bmp").GetString()));
+    EXPECT_TRUE(fs::exists(CThumbMaker::GetRecordPath(cache, "b.bmp").GetString()));
+    EXPECT_EQ(m_panel->m_nCurrentItem, 3);
+}
+
+TEST_F(PanelOwnerTest, ArrowKeysReleasedInTheListMoveTheLayersSelection)
+{
+    RecordingOwner layers;
+    m_panel->m_pOwners[slotLayers] = &layers;
+    m_panel->m_listThumb.SendMessage(WM_KEYUP, VK_DOWN, 1);
+    m_panel->m_listThumb.SendMessage(WM_KEYUP, 'Q', 1);
+    m_panel->m_pOwners[slotLayers] = nullptr;
+    m_panel->m_listThumb.SendMessage(WM_KEYUP, VK_UP, 1);
+    EXPECT_EQ(layers.calls, std::vector<std::string>{"ApplySelectionToView"});
+}
+
+TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
+{
+    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    const CString cache = CThumbMaker(CSize(103, 103), CSize(98, 98), {}, m_panel->m_strCacheRoot)
+                              .GetThumbCacheFolder(m_dir.c_str());
+    const std::string record = CThumbMaker::GetRecordPath(cache, "b.bmp").GetString();
+    ASSERT_TRUE(fs::exists(record));
+    // A picture replaced outside the program under the same time keeps its old thumbnail until
+    // it is refreshed or rebuilt.
+    const auto written = fs::last_write_time(m_dir + "/b.bmp");
+    WriteBmp(m_dir + "/b.bmp", 4, 4, kBlue);
+    fs::last_write_time(m_dir + "/b.bmp", written);
+    m_panel->RefreshThumbnail(1);
+    EXPECT_TRUE(IsColour(CellPixel(1, 51, 51), kBlue));
+    WriteBmp(m_dir + "/c.bmp", 4, 4, kBlue);
+    fs::last_write_time(m_dir + "/c.bmp", written);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS);
+    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(2, 51, 51), kBlue); }));
+    EXPECT_TRUE(IsColour(CellPixel(0, 51, 51), kRed));
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The thumbnail worker on real folders: order of making, stops, folder changes and ending.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "browser/ThumbWorker.h"
+#include "platform/Afx.h"
+#include "tests/browser/BrowserFixtures.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace browsertest;
+
+// A folder of n small pictures of one colour, named p0000.bmp ...; the first one is written,
+// the others are copies of it.
+std::vector<CString> MakeFolder(const std::string& dir, int n, Bgr colour)
+{
+    std::vector<CString> names;
+    char name[32];
+    std::snprintf(name, sizeof name, "p%04d.bmp", 0);
+    EXPECT_TRUE(browsertest::WriteBmp(dir + "/" + name, 8, 8, colour));
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(name, sizeof name, "p%04d.bmp", i);
+        if (i > 0)
+            fs::copy_file(dir + "/p0000.bmp", dir + "/" + name);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::shared_ptr<const CThumbMaker> Maker(const std::string& root)
+{
+    return std::make_shared<CThumbMaker>(MakeMaker(root));
+}
+
+Bgr Centre(const ThumbCell& cell)
+{
+    return browsertest::PixelAt(cell.rows, cell.width, cell.height, 51, 51);
+}
+
+// Takes the worker's cells until the pass ends.
+std::vector<CThumbWorker::Placed> TakeAll(CThumbWorker& worker)
+{
+    EXPECT_TRUE(worker.WaitIdle(INFINITE));
+    return worker.TakeCells();
+}
+
+TEST(ThumbWorker, ItemsScrolledToMidPassAreMadeNext)
+{
+    const std::string dir = mvtest::MakeTempDir("Many");
+    const std::vector<CString> names = MakeFolder(dir, 2000, kRed);
+    const std::string root = mvtest::MakeTempDir("root") + "/ThumDB";
+    CThumbWorker* self = nullptr;
+    std::atomic<int> notified{0};
+    // The scroll happens the moment the first cell is finished: deterministic, mid-pass.
+    CThumbWorker worker([&] {
+        if (notified++ == 0)
+            self->SetFirstVisibleItem(1500);
+    });
+    self = &worker;
+    ASSERT_TRUE(worker.Start());
+    worker.RequestPass(dir.c_str(), names, Maker(root));
+    const std::vector<CThumbWorker::Placed> cells = TakeAll(worker);
+    ASSERT_EQ(cells.size(), 2000u);
+    std::vector<int> order;
+    for (const auto& c : cells)
+        order.push_back(c.index);
+    EXPECT_EQ(order[0], 0);
+    for (int i = 1; i <= 500; ++i)
+        ASSERT_EQ(order[i], 1499 + i) << i; // 1500 ... 1999
+    for (int i = 501; i < 2000; ++i)
+        ASSERT_EQ(order[i], i - 500) << i; // then 1 ... 1499, wrapped
+    for (const auto& c : cells)
+        ASSERT_TRUE(browsertest::Near(Centre(c.cell), kRed));
+
+    // The next pass over the same folder reads the records; a first visible item past the end
+    // starts from item 0.
+    worker.SetFirstVisibleItem(5000);
+    worker.RequestPass(dir.c_str(), names, Maker(root));
+    const auto again = TakeAll(worker);
+    ASSERT_EQ(again.size(), 2000u);
+    EXPECT_EQ(again.front().index, 0);
+    EXPECT_EQ(again.back().index, 1999);
+}
+
+TEST(ThumbWorker, AFolderChangeMidPassShowsNoCellOfTheOldFolder)
+{
+    const std::string red = mvtest::MakeTempDir("Red");
+    const std::string blue = mvtest::MakeTempDir("Blue");
+    const std::vector<CString> redNames = MakeFolder(red, 2000, kRed);
+    const std::vector<CString> blueNames = MakeFolder(blue, 30, kBlue);
+    const std::string root = mvtest::MakeTempDir("root") + "/ThumDB";
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool ready = false;
+    CThumbWorker worker([&] {
+        std::lock_guard<std::mutex> lock(m);
+        ready = true;
+        cv.notify_all();
+    });
+    ASSERT_TRUE(worker.Start());
+    worker.RequestPass(red.c_str(), redNames, Maker(root));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return ready; });
+    }
+    // Cells of the red folder wait in the queue; the stop drops them and the pass ends early.
+    worker.StopPass();
+    EXPECT_FALSE(worker.IsBusy());
+    EXPECT_TRUE(worker.TakeCells().empty());
+    worker.RequestPass(blue.c_str(), blueNames, Maker(root));
+    const auto cells = TakeAll(worker);
+    ASSERT_EQ(cells.size(), 30u);
+    for (const auto& c : cells)
+        EXPECT_TRUE(browsertest::Near(Centre(c.cell), kBlue)) << c.index;
+    // The red pass was cut short: most of its records were never made.
+    const auto redCache = Maker(root)->GetThumbCacheFolder(red.c_str());
+    EXPECT_LT(std::distance(fs::directory_iterator(redCache.GetString()), fs::directory_iterator()), 2000);
+}
+
+TEST(ThumbWorker, UnreadableAndUnnamedItemsKeepTheirPlaceholders)
+{
+    const std::string dir = mvtest::MakeTempDir("Mixed");
+    std::vector<CString> names = MakeFolder(dir, 4, kRed);
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/p0001.bmp", "BM broken"));
+    names[2] = "";
+    names.push_back("gone.bmp");
+    CThumbWorker worker;
+    ASSERT_TRUE(worker.Start());
+    worker.RequestPass(dir.c_str(), names, Maker(mvtest::MakeTempDir("root") + "/ThumDB"));
+    const auto cells = TakeAll(worker);
+    std::vector<int> made;
+    for (const auto& c : cells)
+        made.push_back(c.index);
+    EXPECT_EQ(made, (std::vector<int>{0, 3}));
+    // An empty folder is a pass with nothing to make.
+    worker.RequestPass(dir.c_str(), {}, Maker(mvtest::MakeTempDir("root") + "/ThumDB"));
+    EXPECT_TRUE(TakeAll(worker).empty());
+}
+
+TEST(ThumbWorker, AStopRunsNoQueuedMessageInsideItsWait)
+{
+    const std::string dir = mvtest::MakeTempDir("Queue");
+    const std::vector<CString> names = MakeFolder(dir, 500, kRed);
+    CThumbWorker worker;
+    ASSERT_TRUE(worker.Start());
+    worker.RequestPass(dir.c_str(), names, Maker(mvtest::MakeTempDir("root") + "/ThumDB"));
+    constexpr UINT kCommand = WM_APP + 7;
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), kCommand, 42, 0));
+    worker.StopPass();
+    // The command posted before the stop is still waiting, to run after it.
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, kCommand, kCommand, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 42u);
+    EXPECT_FALSE(worker.IsBusy());
+}
+
+TEST(ThumbWorker, DestroyingTheOwnerMidPassEndsTheWorkerFirst)
+{
+    const std::string dir = mvtest::MakeTempDir("Close");
+    const std::vector<CString> names = MakeFolder(dir, 1000, kRed);
+    struct Owner {
+        std::vector<int> seen; // touched by the notify callback: freed memory would show under ASan
+        CThumbWorker worker{[this] { seen.push_back(1); }};
+    };
+    for (int round = 0; round < 3; ++round) {
+        auto owner = std::make_unique<Owner>();
+        ASSERT_TRUE(owner->worker.Start());
+        owner->worker.RequestPass(dir.c_str(), names, Maker(mvtest::MakeTempDir("root") + "/ThumDB"));
+        if (round > 0)
+            owner->worker.TakeCells();
+        owner.reset(); // the worker's destructor ends the thread before the owner's members go
+    }
+    // A worker that never started ends without waiting.
+    CThumbWorker idle;
+    idle.StopPass();
+    idle.StopWorker();
+    EXPECT_FALSE(idle.IsStarted());
+}
+
+} // namespace
