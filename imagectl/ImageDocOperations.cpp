@@ -334,3 +334,10 @@ BOOL CImageDoc::ChangeImage(const char* path, BOOL* pUnreadable)
         return true;
     });
 }
+
+void CImageDoc::CopyToClipboard(const CDibRegion* region, CWnd* owner)
+{
+    CDib part;
+    if (HasImage() && region && m_pImage->GetSubImg(&part, region, m_crFill))
+        part.SetDataToClip(owner);
+}

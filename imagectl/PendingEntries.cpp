@@ -1,6 +1,6 @@
-// Entries of the control whose work comes with its later pieces: the drag-out, the feathered
-// selection and the clipboard. Until each piece lands its entry does nothing and answers as for a
-// control that cannot act: nothing is dragged or copied.
+// Entries of the control whose work comes with its later pieces: the drag-out and the feathered
+// selection. Until each piece lands its entry does nothing and answers as for a control that
+// cannot act: nothing is dragged.
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "platform/window/MessageBox.h"
@@ -12,6 +12,3 @@ CDib* CImageDoc::MakeFeatheredSelection(int, int)
 {
     return nullptr;
 }
-
-// The layer's clipboard is not there yet: nothing is put on it.
-void CImageDoc::CopyToClipboard(const CDibRegion*, CWnd*) {}

@@ -13,6 +13,7 @@
 #include "imagectl/ImageDoc.h"
 #include "imagectl/UndoRecord.h"
 #include "platform/Afx.h"
+#include "platform/window/Clipboard.h"
 #include "tests/common/TestSupport.h"
 #include "tests/imagectl/FrameSite.h"
 #include "tests/imagectl/ImageTestSupport.h"
@@ -262,16 +263,31 @@ TEST_F(PictureOps, ClearMakesTheRegionWhiteAndTransparentAndDeselects)
     EXPECT_EQ(IMGUNDO_SELECTION_IMAGE, m_ctl->m_undo.back()->m_nKind);
 }
 
-TEST_F(PictureOps, CopyRecordsNothingAndDoesNotRepaint)
+TEST_F(PictureOps, CopyRecordsNothingRepaintsNothingAndPutsTheSelectedPartOnTheClipboard)
 {
     Place(CRect(0, 0, 160, 100));
-    Select(RECT{10, 10, 50, 40});
+    Select(RECT{10, 10, 50, 40}, RGN_SHAPE_ELLIPSE);
     m_ctl->m_rectLastOutlineClip = CRect(1, 2, 3, 4); // every repaint of the control clears it
     ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_COPY, 0, 0, 0));
     EXPECT_TRUE(m_ctl->m_undo.empty());
     EXPECT_TRUE(m_doc->m_history.empty());
     EXPECT_EQ(CRect(1, 2, 3, 4), m_ctl->m_rectLastOutlineClip);
     EXPECT_EQ(0, Operations());
+
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    HANDLE data = ::GetClipboardData(CF_DIB);
+    ASSERT_NE(nullptr, data);
+    const auto* info = static_cast<const BITMAPINFO*>(::GlobalLock(data));
+    const BYTE* bits = reinterpret_cast<const BYTE*>(info) + info->bmiHeader.biSize +
+                       sizeof(RGBQUAD) * ThCalDibColorCount(&info->bmiHeader);
+    CDib copied;
+    ASSERT_TRUE(copied.InitDibData(info, bits));
+    ::GlobalUnlock(data);
+    ::CloseClipboard();
+    EXPECT_EQ(40, copied.GetImgWidth());
+    EXPECT_EQ(30, copied.GetImgHeight());
+    EXPECT_EQ(RGB(255, 255, 255), copied.GetPointColor(0, 0)); // outside the ellipse
+    EXPECT_EQ(m_before.GetPointColor(30, 25), copied.GetPointColor(20, 15));
 }
 
 TEST_F(PictureOps, AnUnreadableNewPictureShowsItsMessageAndChangesNothing)
