@@ -239,6 +239,14 @@ void CImageCtrl::TrackFrameDown(UINT nHitTest, CPoint point)
     ScreenToClient(&press);
     if (start.Width() == 0 || start.Height() == 0 || ::GetCapture())
         return;
+    // The loop dispatches the host's messages, which may close the control: it stays alive until
+    // the drag is over, and a control whose window went ends the drag without a change.
+    struct Hold {
+        explicit Hold(CImageCtrl* c) : ctl(c) { ctl->AddRef(); }
+        ~Hold() { ctl->Release(); }
+        CImageCtrl* ctl;
+    } hold(this);
+    const HWND container = grandparent->GetSafeHwnd();
     SetCapture();
     UpdateWindow();
     const bool alt = s_keyDown(VK_MENU);
@@ -285,7 +293,7 @@ void CImageCtrl::TrackFrameDown(UINT nHitTest, CPoint point)
 
     MSG msg;
     for (;;) {
-        if (::GetCapture() != m_hWnd)
+        if (!m_hWnd || ::GetCapture() != m_hWnd)
             break;
         if (!::GetMessage(&msg, nullptr, 0, 0)) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
@@ -307,6 +315,10 @@ void CImageCtrl::TrackFrameDown(UINT nHitTest, CPoint point)
         ::DispatchMessage(&msg);
     }
     ReleaseCapture();
+    if (!m_hWnd || !::IsWindow(container)) {
+        dc.SelectObject(oldPen);
+        return;
+    }
 
     if (alt) {
         readout.Restore(dc);

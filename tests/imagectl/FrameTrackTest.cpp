@@ -189,6 +189,26 @@ TEST_F(FrameTrack, WithAltHeldThePictureTurnsByTheAngleShown)
     EXPECT_EQ(steps, m_ctl->m_undo.size());
 }
 
+CImageCtrl* g_closing = nullptr;
+void CloseDuringDrag(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    if (g_closing)
+        g_closing->InPlaceDeactivate(); // the host closes the control while the drag runs
+}
+
+TEST_F(FrameTrack, AControlClosedDuringItsDragEndsItWithoutAChange)
+{
+    Post(WM_MOUSEMOVE, CPoint(90, 90));
+    g_closing = m_ctl;
+    ::SetTimer(nullptr, 0, 1, &CloseDuringDrag);
+    Press(CPoint(162, 100));
+    g_closing = nullptr;
+    EXPECT_EQ(nullptr, m_ctl->m_hWnd);
+    EXPECT_TRUE(m_ctl->m_undo.empty());
+    EXPECT_EQ(CSize(160, 100), m_ctl->m_pDoc->GetImageSize());
+}
+
 TEST_F(FrameTrack, NoDragWhileInactiveOrAnotherWindowHoldsTheCapture)
 {
     CWnd other;
