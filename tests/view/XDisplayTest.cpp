@@ -65,7 +65,9 @@ TEST(XDisplay, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
         "' --quit-after 60000 & pid=$!\n"
         "for i in $(seq 300); do [ -s '" + ready + "' ] && break; sleep 0.1; done\n"
         "read ox oy < '" + ready + "'\n"
-        "sleep 0.3\n"
+        // Input sent before the server has mapped the window would go to the root window.
+        "timeout 30 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1\n"
+        "sleep 0.5\n"
         // A drag of 150 x 90 pixels with the rectangle tool.
         "xdotool mousemove $((ox+200)) $((oy+150)) mousedown 1\n"
         "for s in 1 2 3 4 5; do xdotool mousemove $((ox+200+s*30)) $((oy+150+s*18)); sleep 0.05; done\n"
@@ -155,6 +157,7 @@ TEST(XDisplay, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
         "sleep 0.3\nkill $pid 2>/dev/null; wait $pid 2>/dev/null\n"
         "\"$DEMO\" --hosted --edit-text --ready-file '" + dir + "/ready' --shot-when '" + dir +
         "/go' --screenshot '" + editing + "' --quit-after 30000 & pid=$!\n" + until(dir + "/ready") +
+        "timeout 30 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1\n"
         "sleep 1\nxdotool type --delay 40 'Typed here '\nsleep 0.5\ntouch '" + dir + "/go'\n" + until(editing) +
         "sleep 0.3\nkill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
     ASSERT_EQ(UnderXvfb(script), 0);
