@@ -7,6 +7,7 @@
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
+#include "frame/ColorPopup.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
 
@@ -80,6 +81,11 @@ ON_COMMAND(ID_OBJECT_UNGROUP, &CPalView::OnObjectUngroup)
 ON_UPDATE_COMMAND_UI(ID_OBJECT_UNGROUP, &CPalView::OnUpdateObjectUngroup)
 ON_COMMAND(ID_OBJECT_PROPERTIES, &CPalView::OnObjectProperties)
 ON_UPDATE_COMMAND_UI(ID_OBJECT_PROPERTIES, &CPalView::OnUpdateSingleNonGroup)
+ON_COMMAND_RANGE(ID_COLOR_POPUP_9, ID_COLOR_POPUP_8, &CPalView::OnObjectDialog)
+ON_COMMAND_RANGE(ID_COLOR_POPUP_10, ID_COLOR_POPUP_10, &CPalView::OnObjectDialog)
+ON_UPDATE_COMMAND_UI(ID_COLOR_POPUP_8, &CPalView::OnUpdateObjectDialog)
+ON_UPDATE_COMMAND_UI(ID_COLOR_POPUP_9, &CPalView::OnUpdateObjectDialog)
+ON_UPDATE_COMMAND_UI(ID_COLOR_POPUP_10, &CPalView::OnUpdateObjectDialog)
 ON_COMMAND(ID_LINE_PROPERTIES, &CPalView::OnLineProperties)
 ON_UPDATE_COMMAND_UI(ID_LINE_PROPERTIES, &CPalView::OnUpdateLineProperties)
 ON_COMMAND(ID_VIEW_GRID_ALIGN, &CPalView::OnGridAlign)
@@ -117,10 +123,14 @@ CPalView::CPalView()
       m_bDraggingOut(FALSE), m_nScrollFlags(0), m_bWallpaperUnchanged(TRUE), m_ptDown(0, 0),
       m_bAutoScrollTimer(FALSE)
 {
+    m_pObjectDlg = new CColorPopup(this);
 }
 
 CPalView::~CPalView()
 {
+    if (m_pObjectDlg && m_pObjectDlg->GetSafeHwnd())
+        m_pObjectDlg->DestroyWindow();
+    delete m_pObjectDlg;
     m_selection.RemoveAll();
     m_selectionOrder.RemoveAll();
     if (m_hScreenDC)
@@ -631,6 +641,8 @@ void CPalView::OnInitialUpdate()
 void CPalView::OnDestroy()
 {
     StopAutoScroll();
+    if (m_pObjectDlg && m_pObjectDlg->GetSafeHwnd())
+        m_pObjectDlg->DestroyWindow();
     if (CPalDoc* pDoc = GetDocument())
         if (COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this))
             pItem->Deactivate();

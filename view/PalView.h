@@ -12,6 +12,7 @@ class CPalDoc;
 class CPalObj;
 class CPalPaper;
 class CDib;
+class CColorPopup;
 
 // Update hints of the document (the lHint of UpdateAllViews).
 constexpr LPARAM HINT_PAGE_LAYOUT = 0;
@@ -245,6 +246,8 @@ public:
     BOOL m_bHitObject;
     CPoint m_ptLast;
     int m_nObjectDlgMode;
+    // The object dialog, made on first use.
+    CColorPopup* m_pObjectDlg = nullptr;
     BOOL m_bDraggingOut;
     UINT m_nScrollFlags;
     BOOL m_bWallpaperUnchanged;
@@ -344,6 +347,10 @@ protected:
     void OnUpdateObjectUngroup(CCmdUI* pCmdUI);
     void OnObjectProperties();
     void OnUpdateSingleNonGroup(CCmdUI* pCmdUI);
+    void OnObjectDialog(UINT nID);
+    void OnUpdateObjectDialog(CCmdUI* pCmdUI);
+    // Exactly one object selected, not a line, not a group, turned by a right angle.
+    BOOL IsRightAngleSelection() const;
     // object commands
     void OnLineProperties();
     void OnUpdateLineProperties(CCmdUI* pCmdUI);

@@ -12,6 +12,7 @@
 #include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
+#include "frame/ColorPopup.h"
 #include "view/PalView.h"
 
 namespace PalViewCommandsImpl {
@@ -20,6 +21,13 @@ constexpr double kDegreesPerRadian = 180.0 / PalGeo::kHalfTurn;
 constexpr UINT IDS_DRAG_MOVE_HERE = 24000;
 constexpr UINT IDS_DRAG_COPY_HERE = 24001;
 constexpr UINT IDS_DRAG_CANCEL = 24002;
+constexpr UINT IDS_OBJECT_DLG_8 = 16020;
+constexpr int kModeColours = 8;
+
+int ObjectDialogMode(UINT nID)
+{
+    return nID == ID_COLOR_POPUP_8 ? 8 : (nID == ID_COLOR_POPUP_9 ? 9 : 10);
+}
 
 std::vector<CPalObj*> ToVector(const CObList& list)
 {
@@ -268,6 +276,48 @@ void CPalView::OnObjectProperties()
 void CPalView::OnUpdateSingleNonGroup(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_selection.GetCount() == 1 && !static_cast<CPalObj*>(m_selection.GetHead())->IsGroup());
+}
+
+BOOL CPalView::IsRightAngleSelection() const
+{
+    if (m_selection.GetCount() != 1)
+        return FALSE;
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    return pObj->GetKind() != CPalObj::kKindLine && !pObj->IsGroup() && CPalObj::GetRightAngle(pObj->m_dAngle) != -1;
+}
+
+void CPalView::OnObjectDialog(UINT nID)
+{
+    using namespace PalViewCommandsImpl;
+    if (!m_pObjectDlg->GetSafeHwnd() && !m_pObjectDlg->Create())
+        return;
+    const int mode = ObjectDialogMode(nID);
+    CString title;
+    if (title.LoadString(IDS_OBJECT_DLG_8 + static_cast<UINT>(mode - kModeColours)))
+        m_pObjectDlg->SetWindowText(title);
+    if (m_nObjectDlgMode != mode || !m_pObjectDlg->IsWindowVisible()) {
+        m_nObjectDlgMode = mode;
+        // Hidden and shown again so that it comes to the front.
+        m_pObjectDlg->ShowWindow(SW_HIDE);
+        m_pObjectDlg->ShowWindow(SW_SHOW);
+    }
+}
+
+void CPalView::OnUpdateObjectDialog(CCmdUI* pCmdUI)
+{
+    using namespace PalViewCommandsImpl;
+    BOOL bEnable = FALSE;
+    BOOL bHide = FALSE;
+    if (pCmdUI->m_nID == ID_COLOR_POPUP_8) {
+        bEnable = m_selection.GetCount() == 1 && !static_cast<CPalObj*>(m_selection.GetHead())->IsGroup();
+        bHide = !bEnable;
+    } else {
+        bEnable = IsRightAngleSelection();
+        bHide = pCmdUI->m_nID == ID_COLOR_POPUP_9 && !bEnable && m_nObjectDlgMode != kModeColours;
+    }
+    if (bHide && m_pObjectDlg->GetSafeHwnd())
+        m_pObjectDlg->ShowWindow(SW_HIDE);
+    pCmdUI->Enable(bEnable);
 }
 
 // ---- object commands ----------------------------------------------------------------------------------
