@@ -200,6 +200,22 @@ public:
     // of it or, with no choice, the drag's cancel.
     void FinishRightDrag(CPoint ptClient);
 
+    // ---- printing ----
+    // What a print needs of the rectangle to print and the sheet: bands of at most 4 MiB of 24-bit
+    // pixels, and the fitted, centred destination on a sheet of W x H.
+    struct PrintLayout {
+        int nBands;
+        CRect rectDest;
+    };
+    static PrintLayout LayOutPrint(CSize sizeRectPx, int nSheetWidth, int nSheetHeight);
+    // A print rectangle without width or height grows to one page unit on that axis.
+    static CRect PrintableRect(CRect rect);
+    // Page units (1/100 inch) to tenths of a millimetre, truncated.
+    static short PageUnitsToTenthsMm(int n);
+    // The printer set-up of a print: the device mode's orientation, paper, quality and colour
+    // from m_rectPrint or the page settings.
+    void SetUpPrinterDevMode(DEVMODE* pDevMode);
+
     // The cursor OnSetCursor would show now: a system IDC_ number or a resource cursor number.
     UINT GetWantedCursor() const;
 
