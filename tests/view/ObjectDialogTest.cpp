@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <QImage>
+
 #include "document/PalRect.h"
 #include "frame/ColorPopup.h"
 #include "platform/shell/HtmlHelp.h"
@@ -156,6 +158,39 @@ TEST_F(ObjectDialog, AMoveWithinASwatchRedrawsNothing)
     CClientDC dc(m_popup.get());
     EXPECT_EQ(dc.GetPixel(m_popup->SwatchRect(4).left, m_popup->SwatchRect(4).top), RGB(255, 255, 255));
     EXPECT_EQ(dc.GetPixel(s.left, s.top), RGB(255, 255, 128));
+}
+
+// The popup as painted, kept as a picture (MIROVEL_SHOT_DIR, else the test's temporary folder):
+// every swatch shows its preset colour and the buttons their texts' frames.
+TEST_F(ObjectDialog, ThePaintedPopup)
+{
+    // The template's own layout.
+    CColorPopup popup(&m_owner);
+    ASSERT_TRUE(popup.Create());
+    popup.ShowWindow(SW_SHOW);
+    popup.UpdateWindow();
+    CRect client;
+    popup.GetClientRect(&client);
+    QImage shot(client.Width(), client.Height(), QImage::Format_RGB32);
+    CClientDC dc(&popup);
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x) {
+            const COLORREF c = dc.GetPixel(x, y);
+            shot.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    const char* dir = std::getenv("MIROVEL_SHOT_DIR");
+    const std::string path = std::string(dir ? dir : ::testing::TempDir().c_str()) + "/colour-popup.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(path)));
+    for (int i = 0; i < CColorPopup::kColorCount; ++i) {
+        const CPoint c = popup.SwatchRect(i).CenterPoint();
+        const COLORREF want = popup.m_crColors[i];
+        EXPECT_EQ(QColor(shot.pixel(c.x, c.y)), QColor(GetRValue(want), GetGValue(want), GetBValue(want))) << i;
+    }
+    const CRect top = popup.m_rcButtonTop;
+    EXPECT_EQ(QColor(shot.pixel(top.left, top.CenterPoint().y)), QColor(0, 0, 0));
+    // The second row stays clear of the bottom button's etched line.
+    EXPECT_LT(popup.SwatchRect(15).bottom, popup.m_rcButtonBottom.top - 7);
+    popup.DestroyWindow();
 }
 
 TEST_F(ObjectDialog, F1AsksTheControlsHelpTopic)
