@@ -422,3 +422,30 @@ TEST_F(Commands, RightDragMenuMovesCopiesOrCancels)
 }
 
 } // namespace
+
+namespace {
+
+// Deleting the object under the pointer changes the cursor at once, without a move.
+TEST_F(Commands, DeletingTheObjectUnderThePointerResetsTheCursor)
+{
+    CPalObj* a = Box(100, 100, 300, 300);
+    a->m_effect.m_logPen.lopnWidth = POINT{1, 1};
+    CPoint screen = ToClient(CPoint(100, 200));
+    View().ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    CPoint back;
+    ::GetCursorPos(&back);
+    if (back != screen)
+        GTEST_SKIP() << "the pointer cannot be placed here";
+    Select({a});
+    View().m_bOverObject = TRUE;
+    View().m_lpszHoverCursor = MAKEINTRESOURCE(IDC_PAL_MOVE);
+    const UINT overObject = View().GetWantedCursor();
+    Command(ID_EDIT_CLEAR);
+    EXPECT_FALSE(View().m_bOverObject);
+    EXPECT_NE(View().GetWantedCursor(), overObject);
+    Undo();
+    EXPECT_EQ(Paper().m_objects.GetCount(), 1);
+}
+
+} // namespace
