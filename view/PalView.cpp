@@ -7,6 +7,7 @@
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
+#include "frame/ColorPopup.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
 
@@ -68,6 +69,44 @@ ON_COMMAND(ID_FILE_SEND_MAIL, &CPalView::OnFileSendMail)
 ON_COMMAND(ID_RESERVED_10104, &CPalView::OnReserved10104)
 ON_UPDATE_COMMAND_UI(ID_RESERVED_10104, &CPalView::OnUpdateReserved10104)
 ON_UPDATE_COMMAND_UI(ID_APP_EXIT, &CPalView::OnUpdateAlwaysEnabled)
+ON_COMMAND(ID_EDIT_SELECT_ALL, &CPalView::OnEditSelectAll)
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, &CPalView::OnUpdateEditSelectAll)
+ON_COMMAND(ID_EDIT_CLEAR, &CPalView::OnEditClear)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, &CPalView::OnUpdateEditClear)
+ON_COMMAND_RANGE(ID_OBJECT_BRING_TO_FRONT, ID_OBJECT_SEND_BACKWARD, &CPalView::OnZOrder)
+ON_UPDATE_COMMAND_UI_RANGE(ID_OBJECT_BRING_TO_FRONT, ID_OBJECT_SEND_BACKWARD, &CPalView::OnUpdateZOrder)
+ON_COMMAND(ID_OBJECT_GROUP, &CPalView::OnObjectGroup)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_GROUP, &CPalView::OnUpdateObjectGroup)
+ON_COMMAND(ID_OBJECT_UNGROUP, &CPalView::OnObjectUngroup)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_UNGROUP, &CPalView::OnUpdateObjectUngroup)
+ON_COMMAND(ID_OBJECT_PROPERTIES, &CPalView::OnObjectProperties)
+ON_UPDATE_COMMAND_UI(ID_OBJECT_PROPERTIES, &CPalView::OnUpdateSingleNonGroup)
+ON_COMMAND_RANGE(ID_COLOR_POPUP_9, ID_COLOR_POPUP_8, &CPalView::OnObjectDialog)
+ON_COMMAND_RANGE(ID_COLOR_POPUP_10, ID_COLOR_POPUP_10, &CPalView::OnObjectDialog)
+ON_UPDATE_COMMAND_UI(ID_COLOR_POPUP_8, &CPalView::OnUpdateObjectDialog)
+ON_UPDATE_COMMAND_UI(ID_COLOR_POPUP_9, &CPalView::OnUpdateObjectDialog)
+ON_UPDATE_COMMAND_UI(ID_COLOR_POPUP_10, &CPalView::OnUpdateObjectDialog)
+ON_COMMAND(ID_LINE_PROPERTIES, &CPalView::OnLineProperties)
+ON_UPDATE_COMMAND_UI(ID_LINE_PROPERTIES, &CPalView::OnUpdateLineProperties)
+ON_COMMAND(ID_VIEW_GRID_ALIGN, &CPalView::OnGridAlign)
+ON_UPDATE_COMMAND_UI(ID_VIEW_GRID_ALIGN, &CPalView::OnUpdateGridAlign)
+ON_COMMAND(ID_TOOL_FREE_ROTATE, &CPalView::OnFreeRotate)
+ON_UPDATE_COMMAND_UI(ID_TOOL_FREE_ROTATE, &CPalView::OnUpdateSingleUnlocked)
+ON_COMMAND_RANGE(ID_OBJECT_ROTATE_LEFT, ID_OBJECT_ROTATE_RIGHT, &CPalView::OnRotateStep)
+ON_COMMAND_RANGE(ID_ROTATE_PLUS_1, ID_ROTATE_MINUS_1, &CPalView::OnRotateStep)
+ON_COMMAND_RANGE(ID_OBJECT_FLIP_HORZ, ID_OBJECT_FLIP_VERT, &CPalView::OnFlip)
+ON_UPDATE_COMMAND_UI_RANGE(ID_OBJECT_ROTATE_LEFT, ID_OBJECT_FLIP_VERT, &CPalView::OnUpdateSingleUnlocked)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ROTATE_PLUS_1, ID_NUDGE_DOWN, &CPalView::OnUpdateSingleUnlocked)
+ON_COMMAND_RANGE(ID_DRAG_MOVE_HERE, ID_DRAG_CANCEL, &CPalView::OnDragEnd)
+ON_UPDATE_COMMAND_UI_RANGE(ID_DRAG_MOVE_HERE, ID_DRAG_CANCEL, &CPalView::OnUpdateAlwaysEnabled)
+ON_COMMAND_RANGE(ID_ALIGN_LEFT, ID_ALIGN_BOTTOM, &CPalView::OnAlign)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ALIGN_LEFT, ID_ALIGN_BOTTOM, &CPalView::OnUpdateTwoOrMore)
+ON_COMMAND_RANGE(ID_SPACE_HORZ, ID_ABUT_VERT, &CPalView::OnArrangeRow)
+ON_UPDATE_COMMAND_UI_RANGE(ID_SPACE_HORZ, ID_SPACE_VERT, &CPalView::OnUpdateThreeOrMore)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ABUT_HORZ, ID_SAME_SIZE, &CPalView::OnUpdateTwoOrMore)
+ON_COMMAND_RANGE(ID_SAME_WIDTH, ID_SAME_SIZE, &CPalView::OnSameSize)
+ON_COMMAND_RANGE(ID_OBJECT_SHRINK, ID_OBJECT_GROW, &CPalView::OnShrinkGrow)
+ON_COMMAND_RANGE(ID_NUDGE_LEFT, ID_NUDGE_DOWN, &CPalView::OnNudge)
 END_MESSAGE_MAP()
 
 CPalView::CPalView()
@@ -84,10 +123,14 @@ CPalView::CPalView()
       m_bDraggingOut(FALSE), m_nScrollFlags(0), m_bWallpaperUnchanged(TRUE), m_ptDown(0, 0),
       m_bAutoScrollTimer(FALSE)
 {
+    m_pObjectDlg = new CColorPopup(this);
 }
 
 CPalView::~CPalView()
 {
+    if (m_pObjectDlg && m_pObjectDlg->GetSafeHwnd())
+        m_pObjectDlg->DestroyWindow();
+    delete m_pObjectDlg;
     m_selection.RemoveAll();
     m_selectionOrder.RemoveAll();
     if (m_hScreenDC)
@@ -598,6 +641,8 @@ void CPalView::OnInitialUpdate()
 void CPalView::OnDestroy()
 {
     StopAutoScroll();
+    if (m_pObjectDlg && m_pObjectDlg->GetSafeHwnd())
+        m_pObjectDlg->DestroyWindow();
     if (CPalDoc* pDoc = GetDocument())
         if (COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this))
             pItem->Deactivate();

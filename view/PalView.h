@@ -12,6 +12,7 @@ class CPalDoc;
 class CPalObj;
 class CPalPaper;
 class CDib;
+class CColorPopup;
 
 // Update hints of the document (the lHint of UpdateAllViews).
 constexpr LPARAM HINT_PAGE_LAYOUT = 0;
@@ -39,6 +40,50 @@ constexpr UINT ID_ZOOM_200 = 32815;
 constexpr UINT ID_ZOOM_400 = 32816;
 constexpr UINT ID_ZOOM_COMBO = 2101;
 constexpr UINT ID_RESERVED_10104 = 10104;
+
+// Selection and object commands.
+constexpr UINT ID_COLOR_POPUP_9 = 32775;
+constexpr UINT ID_COLOR_POPUP_8 = 32776;
+constexpr UINT ID_OBJECT_BRING_TO_FRONT = 32777;
+constexpr UINT ID_OBJECT_SEND_TO_BACK = 32778;
+constexpr UINT ID_OBJECT_BRING_FORWARD = 32779;
+constexpr UINT ID_OBJECT_SEND_BACKWARD = 32780;
+constexpr UINT ID_OBJECT_PROPERTIES = 32785;
+constexpr UINT ID_VIEW_GRID_ALIGN = 32804;
+constexpr UINT ID_OBJECT_GROUP = 32809;
+constexpr UINT ID_OBJECT_UNGROUP = 32810;
+constexpr UINT ID_LINE_PROPERTIES = 32834;
+constexpr UINT ID_COLOR_POPUP_10 = 32837;
+constexpr UINT ID_TOOL_FREE_ROTATE = 10000;
+constexpr UINT ID_OBJECT_ROTATE_LEFT = 33990;
+constexpr UINT ID_OBJECT_ROTATE_RIGHT = 33991;
+constexpr UINT ID_OBJECT_FLIP_HORZ = 33992;
+constexpr UINT ID_OBJECT_FLIP_VERT = 33993;
+constexpr UINT ID_OBJECT_ROTATE_ANGLE = 33994;
+constexpr UINT ID_DRAG_MOVE_HERE = 24000;
+constexpr UINT ID_DRAG_COPY_HERE = 24001;
+constexpr UINT ID_DRAG_CANCEL = 24002;
+constexpr UINT ID_ALIGN_LEFT = 24720;
+constexpr UINT ID_ALIGN_RIGHT = 24721;
+constexpr UINT ID_ALIGN_TOP = 24722;
+constexpr UINT ID_ALIGN_BOTTOM = 24723;
+constexpr UINT ID_SPACE_HORZ = 24724;
+constexpr UINT ID_SPACE_VERT = 24725;
+constexpr UINT ID_ABUT_HORZ = 24726;
+constexpr UINT ID_ABUT_VERT = 24727;
+constexpr UINT ID_SAME_WIDTH = 24728;
+constexpr UINT ID_SAME_HEIGHT = 24729;
+constexpr UINT ID_SAME_SIZE = 24730;
+constexpr UINT ID_ROTATE_PLUS_1 = 24731;
+constexpr UINT ID_ROTATE_MINUS_1 = 24732;
+constexpr UINT ID_OBJECT_SHRINK = 24733;
+constexpr UINT ID_OBJECT_GROW = 24734;
+constexpr UINT ID_NUDGE_LEFT = 24735;
+constexpr UINT ID_NUDGE_RIGHT = 24736;
+constexpr UINT ID_NUDGE_UP = 24737;
+constexpr UINT ID_NUDGE_DOWN = 24738;
+// The control's own select-all command.
+constexpr LONG CMD_SELECT_ALL = 4;
 
 // Cursors of the resource library.
 constexpr UINT IDC_PAL_HAND = 204;
@@ -141,6 +186,36 @@ public:
     BOOL AutoScrollZone(int x, int y, CRect* pZone);
     BOOL AutoScroll(int x, int y, CRect zone);
 
+    // ---- selection and object commands ----
+    // The page object of the in-place active control, null without one.
+    CPalObj* GetActiveItemObject() const;
+    // Drops the undone records and pushes a record that already holds its copies.
+    void PushArrangeUndo(CPalUndo* pUndo);
+    // An object's angle in whole degrees as the rotation dialog shows it: -179..180.
+    static int DialogDegrees(double dAngle);
+    // Moves an object so that its centre lands on pt (a group by its bound rectangle's centre),
+    // repainted where it was and where it lands.
+    void MoveCentreTo(CPalObj* pObj, CPoint pt);
+    // After a right-button drag that moved something: the menu at the release point; a command
+    // of it or, with no choice, the drag's cancel.
+    void FinishRightDrag(CPoint ptClient);
+
+    // ---- printing ----
+    // What a print needs of the rectangle to print and the sheet: bands of at most 4 MiB of 24-bit
+    // pixels, and the fitted, centred destination on a sheet of W x H.
+    struct PrintLayout {
+        int nBands;
+        CRect rectDest;
+    };
+    static PrintLayout LayOutPrint(CSize sizeRectPx, int nSheetWidth, int nSheetHeight);
+    // A print rectangle without width or height grows to one page unit on that axis.
+    static CRect PrintableRect(CRect rect);
+    // Page units (1/100 inch) to tenths of a millimetre, truncated.
+    static short PageUnitsToTenthsMm(int n);
+    // The printer set-up of a print: the device mode's orientation, paper, quality and colour
+    // from m_rectPrint or the page settings.
+    void SetUpPrinterDevMode(DEVMODE* pDevMode);
+
     // The cursor OnSetCursor would show now: a system IDC_ number or a resource cursor number.
     UINT GetWantedCursor() const;
 
@@ -187,6 +262,8 @@ public:
     BOOL m_bHitObject;
     CPoint m_ptLast;
     int m_nObjectDlgMode;
+    // The object dialog, made on first use.
+    CColorPopup* m_pObjectDlg = nullptr;
     BOOL m_bDraggingOut;
     UINT m_nScrollFlags;
     BOOL m_bWallpaperUnchanged;
@@ -273,6 +350,44 @@ protected:
     void OnUpdateToolLine(CCmdUI* pCmdUI);
     void OnUpdateToolEllipse(CCmdUI* pCmdUI);
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+    // selection commands
+    void OnEditSelectAll();
+    void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
+    void OnEditClear();
+    void OnUpdateEditClear(CCmdUI* pCmdUI);
+    void OnZOrder(UINT nID);
+    void OnUpdateZOrder(CCmdUI* pCmdUI);
+    void OnObjectGroup();
+    void OnUpdateObjectGroup(CCmdUI* pCmdUI);
+    void OnObjectUngroup();
+    void OnUpdateObjectUngroup(CCmdUI* pCmdUI);
+    void OnObjectProperties();
+    void OnUpdateSingleNonGroup(CCmdUI* pCmdUI);
+    void OnObjectDialog(UINT nID);
+    void OnUpdateObjectDialog(CCmdUI* pCmdUI);
+    // Exactly one object selected, not a line, not a group, turned by a right angle.
+    BOOL IsRightAngleSelection() const;
+    // object commands
+    void OnLineProperties();
+    void OnUpdateLineProperties(CCmdUI* pCmdUI);
+    void OnGridAlign();
+    void OnUpdateGridAlign(CCmdUI* pCmdUI);
+    void OnFreeRotate();
+    void OnUpdateSingleUnlocked(CCmdUI* pCmdUI);
+    void OnRotateStep(UINT nID);
+    void OnFlip(UINT nID);
+    void OnDragEnd(UINT nID);
+    void OnAlign(UINT nID);
+    void OnArrangeRow(UINT nID);
+    void OnSameSize(UINT nID);
+    void OnShrinkGrow(UINT nID);
+    void OnNudge(UINT nID);
+    void OnUpdateTwoOrMore(CCmdUI* pCmdUI);
+    void OnUpdateThreeOrMore(CCmdUI* pCmdUI);
+    // A record of the kind holding copies of the selection and the selected objects.
+    CPalUndo* NewSelectionRecord(int nKind);
+    void RotateFirstBy(double dStep);
+
     void OnFileSendMail() {}
     void OnReserved10104() {}
     void OnUpdateReserved10104(CCmdUI*) {}

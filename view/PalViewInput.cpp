@@ -292,10 +292,17 @@ void CPalView::OnRButtonUp(UINT nFlags, CPoint point)
     CPoint pt = point;
     ClientToPage(pt);
     m_ptRButtonUp = pt;
+    // A right-button drag that moved the selection ends by the user's choice of a menu.
+    const BOOL bMoved = pPaper && pPaper->m_nDragMode == CPalPaper::kDragMove && pPaper->m_ptLast != pPaper->m_ptPress;
+    const CPoint ptDragged = pPaper ? pPaper->m_ptLast : CPoint(0, 0);
     if (pPaper)
         pPaper->OnRButtonUp(nFlags, pt.x, pt.y, this);
     m_bHitObject = FALSE;
     ReleaseCapture();
+    if (bMoved) {
+        pPaper->m_ptLast = ptDragged;
+        FinishRightDrag(point);
+    }
 }
 
 // ---- keys ---------------------------------------------------------------------------------------------

@@ -347,6 +347,7 @@ IMPLEMENT_DYNAMIC(CPrintDialog, CDialog)
 
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
 {
+    MvInstallPrinterContexts();
     m_pParentWnd = pParentWnd;
     m_pd.lStructSize = sizeof m_pd;
     m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);

@@ -139,3 +139,8 @@ BOOL MvAppGetPrinterDeviceDefaults(PRINTDLG* pd);
 void MvAppSelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
 // Runs the dialog on the application's printer and keeps what it returns there.
 INT_PTR MvAppDoPrintDialog(CPrintDialog* pPD);
+
+// Makes CDC::CreateDC answer for the layer's own printer ("PDF File"): a context of the
+// application's printer's paper at 300 pixels per inch whose document (StartDoc with an output
+// path ... EndDoc) becomes a PDF file at that path; AbortDoc leaves no file.
+void MvInstallPrinterContexts();

@@ -12,6 +12,17 @@ constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
 // shown. IDOK stands for "shown"; any other answer for a failure.
 constexpr int MV_MODAL_HELPDISPLAY = 202;
 
+// A context-help pop-up: dwData is the topic number. Its text is the line "0x<number> text" of the
+// help file's "popups.txt"; a number without a line gets kNoPopupHelp. The modal hook sees kind
+// MV_MODAL_HELPPOPUP with type = the topic number and text = the pop-up's text; IDOK stands for
+// "shown".
+constexpr UINT HH_CONTEXT_POPUP = 0x000E;
+constexpr int MV_MODAL_HELPPOPUP = 203;
+constexpr const char* kNoPopupHelp = "No help topic is associated with this item.";
+// The pop-up text of a topic number in a help file (kNoPopupHelp without one).
+CString HelpPopupText(LPCTSTR pszFile, DWORD_PTR nTopic);
+HWND HelpContextPopup(HWND hwndCaller, LPCTSTR pszFile, DWORD_PTR nTopic);
+
 // Shows a topic of a help file. Only HH_DISPLAY_TOPIC is known: dwData is null for the default
 // topic or points at a topic path inside the help file ("tools.html", "/tools.html#brush").
 // Returns null when the command is unknown, the help file or the topic is missing, or the topic

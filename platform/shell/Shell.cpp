@@ -79,9 +79,11 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpVerb, LPCTSTR lpFile, LPCTSTR lpParameter
     return result(mvshell::OpenOnDesktop(q, url) ? MV_SHELL_OPENED : SE_ERR_NOASSOC);
 }
 
-HWND HtmlHelp(HWND, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
+HWND HtmlHelp(HWND hwnd, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
 {
     namespace fs = std::filesystem;
+    if (uCommand == HH_CONTEXT_POPUP)
+        return HelpContextPopup(hwnd, pszFile, dwData);
     if (uCommand != HH_DISPLAY_TOPIC || !pszFile || !*pszFile)
         return nullptr;
     std::error_code ec;

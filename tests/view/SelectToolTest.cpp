@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "document/PalUndo.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/WndImpl.h"
 #include "tests/view/ViewTestSupport.h"
 
@@ -220,10 +221,15 @@ TEST_F(SelectTool, ARightButtonMoveStaysInThePage)
     EXPECT_EQ(a->m_rectTrack.TopLeft(), CPoint(0, 0));
     Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(CPoint(900, 900)));
     EXPECT_EQ(a->m_rectTrack.BottomRight(), CPoint(640, 480));
+    // The outline stays until the release menu's command settles the move.
+    CRect rectAsked;
+    MvSetModalHook([&](MvModalQuestion&) {
+        rectAsked = a->m_rect;
+        return static_cast<int>(ID_DRAG_MOVE_HERE);
+    });
     Mouse(WM_RBUTTONUP, 0, ToClient(CPoint(900, 900)));
-    // The outline stays until a command settles the move.
-    EXPECT_EQ(a->m_rect, CRect(100, 100, 200, 200));
-    Paper().OnDragEndMove(&View());
+    MvSetModalHook(nullptr);
+    EXPECT_EQ(rectAsked, CRect(100, 100, 200, 200));
     EXPECT_EQ(a->m_rect, CRect(540, 380, 640, 480));
     EXPECT_EQ(Doc().GetUndoRecord(0)->m_nKind, UNDO_MOVE);
     Doc().OnEditUndo();
@@ -240,9 +246,13 @@ TEST_F(SelectTool, ACancelledRightButtonMovePutsTheObjectsBack)
     Mouse(WM_RBUTTONDOWN, MK_RBUTTON, press);
     Mouse(WM_MOUSEMOVE, MK_RBUTTON, press);
     Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(CPoint(150, 175)));
+    CRect trackAsked;
+    MvSetModalHook([&](MvModalQuestion&) {
+        trackAsked = b->m_rectTrack;
+        return static_cast<int>(ID_DRAG_CANCEL);
+    });
     Mouse(WM_RBUTTONUP, 0, ToClient(CPoint(150, 175)));
-    EXPECT_EQ(b->m_rectTrack, CRect(350, 150, 450, 250));
-    Paper().OnDragEndCancel(&View());
+    EXPECT_EQ(trackAsked, CRect(350, 150, 450, 250));
     EXPECT_EQ(a->m_rectTrack, CRect(100, 100, 200, 200));
     EXPECT_EQ(b->m_rectTrack, CRect(300, 100, 400, 200));
     EXPECT_EQ(Doc().GetUndoCount(), 0);
@@ -250,8 +260,9 @@ TEST_F(SelectTool, ACancelledRightButtonMovePutsTheObjectsBack)
     Mouse(WM_RBUTTONDOWN, MK_RBUTTON, press);
     Mouse(WM_MOUSEMOVE, MK_RBUTTON, press);
     Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(CPoint(150, 175)));
+    MvSetModalHook([](MvModalQuestion&) { return static_cast<int>(ID_DRAG_COPY_HERE); });
     Mouse(WM_RBUTTONUP, 0, ToClient(CPoint(150, 175)));
-    Paper().MoveSelectionToPage(&View(), nullptr, -1, TRUE, -1);
+    MvSetModalHook(nullptr);
     ASSERT_EQ(Count(), 4);
     EXPECT_EQ(ObjectsOf(Paper())[2]->m_rect, CRect(150, 150, 250, 250));
     EXPECT_EQ(ObjectsOf(Paper())[3]->m_rect, CRect(350, 150, 450, 250));

@@ -1,0 +1,598 @@
+// The page view's commands on the selection as a whole: select all, delete, stacking order, groups,
+// properties, and the object commands: turns, flips, alignment, spacing, abutting, equal sizes,
+// shrinking and growing, nudging, grid alignment, free rotation and the end of a right-button drag.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "document/PalDoc.h"
+#include "document/PalItem.h"
+#include "document/PalLine.h"
+#include "document/PalObj.h"
+#include "document/PalOleObj.h"
+#include "document/PalPaper.h"
+#include "document/PalUndo.h"
+#include "frame/ColorPopup.h"
+#include "view/PalView.h"
+
+namespace PalViewCommandsImpl {
+
+constexpr double kDegreesPerRadian = 180.0 / PalGeo::kHalfTurn;
+constexpr UINT IDS_DRAG_MOVE_HERE = 24000;
+constexpr UINT IDS_DRAG_COPY_HERE = 24001;
+constexpr UINT IDS_DRAG_CANCEL = 24002;
+constexpr UINT IDS_OBJECT_DLG_8 = 16020;
+constexpr int kModeColours = 8;
+
+int ObjectDialogMode(UINT nID)
+{
+    return nID == ID_COLOR_POPUP_8 ? 8 : (nID == ID_COLOR_POPUP_9 ? 9 : 10);
+}
+
+std::vector<CPalObj*> ToVector(const CObList& list)
+{
+    std::vector<CPalObj*> v;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        v.push_back(static_cast<CPalObj*>(list.GetNext(pos)));
+    return v;
+}
+
+CRect BoundOf(CPalObj* pObj)
+{
+    CRect r;
+    pObj->GetBoundRect(r, TRUE);
+    return r;
+}
+
+// Sorted by the bound rectangles' centres on one axis; equal centres keep selection order.
+std::vector<CPalObj*> SortedByCentre(const CObList& selectionOrder, BOOL bVert)
+{
+    std::vector<CPalObj*> sorted;
+    for (CPalObj* p : ToVector(selectionOrder)) {
+        const CPoint c = CPalObj::CentreOf(BoundOf(p));
+        auto it = std::find_if(sorted.begin(), sorted.end(), [&](CPalObj* q) {
+            const CPoint cq = CPalObj::CentreOf(BoundOf(q));
+            return bVert ? cq.y > c.y : cq.x > c.x;
+        });
+        sorted.insert(it, p);
+    }
+    return sorted;
+}
+
+} // namespace PalViewCommandsImpl
+
+// ---- shared pieces ------------------------------------------------------------------------------------
+
+CPalObj* CPalView::GetActiveItemObject() const
+{
+    CPalDoc* pDoc = GetDocument();
+    COleClientItem* pItem = pDoc ? pDoc->GetInPlaceActiveItem(const_cast<CPalView*>(this)) : nullptr;
+    auto* pLink = dynamic_cast<CPalItemLink*>(pItem);
+    return pLink ? pLink->GetPalObj() : nullptr;
+}
+
+void CPalView::PushArrangeUndo(CPalUndo* pUndo)
+{
+    if (CPalDoc* pDoc = GetDocument())
+        pDoc->RecordUndo(pUndo);
+    else
+        delete pUndo;
+}
+
+CPalUndo* CPalView::NewSelectionRecord(int nKind)
+{
+    CPalDoc* pDoc = GetDocument();
+    auto* pUndo = new CPalUndo(nKind);
+    pUndo->SetPageOf(pDoc);
+    pUndo->m_pSnapshots = pDoc->CopyObjects(&m_selection);
+    pUndo->m_objects.AddTail(&m_selection);
+    return pUndo;
+}
+
+int CPalView::DialogDegrees(double dAngle)
+{
+    auto degrees = static_cast<int>(-(dAngle * PalViewCommandsImpl::kDegreesPerRadian));
+    while (degrees <= -180)
+        degrees += 360;
+    while (degrees > 180)
+        degrees -= 360;
+    return degrees;
+}
+
+void CPalView::MoveCentreTo(CPalObj* pObj, CPoint pt)
+{
+    InvalidatePalObj(pObj, TRUE, FALSE);
+    if (pObj->IsGroup()) {
+        const CPoint d = pt - CPalObj::CentreOf(PalViewCommandsImpl::BoundOf(pObj));
+        const CRect frame = pObj->GetGroupRect() + d;
+        const CRect track = pObj->m_rectTrack + d;
+        pObj->SetGroupRect(frame.left, frame.top, frame.right, frame.bottom);
+        pObj->SetRect(track.left, track.top, track.right, track.bottom);
+        pObj->m_bUseBoundCache = FALSE;
+        pObj->RelayoutChildren();
+        InvalidatePalObj(pObj, TRUE, FALSE);
+        return;
+    }
+    const CPoint d = pt - CPalObj::CentreOf(pObj->m_rectTrack);
+    const CRect track = pObj->m_rectTrack + d;
+    pObj->SetRect(track.left, track.top, track.right, track.bottom);
+    pObj->m_bUseBoundCache = FALSE;
+    if (pObj->GetKind() == CPalObj::kKindLine) {
+        auto* pLine = static_cast<CPalLine*>(pObj);
+        pLine->m_ptFirst += d;
+        pLine->m_ptFirstSaved += d;
+        pLine->m_rectSeg += d;
+        pLine->m_rectSegSaved += d;
+    }
+    InvalidatePalObj(pObj, TRUE, FALSE);
+}
+
+// ---- selection commands -------------------------------------------------------------------------------
+
+void CPalView::OnEditSelectAll()
+{
+    if (CPalObj* pActive = GetActiveItemObject()) {
+        if (pActive->GetKind() == CPalObj::kKindImage)
+            if (auto* pOle = dynamic_cast<CPalOleObj*>(pActive); pOle && pOle->GetItem())
+                pOle->GetItem()->CallMenuCom(CMD_SELECT_ALL, 0, 0, 0);
+        return;
+    }
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    SelectionChanged(0);
+    DeselectAllBut(nullptr, TRUE);
+    for (CPalObj* p : PalViewCommandsImpl::ToVector(pPaper->m_objects))
+        if (p->GetLockState() != 1)
+            SelectPalObj(p, TRUE, FALSE);
+}
+
+void CPalView::OnUpdateEditSelectAll(CCmdUI* pCmdUI)
+{
+    if (CPalObj* pActive = GetActiveItemObject()) {
+        const int k = pActive->GetKind();
+        pCmdUI->Enable(k == CPalObj::kKindImage || k == CPalObj::kKindText);
+        return;
+    }
+    CPalPaper* pPaper = GetPaper();
+    pCmdUI->Enable(pPaper && !pPaper->m_objects.IsEmpty());
+}
+
+void CPalView::OnEditClear()
+{
+    CPalDoc* pDoc = GetDocument();
+    CPalPaper* pPaper = GetPaper();
+    if (!pDoc || !pPaper || m_selection.IsEmpty() || GetActiveItemObject())
+        return;
+    CPoint p;
+    ::GetCursorPos(&p);
+    ScreenToClient(&p);
+    ClientToPage(p);
+    CPalObj* pUnder = pPaper->ObjectAt(p);
+
+    auto* pUndo = new CPalUndo(UNDO_DELETE);
+    pUndo->SetPageOf(pDoc);
+    BOOL bUnderGone = FALSE;
+    for (CPalObj* pObj : PalViewCommandsImpl::ToVector(m_selection)) {
+        // Each index is taken just before its object leaves, so undo puts them back last first.
+        pUndo->m_indexes.push_back(pPaper->IndexOf(pObj));
+        pPaper->RemoveObject(pObj);
+        pUndo->m_objects.AddTail(pObj);
+        bUnderGone = bUnderGone || pObj == pUnder;
+    }
+    pDoc->UpdateAllViews(nullptr, HINT_OBJECTS_REMOVED, &pUndo->m_objects);
+    for (POSITION pos = pUndo->m_objects.GetHeadPosition(); pos;) {
+        auto* pObj = static_cast<CPalObj*>(pUndo->m_objects.GetNext(pos));
+        pObj->m_bSelected = pObj->m_bSecondary = FALSE;
+    }
+    SelectionChanged(1);
+    pDoc->RecordUndo(pUndo);
+    pDoc->SetModifiedFlag(TRUE);
+    if (bUnderGone && !pPaper->ObjectAt(p)) {
+        m_bOverObject = FALSE;
+        SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
+}
+
+void CPalView::OnUpdateEditClear(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_selection.IsEmpty() && !GetActiveItemObject());
+}
+
+void CPalView::OnZOrder(UINT nID)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    switch (nID) {
+    case ID_OBJECT_BRING_TO_FRONT:
+        pPaper->BringToFront(this, TRUE);
+        break;
+    case ID_OBJECT_SEND_TO_BACK:
+        pPaper->SendToBack(this, TRUE);
+        break;
+    case ID_OBJECT_BRING_FORWARD:
+        pPaper->BringForward(this, TRUE);
+        break;
+    default:
+        pPaper->SendBackward(this, TRUE);
+        break;
+    }
+}
+
+void CPalView::OnUpdateZOrder(CCmdUI* pCmdUI)
+{
+    CPalPaper* pPaper = GetPaper();
+    const INT_PTR n = m_selection.GetCount();
+    if (!pPaper || n == 0 || pPaper->m_objects.IsEmpty()) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    if (n >= 2) {
+        pCmdUI->Enable(TRUE);
+        return;
+    }
+    CObject* pOnly = m_selection.GetHead();
+    const BOOL bDown = pCmdUI->m_nID == ID_OBJECT_SEND_BACKWARD || pCmdUI->m_nID == ID_OBJECT_SEND_TO_BACK;
+    pCmdUI->Enable(bDown ? pPaper->m_objects.GetHead() != pOnly : pPaper->m_objects.GetTail() != pOnly);
+}
+
+void CPalView::OnObjectGroup()
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper || m_selection.GetCount() < 2)
+        return;
+    pPaper->Group(this);
+    GetDocument()->SetModifiedFlag(TRUE);
+}
+
+void CPalView::OnUpdateObjectGroup(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection.GetCount() >= 2);
+}
+
+void CPalView::OnObjectUngroup()
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper || m_selection.GetCount() != 1)
+        return;
+    pPaper->Ungroup(this);
+    GetDocument()->SetModifiedFlag(TRUE);
+}
+
+void CPalView::OnUpdateObjectUngroup(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection.GetCount() == 1 && static_cast<CPalObj*>(m_selection.GetHead())->IsGroup());
+}
+
+void CPalView::OnObjectProperties()
+{
+    if (m_selection.IsEmpty())
+        return;
+    CPalDoc* pDoc = GetDocument();
+    static_cast<CPalObj*>(m_selection.GetHead())->ApplyEffect(this, pDoc ? pDoc->m_nCurPage : 0);
+}
+
+void CPalView::OnUpdateSingleNonGroup(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection.GetCount() == 1 && !static_cast<CPalObj*>(m_selection.GetHead())->IsGroup());
+}
+
+BOOL CPalView::IsRightAngleSelection() const
+{
+    if (m_selection.GetCount() != 1)
+        return FALSE;
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    return pObj->GetKind() != CPalObj::kKindLine && !pObj->IsGroup() && CPalObj::GetRightAngle(pObj->m_dAngle) != -1;
+}
+
+void CPalView::OnObjectDialog(UINT nID)
+{
+    using namespace PalViewCommandsImpl;
+    if (!m_pObjectDlg->GetSafeHwnd() && !m_pObjectDlg->Create())
+        return;
+    const int mode = ObjectDialogMode(nID);
+    CString title;
+    if (title.LoadString(IDS_OBJECT_DLG_8 + static_cast<UINT>(mode - kModeColours)))
+        m_pObjectDlg->SetWindowText(title);
+    if (m_nObjectDlgMode != mode || !m_pObjectDlg->IsWindowVisible()) {
+        m_nObjectDlgMode = mode;
+        // Hidden and shown again so that it comes to the front.
+        m_pObjectDlg->ShowWindow(SW_HIDE);
+        m_pObjectDlg->ShowWindow(SW_SHOW);
+    }
+}
+
+void CPalView::OnUpdateObjectDialog(CCmdUI* pCmdUI)
+{
+    using namespace PalViewCommandsImpl;
+    BOOL bEnable = FALSE;
+    BOOL bHide = FALSE;
+    if (pCmdUI->m_nID == ID_COLOR_POPUP_8) {
+        bEnable = m_selection.GetCount() == 1 && !static_cast<CPalObj*>(m_selection.GetHead())->IsGroup();
+        bHide = !bEnable;
+    } else {
+        bEnable = IsRightAngleSelection();
+        bHide = pCmdUI->m_nID == ID_COLOR_POPUP_9 && !bEnable && m_nObjectDlgMode != kModeColours;
+    }
+    if (bHide && m_pObjectDlg->GetSafeHwnd())
+        m_pObjectDlg->ShowWindow(SW_HIDE);
+    pCmdUI->Enable(bEnable);
+}
+
+// ---- object commands ----------------------------------------------------------------------------------
+
+void CPalView::OnLineProperties()
+{
+    OnObjectProperties();
+}
+
+void CPalView::OnUpdateLineProperties(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection.GetCount() == 1 &&
+                   static_cast<CPalObj*>(m_selection.GetHead())->GetKind() == CPalObj::kKindLine);
+}
+
+void CPalView::OnGridAlign()
+{
+    m_bGrid = !m_bGrid;
+}
+
+void CPalView::OnUpdateGridAlign(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_bGrid ? 1 : 0);
+}
+
+void CPalView::OnFreeRotate()
+{
+    m_nTool = TOOL_POINTER;
+    m_bFreeRotate = !m_bFreeRotate;
+}
+
+void CPalView::OnUpdateSingleUnlocked(CCmdUI* pCmdUI)
+{
+    const BOOL bEnable = !GetActiveItemObject() && m_selection.GetCount() == 1 &&
+                         static_cast<CPalObj*>(m_selection.GetHead())->GetLockState() != 1;
+    if (!bEnable || m_nTool == TOOL_HAND || m_nTool == TOOL_ZOOM)
+        m_bFreeRotate = FALSE;
+    pCmdUI->Enable(bEnable);
+    if (pCmdUI->m_nID == ID_TOOL_FREE_ROTATE)
+        pCmdUI->SetCheck(m_bFreeRotate ? 1 : 0);
+}
+
+void CPalView::RotateFirstBy(double dStep)
+{
+    if (m_selection.IsEmpty() || !GetDocument())
+        return;
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    InvalidatePalObj(pObj, TRUE, FALSE);
+    pObj->RotateBy(dStep);
+    if (pObj->IsGroup())
+        pObj->RelayoutChildren();
+    InvalidatePalObj(pObj, TRUE, FALSE);
+    CPalUndo* pUndo = NewSelectionRecord(UNDO_ROTATE);
+    // The copies hold the angles from before this turn.
+    POSITION s = pUndo->m_pSnapshots->GetHeadPosition();
+    for (POSITION pos = m_selection.GetHeadPosition(); pos && s;) {
+        auto* pSel = static_cast<CPalObj*>(m_selection.GetNext(pos));
+        static_cast<CPalObj*>(pUndo->m_pSnapshots->GetNext(s))->m_dAngle = pSel->m_dStartAngle;
+    }
+    PushArrangeUndo(pUndo);
+    pObj->InvalidateChange(this);
+}
+
+void CPalView::OnRotateStep(UINT nID)
+{
+    switch (nID) {
+    case ID_OBJECT_ROTATE_LEFT:
+        RotateFirstBy(-PalGeo::kQuarterTurn);
+        break;
+    case ID_OBJECT_ROTATE_RIGHT:
+        RotateFirstBy(PalGeo::kQuarterTurn);
+        break;
+    case ID_ROTATE_PLUS_1:
+        RotateFirstBy(PalGeo::kDegree);
+        break;
+    default:
+        RotateFirstBy(-PalGeo::kDegree);
+        break;
+    }
+}
+
+void CPalView::OnFlip(UINT nID)
+{
+    if (m_selection.IsEmpty() || !GetDocument())
+        return;
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    const int a = std::abs(DialogDegrees(pObj->m_dAngle));
+    // The flip the user sees: a quarter-turned object flips on its other axis.
+    const BOOL bNearUpright = a < 45 || a > 135;
+    const BOOL bFlipVert = nID == ID_OBJECT_FLIP_HORZ ? !bNearUpright : bNearUpright;
+    if (pObj->GetKind() == CPalObj::kKindImage) {
+        if (auto* pHosted = dynamic_cast<CPalHostedControl*>(pObj)) {
+            pHosted->DoPrimaryVerb(this);
+            pHosted->CallMenuCom(bFlipVert ? 12 : 11);
+            pHosted->CloseWithoutSaving();
+            pHosted->DropCachedRendering();
+        }
+        return;
+    }
+    CPalUndo* pUndo = NewSelectionRecord(UNDO_FLIP);
+    InvalidatePalObj(pObj, TRUE, FALSE);
+    pObj->Flip(bFlipVert ? FALSE : TRUE, bFlipVert);
+    if (pObj->IsGroup())
+        pObj->RelayoutChildren();
+    InvalidatePalObj(pObj, TRUE, FALSE);
+    PushArrangeUndo(pUndo);
+    pObj->InvalidateChange(this);
+}
+
+void CPalView::OnDragEnd(UINT nID)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    if (nID == ID_DRAG_MOVE_HERE) {
+        pPaper->OnDragEndMove(this);
+    } else if (nID == ID_DRAG_COPY_HERE) {
+        pPaper->MoveSelectionToPage(this, nullptr, -1, TRUE, -1);
+        if (CPalDoc* pDoc = GetDocument())
+            pDoc->SetModifiedFlag(TRUE);
+    } else {
+        pPaper->OnDragEndCancel(this);
+    }
+}
+
+void CPalView::FinishRightDrag(CPoint ptClient)
+{
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
+        return;
+    CString text;
+    const UINT items[] = {ID_DRAG_MOVE_HERE, ID_DRAG_COPY_HERE, ID_DRAG_CANCEL};
+    const UINT names[] = {PalViewCommandsImpl::IDS_DRAG_MOVE_HERE, PalViewCommandsImpl::IDS_DRAG_COPY_HERE,
+                          PalViewCommandsImpl::IDS_DRAG_CANCEL};
+    for (size_t i = 0; i < 3; ++i) {
+        if (i == 2)
+            menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
+        if (!text.LoadString(names[i]))
+            text.Empty();
+        menu.AppendMenu(MF_STRING, items[i], text);
+    }
+    CPoint pt = ptClient;
+    ClientToScreen(&pt);
+    const UINT nCmd = static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x,
+                                                            pt.y, this));
+    OnDragEnd(nCmd == ID_DRAG_MOVE_HERE || nCmd == ID_DRAG_COPY_HERE ? nCmd : ID_DRAG_CANCEL);
+}
+
+void CPalView::OnAlign(UINT nID)
+{
+    if (m_selection.GetCount() < 2 || !GetDocument())
+        return;
+    CPalUndo* pUndo = NewSelectionRecord(UNDO_ARRANGE);
+    const CRect k = PalViewCommandsImpl::BoundOf(static_cast<CPalObj*>(m_selectionOrder.GetTail()));
+    for (CPalObj* pObj : PalViewCommandsImpl::ToVector(m_selection)) {
+        CRect r = PalViewCommandsImpl::BoundOf(pObj);
+        CPoint d(0, 0);
+        switch (nID) {
+        case ID_ALIGN_LEFT:
+            d.x = k.left - r.left;
+            break;
+        case ID_ALIGN_RIGHT:
+            d.x = k.right - r.right;
+            break;
+        case ID_ALIGN_TOP:
+            d.y = k.top - r.top;
+            break;
+        default:
+            d.y = k.bottom - r.bottom;
+            break;
+        }
+        if (d == CPoint(0, 0))
+            continue;
+        r += d;
+        MoveCentreTo(pObj, CPalObj::CentreOf(r));
+    }
+    PushArrangeUndo(pUndo);
+    GetDocument()->SetModifiedFlag(TRUE);
+}
+
+// Spacing and abutting: each object after the fixed ones follows the previous one's far edge (plus
+// the gap of the first two when spacing), keeping its size, moved by its centre so that a turned
+// object or a line keeps its shape.
+void CPalView::OnArrangeRow(UINT nID)
+{
+    const BOOL bSpace = nID == ID_SPACE_HORZ || nID == ID_SPACE_VERT;
+    const BOOL bVert = nID == ID_SPACE_VERT || nID == ID_ABUT_VERT;
+    if (m_selection.GetCount() < (bSpace ? 3 : 2) || !GetDocument())
+        return;
+    CPalUndo* pUndo = NewSelectionRecord(UNDO_ARRANGE);
+    const std::vector<CPalObj*> sorted = PalViewCommandsImpl::SortedByCentre(m_selectionOrder, bVert);
+    int gap = 0;
+    size_t fixed = 1;
+    if (bSpace) {
+        const CRect a = PalViewCommandsImpl::BoundOf(sorted[0]);
+        const CRect b = PalViewCommandsImpl::BoundOf(sorted[1]);
+        gap = bVert ? b.top - a.bottom : b.left - a.right;
+        fixed = 2;
+    }
+    CRect prev = PalViewCommandsImpl::BoundOf(sorted[fixed - 1]);
+    for (size_t i = fixed; i < sorted.size(); ++i) {
+        CPalObj* pObj = sorted[i];
+        CRect r = PalViewCommandsImpl::BoundOf(pObj);
+        if (bVert)
+            r.OffsetRect(0, prev.bottom + gap - r.top);
+        else
+            r.OffsetRect(prev.right + gap - r.left, 0);
+        MoveCentreTo(pObj, CPalObj::CentreOf(r));
+        prev = PalViewCommandsImpl::BoundOf(pObj);
+    }
+    PushArrangeUndo(pUndo);
+    GetDocument()->SetModifiedFlag(TRUE);
+}
+
+void CPalView::OnSameSize(UINT nID)
+{
+    if (m_selection.GetCount() < 2 || !GetDocument())
+        return;
+    CPalUndo* pUndo = NewSelectionRecord(UNDO_ARRANGE);
+    const CRect key = static_cast<CPalObj*>(m_selectionOrder.GetTail())->m_rectTrack;
+    const BOOL bWidth = nID != ID_SAME_HEIGHT;
+    const BOOL bHeight = nID != ID_SAME_WIDTH;
+    for (CPalObj* pObj : PalViewCommandsImpl::ToVector(m_selectionOrder)) {
+        CRect r = pObj->m_rectTrack;
+        if (r.Width() == key.Width() && r.Height() == key.Height())
+            continue;
+        if (bWidth)
+            r.right = r.left + key.Width();
+        if (bHeight)
+            r.bottom = r.top + key.Height();
+        InvalidatePalObj(pObj, TRUE, FALSE);
+        if (pObj->IsGroup())
+            pObj->SetGroupRect(r.left, r.top, r.right, r.bottom);
+        pObj->SetRect(r.left, r.top, r.right, r.bottom);
+        pObj->m_bUseBoundCache = FALSE;
+        if (pObj->IsGroup())
+            pObj->RelayoutChildren();
+        InvalidatePalObj(pObj, TRUE, FALSE);
+    }
+    PushArrangeUndo(pUndo);
+    GetDocument()->SetModifiedFlag(TRUE);
+}
+
+void CPalView::OnShrinkGrow(UINT nID)
+{
+    if (m_selection.IsEmpty() || !GetDocument())
+        return;
+    CPalUndo* pUndo = NewSelectionRecord(UNDO_MOVE);
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    const int step = nID == ID_OBJECT_SHRINK ? -1 : 1;
+    pObj->m_rectTrack = pObj->m_rect;
+    pObj->m_rectTrack.InflateRect(step, step);
+    pObj->InvalidateChange(this);
+    PushArrangeUndo(pUndo);
+}
+
+void CPalView::OnNudge(UINT nID)
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return;
+    static constexpr int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const auto* d = kOffsets[nID - ID_NUDGE_LEFT];
+    pPaper->MoveSelectionBy(this, d[0], d[1]);
+    if (CPalDoc* pDoc = GetDocument())
+        pDoc->SetModifiedFlag(TRUE);
+}
+
+void CPalView::OnUpdateTwoOrMore(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection.GetCount() >= 2);
+}
+
+void CPalView::OnUpdateThreeOrMore(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_selection.GetCount() >= 3);
+}
