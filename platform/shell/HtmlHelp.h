@@ -17,7 +17,7 @@ constexpr int MV_MODAL_HELPDISPLAY = 202;
 // MV_MODAL_HELPPOPUP with type = the topic number and text = the pop-up's text; IDOK stands for
 // "shown".
 constexpr UINT HH_CONTEXT_POPUP = 0x000E;
-constexpr int MV_MODAL_HELPPOPUP = 203;
+constexpr int MV_MODAL_HELPPOPUP = 205;
 constexpr const char* kNoPopupHelp = "No help topic is associated with this item.";
 // The pop-up text of a topic number in a help file (kNoPopupHelp without one).
 CString HelpPopupText(LPCTSTR pszFile, DWORD_PTR nTopic);
