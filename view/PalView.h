@@ -12,6 +12,7 @@ class CPalDoc;
 class CPalObj;
 class CPalPaper;
 class CDib;
+class CPalOleObj;
 
 // Update hints of the document (the lHint of UpdateAllViews).
 constexpr LPARAM HINT_PAGE_LAYOUT = 0;
@@ -39,6 +40,10 @@ constexpr UINT ID_ZOOM_200 = 32815;
 constexpr UINT ID_ZOOM_400 = 32816;
 constexpr UINT ID_ZOOM_COMBO = 2101;
 constexpr UINT ID_RESERVED_10104 = 10104;
+constexpr UINT ID_INSERT_PICTURE = 33042;
+constexpr UINT ID_INSERT_TEXT = 33043;
+// A control that could not be created.
+constexpr UINT IDP_FAILED_TO_CREATE = 2052;
 
 // Cursors of the resource library.
 constexpr UINT IDC_PAL_HAND = 204;
@@ -124,6 +129,17 @@ public:
     BOOL IsTextControlActive() const;
     void UpdateItemRects();
     void OnFileNew();
+
+    // ---- inserting ----
+    // An empty picture control of the default size with its corner at (x, y), page units, selected
+    // alone; FALSE (message shown, nothing left behind) when the control could not be created.
+    BOOL InsertImageControl(int x, int y, BOOL bUndo);
+    BOOL InsertTextControl(int left, int top, int right, int bottom, BOOL bActivate);
+    // (x, y) = (-1, -1) stands for the drawing area's corner. TRUE when the picture stays on the page.
+    BOOL InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, int x, int y, BOOL bUndo,
+                         BOOL bGrowPage);
+    // A quarter of the paper each way, at (0, 0), page units.
+    void GetDefaultObjectRect(CRect* pRect);
 
     // ---- painting ----
     void DrawPageToWnd(CDC* pDC, CWnd* pWnd);
@@ -238,6 +254,10 @@ protected:
     // Gives the page the drag's move at a point, with the key flags automatic scrolling keeps.
     void ReplayDragMove(CPoint ptPage);
     void ChangeZoomTo(float z);
+    // A hosted-control object of a class added on top of the page; on failure the object and its
+    // item are gone (and out of the selection), message 2052 was shown, and the result is null.
+    CPalOleObj* CreateControlObject(const CRect& rect, int nKind, LPCTSTR lpszProgID, BOOL bSelectFirst,
+                                    BOOL bUndo);
 
     // ---- message handlers ----
     int OnCreate(LPCREATESTRUCT lpcs);
@@ -273,6 +293,8 @@ protected:
     void OnUpdateToolLine(CCmdUI* pCmdUI);
     void OnUpdateToolEllipse(CCmdUI* pCmdUI);
     void OnUpdateAlwaysEnabled(CCmdUI* pCmdUI);
+    void OnInsertText();
+    void OnUpdateInsert(CCmdUI* pCmdUI);
     void OnFileSendMail() {}
     void OnReserved10104() {}
     void OnUpdateReserved10104(CCmdUI*) {}
