@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Resource.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/window/CommonDlg.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/FileDlgImpl.h"
