@@ -21,9 +21,7 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
-        RegisterControls();
-        SetClient(1000, 600);
-        View().SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
+        HostControlsAt100(1000, 600);
         m_dir = mvtest::MakeTempDir("insert");
         CPageType& pt = Doc().m_pageType;
         pt.m_nPaperWidth = 850;
@@ -34,11 +32,6 @@ protected:
     {
         MvSetModalHook(nullptr);
         ViewFixture::TearDown();
-    }
-    static void RegisterControls()
-    {
-        for (const char* module : {"/image.so", "/textctl.so"})
-            ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE));
     }
     // A grey w x h picture file of a type.
     std::string Picture(const std::string& name, int w, int h)
@@ -221,7 +214,7 @@ TEST_F(Insert, AControlThatCannotBeCreatedIsTakenBackWithMessage2052)
     Paint();
     View().SelectPalObj(pKept, FALSE, FALSE);
     EXPECT_EQ(pKept, OnlySelected());
-    RegisterControls();
+    RegisterPageControls();
 }
 
 } // namespace
