@@ -163,6 +163,9 @@ public:
     // program's format throws the archive error with the page as it was.
     BOOL PasteObjects(COleDataObject* pData);
     BOOL PasteBitmap();
+    // A hosted object made from the embedded object the data offers, its corner at a client
+    // point; message 2052, and the page as it was, when no item can come from the data.
+    void CreateFromDataObject(COleDataObject* pData, CPoint point);
 
     // ---- export to picture files ----
     // The export strip under the save dialog: its template and controls.
@@ -301,6 +304,9 @@ protected:
     void ChangeZoomTo(float z);
     // A hosted-control object of a class added on top of the page; on failure the object and its
     // item are gone (and out of the selection), message 2052 was shown, and the result is null.
+    // Takes an object whose control could not be made off the selection and the page, frees it
+    // with its item and shows message 2052.
+    void DiscardControlObject(CPalOleObj* pObj);
     CPalOleObj* CreateControlObject(const CRect& rect, int nKind, LPCTSTR lpszProgID, BOOL bSelectFirst,
                                     BOOL bUndo);
 

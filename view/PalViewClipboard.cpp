@@ -9,6 +9,7 @@
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
 #include "imagectl/ImageCommands.h"
+#include "textctl/TextCommands.h"
 #include "platform/ole/DataObject.h"
 #include "view/PalView.h"
 
@@ -74,6 +75,11 @@ void CPalView::CopySelection()
         if (!hData)
             AfxThrowMemoryException();
         pSource->CacheGlobalData(cfPalObjects, hData);
+        // One hosted object also travels as the embedded object it holds.
+        if (m_selection.GetCount() == 1)
+            if (auto* pHosted = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(m_selection.GetHead())))
+                if (pHosted->GetItem())
+                    pHosted->GetItem()->GetClipboardData(pSource, FALSE, nullptr, nullptr);
         pSource->SetClipboard();
     } catch (CException* e) {
         delete pSource;
@@ -251,4 +257,36 @@ BOOL CPalView::PasteBitmap()
         return FALSE;
     }
     return TRUE;
+}
+
+void CPalView::CreateFromDataObject(COleDataObject* pData, CPoint point)
+{
+    using namespace PalViewClipboardImpl;
+    CPalDoc* pDoc = GetDocument();
+    CPalPaper* pPaper = GetPaper();
+    if (!pDoc || !pPaper)
+        return;
+    BeginWaitCursor();
+    CRect rect;
+    GetDefaultObjectRect(&rect);
+    auto* pObj = new CPalOleObj(rect, pPaper);
+    auto* pItem = new CPalItem(pDoc, pObj);
+    pObj->SetItem(pItem);
+    if (pItem->CreateFromData(pData)) {
+        // The object's kind follows the control it holds.
+        CLSID clsid = GUID_NULL, image = GUID_NULL, text = GUID_NULL;
+        pItem->m_lpObject->GetUserClassID(&clsid);
+        CLSIDFromProgID(imagectl::kImageProgID, &image);
+        CLSIDFromProgID(textctl::kTextProgID, &text);
+        pObj->SetKind(IsEqualGUID(clsid, image)  ? CPalObj::kKindImage
+                      : IsEqualGUID(clsid, text) ? CPalObj::kKindText
+                                                 : CPalObj::kKindEmbedded);
+        pPaper->AddObject(pObj, FALSE);
+        ClientToPage(point);
+        pObj->SetRect(point.x, point.y, point.x, point.y);
+        pItem->UpdateFromExtent();
+    } else {
+        DiscardControlObject(pObj);
+    }
+    EndWaitCursor();
 }

@@ -36,6 +36,24 @@ void CPalView::GetDefaultObjectRect(CRect* pRect)
     pRect->SetRect(0, 0, paper.cx / 4, paper.cy / 4);
 }
 
+void CPalView::DiscardControlObject(CPalOleObj* pObj)
+{
+    // The selection must not keep an object that is about to go.
+    if (IsSelected(pObj))
+        DeselectPalObj(pObj, FALSE);
+    RemoveFromSelection(pObj);
+    if (CPalPaper* pPaper = GetPaper())
+        if (POSITION pos = pPaper->m_objects.Find(pObj))
+            pPaper->m_objects.RemoveAt(pos);
+    if (CPalItem* pItem = pObj->GetItem()) {
+        pObj->m_pItem = nullptr;
+        pItem->SetOwner(nullptr);
+        pItem->Delete(TRUE);
+    }
+    delete pObj;
+    AfxMessageBox(IDP_FAILED_TO_CREATE);
+}
+
 CPalOleObj* CPalView::CreateControlObject(const CRect& rect, int nKind, LPCTSTR lpszProgID, BOOL bSelectFirst,
                                           BOOL bUndo)
 {
@@ -57,16 +75,7 @@ CPalOleObj* CPalView::CreateControlObject(const CRect& rect, int nKind, LPCTSTR 
         e->Delete();
     }
     if (!bCreated) {
-        // The selection must not keep an object that is about to go.
-        if (IsSelected(pObj))
-            DeselectPalObj(pObj, FALSE);
-        RemoveFromSelection(pObj);
-        CPalItem* pItem = pObj->GetItem();
-        pObj->m_pItem = nullptr;
-        pItem->SetOwner(nullptr);
-        pItem->Delete(TRUE);
-        delete pObj;
-        AfxMessageBox(IDP_FAILED_TO_CREATE);
+        DiscardControlObject(pObj);
         return nullptr;
     }
     pPaper->AddObject(pObj, bUndo);

@@ -82,6 +82,16 @@ protected:
         View().SendMessage(WM_COMMAND, ID_EDIT_COPY);
         return pA;
     }
+    // A 30 x 20 picture object on the page, selected and copied.
+    void CopyOnePicture()
+    {
+        const std::string dir = mvtest::MakeTempDir("clip");
+        CDib dib;
+        ASSERT_TRUE(dib.InitDibData(24, 30, 20, 90));
+        ASSERT_TRUE(dib.SaveDibData((dir + "/p.bmp").c_str()));
+        ASSERT_TRUE(View().InsertImageFile((dir + "/p.bmp").c_str(), FALSE, FALSE, 0, 0, TRUE, TRUE));
+        View().SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    }
     int ItemCount()
     {
         int n = 0;
@@ -191,12 +201,7 @@ TEST_F(Clipboard, DamagedBlocksRaiseTheArchiveErrorAndChangeNothing)
 
 TEST_F(Clipboard, APictureObjectTravelsWithItsControl)
 {
-    const std::string dir = mvtest::MakeTempDir("clip");
-    CDib dib;
-    ASSERT_TRUE(dib.InitDibData(24, 30, 20, 90));
-    ASSERT_TRUE(dib.SaveDibData((dir + "/p.bmp").c_str()));
-    ASSERT_TRUE(View().InsertImageFile((dir + "/p.bmp").c_str(), FALSE, FALSE, 0, 0, TRUE, TRUE));
-    View().SendMessage(WM_COMMAND, ID_EDIT_COPY);
+    ASSERT_NO_FATAL_FAILURE(CopyOnePicture());
     View().SendMessage(WM_COMMAND, ID_EDIT_PASTE);
     ASSERT_EQ(2, Paper().m_objects.GetCount());
     auto* pFirst = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(Paper().m_objects.GetHead()));
@@ -206,6 +211,50 @@ TEST_F(Clipboard, APictureObjectTravelsWithItsControl)
     EXPECT_NE(pCopy->GetItem(), pFirst->GetItem());
     EXPECT_NE(pCopy->GetItem()->m_lpObject, nullptr);
     EXPECT_EQ(pFirst->m_rect + CPoint(20, 20), pCopy->m_rect);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Clipboard, OnePictureObjectAlsoTravelsAsAnEmbeddedObjectThatMakesASecondPicture)
+{
+    ASSERT_NO_FATAL_FAILURE(CopyOnePicture());
+    EXPECT_TRUE(::IsClipboardFormatAvailable(cfPalObjects));
+    EXPECT_TRUE(::IsClipboardFormatAvailable(COleClientItem::EmbeddedObjectFormat()));
+    EXPECT_TRUE(::IsClipboardFormatAvailable(COleClientItem::ObjectDescriptorFormat()));
+    EXPECT_FALSE(::IsClipboardFormatAvailable(CF_BITMAP)) << "a paste here still takes the program's format";
+
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    EXPECT_TRUE(COleClientItem::CanCreateFromData(&data));
+    const CPoint at = ToClient(CPoint(300, 200));
+    View().CreateFromDataObject(&data, at);
+    ASSERT_EQ(2, Paper().m_objects.GetCount());
+    auto* pFirst = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(Paper().m_objects.GetHead()));
+    auto* pMade = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(Paper().m_objects.GetTail()));
+    ASSERT_NE(pMade, nullptr);
+    EXPECT_EQ(CPalObj::kKindImage, pMade->GetKind());
+    ASSERT_NE(pMade->GetItem(), nullptr);
+    EXPECT_NE(pMade->GetItem(), pFirst->GetItem());
+    EXPECT_NE(pMade->GetItem()->m_lpObject, nullptr);
+    EXPECT_EQ(CPoint(300, 200), pMade->m_rect.TopLeft());
+    EXPECT_EQ(pFirst->m_rect.Size(), pMade->m_rect.Size()) << "the size comes from the control's extent";
+    EXPECT_TRUE(m_messages.empty());
+
+    // Data no item can come from: message 2052 and the page as it was.
+    Put({{cfPalObjects, {0, 0}}});
+    COleDataObject other;
+    ASSERT_TRUE(other.AttachClipboard());
+    EXPECT_FALSE(COleClientItem::CanCreateFromData(&other));
+    const int items = ItemCount();
+    View().CreateFromDataObject(&other, at);
+    EXPECT_EQ(2, Paper().m_objects.GetCount());
+    EXPECT_EQ(items, ItemCount());
+    ASSERT_EQ(1u, m_messages.size());
+    CString want;
+    want.LoadString(IDP_FAILED_TO_CREATE);
+    EXPECT_EQ(std::string(want.GetString()), m_messages[0]);
 }
 
 } // namespace
