@@ -27,6 +27,7 @@
 #include "document/PalOleObj.h"
 #include "document/PalRect.h"
 #include "platform/window/CommonDlg.h"
+#include "platform/window/ProgressDlg.h"
 #include "tests/common/TestSupport.h"
 #include "tests/view/ViewTestSupport.h"
 
@@ -418,6 +419,53 @@ TEST_F(Export, SizesBeyondWhatAPictureHoldsOrUnderOnePixelAreRefusedBeforeAnyFil
     }
     EXPECT_EQ("kept", ReadBytes(path));
     EXPECT_TRUE(Leftovers(m_dir, {"page.bmp"}).empty());
+}
+
+} // namespace
+
+namespace {
+
+// A rectangle that, drawn while the progress window is up, presses its Cancel button.
+class CancellingRect : public CPalRect {
+public:
+    using CPalRect::CPalRect;
+    void DrawShape(CDC* pDC, const CRect& rect) override
+    {
+        if (!m_bPressed)
+            if (auto* pProgress = dynamic_cast<CProgressDlg*>(CWnd::GetActiveWindow())) {
+                pProgress->PostMessage(WM_COMMAND, MAKEWPARAM(CProgressDlg::IDC_CANCEL_BUTTON, BN_CLICKED), 0);
+                m_bPressed = TRUE;
+            }
+        CPalRect::DrawShape(pDC, rect);
+    }
+    BOOL m_bPressed = FALSE;
+};
+
+TEST_F(Export, ACancelInTheProgressWindowLeavesTheEarlierFileAsItWas)
+{
+    auto* pRect = new CancellingRect(100, 100, &Paper());
+    pRect->SetRect(100, 100, 400, 300);
+    Paper().AddObject(pRect, FALSE);
+    std::vector<std::string> messages;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        messages.push_back(q.text.GetString());
+        return IDOK;
+    });
+    const std::string bmp = m_dir + "/page.bmp", png = m_dir + "/page.png";
+    for (const std::string& path : {bmp, png}) {
+        std::ofstream(path, std::ios::binary) << "the user's earlier file";
+        pRect->m_bPressed = FALSE;
+        messages.clear();
+        // Zoom 400: ten bands, with the progress window.
+        EXPECT_FALSE(View().ExportPageToFile(path.c_str(), 400.0f, CRect(0, 0, 850, 1100), nullptr)) << path;
+        EXPECT_TRUE(pRect->m_bPressed) << "the progress window was up while the page was drawn";
+        EXPECT_EQ("the user's earlier file", ReadBytes(path));
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_NE(std::string::npos, messages[0].find(path));
+    }
+    EXPECT_TRUE(Leftovers(m_dir, {"page.bmp", "page.png"}).empty());
+    EXPECT_FALSE(fs::exists(CPalView::TempFilePath("saveasbmp.bmp").GetString()));
+    EXPECT_FALSE(fs::exists(CPalView::TempFilePath("saveasalpha.bmp").GetString()));
 }
 
 } // namespace
