@@ -13,6 +13,11 @@ class CPalObj;
 class CPalPaper;
 class CDib;
 class CColorPopup;
+class CPalOleObj;
+class COleDataObject;
+
+// The clipboard format of the page's objects ("Mirovel").
+extern const CLIPFORMAT cfPalObjects;
 
 // Update hints of the document (the lHint of UpdateAllViews).
 constexpr LPARAM HINT_PAGE_LAYOUT = 0;
@@ -40,6 +45,20 @@ constexpr UINT ID_ZOOM_200 = 32815;
 constexpr UINT ID_ZOOM_400 = 32816;
 constexpr UINT ID_ZOOM_COMBO = 2101;
 constexpr UINT ID_RESERVED_10104 = 10104;
+constexpr UINT ID_INSERT_PICTURE = 33042;
+constexpr UINT ID_INSERT_TEXT = 33043;
+// A control that could not be created.
+constexpr UINT IDP_FAILED_TO_CREATE = 2052;
+constexpr UINT ID_EXPORT_PAGE = 33077;
+constexpr UINT ID_EXPORT_SHEET = 33081;
+constexpr UINT ID_EXPORT_SELECTION = 33084;
+// The export's questions and messages.
+constexpr UINT IDP_EXPORT_ONLY_PNG_CLEAR = 16078;
+constexpr UINT IDS_EXPORT_PROGRESS = 20112;
+constexpr UINT IDP_EXPORT_ZOOM_RANGE = 20113;
+constexpr UINT IDP_EXPORT_VERY_LARGE = 20114;
+constexpr UINT IDP_EXPORT_SIZE = 20115;
+constexpr UINT IDP_EXPORT_FAILED = 20116;
 
 // Selection and object commands.
 constexpr UINT ID_COLOR_POPUP_9 = 32775;
@@ -169,6 +188,47 @@ public:
     BOOL IsTextControlActive() const;
     void UpdateItemRects();
     void OnFileNew();
+
+    // ---- inserting ----
+    // An empty picture control of the default size with its corner at (x, y), page units, selected
+    // alone; FALSE (message shown, nothing left behind) when the control could not be created.
+    BOOL InsertImageControl(int x, int y, BOOL bUndo);
+    BOOL InsertTextControl(int left, int top, int right, int bottom, BOOL bActivate);
+    // (x, y) = (-1, -1) stands for the drawing area's corner. TRUE when the picture stays on the page.
+    BOOL InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, int x, int y, BOOL bUndo,
+                         BOOL bGrowPage);
+    // A quarter of the paper each way, at (0, 0), page units.
+    void GetDefaultObjectRect(CRect* pRect);
+
+    // A file of that name in the user's temporary folder.
+    static CString TempFilePath(LPCTSTR lpszName);
+
+    // ---- clipboard ----
+    // Both TRUE when objects were added to the page (and selected alone); a damaged block of the
+    // program's format throws the archive error with the page as it was.
+    BOOL PasteObjects(COleDataObject* pData);
+    BOOL PasteBitmap();
+    // A hosted object made from the embedded object the data offers, its corner at a client
+    // point; message 2052, and the page as it was, when no item can come from the data.
+    void CreateFromDataObject(COleDataObject* pData, CPoint point);
+
+    // ---- export to picture files ----
+    // The export strip under the save dialog: its template and controls.
+    static constexpr UINT IDD_EXPORT_STRIP = 26010;
+    static constexpr int IDC_EXPORT_ZOOM = 6325;
+    static constexpr int IDC_EXPORT_WIDTH = 6253;
+    static constexpr int IDC_EXPORT_HEIGHT = 6251;
+    // Asks for a file and a zoom, then exports the rectangle (page units).
+    void ExportWithDialog(CRect rect, CWnd* pParent);
+    static UINT_PTR ExportDlgHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
+    // The zoom the export dialog last took.
+    static UINT GetExportZoom();
+    // Renders the rectangle at the zoom into the file, band by band; pObj: only what lies under
+    // it. TRUE when the file was written whole; otherwise a message named it and an earlier file
+    // of that name is as it was.
+    BOOL ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalObj* pObj);
+    // A band of the page in export pixels, its corner at (0, 0): a new 24-bit picture, or null.
+    CDib* RenderPageToDib(CRect band, CPalObj* pObj);
 
     // ---- painting ----
     void DrawPageToWnd(CDC* pDC, CWnd* pWnd);
@@ -304,6 +364,10 @@ protected:
     // Paints the page into an off-screen picture of the window's client size and copies it to pDC;
     // bView adds the clip and the selection handles of the view's own paint. FALSE with no page.
     BOOL PaintOffscreen(CDC* pDC, CWnd* pWnd, BOOL bView);
+    // Paints the background, the page's objects (only those under pStop, when given) and, without
+    // pStop, the page frame into a memory context whose (0, 0) is the area's first pixel; bClip
+    // clips the objects to the area. FALSE with no page.
+    BOOL PaintPageInto(CDC* pMem, CWnd* pWnd, const CRect& area, CPalObj* pStop, BOOL bClip);
     // The paper inside its margins, client pixels.
     CRect InnerRect();
     // Erases the zoom marquee and gives back the screen context.
@@ -315,6 +379,13 @@ protected:
     // Gives the page the drag's move at a point, with the key flags automatic scrolling keeps.
     void ReplayDragMove(CPoint ptPage);
     void ChangeZoomTo(float z);
+    // A hosted-control object of a class added on top of the page; on failure the object and its
+    // item are gone (and out of the selection), message 2052 was shown, and the result is null.
+    // Takes an object whose control could not be made off the selection and the page, frees it
+    // with its item and shows message 2052.
+    void DiscardControlObject(CPalOleObj* pObj);
+    CPalOleObj* CreateControlObject(const CRect& rect, int nKind, LPCTSTR lpszProgID, BOOL bSelectFirst,
+                                    BOOL bUndo);
 
     // ---- message handlers ----
     int OnCreate(LPCREATESTRUCT lpcs);
@@ -388,6 +459,21 @@ protected:
     CPalUndo* NewSelectionRecord(int nKind);
     void RotateFirstBy(double dStep);
 
+    void OnInsertText();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    // Puts the selection on the clipboard in the program's format.
+    void CopySelection();
+    void OnExportPage();
+    void OnExportSheet();
+    void OnExportSelection();
+    void OnUpdateExportPage(CCmdUI* pCmdUI);
+    void OnUpdateExportSelection(CCmdUI* pCmdUI);
+    static CString LoadText(UINT nID);
+    void OnUpdateInsert(CCmdUI* pCmdUI);
     void OnFileSendMail() {}
     void OnReserved10104() {}
     void OnUpdateReserved10104(CCmdUI*) {}

@@ -149,6 +149,28 @@ CPalView::DibCache CPalView::CacheFor(CWnd* /*pWnd*/)
     return {&pt.m_pPaperDib, &pt.m_pFrameDib, &pt.m_pFrameAlpha, &pt.m_pDesktopDib};
 }
 
+BOOL CPalView::PaintPageInto(CDC* pMem, CWnd* pWnd, const CRect& area, CPalObj* pStop, BOOL bClip)
+{
+    DrawBackground(pMem, pWnd, area);
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper)
+        return FALSE;
+    if (bClip) {
+        CRgn clip;
+        clip.CreateRectRgn(0, 0, area.Width(), area.Height());
+        pMem->SelectClipRgn(&clip, RGN_COPY);
+    }
+    OnPrepareDC(pMem);
+    pPaper->Draw(pMem, this, pStop, CRect(0, 0, 0, 0));
+
+    pMem->SetMapMode(MM_TEXT);
+    pMem->SetViewportOrg(0, 0);
+    pMem->SetWindowOrg(0, 0);
+    if (!pStop)
+        DrawPageFrame(pMem, pWnd, area);
+    return TRUE;
+}
+
 BOOL CPalView::PaintOffscreen(CDC* pDC, CWnd* pWnd, BOOL bView)
 {
     CRect client;
@@ -161,25 +183,11 @@ BOOL CPalView::PaintOffscreen(CDC* pDC, CWnd* pWnd, BOOL bView)
     bitmap.CreateCompatibleBitmap(pDC, client.Width(), client.Height());
     CBitmap* pOld = mem.SelectObject(&bitmap);
 
-    DrawBackground(&mem, pWnd, CRect(0, 0, 0, 0));
-    CPalPaper* pPaper = GetPaper();
-    if (!pPaper) {
+    if (!PaintPageInto(&mem, pWnd, CRect(0, 0, client.Width(), client.Height()), nullptr, bView)) {
         // Without a page nothing reaches the window.
         mem.SelectObject(pOld);
         return FALSE;
     }
-    if (bView) {
-        CRgn clip;
-        clip.CreateRectRgn(0, 0, client.Width(), client.Height());
-        mem.SelectClipRgn(&clip, RGN_COPY);
-    }
-    OnPrepareDC(&mem);
-    pPaper->Draw(&mem, this, nullptr, CRect(0, 0, 0, 0));
-
-    mem.SetMapMode(MM_TEXT);
-    mem.SetViewportOrg(0, 0);
-    mem.SetWindowOrg(0, 0);
-    DrawPageFrame(&mem, pWnd, CRect(0, 0, 0, 0));
 
     if (bView) {
         OnPrepareDC(&mem);

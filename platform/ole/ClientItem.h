@@ -8,7 +8,11 @@
 #include "platform/ole/Dispatch.h"
 #include "platform/ole/OleObject.h"
 #include "platform/ole/Storage.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/DocView.h"
+
+class COleDataSource;
+class COleDataObject;
 
 class COleDocument;
 class COleClientItem;
@@ -44,6 +48,22 @@ public:
 
     // Creates the object of a registered class and embeds it; FALSE when that fails.
     BOOL CreateNewItem(REFCLSID clsid);
+
+    // ---- through data objects (the clipboard, drag and drop) ----
+    // Adds the item's formats to a source: "Embedded Object" (the object's class and saved state,
+    // as an item record carries them) and "Object Descriptor" (class, aspect and extent). No
+    // picture format: a paste into this program still takes the program's own format first.
+    // Throws COleException when the object cannot save its state.
+    void GetClipboardData(COleDataSource* pDataSource, BOOL bIncludeLink = FALSE, LPPOINT lpOffset = nullptr,
+                          LPSIZE lpSize = nullptr);
+    // Whether the data offers an embedded object to make an item from.
+    static BOOL CanCreateFromData(COleDataObject* pDataObject);
+    // Makes the object from the data's "Embedded Object", its class checked as for an archive's
+    // record (IsAcceptableClass); FALSE, the item staying empty, when there is none or it is refused.
+    BOOL CreateFromData(COleDataObject* pDataObject);
+    // The formats' numbers, registered by name.
+    static CLIPFORMAT EmbeddedObjectFormat();
+    static CLIPFORMAT ObjectDescriptorFormat();
     // The end of every creation (a new object, or one read from an archive), with its status;
     // TRUE when the item is usable.
     virtual BOOL FinishCreate(SCODE sc);

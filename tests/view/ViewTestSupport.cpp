@@ -30,6 +30,19 @@ void ViewFixture::TearDown()
     m_app.reset();
 }
 
+void ViewFixture::RegisterPageControls()
+{
+    for (const char* module : {"/image.so", "/textctl.so"})
+        ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE));
+}
+
+void ViewFixture::HostControlsAt100(int width, int height)
+{
+    RegisterPageControls();
+    SetClient(width, height);
+    m_pView->SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
+}
+
 CRect ViewFixture::Client()
 {
     CRect r;

@@ -22,6 +22,10 @@ protected:
     CPalView& View() { return *m_pView; }
     CPalDoc& Doc() { return *m_pDoc; }
     CPalPaper& Paper() { return *m_pDoc->m_pCurPaper; }
+    // Registers the staged image and text controls, which picture and text objects host.
+    static void RegisterPageControls();
+    // The controls registered, a client of width x height and zoom 100.
+    void HostControlsAt100(int width, int height);
     // Resizes the main frame so that the view's client area is width x height.
     void SetClient(int width, int height);
     CRect Client();

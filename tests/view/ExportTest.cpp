@@ -1,0 +1,471 @@
+// Exporting the page to picture files through the view: the save dialog's zoom strip and questions
+// answered through the modal hook, the band renderer's BMP against one rendering of the whole, every
+// target type read back by an independent reader (the Python imaging library), the alpha of a
+// transparent desktop, and a full disk or a missing folder leaving an earlier file as it was.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "dibcore/Dib.h"
+#include "dibcore/DibFile.h"
+#include "dibcore/ImageCodec.h"
+#include "document/PalEllipse.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
+#include "document/PalRect.h"
+#include "platform/window/CommonDlg.h"
+#include "platform/window/ProgressDlg.h"
+#include "tests/common/TestSupport.h"
+#include "tests/view/ViewTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kPenWidth = 40;
+using viewtest::ViewFixture;
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// "mode w h" and the RGBA of each point, as the Python imaging library reads the file.
+std::string ReadIndependently(const std::string& path, const std::vector<CPoint>& points)
+{
+    std::string pts;
+    for (const CPoint& p : points)
+        pts += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
+        "print(im.mode, im.size[0], im.size[1])\nrgba = im.convert('RGBA')\n"
+        "for p in sys.argv[2:]:\n    x, y = map(int, p.split(','))\n    print(*rgba.getpixel((x, y)))\" '" +
+        path + "'" + pts + " 2>&1";
+    return apptest::RunCommand(cmd);
+}
+
+bool HaveReader()
+{
+    return access("/usr/bin/python3", X_OK) == 0 && ReadIndependently("/dev/null", {}).find("No module") ==
+                                                         std::string::npos;
+}
+
+class Export : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        HostControlsAt100(800, 600);
+        m_dir = mvtest::MakeTempDir("export");
+        CPageType& pt = Doc().m_pageType;
+        pt.m_nPaperWidth = 850;
+        pt.m_nPaperHeight = 1100;
+        pt.m_nDesktopWidth = 1250;
+        pt.m_nDesktopHeight = 1300;
+        pt.m_bShowPaper = TRUE;
+        pt.m_bShowPaperFrame = FALSE;
+        pt.m_nPaperContent = 0;
+        pt.m_crPaper = RGB(255, 255, 255);
+        pt.m_nDesktopContent = 0;
+        pt.m_crDesktop = RGB(0, 0, 255);
+        pt.FreeCache();
+    }
+    void TearDown() override
+    {
+        MvSetModalHook(nullptr);
+        ViewFixture::TearDown();
+    }
+    // A filled rectangle of a colour, not recorded.
+    CPalObj* AddFilledRect(const CRect& r, COLORREF colour)
+    {
+        CPalObj* pObj = AddRect(r.left, r.top, r.right, r.bottom);
+        pObj->m_effect.m_nFillType = CEffect::kFillColour;
+        pObj->m_effect.m_crFill = colour;
+        // Shapes show their outline: a wide pen makes it an area to look at.
+        pObj->m_effect.m_bPen = TRUE;
+        pObj->m_effect.m_logPen.lopnStyle = PS_SOLID;
+        pObj->m_effect.m_logPen.lopnWidth = CPoint(kPenWidth, kPenWidth);
+        pObj->m_effect.m_logPen.lopnColor = colour;
+        return pObj;
+    }
+    // A picture file w x h whose left half is opaque red and right half has alpha 128 over red.
+    std::string CutOut(int w, int h)
+    {
+        CDib colour, grey;
+        EXPECT_TRUE(colour.InitDibData(24, w, h, 0));
+        EXPECT_TRUE(grey.InitDibData(24, w, h, 0));
+        for (int y = 0; y < h; ++y) {
+            BYTE* c = colour.RowBits(y);
+            BYTE* g = grey.RowBits(y);
+            for (int x = 0; x < w; ++x) {
+                c[3 * x] = 0, c[3 * x + 1] = 0, c[3 * x + 2] = 255;
+                const BYTE a = x < w / 2 ? 255 : 128;
+                g[3 * x] = g[3 * x + 1] = g[3 * x + 2] = a;
+            }
+        }
+        const std::string c = m_dir + "/colour.bmp", g = m_dir + "/grey.bmp", out = m_dir + "/cutout.png";
+        EXPECT_TRUE(colour.SaveDibData(c.c_str()));
+        EXPECT_TRUE(grey.SaveDibData(g.c_str()));
+        CImageCodec pic(c.c_str(), DIB_TYPE_BMP), alpha(g.c_str(), DIB_TYPE_BMP);
+        EXPECT_TRUE(pic.AlphaSet(alpha));
+        EXPECT_TRUE(pic.Save(out.c_str(), DIB_TYPE_PNG));
+        return out;
+    }
+    // Answers the save dialog with a path (after the script worked the strip) and message boxes
+    // with the answers given, keeping what was asked.
+    void Script(std::function<void(MvCommonDialogQuestion&)> strip, const std::string& path,
+                std::vector<int> boxAnswers = {})
+    {
+        m_boxAnswers = std::move(boxAnswers);
+        MvSetModalHook([this, strip, path](MvModalQuestion& q) {
+            if (MvCommonDialogQuestion* c = MvAsCommonDialog(q)) {
+                m_asked.push_back("file");
+                m_filterIndex = c->filterIndex;
+                if (strip)
+                    strip(*c);
+                q.fileName = path.c_str();
+                return IDOK;
+            }
+            m_asked.push_back(std::string("box: ") + q.text.GetString());
+            if (m_boxAnswers.empty())
+                return IDOK;
+            const int a = m_boxAnswers.front();
+            m_boxAnswers.erase(m_boxAnswers.begin());
+            return a;
+        });
+    }
+    static CString Field(HWND child, int id)
+    {
+        CString s;
+        CWnd::FromHandle(child)->GetDlgItem(id)->GetWindowText(s);
+        return s;
+    }
+    static void SetZoomField(HWND child, const char* text)
+    {
+        CWnd::FromHandle(child)->GetDlgItem(CPalView::IDC_EXPORT_ZOOM)->SetWindowText(text);
+    }
+    std::string Text(UINT id)
+    {
+        CString s;
+        s.LoadString(id);
+        return s.GetString();
+    }
+    // Names in a folder other than the given ones.
+    std::vector<std::string> Leftovers(const std::string& dir, const std::vector<std::string>& keep)
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(keep.begin(), keep.end(), name) == keep.end())
+                out.push_back(name);
+        }
+        return out;
+    }
+
+    std::string m_dir;
+    std::vector<std::string> m_asked;
+    std::vector<int> m_boxAnswers;
+    int m_filterIndex = 0;
+};
+
+TEST_F(Export, TheStripShowsThePixelSizeAndABandedBmpMatchesOneRenderingOfTheWhole)
+{
+    AddFilledRect(CRect(100, 100, 400, 300), RGB(0, 128, 0));
+    auto* pEllipse = new CPalEllipse(300, 500, &Paper());
+    pEllipse->SetRect(300, 500, 700, 900);
+    pEllipse->m_effect.m_nFillType = CEffect::kFillColour;
+    pEllipse->m_effect.m_crFill = RGB(200, 0, 0);
+    Paper().m_objects.AddTail(pEllipse);
+    const std::string path = m_dir + "/page.bmp";
+    CString w100, h100, w1000, h1000;
+    Script(
+        [&](MvCommonDialogQuestion& q) {
+            w100 = Field(q.childDialog, CPalView::IDC_EXPORT_WIDTH);
+            h100 = Field(q.childDialog, CPalView::IDC_EXPORT_HEIGHT);
+            SetZoomField(q.childDialog, "1000");
+            w1000 = Field(q.childDialog, CPalView::IDC_EXPORT_WIDTH);
+            h1000 = Field(q.childDialog, CPalView::IDC_EXPORT_HEIGHT);
+            SetZoomField(q.childDialog, "400");
+        },
+        path);
+    const float zoomBefore = View().m_fZoom;
+    const CPoint originBefore = View().m_ptPageOrigin;
+    View().SendMessage(WM_COMMAND, ID_EXPORT_PAGE, 0);
+    EXPECT_EQ(std::vector<std::string>{"file"}, m_asked);
+    EXPECT_EQ(1, m_filterIndex);
+    EXPECT_STREQ("816", w100);
+    EXPECT_STREQ("1056", h100);
+    EXPECT_STREQ("8160", w1000);
+    EXPECT_STREQ("10560", h1000);
+    EXPECT_EQ(400u, CPalView::GetExportZoom());
+    EXPECT_EQ(zoomBefore, View().m_fZoom);
+    EXPECT_EQ(originBefore, View().m_ptPageOrigin);
+
+    // 3264 x 4224 pixels are ten bands; the file is the whole page rendered at once.
+    CDib file;
+    ASSERT_EQ(1, file.InitDibData(path.c_str()));
+    ASSERT_EQ(3264, file.GetImgWidth());
+    ASSERT_EQ(4224, file.GetImgHeight());
+    View().SaveViewGeometry();
+    View().m_fZoom = 400.0f;
+    View().m_ptPageOrigin = CPoint(0, 0);
+    CDib* pWhole = View().RenderPageToDib(CRect(0, 0, 3264, 4224), nullptr);
+    View().RestoreViewGeometry();
+    ASSERT_NE(pWhole, nullptr);
+    int differing = -1;
+    for (int y = 0; y < 4224 && differing < 0; ++y)
+        if (std::memcmp(file.RowBits(y), pWhole->RowBits(y), 3264 * 3) != 0)
+            differing = y;
+    delete pWhole;
+    EXPECT_EQ(-1, differing) << "storage row " << differing;
+    EXPECT_TRUE(Leftovers(m_dir, {"page.bmp"}).empty());
+}
+
+TEST_F(Export, EveryTypeHasTheSizeTheStripShowsReadByAnIndependentReader)
+{
+    if (!HaveReader())
+        GTEST_SKIP() << "needs python3-pil";
+    AddFilledRect(CRect(100, 100, 400, 300), RGB(0, 0, 0));
+    const std::string picture = CutOut(60, 40);
+    ASSERT_TRUE(View().InsertImageFile(picture.c_str(), FALSE, FALSE, 500, 500, TRUE, TRUE));
+    ASSERT_TRUE(View().InsertTextControl(100, 700, 500, 800, FALSE));
+    View().m_selection.RemoveAll();
+    for (const char* ext : {"jpg", "bmp", "png", "pcx", "tga"}) {
+        const std::string path = m_dir + "/page." + ext;
+        ASSERT_TRUE(View().ExportPageToFile(path.c_str(), 100.0f, CRect(0, 0, 850, 1100), nullptr)) << ext;
+        // The black rectangle's left side at (100, 200) units is (96, 192) pixels; the paper is white.
+        const std::string seen = ReadIndependently(path, {{96, 192}, {700, 100}});
+        std::istringstream in(seen);
+        std::string mode;
+        int w = 0, h = 0, r = 0, g = 0, b = 0, a = 0;
+        in >> mode >> w >> h;
+        EXPECT_EQ(816, w) << ext << ": " << seen;
+        EXPECT_EQ(1056, h) << ext;
+        in >> r >> g >> b >> a;
+        EXPECT_LT(r + g + b, 30) << ext << ": " << seen;
+        in >> r >> g >> b >> a;
+        EXPECT_GT(r + g + b, 3 * 240) << ext << ": " << seen;
+    }
+}
+
+TEST_F(Export, ATransparentDesktopClearsInPngAndTgaWhileDrawnObjectsAndTheCutOutKeepTheirAlpha)
+{
+    if (!HaveReader())
+        GTEST_SKIP() << "needs python3-pil";
+    CPageType& pt = Doc().m_pageType;
+    pt.m_nDesktopContent = 3;
+    AddFilledRect(CRect(100, 100, 400, 300), RGB(0, 0, 0));
+    // On the desktop right of the paper: 100 x 50 pixels at (880, 500) units are 104 x 52 units;
+    // alpha 128 on its right half.
+    ASSERT_TRUE(View().InsertImageFile(CutOut(100, 50).c_str(), FALSE, FALSE, 870, 490, TRUE, TRUE));
+    // The drawing area runs from (-200, -100) units: the export's (0, 0).
+    const CRect sheet(-200, -100, 1050, 1200);
+    for (const char* ext : {"png", "tga"}) {
+        const std::string path = m_dir + "/sheet." + ext;
+        ASSERT_TRUE(View().ExportPageToFile(path.c_str(), 100.0f, sheet, nullptr)) << ext;
+        // Desktop at (10, 10) px; the black rectangle's side at (100, 200) units; the cut-out's halves.
+        const auto px = [](int ux, int uy) { return CPoint((ux + 200) * 96 / 100, (uy + 100) * 96 / 100); };
+        const std::string seen = ReadIndependently(path, {{10, 10}, px(100, 200), px(900, 520), px(960, 520)});
+        std::istringstream in(seen);
+        std::string mode;
+        int w = 0, h = 0, r = 0, g = 0, b = 0, a = 0;
+        in >> mode >> w >> h;
+        EXPECT_EQ(1200, w) << seen;
+        EXPECT_EQ(1248, h);
+        in >> r >> g >> b >> a;
+        EXPECT_EQ(0, a) << ext << " desktop: " << seen;
+        in >> r >> g >> b >> a;
+        EXPECT_EQ(255, a) << ext << " black rectangle: " << seen;
+        EXPECT_LT(r + g + b, 10);
+        in >> r >> g >> b >> a;
+        EXPECT_EQ(255, a) << ext << " opaque half: " << seen;
+        EXPECT_GT(r, 240);
+        in >> r >> g >> b >> a;
+        EXPECT_NEAR(128, a, 3) << ext << " half-clear half: " << seen;
+        EXPECT_GT(r, 240) << "the colour is the picture's own, not darkened";
+    }
+    EXPECT_EQ(3, pt.m_nDesktopContent);
+    EXPECT_EQ(RGB(0, 0, 255), pt.m_crDesktop);
+}
+
+TEST_F(Export, TheQuestionsOfTheDialog)
+{
+    CPageType& pt = Doc().m_pageType;
+    // A zoom outside 10..1000 keeps the dialog open with its message.
+    {
+        int round = 0;
+        Script([&](MvCommonDialogQuestion& q) { SetZoomField(q.childDialog, round++ == 0 ? "5" : "50"); },
+               m_dir + "/small.jpg");
+        View().ExportWithDialog(CRect(0, 0, 850, 1100), &View());
+        EXPECT_EQ((std::vector<std::string>{"file", "box: " + Text(IDP_EXPORT_ZOOM_RANGE), "file"}), m_asked);
+        CImageCodec small((m_dir + "/small.jpg").c_str(), DIB_TYPE_JPEG);
+        ASSERT_TRUE(small.IsValid());
+        EXPECT_EQ(408u, small.GetWidth());
+    }
+    // A large JPEG export offers a BMP: No exports nothing, Yes writes the BMP.
+    for (const int answer : {IDNO, IDYES}) {
+        m_asked.clear();
+        Script([](MvCommonDialogQuestion& q) { SetZoomField(q.childDialog, "300"); }, m_dir + "/big.jpg", {answer});
+        View().ExportWithDialog(CRect(0, 0, 2000, 2000), &View());
+        EXPECT_EQ((std::vector<std::string>{"file", "box: " + Text(IDP_EXPORT_VERY_LARGE)}), m_asked);
+        EXPECT_FALSE(fs::exists(m_dir + "/big.jpg"));
+        EXPECT_EQ(answer == IDYES, fs::exists(m_dir + "/big.bmp"));
+    }
+    // A transparent desktop preselects PNG and offers it for another type; either answer skips
+    // the size question.
+    for (const int answer : {IDYES, IDNO}) {
+        // The view's paint shows a transparent desktop in its colour and keeps that setting.
+        pt.m_nDesktopContent = 3;
+        m_asked.clear();
+        const std::string name = answer == IDYES ? "/clear" : "/kept";
+        Script([](MvCommonDialogQuestion& q) { SetZoomField(q.childDialog, "300"); }, m_dir + name + ".jpg",
+               {answer});
+        View().ExportWithDialog(CRect(0, 0, 2000, 2000), &View());
+        EXPECT_EQ(3, m_filterIndex);
+        EXPECT_EQ((std::vector<std::string>{"file", "box: " + Text(IDP_EXPORT_ONLY_PNG_CLEAR)}), m_asked);
+        EXPECT_EQ(answer == IDYES, fs::exists(m_dir + name + ".png"));
+        EXPECT_EQ(answer == IDNO, fs::exists(m_dir + name + ".jpg"));
+    }
+}
+
+TEST_F(Export, AFullDiskOrAMissingFolderLeaveTheEarlierFileAsItWas)
+{
+    AddFilledRect(CRect(100, 100, 400, 300), RGB(0, 0, 0));
+    std::vector<std::string> messages;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        messages.push_back(q.text.GetString());
+        return IDOK;
+    });
+    const std::string bmp = m_dir + "/page.bmp", png = m_dir + "/page.png";
+    std::ofstream(bmp, std::ios::binary) << "the user's earlier file";
+    std::ofstream(png, std::ios::binary) << "another earlier file";
+    const std::vector<std::string> keep = {"page.bmp", "page.png"};
+
+    // A full disk: writes beyond 64 KiB fail.
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = 65536;
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+        const BOOL bmpResult = View().ExportPageToFile(bmp.c_str(), 100.0f, CRect(0, 0, 850, 1100), nullptr);
+        const BOOL pngResult = View().ExportPageToFile(png.c_str(), 100.0f, CRect(0, 0, 850, 1100), nullptr);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(bmpResult);
+        EXPECT_FALSE(pngResult);
+        ASSERT_EQ(2u, messages.size());
+        EXPECT_NE(std::string::npos, messages[0].find(bmp));
+        EXPECT_NE(std::string::npos, messages[1].find(png));
+    }
+    // A folder that is not there gets the file error before anything is rendered.
+    messages.clear();
+    EXPECT_FALSE(View().ExportPageToFile((m_dir + "/gone/page.png").c_str(), 100.0f, CRect(0, 0, 850, 1100), nullptr));
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find(m_dir + "/gone/page.png")) << messages[0];
+    EXPECT_EQ("the user's earlier file", ReadBytes(bmp));
+    EXPECT_EQ("another earlier file", ReadBytes(png));
+    EXPECT_TRUE(Leftovers(m_dir, keep).empty());
+    char tmp[4096];
+    ::GetTempPath(sizeof tmp, tmp);
+    EXPECT_FALSE(fs::exists(std::string(tmp) + "/saveasbmp.bmp"));
+    EXPECT_FALSE(fs::exists(std::string(tmp) + "/saveasalpha.bmp"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Export, SizesBeyondWhatAPictureHoldsOrUnderOnePixelAreRefusedBeforeAnyFile)
+{
+    std::vector<std::string> messages;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        messages.push_back(q.text.GetString());
+        return IDOK;
+    });
+    struct Case {
+        const char* what;
+        CRect rect;
+        float zoom;
+    };
+    const Case cases[] = {
+        {"wider than 30000 pixels", CRect(0, 0, 4000, 100), 1000.0f},
+        {"over 400 megapixels", CRect(0, 0, 2500, 2500), 1000.0f},
+        {"a line: no height", CRect(0, 50, 850, 50), 100.0f},
+        {"under one pixel wide", CRect(0, 0, 1, 500), 10.0f},
+    };
+    const std::string path = m_dir + "/page.bmp";
+    std::ofstream(path, std::ios::binary) << "kept";
+    for (const Case& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(View().ExportPageToFile(path.c_str(), c.zoom, c.rect, nullptr)) << c.what;
+        ASSERT_EQ(1u, messages.size()) << c.what;
+        EXPECT_NE(std::string::npos, messages[0].find(Text(IDP_EXPORT_SIZE))) << c.what;
+    }
+    EXPECT_EQ("kept", ReadBytes(path));
+    EXPECT_TRUE(Leftovers(m_dir, {"page.bmp"}).empty());
+}
+
+} // namespace
+
+namespace {
+
+// A rectangle that, drawn while the progress window is up, presses its Cancel button.
+class CancellingRect : public CPalRect {
+public:
+    using CPalRect::CPalRect;
+    void DrawShape(CDC* pDC, const CRect& rect) override
+    {
+        if (!m_bPressed)
+            if (auto* pProgress = dynamic_cast<CProgressDlg*>(CWnd::GetActiveWindow())) {
+                pProgress->PostMessage(WM_COMMAND, MAKEWPARAM(CProgressDlg::IDC_CANCEL_BUTTON, BN_CLICKED), 0);
+                m_bPressed = TRUE;
+            }
+        CPalRect::DrawShape(pDC, rect);
+    }
+    BOOL m_bPressed = FALSE;
+};
+
+TEST_F(Export, ACancelInTheProgressWindowLeavesTheEarlierFileAsItWas)
+{
+    auto* pRect = new CancellingRect(100, 100, &Paper());
+    pRect->SetRect(100, 100, 400, 300);
+    Paper().AddObject(pRect, FALSE);
+    std::vector<std::string> messages;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        messages.push_back(q.text.GetString());
+        return IDOK;
+    });
+    const std::string bmp = m_dir + "/page.bmp", png = m_dir + "/page.png";
+    for (const std::string& path : {bmp, png}) {
+        std::ofstream(path, std::ios::binary) << "the user's earlier file";
+        pRect->m_bPressed = FALSE;
+        messages.clear();
+        // Zoom 400: ten bands, with the progress window.
+        EXPECT_FALSE(View().ExportPageToFile(path.c_str(), 400.0f, CRect(0, 0, 850, 1100), nullptr)) << path;
+        EXPECT_TRUE(pRect->m_bPressed) << "the progress window was up while the page was drawn";
+        EXPECT_EQ("the user's earlier file", ReadBytes(path));
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_NE(std::string::npos, messages[0].find(path));
+    }
+    EXPECT_TRUE(Leftovers(m_dir, {"page.bmp", "page.png"}).empty());
+    EXPECT_FALSE(fs::exists(CPalView::TempFilePath("saveasbmp.bmp").GetString()));
+    EXPECT_FALSE(fs::exists(CPalView::TempFilePath("saveasalpha.bmp").GetString()));
+}
+
+} // namespace
