@@ -7,6 +7,8 @@
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
+#include "frame/MainFrm.h"
+#include "view/RulerBar.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
 
@@ -63,6 +65,12 @@ ON_UPDATE_COMMAND_UI(ID_TOOL_ELLIPSE, &CPalView::OnUpdateToolEllipse)
 ON_COMMAND_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnZoomCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_COMBO, &CPalView::OnUpdateAlwaysEnabled)
+ON_COMMAND(ID_VIEW_RULERS, &CPalView::OnViewRulers)
+ON_UPDATE_COMMAND_UI(ID_VIEW_RULERS, &CPalView::OnUpdateViewRulers)
+ON_COMMAND(ID_RULER_UNITS_A, &CPalView::OnRulerUnitsInches)
+ON_COMMAND(ID_RULER_UNITS_B, &CPalView::OnRulerUnitsCentimetres)
+ON_UPDATE_COMMAND_UI(ID_RULER_UNITS_A, &CPalView::OnUpdateRulerUnitsInches)
+ON_UPDATE_COMMAND_UI(ID_RULER_UNITS_B, &CPalView::OnUpdateRulerUnitsCentimetres)
 ON_COMMAND(ID_FILE_NEW, &CPalView::OnFileNew)
 ON_COMMAND(ID_FILE_SEND_MAIL, &CPalView::OnFileSendMail)
 ON_COMMAND(ID_RESERVED_10104, &CPalView::OnReserved10104)
@@ -591,6 +599,9 @@ int CPalView::OnCreate(LPCREATESTRUCT lpcs)
 
 void CPalView::OnInitialUpdate()
 {
+    if (m_bShowRulers)
+        if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            pFrame->ShowRulers(TRUE);
     m_bAutoScrolling = FALSE;
     m_bLButtonDown = FALSE;
 }
@@ -613,6 +624,9 @@ void CPalView::OnSize(UINT nType, int cx, int cy)
         SetZoom(m_fZoom, FALSE, CRect(-1, -1, -1, -1));
     else
         ZoomToFit();
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->ShowRulers(m_bShowRulers);
+    UpdateRulers();
     UpdateItemRects();
 }
 

@@ -7,6 +7,7 @@
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "frame/MainFrm.h"
 #include "view/PalView.h"
 
 namespace PalViewInputImpl {
@@ -76,7 +77,16 @@ void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
 void CPalView::OnMouseMove(UINT nFlags, CPoint point)
 {
     using namespace PalViewInputImpl;
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (m_bShowRulers && pFrame)
+        pFrame->MoveRulerMarks(point.x, point.y);
     m_nMouseFlags = nFlags;
+    if (pFrame && pFrame->m_bDragInterrupted) {
+        // The frame ended the drag when the window lost activation; a held button starts it again.
+        pFrame->m_bDragInterrupted = FALSE;
+        if (nFlags & MK_LBUTTON)
+            SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+    }
     if (m_bPanning) {
         const CPoint delta = m_ptDown - point;
         m_ptDown = point;
@@ -525,6 +535,9 @@ void CPalView::UpdateStatusInfo(CPoint point, BOOL bPickColour)
         ClientToPage(point);
     info.ptCursor = point;
     info.crPicked = m_crPicked;
-    // The main frame's status bar shows these.
     m_status = info;
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->UpdateStatusInfo(info.rectObject.left, info.rectObject.top, info.rectObject.Width(),
+                                 info.rectObject.Height(), info.nAngle, info.ptCursor.x, info.ptCursor.y,
+                                 info.bSingleObject, info.bOutside, info.crPicked);
 }

@@ -13,6 +13,10 @@ MV_RESOURCES(MainFrameStrings)
         {17113, "Zoom and Objects"},
         {17114, "Picture"},
         {17116, "Toolbox"},
+        // The rulers: their command and the unit box's tips.
+        {20010, "Shows or hides the rulers\nRulers"},
+        {20014, "Ruler units: inches"},
+        {20015, "Ruler units: centimetres"},
         // Button labels.
         {10119, "Layers"},
         {10123, "Text"},
@@ -101,6 +105,8 @@ MV_RESOURCES(MainFrameBitmaps)
     r.Bitmap(412, "object_toolbar.bmp");
     r.Bitmap(24227, "image_toolbar.bmp");
     r.Bitmap(24229, "marker_toolbar.bmp");
+    // The left ruler's unit box: inches at x 0, centimetres at x 16.
+    r.Bitmap(20002, "ruler_units.bmp");
     r.Bitmap(386, "status_position.bmp");
     r.Bitmap(387, "status_size.bmp");
     r.Bitmap(388, "status_angle.bmp");
