@@ -7,6 +7,7 @@
 
 #include "app/EditorMessages.h"
 #include "platform/Afx.h"
+#include "view/MeasureTool.h"
 
 class CPalDoc;
 class CPalObj;
@@ -217,6 +218,7 @@ public:
         COLORREF crPicked = RGB(128, 128, 128);
     };
     StatusInfo m_status;
+    CMeasureTool m_measureTool;
 
     // The zoom and scroll state kept around print, export and the area pane; saves nest.
     struct SavedGeometry {
@@ -293,6 +295,8 @@ protected:
     void OnRulerUnitsCentimetres();
     void OnUpdateRulerUnitsInches(CCmdUI* pCmdUI);
     void OnUpdateRulerUnitsCentimetres(CCmdUI* pCmdUI);
+    void OnViewMeasure();
+    void OnUpdateViewMeasure(CCmdUI* pCmdUI);
     void OnFileSendMail() {}
     void OnReserved10104() {}
     void OnUpdateReserved10104(CCmdUI*) {}

@@ -35,6 +35,8 @@ void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
     if (m_bMeasure) {
         if (m_nTool == TOOL_POINTER) {
             SetCapture();
+            CClientDC dc(this);
+            m_measureTool.OnLButtonDown(&dc, point.x, point.y, m_fZoom);
             return;
         }
         m_bMeasure = FALSE;
@@ -111,8 +113,11 @@ void CPalView::OnMouseMove(UINT nFlags, CPoint point)
         ::SetCursor(CursorOf(m_bPanning ? IDC_PAL_HAND : IDC_PAL_OPEN_HAND));
         return;
     }
-    if (m_bMeasure)
+    if (m_bMeasure) {
+        CClientDC dc(this);
+        m_measureTool.OnMouseMove(&dc, point.x, point.y);
         return;
+    }
     if (CPalApp* pApp = PalGetApp())
         pApp->m_bStatusRefreshPending = TRUE;
     CPalPaper* pPaper = GetPaper();
@@ -194,8 +199,12 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
     }
     m_bHitObject = FALSE;
     if (m_bMeasure) {
+        CClientDC dc(this);
+        // The tape gives back the pixels and the capture.
+        m_measureTool.OnLButtonUp(&dc, point.x, point.y);
         m_bMeasure = FALSE;
-        ReleaseCapture();
+        if (GetCapture() == this)
+            ReleaseCapture();
         return;
     }
     CPalPaper* pPaper = GetPaper();

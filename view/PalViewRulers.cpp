@@ -48,6 +48,17 @@ void CPalView::GetSelectionMargins(CRect& rect)
 void CPalView::SetRulerUnits(int nUnits)
 {
     m_nRulerUnits = nUnits;
+    m_measureTool.SetUnits(nUnits);
+}
+
+void CPalView::OnViewMeasure()
+{
+    m_bMeasure = !m_bMeasure;
+}
+
+void CPalView::OnUpdateViewMeasure(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_bMeasure ? 1 : 0);
 }
 
 void CPalView::ToggleRulerUnits()

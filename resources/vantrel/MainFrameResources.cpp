@@ -17,6 +17,11 @@ MV_RESOURCES(MainFrameStrings)
         {20010, "Shows or hides the rulers\nRulers"},
         {20014, "Ruler units: inches"},
         {20015, "Ruler units: centimetres"},
+        {20012, "Measures distances and angles on the page\nMeasure"},
+        // Units and the angle caption of the measuring tape and the overlay ruler.
+        {20100, "in"},
+        {20101, "cm"},
+        {20102, "Angle:"},
         // Button labels.
         {10119, "Layers"},
         {10123, "Text"},
