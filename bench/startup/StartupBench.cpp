@@ -27,10 +27,13 @@ double LaunchToFirstPaint(const std::string& exe, const std::string& home)
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(fds[1], kReportFd);
-        ::close(fds[0]);
-        if (fds[1] != kReportFd)
+        // The read end may itself be the descriptor the child reports on: dup2 then replaces it.
+        if (fds[0] != kReportFd)
+            ::close(fds[0]);
+        if (fds[1] != kReportFd) {
+            ::dup2(fds[1], kReportFd);
             ::close(fds[1]);
+        }
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
         ::dup2(null, STDERR_FILENO);
