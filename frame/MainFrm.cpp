@@ -411,12 +411,13 @@ int CMainFrame::CreatePanes()
         return -1;
     m_wndToolBoxBar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
     m_wndToolBoxBar.SetWindowText(mainfrm::LoadText(17116));
-    if (m_dlgToolBox.Create(&m_wndToolBoxBar)) {
-        CRect client;
-        m_dlgToolBox.GetClientRect(&client);
-        m_dlgToolBox.MoveWindow(kToolBoxOffset.x, kToolBoxOffset.y, client.Width(), client.Height());
-        m_dlgToolBox.ShowWindow(SW_SHOW);
-    }
+    // A toolbox that cannot be made fails the panes.
+    if (!m_dlgToolBox.Create(&m_wndToolBoxBar))
+        return -1;
+    CRect client;
+    m_dlgToolBox.GetClientRect(&client);
+    m_dlgToolBox.MoveWindow(kToolBoxOffset.x, kToolBoxOffset.y, client.Width(), client.Height());
+    m_dlgToolBox.ShowWindow(SW_SHOW);
     ShowControlBar(&m_wndToolBoxBar, FALSE, FALSE);
     FloatControlBar(&m_wndToolBoxBar, CPoint(-300, -300), CBRS_ALIGN_TOP);
     SetBrowserFolder(m_dlgBrowserBar.GetFolder());

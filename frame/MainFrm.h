@@ -7,6 +7,7 @@
 #include "frame/ComboToolBar.h"
 #include "frame/PaneDialogs.h"
 #include "frame/SizingDialogBar.h"
+#include "frame/ToolBoxDlg.h"
 #include "view/RulerBar.h"
 
 class CMainFrame;

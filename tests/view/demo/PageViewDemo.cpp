@@ -7,7 +7,8 @@
 //   --quit-after MS    closes the editor after that many milliseconds
 //   --scene NAME       the main window as a user finds it: "start" (as started, the cut-out pane
 //                      left in place), "toolbars" (all shown), "dropdown" (a toolbar's menu open),
-//                      "floating" (a pane and the picture toolbar in mini frames), "rulers"
+//                      "floating" (a pane and the picture toolbar in mini frames), "rulers",
+//                      "toolbox" (floating, with a measurement under way)
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -145,6 +146,16 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
         pFrame->FloatControlBar(&pFrame->m_wndNavigatorPane, CPoint(420, 330), CBRS_ALIGN_TOP);
         pFrame->ShowControlBar(&pFrame->m_wndPictureToolBar, TRUE, FALSE);
         pFrame->FloatControlBar(&pFrame->m_wndPictureToolBar, CPoint(300, 200), CBRS_ALIGN_TOP);
+    } else if (g_scene == "toolbox") {
+        Showcase(pView);
+        pFrame->ShowControlBar(&pFrame->m_wndToolBoxBar, TRUE, FALSE);
+        pFrame->FloatControlBar(&pFrame->m_wndToolBoxBar, CPoint(640, 180), CBRS_ALIGN_TOP);
+        // The tape draws on the painted view: it starts once the paints are done.
+        QTimer::singleShot(300, [pView] {
+            pView->SendMessage(WM_COMMAND, ID_VIEW_MEASURE, 0);
+            pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 330));
+            pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(330, 240));
+        });
     } else if (g_scene == "rulers") {
         Showcase(pView);
         pView->SendMessage(WM_COMMAND, ID_VIEW_RULERS, 0);
