@@ -622,12 +622,22 @@ void CPalView::OnSize(UINT nType, int cx, int cy)
     CScrollView::OnSize(nType, cx, cy);
     if (!GetPaper() || !AfxGetMainWnd())
         return;
+    // The frame lays its panes out on its own resize; laying them out here as well would run inside
+    // its layout and measure bars it is still placing.
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (m_fZoom != m_fFitZoom)
         SetZoom(m_fZoom, FALSE, CRect(-1, -1, -1, -1));
     else
         ZoomToFit();
-    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+    if (pFrame) {
+        // The object toolbar's picker shows this view's zoom and asks it for new ones.
+        CZoomCombo& picker = pFrame->m_wndObjectToolBar.m_wndZoom;
+        if (picker.GetSafeHwnd()) {
+            picker.SetZoom(m_fZoom, m_fFitZoom, TRUE);
+            picker.SetTargetWnd(this);
+        }
         pFrame->ShowRulers(m_bShowRulers);
+    }
     UpdateRulers();
     UpdateItemRects();
 }

@@ -438,3 +438,18 @@ TEST_F(Rulers, TheViewsStatusReachesTheFramesPanes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Rulers, AResizeMakesTheViewTheObjectToolbarsZoomTarget)
+{
+    CZoomCombo& picker = m_pFrame->m_wndObjectToolBar.m_wndZoom;
+    ASSERT_NE(picker.GetSafeHwnd(), nullptr);
+    picker.SetTargetWnd(nullptr);
+    Command(ID_ZOOM_200);
+    SetClient(600, 400);
+    EXPECT_EQ(picker.m_pTarget, &View());
+    EXPECT_EQ(picker.m_nPercent, 200);
+}
+
+} // namespace
