@@ -224,6 +224,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_SIZE()
+ON_WM_ACTIVATE()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -271,7 +272,48 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     ShowControlBar(&m_wndPictureToolBar, FALSE, FALSE);
     // Out of sight until it is first docked.
     FloatControlBar(&m_wndPictureToolBar, CPoint(-300, -300), CBRS_ALIGN_TOP);
+    CreateRulers();
     return 0;
+}
+
+// ---- the rulers ------------------------------------------------------------------------------------------
+
+void CMainFrame::CreateRulers()
+{
+    constexpr DWORD kRulerStyle = WS_CHILD | WS_VISIBLE | CBRS_HIDE_INPLACE;
+    if (m_wndVertRuler.Create(this, kRulerStyle | CBRS_LEFT, ID_RULER_VERT))
+        m_wndRuler.Create(this, kRulerStyle | CBRS_TOP, ID_RULER_HORZ);
+}
+
+void CMainFrame::MoveRulerMarks(int x, int y)
+{
+    if (m_wndRuler.GetSafeHwnd())
+        m_wndRuler.SetMark(x + 2, y);
+    if (m_wndVertRuler.GetSafeHwnd())
+        m_wndVertRuler.SetMark(x + 2, y + 20);
+}
+
+void CMainFrame::ShowRulers(BOOL bShow)
+{
+    if (m_wndVertRuler.GetSafeHwnd())
+        ShowControlBar(&m_wndVertRuler, bShow, FALSE);
+    if (m_wndRuler.GetSafeHwnd())
+        ShowControlBar(&m_wndRuler, bShow, FALSE);
+}
+
+void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)
+{
+    CFrameWnd::OnActivate(nState, pWndOther, bMinimized);
+    if (nState != WA_INACTIVE)
+        return;
+    auto* pView = dynamic_cast<CPalView*>(GetActiveView());
+    if (!pView || !pView->GetSafeHwnd() || !pView->m_bLButtonDown)
+        return;
+    CPoint pt;
+    ::GetCursorPos(&pt);
+    pView->ScreenToClient(&pt);
+    pView->SendMessage(WM_LBUTTONUP, pView->m_nMouseFlags, MAKELPARAM(pt.x, pt.y));
+    m_bDragInterrupted = TRUE;
 }
 
 BOOL CMainFrame::CreateStatusBar()
@@ -369,12 +411,13 @@ int CMainFrame::CreatePanes()
         return -1;
     m_wndToolBoxBar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
     m_wndToolBoxBar.SetWindowText(mainfrm::LoadText(17116));
-    if (m_dlgToolBox.Create(&m_wndToolBoxBar)) {
-        CRect client;
-        m_dlgToolBox.GetClientRect(&client);
-        m_dlgToolBox.MoveWindow(kToolBoxOffset.x, kToolBoxOffset.y, client.Width(), client.Height());
-        m_dlgToolBox.ShowWindow(SW_SHOW);
-    }
+    // A toolbox that cannot be made fails the panes.
+    if (!m_dlgToolBox.Create(&m_wndToolBoxBar))
+        return -1;
+    CRect client;
+    m_dlgToolBox.GetClientRect(&client);
+    m_dlgToolBox.MoveWindow(kToolBoxOffset.x, kToolBoxOffset.y, client.Width(), client.Height());
+    m_dlgToolBox.ShowWindow(SW_SHOW);
     ShowControlBar(&m_wndToolBoxBar, FALSE, FALSE);
     FloatControlBar(&m_wndToolBoxBar, CPoint(-300, -300), CBRS_ALIGN_TOP);
     SetBrowserFolder(m_dlgBrowserBar.GetFolder());

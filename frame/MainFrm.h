@@ -7,6 +7,8 @@
 #include "frame/ComboToolBar.h"
 #include "frame/PaneDialogs.h"
 #include "frame/SizingDialogBar.h"
+#include "frame/ToolBoxDlg.h"
+#include "view/RulerBar.h"
 
 class CMainFrame;
 
@@ -54,6 +56,12 @@ public:
     BOOL GetToolTipText(NMHDR* pNMHDR, LRESULT* pResult);
     // Sizes the panes so that the picture and preview panes fill what the others leave.
     void LayoutPanes();
+    // The rulers' cursor marks follow a point of the view.
+    void MoveRulerMarks(int x, int y);
+    // Shows or hides both rulers at once, each only when it has a window.
+    void ShowRulers(BOOL bShow);
+    CRulerBar* GetHorzRuler() { return &m_wndRuler; }
+    CVertRulerBar* GetVertRuler() { return &m_wndVertRuler; }
     // Shows the folder in the browser pane, when the browser panel is there.
     void SetBrowserFolder(const CString& folder);
 
@@ -99,18 +107,23 @@ public:
     CComboToolBar m_wndModeToolBar;
     CComboToolBar m_wndImageToolBar;
     CComboToolBar m_wndMarkerToolBar;
+    CRulerBar m_wndRuler;
+    CVertRulerBar m_wndVertRuler;
     CToolBoxDlg m_dlgToolBox;
     CNoCloseDialogBar m_wndToolBoxBar;
     WINDOWPLACEMENT m_wp;
     BOOL m_bPlacementLoaded = FALSE;
     CString m_strOpenedPicture;
 
-protected:
     struct StatusValues {
         long x = 0, y = 0, width = 0, height = 0, angle = 0, px = 0, py = 0;
         BOOL bShowObject = TRUE, bHidePixel = FALSE;
         COLORREF colour = 0;
     };
+    // The values the panes show now.
+    const StatusValues& GetStatusValues() const { return m_status; }
+
+protected:
     StatusValues m_status;
     BOOL m_bStatusWritten = FALSE;
 
@@ -118,9 +131,13 @@ protected:
     BOOL CreateToolBars();
     int CreatePanes();
     void ShowDropDownMenu(NMTOOLBAR* pNMToolBar, LRESULT* pResult);
+    // A ruler that cannot be made is left out; the frame works without it.
+    void CreateRulers();
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();
+    // Losing activation ends a drag in the page view, which it restarts when the button is still down.
+    void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 };

@@ -61,9 +61,3 @@ public:
     static constexpr UINT IDD = 26612;
     CLayersDlg() : CPaneDialog(IDD) {}
 };
-
-class CToolBoxDlg : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26602;
-    CToolBoxDlg() : CPaneDialog(IDD) {}
-};

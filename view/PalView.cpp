@@ -8,6 +8,8 @@
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
 #include "frame/ColorPopup.h"
+#include "frame/MainFrm.h"
+#include "view/RulerBar.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
 
@@ -64,6 +66,14 @@ ON_UPDATE_COMMAND_UI(ID_TOOL_ELLIPSE, &CPalView::OnUpdateToolEllipse)
 ON_COMMAND_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnZoomCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_COMBO, &CPalView::OnUpdateAlwaysEnabled)
+ON_COMMAND(ID_VIEW_RULERS, &CPalView::OnViewRulers)
+ON_UPDATE_COMMAND_UI(ID_VIEW_RULERS, &CPalView::OnUpdateViewRulers)
+ON_COMMAND(ID_RULER_UNITS_A, &CPalView::OnRulerUnitsInches)
+ON_COMMAND(ID_RULER_UNITS_B, &CPalView::OnRulerUnitsCentimetres)
+ON_UPDATE_COMMAND_UI(ID_RULER_UNITS_A, &CPalView::OnUpdateRulerUnitsInches)
+ON_UPDATE_COMMAND_UI(ID_RULER_UNITS_B, &CPalView::OnUpdateRulerUnitsCentimetres)
+ON_COMMAND(ID_VIEW_MEASURE, &CPalView::OnViewMeasure)
+ON_UPDATE_COMMAND_UI(ID_VIEW_MEASURE, &CPalView::OnUpdateViewMeasure)
 ON_COMMAND(ID_FILE_NEW, &CPalView::OnFileNew)
 ON_COMMAND(ID_FILE_SEND_MAIL, &CPalView::OnFileSendMail)
 ON_COMMAND(ID_RESERVED_10104, &CPalView::OnReserved10104)
@@ -648,6 +658,9 @@ int CPalView::OnCreate(LPCREATESTRUCT lpcs)
 
 void CPalView::OnInitialUpdate()
 {
+    if (m_bShowRulers)
+        if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            pFrame->ShowRulers(TRUE);
     m_bAutoScrolling = FALSE;
     m_bLButtonDown = FALSE;
 }
@@ -668,10 +681,23 @@ void CPalView::OnSize(UINT nType, int cx, int cy)
     CScrollView::OnSize(nType, cx, cy);
     if (!GetPaper() || !AfxGetMainWnd())
         return;
+    // The frame lays its panes out on its own resize; laying them out here as well would run inside
+    // its layout and measure bars it is still placing.
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (m_fZoom != m_fFitZoom)
         SetZoom(m_fZoom, FALSE, CRect(-1, -1, -1, -1));
     else
         ZoomToFit();
+    if (pFrame) {
+        // The object toolbar's picker shows this view's zoom and asks it for new ones.
+        CZoomCombo& picker = pFrame->m_wndObjectToolBar.m_wndZoom;
+        if (picker.GetSafeHwnd()) {
+            picker.SetZoom(m_fZoom, m_fFitZoom, TRUE);
+            picker.SetTargetWnd(this);
+        }
+        pFrame->ShowRulers(m_bShowRulers);
+    }
+    UpdateRulers();
     UpdateItemRects();
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/EditorMessages.h"
 #include "platform/Afx.h"
+#include "view/MeasureTool.h"
 
 class CPalDoc;
 class CPalObj;
@@ -239,6 +240,20 @@ public:
     void DrawSelectionHandles(CDC* pDC);
     void RefreshRulerSelection(BOOL bHasSelection);
 
+    // ---- rulers ----
+    // The top-left corner of the page the rulers show (the paper, or the whole drawing area when
+    // the paper is hidden), client pixels, and its size.
+    void GetPageOrigin(CPoint& pt);
+    void GetPageExtent(CSize& size);
+    float GetZoom() const { return m_fZoom; }
+    BOOL HasSelection() const { return m_bHasSelection; }
+    // Pixels from the page's edges to the selection's, clipped to the page; all 0 without one.
+    void GetSelectionMargins(CRect& rect);
+    void SetRulerUnits(int nUnits);
+    void ToggleRulerUnits();
+    // Both ruler bars of the main window take this view's state.
+    void UpdateRulers();
+
     // ---- input ----
     void UpdateStatusInfo(CPoint point, BOOL bPickColour);
     BOOL HandleShortcutKeys(MSG* pMsg);
@@ -340,6 +355,7 @@ public:
         COLORREF crPicked = RGB(128, 128, 128);
     };
     StatusInfo m_status;
+    CMeasureTool m_measureTool;
 
     // The zoom and scroll state kept around print, export and the area pane; saves nest.
     struct SavedGeometry {
@@ -474,6 +490,14 @@ protected:
     void OnUpdateExportSelection(CCmdUI* pCmdUI);
     static CString LoadText(UINT nID);
     void OnUpdateInsert(CCmdUI* pCmdUI);
+    void OnViewRulers();
+    void OnUpdateViewRulers(CCmdUI* pCmdUI);
+    void OnRulerUnitsInches();
+    void OnRulerUnitsCentimetres();
+    void OnUpdateRulerUnitsInches(CCmdUI* pCmdUI);
+    void OnUpdateRulerUnitsCentimetres(CCmdUI* pCmdUI);
+    void OnViewMeasure();
+    void OnUpdateViewMeasure(CCmdUI* pCmdUI);
     void OnFileSendMail() {}
     void OnReserved10104() {}
     void OnUpdateReserved10104(CCmdUI*) {}

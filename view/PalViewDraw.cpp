@@ -227,16 +227,15 @@ void CPalView::DrawPageToWnd(CDC* pDC, CWnd* pWnd)
 
 void CPalView::RefreshRulerSelection(BOOL bHasSelection)
 {
-    if (!bHasSelection)
-        return;
     CPalPaper* pPaper = GetPaper();
-    if (!pPaper)
-        return;
-    CRect bounds;
-    pPaper->GetListBounds(bounds, m_selection);
-    PageToClient(bounds);
-    m_ptSelPx = bounds.TopLeft();
-    m_sizeSelPx = bounds.Size();
+    if (bHasSelection && pPaper) {
+        CRect bounds;
+        pPaper->GetListBounds(bounds, m_selection);
+        PageToClient(bounds);
+        m_ptSelPx = bounds.TopLeft();
+        m_sizeSelPx = bounds.Size();
+    }
+    UpdateRulers();
 }
 
 CRect CPalView::InnerRect()

@@ -7,6 +7,7 @@
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "frame/MainFrm.h"
 #include "view/PalView.h"
 
 namespace PalViewInputImpl {
@@ -34,6 +35,8 @@ void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
     if (m_bMeasure) {
         if (m_nTool == TOOL_POINTER) {
             SetCapture();
+            CClientDC dc(this);
+            m_measureTool.OnLButtonDown(&dc, point.x, point.y, m_fZoom);
             return;
         }
         m_bMeasure = FALSE;
@@ -76,7 +79,16 @@ void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
 void CPalView::OnMouseMove(UINT nFlags, CPoint point)
 {
     using namespace PalViewInputImpl;
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (m_bShowRulers && pFrame)
+        pFrame->MoveRulerMarks(point.x, point.y);
     m_nMouseFlags = nFlags;
+    if (pFrame && pFrame->m_bDragInterrupted) {
+        // The frame ended the drag when the window lost activation; a held button starts it again.
+        pFrame->m_bDragInterrupted = FALSE;
+        if (nFlags & MK_LBUTTON)
+            SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+    }
     if (m_bPanning) {
         const CPoint delta = m_ptDown - point;
         m_ptDown = point;
@@ -101,8 +113,11 @@ void CPalView::OnMouseMove(UINT nFlags, CPoint point)
         ::SetCursor(CursorOf(m_bPanning ? IDC_PAL_HAND : IDC_PAL_OPEN_HAND));
         return;
     }
-    if (m_bMeasure)
+    if (m_bMeasure) {
+        CClientDC dc(this);
+        m_measureTool.OnMouseMove(&dc, point.x, point.y);
         return;
+    }
     if (CPalApp* pApp = PalGetApp())
         pApp->m_bStatusRefreshPending = TRUE;
     CPalPaper* pPaper = GetPaper();
@@ -184,8 +199,12 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
     }
     m_bHitObject = FALSE;
     if (m_bMeasure) {
+        CClientDC dc(this);
+        // The tape gives back the pixels and the capture.
+        m_measureTool.OnLButtonUp(&dc, point.x, point.y);
         m_bMeasure = FALSE;
-        ReleaseCapture();
+        if (GetCapture() == this)
+            ReleaseCapture();
         return;
     }
     CPalPaper* pPaper = GetPaper();
@@ -532,6 +551,9 @@ void CPalView::UpdateStatusInfo(CPoint point, BOOL bPickColour)
         ClientToPage(point);
     info.ptCursor = point;
     info.crPicked = m_crPicked;
-    // The main frame's status bar shows these.
     m_status = info;
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->UpdateStatusInfo(info.rectObject.left, info.rectObject.top, info.rectObject.Width(),
+                                 info.rectObject.Height(), info.nAngle, info.ptCursor.x, info.ptCursor.y,
+                                 info.bSingleObject, info.bOutside, info.crPicked);
 }

@@ -279,10 +279,17 @@ void COleClientItem::OnActivate()
 void COleClientItem::OnActivateUI()
 {
     SetState(activeUIState);
+    // Bars marked to hide while an item is edited in place make room for the item's own.
+    if (m_pView && m_pView->GetSafeHwnd())
+        if (CFrameWnd* pFrame = m_pView->GetParentFrame())
+            pFrame->MvHideInPlaceBars(TRUE);
 }
 void COleClientItem::OnDeactivateUI(BOOL)
 {
     SetState(activeState);
+    if (m_pView && m_pView->GetSafeHwnd())
+        if (CFrameWnd* pFrame = m_pView->GetParentFrame())
+            pFrame->MvHideInPlaceBars(FALSE);
 }
 
 void COleClientItem::OnDeactivate()

@@ -716,6 +716,15 @@ void CFrameWnd::ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay)
 {
     if (!pBar || !pBar->m_hWnd)
         return;
+    if (m_bBarsHiddenInPlace && (pBar->m_dwStyle & CBRS_HIDE_INPLACE) && !pBar->IsDockBar()) {
+        auto held = std::find(m_hiddenInPlace.begin(), m_hiddenInPlace.end(), pBar);
+        if (bShow && held == m_hiddenInPlace.end())
+            m_hiddenInPlace.push_back(pBar);
+        else if (!bShow && held != m_hiddenInPlace.end())
+            m_hiddenInPlace.erase(held);
+        if (bShow)
+            return;
+    }
     pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                            (bShow ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
@@ -742,10 +751,12 @@ void CFrameWnd::MvHideInPlaceBars(BOOL bHide)
     if (bHide) {
         for (CControlBar* bar : std::vector<CControlBar*>(m_listControlBars))
             if ((bar->m_dwStyle & CBRS_HIDE_INPLACE) && !bar->IsDockBar() && bar->IsVisible()) {
-                m_hiddenInPlace.push_back(bar);
                 ShowControlBar(bar, FALSE, TRUE);
+                m_hiddenInPlace.push_back(bar);
             }
+        m_bBarsHiddenInPlace = TRUE;
     } else {
+        m_bBarsHiddenInPlace = FALSE;
         std::vector<CControlBar*> back;
         back.swap(m_hiddenInPlace);
         for (CControlBar* bar : back)

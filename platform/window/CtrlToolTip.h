@@ -10,6 +10,8 @@ constexpr UINT TTN_NEEDTEXT = static_cast<UINT>(0U - 520U);
 constexpr UINT TTN_NEEDTEXTA = TTN_NEEDTEXT;
 constexpr UINT TTN_NEEDTEXTW = static_cast<UINT>(0U - 530U);
 constexpr UINT TTF_IDISHWND = 0x0001;
+// Tips show also while the tool's window is inactive (ours always do).
+constexpr DWORD TTS_ALWAYSTIP = 0x01;
 inline const LPTSTR LPSTR_TEXTCALLBACK = reinterpret_cast<LPTSTR>(static_cast<LONG_PTR>(-1));
 
 struct TOOLTIPTEXT {

@@ -855,7 +855,9 @@ void CFrameWnd::RecalcLayout(BOOL)
         return;
     m_bInRecalcLayout = TRUE;
     m_bDelayLayout = FALSE;
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    // Every child answers: bars with IDs outside the frame's own range (rulers, panes) take their
+    // place as well; windows that are no bars ignore the message.
+    RepositionBars(0, 0xFFFF, AFX_IDW_PANE_FIRST);
     m_bInRecalcLayout = FALSE;
 }
 

@@ -255,6 +255,9 @@ protected:
     BOOL m_bDelayLayout = FALSE;
     BOOL m_bInRecalcLayout = FALSE;
     std::vector<CControlBar*> m_hiddenInPlace;
+    // While an item is in place, bars that hide for it stay hidden when asked to show: they come
+    // back with the others.
+    BOOL m_bBarsHiddenInPlace = FALSE;
 
     int OnCreate(LPCREATESTRUCT lpcs);
     void OnClose();

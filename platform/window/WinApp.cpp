@@ -2,6 +2,9 @@
 #include "platform/window/WinApp.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 #include "platform/base/Exceptions.h"
 #include "platform/window/DocView.h"
@@ -11,6 +14,22 @@
 namespace {
 
 CWinApp* g_app = nullptr;
+
+// A launcher that times the start-up names a descriptor in MIROVEL_FIRST_PAINT_FD: one byte goes to
+// it the first time the loop runs out of messages (paints included) with the main window shown.
+void ReportFirstPaint(CWnd* pMain)
+{
+    static bool done = false;
+    if (done || !pMain || !pMain->m_hWnd || !pMain->IsWindowVisible())
+        return;
+    done = true;
+    const char* fd = std::getenv("MIROVEL_FIRST_PAINT_FD");
+    if (!fd || !*fd)
+        return;
+    const char byte = 1;
+    if (::write(std::atoi(fd), &byte, 1) != 1)
+        return;
+}
 
 int ReportThroughMessageBox(LPCTSTR text, UINT type)
 {
@@ -143,6 +162,7 @@ int CWinApp::Run()
     for (;;) {
         MSG peek;
         while (bIdle && !PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
+            ReportFirstPaint(GetMainWnd());
             if (!OnIdle(lIdleCount++))
                 bIdle = FALSE;
         }

@@ -13,6 +13,15 @@ MV_RESOURCES(MainFrameStrings)
         {17113, "Zoom and Objects"},
         {17114, "Picture"},
         {17116, "Toolbox"},
+        // The rulers: their command and the unit box's tips.
+        {20010, "Shows or hides the rulers\nRulers"},
+        {20014, "Ruler units: inches"},
+        {20015, "Ruler units: centimetres"},
+        {20012, "Measures distances and angles on the page\nMeasure"},
+        // Units and the angle caption of the measuring tape and the overlay ruler.
+        {20100, "in"},
+        {20101, "cm"},
+        {20102, "Angle:"},
         // Button labels.
         {10119, "Layers"},
         {10123, "Text"},
@@ -82,6 +91,23 @@ MV_RESOURCES(MainFrameStrings)
         {32931, "Selects an ellipse\nEllipse Selection"},
         {32932, "Selects a polygon\nPolygon Selection"},
         {32934, "Draws the outline\nOutline"},
+        // The toolbox's commands.
+        {32928, "Starts a new selection\nNew Selection"},
+        {32930, "Selects a rectangle\nRectangle Selection"},
+        {32941, "Selects a circle\nCircle Selection"},
+        {32900, "Selects a shape of 8 corners\n8 Corners"},
+        {32901, "Selects a shape of 16 corners\n16 Corners"},
+        {32902, "Selects a shape of 24 corners\n24 Corners"},
+        {32903, "Selects a shape of 32 corners\n32 Corners"},
+        {32933, "Selects by tracing a line\nTrace Selection"},
+        {32939, "Shrinks the selection\nErode Selection"},
+        {32940, "Grows the selection\nDilate Selection"},
+        {32938, "Reserved\nReserved"},
+        {32925, "Clears the selection's pixels\nClear"},
+        {32926, "Crops the picture to the selection\nCrop"},
+        {32904, "Reserved\nReserved"},
+        {32905, "Deforms the picture\nDeform"},
+        {32906, "Turns the picture to shades of grey\nGrey"},
         {33050, "Marks what to keep\nKeep"},
         {33051, "Marks what to remove\nRemove"},
         {33053, "Clears the marks\nClear Marks"},
@@ -101,6 +127,16 @@ MV_RESOURCES(MainFrameBitmaps)
     r.Bitmap(412, "object_toolbar.bmp");
     r.Bitmap(24227, "image_toolbar.bmp");
     r.Bitmap(24229, "marker_toolbar.bmp");
+    // The left ruler's unit box: inches at x 0, centimetres at x 16.
+    r.Bitmap(20002, "ruler_units.bmp");
+    // The toolbox's seven rows, three buttons each.
+    r.Bitmap(24211, "toolbox_mode.bmp");
+    r.Bitmap(24212, "toolbox_shape.bmp");
+    r.Bitmap(24213, "toolbox_corners.bmp");
+    r.Bitmap(24214, "toolbox_lasso.bmp");
+    r.Bitmap(24215, "toolbox_region.bmp");
+    r.Bitmap(24219, "toolbox_edit.bmp");
+    r.Bitmap(24220, "toolbox_image.bmp");
     r.Bitmap(386, "status_position.bmp");
     r.Bitmap(387, "status_size.bmp");
     r.Bitmap(388, "status_angle.bmp");

@@ -161,6 +161,44 @@ TEST_F(MainFrameTest, PanesAndTheToolboxAreMadeWithTheirChildDialogs)
     EXPECT_EQ(text, CString("Toolbox"));
 }
 
+TEST_F(MainFrameTest, TheToolboxStacksItsSevenRowsWithLinesUnderTheGroups)
+{
+    CMainFrame* frame = Start();
+    ASSERT_NE(frame, nullptr);
+    const UINT rows[7][3] = {{32928, 32927, 32929}, {32930, 32931, 32941}, {32900, 32901, 32902},
+                             {32903, 32932, 32933}, {32937, 32939, 32940}, {32938, 32925, 32926},
+                             {32904, 32905, 32906}};
+    int top = 0;
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i + 1);
+        CDialogToolBar& bar = frame->m_dlgToolBox.m_bars[static_cast<size_t>(i)];
+        ASSERT_NE(bar.GetSafeHwnd(), nullptr);
+        EXPECT_EQ(bar.GetParent(), &frame->m_dlgToolBox);
+        EXPECT_EQ(bar.GetDlgCtrlID(), 59392);
+        ASSERT_EQ(bar.GetCount(), 3);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(bar.GetItemID(b), rows[i][b]);
+        // Rows 2, 5 and 7 end a group with a line under them.
+        const bool line = i == 1 || i == 4 || i == 6;
+        EXPECT_EQ((bar.GetBarStyle() & CBRS_BORDER_BOTTOM) != 0, line);
+        EXPECT_EQ(bar.m_pOwnerWnd, frame);
+        EXPECT_EQ(bar.GetOwner(), frame);
+        // Stacked from the top in table order.
+        CRect r;
+        bar.GetWindowRect(&r);
+        frame->m_dlgToolBox.ScreenToClient(&r);
+        EXPECT_EQ(r.top, top);
+        EXPECT_GT(r.Height(), 0);
+        top = r.bottom;
+    }
+    // Its tips are the main window's.
+    TOOLTIPTEXT tip{};
+    tip.hdr.code = TTN_NEEDTEXTA;
+    tip.hdr.idFrom = 32930;
+    frame->m_dlgToolBox.SendMessage(WM_NOTIFY, 32930, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_STREQ(tip.szText, "Rectangle Selection");
+}
+
 TEST_F(MainFrameTest, AHiddenChildDialogStaysHiddenWhenItsPaneIsShown)
 {
     CMainFrame* frame = Start();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +49,21 @@ std::string Field(const std::string& line, const std::string& key)
         return {};
     const size_t from = at + key.size() + 1;
     return line.substr(from, line.find(' ', from) - from);
+}
+
+// Runs the demo with its options and reads the screenshot it keeps as screenshots/NAME.png.
+bool Screenshot(const std::string& options, const std::string& name, CDib& shot)
+{
+    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    const std::string png = MIROVEL_BUILD_DIR "/screenshots/" + name + ".png";
+    std::filesystem::remove(png);
+    const std::string script = "\"$DEMO\" " + options + " --screenshot '" + png +
+                               "' --quit-after 30000 & pid=$!\n"
+                               "for i in $(seq 300); do [ -s '" +
+                               png +
+                               "' ] && break; sleep 0.1; done\nsleep 0.3\n"
+                               "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
+    return UnderXvfb(script) == 0 && shot.InitDibData(png.c_str()) == 1;
 }
 
 TEST(XDisplay, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
@@ -112,17 +128,8 @@ TEST(XDisplay, ScreenshotOfASceneDrawnWithTheTools)
 {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "needs xvfb-run";
-    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
-    const std::string png = MIROVEL_BUILD_DIR "/screenshots/page-view.png";
-    std::filesystem::remove(png);
-    const std::string script = "\"$DEMO\" --showcase --screenshot '" + png +
-                               "' --quit-after 30000 & pid=$!\n"
-                               "for i in $(seq 300); do [ -s '" +
-                               png + "' ] && break; sleep 0.1; done\nsleep 0.3\n"
-                               "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
-    ASSERT_EQ(UnderXvfb(script), 0);
     CDib shot;
-    ASSERT_EQ(shot.InitDibData(png.c_str()), 1) << "no screenshot";
+    ASSERT_TRUE(Screenshot("--showcase", "page-view", shot));
     // The shapes' outline colours are on the screen: red, blue, green and orange.
     int red = 0, blue = 0, green = 0, orange = 0;
     for (int y = 0; y < shot.GetImgHeight(); ++y)
@@ -192,6 +199,33 @@ TEST(XDisplay, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
             blackBefore += shot.GetPointColor(x, y) == RGB(0, 0, 0) ? 1 : 0;
         }
     EXPECT_GT(black, blackBefore + 1000);
+}
+
+} // namespace
+
+namespace {
+
+// The main window as a user finds it, one screenshot a scene, kept beside the build for a look.
+TEST(XDisplay, ScreenshotsOfTheMainWindowsScenes)
+{
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "needs xvfb-run";
+    for (const char* scene : {"start", "toolbars", "dropdown", "floating", "rulers", "toolbox"}) {
+        SCOPED_TRACE(scene);
+        CDib shot;
+        ASSERT_TRUE(Screenshot("--scene " + std::string(scene), std::string("frame-") + scene, shot));
+        // The window is there with its bars: the face colour of the bars and many other colours.
+        std::set<COLORREF> colours;
+        int face = 0;
+        for (int y = 0; y < shot.GetImgHeight(); y += 2)
+            for (int x = 0; x < shot.GetImgWidth(); x += 2) {
+                const COLORREF c = shot.GetPointColor(x, y);
+                colours.insert(c);
+                face += c == GetSysColor(COLOR_BTNFACE);
+            }
+        EXPECT_GT(colours.size(), 8u);
+        EXPECT_GT(face, 2000);
+    }
 }
 
 } // namespace

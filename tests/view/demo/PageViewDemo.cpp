@@ -9,9 +9,14 @@
 //   --edit-text        then opens the text for editing in place (keys typed go to it)
 //   --shot-when PATH   takes the screenshot only once that file exists
 //   --quit-after MS    closes the editor after that many milliseconds
+//   --scene NAME       the main window as a user finds it: "start" (as started, the cut-out pane
+//                      left in place), "toolbars" (all shown), "dropdown" (a toolbar's menu open),
+//                      "floating" (a pane and the picture toolbar in mini frames), "rulers",
+//                      "toolbox" (floating, with a measurement under way)
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +34,7 @@
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
 #include "view/PalView.h"
+#include "view/RulerBar.h"
 
 namespace {
 
@@ -41,6 +47,7 @@ const char* g_shotWhen = nullptr;
 const char* g_screenshot = nullptr;
 constexpr int kShotAfterTicks = 10; // the toolkit has shown the painted frame by then
 UINT g_quitAfter = 0;
+std::string g_scene;
 
 constexpr UINT kWatchTimer = 1;
 constexpr UINT kQuitTimer = 2;
@@ -61,10 +68,11 @@ std::string State(CPalView* pView)
     CRect r(0, 0, 0, 0);
     if (!pPaper->m_objects.IsEmpty())
         r = static_cast<CPalObj*>(pPaper->m_objects.GetHead())->m_rect;
-    std::snprintf(line, sizeof line, "objects=%d selected=%d undo=%d records=%d rect=%ld,%ld,%ld,%ld zoom=%.2f tool=%d",
-                  static_cast<int>(pPaper->m_objects.GetCount()), static_cast<int>(pView->m_selection.GetCount()),
-                  pDoc->m_nUndoPos, pDoc->GetUndoCount(), static_cast<long>(r.left), static_cast<long>(r.top),
-                  static_cast<long>(r.right), static_cast<long>(r.bottom), pView->m_fZoom, pView->m_nTool);
+    std::snprintf(
+        line, sizeof line, "objects=%d selected=%d undo=%d records=%d rect=%ld,%ld,%ld,%ld zoom=%.2f tool=%d",
+        static_cast<int>(pPaper->m_objects.GetCount()), static_cast<int>(pView->m_selection.GetCount()),
+        pDoc->m_nUndoPos, pDoc->GetUndoCount(), static_cast<long>(r.left), static_cast<long>(r.top),
+        static_cast<long>(r.right), static_cast<long>(r.bottom), pView->m_fZoom, pView->m_nTool);
     return line;
 }
 
@@ -179,6 +187,56 @@ CPalOleObj* HostedScene(CPalView* pView)
     return pText;
 }
 
+// The frame shown as a scene asks; a drop-down is opened by a press posted to its button, so that
+// its menu runs inside the message loop while the screenshot is taken.
+void SetScene(CMainFrame* pFrame, CPalView* pView)
+{
+    if (g_scene == "toolbars") {
+        for (CControlBar* bar : {static_cast<CControlBar*>(&pFrame->m_wndMainToolBar),
+                                 static_cast<CControlBar*>(&pFrame->m_wndStandardToolBar),
+                                 static_cast<CControlBar*>(&pFrame->m_wndObjectToolBar)})
+            pFrame->ShowControlBar(bar, TRUE, FALSE);
+        pFrame->ShowControlBar(&pFrame->m_wndPictureToolBar, TRUE, FALSE);
+        pFrame->DockControlBar(&pFrame->m_wndPictureToolBar);
+    } else if (g_scene == "dropdown") {
+        CRect button;
+        pFrame->m_wndModeToolBar.GetItemRect(6, &button);
+        const CPoint at = button.CenterPoint();
+        pFrame->m_wndModeToolBar.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        pFrame->m_wndModeToolBar.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        // The menu's own loop runs the toolkit's timers, not the window layer's.
+        if (g_screenshot) {
+            const std::string path = g_screenshot;
+            g_screenshot = nullptr;
+            QTimer::singleShot(1500, [path] {
+                if (QScreen* screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
+            });
+        }
+    } else if (g_scene == "floating") {
+        pFrame->m_bNavigatorPane = TRUE;
+        pFrame->ShowControlBar(&pFrame->m_wndNavigatorPane, TRUE, FALSE);
+        pFrame->FloatControlBar(&pFrame->m_wndNavigatorPane, CPoint(420, 330), CBRS_ALIGN_TOP);
+        pFrame->ShowControlBar(&pFrame->m_wndPictureToolBar, TRUE, FALSE);
+        pFrame->FloatControlBar(&pFrame->m_wndPictureToolBar, CPoint(300, 200), CBRS_ALIGN_TOP);
+    } else if (g_scene == "toolbox") {
+        Showcase(pView);
+        pFrame->ShowControlBar(&pFrame->m_wndToolBoxBar, TRUE, FALSE);
+        pFrame->FloatControlBar(&pFrame->m_wndToolBoxBar, CPoint(640, 180), CBRS_ALIGN_TOP);
+        // The tape draws on the painted view: it starts once the paints are done.
+        QTimer::singleShot(300, [pView] {
+            pView->SendMessage(WM_COMMAND, ID_VIEW_MEASURE, 0);
+            pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 330));
+            pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(330, 240));
+        });
+    } else if (g_scene == "rulers") {
+        Showcase(pView);
+        pView->SendMessage(WM_COMMAND, ID_VIEW_RULERS, 0);
+        pView->UpdateWindow();
+        pView->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+    }
+}
+
 class CWatcher : public CWnd {
 public:
     void OnTimer(UINT_PTR id)
@@ -201,6 +259,8 @@ public:
                 if (g_editText)
                     pText->ActivateItem(pView);
             }
+            if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+                SetScene(pFrame, pView);
             pView->UpdateWindow();
             CPoint origin(0, 0);
             pView->ClientToScreen(&origin);
@@ -266,6 +326,8 @@ public:
                 g_editText = true;
             else if (!std::strcmp(__argv[i], "--shot-when") && i + 1 < __argc)
                 g_shotWhen = __argv[++i];
+            else if (!std::strcmp(__argv[i], "--scene") && i + 1 < __argc)
+                g_scene = __argv[++i];
         }
         // The options are the demo's own, not files for the editor to open.
         __argc = 1;
@@ -278,7 +340,7 @@ public:
         pDoc->m_pageType.m_bShowPaper = TRUE;
         pDoc->m_pageType.m_bShowPaperFrame = FALSE;
         // The page is composed with the cut-out pane put away; at start it covers the view.
-        if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd)) {
+        if (auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd); pFrame && g_scene != "start") {
             pFrame->m_bPicturePane = FALSE;
             pFrame->ShowControlBar(&pFrame->m_wndPicturePane, FALSE, FALSE);
         }
@@ -288,7 +350,8 @@ public:
         if (!g_showcase && !g_hosted)
             pView->SendMessage(WM_COMMAND, ID_TOOL_RECTANGLE, 0);
         pView->SetFocus();
-        m_watcher.CreateEx(0, AfxRegisterWndClass(0), "watcher", WS_OVERLAPPED, CRect(0, 0, 1, 1), nullptr, 0);
+        m_watcher.CreateEx(0, AfxRegisterWndClass(0), "watcher", WS_OVERLAPPED, CRect(0, 0, 1, 1), nullptr,
+                           0);
         m_watcher.SetTimer(kWatchTimer, kWatchMs);
         if (g_quitAfter)
             m_watcher.SetTimer(kQuitTimer, g_quitAfter);
