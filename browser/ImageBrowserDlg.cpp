@@ -41,6 +41,16 @@ ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg:
                  &CImageBrowserDlg::OnViewMode)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BROWSER_SORT_DATE,
                  &CImageBrowserDlg::OnSortCommand)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH, &CImageBrowserDlg::OnRefresh)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_DELETE, &CImageBrowserDlg::OnDelete)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RENAME, &CImageBrowserDlg::OnRename)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_MIRROR_HORZ, CImageBrowserDlg::ID_BROWSER_ROTATE_MINUS_90,
+                 &CImageBrowserDlg::OnTransform)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_GRAY, CImageBrowserDlg::ID_BROWSER_BW, &CImageBrowserDlg::OnTransform)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_BATCH_GRAY, CImageBrowserDlg::ID_BROWSER_BATCH_BW,
+                 &CImageBrowserDlg::OnBatchTransform)
+ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnEndLabelEdit)
+ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 END_MESSAGE_MAP()
 
 namespace image_browser_impl {

@@ -47,6 +47,10 @@ using LPSHFILEOPSTRUCT = SHFILEOPSTRUCT*;
 // replace question and the error box are message boxes, so the hook answers them too.
 int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp);
 
+// The name a file or folder arriving at path takes when something holds path already:
+// "name (2).ext", "name (3).ext", ... the first that nothing holds (path itself when free).
+CString MvCollisionName(LPCTSTR path, BOOL folder);
+
 // The final path of every source the operation completed (empty for a deleted one), in order.
 UINT MvGetNameMappingCount(HANDLE hNameMappings);
 BOOL MvGetNameMapping(HANDLE hNameMappings, UINT index, CString& from, CString& to);

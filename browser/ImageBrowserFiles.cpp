@@ -1,0 +1,253 @@
+// The browser panel's commands on files: transforms one by one and in batches, conversion,
+// renaming, deleting and files dropped or pasted into the folder.
+#include <unistd.h>
+
+#include <vector>
+
+#include "app/Aid.h"
+#include "browser/BrowserFileOps.h"
+#include "browser/ChoiceDlg.h"
+#include "browser/ImageBrowserDlg.h"
+#include "platform/shell/FileOp.h"
+
+namespace image_browser_files {
+
+constexpr UINT kStrCannotChange = 20109; // "%1 was not changed: %2"
+
+CString Format2(UINT id, const CString& a, const CString& b)
+{
+    CString text;
+    AfxFormatString1(text, id, a);
+    text.Replace("%2", b);
+    return text;
+}
+
+} // namespace image_browser_files
+
+CStringList* CImageBrowserDlg::GetSelectedPaths(CStringList& paths) const
+{
+    paths.RemoveAll();
+    if (!m_pCurList)
+        return &paths;
+    for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED))
+        if (i < m_files.GetCount())
+            paths.AddTail(BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName));
+    return &paths;
+}
+
+void CImageBrowserDlg::ReportFailure(const CString& path, const CString& reason)
+{
+    AfxMessageBox(image_browser_files::Format2(image_browser_files::kStrCannotChange, path, reason),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CImageBrowserDlg::EndCommand()
+{
+    m_bYesToAll = FALSE;
+    m_strBatchFolder.Empty();
+}
+
+int CImageBrowserDlg::TransformFile(int mode, int angle, int width, int height, BOOL keepRatio, BOOL batch)
+{
+    if (m_nCurrentItem < 0 || m_nCurrentItem >= m_files.GetCount())
+        return 1;
+    const CString source = BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName);
+    CString target = m_strBatchFolder.IsEmpty() ? source : CAid::CombinePath(m_strBatchFolder, source);
+    // Only an existing file that cannot be written is asked about; a new one is simply made.
+    if (CBrowserFileOps::IsReadOnlyTarget(target)) {
+        if (!batch) {
+            target = CAid::GetWritablePath(target);
+            if (target.IsEmpty())
+                return 0;
+        } else if (!m_bYesToAll) {
+            CChoiceDlg choice;
+            AfxFormatString1(choice.m_strMessage, IDS_CANNOT_WRITE_TARGET, CAid::GetFileName(target));
+            if (choice.DoModal() != IDOK)
+                return 0;
+            if (choice.m_nChoice == 2)
+                return 1;
+            if (choice.m_nChoice == 1)
+                m_bYesToAll = TRUE;
+        }
+        CAid::SetFileReadOnly(target, 1);
+    }
+    CTransformRequest request;
+    request.mode = mode;
+    request.angle = angle;
+    request.width = width;
+    request.height = height;
+    request.keepRatio = keepRatio;
+    CString reason;
+    if (!CBrowserFileOps::TransformPicture(source, target, request, reason)) {
+        ReportFailure(target, reason);
+        return 0;
+    }
+    if (!batch) {
+        if (target == source)
+            RefreshThumbnail(m_nCurrentItem);
+        else if (target.Left(target.ReverseFind('/')) == m_strFolder)
+            AddFile(target);
+    }
+    return 1;
+}
+
+void CImageBrowserDlg::OnTransform(UINT nID)
+{
+    int mode = BROWSER_MIRROR_HORZ;
+    switch (nID) {
+    case ID_BROWSER_MIRROR_VERT: mode = BROWSER_MIRROR_VERT; break;
+    case ID_BROWSER_ROTATE_90: mode = BROWSER_ROTATE_90; break;
+    case ID_BROWSER_ROTATE_MINUS_90: mode = BROWSER_ROTATE_MINUS_90; break;
+    case ID_BROWSER_GRAY: mode = BROWSER_GRAY; break;
+    case ID_BROWSER_BW: mode = BROWSER_BW; break;
+    default: break;
+    }
+    BeginWaitCursor();
+    TransformFile(mode, 0, 0, 0, FALSE, FALSE);
+    EndWaitCursor();
+    EndCommand();
+}
+
+void CImageBrowserDlg::OnBatchTransform(UINT nID)
+{
+    BatchTransform(nID == ID_BROWSER_BATCH_GRAY ? BROWSER_GRAY : BROWSER_BW, 0, 0, FALSE);
+}
+
+BOOL CImageBrowserDlg::ChooseBatchFolder()
+{
+    // A folder that cannot be written sends the results to one the user picks, asked once.
+    if (_access(m_strFolder, 2) != 0 && m_strBatchFolder.IsEmpty())
+        m_strBatchFolder = CAid::GetWritableFolder(m_strFolder);
+    return _access(m_strFolder, 2) == 0 || !m_strBatchFolder.IsEmpty();
+}
+
+void CImageBrowserDlg::BatchTransform(int mode, int width, int height, BOOL keepRatio)
+{
+    if (!m_pCurList)
+        return;
+    BeginWaitCursor();
+    for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED)) {
+        if (!ChooseBatchFolder())
+            break;
+        m_nCurrentItem = i;
+        if (!TransformFile(mode, 0, width, height, keepRatio, TRUE))
+            break;
+    }
+    EndWaitCursor();
+    EndCommand();
+    // What was done shows: the selection's thumbnails are made again.
+    DeleteSelectedCache();
+    SetFolder(m_strFolder);
+}
+
+void CImageBrowserDlg::BatchConvert(const CString& format)
+{
+    if (!m_pCurList)
+        return;
+    BeginWaitCursor();
+    for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED)) {
+        if (!ChooseBatchFolder())
+            break;
+        m_nCurrentItem = i;
+        const CString source = BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
+        CString result, reason;
+        if (!CBrowserFileOps::ConvertPicture(source, m_strBatchFolder.IsEmpty() ? m_strFolder : m_strBatchFolder,
+                                             format, result, reason)) {
+            ReportFailure(source, reason);
+            break;
+        }
+    }
+    EndWaitCursor();
+    EndCommand();
+    DeleteSelectedCache();
+    SetFolder(m_strFolder);
+}
+
+void CImageBrowserDlg::BatchRename(const CString& prefix, int start, int digits)
+{
+    CStringList selected;
+    GetSelectedPaths(selected);
+    std::vector<CString> paths;
+    for (POSITION pos = selected.GetHeadPosition(); pos;)
+        paths.push_back(selected.GetNext(pos));
+    BeginWaitCursor();
+    CString failed, reason;
+    const int done = CBrowserFileOps::BatchRename(paths, prefix, start, digits, failed, reason);
+    EndWaitCursor();
+    if (done < static_cast<int>(paths.size()))
+        ReportFailure(failed, reason);
+    // The list still holds the old names: their records go.
+    DeleteSelectedCache();
+    SetFolder(m_strFolder);
+}
+
+void CImageBrowserDlg::SetItemName(int index, const CString& name)
+{
+    if (index < 0 || index >= m_files.GetCount())
+        return;
+    CFileItem* item = m_files.GetAt(index);
+    std::free(item->m_pszName);
+    item->m_pszName = ::strdup(name);
+    m_listThumb.RedrawItems(index, index);
+    m_listReport.RedrawItems(index, index);
+}
+
+BOOL CImageBrowserDlg::RenameItem(int index, const CString& newName)
+{
+    if (index < 0 || index >= m_files.GetCount())
+        return FALSE;
+    const CString oldName = m_files.GetAt(index)->m_pszName;
+    if (newName == oldName)
+        return TRUE;
+    CString reason;
+    if (!CBrowserFileOps::RenameInFolder(m_strFolder, oldName, newName, reason)) {
+        ReportFailure(BrJoinPath(m_strFolder, oldName), reason);
+        return FALSE;
+    }
+    SetItemName(index, newName);
+    return TRUE;
+}
+
+void CImageBrowserDlg::OnRename()
+{
+    if (m_pCurList && m_nCurrentItem >= 0 && m_nCurrentItem < m_files.GetCount())
+        m_pCurList->EditLabel(m_nCurrentItem);
+}
+
+void CImageBrowserDlg::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    *pResult = 0; // the list takes its texts from the file records
+    const auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    if (info->item.pszText)
+        RenameItem(info->item.iItem, info->item.pszText);
+}
+
+BOOL CImageBrowserDlg::DeleteSelected()
+{
+    return DeleteSelectedFiles(GetKeyState(VK_SHIFT) < 0);
+}
+
+BOOL CImageBrowserDlg::DeleteSelectedFiles(BOOL forGood)
+{
+    CStringList paths;
+    GetSelectedPaths(paths);
+    if (paths.IsEmpty())
+        return FALSE;
+    const BOOL ok = CAid::ShellFileOpList(paths, CString(), FO_DELETE, forGood ? 0 : FOF_ALLOWUNDO);
+    SetFolder(m_strFolder);
+    return ok;
+}
+
+BOOL CImageBrowserDlg::DropFileList(const CStringList& paths, BOOL move)
+{
+    if (paths.IsEmpty())
+        return FALSE;
+    CAid::ShellFileOpList(paths, m_strFolder, move ? FO_MOVE : FO_COPY, FOF_ALLOWUNDO);
+    SetFolder(m_strFolder);
+    return TRUE;
+}
+
+void CImageBrowserDlg::OnRefresh()
+{
+    SetFolder(m_strFolder);
+}
