@@ -43,6 +43,9 @@ ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BR
                  &CImageBrowserDlg::OnSortCommand)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH, &CImageBrowserDlg::OnRefresh)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_DELETE, &CImageBrowserDlg::OnDelete)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_COPY, &CImageBrowserDlg::OnCopy)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_PASTE, &CImageBrowserDlg::OnPaste)
+ON_UPDATE_COMMAND_UI(CImageBrowserDlg::ID_BROWSER_PASTE, &CImageBrowserDlg::OnUpdatePaste)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RENAME, &CImageBrowserDlg::OnRename)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_MIRROR_HORZ, CImageBrowserDlg::ID_BROWSER_ROTATE_MINUS_90,
                  &CImageBrowserDlg::OnTransform)

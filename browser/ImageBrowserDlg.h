@@ -11,6 +11,7 @@
 #include "browser/FileItem.h"
 #include "browser/ThumbWorker.h"
 #include "platform/Afx.h"
+#include "platform/ole/DataObject.h"
 
 // The panel's lists: every key released is also told to the panel (the layers pane follows the
 // arrow keys) before the list handles it.
@@ -39,6 +40,8 @@ public:
     static constexpr UINT ID_BROWSER_SELECT_ALL = 33039;
     static constexpr UINT ID_BROWSER_REBUILD_THUMBNAILS = 33041;
     static constexpr UINT ID_BROWSER_REFRESH = 33014;
+    static constexpr UINT ID_BROWSER_PASTE = 33015;
+    static constexpr UINT ID_BROWSER_COPY = 33018;
     static constexpr UINT ID_BROWSER_DELETE = 33019;
     static constexpr UINT ID_BROWSER_RENAME = 33020;
     static constexpr UINT ID_BROWSER_MIRROR_HORZ = 33025;
@@ -102,6 +105,12 @@ public:
     BOOL DeleteSelectedFiles(BOOL forGood);
     // Files into the folder: moved, or copied when move is FALSE; names taken get collision names.
     BOOL DropFileList(const CStringList& paths, BOOL move);
+    // The files a data object carries (a dropped-file block) into the folder; FALSE without one.
+    BOOL DropFiles(COleDataObject* pDataObject, BOOL move);
+    // The selected files to the clipboard, in the desktop's copied-files form too.
+    BOOL CopySelected();
+    // The clipboard's files copied into the folder.
+    BOOL PasteFiles();
     // The full paths of the selected items, in list order.
     CStringList* GetSelectedPaths(CStringList& paths) const;
 
@@ -161,6 +170,9 @@ protected:
     void OnViewMode(UINT nID);
     void OnRefresh();
     void OnDelete() { DeleteSelected(); }
+    void OnCopy() { CopySelected(); }
+    void OnPaste() { PasteFiles(); }
+    void OnUpdatePaste(CCmdUI* pCmdUI);
     void OnRename();
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTransform(UINT nID);

@@ -15,6 +15,7 @@
 #include "browser/ImageBrowserDlg.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
+#include "platform/shell/FileOp.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
 #include "tests/common/TestSupport.h"
@@ -80,6 +81,25 @@ bool Selected(const std::string& picture, int x, int y)
     const Picture rgn = Load(ConRgnFileName(picture.c_str()).GetString());
     return rgn.w > 0 && PixelAt(rgn.rows, rgn.w, rgn.h, x, y).g > 128;
 }
+
+// The process's file-size limit while it lives: a full disk for every file written.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) : handler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+    }
+    void (*handler)(int);
+    rlimit old{};
+    bool set = false;
+};
 
 CTransformRequest Request(int mode, int angle = 0, int w = 0, int h = 0, BOOL keep = FALSE)
 {
@@ -263,7 +283,8 @@ protected:
         m_panel->Create(&m_host);
         m_panel->ShowWindow(SW_SHOW);
         MvSetModalHook([this](MvModalQuestion& q) {
-            m_questions.push_back(q.text.GetString());
+            if (q.kind == MV_MODAL_MESSAGEBOX || q.kind == MV_MODAL_CHOICEDIALOG)
+                m_questions.push_back(q.text.GetString());
             if (q.kind == MV_MODAL_CHOICEDIALOG) {
                 if (m_choices.empty())
                     return IDCANCEL;
@@ -357,15 +378,11 @@ TEST_F(BrowserFileCommandsTest, ABatchCutByTheFileSizeLimitStopsAtTheFileAndName
     Show(dir);
     SelectAll();
 
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    m_panel->BatchTransform(BROWSER_MIRROR_HORZ, 0, 0, FALSE);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.set);
+        m_panel->BatchTransform(BROWSER_MIRROR_HORZ, 0, 0, FALSE);
+    }
 
     EXPECT_NE(mvtest::ReadFile(dir + "/p1.bmp"), before[0]);
     EXPECT_NE(mvtest::ReadFile(dir + "/p2.bmp"), before[1]);
@@ -432,6 +449,132 @@ TEST_F(BrowserFileCommandsTest, RenameInPlaceRefusesATakenName)
     EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "c.bmp");
     EXPECT_TRUE(fs::exists(dir + "/c.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
+}
+
+// A clipboard type as another program on the desktop writes it.
+void PutOnClipboard(const char* type, const std::string& bytes)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(mem), bytes.data(), bytes.size());
+    GlobalUnlock(mem);
+    EXPECT_TRUE(SetClipboardData(RegisterClipboardFormat(type), mem));
+    CloseClipboard();
+}
+
+std::string ClipboardText(const char* type)
+{
+    std::string out;
+    if (!OpenClipboard(nullptr))
+        return out;
+    if (HGLOBAL mem = GetClipboardData(RegisterClipboardFormat(type))) {
+        out.assign(static_cast<const char*>(GlobalLock(mem)), GlobalSize(mem));
+        GlobalUnlock(mem);
+    }
+    CloseClipboard();
+    return out;
+}
+
+TEST_F(BrowserFileCommandsTest, CopiedFilesPasteHereAndInFileManagers)
+{
+    const std::string from = mvtest::MakeTempDir("copyfrom"), into = mvtest::MakeTempDir("copy into");
+    ASSERT_TRUE(WriteBmp(from + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteLeftRegion(from + "/a.bmp", 4, 4));
+    ASSERT_TRUE(WriteBmp(into + "/a.bmp", 6, 6, kBlue));
+    Show(from);
+    m_panel->SelectItem(0, TRUE, FALSE);
+    ASSERT_TRUE(m_panel->CopySelected());
+    // The file managers' form: the operation, then one address a line.
+    EXPECT_EQ(ClipboardText("x-special/gnome-copied-files"), "copy\nfile://" + from + "/a.bmp");
+    EXPECT_NE(ClipboardText("text/uri-list").find("file://" + from + "/a.bmp"), std::string::npos);
+
+    Show(into);
+    ASSERT_TRUE(m_panel->PasteFiles());
+    EXPECT_TRUE(fs::exists(into + "/a (2).bmp"));
+    EXPECT_TRUE(fs::exists(into + "/a (2).bmp.rgn"));
+    EXPECT_TRUE(fs::exists(from + "/a.bmp")) << "a paste copies";
+    EXPECT_EQ(m_panel->m_files.GetCount(), 2);
+
+    // What a file manager copied: an address list, spaces escaped.
+    ASSERT_TRUE(WriteBmp(from + "/b c.bmp", 4, 4, kRed));
+    PutOnClipboard("text/uri-list", "file://" + from + "/b%20c.bmp\r\n");
+    ASSERT_TRUE(m_panel->PasteFiles());
+    EXPECT_TRUE(fs::exists(into + "/b c.bmp"));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 3);
+
+    // Nothing to paste: nothing happens.
+    PutOnClipboard("text/plain", "hello");
+    EXPECT_FALSE(m_panel->PasteFiles());
+}
+
+TEST_F(BrowserFileCommandsTest, APasteCutByTheFileSizeLimitKeepsEarlierCopiesWhole)
+{
+    const std::string from = mvtest::MakeTempDir("cutfrom"), into = mvtest::MakeTempDir("cutinto");
+    ASSERT_TRUE(WriteBmp(from + "/1.bmp", 10, 10, kRed));
+    ASSERT_TRUE(WriteBmp(from + "/2.bmp", 10, 10, kRed));
+    ASSERT_TRUE(WriteBmp(from + "/3.bmp", 400, 300, kRed));
+    ASSERT_TRUE(WriteBmp(from + "/4.bmp", 10, 10, kRed));
+    const std::string small1 = mvtest::ReadFile(from + "/1.bmp");
+    ASSERT_FALSE(small1.empty());
+    Show(into);
+    CStringList paths;
+    for (const char* n : {"1.bmp", "2.bmp", "3.bmp", "4.bmp"})
+        paths.AddTail((from + "/" + n).c_str());
+    {
+        FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.set);
+        m_panel->DropFileList(paths, FALSE);
+    }
+    EXPECT_EQ(mvtest::ReadFile(into + "/1.bmp"), small1);
+    EXPECT_EQ(mvtest::ReadFile(into + "/2.bmp"), small1);
+    EXPECT_FALSE(fs::exists(into + "/3.bmp"));
+    EXPECT_FALSE(fs::exists(into + "/4.bmp")) << "the paste stops at the failure";
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("3.bmp"), std::string::npos) << m_questions[0];
+    EXPECT_EQ(fs::file_size(from + "/3.bmp"), 400u * 300u * 3u + 54u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(into), fs::directory_iterator()), 2) << "no partial file";
+}
+
+TEST(DropFilesBlock, PathsComeBackAndMalformedBlocksGiveNone)
+{
+    std::vector<CString> paths{"/a/b.jpg", "/c d/é.png"};
+    HGLOBAL block = MvMakeDropFiles(paths);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(block), 0xFFFFFFFFu, nullptr, 0), 2u);
+    char buf[8];
+    EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(block), 1, buf, sizeof buf), 11u);
+    EXPECT_STREQ(buf, "/c d/é");
+    const auto* bytes = static_cast<const char*>(GlobalLock(block));
+    const std::string whole(bytes, GlobalSize(block));
+    GlobalUnlock(block);
+    DragFinish(reinterpret_cast<HDROP>(block));
+    EXPECT_EQ(MvReadDropFiles(whole.data(), whole.size()), paths);
+
+    // Wide paths, as other programs write them.
+    DROPFILES head{};
+    head.pFiles = sizeof head;
+    head.fWide = TRUE;
+    std::string wide(reinterpret_cast<const char*>(&head), sizeof head);
+    for (char16_t c : std::u16string(u"/x\u00e9\U0001F600"))
+        wide += static_cast<char>(c & 0xFF), wide += static_cast<char>(c >> 8);
+    wide += std::string(4, '\0');
+    EXPECT_EQ(MvReadDropFiles(wide.data(), wide.size()), (std::vector<CString>{"/x\xc3\xa9\xf0\x9f\x98\x80"}));
+
+    struct Case {
+        const char* what;
+        std::string block;
+    } bad[] = {
+        {"shorter than its head", whole.substr(0, 10)},
+        {"a path without its end", whole.substr(0, whole.size() - 3)},
+        {"files beyond the block", [&] {
+             std::string b = whole;
+             b[0] = static_cast<char>(0xF0);
+             return b;
+         }()},
+    };
+    for (const Case& c : bad)
+        EXPECT_TRUE(MvReadDropFiles(c.block.data(), c.block.size()).empty()) << c.what;
 }
 
 } // namespace
