@@ -4,6 +4,7 @@
 // embed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,8 @@ public:
     BOOL CopySelected();
     // The clipboard's files copied into the folder.
     BOOL PasteFiles();
+    // The progress window of a batch (tests give their own).
+    virtual CProgressDlg* NewBatchProgress();
     // The full paths of the selected items, in list order.
     CStringList* GetSelectedPaths(CStringList& paths) const;
 
@@ -193,6 +196,9 @@ private:
     void PlaceCell(int index, const ThumbCell& cell);
     void PutPlaceholder(int index);
     void EndCommand();
+    // Runs step on every selected item under a progress window titled with string titleId; a
+    // step's FALSE or Cancel stops it.
+    void RunBatch(UINT titleId, const std::function<BOOL(int)>& step);
     BOOL ChooseBatchFolder();
     void ReportFailure(const CString& path, const CString& reason);
 

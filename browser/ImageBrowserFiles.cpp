@@ -2,6 +2,8 @@
 // renaming, deleting and files dropped or pasted into the folder.
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/Aid.h"
@@ -121,46 +123,57 @@ BOOL CImageBrowserDlg::ChooseBatchFolder()
     return _access(m_strFolder, 2) == 0 || !m_strBatchFolder.IsEmpty();
 }
 
-void CImageBrowserDlg::BatchTransform(int mode, int width, int height, BOOL keepRatio)
+CProgressDlg* CImageBrowserDlg::NewBatchProgress()
+{
+    return new CProgressDlg;
+}
+
+void CImageBrowserDlg::RunBatch(UINT titleId, const std::function<BOOL(int)>& step)
 {
     if (!m_pCurList)
         return;
-    BeginWaitCursor();
+    CString title;
+    title.LoadString(titleId);
+    std::unique_ptr<CProgressDlg> progress(NewBatchProgress());
+    progress->Start(title);
+    const int count = static_cast<int>(m_pCurList->GetSelectedCount());
+    int done = 0;
     for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED)) {
         if (!ChooseBatchFolder())
             break;
         m_nCurrentItem = i;
-        if (!TransformFile(mode, 0, width, height, keepRatio, TRUE))
+        if (!step(i))
+            break;
+        ++done;
+        progress->SetPos(count > 0 ? done * 100 / count : 100);
+        // Cancel stops after the file in hand.
+        if (progress->PumpMessages())
             break;
     }
-    EndWaitCursor();
+    progress->Finish();
     EndCommand();
     // What was done shows: the selection's thumbnails are made again.
     DeleteSelectedCache();
     SetFolder(m_strFolder);
 }
 
+void CImageBrowserDlg::BatchTransform(int mode, int width, int height, BOOL keepRatio)
+{
+    const UINT title = mode == BROWSER_GRAY ? IDS_BATCH_GRAY : mode == BROWSER_BW ? IDS_BATCH_BW : IDS_BATCH_RESIZE;
+    RunBatch(title, [&](int) { return TransformFile(mode, 0, width, height, keepRatio, TRUE); });
+}
+
 void CImageBrowserDlg::BatchConvert(const CString& format)
 {
-    if (!m_pCurList)
-        return;
-    BeginWaitCursor();
-    for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED)) {
-        if (!ChooseBatchFolder())
-            break;
-        m_nCurrentItem = i;
+    RunBatch(IDS_BATCH_CONVERT, [&](int i) {
         const CString source = BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
         CString result, reason;
-        if (!CBrowserFileOps::ConvertPicture(source, m_strBatchFolder.IsEmpty() ? m_strFolder : m_strBatchFolder,
-                                             format, result, reason)) {
-            ReportFailure(source, reason);
-            break;
-        }
-    }
-    EndWaitCursor();
-    EndCommand();
-    DeleteSelectedCache();
-    SetFolder(m_strFolder);
+        if (CBrowserFileOps::ConvertPicture(source, m_strBatchFolder.IsEmpty() ? m_strFolder : m_strBatchFolder,
+                                            format, result, reason))
+            return TRUE;
+        ReportFailure(source, reason);
+        return FALSE;
+    });
 }
 
 void CImageBrowserDlg::BatchRename(const CString& prefix, int start, int digits)

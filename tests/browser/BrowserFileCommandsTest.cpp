@@ -536,6 +536,47 @@ TEST_F(BrowserFileCommandsTest, APasteCutByTheFileSizeLimitKeepsEarlierCopiesWho
     EXPECT_EQ(std::distance(fs::directory_iterator(into), fs::directory_iterator()), 2) << "no partial file";
 }
 
+// A progress window whose Cancel is pressed as soon as it shows.
+class CCancelledProgress : public CProgressDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CProgressDlg::OnInitDialog();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CANCEL_BUTTON, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(IDC_CANCEL_BUTTON)->m_hWnd));
+        return r;
+    }
+};
+
+class CCancellingPanel : public CImageBrowserDlg {
+public:
+    using CImageBrowserDlg::CImageBrowserDlg;
+    CProgressDlg* NewBatchProgress() override { return new CCancelledProgress; }
+};
+
+TEST_F(BrowserFileCommandsTest, CancelStopsTheBatchAfterTheFileInHand)
+{
+    const std::string dir = mvtest::MakeTempDir("cancel");
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(WriteBmp(dir + "/" + n, 8, 8, kRed));
+    auto* panel = new CCancellingPanel(&m_host);
+    panel->m_strCacheRoot = m_panel->m_strCacheRoot;
+    ASSERT_TRUE(panel->Create(&m_host));
+    panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(panel->SetFolder(dir.c_str()));
+    for (int i = 0; i < 3; ++i)
+        panel->SelectItem(i, TRUE, FALSE);
+    panel->BatchConvert("PNG");
+    EXPECT_TRUE(fs::exists(dir + "/a.PNG"));
+    EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
+    EXPECT_TRUE(fs::exists(dir + "/b.bmp"));
+    EXPECT_TRUE(fs::exists(dir + "/c.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/b.PNG"));
+    EXPECT_EQ(panel->m_files.GetCount(), 3);
+    panel->DestroyWindow();
+    delete panel;
+}
+
 TEST(DropFilesBlock, PathsComeBackAndMalformedBlocksGiveNone)
 {
     std::vector<CString> paths{"/a/b.jpg", "/c d/é.png"};
