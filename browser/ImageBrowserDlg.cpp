@@ -52,6 +52,10 @@ ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_MIRROR_HORZ, CImageBrowserDlg::ID_
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_GRAY, CImageBrowserDlg::ID_BROWSER_BW, &CImageBrowserDlg::OnTransform)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_BATCH_GRAY, CImageBrowserDlg::ID_BROWSER_BATCH_BW,
                  &CImageBrowserDlg::OnBatchTransform)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_RESIZE, &CImageBrowserDlg::OnBatchResize)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_RENAME, &CImageBrowserDlg::OnBatchRename)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_CONVERT, &CImageBrowserDlg::OnBatchConvert)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RESIZE, &CImageBrowserDlg::OnResize)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 END_MESSAGE_MAP()

@@ -49,6 +49,11 @@ public:
     static constexpr UINT ID_BROWSER_MIRROR_VERT = 33026;
     static constexpr UINT ID_BROWSER_ROTATE_90 = 33027;
     static constexpr UINT ID_BROWSER_ROTATE_MINUS_90 = 33028;
+    static constexpr UINT ID_BROWSER_BATCH_RESIZE = 33031;
+    static constexpr UINT ID_BROWSER_BATCH_RENAME = 33032;
+    static constexpr UINT ID_BROWSER_BATCH_CONVERT = 33036;
+    static constexpr UINT ID_BROWSER_RESIZE = 33040;
+    static constexpr UINT IDS_RESIZE_PICTURE = 20108;
     static constexpr UINT ID_BROWSER_BATCH_GRAY = 33034;
     static constexpr UINT ID_BROWSER_BATCH_BW = 33035;
     static constexpr UINT ID_BROWSER_GRAY = 33037;
@@ -180,6 +185,10 @@ protected:
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnTransform(UINT nID);
     void OnBatchTransform(UINT nID);
+    void OnBatchResize();
+    void OnBatchRename();
+    void OnBatchConvert();
+    void OnResize();
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 

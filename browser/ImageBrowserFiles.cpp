@@ -2,6 +2,7 @@
 // renaming, deleting and files dropped or pasted into the folder.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -10,6 +11,10 @@
 #include "browser/BrowserFileOps.h"
 #include "browser/ChoiceDlg.h"
 #include "browser/ImageBrowserDlg.h"
+#include "browser/ImageFormatDlg.h"
+#include "browser/ImageSizeDlg.h"
+#include "browser/RenameDlg.h"
+#include "dibcore/DibFile.h"
 #include "platform/shell/FileOp.h"
 
 namespace image_browser_files {
@@ -311,4 +316,51 @@ BOOL CImageBrowserDlg::PasteFiles()
 void CImageBrowserDlg::OnUpdatePaste(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(IsClipboardFormatAvailable(CF_HDROP));
+}
+
+void CImageBrowserDlg::OnBatchResize()
+{
+    CImageSizeDlg dlg;
+    if (dlg.DoModal() == IDOK)
+        BatchTransform(BROWSER_RESIZE, dlg.m_nWidth, dlg.m_nHeight, dlg.m_bKeepRatio);
+}
+
+void CImageBrowserDlg::OnBatchConvert()
+{
+    CImageFormatDlg dlg;
+    if (dlg.DoModal() == IDOK && !dlg.GetFormatName().IsEmpty())
+        BatchConvert(dlg.GetFormatName());
+}
+
+void CImageBrowserDlg::OnBatchRename()
+{
+    if (!m_pCurList || m_nCurrentItem < 0 || m_nCurrentItem >= m_files.GetCount())
+        return;
+    CRenameDlg dlg;
+    dlg.m_nCount = static_cast<int>(m_pCurList->GetSelectedCount());
+    dlg.m_strFirstPath = BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName);
+    if (dlg.DoModal() == IDOK)
+        BatchRename(dlg.m_strPrefix, dlg.m_nStart, dlg.m_nDigits);
+}
+
+void CImageBrowserDlg::OnResize()
+{
+    if (m_nCurrentItem < 0 || m_nCurrentItem >= m_files.GetCount())
+        return;
+    std::vector<BYTE> info(1064);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    if (ThReadBmpInfo(BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName), bi) != 0)
+        return;
+    CImageSizeDlg dlg;
+    CString caption;
+    caption.LoadString(IDS_RESIZE_PICTURE);
+    dlg.SetCaption(caption);
+    dlg.m_nSourceWidth = dlg.m_nWidth = bi->bmiHeader.biWidth;
+    dlg.m_nSourceHeight = dlg.m_nHeight = std::abs(static_cast<int>(bi->bmiHeader.biHeight));
+    if (dlg.DoModal() == IDOK) {
+        BeginWaitCursor();
+        TransformFile(BROWSER_RESIZE, 0, dlg.m_nWidth, dlg.m_nHeight, dlg.m_bKeepRatio, FALSE);
+        EndWaitCursor();
+    }
+    EndCommand();
 }

@@ -6,6 +6,12 @@ constexpr UINT kChoiceDialog = 26591;
 constexpr UINT kModalDialog = 0x80C80000; // WS_POPUP | WS_CAPTION | WS_SYSMENU
 constexpr UINT kVisible = 0x50000000;     // WS_CHILD | WS_VISIBLE
 constexpr UINT kTabStop = 0x00010000;
+constexpr UINT kGroup = 0x00020000;
+constexpr UINT kEdit = 0x00800000 | 0x0080; // WS_BORDER | ES_AUTOHSCROLL
+constexpr UINT kRadio = 0x9;               // BS_AUTORADIOBUTTON
+constexpr UINT kCheck = 0x3;               // BS_AUTOCHECKBOX
+constexpr UINT kDefault = 0x1;             // BS_DEFPUSHBUTTON
+constexpr UINT kSpin = 0x2 | 0x4 | 0x20;   // UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS
 } // namespace browserfilesres
 
 MV_RESOURCES(BrowserFileStrings)
@@ -16,6 +22,7 @@ MV_RESOURCES(BrowserFileStrings)
         {20105, "Converting to black and white"},
         {20106, "Converting pictures"},
         {20107, "Resizing pictures"},
+        {20108, "Resize picture"},
         {20109, "%1 was not changed: %2."},
     });
 }
@@ -38,4 +45,66 @@ MV_RESOURCES(BrowserFileDialogs)
                                  Control("Button", 6258, "&Skip", 132, 56, 50, 14, kVisible | kTabStop),
                                  Control("Button", 2, "Cancel", 188, 56, 55, 14, kVisible | kTabStop),
                              }});
+    r.Dialog(518, {.x = 0,
+                   .y = 0,
+                   .cx = 220,
+                   .cy = 124,
+                   .caption = "Rename pictures",
+                   .fontName = "Sans",
+                   .pointSize = 8,
+                   .style = kModalDialog,
+                   .controls = {
+                       Control("Static", 0xFFFF, "Pictures selected:", 7, 9, 70, 10, kVisible),
+                       Control("Static", 6249, "", 80, 9, 40, 10, kVisible),
+                       Control("Static", 0xFFFF, "Name:", 7, 25, 70, 10, kVisible),
+                       Control("Edit", 6247, "", 80, 23, 133, 14, kVisible | kEdit | kTabStop),
+                       Control("Static", 0xFFFF, "Start at:", 7, 43, 70, 10, kVisible),
+                       Control("Edit", 6243, "", 80, 41, 50, 14, kVisible | kEdit | kTabStop),
+                       Control("msctls_updown32", 6246, "", 130, 41, 10, 14, kVisible | kSpin),
+                       Control("Static", 0xFFFF, "Digits:", 7, 61, 70, 10, kVisible),
+                       Control("Edit", 6242, "", 80, 59, 50, 14, kVisible | kEdit | kTabStop),
+                       Control("msctls_updown32", 6248, "", 130, 59, 10, 14, kVisible | kSpin),
+                       Control("Static", 0xFFFF, "From:", 7, 79, 30, 10, kVisible),
+                       Control("Static", 6250, "", 40, 79, 70, 10, kVisible),
+                       Control("Static", 0xFFFF, "To:", 112, 79, 20, 10, kVisible),
+                       Control("Static", 6251, "", 135, 79, 78, 10, kVisible),
+                       Control("Button", 1, "OK", 107, 103, 50, 14, kVisible | kTabStop | kDefault),
+                       Control("Button", 2, "Cancel", 163, 103, 50, 14, kVisible | kTabStop),
+                   }});
+    r.Dialog(26588, {.x = 0,
+                     .y = 0,
+                     .cx = 150,
+                     .cy = 130,
+                     .caption = "Convert to",
+                     .fontName = "Sans",
+                     .pointSize = 8,
+                     .style = kModalDialog,
+                     .controls = {
+                         Control("Button", 6250, "&PNG", 10, 7, 60, 12, kVisible | kRadio | kGroup | kTabStop),
+                         Control("Button", 6261, "&BMP", 10, 21, 60, 12, kVisible | kRadio),
+                         Control("Button", 6262, "&DIB", 10, 35, 60, 12, kVisible | kRadio),
+                         Control("Button", 6263, "&JPG", 10, 49, 60, 12, kVisible | kRadio),
+                         Control("Button", 6264, "&TIFF", 10, 63, 60, 12, kVisible | kRadio),
+                         Control("Button", 6265, "P&CX", 10, 77, 60, 12, kVisible | kRadio),
+                         Control("Button", 6266, "T&GA", 10, 91, 60, 12, kVisible | kRadio),
+                         Control("Button", 1, "OK", 37, 110, 50, 14, kVisible | kTabStop | kDefault | kGroup),
+                         Control("Button", 2, "Cancel", 93, 110, 50, 14, kVisible | kTabStop),
+                     }});
+    r.Dialog(26589, {.x = 0,
+                     .y = 0,
+                     .cx = 170,
+                     .cy = 84,
+                     .caption = "Picture size",
+                     .fontName = "Sans",
+                     .pointSize = 8,
+                     .style = kModalDialog,
+                     .controls = {
+                         Control("Static", 0xFFFF, "Width:", 7, 9, 50, 10, kVisible),
+                         Control("Edit", 6253, "", 60, 7, 50, 14, kVisible | kEdit | kTabStop),
+                         Control("Static", 0xFFFF, "Height:", 7, 27, 50, 10, kVisible),
+                         Control("Edit", 6251, "", 60, 25, 50, 14, kVisible | kEdit | kTabStop),
+                         Control("Button", 6252, "&Keep proportions", 7, 45, 120, 12, kVisible | kCheck | kTabStop),
+                         Control("Button", 1, "OK", 57, 63, 50, 14, kVisible | kTabStop | kDefault),
+                         Control("Button", 2, "Cancel", 113, 63, 50, 14, kVisible | kTabStop),
+                     }});
 }
