@@ -347,3 +347,35 @@ CString CBrowserFileOps::CollisionName(const CString& path)
 {
     return MvCollisionName(path, FALSE);
 }
+
+BOOL CBrowserFileOps::PutFilesOnClipboard(CWnd* owner, const CStringList& paths)
+{
+    if (paths.IsEmpty() || !owner || !owner->OpenClipboard())
+        return FALSE;
+    owner->BeginWaitCursor();
+    ::EmptyClipboard();
+    const HGLOBAL block = CAid::MakeDropFiles(paths);
+    const BOOL ok = block && ::SetClipboardData(CF_HDROP, block) != nullptr;
+    if (block && !ok)
+        GlobalFree(block);
+    ::CloseClipboard();
+    owner->EndWaitCursor();
+    return ok;
+}
+
+BOOL CBrowserFileOps::ReadDroppedFiles(COleDataObject* pDataObject, CStringList& paths)
+{
+    paths.RemoveAll();
+    if (!pDataObject || !pDataObject->IsDataAvailable(CF_HDROP))
+        return FALSE;
+    const HGLOBAL block = pDataObject->GetGlobalData(CF_HDROP);
+    if (!block)
+        return FALSE;
+    const void* p = GlobalLock(block);
+    const std::vector<CString> files = MvReadDropFiles(p, p ? GlobalSize(block) : 0);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    for (const CString& f : files)
+        paths.AddTail(f);
+    return !paths.IsEmpty();
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Afx.h"
+#include "platform/ole/DataObject.h"
 
 // Modes of a transform.
 constexpr int BROWSER_MIRROR_HORZ = 0;
@@ -58,6 +59,12 @@ public:
     // follows. FALSE with the reason when nothing changed.
     static BOOL RenameInFolder(const CString& folder, const CString& oldName, const CString& newName,
                                CString& reason);
+
+    // Replaces the clipboard's contents by the file list (for owner's window); FALSE when the
+    // clipboard cannot be opened or refuses it.
+    static BOOL PutFilesOnClipboard(CWnd* owner, const CStringList& paths);
+    // The files a data object carries as a dropped-file block; FALSE when it carries none.
+    static BOOL ReadDroppedFiles(COleDataObject* pDataObject, CStringList& paths);
 
     // The target exists and cannot be written (read-only, or refused by the system).
     static BOOL IsReadOnlyTarget(const CString& path);

@@ -272,39 +272,15 @@ void CImageBrowserDlg::OnRefresh()
 
 BOOL CImageBrowserDlg::DropFiles(COleDataObject* pDataObject, BOOL move)
 {
-    if (!pDataObject || !pDataObject->IsDataAvailable(CF_HDROP))
-        return FALSE;
-    const HGLOBAL block = pDataObject->GetGlobalData(CF_HDROP);
-    if (!block)
-        return FALSE;
-    const HDROP drop = reinterpret_cast<HDROP>(block);
     CStringList paths;
-    const UINT count = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        const UINT length = DragQueryFile(drop, i, nullptr, 0);
-        std::vector<char> path(length + 1);
-        DragQueryFile(drop, i, path.data(), length + 1);
-        paths.AddTail(path.data());
-    }
-    DragFinish(drop);
-    return DropFileList(paths, move);
+    return CBrowserFileOps::ReadDroppedFiles(pDataObject, paths) && DropFileList(paths, move);
 }
 
 BOOL CImageBrowserDlg::CopySelected()
 {
     CStringList paths;
     GetSelectedPaths(paths);
-    if (paths.IsEmpty() || !OpenClipboard())
-        return FALSE;
-    BeginWaitCursor();
-    ::EmptyClipboard();
-    const HGLOBAL block = CAid::MakeDropFiles(paths);
-    const BOOL ok = block && ::SetClipboardData(CF_HDROP, block) != nullptr;
-    if (block && !ok)
-        GlobalFree(block);
-    ::CloseClipboard();
-    EndWaitCursor();
-    return ok;
+    return CBrowserFileOps::PutFilesOnClipboard(this, paths);
 }
 
 BOOL CImageBrowserDlg::PasteFiles()

@@ -17,6 +17,9 @@ constexpr UINT kSpin = 0x2 | 0x4 | 0x20;   // UDS_SETBUDDYINT | UDS_ALIGNRIGHT |
 MV_RESOURCES(BrowserFileStrings)
 {
     r.Strings({
+        {16073, "A favourite of this name exists already.\n\nDo you want to replace it?"},
+        {26341, "The folder cannot be made."},
+        {26347, "New folder"},
         {16075, "The file %1 is read-only.\n\nDo you want to overwrite it?"},
         {20104, "Converting to grey"},
         {20105, "Converting to black and white"},
