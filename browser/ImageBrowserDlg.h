@@ -53,6 +53,7 @@ public:
     static constexpr UINT ID_BROWSER_BATCH_RENAME = 33032;
     static constexpr UINT ID_BROWSER_BATCH_CONVERT = 33036;
     static constexpr UINT ID_BROWSER_RESIZE = 33040;
+    static constexpr UINT ID_BROWSER_FILE_INFO = 33021;
     static constexpr UINT IDS_RESIZE_PICTURE = 20108;
     static constexpr UINT ID_BROWSER_BATCH_GRAY = 33034;
     static constexpr UINT ID_BROWSER_BATCH_BW = 33035;
@@ -189,6 +190,7 @@ protected:
     void OnBatchRename();
     void OnBatchConvert();
     void OnResize();
+    void OnFileInfo();
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 

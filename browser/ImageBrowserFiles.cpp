@@ -10,6 +10,7 @@
 #include "app/Aid.h"
 #include "browser/BrowserFileOps.h"
 #include "browser/ChoiceDlg.h"
+#include "browser/FileInfoDlg.h"
 #include "browser/ImageBrowserDlg.h"
 #include "browser/ImageFormatDlg.h"
 #include "browser/ImageSizeDlg.h"
@@ -339,4 +340,26 @@ void CImageBrowserDlg::OnResize()
         EndWaitCursor();
     }
     EndCommand();
+}
+
+void CImageBrowserDlg::OnFileInfo()
+{
+    CStringList selected;
+    GetSelectedPaths(selected);
+    if (selected.GetCount() >= 2) {
+        std::vector<CString> paths;
+        for (POSITION pos = selected.GetHeadPosition(); pos;)
+            paths.push_back(selected.GetNext(pos));
+        CFileInfoDlg dlg;
+        dlg.m_nFileCount = static_cast<int>(paths.size());
+        dlg.m_strFolder = m_strFolder;
+        dlg.m_strTotal = CFileInfoDlg::TotalSizeText(paths);
+        dlg.DoModal();
+        return;
+    }
+    if (m_nCurrentItem < 0 || m_nCurrentItem >= m_files.GetCount())
+        return;
+    CFilePropertiesDlg dlg(this);
+    if (dlg.Fill(BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName)))
+        dlg.DoModal();
 }

@@ -1,12 +1,17 @@
 // The browser's file dialogs driven as a user does: typed fields, spins, ticks and choices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "browser/FileInfoDlg.h"
 #include "browser/ImageFormatDlg.h"
 #include "browser/ImageSizeDlg.h"
 #include "browser/RenameDlg.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/browser/BrowserFixtures.h"
+#include "tests/common/TestSupport.h"
 
 namespace {
 
@@ -148,6 +153,52 @@ TEST_F(BrowserDialogsTest, FormatDialogStartsAtJpegAndNamesTheChoice)
     dlg.m_nFormat = 7;
     EXPECT_EQ(dlg.GetFormatName(), "");
     dlg.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowserDialogsTest, FileInformationCountsInSixtyFourBits)
+{
+    const std::string dir = mvtest::MakeTempDir("info");
+    // Two sparse files of 3 GiB: 6 GiB in all, past what 32 bits hold.
+    std::vector<CString> paths;
+    for (const char* n : {"/a.jpg", "/b.jpg"}) {
+        const std::string p = dir + n;
+        std::filesystem::resize_file((mvtest::WriteFile(p, "x"), p), 3ull << 30);
+        paths.emplace_back(p.c_str());
+    }
+    EXPECT_EQ(CFileInfoDlg::TotalSizeText(paths), "6,442,450,944 bytes");
+    EXPECT_EQ(CFilePropertiesDlg::Thousands(1234567), "1,234,567");
+    EXPECT_EQ(CFilePropertiesDlg::Thousands(999), "999");
+    EXPECT_EQ(CFilePropertiesDlg::Thousands(0), "0");
+}
+
+TEST_F(BrowserDialogsTest, PicturePropertiesFromHeaderAndFile)
+{
+    const std::string dir = mvtest::MakeTempDir("props");
+    ASSERT_TRUE(browsertest::WriteBmp(dir + "/p.bmp", 98, 98, browsertest::kRed));
+    CFilePropertiesDlg dlg;
+    ASSERT_TRUE(dlg.Fill((dir + "/p.bmp").c_str()));
+    EXPECT_EQ(dlg.m_strWidth, "98 pixels");
+    EXPECT_EQ(dlg.m_strHeight, "98 pixels");
+    EXPECT_EQ(dlg.m_nBitDepth, 24);
+    EXPECT_EQ(dlg.m_strImageSize, "28 Kbytes"); // 29,008 bytes
+    EXPECT_EQ(dlg.m_strFileSize, CFilePropertiesDlg::Thousands(std::filesystem::file_size(dir + "/p.bmp")) + " bytes");
+    EXPECT_EQ(dlg.m_strPath, CString((dir + "/p.bmp").c_str()));
+    EXPECT_EQ(dlg.m_strDate.GetLength(), 17) << dlg.m_strDate.GetString(); // "mm/dd/yy hh:mm AM"
+
+    // A small picture shows its bytes; a file that is no picture shows nothing.
+    ASSERT_TRUE(browsertest::WriteBmp(dir + "/s.bmp", 4, 4, browsertest::kRed));
+    ASSERT_TRUE(dlg.Fill((dir + "/s.bmp").c_str()));
+    EXPECT_EQ(dlg.m_strImageSize, "48 bytes");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/junk.jpg", "junk"));
+    CFilePropertiesDlg none;
+    EXPECT_FALSE(none.Fill((dir + "/junk.jpg").c_str()));
+    EXPECT_FALSE(none.Fill(""));
+    ASSERT_TRUE(none.Create(CFilePropertiesDlg::IDD, nullptr)) << "the template exists";
+    none.DestroyWindow();
 }
 
 } // namespace
