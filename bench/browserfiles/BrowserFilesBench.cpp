@@ -148,15 +148,11 @@ void BM_PasteOf1000SmallFiles(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             // What the clipboard hands over, read back as the paste reads it.
             const HGLOBAL block = MvMakeDropFiles(paths);
-            const HDROP drop = reinterpret_cast<HDROP>(block);
             CStringList list;
-            std::vector<char> buf(4096);
-            const UINT count = DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0);
-            for (UINT i = 0; i < count; ++i) {
-                DragQueryFile(drop, i, buf.data(), static_cast<UINT>(buf.size()));
-                list.AddTail(buf.data());
-            }
-            DragFinish(drop);
+            for (const CString& p : MvReadDropFiles(GlobalLock(block), GlobalSize(block)))
+                list.AddTail(p);
+            GlobalUnlock(block);
+            GlobalFree(block);
             ok = CAid::ShellFileOpList(list, a.c_str(), FO_COPY, FOF_ALLOWUNDO) && ok;
             return Seconds(start);
         };
