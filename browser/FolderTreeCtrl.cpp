@@ -20,6 +20,22 @@
 BEGIN_MESSAGE_MAP(CFolderTreeCtrl, CTreeCtrl)
 ON_NOTIFY_REFLECT(TVN_ITEMEXPANDING, &CFolderTreeCtrl::OnItemExpanding)
 ON_NOTIFY_REFLECT(NM_CLICK, &CFolderTreeCtrl::OnClick)
+ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, &CFolderTreeCtrl::OnBeginLabelEdit)
+ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, &CFolderTreeCtrl::OnEndLabelEdit)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_RENAME, &CFolderTreeCtrl::OnRename)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_DELETE, &CFolderTreeCtrl::OnDelete)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_NEW_FOLDER, &CFolderTreeCtrl::OnNewFolder)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_COPY, &CFolderTreeCtrl::OnCopy)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_PASTE, &CFolderTreeCtrl::OnPaste)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_REFRESH, &CFolderTreeCtrl::OnRefresh)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_ADD_FAVORITE, &CFolderTreeCtrl::OnAddFavorite)
+ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_RENAME, CFolderTreeCtrl::ID_TREE_PROPERTIES,
+                           &CFolderTreeCtrl::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_REFRESH, &CFolderTreeCtrl::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_NEW_FOLDER, CFolderTreeCtrl::ID_TREE_SCAN_PICTURES,
+                           &CFolderTreeCtrl::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_HIDE_FOLDER, CFolderTreeCtrl::ID_TREE_FOLDER_ACTION,
+                           &CFolderTreeCtrl::OnUpdateCommand)
 ON_WM_DEVICECHANGE()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()

@@ -8,6 +8,7 @@
 #include "browser/PictureScan.h"
 #include "browser/TreeScanRecords.h"
 #include "platform/Afx.h"
+#include "platform/ole/DataObject.h"
 
 enum TreeItemKind {
     kindFileSystem = 0,
@@ -79,6 +80,53 @@ public:
     int ScanAndFill(const CString& path, HTREEITEM item, BOOL ownRedraw, CPictureScan& scan);
     void SetScanState(const CString& path, int state, HTREEITEM item);
 
+    // Commands of the context menu and keys; each acts on the current item.
+    static constexpr UINT ID_TREE_RENAME = 32771;
+    static constexpr UINT ID_TREE_DELETE = 32772;
+    static constexpr UINT ID_TREE_PROPERTIES = 32773;
+    static constexpr UINT ID_TREE_REFRESH = 32863;
+    static constexpr UINT ID_TREE_NEW_FOLDER = 33003;
+    static constexpr UINT ID_TREE_CUT = 33004;
+    static constexpr UINT ID_TREE_COPY = 33005;
+    static constexpr UINT ID_TREE_PASTE = 33006;
+    static constexpr UINT ID_TREE_ADD_FAVORITE = 33007;
+    static constexpr UINT ID_TREE_SCAN_PICTURES = 33009;
+    static constexpr UINT ID_TREE_HIDE_FOLDER = 33066;
+    static constexpr UINT ID_TREE_SCAN_ALL = 33067;
+    static constexpr UINT ID_TREE_LEAF_ACTION_1 = 33068;
+    static constexpr UINT ID_TREE_LEAF_ACTION_2 = 33069;
+    static constexpr UINT ID_TREE_FOLDER_ACTION = 33070;
+    static constexpr UINT IDS_NEW_FOLDER = 26347;
+    static constexpr UINT IDS_CANNOT_MAKE_FOLDER = 26341;
+    static constexpr UINT IDS_REPLACE_FAVORITE = 16073;
+
+    // Whether a command applies to the current item; without one only Refresh, Scan all and
+    // Hide folder do.
+    BOOL IsCommandEnabled(UINT id) const;
+    BOOL IsDriveItem(HTREEITEM item) const;
+    // "name", else "name(2)", "name(3)", ...: the first that nothing in folder holds.
+    static CString MakeUniqueFolderName(const CString& folder, const CString& name);
+    // Makes a new folder under the current item and starts editing its name; null on failure
+    // (the system's reason shown).
+    HTREEITEM NewFolder();
+    // Renames an item's folder, shortcut (".lnk" kept) or listed file (".hhz" kept), never onto
+    // an existing name; FALSE, the label as it was, on failure.
+    BOOL RenameItem(HTREEITEM item, const CString& newText);
+    // Deletes the current item's folder (to the trash, or for good).
+    BOOL DeleteCurrent(BOOL forGood);
+    // The current item's path to the clipboard as a file list.
+    BOOL CopyCurrent();
+    // Files into an item's folder (a shortcut's target), copied or moved; the item listed again.
+    BOOL DropFileList(const CStringList& paths, HTREEITEM item, BOOL move);
+    BOOL DropFiles(COleDataObject* pDataObject, HTREEITEM item, BOOL move);
+    // A folder shortcut "name.lnk" in the favourites; an existing one is replaced as a link.
+    BOOL AddFavorite(HTREEITEM item);
+    // The item a folder may be dropped on, or null: never onto itself, its parent, its own
+    // subfolders, a listed file, the computer root or what is no folder.
+    HTREEITEM ValidateDropTarget(HTREEITEM source, HTREEITEM target) const;
+    // A folder dragged onto another: moved, or copied with copy; FALSE when refused or failed.
+    BOOL DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, BOOL withUndo = TRUE);
+
     HTREEITEM m_hCurrent = nullptr;
     HTREEITEM m_hComputer = nullptr;
     HTREEITEM m_hRemovable = nullptr; // the last removable or optical volume
@@ -89,6 +137,16 @@ protected:
     void OnItemExpanding(NMHDR* pNMHDR, LRESULT* pResult);
     void OnClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnDestroy();
+    void OnRename();
+    void OnDelete() { DeleteCurrent(GetKeyState(VK_SHIFT) < 0); }
+    void OnNewFolder() { NewFolder(); }
+    void OnCopy() { CopyCurrent(); }
+    void OnPaste();
+    void OnRefresh();
+    void OnAddFavorite() { AddFavorite(m_hCurrent); }
+    void OnUpdateCommand(CCmdUI* pCmdUI);
+    void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 private:

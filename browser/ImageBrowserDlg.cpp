@@ -41,6 +41,24 @@ ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg:
                  &CImageBrowserDlg::OnViewMode)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BROWSER_SORT_DATE,
                  &CImageBrowserDlg::OnSortCommand)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH, &CImageBrowserDlg::OnRefresh)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_DELETE, &CImageBrowserDlg::OnDelete)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_COPY, &CImageBrowserDlg::OnCopy)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_PASTE, &CImageBrowserDlg::OnPaste)
+ON_UPDATE_COMMAND_UI(CImageBrowserDlg::ID_BROWSER_PASTE, &CImageBrowserDlg::OnUpdatePaste)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RENAME, &CImageBrowserDlg::OnRename)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_MIRROR_HORZ, CImageBrowserDlg::ID_BROWSER_ROTATE_MINUS_90,
+                 &CImageBrowserDlg::OnTransform)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_GRAY, CImageBrowserDlg::ID_BROWSER_BW, &CImageBrowserDlg::OnTransform)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_BATCH_GRAY, CImageBrowserDlg::ID_BROWSER_BATCH_BW,
+                 &CImageBrowserDlg::OnBatchTransform)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_RESIZE, &CImageBrowserDlg::OnBatchResize)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_RENAME, &CImageBrowserDlg::OnBatchRename)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_CONVERT, &CImageBrowserDlg::OnBatchConvert)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RESIZE, &CImageBrowserDlg::OnResize)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FILE_INFO, &CImageBrowserDlg::OnFileInfo)
+ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnEndLabelEdit)
+ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 END_MESSAGE_MAP()
 
 namespace image_browser_impl {

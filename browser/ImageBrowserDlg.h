@@ -4,6 +4,7 @@
 // embed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "browser/FileItem.h"
 #include "browser/ThumbWorker.h"
 #include "platform/Afx.h"
+#include "platform/ole/DataObject.h"
 
 // The panel's lists: every key released is also told to the panel (the layers pane follows the
 // arrow keys) before the list handles it.
@@ -38,6 +40,30 @@ public:
     static constexpr UINT ID_BROWSER_REFRESH_THUMBNAIL = 33017;
     static constexpr UINT ID_BROWSER_SELECT_ALL = 33039;
     static constexpr UINT ID_BROWSER_REBUILD_THUMBNAILS = 33041;
+    static constexpr UINT ID_BROWSER_REFRESH = 33014;
+    static constexpr UINT ID_BROWSER_PASTE = 33015;
+    static constexpr UINT ID_BROWSER_COPY = 33018;
+    static constexpr UINT ID_BROWSER_DELETE = 33019;
+    static constexpr UINT ID_BROWSER_RENAME = 33020;
+    static constexpr UINT ID_BROWSER_MIRROR_HORZ = 33025;
+    static constexpr UINT ID_BROWSER_MIRROR_VERT = 33026;
+    static constexpr UINT ID_BROWSER_ROTATE_90 = 33027;
+    static constexpr UINT ID_BROWSER_ROTATE_MINUS_90 = 33028;
+    static constexpr UINT ID_BROWSER_BATCH_RESIZE = 33031;
+    static constexpr UINT ID_BROWSER_BATCH_RENAME = 33032;
+    static constexpr UINT ID_BROWSER_BATCH_CONVERT = 33036;
+    static constexpr UINT ID_BROWSER_RESIZE = 33040;
+    static constexpr UINT ID_BROWSER_FILE_INFO = 33021;
+    static constexpr UINT IDS_RESIZE_PICTURE = 20108;
+    static constexpr UINT ID_BROWSER_BATCH_GRAY = 33034;
+    static constexpr UINT ID_BROWSER_BATCH_BW = 33035;
+    static constexpr UINT ID_BROWSER_GRAY = 33037;
+    static constexpr UINT ID_BROWSER_BW = 33038;
+    static constexpr UINT IDS_BATCH_GRAY = 20104;
+    static constexpr UINT IDS_BATCH_BW = 20105;
+    static constexpr UINT IDS_BATCH_CONVERT = 20106;
+    static constexpr UINT IDS_BATCH_RESIZE = 20107;
+    static constexpr UINT IDS_CANNOT_WRITE_TARGET = 16075;
     static constexpr UINT_PTR TIMER_SLIDESHOW = 26271;
     static constexpr UINT kSlideShowMs = 3000;
     // Posted by the worker when finished cells wait to be placed.
@@ -68,6 +94,35 @@ public:
     void AddFile(const CString& path);
     // Deletes the records of the selected items: their thumbnails are made again next time.
     void DeleteSelectedCache();
+    // Transforms the current item's picture (modes of BrowserFileOps.h) into the folder, or into
+    // the batch output folder when one is set. 0 when the user cancelled or the file could not be
+    // transformed (a batch stops; the message names the file and why), 1 when done or skipped.
+    int TransformFile(int mode, int angle, int width, int height, BOOL keepRatio, BOOL batch);
+    // The transform on every selected item, then the selection's thumbnails made again.
+    void BatchTransform(int mode, int width, int height, BOOL keepRatio);
+    // The selected pictures converted to format ("PNG", "BMP", "DIB", "JPG", "TIFF", "PCX", "TGA").
+    void BatchConvert(const CString& format);
+    // The selected pictures renamed prefix + number + their own extension, numbers from start.
+    void BatchRename(const CString& prefix, int start, int digits);
+    // Renames an item in place; FALSE (with a message) when the name is taken or refused.
+    BOOL RenameItem(int index, const CString& newName);
+    void SetItemName(int index, const CString& name);
+    // The selected files to the trash, or for good while Shift is held.
+    BOOL DeleteSelected();
+    BOOL DeleteSelectedFiles(BOOL forGood);
+    // Files into the folder: moved, or copied when move is FALSE; names taken get collision names.
+    BOOL DropFileList(const CStringList& paths, BOOL move);
+    // The files a data object carries (a dropped-file block) into the folder; FALSE without one.
+    BOOL DropFiles(COleDataObject* pDataObject, BOOL move);
+    // The selected files to the clipboard, in the desktop's copied-files form too.
+    BOOL CopySelected();
+    // The clipboard's files copied into the folder.
+    BOOL PasteFiles();
+    // The progress window of a batch (tests give their own).
+    virtual CProgressDlg* NewBatchProgress();
+    // The full paths of the selected items, in list order.
+    CStringList* GetSelectedPaths(CStringList& paths) const;
+
     // Keys: edit keys go to the layers pane or are swallowed under the picture dialogs; Enter is
     // swallowed; Ctrl+A selects every item.
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -91,6 +146,10 @@ public:
     int m_nSortColumn = 0;
     BOOL m_bAscending = TRUE;
     int m_nPreviewIndex = -1;
+    // Set during a batch only: write every later unwritable target without asking; the folder
+    // the results go to when the browsed one cannot be written.
+    BOOL m_bYesToAll = FALSE;
+    CString m_strBatchFolder;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -118,6 +177,20 @@ protected:
     void OnRebuildThumbnails() { RebuildThumbnails(); }
     void OnRefreshThumbnail() { RefreshThumbnail(m_nCurrentItem); }
     void OnViewMode(UINT nID);
+    void OnRefresh();
+    void OnDelete() { DeleteSelected(); }
+    void OnCopy() { CopySelected(); }
+    void OnPaste() { PasteFiles(); }
+    void OnUpdatePaste(CCmdUI* pCmdUI);
+    void OnRename();
+    void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnTransform(UINT nID);
+    void OnBatchTransform(UINT nID);
+    void OnBatchResize();
+    void OnBatchRename();
+    void OnBatchConvert();
+    void OnResize();
+    void OnFileInfo();
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 
@@ -133,6 +206,12 @@ private:
     void RequestPass();
     void PlaceCell(int index, const ThumbCell& cell);
     void PutPlaceholder(int index);
+    void EndCommand();
+    // Runs step on every selected item under a progress window titled with string titleId; a
+    // step's FALSE or Cancel stops it.
+    void RunBatch(UINT titleId, const std::function<BOOL(int)>& step);
+    BOOL ChooseBatchFolder();
+    void ReportFailure(const CString& path, const CString& reason);
 
     CThumbWorker m_worker;
     std::shared_ptr<const CThumbMaker> m_maker;

@@ -502,3 +502,13 @@ void SHFreeNameMappings(HANDLE hNameMappings)
 {
     delete static_cast<mvfileop::Mappings*>(hNameMappings);
 }
+
+CString MvCollisionName(LPCTSTR path, BOOL folder)
+{
+    if (!path || !*path)
+        return CString();
+    const std::filesystem::path wanted(path);
+    if (!mvfileop::Exists(wanted))
+        return CString(path);
+    return CString(mvfileop::UniqueName(wanted, folder != FALSE).string().c_str());
+}

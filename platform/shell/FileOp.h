@@ -3,6 +3,9 @@
 // dropped-file block that carries file lists through the clipboard and drag and drop.
 #pragma once
 
+#include <vector>
+
+#include "platform/base/Memory.h"
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
@@ -47,6 +50,10 @@ using LPSHFILEOPSTRUCT = SHFILEOPSTRUCT*;
 // replace question and the error box are message boxes, so the hook answers them too.
 int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp);
 
+// The name a file or folder arriving at path takes when something holds path already:
+// "name (2).ext", "name (3).ext", ... the first that nothing holds (path itself when free).
+CString MvCollisionName(LPCTSTR path, BOOL folder);
+
 // The final path of every source the operation completed (empty for a deleted one), in order.
 UINT MvGetNameMappingCount(HANDLE hNameMappings);
 BOOL MvGetNameMapping(HANDLE hNameMappings, UINT index, CString& from, CString& to);
@@ -64,3 +71,18 @@ struct DROPFILES {
     BOOL fWide;
 };
 static_assert(sizeof(DROPFILES) == 20, "the dropped-file head is 20 bytes");
+
+// The clipboard and drag format of a dropped-file block. On the clipboard it travels in the
+// desktop's own forms too (a URI list and the file managers' copied-files list), so that file
+// managers paste what the program copied and the program pastes what they copied.
+constexpr UINT CF_HDROP = 15;
+
+// A dropped-file block (global memory, the caller's) of the paths; null for none.
+HGLOBAL MvMakeDropFiles(const std::vector<CString>& paths);
+// The paths of a dropped-file block of size bytes (narrow or wide); none for a malformed block.
+std::vector<CString> MvReadDropFiles(const void* block, SIZE_T size);
+// DragQueryFile: with index 0xFFFFFFFF the number of files; else the path's length, copied into
+// the buffer (cut to cch - 1) when there is one.
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch);
+// Frees the block.
+void DragFinish(HDROP hDrop);

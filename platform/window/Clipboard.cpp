@@ -15,6 +15,8 @@
 
 #include "platform/gdi/GdiImpl.h"
 #include "platform/gdi/QtSurface.h"
+#include "platform/shell/FileOp.h"
+#include "platform/window/ClipboardFilesImpl.h"
 #include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
 
@@ -270,6 +272,8 @@ BOOL IsClipboardFormatAvailable(UINT format)
         return FALSE;
     if (mvclip::IsPicture(format))
         return md->hasImage();
+    if (format == CF_HDROP)
+        return mvclipfiles::HasFiles(*md);
     CString name = mvclip::TypeOf(format);
     return !name.IsEmpty() && md->hasFormat(QString::fromUtf8(name.GetString()));
 }
@@ -293,6 +297,8 @@ HANDLE GetClipboardData(UINT format)
         if (img.isNull())
             return nullptr;
         made = format == CF_BITMAP ? static_cast<HANDLE>(MvCreateBitmap(img)) : mvclip::ImageToPacked(img);
+    } else if (format == CF_HDROP) {
+        made = mvclipfiles::FilesBlock(*md);
     } else {
         CString name = mvclip::TypeOf(format);
         QString type = QString::fromUtf8(name.GetString());
@@ -327,6 +333,8 @@ HANDLE SetClipboardData(UINT format, HANDLE hMem)
             QImage img = mvclip::PackedToImage(p, size);
             if ((taken = !img.isNull()))
                 s.pending->setImageData(img);
+        } else if (format == CF_HDROP) {
+            taken = mvclipfiles::PutFiles(*s.pending, p, size);
         } else if (CString name = mvclip::TypeOf(format); !name.IsEmpty()) {
             s.pending->setData(QString::fromUtf8(name.GetString()),
                                QByteArray(reinterpret_cast<const char*>(p), qsizetype(size)));

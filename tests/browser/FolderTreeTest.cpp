@@ -251,3 +251,146 @@ TEST_F(FolderTreeTest, TheFoldersPaneReportsEachSelectedFolderAndFillsItsSize)
 }
 
 } // namespace
+
+namespace {
+
+// The tree's commands on folders of the test's own under the home folder.
+class FolderTreeCommandsTest : public FolderTreeTest {
+protected:
+    FolderTreeCommandsTest()
+    {
+        static int made = 0; // the home folder is the run's, shared by every test
+        m_root = m_home + "/work" + std::to_string(++made);
+        fs::create_directories(m_root + "/a/sub");
+        fs::create_directories(m_root + "/b");
+        fs::create_directories(m_root + "/target");
+        fs::create_directory_symlink(m_root + "/target", m_root + "/short.lnk");
+        Touch(m_root + "/book.hhz");
+        Touch(m_root + "/target/inside.jpg");
+        m_tree.Initialize();
+        MvSetModalHook([this](MvModalQuestion& q) {
+            if (q.kind == MV_MODAL_MESSAGEBOX)
+                m_asked.push_back(q.text.GetString());
+            return q.kind == MV_MODAL_MESSAGEBOX ? IDYES : MV_MODAL_ASK_USER;
+        });
+    }
+    ~FolderTreeCommandsTest() override { MvSetModalHook(nullptr); }
+    HTREEITEM Item(const std::string& path)
+    {
+        return m_tree.FindItemByPath(path.c_str(), TRUE);
+    }
+    HTREEITEM Child(const std::string& folder, const char* label)
+    {
+        const HTREEITEM parent = Item(folder);
+        m_tree.Expand(parent, TVE_EXPAND); // lists its entries
+        return m_tree.FindChildByLabel(parent, label);
+    }
+
+    std::string m_root;
+    std::vector<std::string> m_asked;
+};
+
+TEST_F(FolderTreeCommandsTest, WithoutACurrentItemOnlyTheWholeTreeCommandsApply)
+{
+    m_tree.m_hCurrent = nullptr;
+    for (UINT id : {CFolderTreeCtrl::ID_TREE_RENAME, CFolderTreeCtrl::ID_TREE_DELETE, CFolderTreeCtrl::ID_TREE_COPY,
+                    CFolderTreeCtrl::ID_TREE_NEW_FOLDER, CFolderTreeCtrl::ID_TREE_SCAN_PICTURES,
+                    CFolderTreeCtrl::ID_TREE_ADD_FAVORITE})
+        EXPECT_FALSE(m_tree.IsCommandEnabled(id)) << id;
+    for (UINT id : {CFolderTreeCtrl::ID_TREE_REFRESH, CFolderTreeCtrl::ID_TREE_SCAN_ALL,
+                    CFolderTreeCtrl::ID_TREE_HIDE_FOLDER})
+        EXPECT_TRUE(m_tree.IsCommandEnabled(id)) << id;
+    EXPECT_EQ(m_tree.NewFolder(), nullptr);
+    EXPECT_FALSE(m_tree.DeleteCurrent(TRUE));
+    EXPECT_FALSE(fs::exists("/New folder"));
+    // A volume is never renamed or deleted; the computer root takes no new folder.
+    m_tree.m_hCurrent = Item(m_usb);
+    EXPECT_FALSE(m_tree.IsCommandEnabled(CFolderTreeCtrl::ID_TREE_RENAME));
+    EXPECT_FALSE(m_tree.IsCommandEnabled(CFolderTreeCtrl::ID_TREE_DELETE));
+    m_tree.m_hCurrent = m_tree.m_hComputer;
+    EXPECT_FALSE(m_tree.IsCommandEnabled(CFolderTreeCtrl::ID_TREE_NEW_FOLDER));
+}
+
+TEST_F(FolderTreeCommandsTest, NewFoldersTakeFreeNamesAndItemsRenameTheirFiles)
+{
+    m_tree.m_hCurrent = Item(m_root + "/b");
+    ASSERT_NE(m_tree.NewFolder(), nullptr);
+    m_tree.m_hCurrent = Item(m_root + "/b");
+    const HTREEITEM second = m_tree.NewFolder();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(fs::is_directory(m_root + "/b/New folder"));
+    EXPECT_TRUE(fs::is_directory(m_root + "/b/New folder(2)"));
+    EXPECT_EQ(m_tree.GetItemText(second), "New folder(2)");
+
+    // A folder; a taken name is refused and nothing changes.
+    EXPECT_TRUE(m_tree.RenameItem(second, "holiday"));
+    EXPECT_TRUE(fs::is_directory(m_root + "/b/holiday"));
+    EXPECT_EQ(m_tree.GetItemText(second), "holiday");
+    EXPECT_FALSE(m_tree.RenameItem(second, "New folder"));
+    EXPECT_TRUE(fs::is_directory(m_root + "/b/holiday"));
+    EXPECT_EQ(m_tree.GetItemText(second), "holiday");
+    EXPECT_EQ(m_asked.size(), 1u);
+
+    // A shortcut keeps ".lnk" and its target; a listed file keeps ".hhz".
+    EXPECT_TRUE(m_tree.RenameItem(Child(m_root, "short"), "quick"));
+    EXPECT_TRUE(fs::is_symlink(m_root + "/quick.lnk"));
+    EXPECT_EQ(fs::read_symlink(m_root + "/quick.lnk"), fs::path(m_root + "/target"));
+    EXPECT_TRUE(fs::is_directory(m_root + "/target"));
+    EXPECT_TRUE(m_tree.RenameItem(Child(m_root, "book"), "album"));
+    EXPECT_TRUE(fs::exists(m_root + "/album.hhz"));
+    EXPECT_FALSE(fs::exists(m_root + "/book.hhz"));
+}
+
+TEST_F(FolderTreeCommandsTest, FoldersMoveCopyAndGoToTheTrash)
+{
+    const HTREEITEM a = Item(m_root + "/a");
+    const HTREEITEM sub = Item(m_root + "/a/sub");
+    const HTREEITEM b = Item(m_root + "/b");
+    ASSERT_TRUE(a && sub && b);
+    // Refused: onto itself, its parent, its own subfolder, a listed file, the computer root.
+    for (HTREEITEM target : {a, Item(m_root), sub, Child(m_root, "book"), m_tree.m_hComputer})
+        EXPECT_EQ(m_tree.ValidateDropTarget(a, target), nullptr);
+    EXPECT_FALSE(m_tree.DropFolder(a, sub, FALSE));
+    EXPECT_TRUE(fs::is_directory(m_root + "/a/sub"));
+
+    EXPECT_TRUE(m_tree.DropFolder(sub, b, TRUE));
+    EXPECT_TRUE(fs::is_directory(m_root + "/a/sub"));
+    EXPECT_TRUE(fs::is_directory(m_root + "/b/sub"));
+    EXPECT_TRUE(m_tree.DropFolder(Item(m_root + "/a"), Item(m_root + "/b"), FALSE));
+    EXPECT_FALSE(fs::exists(m_root + "/a"));
+    EXPECT_TRUE(fs::is_directory(m_root + "/b/a/sub"));
+    EXPECT_EQ(Item(m_root + "/a"), nullptr);
+
+    m_tree.m_hCurrent = Item(m_root + "/b/a");
+    ASSERT_TRUE(m_tree.DeleteCurrent(FALSE));
+    EXPECT_FALSE(fs::exists(m_root + "/b/a"));
+    EXPECT_TRUE(fs::is_directory(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files/a/sub"));
+    m_tree.m_hCurrent = Item(m_root + "/b/sub");
+    ASSERT_TRUE(m_tree.DeleteCurrent(TRUE));
+    EXPECT_FALSE(fs::exists(m_root + "/b/sub"));
+}
+
+TEST_F(FolderTreeCommandsTest, FilesPastedOnAShortcutGoToItsTargetAndFavouritesReplaceLinks)
+{
+    const std::string from = mvtest::MakeTempDir("treefrom");
+    Touch(from + "/x.jpg");
+    CStringList paths;
+    paths.AddTail((from + "/x.jpg").c_str());
+    ASSERT_TRUE(m_tree.DropFileList(paths, Child(m_root, "short"), FALSE));
+    EXPECT_TRUE(fs::exists(m_root + "/target/x.jpg"));
+    EXPECT_TRUE(fs::exists(from + "/x.jpg"));
+
+    // Twice: the second asks and replaces the link itself; the folder it named is untouched.
+    ASSERT_TRUE(m_tree.AddFavorite(Item(m_root + "/target")));
+    const std::string link = std::string(m_tree.m_strFavorites.GetString()) + "/target.lnk";
+    EXPECT_EQ(fs::read_symlink(link), fs::path(m_root + "/target"));
+    fs::create_directories(m_root + "/other/target");
+    m_tree.RefillItem(Item(m_root), TRUE);
+    ASSERT_TRUE(m_tree.AddFavorite(Item(m_root + "/other/target")));
+    EXPECT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(fs::read_symlink(link), fs::path(m_root + "/other/target"));
+    EXPECT_TRUE(fs::exists(m_root + "/target/inside.jpg"));
+    EXPECT_NE(m_tree.FindChildByLabel(m_tree.m_hFavorites, "target"), nullptr);
+}
+
+} // namespace

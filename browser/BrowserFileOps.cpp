@@ -1,0 +1,381 @@
+#include "browser/BrowserFileOps.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/Aid.h"
+#include "dibcore/DibFile.h"
+#include "dibcore/DibRegion.h"
+#include "dibcore/FileDib.h"
+#include "platform/base/ReplaceFile.h"
+#include "platform/shell/FileOp.h"
+
+namespace browser_file_ops {
+
+namespace fs = std::filesystem;
+
+bool Exists(const CString& path)
+{
+    struct stat st {};
+    return ::lstat(path, &st) == 0;
+}
+
+CString Reason(int err)
+{
+    return CString(std::strerror(err ? err : EIO));
+}
+
+// A folder of this process's own under the temporary folder for the intermediate pictures, so
+// that two running programs never write each other's files; removed with everything in it.
+class CScratchFolder {
+public:
+    CScratchFolder()
+    {
+        char base[MAX_PATH + 1] = {};
+        GetTempPath(MAX_PATH, base);
+        std::string pattern = std::string(base);
+        if (pattern.empty())
+            pattern = "/tmp/";
+        if (pattern.back() != '/')
+            pattern += '/';
+        pattern += "mvtransform-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()))
+            m_path = buf.data();
+        else
+            m_err = errno;
+    }
+    ~CScratchFolder()
+    {
+        std::error_code ec;
+        if (!m_path.IsEmpty())
+            fs::remove_all(static_cast<const char*>(m_path), ec);
+    }
+    BOOL IsValid() const { return !m_path.IsEmpty(); }
+    int Error() const { return m_err; }
+    CString Path(const CString& name) const { return m_path + "/" + name; }
+
+private:
+    CString m_path;
+    int m_err = 0;
+};
+
+// The whole file at from as the uncommitted replacement of to; FALSE with the reason.
+BOOL Stage(const CString& from, const CString& to, CReplaceFile& out, CString& reason)
+{
+    CFile in;
+    CFileException fe;
+    if (!in.Open(from, CFile::modeRead, &fe)) {
+        reason = Reason(fe.m_lOsError);
+        return FALSE;
+    }
+    if (!out.OpenReplacement(to, &fe)) {
+        reason = Reason(fe.m_lOsError);
+        return FALSE;
+    }
+    try {
+        std::vector<char> buf(1 << 16);
+        for (UINT n; (n = in.Read(buf.data(), static_cast<UINT>(buf.size()))) > 0;)
+            out.Write(buf.data(), n);
+    } catch (CFileException* e) {
+        reason = Reason(e->m_lOsError);
+        e->Delete();
+        out.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Puts the new picture (and the new companion when there is one) in place of target and its
+// companion: both are staged whole before either takes its name.
+BOOL ReplacePair(const CString& picture, const CString& region, const CString& target, CString& reason)
+{
+    CReplaceFile pic, rgn;
+    if (!Stage(picture, target, pic, reason))
+        return FALSE;
+    if (!region.IsEmpty() && !Stage(region, ConRgnFileName(target), rgn, reason))
+        return FALSE;
+    if (!pic.Commit()) {
+        reason = Reason(errno);
+        return FALSE;
+    }
+    if (!region.IsEmpty() && !rgn.Commit()) {
+        reason = Reason(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL PictureSize(const CString& path, int& w, int& h)
+{
+    std::vector<BYTE> info(1064);
+    auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+    if (ThReadBmpInfo(path, bi) != 0)
+        return FALSE;
+    w = bi->bmiHeader.biWidth;
+    h = std::abs(static_cast<int>(bi->bmiHeader.biHeight));
+    return TRUE;
+}
+
+} // namespace browser_file_ops
+
+double CBrowserFileOps::QuarterTurn()
+{
+    return static_cast<double>(static_cast<float>(3.14159265358979323846 / 2));
+}
+
+double CBrowserFileOps::HalfTurn()
+{
+    return static_cast<double>(3.1415927f);
+}
+
+BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& target, const CTransformRequest& req,
+                                       CString& reason)
+{
+    using namespace browser_file_ops;
+    CScratchFolder scratch;
+    if (!scratch.IsValid()) {
+        reason = "no temporary folder: " + Reason(scratch.Error());
+        return FALSE;
+    }
+    const CString first = scratch.Path("tmp1.bmp"), second = scratch.Path("tmp2.bmp");
+    if (ThConvertFileToFile(source, first, 75) != 1) {
+        reason = "the picture cannot be read";
+        return FALSE;
+    }
+    CDibRegion region;
+    BOOL hasRegion = FALSE;
+    const CString companion = ConRgnFileName(source);
+    if (Exists(companion)) {
+        if (!region.InitRgnData(companion)) {
+            reason = "its region file " + CAid::GetFileName(companion) + " cannot be read";
+            return FALSE;
+        }
+        hasRegion = TRUE;
+    }
+
+    BOOL ok = FALSE, regionOk = TRUE;
+    const CString result = second;
+    BOOL greyOut = req.mode == BROWSER_GRAY; // written as 8-bit grey whatever the target's format
+    switch (req.mode) {
+    case BROWSER_MIRROR_HORZ:
+    case BROWSER_MIRROR_VERT:
+        ok = req.mode == BROWSER_MIRROR_HORZ ? CFileDib::MirrorH(first, second) : CFileDib::MirrorV(first, second);
+        if (hasRegion)
+            regionOk = region.Mirror(req.mode);
+        break;
+    case BROWSER_ROTATE_90:
+    case BROWSER_ROTATE_MINUS_90:
+    case BROWSER_ROTATE_ANGLE: {
+        const double angle = req.mode == BROWSER_ROTATE_90         ? QuarterTurn()
+                             : req.mode == BROWSER_ROTATE_MINUS_90 ? -QuarterTurn()
+                                                                   : req.angle * HalfTurn() / 180;
+        ok = CFileDib::RotateFree(first, second, angle);
+        if (hasRegion)
+            regionOk = region.Rotate(angle);
+        break;
+    }
+    case BROWSER_GRAY:
+        ok = ThConvertTo8BitGray(first, second) == 1;
+        hasRegion = FALSE;
+        break;
+    case BROWSER_BW:
+        ok = CFileDib::ConvertToBW(first, second);
+        // JPEG holds no one-bit pictures: the result is stored as grey.
+        if (ok && ThFindType(target) == DIB_TYPE_JPEG)
+            greyOut = TRUE;
+        hasRegion = FALSE;
+        break;
+    case BROWSER_RESIZE: {
+        if (req.width <= 0 || req.height <= 0) {
+            reason = "the size is not valid";
+            return FALSE;
+        }
+        SIZE box{req.width, req.height};
+        ok = req.keepRatio ? CFileDib::CreateThumbnail(first, second, box)
+                           : CFileDib::Scale(first, second, req.width, req.height, 0);
+        // The region keeps covering the picture: it takes the picture's new size.
+        int w = req.width, h = req.height;
+        if (ok && hasRegion && (!req.keepRatio || PictureSize(second, w, h)))
+            regionOk = region.Scale(w, h);
+        else if (ok && hasRegion)
+            regionOk = FALSE;
+        break;
+    }
+    default:
+        reason = "unknown transform";
+        return FALSE;
+    }
+    if (!ok) {
+        reason = "the picture cannot be transformed";
+        return FALSE;
+    }
+    if (!regionOk) {
+        reason = "its region cannot be transformed";
+        return FALSE;
+    }
+    CString regionFile;
+    if (hasRegion) {
+        regionFile = scratch.Path("region.bmp");
+        if (!region.SaveRgnData(regionFile)) {
+            reason = "its region cannot be written";
+            return FALSE;
+        }
+    }
+    // The target's extension decides the format.
+    const CString converted = scratch.Path("out-" + CAid::GetFileName(target));
+    // A grey result stays grey in every format; JPEG holds no one-bit pictures.
+    if ((greyOut ? ThConvertTo8BitGray(result, converted) : ThConvertFileToFile(result, converted, 75)) != 1) {
+        reason = "the picture cannot be written in the format of " + CAid::GetFileName(target);
+        return FALSE;
+    }
+    return ReplacePair(converted, regionFile, target, reason);
+}
+
+BOOL CBrowserFileOps::ConvertPicture(const CString& source, const CString& outFolder, const CString& format,
+                                     CString& result, CString& reason)
+{
+    using namespace browser_file_ops;
+    result = source;
+    const CString wanted = CAid::CombinePath(outFolder, CAid::GetFileTitle(source) + "." + format);
+    if (wanted.CompareNoCase(source) == 0)
+        return TRUE; // already in that form: nothing to lose, nothing to do
+    CScratchFolder scratch;
+    if (!scratch.IsValid()) {
+        reason = "no temporary folder: " + Reason(scratch.Error());
+        return FALSE;
+    }
+    const CString converted = scratch.Path("out." + format);
+    if (ThConvertFileToFile(source, converted, 75) != 1) {
+        reason = "the picture cannot be read or written as " + format;
+        return FALSE;
+    }
+    // Another file holding the name stays; the new picture takes a free name beside it.
+    CString target = wanted;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        target = MvCollisionName(wanted, FALSE);
+        CReplaceFile out;
+        if (!Stage(converted, target, out, reason))
+            return FALSE;
+        if (out.Commit(CReplaceFile::newNameOnly))
+            break;
+        if (errno != EEXIST) {
+            reason = Reason(errno);
+            return FALSE;
+        }
+    }
+    const CString oldCompanion = ConRgnFileName(source);
+    if (Exists(oldCompanion)) {
+        if (!MvCopyFileWhole(oldCompanion, ConRgnFileName(target), CReplaceFile::replaceTarget, TRUE)) {
+            reason = "its region file cannot be copied: " + Reason(errno);
+            ::unlink(target);
+            return FALSE;
+        }
+        ::unlink(oldCompanion);
+    }
+    ::unlink(source);
+    MvSyncFolderOf(source);
+    result = target;
+    return TRUE;
+}
+
+CString CBrowserFileOps::BatchName(const CString& prefix, int number, int digits)
+{
+    return prefix + CAid::FormatNumberPadded(number, digits);
+}
+
+int CBrowserFileOps::BatchRename(const std::vector<CString>& paths, const CString& prefix, int start, int digits,
+                                 CString& failed, CString& reason)
+{
+    using namespace browser_file_ops;
+    int done = 0;
+    for (const CString& old : paths) {
+        const CString ext = CAid::GetFileExt(old);
+        const CString name = BatchName(prefix, start + done, digits) + (ext.IsEmpty() ? CString() : "." + ext);
+        const CString folder = CAid::GetFolder(old);
+        if (CAid::GetFileName(old) != name && !RenameInFolder(folder, CAid::GetFileName(old), name, reason)) {
+            failed = old;
+            return done;
+        }
+        ++done;
+    }
+    return done;
+}
+
+BOOL CBrowserFileOps::RenameInFolder(const CString& folder, const CString& oldName, const CString& newName,
+                                     CString& reason)
+{
+    using namespace browser_file_ops;
+    if (newName.IsEmpty() || newName.Find('/') >= 0 || newName == "." || newName == "..") {
+        reason = "the name is not valid";
+        return FALSE;
+    }
+    const CString from = CAid::CombinePath(folder, oldName), to = CAid::CombinePath(folder, newName);
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
+        reason = errno == EEXIST ? CString("a file with the name ") + newName + " exists already" : Reason(errno);
+        return FALSE;
+    }
+    const CString oldCompanion = ConRgnFileName(from);
+    if (Exists(oldCompanion) &&
+        ::renameat2(AT_FDCWD, oldCompanion, AT_FDCWD, ConRgnFileName(to), RENAME_NOREPLACE) != 0) {
+        const int err = errno;
+        ::renameat2(AT_FDCWD, to, AT_FDCWD, from, RENAME_NOREPLACE); // never part picture and region
+        reason = "its region file cannot follow: " + Reason(err);
+        return FALSE;
+    }
+    MvSyncFolderOf(to);
+    return TRUE;
+}
+
+BOOL CBrowserFileOps::IsReadOnlyTarget(const CString& path)
+{
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return FALSE;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path, W_OK) != 0;
+}
+
+CString CBrowserFileOps::CollisionName(const CString& path)
+{
+    return MvCollisionName(path, FALSE);
+}
+
+BOOL CBrowserFileOps::PutFilesOnClipboard(CWnd* owner, const CStringList& paths)
+{
+    if (paths.IsEmpty() || !owner || !owner->OpenClipboard())
+        return FALSE;
+    owner->BeginWaitCursor();
+    ::EmptyClipboard();
+    const HGLOBAL block = CAid::MakeDropFiles(paths);
+    const BOOL ok = block && ::SetClipboardData(CF_HDROP, block) != nullptr;
+    if (block && !ok)
+        GlobalFree(block);
+    ::CloseClipboard();
+    owner->EndWaitCursor();
+    return ok;
+}
+
+BOOL CBrowserFileOps::ReadDroppedFiles(COleDataObject* pDataObject, CStringList& paths)
+{
+    paths.RemoveAll();
+    if (!pDataObject || !pDataObject->IsDataAvailable(CF_HDROP))
+        return FALSE;
+    const HGLOBAL block = pDataObject->GetGlobalData(CF_HDROP);
+    if (!block)
+        return FALSE;
+    const void* p = GlobalLock(block);
+    const std::vector<CString> files = MvReadDropFiles(p, p ? GlobalSize(block) : 0);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    for (const CString& f : files)
+        paths.AddTail(f);
+    return !paths.IsEmpty();
+}

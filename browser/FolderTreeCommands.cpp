@@ -1,0 +1,289 @@
+// The folder tree's commands on its folders: new, rename, delete, copy and paste, favourites and
+// folders dropped on folders.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/Aid.h"
+#include "browser/BrowserFileOps.h"
+#include "browser/FileItem.h"
+#include "browser/FolderTreeCtrl.h"
+#include "platform/shell/FileOp.h"
+
+namespace folder_tree_commands {
+
+namespace fs = std::filesystem;
+
+CString Load(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+bool IsFolder(const CString& path)
+{
+    std::error_code ec;
+    return fs::is_directory(static_cast<const char*>(path), ec);
+}
+
+} // namespace folder_tree_commands
+
+BOOL CFolderTreeCtrl::IsDriveItem(HTREEITEM item) const
+{
+    return item && m_volumePaths.count(item) > 0;
+}
+
+BOOL CFolderTreeCtrl::IsCommandEnabled(UINT id) const
+{
+    const HTREEITEM item = m_hCurrent;
+    if (!item)
+        return id == ID_TREE_REFRESH || id == ID_TREE_SCAN_ALL || id == ID_TREE_HIDE_FOLDER;
+    int kind, state, high;
+    GetItemInfo(item, kind, state, high);
+    const BOOL drive = IsDriveItem(item);
+    const BOOL ownFolder = (kind == kindFileSystem || kind == kindFavoriteFolder || kind == kindListedFile) && !drive;
+    switch (id) {
+    case ID_TREE_RENAME:
+    case ID_TREE_DELETE: return ownFolder || kind == kindShortcut;
+    case ID_TREE_PROPERTIES: return kind != kindComputer;
+    case ID_TREE_REFRESH:
+    case ID_TREE_SCAN_PICTURES: return kind != kindListedFile;
+    case ID_TREE_NEW_FOLDER: return kind != kindComputer && kind != kindListedFile;
+    case ID_TREE_CUT: return FALSE;
+    case ID_TREE_COPY:
+        return !drive && (kind == kindFileSystem || kind == kindShortcut || kind == kindFavoriteFolder ||
+                          kind == kindListedFile);
+    case ID_TREE_PASTE:
+        return kind != kindComputer && kind != kindListedFile && IsClipboardFormatAvailable(CF_HDROP);
+    case ID_TREE_ADD_FAVORITE: return kind == kindFileSystem;
+    case ID_TREE_HIDE_FOLDER:
+    case ID_TREE_SCAN_ALL: return TRUE;
+    case ID_TREE_LEAF_ACTION_1:
+    case ID_TREE_LEAF_ACTION_2: return kind == kindListedFile;
+    case ID_TREE_FOLDER_ACTION: return (kind == kindFileSystem || kind == kindFavoriteFolder) && !drive;
+    default: return FALSE;
+    }
+}
+
+void CFolderTreeCtrl::OnUpdateCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsCommandEnabled(pCmdUI->m_nID));
+}
+
+CString CFolderTreeCtrl::MakeUniqueFolderName(const CString& folder, const CString& name)
+{
+    CString candidate = name;
+    for (int n = 2; _access(BrJoinPath(folder, candidate), 0) == 0; ++n)
+        candidate.Format("%s(%d)", name.GetString(), n);
+    return candidate;
+}
+
+HTREEITEM CFolderTreeCtrl::NewFolder()
+{
+    using namespace folder_tree_commands;
+    if (!IsCommandEnabled(ID_TREE_NEW_FOLDER))
+        return nullptr;
+    const CString folder = GetItemPath(m_hCurrent, TRUE);
+    const CString name = MakeUniqueFolderName(folder, Load(IDS_NEW_FOLDER));
+    const CString path = BrJoinPath(folder, name);
+    if (::mkdir(path, 0777) != 0) {
+        const CString text = Load(IDS_CANNOT_MAKE_FOLDER) + "\r\n\r\n" + std::strerror(errno);
+        ::MessageBox(nullptr, text, path, MB_OK | MB_ICONSTOP);
+        return nullptr;
+    }
+    const int kind = path.Find(Load(IDS_FAVORITES)) >= 0 ? kindFavoriteFolder : kindFileSystem;
+    const HTREEITEM item = InsertFolderItem(name, path, m_hCurrent, kind, 4);
+    UpdateChildrenFlag(m_hCurrent);
+    Expand(m_hCurrent, TVE_EXPAND);
+    m_hCurrent = item;
+    EditLabel(item);
+    return item;
+}
+
+BOOL CFolderTreeCtrl::RenameItem(HTREEITEM item, const CString& newText)
+{
+    if (!item || newText.IsEmpty())
+        return FALSE;
+    int kind, state, high;
+    GetItemInfo(item, kind, state, high);
+    const HTREEITEM saved = m_hCurrent;
+    m_hCurrent = item;
+    const BOOL allowed = IsCommandEnabled(ID_TREE_RENAME);
+    m_hCurrent = saved;
+    if (!allowed)
+        return FALSE;
+    CString source = GetItemPath(item, kind != kindShortcut);
+    CString name = newText;
+    if (kind == kindShortcut)
+        name += ".lnk";
+    else if (kind == kindListedFile)
+        name += ".hhz";
+    const CString folder = source.Left(source.ReverseFind('/'));
+    CString reason;
+    if (!CBrowserFileOps::RenameInFolder(folder.IsEmpty() ? CString("/") : folder, CAid::GetFileName(source), name,
+                                         reason)) {
+        AfxMessageBox(source + ": " + reason, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    SetItemText(item, newText);
+    return TRUE;
+}
+
+void CFolderTreeCtrl::OnRename()
+{
+    if (IsCommandEnabled(ID_TREE_RENAME))
+        EditLabel(m_hCurrent);
+}
+
+void CFolderTreeCtrl::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const HTREEITEM item = reinterpret_cast<NMTVDISPINFO*>(pNMHDR)->item.hItem;
+    const HTREEITEM saved = m_hCurrent;
+    m_hCurrent = item;
+    *pResult = !item || !IsCommandEnabled(ID_TREE_RENAME); // TRUE refuses the edit
+    m_hCurrent = saved;
+}
+
+void CFolderTreeCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const auto* info = reinterpret_cast<NMTVDISPINFO*>(pNMHDR);
+    if (info->item.pszText)
+        RenameItem(info->item.hItem, info->item.pszText);
+    *pResult = FALSE; // the label follows the file, set above
+}
+
+BOOL CFolderTreeCtrl::DeleteCurrent(BOOL forGood)
+{
+    if (!IsCommandEnabled(ID_TREE_DELETE))
+        return FALSE;
+    const HTREEITEM item = m_hCurrent, parent = GetParentItem(item);
+    const BOOL ok = CAid::ShellFileOp(GetItemPath(item, FALSE), CString(), FO_DELETE, forGood ? 0 : FOF_ALLOWUNDO);
+    if (ok) {
+        DeleteItem(item);
+        m_hCurrent = nullptr;
+    }
+    if (parent)
+        UpdateChildrenFlag(parent);
+    return ok;
+}
+
+BOOL CFolderTreeCtrl::CopyCurrent()
+{
+    if (!IsCommandEnabled(ID_TREE_COPY))
+        return FALSE;
+    CStringList paths;
+    paths.AddTail(GetItemPath(m_hCurrent, FALSE));
+    return CBrowserFileOps::PutFilesOnClipboard(this, paths);
+}
+
+BOOL CFolderTreeCtrl::DropFileList(const CStringList& paths, HTREEITEM item, BOOL move)
+{
+    if (!item || paths.IsEmpty())
+        return FALSE;
+    CAid::ShellFileOpList(paths, GetItemPath(item, TRUE), move ? FO_MOVE : FO_COPY, FOF_ALLOWUNDO);
+    RefillItem(item, TRUE);
+    return TRUE;
+}
+
+BOOL CFolderTreeCtrl::DropFiles(COleDataObject* pDataObject, HTREEITEM item, BOOL move)
+{
+    CStringList paths;
+    return CBrowserFileOps::ReadDroppedFiles(pDataObject, paths) && DropFileList(paths, item, move);
+}
+
+void CFolderTreeCtrl::OnPaste()
+{
+    if (!IsCommandEnabled(ID_TREE_PASTE))
+        return;
+    COleDataObject data;
+    if (data.AttachClipboard())
+        DropFiles(&data, m_hCurrent, FALSE);
+}
+
+void CFolderTreeCtrl::OnRefresh()
+{
+    SetRedraw(FALSE);
+    if (!m_hCurrent)
+        RebuildRoots(FALSE);
+    else if (m_hCurrent == m_hComputer)
+        FillComputer(m_hComputer, FALSE);
+    else
+        RefillItem(m_hCurrent, FALSE);
+    if (m_hCurrent)
+        SelectItem(m_hCurrent);
+    SetRedraw(TRUE);
+}
+
+BOOL CFolderTreeCtrl::AddFavorite(HTREEITEM item)
+{
+    using namespace folder_tree_commands;
+    int kind, state, high;
+    GetItemInfo(item, kind, state, high);
+    if (!item || kind != kindFileSystem)
+        return FALSE;
+    const CString folder = GetItemPath(item, TRUE);
+    CString name = CAid::GetFileName(folder);
+    if (name.IsEmpty())
+        name = folder == "/" ? CString("root") : folder;
+    const CString link = BrJoinPath(m_strFavorites, name + ".lnk");
+    struct stat st {};
+    if (::lstat(link, &st) == 0 && ::MessageBox(nullptr, Load(IDS_REPLACE_FAVORITE), name, MB_YESNO) != IDYES)
+        return FALSE;
+    // A new link under a free name takes the old one's place in one step: a link there is
+    // replaced as a link, never written through to the folder it names.
+    const CString temp = MvCollisionName(link + ".new", FALSE);
+    BOOL ok = ::symlink(folder, temp) == 0;
+    if (ok && ::rename(temp, link) != 0) {
+        ::unlink(temp);
+        ok = FALSE;
+    }
+    RefillItem(m_hFavorites, TRUE);
+    return ok;
+}
+
+HTREEITEM CFolderTreeCtrl::ValidateDropTarget(HTREEITEM source, HTREEITEM target) const
+{
+    using namespace folder_tree_commands;
+    if (!target || !source)
+        return nullptr;
+    int kind, state, high;
+    GetItemInfo(target, kind, state, high);
+    if (kind == kindComputer || kind == kindListedFile)
+        return nullptr;
+    if (kind != kindShortcut && !IsFolder(GetItemPath(target, FALSE)))
+        return nullptr;
+    if (target == source || target == GetParentItem(source))
+        return nullptr;
+    for (HTREEITEM h = GetParentItem(target); h; h = GetParentItem(h))
+        if (h == source)
+            return nullptr;
+    // The same folder reached another way (a volume inside a folder, a shortcut) counts too.
+    const CString from = GetItemPath(source, TRUE), to = GetItemPath(target, TRUE);
+    if (to == from || to.Left(from.GetLength() + 1) == from + "/")
+        return nullptr;
+    return target;
+}
+
+BOOL CFolderTreeCtrl::DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, BOOL withUndo)
+{
+    if (!source || IsDriveItem(source) || !ValidateDropTarget(source, target))
+        return FALSE;
+    const CString targetPath = GetItemPath(target, TRUE);
+    const HTREEITEM oldParent = GetParentItem(source);
+    const int flags = FOF_NOCONFIRMMKDIR | (withUndo ? FOF_ALLOWUNDO : 0);
+    const BOOL ok = CAid::ShellFileOp(GetItemPath(source, FALSE), targetPath, copy ? FO_COPY : FO_MOVE, flags);
+    if (ok && !copy) {
+        if (m_hCurrent == source)
+            m_hCurrent = nullptr;
+        DeleteItem(source);
+        if (oldParent)
+            UpdateChildrenFlag(oldParent);
+    }
+    RefillItem(target, TRUE);
+    return ok;
+}

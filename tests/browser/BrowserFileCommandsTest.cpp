@@ -1,0 +1,621 @@
+// The browser's file commands on real files: transforms with region companions, conversion,
+// renaming, deleting, dropping files in, and what a failure leaves behind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "browser/BrowserFileOps.h"
+#include "browser/ChoiceDlg.h"
+#include "browser/ImageBrowserDlg.h"
+#include "dibcore/DibFile.h"
+#include "dibcore/DibRegion.h"
+#include "platform/shell/FileOp.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/browser/BrowserFixtures.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace browsertest;
+
+// A w x h picture whose left half is red and right half blue.
+bool WriteHalves(const std::string& path, int w, int h)
+{
+    std::vector<uint8_t> rows = SolidRows(w, h, kRed);
+    const int stride = (w * 3 + 3) & ~3;
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            uint8_t* p = rows.data() + static_cast<size_t>(y) * stride + x * 3;
+            p[0] = kBlue.b, p[1] = kBlue.g, p[2] = kBlue.r;
+        }
+    const std::string bmp = path + ".src.bmp";
+    if (!WriteBmp(bmp, w, h, kRed))
+        return false;
+    // Put the halves into the file: the rows follow the 54-byte head.
+    std::string bytes = mvtest::ReadFile(bmp);
+    bytes.replace(54, rows.size(), reinterpret_cast<const char*>(rows.data()), rows.size());
+    bool ok = mvtest::WriteFile(bmp, bytes) && ThConvertFileToFile(bmp.c_str(), path.c_str(), 75) == 1;
+    fs::remove(bmp);
+    return ok;
+}
+
+// A companion selecting the left quarter of a w x h picture.
+bool WriteLeftRegion(const std::string& picture, int w, int h)
+{
+    CDibRegion region;
+    return region.InitRegion(w, h) && region.AddSelect(CRect(0, 0, w / 4, h), RGN_SHAPE_RECT) &&
+           region.SaveRgnData(ConRgnFileName(picture.c_str()));
+}
+
+struct Picture {
+    int w = 0, h = 0, bits = 0;
+    std::vector<uint8_t> rows; // 24-bit bottom-up
+};
+
+Picture Load(const std::string& path)
+{
+    Picture pic;
+    std::vector<BYTE> fitted(1064), info(1064);
+    BYTE* bits = nullptr;
+    auto* f = reinterpret_cast<BITMAPINFO*>(fitted.data());
+    if (!ThLoadFittedDib(f, &bits, reinterpret_cast<BITMAPINFO*>(info.data()), path.c_str(), SIZE{4000, 4000},
+                         RECT{-1, -1, -1, -1}, 0, 0xFFFFFF))
+        return pic;
+    pic.w = f->bmiHeader.biWidth;
+    pic.h = std::abs(static_cast<int>(f->bmiHeader.biHeight));
+    pic.bits = reinterpret_cast<BITMAPINFO*>(info.data())->bmiHeader.biBitCount;
+    pic.rows.assign(bits, bits + static_cast<size_t>((pic.w * 3 + 3) & ~3) * pic.h);
+    ThFreeDibBits(bits);
+    return pic;
+}
+
+bool Selected(const std::string& picture, int x, int y)
+{
+    const Picture rgn = Load(ConRgnFileName(picture.c_str()).GetString());
+    return rgn.w > 0 && PixelAt(rgn.rows, rgn.w, rgn.h, x, y).g > 128;
+}
+
+// The process's file-size limit while it lives: a full disk for every file written.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) : handler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = bytes;
+        set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, handler);
+    }
+    void (*handler)(int);
+    rlimit old{};
+    bool set = false;
+};
+
+CTransformRequest Request(int mode, int angle = 0, int w = 0, int h = 0, BOOL keep = FALSE)
+{
+    CTransformRequest r;
+    r.mode = mode, r.angle = angle, r.width = w, r.height = h, r.keepRatio = keep;
+    return r;
+}
+
+TEST(BrowserFileOps, MirrorTakesTheRegionAlong)
+{
+    const std::string dir = mvtest::MakeTempDir("mirror");
+    const std::string pic = dir + "/m.bmp";
+    ASSERT_TRUE(WriteHalves(pic, 40, 20));
+    ASSERT_TRUE(WriteLeftRegion(pic, 40, 20));
+    CString reason;
+    ASSERT_TRUE(CBrowserFileOps::TransformPicture(pic.c_str(), pic.c_str(), Request(BROWSER_MIRROR_HORZ), reason))
+        << reason.GetString();
+    const Picture out = Load(pic);
+    ASSERT_EQ(out.w, 40);
+    EXPECT_TRUE(Near(PixelAt(out.rows, 40, 20, 2, 10), kBlue));
+    EXPECT_TRUE(Near(PixelAt(out.rows, 40, 20, 37, 10), kRed));
+    EXPECT_TRUE(Selected(pic, 38, 10)) << "the region follows the picture to the right";
+    EXPECT_FALSE(Selected(pic, 2, 10));
+    // Nothing is left in the temporary folder.
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(e.path().filename().string().find("mvtransform-"), std::string::npos) << e.path();
+}
+
+TEST(BrowserFileOps, EachModeGivesItsPicture)
+{
+    const std::string dir = mvtest::MakeTempDir("modes");
+    struct Case {
+        const char* name;
+        CTransformRequest request;
+        int w, h, bits;
+    } cases[] = {
+        {"r.bmp", Request(BROWSER_ROTATE_90), 20, 40, 24},
+        {"l.bmp", Request(BROWSER_ROTATE_MINUS_90), 20, 40, 24},
+        {"g.bmp", Request(BROWSER_GRAY), 40, 20, 8},
+        {"bw.jpg", Request(BROWSER_BW), 40, 20, 0}, // grey: checked below
+        {"bw.bmp", Request(BROWSER_BW), 40, 20, 1},
+        {"s.bmp", Request(BROWSER_RESIZE, 0, 10, 30, FALSE), 10, 30, 24},
+    };
+    for (const Case& c : cases) {
+        const std::string pic = dir + "/" + c.name;
+        ASSERT_TRUE(WriteHalves(pic, 40, 20));
+        CString reason;
+        ASSERT_TRUE(CBrowserFileOps::TransformPicture(pic.c_str(), pic.c_str(), c.request, reason)) << c.name;
+        const Picture out = Load(pic);
+        EXPECT_NEAR(out.w, c.w, 1) << c.name;
+        EXPECT_NEAR(out.h, c.h, 1) << c.name;
+        if (c.bits)
+            EXPECT_EQ(out.bits, c.bits) << c.name;
+    }
+    // JPEG holds no one-bit pictures: black and white is stored as grey, black or white.
+    const Picture bw = Load(dir + "/bw.jpg");
+    for (int x : {5, 35}) {
+        const Bgr p = PixelAt(bw.rows, bw.w, bw.h, x, 10);
+        EXPECT_TRUE(Near(p, Bgr{0, 0, 0}, 12) || Near(p, Bgr{255, 255, 255}, 12)) << x;
+    }
+    // A right turn puts the left (red) half on top, a left turn at the bottom.
+    const Picture r = Load(dir + "/r.bmp"), l = Load(dir + "/l.bmp");
+    EXPECT_TRUE(Near(PixelAt(r.rows, r.w, r.h, r.w / 2, 2), kRed));
+    EXPECT_TRUE(Near(PixelAt(l.rows, l.w, l.h, l.w / 2, l.h - 3), kRed));
+}
+
+TEST(BrowserFileOps, KeepRatioResizeScalesTheRegionToThePicture)
+{
+    const std::string dir = mvtest::MakeTempDir("resize");
+    const std::string pic = dir + "/big.bmp";
+    ASSERT_TRUE(WriteHalves(pic, 400, 300));
+    ASSERT_TRUE(WriteLeftRegion(pic, 400, 300));
+    CString reason;
+    ASSERT_TRUE(CBrowserFileOps::TransformPicture(pic.c_str(), pic.c_str(),
+                                                  Request(BROWSER_RESIZE, 0, 200, 200, TRUE), reason));
+    const Picture out = Load(pic), rgn = Load(ConRgnFileName(pic.c_str()).GetString());
+    EXPECT_EQ(out.w, 200);
+    EXPECT_EQ(out.h, 150);
+    EXPECT_EQ(rgn.w, 200);
+    EXPECT_EQ(rgn.h, 150);
+    EXPECT_TRUE(Selected(pic, 10, 75));
+    EXPECT_FALSE(Selected(pic, 100, 75));
+}
+
+TEST(BrowserFileOps, AFailedTransformLeavesPictureAndCompanionAsTheyWere)
+{
+    const std::string dir = mvtest::MakeTempDir("fail");
+    // An unreadable picture, and a readable one whose companion is broken.
+    const std::string junk = dir + "/junk.jpg", pic = dir + "/p.bmp";
+    ASSERT_TRUE(mvtest::WriteFile(junk, "not a picture"));
+    ASSERT_TRUE(WriteHalves(pic, 40, 20));
+    ASSERT_TRUE(mvtest::WriteFile(ConRgnFileName(pic.c_str()).GetString(), "broken"));
+    const std::string picBytes = mvtest::ReadFile(pic);
+    for (const std::string& path : {junk, pic}) {
+        const std::string before = mvtest::ReadFile(path);
+        CString reason;
+        EXPECT_FALSE(CBrowserFileOps::TransformPicture(path.c_str(), path.c_str(), Request(BROWSER_MIRROR_VERT),
+                                                       reason));
+        EXPECT_FALSE(reason.IsEmpty());
+        EXPECT_EQ(mvtest::ReadFile(path), before);
+    }
+    EXPECT_EQ(mvtest::ReadFile(ConRgnFileName(pic.c_str()).GetString()), "broken");
+    EXPECT_EQ(fs::directory_iterator(dir) == fs::directory_iterator(), false);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "no stray files";
+}
+
+TEST(BrowserFileOps, ConversionKeepsEveryPicture)
+{
+    const std::string dir = mvtest::MakeTempDir("convert");
+    ASSERT_TRUE(WriteBmp(dir + "/a.bmp", 30, 20, kRed));
+    ASSERT_TRUE(WriteLeftRegion(dir + "/a.bmp", 30, 20));
+    ASSERT_TRUE(WriteBmp(dir + "/photo.bmp", 30, 20, kBlue));
+    ASSERT_TRUE(WriteJpeg(dir + "/photo.JPG", 10, 10, kRed));
+    ASSERT_TRUE(WriteJpeg(dir + "/same.jpg", 10, 10, kRed));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/junk.bmp", "junk"));
+    const std::string otherJpeg = mvtest::ReadFile(dir + "/photo.JPG"), same = mvtest::ReadFile(dir + "/same.jpg");
+
+    CString result, reason;
+    ASSERT_TRUE(CBrowserFileOps::ConvertPicture((dir + "/a.bmp").c_str(), dir.c_str(), "JPG", result, reason));
+    EXPECT_EQ(result, CString((dir + "/a.JPG").c_str()));
+    EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/a.bmp.rgn"));
+    EXPECT_TRUE(fs::exists(dir + "/a.JPG.rgn")) << "the companion follows the converted picture";
+    EXPECT_EQ(Load(dir + "/a.JPG").w, 30);
+
+    ASSERT_TRUE(CBrowserFileOps::ConvertPicture((dir + "/photo.bmp").c_str(), dir.c_str(), "JPG", result, reason));
+    EXPECT_EQ(result, CString((dir + "/photo (2).JPG").c_str()));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/photo.JPG"), otherJpeg) << "another picture of that name is kept";
+
+    ASSERT_TRUE(CBrowserFileOps::ConvertPicture((dir + "/same.jpg").c_str(), dir.c_str(), "JPG", result, reason));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/same.jpg"), same);
+
+    EXPECT_FALSE(CBrowserFileOps::ConvertPicture((dir + "/junk.bmp").c_str(), dir.c_str(), "PNG", result, reason));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/junk.bmp"), "junk");
+    EXPECT_FALSE(fs::exists(dir + "/junk.PNG"));
+}
+
+TEST(BrowserFileOps, BatchRenameNumbersAndStopsAtATakenName)
+{
+    const std::string dir = mvtest::MakeTempDir("rename");
+    for (const char* n : {"x.jpg", "y.png", "z.bmp"})
+        Touch(dir + "/" + n);
+    Touch(dir + "/y.png.rgn");
+    std::vector<CString> paths{(dir + "/x.jpg").c_str(), (dir + "/y.png").c_str(), (dir + "/z.bmp").c_str()};
+    CString failed, reason;
+    EXPECT_EQ(CBrowserFileOps::BatchRename(paths, "aaa", 8, 2, failed, reason), 3);
+    for (const char* n : {"aaa08.jpg", "aaa09.png", "aaa09.png.rgn", "aaa10.bmp"})
+        EXPECT_TRUE(fs::exists(dir + "/" + n)) << n;
+
+    // Digit count 0 gives every file the same name: the second one stops the batch, named.
+    std::vector<CString> again{(dir + "/aaa08.jpg").c_str(), (dir + "/aaa09.png").c_str(), (dir + "/aaa10.bmp").c_str()};
+    Touch(dir + "/aaa09.jpg");
+    std::vector<CString> jpegs{(dir + "/aaa08.jpg").c_str(), (dir + "/aaa09.jpg").c_str()};
+    EXPECT_EQ(CBrowserFileOps::BatchRename(jpegs, "b", 0, 0, failed, reason), 1);
+    EXPECT_EQ(failed, jpegs[1]);
+    EXPECT_TRUE(fs::exists(dir + "/b.jpg"));
+    EXPECT_TRUE(fs::exists(dir + "/aaa09.jpg"));
+
+    // A companion that cannot follow gives its picture the old name back.
+    Touch(dir + "/c.png.rgn");
+    std::vector<CString> blocked{(dir + "/aaa09.png").c_str()};
+    EXPECT_EQ(CBrowserFileOps::BatchRename(blocked, "c", 0, 0, failed, reason), 0);
+    EXPECT_TRUE(fs::exists(dir + "/aaa09.png"));
+    EXPECT_TRUE(fs::exists(dir + "/aaa09.png.rgn"));
+    EXPECT_FALSE(fs::exists(dir + "/c.png"));
+
+    // A rename onto an existing name is refused and changes nothing.
+    EXPECT_FALSE(CBrowserFileOps::RenameInFolder(dir.c_str(), "aaa10.bmp", "b.jpg", reason));
+    EXPECT_TRUE(fs::exists(dir + "/aaa10.bmp"));
+    EXPECT_NE(reason.Find("b.jpg"), -1);
+}
+
+class BrowserFileCommandsTest : public testing::Test {
+protected:
+    BrowserFileCommandsTest() : m_app(apptest::MakeInstallation())
+    {
+        m_app.SetUpWithoutWindows();
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
+        m_panel = new CImageBrowserDlg(&m_host);
+        m_panel->m_strCacheRoot = (mvtest::MakeTempDir("root") + "/ThumDB").c_str();
+        m_panel->Create(&m_host);
+        m_panel->ShowWindow(SW_SHOW);
+        MvSetModalHook([this](MvModalQuestion& q) {
+            if (q.kind == MV_MODAL_MESSAGEBOX || q.kind == MV_MODAL_CHOICEDIALOG)
+                m_questions.push_back(q.text.GetString());
+            if (q.kind == MV_MODAL_CHOICEDIALOG) {
+                if (m_choices.empty())
+                    return IDCANCEL;
+                const int a = m_choices.front();
+                m_choices.erase(m_choices.begin());
+                return a;
+            }
+            return q.kind == MV_MODAL_MESSAGEBOX ? MvDefaultMessageBoxAnswer(q.type) : MV_MODAL_ASK_USER;
+        });
+    }
+    ~BrowserFileCommandsTest() override
+    {
+        MvSetModalHook(nullptr);
+        if (m_host.m_hWnd)
+            m_host.DestroyWindow();
+        delete m_panel;
+    }
+    void Show(const std::string& dir) { ASSERT_TRUE(m_panel->SetFolder(dir.c_str())); }
+    void SelectAll()
+    {
+        for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
+            m_panel->SelectItem(i, TRUE, FALSE);
+    }
+
+    apptest::TestApp m_app;
+    CWnd m_host;
+    CImageBrowserDlg* m_panel;
+    std::vector<std::string> m_questions;
+    std::vector<int> m_choices;
+};
+
+TEST_F(BrowserFileCommandsTest, DeleteGoesToTheTrashOrForGood)
+{
+    const std::string dir = mvtest::MakeTempDir("del");
+    ASSERT_TRUE(WriteBmp(dir + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteLeftRegion(dir + "/a.bmp", 4, 4));
+    ASSERT_TRUE(WriteBmp(dir + "/b.bmp", 4, 4, kRed));
+    Show(dir);
+    m_panel->SelectItem(0, TRUE, FALSE);
+    ASSERT_TRUE(m_panel->DeleteSelectedFiles(FALSE));
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    EXPECT_TRUE(fs::exists(trash + "/files/a.bmp"));
+    EXPECT_TRUE(fs::exists(trash + "/files/a.bmp.rgn"));
+    EXPECT_TRUE(fs::exists(trash + "/info/a.bmp.trashinfo"));
+    EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
+    ASSERT_EQ(m_panel->m_files.GetCount(), 1);
+
+    m_panel->SelectItem(0, TRUE, FALSE);
+    ASSERT_TRUE(m_panel->DeleteSelectedFiles(TRUE));
+    EXPECT_FALSE(fs::exists(dir + "/b.bmp"));
+    EXPECT_FALSE(fs::exists(trash + "/files/b.bmp"));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 0);
+}
+
+TEST_F(BrowserFileCommandsTest, DroppedFilesArriveWithCompanionsUnderFreeNames)
+{
+    const std::string from = mvtest::MakeTempDir("from"), dir = mvtest::MakeTempDir("into");
+    ASSERT_TRUE(WriteBmp(from + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteLeftRegion(from + "/a.bmp", 4, 4));
+    ASSERT_TRUE(WriteBmp(from + "/b.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteBmp(dir + "/a.bmp", 6, 6, kBlue));
+    const std::string mine = mvtest::ReadFile(dir + "/a.bmp");
+    Show(dir);
+    CStringList paths;
+    paths.AddTail((from + "/a.bmp").c_str());
+    ASSERT_TRUE(m_panel->DropFileList(paths, FALSE));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/a.bmp"), mine);
+    EXPECT_TRUE(fs::exists(dir + "/a (2).bmp"));
+    EXPECT_TRUE(fs::exists(dir + "/a (2).bmp.rgn"));
+    EXPECT_TRUE(fs::exists(from + "/a.bmp")) << "a copy keeps the source";
+
+    paths.RemoveAll();
+    paths.AddTail((from + "/b.bmp").c_str());
+    ASSERT_TRUE(m_panel->DropFileList(paths, TRUE));
+    EXPECT_TRUE(fs::exists(dir + "/b.bmp"));
+    EXPECT_FALSE(fs::exists(from + "/b.bmp"));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 3);
+}
+
+TEST_F(BrowserFileCommandsTest, ABatchCutByTheFileSizeLimitStopsAtTheFileAndNamesIt)
+{
+    const std::string dir = mvtest::MakeTempDir("cut");
+    // Files 1, 2, 4 and 5 are small; the third is larger than the limit.
+    for (const char* n : {"p1.bmp", "p2.bmp", "p4.bmp", "p5.bmp"})
+        ASSERT_TRUE(WriteHalves(dir + "/" + n, 20, 10));
+    ASSERT_TRUE(WriteHalves(dir + "/p3.bmp", 400, 300));
+    ASSERT_TRUE(WriteLeftRegion(dir + "/p3.bmp", 400, 300));
+    std::vector<std::string> before;
+    for (const char* n : {"p1.bmp", "p2.bmp", "p3.bmp", "p3.bmp.rgn", "p4.bmp", "p5.bmp"})
+        before.push_back(mvtest::ReadFile(dir + "/" + n));
+    Show(dir);
+    SelectAll();
+
+    {
+        FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.set);
+        m_panel->BatchTransform(BROWSER_MIRROR_HORZ, 0, 0, FALSE);
+    }
+
+    EXPECT_NE(mvtest::ReadFile(dir + "/p1.bmp"), before[0]);
+    EXPECT_NE(mvtest::ReadFile(dir + "/p2.bmp"), before[1]);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/p3.bmp"), before[2]);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/p3.bmp.rgn"), before[3]);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/p4.bmp"), before[4]);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/p5.bmp"), before[5]);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("p3.bmp"), std::string::npos) << m_questions[0];
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 6) << "no stray files";
+}
+
+TEST_F(BrowserFileCommandsTest, AReadOnlyTargetIsAskedAbout)
+{
+    const std::string dir = mvtest::MakeTempDir("ro");
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(WriteHalves(dir + "/" + n, 20, 10));
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        fs::permissions(dir + "/" + n, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::vector<std::string> before;
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        before.push_back(mvtest::ReadFile(dir + "/" + n));
+    Show(dir);
+
+    struct Case {
+        std::vector<int> answers;
+        std::vector<bool> changed;
+        size_t asked;
+    } cases[] = {
+        {{CChoiceDlg::IDC_SKIP, CChoiceDlg::IDC_THIS, IDCANCEL}, {false, true, false}, 3},
+        {{CChoiceDlg::IDC_ALL}, {true, true, true}, 1},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = dir + "/" + std::string(1, static_cast<char>('a' + i)) + ".bmp";
+            fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+            ASSERT_TRUE(mvtest::WriteFile(path, before[static_cast<size_t>(i)]));
+            fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        m_questions.clear();
+        m_choices = c.answers;
+        SelectAll();
+        m_panel->BatchTransform(BROWSER_MIRROR_HORZ, 0, 0, FALSE);
+        EXPECT_EQ(m_questions.size(), c.asked) << (m_questions.empty() ? "" : m_questions.back());
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = dir + "/" + std::string(1, static_cast<char>('a' + i)) + ".bmp";
+            EXPECT_EQ(mvtest::ReadFile(path) != before[static_cast<size_t>(i)], c.changed[static_cast<size_t>(i)])
+                << path;
+        }
+    }
+}
+
+TEST_F(BrowserFileCommandsTest, RenameInPlaceRefusesATakenName)
+{
+    const std::string dir = mvtest::MakeTempDir("ren");
+    ASSERT_TRUE(WriteBmp(dir + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteBmp(dir + "/b.bmp", 4, 4, kRed));
+    Show(dir);
+    EXPECT_FALSE(m_panel->RenameItem(0, "b.bmp"));
+    EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "a.bmp");
+    EXPECT_EQ(m_questions.size(), 1u);
+    EXPECT_TRUE(m_panel->RenameItem(0, "c.bmp"));
+    EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "c.bmp");
+    EXPECT_TRUE(fs::exists(dir + "/c.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
+}
+
+// A clipboard type as another program on the desktop writes it.
+void PutOnClipboard(const char* type, const std::string& bytes)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(mem), bytes.data(), bytes.size());
+    GlobalUnlock(mem);
+    EXPECT_TRUE(SetClipboardData(RegisterClipboardFormat(type), mem));
+    CloseClipboard();
+}
+
+std::string ClipboardText(const char* type)
+{
+    std::string out;
+    if (!OpenClipboard(nullptr))
+        return out;
+    if (HGLOBAL mem = GetClipboardData(RegisterClipboardFormat(type))) {
+        out.assign(static_cast<const char*>(GlobalLock(mem)), GlobalSize(mem));
+        GlobalUnlock(mem);
+    }
+    CloseClipboard();
+    return out;
+}
+
+TEST_F(BrowserFileCommandsTest, CopiedFilesPasteHereAndInFileManagers)
+{
+    const std::string from = mvtest::MakeTempDir("copyfrom"), into = mvtest::MakeTempDir("copy into");
+    ASSERT_TRUE(WriteBmp(from + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteLeftRegion(from + "/a.bmp", 4, 4));
+    ASSERT_TRUE(WriteBmp(into + "/a.bmp", 6, 6, kBlue));
+    Show(from);
+    m_panel->SelectItem(0, TRUE, FALSE);
+    ASSERT_TRUE(m_panel->CopySelected());
+    // The file managers' form: the operation, then one address a line.
+    EXPECT_EQ(ClipboardText("x-special/gnome-copied-files"), "copy\nfile://" + from + "/a.bmp");
+    EXPECT_NE(ClipboardText("text/uri-list").find("file://" + from + "/a.bmp"), std::string::npos);
+
+    Show(into);
+    ASSERT_TRUE(m_panel->PasteFiles());
+    EXPECT_TRUE(fs::exists(into + "/a (2).bmp"));
+    EXPECT_TRUE(fs::exists(into + "/a (2).bmp.rgn"));
+    EXPECT_TRUE(fs::exists(from + "/a.bmp")) << "a paste copies";
+    EXPECT_EQ(m_panel->m_files.GetCount(), 2);
+
+    // What a file manager copied: an address list, spaces escaped.
+    ASSERT_TRUE(WriteBmp(from + "/b c.bmp", 4, 4, kRed));
+    PutOnClipboard("text/uri-list", "file://" + from + "/b%20c.bmp\r\n");
+    ASSERT_TRUE(m_panel->PasteFiles());
+    EXPECT_TRUE(fs::exists(into + "/b c.bmp"));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 3);
+
+    // Nothing to paste: nothing happens.
+    PutOnClipboard("text/plain", "hello");
+    EXPECT_FALSE(m_panel->PasteFiles());
+}
+
+TEST_F(BrowserFileCommandsTest, APasteCutByTheFileSizeLimitKeepsEarlierCopiesWhole)
+{
+    const std::string from = mvtest::MakeTempDir("cutfrom"), into = mvtest::MakeTempDir("cutinto");
+    ASSERT_TRUE(WriteBmp(from + "/1.bmp", 10, 10, kRed));
+    ASSERT_TRUE(WriteBmp(from + "/2.bmp", 10, 10, kRed));
+    ASSERT_TRUE(WriteBmp(from + "/3.bmp", 400, 300, kRed));
+    ASSERT_TRUE(WriteBmp(from + "/4.bmp", 10, 10, kRed));
+    const std::string small1 = mvtest::ReadFile(from + "/1.bmp");
+    ASSERT_FALSE(small1.empty());
+    Show(into);
+    CStringList paths;
+    for (const char* n : {"1.bmp", "2.bmp", "3.bmp", "4.bmp"})
+        paths.AddTail((from + "/" + n).c_str());
+    {
+        FileSizeLimit limit(100000);
+        ASSERT_TRUE(limit.set);
+        m_panel->DropFileList(paths, FALSE);
+    }
+    EXPECT_EQ(mvtest::ReadFile(into + "/1.bmp"), small1);
+    EXPECT_EQ(mvtest::ReadFile(into + "/2.bmp"), small1);
+    EXPECT_FALSE(fs::exists(into + "/3.bmp"));
+    EXPECT_FALSE(fs::exists(into + "/4.bmp")) << "the paste stops at the failure";
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("3.bmp"), std::string::npos) << m_questions[0];
+    EXPECT_EQ(fs::file_size(from + "/3.bmp"), 400u * 300u * 3u + 54u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(into), fs::directory_iterator()), 2) << "no partial file";
+}
+
+// A progress window whose Cancel is pressed as soon as it shows.
+class CCancelledProgress : public CProgressDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CProgressDlg::OnInitDialog();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CANCEL_BUTTON, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(IDC_CANCEL_BUTTON)->m_hWnd));
+        return r;
+    }
+};
+
+class CCancellingPanel : public CImageBrowserDlg {
+public:
+    using CImageBrowserDlg::CImageBrowserDlg;
+    CProgressDlg* NewBatchProgress() override { return new CCancelledProgress; }
+};
+
+TEST_F(BrowserFileCommandsTest, CancelStopsTheBatchAfterTheFileInHand)
+{
+    const std::string dir = mvtest::MakeTempDir("cancel");
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(WriteBmp(dir + "/" + n, 8, 8, kRed));
+    auto* panel = new CCancellingPanel(&m_host);
+    panel->m_strCacheRoot = m_panel->m_strCacheRoot;
+    ASSERT_TRUE(panel->Create(&m_host));
+    panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(panel->SetFolder(dir.c_str()));
+    for (int i = 0; i < 3; ++i)
+        panel->SelectItem(i, TRUE, FALSE);
+    panel->BatchConvert("PNG");
+    EXPECT_TRUE(fs::exists(dir + "/a.PNG"));
+    EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
+    EXPECT_TRUE(fs::exists(dir + "/b.bmp"));
+    EXPECT_TRUE(fs::exists(dir + "/c.bmp"));
+    EXPECT_FALSE(fs::exists(dir + "/b.PNG"));
+    EXPECT_EQ(panel->m_files.GetCount(), 3);
+    panel->DestroyWindow();
+    delete panel;
+}
+
+TEST(DropFilesBlock, PathsComeBackAndMalformedBlocksGiveNone)
+{
+    std::vector<CString> paths{"/a/b.jpg", "/c d/é.png"};
+    HGLOBAL block = MvMakeDropFiles(paths);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(block), 0xFFFFFFFFu, nullptr, 0), 2u);
+    char buf[8];
+    EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(block), 1, buf, sizeof buf), 11u);
+    EXPECT_STREQ(buf, "/c d/é");
+    const auto* bytes = static_cast<const char*>(GlobalLock(block));
+    const std::string whole(bytes, GlobalSize(block));
+    GlobalUnlock(block);
+    DragFinish(reinterpret_cast<HDROP>(block));
+    EXPECT_EQ(MvReadDropFiles(whole.data(), whole.size()), paths);
+
+    // Wide paths, as other programs write them.
+    DROPFILES head{};
+    head.pFiles = sizeof head;
+    head.fWide = TRUE;
+    std::string wide(reinterpret_cast<const char*>(&head), sizeof head);
+    for (char16_t c : std::u16string(u"/x\u00e9\U0001F600"))
+        wide += static_cast<char>(c & 0xFF), wide += static_cast<char>(c >> 8);
+    wide += std::string(4, '\0');
+    EXPECT_EQ(MvReadDropFiles(wide.data(), wide.size()), (std::vector<CString>{"/x\xc3\xa9\xf0\x9f\x98\x80"}));
+
+    struct Case {
+        const char* what;
+        std::string block;
+    } bad[] = {
+        {"shorter than its head", whole.substr(0, 10)},
+        {"a path without its end", whole.substr(0, whole.size() - 3)},
+        {"files beyond the block", [&] {
+             std::string b = whole;
+             b[0] = static_cast<char>(0xF0);
+             return b;
+         }()},
+    };
+    for (const Case& c : bad)
+        EXPECT_TRUE(MvReadDropFiles(c.block.data(), c.block.size()).empty()) << c.what;
+}
+
+} // namespace
