@@ -4,6 +4,8 @@
 
 #include "platform/Afx.h"
 
+class CImageBrowserDlg;
+
 // A modeless child dialog made on its template inside a pane.
 class CPaneDialog : public CDialog {
     DECLARE_DYNAMIC(CPaneDialog)
@@ -33,6 +35,7 @@ public:
     // TRUE when the browser panel has a window to show a folder in.
     BOOL HasBrowser() const { return FALSE; }
     void SetFolder(const CString& folder) { m_strFolder = folder; }
+    CImageBrowserDlg* GetBrowser() { return nullptr; }
 
 protected:
     CString m_strFolder;
@@ -42,18 +45,6 @@ class CPreviewPane : public CPaneDialog {
 public:
     static constexpr UINT IDD = 26578;
     CPreviewPane() : CPaneDialog(IDD) {}
-};
-
-class CNavigatorPane : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26585;
-    CNavigatorPane() : CPaneDialog(IDD) {}
-};
-
-class CPictureEditDlg : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26574;
-    CPictureEditDlg() : CPaneDialog(IDD) {}
 };
 
 class CLayersDlg : public CPaneDialog {
