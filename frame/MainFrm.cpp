@@ -361,6 +361,8 @@ int CMainFrame::CreatePanes()
         CDialog* child;
         UINT childTemplate;
     };
+    // The folder tree's selection is the browser's folder.
+    m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) { SetBrowserFolder(folder); };
     constexpr DWORD kLeftPane = 0x50001408, kRightPane = 0x50004108;
     const Pane panes[] = {
         {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane, CFolderPaneDlg::IDD},
@@ -404,7 +406,7 @@ int CMainFrame::CreatePanes()
 
 void CMainFrame::SetBrowserFolder(const CString& folder)
 {
-    if (m_dlgBrowserBar.HasBrowser())
+    if (m_dlgBrowserBar.GetSafeHwnd())
         m_dlgBrowserBar.SetFolder(folder);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dialogs/PictureEditDlg.h"
+#include "frame/BrowserPanes.h"
 #include "frame/ComboToolBar.h"
 #include "frame/Navigator.h"
 #include "frame/PaneDialogs.h"

@@ -166,7 +166,7 @@ void CMainFrame::OnModeCompose()
     ShowBar(m_wndObjectToolBar, TRUE);
     m_dlgPictureEdit.ShowWindow(SW_HIDE);
     if (view) {
-        view->SetZoom(100.0f, FALSE, CRect(0, 0, 0, 0));
+        view->SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
         view->ScrollByDelta(-1000, -1000);
     }
 }
