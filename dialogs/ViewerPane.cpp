@@ -267,6 +267,9 @@ void CViewerPane::PositionControl()
     int x = m_sizeZoomed.cx < client.Width() ? (client.Width() - m_sizeZoomed.cx) / 2 : -m_ptScroll.x;
     int y = m_sizeZoomed.cy < client.Height() ? (client.Height() - m_sizeZoomed.cy) / 2 : -m_ptScroll.y;
     m_wndImage.MovePosition(x, y, x + m_sizeZoomed.cx, y + m_sizeZoomed.cy);
+    // Created hidden; it shows from its first placement on.
+    if (!m_wndImage.IsWindowVisible())
+        m_wndImage.ShowWindow(SW_SHOWNOACTIVATE);
     CClientDC dc(this);
     PaintBackdrop(&dc);
     if (m_pOverview)
@@ -430,7 +433,8 @@ BOOL CViewerPane::OnEraseBkgnd(CDC* pDC)
 
 void CViewerPane::OnPaint()
 {
-    ValidateRect(nullptr);
+    // The control and the backdrop draw everything: painting only validates.
+    CPaintDC dc(this);
 }
 
 void CViewerPane::OnLButtonDown(UINT, CPoint point)

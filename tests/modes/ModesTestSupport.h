@@ -10,7 +10,9 @@
 #include "dialogs/PictureEditDlg.h"
 #include "dibcore/Dib.h"
 #include "platform/Afx.h"
+#include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/common/TestSupport.h"
 
@@ -78,6 +80,26 @@ public:
     {
         return CreateEx(0, nullptr, "host", WS_POPUP | WS_VISIBLE, 0, 0, w, h, nullptr, nullptr);
     }
+};
+
+// The editor started with the image control registered, its main window and a folder of the test's.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterImageControl();
+        apptest::ClearProfile();
+        m_app = std::make_unique<apptest::TestApp>(apptest::MakeInstallation());
+        ASSERT_TRUE(m_app->InitInstance());
+        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        ASSERT_NE(nullptr, m_frame);
+        m_dir = mvtest::MakeTempDir("editor");
+    }
+    void TearDown() override { m_app.reset(); }
+
+    std::unique_ptr<apptest::TestApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    std::string m_dir;
 };
 
 } // namespace modestest

@@ -10,24 +10,16 @@
 
 namespace panestest {
 
-using apptest::TestApp;
 using modestest::RecordingCmdUI;
 
-class Panes : public ::testing::Test {
+class Panes : public modestest::EditorTest {
 protected:
     void SetUp() override
     {
-        modestest::RegisterImageControl();
-        apptest::ClearProfile();
-        m_app = std::make_unique<TestApp>(apptest::MakeInstallation());
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-        ASSERT_NE(nullptr, m_frame);
+        modestest::EditorTest::SetUp();
         m_view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
         ASSERT_NE(nullptr, m_view);
-        m_dir = mvtest::MakeTempDir("panes");
     }
-    void TearDown() override { m_app.reset(); }
     RecordingCmdUI UpdateOn(CCmdTarget* target, UINT id)
     {
         RecordingCmdUI ui(id);
@@ -35,10 +27,7 @@ protected:
         return ui;
     }
 
-    std::unique_ptr<TestApp> m_app;
-    CMainFrame* m_frame = nullptr;
     CPalView* m_view = nullptr;
-    std::string m_dir;
 };
 
 TEST_F(Panes, TheNavigatorFitsTheDrawingAreaIntoItsBox)

@@ -13,23 +13,10 @@ namespace workmodestest {
 
 namespace ic = imagectl;
 using apptest::ModalScript;
-using apptest::TestApp;
 using modestest::RecordingCmdUI;
 
-class WorkModes : public ::testing::Test {
+class WorkModes : public modestest::EditorTest {
 protected:
-    void SetUp() override
-    {
-        modestest::RegisterImageControl();
-        apptest::ClearProfile();
-        m_app = std::make_unique<TestApp>(apptest::MakeInstallation());
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-        ASSERT_NE(nullptr, m_frame);
-        m_dir = mvtest::MakeTempDir("modes");
-    }
-    void TearDown() override { m_app.reset(); }
-
     std::string Picture(const std::string& name, int w = 320, int h = 240)
     {
         return modestest::WritePicture(m_dir + "/" + name, w, h);
@@ -64,9 +51,6 @@ protected:
         ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
     }
 
-    std::unique_ptr<TestApp> m_app;
-    CMainFrame* m_frame = nullptr;
-    std::string m_dir;
 };
 
 TEST_F(WorkModes, NoModeCommandIsEnabledBeforeAPictureIsOpened)
