@@ -1,5 +1,6 @@
 // Makes the pictures the installation carries: the sample photos and the transparency tile.
 // Usage: mirovel-makedata <stage folder>
+#include "data/PictureLibraries.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
@@ -255,5 +256,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return 0;
+    return makedata::MakePictureLibraries(stage) ? 0 : 1;
 }

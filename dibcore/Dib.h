@@ -14,6 +14,7 @@ class CArchive;
 class CBlend;
 class CDC;
 class CDibRegion;
+class CWnd;
 struct _FillEffect;
 
 // Largest picture the library accepts: a side and the pixel count.
@@ -205,6 +206,10 @@ public:
     BOOL Drop(double x, double y, long angle, long spacing, long height);
 
     // Colour of a pixel as RGB(), CLR_INVALID outside the picture.
+    // Puts the picture on the clipboard as CF_DIB, the owner's window owning it; FALSE when the
+    // clipboard cannot be opened or takes nothing.
+    BOOL SetDataToClip(CWnd* pOwner) const;
+
     COLORREF GetPointColor(int x, int y) const;
     // pOut := the pixels whose colour lies within tolerance (on every channel) of the colour at pt
     // (picture coordinates): with nMode 1 the area connected to pt, otherwise every such pixel.

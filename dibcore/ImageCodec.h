@@ -27,6 +27,11 @@ public:
 
     // The alpha becomes the grey level of another picture (scaled to this size when it differs).
     bool AlphaSet(const CImageCodec& grey);
+    // This picture is a page drawn on a white desktop, blackPass the same page drawn on black: the
+    // alpha becomes 255 minus the largest difference of a channel between the two, and the colour
+    // the black pass's divided by that alpha. So the desktop turns clear while what was drawn,
+    // dark or light, keeps its colour and opacity. false (nothing changed) when the sizes differ.
+    bool AlphaFromPasses(const CImageCodec& blackPass);
     bool AlphaIsValid() const { return m_alpha.IsValid(); }
     void AlphaDelete() { m_alpha.Free(); }
 

@@ -84,6 +84,8 @@ public:
     BOOL m_bDroppingUndo;
     CPageType m_pageType;
     BOOL m_bGeometricRelease;
+    // The kind of the hosted-control object whose record is being read; its item reads it.
+    int m_nLastLoadedKind = 0;
     int m_nCurPage;
     CPalPaper* m_pCurPaper;
     CObList m_pages;

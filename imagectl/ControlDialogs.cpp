@@ -2,8 +2,10 @@
 #include <cmath>
 
 #include "cutout/CutoutParamDlg.h"
+#include "imagectl/ImageAboutDlg.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
+#include "imagectl/RotateAngleDlg.h"
 
 void CImageCtrl::FillCutoutParams(CCutoutParamDlg& dlg) const
 {
@@ -24,7 +26,19 @@ int CImageCtrl::RunDialog(ControlDialog which, SHORT, SHORT, COLORREF*)
             dlg.ApplyTo(m_pDoc->m_engine);
         return static_cast<int>(result);
     }
-    // The effect, rotation and about dialogs come with their own pages; until then they are
-    // answered as cancelled, which leaves the picture as it was.
+    if (which == ControlDialog::Rotate) {
+        CRotateAngleDlg dlg(this, this);
+        const INT_PTR result = dlg.DoModal();
+        // The angle typed may be any whole number; the picture turns by its remainder of a turn.
+        if (result == IDOK)
+            ApplyRotate((dlg.m_nAngle % 360) * 3.1415927f / 180);
+        return static_cast<int>(result);
+    }
+    if (which == ControlDialog::About) {
+        CImageAboutDlg dlg(nullptr);
+        return static_cast<int>(dlg.DoModal());
+    }
+    // The effect dialogs come with their own pages; until then they are answered as cancelled,
+    // which leaves the picture as it was.
     return IDCANCEL;
 }

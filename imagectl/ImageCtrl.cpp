@@ -226,7 +226,9 @@ BOOL CImageCtrl::OnEraseBkgnd(CDC*)
 
 void CImageCtrl::InvalidateAll()
 {
+    m_regionLock.Lock();
     m_rectLastOutlineClip.SetRectEmpty();
+    m_regionLock.Unlock();
     InvalidateControl(nullptr, TRUE);
 }
 
@@ -256,7 +258,9 @@ CImageCtrl::Painter CImageCtrl::ChoosePainter() const
 
 void CImageCtrl::OnDraw(CDC* pDC, const CRect& rcBounds, const CRect&)
 {
+    m_regionLock.Lock();
     m_rectLastDrawn = rcBounds;
+    m_regionLock.Unlock();
     if (!HasPicture() || rcBounds.Width() < 1 || rcBounds.Height() < 1)
         return;
     if (pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER) {

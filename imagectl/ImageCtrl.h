@@ -2,6 +2,7 @@
 // container, driven through _DImage by DISPID and heard through _DImageEvents.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/ole/Control.h"
 
 class CCutoutParamDlg;
+class CDib;
+class CDibRegion;
 class CImageDoc;
 class CSelectTool;
 struct UndoRecord;
@@ -108,6 +111,8 @@ public:
     void OnDraw(CDC* pDC, const CRect& rcBounds, const CRect& rcInvalid) override;
     void OnDrawMetafile(CDC* pDC, const CRect& rcBounds) override;
     void OnSetClientSite() override;
+    // The saved state: the control's part, then the document's picture record.
+    void Serialize(CArchive& ar) override;
     void OnShowToolBars() override;
     void OnHideToolBars() override;
     HRESULT OnActivateInPlace(BOOL bUIActivate, MSG* pMsg) override;
@@ -188,9 +193,44 @@ public:
     // The drag-out of the selection and the frame tracking in the container, served by their pieces.
     void BeginDragOut();
 
+    // ---- picture operations: each wraps the document's with the swap-space check, the wait
+    // cursor, the undo record and the repaint ----
+    void ApplyFilter(int type);
+    void ApplyEmboss(int a);
+    void ApplyFuzzy(int a, COLORREF colour, int c);
+    void ApplyColorMask(COLORREF colour, int a, int b);
+    void ApplyImageMask(CDib* mask, int a, int b, int x, int y, int left, int top, int right, int bottom);
+    void ApplyLensEffect(int a, int b, int c);
+    void ApplyBrightness(int a);
+    void ApplyColorBalance(int a, int b, int c);
+    void ApplyContrast(double a, double b, double c, COLORREF centre);
+    void ApplyGamma(int a, int b, int c);
+    void ApplyGray();
+    void ApplyBlackWhite();
+    void ApplyTwist(long a, double b, long c, int d);
+    void ApplyWave(long a, double b, long c, int d);
+    void ApplySpiral(double a);
+    void ApplyMirror(int direction);
+    void ApplyRotate(double t);
+    void ApplyRotate3D(double angle, long a, int b);
+    void ApplyDrop(double a, double b, long c, long d, long e);
+    // ChangeImage's work: a file that does not load shows 25143 and changes nothing.
+    void ApplyChangeImage(const CString& path);
+    // Keeps the frame in proportion after the picture's size changed; kept is the part of the old
+    // picture that remains, or (-1, -1, -1, -1) for all of it.
+    void AdjustFrameToImage(CSize oldSize, CRect kept);
+    // Region commands 4, 5, 9, 57, 58, 59, 88 and 90 on the region of the current mode.
+    void EditRegion(int code, long p1, long p2, long p3);
+    // A 24-bit copy of the picture (or of its selected part) fitted into *box for a preview.
+    BOOL MakePreviewDib(CDib* out, CSize* box, BOOL whole);
+    // Paints what waits to be painted before a long preview.
+    void FlushPaint();
+
     // The animated outline thread of a UI-active control.
     void StartOutlineThread();
     void StopOutlineThread();
+    // One redraw of the borders, run by the outline thread.
+    void DrawOutline();
     // Runs a modal dialog; IDOK or IDCANCEL. pColour carries the colour of the colour choices.
     int RunDialog(ControlDialog which, SHORT nType, SHORT nIndex, COLORREF* pColour = nullptr);
     // Shows the engine's current values in the cut-out parameter dialog.
@@ -210,16 +250,17 @@ public:
     BOOL m_bFlatRender = FALSE;
     int m_nReserved = -1;
     COLORREF m_crDisplay = kDefaultDisplayColour;
-    BOOL m_bOutlineOn = TRUE;
+    std::atomic<BOOL> m_bOutlineOn{TRUE};
     BOOL m_bFeatherView = FALSE;
     int m_nFeatherMode = 0;
     int m_nFeatherWidth = kDefaultFeatherWidth;
     CRect m_rectLastOutlineClip{0, 0, 0, 0};
     CRect m_rectLastDrawn{0, 0, 0, 0};
     CCriticalSection m_regionLock;
-    int m_nOutlineStop = 1;
-    int m_nOutlineStopped = 1;
-    int m_nOutlineValid = 1;
+    // Shared with the outline thread.
+    std::atomic<int> m_nOutlineStop{1};
+    std::atomic<int> m_nOutlineStopped{1};
+    std::atomic<int> m_nOutlineValid{1};
     CString m_strDCType;
     int m_nTransformID = -1;
     CString m_strCleanupListPath;
@@ -246,7 +287,7 @@ public:
     HINSTANCE m_hResource = nullptr;
     CSelectTool* m_pTool = nullptr;
     CImageDoc* m_pDoc = nullptr;
-    BOOL m_bCtrlUIActive = FALSE; // between OnShowToolBars and OnHideToolBars
+    std::atomic<BOOL> m_bCtrlUIActive{FALSE}; // between OnShowToolBars and OnHideToolBars
 
     // The size recorded by the last drag-out and the name of its file (an empty size: none).
     static CSize s_sizeDragOut;
@@ -282,6 +323,14 @@ public:
     // The frame tracking's share of the non-client press and move.
     void TrackFrameDown(UINT nHitTest, CPoint point);
     void TrackFrameMove(UINT nHitTest, CPoint point);
+    // The frame r dragged by (dx, dy) at a tracker hit; corners keep the w0 : h0 aspect. A frame
+    // that would leave the container's client area is r.
+    CRect ResizeTrackedRect(int hit, CRect r, int dx, int dy, int w0, int h0);
+    static void DrawTrackFrame(CDC* pDC, const CRect& r);
+    // Degrees 0..359 of (x, y) about (cx, cy), the y axis pointing down.
+    static int PointAngle(int cx, int cy, int x, int y);
+    // The corners of r turned by t about its centre: top-left, top-right, bottom-right, bottom-left.
+    static void RotateCorners(POINT out[4], const CRect& r, double t);
 protected:
 
 private:
@@ -300,12 +349,31 @@ private:
     BOOL ResendNonClient(UINT message, WPARAM wParam, CPoint screenPoint);
     // Records the region of the mode at the first press of a gesture.
     void RecordGestureStart(UINT nFlags);
+    bool OutlineToolActive() const;
     // Completes a gesture: the region record and, in marker modes, the cut-out.
     void FinishGesture();
     void ReplaceTool(CSelectTool* pTool);
     // A tool command in the middle of a gesture: the capture goes and the region is kept as it is.
     void EndGestureForToolChange();
     void SetDisplayColour(COLORREF cr);
+    // The common frame of an operation: TRUE when the document operation ran and succeeded.
+    template <class Op>
+    BOOL RunDocOperation(Op&& op);
+    // Records a frame step (the picture step alone when the container keeps the frame).
+    void PushFrameStep(BOOL bHaveFrame, const CRect& before, const CRect& after, RegionPair* pSelection);
+    // A rectangle of the container's client area in the host's units.
+    void ContainerToHost(CRect& rc);
+    // A copy of the selection as the before side of a new pair, or null without a selection.
+    RegionPair* SelectionBefore() const;
+    // A picture step with the selection given; null: a plain picture step.
+    void PushSelectionImage(RegionPair* pSelection);
+    template <class Op>
+    void ApplyPictureStep(Op&& op);
+    // After the swap-space check: a copy of the selection (bAnyRegion: any held, else one with a
+    // non-empty bounding rectangle); FALSE when there is none or no picture.
+    BOOL TakeSelectionCopy(CDibRegion& copy, bool bAnyRegion);
+    template <class Op>
+    void ApplySelectionEffect(Op&& op, bool bSelectionBefore);
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

@@ -202,8 +202,11 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
     auto* doc = new CImageDoc(this);
     doc->m_bFrame = bFrame;
     const BOOL loaded = doc->Load(name);
+    // The outline thread uses the document only under the region lock.
+    m_regionLock.Lock();
     CImageDoc* old = m_pDoc;
     m_pDoc = nullptr;
+    m_regionLock.Unlock();
     delete old;
     if (!loaded) {
         delete doc;
@@ -211,7 +214,9 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
         ShowMessage(imagectl_dispatch::kInvalidPictureMessage);
         return FALSE;
     }
+    m_regionLock.Lock();
     m_pDoc = doc;
+    m_regionLock.Unlock();
     CSize px = m_pDoc->GetImageSize();
     if (IsDragOutFile(name) && s_sizeDragOut.cx != 0 && s_sizeDragOut.cy != 0)
         px = s_sizeDragOut;

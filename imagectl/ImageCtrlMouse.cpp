@@ -163,6 +163,11 @@ void CImageCtrl::RecordGestureStart(UINT nFlags)
     m_pPendingRegions = pair;
 }
 
+bool CImageCtrl::OutlineToolActive() const
+{
+    return m_pTool && (m_pTool->GetType() == TOOL_OUTLINE_EDIT || m_pTool->GetType() == TOOL_OUTLINE_DRAW);
+}
+
 void CImageCtrl::FinishGesture()
 {
     CommitRegionUndo();
@@ -186,15 +191,17 @@ void CImageCtrl::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     }
     m_bButtonDown = TRUE;
+    // The outline tools' vertices lie on the border: a press there edits it rather than dragging.
     if (m_pDoc->m_nRegionMode == imagectl::REGION_SELECTION && m_bOverSelection &&
-        m_nCombineMode == imagectl::COMBINE_NEW && !modifiers) {
+        m_nCombineMode == imagectl::COMBINE_NEW && !modifiers && !OutlineToolActive()) {
         BeginDragOut();
         // The drag takes the rest of the gesture, its release included.
         m_bButtonDown = FALSE;
         EndWaitCursor();
         return;
     }
-    if (!CSelectTool::HasCapture(this))
+    // The outline tools reshape the region they find, and their region command records the step.
+    if (!CSelectTool::HasCapture(this) && !OutlineToolActive())
         RecordGestureStart(nFlags);
     if (m_pTool && m_pTool->GetType() == TOOL_TRACE) {
         CPoint image = point;
@@ -230,7 +237,8 @@ void CImageCtrl::OnLButtonUp(UINT nFlags, CPoint point)
         const int type = m_pTool->GetType();
         if (type != TOOL_POLYGON && type != TOOL_TRACE && type != TOOL_OUTLINE_DRAW) {
             InvalidateAll();
-            FinishGesture();
+            if (type != TOOL_OUTLINE_EDIT)
+                FinishGesture();
         }
     }
     if (!CSelectTool::HasCapture(this))
@@ -243,7 +251,8 @@ void CImageCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
         return;
     if (m_pTool && (m_pTool->GetType() == TOOL_POLYGON || m_pTool->GetType() == TOOL_OUTLINE_DRAW)) {
         m_pTool->OnLButtonDblClk(this, nFlags, point.x, point.y);
-        FinishGesture();
+        if (m_pTool->GetType() == TOOL_POLYGON)
+            FinishGesture();
     }
     m_pDoc->m_nRegionMode = m_pDoc->m_nSavedRegionMode;
     if (m_pDoc->HasSelection())
@@ -417,32 +426,4 @@ void CImageCtrl::OnDeselect()
 void CImageCtrl::OnUpdateSelectionCommand(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(m_pDoc && m_pDoc->HasSelection());
-}
-
-void CImageCtrl::CopySelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_COPY;
-    ApplyPictureOperation(op);
-}
-
-void CImageCtrl::CutSelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_CUT;
-    ApplyPictureOperation(op);
-}
-
-void CImageCtrl::ClearSelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_CLEAR;
-    ApplyPictureOperation(op);
-}
-
-void CImageCtrl::CropToSelection()
-{
-    PictureOperation op;
-    op.code = imagectl::CMD_CROP;
-    ApplyPictureOperation(op);
 }

@@ -125,8 +125,10 @@ void CImageDoc::DropRegions(std::initializer_list<CDibRegion**> regions, bool bO
         delete *region;
         *region = nullptr;
     }
-    if (bOutlines)
+    if (bOutlines) {
         m_outlines.clear();
+        ++m_nOutlineGeneration;
+    }
     m_pOwner->m_regionLock.Unlock();
 }
 

@@ -13,11 +13,13 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+class CArchive;
 class CBlend;
 class CDC;
 class CDib;
 class CDibRegion;
 class CImageCtrl;
+class CWnd;
 
 // One outline polyline in picture pixels; outer 1 for an outer boundary, 0 for a hole.
 struct OutlinePolyline {
@@ -113,6 +115,45 @@ public:
     // nWidth pixels; the caller owns it. Null without a selection.
     CDib* MakeFeatheredSelection(int nWidth, int nMode);
 
+    // ---- picture operations: each but CopyToClipboard is one history step ----
+    // Effects on the selected part (the whole picture without a selection).
+    BOOL Filter(int type);
+    BOOL Emboss(int a);
+    BOOL ColorMask(COLORREF colour, int a, int b);
+    BOOL Gray();
+    BOOL BlackWhite();
+    BOOL Lens(int a, int b, int c);
+    BOOL Brightness(int a);
+    BOOL ColorBalance(int a, int b, int c);
+    BOOL Contrast(double a, double b, double c, DWORD d);
+    BOOL Gamma(int a, int b, int c);
+    BOOL Mask(const CDib* mask, int a, int b, CPoint point, CRect rect);
+    // Transforms of the whole picture; parts they uncover become transparent (a frame picture
+    // without alpha: its centre grey).
+    BOOL Twist(long a, double b, long c, int d);
+    BOOL Wave(long a, double b, long c, int d);
+    BOOL Spiral(double a);
+    BOOL Rotate3D(double a, long b, int c);
+    BOOL Drop(double a, double b, long c, long d, long e);
+    BOOL Fuzzy(int a, COLORREF colour, int c);
+    BOOL Mirror(int direction);
+    BOOL Rotate(double angle);
+    BOOL Crop(const CDibRegion* region);
+    BOOL ClearArea(const CDibRegion* region);
+    // FALSE, with nothing changed, when the file does not load (*pUnreadable set) or no state is free.
+    BOOL ChangeImage(const char* path, BOOL* pUnreadable = nullptr);
+    // The selected part, white outside the region, onto the clipboard; no history step.
+    void CopyToClipboard(const CDibRegion* region, CWnd* owner);
+    // The centre grey of a frame picture without alpha (r = g = b).
+    static BYTE CentreGrey(const CDib& picture);
+
+    // ---- saved state ----
+    // Writes or reads the picture record of the control's saved state; a record that cannot be
+    // read gives FALSE (archive exceptions go to the caller).
+    BOOL Serialize(CArchive& ar);
+    // The raw form after its form value: a bitmap file image checked against the bytes left.
+    BOOL ReadRawImage(CArchive& ar);
+
     // ---- painting ----
     void Paint(CDC* pDC, CRect dest);
     void PaintScaled(CDC* pDC, CRect dest);
@@ -136,6 +177,8 @@ public:
     COLORREF m_crFill = 0xFFFFFF;
     CCutoutEngine m_engine;
     std::vector<OutlinePolyline> m_outlines;
+    // Counts the rebuilds of the outlines, so a vertex picked before one is known to be stale.
+    unsigned m_nOutlineGeneration = 0;
     CDibRegion* m_pSelection = nullptr;
     CDibRegion* m_pTraceBase = nullptr;
     CDibRegion* m_pForeground = nullptr;
@@ -163,6 +206,15 @@ public:
     std::future<std::unique_ptr<CDib>> m_cutoutCopy;
 
 private:
+    // One history step around change: reserve, change, save. FALSE changes nothing more.
+    template <class Change>
+    BOOL Step(Change&& change);
+    template <class Effect>
+    BOOL SubImageStep(Effect&& effect);
+    template <class Effect>
+    BOOL GeometricStep(Effect&& effect);
+    // An 8-bit alpha of the picture's size, all opaque, when there is none.
+    BOOL MakeAlpha();
     // Writes the picture (and its alpha beside it) to path; on failure nothing is left there.
     BOOL WriteStateFile(const CString& path);
     // Loads a state file as the picture shown; FALSE leaves everything as it was.

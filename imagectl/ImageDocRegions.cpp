@@ -12,6 +12,7 @@
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
+#include "imagectl/RegionChange.h"
 
 namespace imagedoc_regions {
 
@@ -23,22 +24,6 @@ constexpr COLORREF kSelectionColour = 0xFF0000;
 constexpr COLORREF kForegroundColour = 0x0000FF;
 constexpr COLORREF kBackgroundColour = 0x00FF00;
 constexpr COLORREF kOutsideFill = 0xFFFFFF;
-
-// Holds the control's region lock and marks the outlines stale for the lifetime of one change.
-class RegionChange {
-public:
-    explicit RegionChange(CImageCtrl* owner) : m_owner(owner)
-    {
-        m_owner->m_regionLock.Lock();
-        m_owner->m_nOutlineValid = 0;
-    }
-    ~RegionChange() { m_owner->m_regionLock.Unlock(); }
-    RegionChange(const RegionChange&) = delete;
-    RegionChange& operator=(const RegionChange&) = delete;
-
-private:
-    CImageCtrl* m_owner;
-};
 
 // A copy of region, or null when there is none or no memory for it.
 CDibRegion* CopyOf(const CDibRegion* region)
@@ -79,17 +64,6 @@ bool ForegroundOf(const CDib& mask, CDibRegion& region)
     }
     return true;
 }
-
-class WaitCursor {
-public:
-    explicit WaitCursor(CImageCtrl* owner) : m_owner(owner) { m_owner->BeginWaitCursor(); }
-    ~WaitCursor() { m_owner->EndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    CImageCtrl* m_owner;
-};
 
 } // namespace imagedoc_regions
 
@@ -316,6 +290,7 @@ void CImageDoc::BuildOutlines()
     const long long W = picture->GetImgWidth();
     const long long H = picture->GetImgHeight();
     m_outlines.clear();
+    ++m_nOutlineGeneration;
     const long long W2 = 2 * W;
     const long long H2 = 2 * H;
     const long long rowBytes = (2 * W2 + 31) / 32 * 4;

@@ -1,22 +1,11 @@
-// Entries of the control whose work comes with its later pieces: the picture operations and
-// region commands, the drag-out, the frame tracking in the container, the outline thread and the
-// modal dialogs. Until each piece lands its entry does nothing and answers as for a control that
-// cannot act: no picture changes, nothing is dragged, dialogs count as cancelled.
+// Entries of the control whose work comes with its later pieces: the drag-out and the feathered
+// selection. Until each piece lands its entry does nothing and answers as for a control that
+// cannot act: nothing is dragged.
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "platform/window/MessageBox.h"
 
-void CImageCtrl::ApplyPictureOperation(const PictureOperation&) {}
-
 void CImageCtrl::BeginDragOut() {}
-
-void CImageCtrl::TrackFrameDown(UINT, CPoint) {}
-
-void CImageCtrl::TrackFrameMove(UINT, CPoint) {}
-
-void CImageCtrl::StartOutlineThread() {}
-
-void CImageCtrl::StopOutlineThread() {}
 
 
 CDib* CImageDoc::MakeFeatheredSelection(int, int)

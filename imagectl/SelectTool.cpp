@@ -9,6 +9,7 @@
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
+#include "imagectl/OutlineTools.h"
 #include "platform/gdi/GdiDefs.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/WindowDC.h"
@@ -402,7 +403,17 @@ CSelectTool* CImageCtrl::CreateTool(LONG code)
         return new CShapeSelectTool(TOOL_SHAPE_8 + static_cast<int>(code - CMD_TOOL_SHAPE_8));
     case CMD_TOOL_STROKE:
         return new CStrokeSelectTool;
+    case CMD_TOOL_OUTLINE_EDIT0:
+        return new COutlineEditTool(0);
+    case CMD_TOOL_OUTLINE_EDIT2:
+        return new COutlineEditTool(2);
+    case CMD_TOOL_OUTLINE_EDIT1:
+        return new COutlineEditTool(1);
+    case CMD_TOOL_OUTLINE_EDIT3:
+        return new COutlineEditTool(3);
+    case CMD_TOOL_OUTLINE_DRAW:
+        return new COutlineDrawTool;
     default:
-        return nullptr; // the outline tools come with their own piece
+        return nullptr;
     }
 }

@@ -10,10 +10,15 @@
 
 #include "document/PalDoc.h"
 #include "document/PalEllipse.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
 #include "document/PalLine.h"
 #include "document/PalPaper.h"
 #include "document/PalRect.h"
 #include "view/PalView.h"
+#include "imagectl/ImageCommands.h"
+#include "textctl/TextCommands.h"
+#include "tests/textctl/TextState.h"
 
 namespace pageviewbench {
 
@@ -187,6 +192,102 @@ void BM_RepaintMixedPage(benchmark::State& state)
     state.counters["ratio"] = benchmark::Counter(mixed / empty);
 }
 BENCHMARK(BM_RepaintMixedPage)->Arg(25)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// 300 hosted and plain objects in thirds (pictures, texts, rectangles) on a 1920 x 1080 view,
+// against 300 rectangles in the same run.
+void PopulateHosted(CPalDoc* doc, CPalPaper& hosted, CPalPaper& rects)
+{
+    const std::string pic = (std::filesystem::temp_directory_path() / "mirovel-bench-hosted.bmp").string();
+    CDib dib;
+    dib.InitDibData(24, 200, 150, 90);
+    dib.SaveDibData(pic.c_str());
+    CLSID image = GUID_NULL, text = GUID_NULL;
+    CLSIDFromProgID(imagectl::kImageProgID, &image);
+    CLSIDFromProgID(textctl::kTextProgID, &text);
+    for (int i = 0; i < 300; ++i) {
+        const int x = (i * 97) % 780, y = (i * 61) % 1040;
+        const CRect r(x, y, x + 70, y + 50);
+        auto* plain = new CPalRect(x, y, &rects);
+        plain->SetRect(r.left, r.top, r.right, r.bottom);
+        Fill(plain, i);
+        rects.m_objects.AddTail(plain);
+        if (i % 3 == 2) {
+            auto* shape = new CPalRect(x, y, &hosted);
+            shape->SetRect(r.left, r.top, r.right, r.bottom);
+            Fill(shape, i);
+            hosted.m_objects.AddTail(shape);
+            continue;
+        }
+        auto* obj = new CPalOleObj(r, &hosted);
+        obj->SetKind(i % 3 == 0 ? CPalObj::kKindImage : CPalObj::kKindText);
+        auto* item = new CPalItem(doc, obj);
+        obj->SetItem(item);
+        hosted.m_objects.AddTail(obj);
+        if (!item->CreateNewItem(i % 3 == 0 ? image : text))
+            continue;
+        if (i % 3 == 0) {
+            item->InitImageOcx(pic.c_str(), FALSE, FALSE);
+            obj->SetRect(r.left, r.top, r.right, r.bottom);
+            continue;
+        }
+        // Two lines of text, the first bold.
+        IPersistStorage* ps = nullptr;
+        if (FAILED(item->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps))))
+            continue;
+        if (IStorage* stg = texttest::StorageWith(
+                texttest::StateWriter::Record({{"Title\n", 1, 140, RGB(20, 40, 160)}, {"a line of text", 0, 100, 0}},
+                                              {0, 0})
+                    .bytes)) {
+            ps->Load(stg);
+            stg->Release();
+        }
+        ps->Release();
+    }
+}
+
+void BM_RepaintHostedPage(benchmark::State& state)
+{
+    Editor& e = TheEditor();
+    static CPalPaper hosted, rects;
+    static const bool made = [&] {
+        for (const char* module : {"/image.so", "/textctl.so"})
+            AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE);
+        for (CPalPaper* p : {&hosted, &rects}) {
+            p->m_pDocument = e.doc;
+            p->m_rectPage = e.doc->m_pCurPaper->m_rectPage;
+        }
+        PopulateHosted(e.doc, hosted, rects);
+        e.view->MoveWindow(0, 0, 1920, 1080);
+        // Texts render through the main frame's active view.
+        e.frame->SetActiveView(e.view);
+        return true;
+    }();
+    (void)made;
+    e.Zoom(100.0f);
+    double full = 0, plain = 0;
+    for (auto _ : state) {
+        const double m = e.Repaint(&hosted);
+        const double r = e.Repaint(&rects);
+        full += m;
+        plain += r;
+        state.SetIterationTime(m);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["hosted_ms"] = benchmark::Counter(1000.0 * full / n);
+    state.counters["rects_ms"] = benchmark::Counter(1000.0 * plain / n);
+    state.counters["ratio"] = benchmark::Counter(full / plain);
+    int live = 0;
+    for (POSITION pos = hosted.m_objects.GetHeadPosition(); pos;)
+        if (auto* obj = dynamic_cast<CPalOleObj*>(hosted.m_objects.GetNext(pos)))
+            live += obj->GetItem() && obj->GetItem()->m_lpObject ? 1 : 0;
+    state.counters["controls"] = benchmark::Counter(live);
+    int rendered = 0;
+    for (POSITION pos = hosted.m_objects.GetHeadPosition(); pos;)
+        if (auto* obj = dynamic_cast<CPalOleObj*>(hosted.m_objects.GetNext(pos)))
+            rendered += obj->m_pPicture ? 1 : 0;
+    state.counters["texts_rendered"] = benchmark::Counter(rendered);
+}
+BENCHMARK(BM_RepaintHostedPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace pageviewbench
 

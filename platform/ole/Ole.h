@@ -7,6 +7,7 @@
 #include "platform/ole/Control.h"
 #include "platform/ole/ControlModule.h"
 #include "platform/ole/ControlSite.h"
+#include "platform/ole/DataObject.h"
 #include "platform/ole/Dispatch.h"
 #include "platform/ole/Guid.h"
 #include "platform/ole/Module.h"

@@ -10,6 +10,7 @@
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/CommonDlg.h"
 #include "platform/window/CtrlImpl.h"
+#include "platform/window/FileDlgImpl.h"
 
 namespace mvcdlg {
 
@@ -23,14 +24,14 @@ struct Current {
     MvCommonDialogQuestion* saved;
 };
 
-// TRUE when the modal hook answered the question.
+} // namespace
+
 bool AskHook(MvCommonDialogQuestion& q, int* answer)
 {
     Current cur(&q);
     return MvAskModalHook(q, answer);
 }
 
-// Nobody can choose in a dialog nobody sees.
 bool ToolkitCanAsk()
 {
     mvwin::EnsureToolkit();
@@ -43,7 +44,6 @@ QWidget* OwnerWidget(CWnd* owner)
     return rec ? rec->outer : nullptr;
 }
 
-// "desc|patterns|…||" as the toolkit's name filters ("desc (p1 p2)").
 QStringList NameFilters(const CString& filter)
 {
     QStringList parts = QString::fromUtf8(filter.GetString()).split(QLatin1Char('|'));
@@ -53,12 +53,82 @@ QStringList NameFilters(const CString& filter)
             break;
         QString pats = parts[i + 1];
         pats.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts[i], pats);
+        // A description that already shows its patterns is taken as it stands.
+        if (parts[i].endsWith(QStringLiteral("(%1)").arg(pats)))
+            out << parts[i];
+        else
+            out << QStringLiteral("%1 (%2)").arg(parts[i], pats);
     }
     return out;
 }
 
-} // namespace
+CString FilterExtension(const CString& filter, int index)
+{
+    QStringList parts = QString::fromUtf8(filter.GetString()).split(QLatin1Char('|'));
+    int at = (index - 1) * 2 + 1;
+    if (index < 1 || at >= parts.size() || parts[at - 1].isEmpty())
+        return CString();
+    QString first = parts[at].section(QLatin1Char(';'), 0, 0).trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return CString();
+    QString ext = first.mid(2);
+    if (ext.isEmpty() || ext.contains(QLatin1Char('*')) || ext.contains(QLatin1Char('?')))
+        return CString();
+    return mvctl::FromQ(ext);
+}
+
+// The extension a name without one gets: that of the chosen type, else the default one; only
+// when the caller gave a default extension.
+CString DefaultExtension(const MvCommonDialogQuestion& q, int filterIndex)
+{
+    if (q.defExt.IsEmpty())
+        return CString();
+    CString ext = FilterExtension(q.filter, filterIndex);
+    return ext.IsEmpty() ? q.defExt : ext;
+}
+
+void Configure(QFileDialog& dlg, const MvCommonDialogQuestion& q)
+{
+    dlg.setWindowTitle(QString::fromUtf8(q.caption.GetString()));
+    dlg.setAcceptMode(q.openFile ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(!q.openFile                        ? QFileDialog::AnyFile
+                    : (q.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
+                    : (q.flags & OFN_FILEMUSTEXIST)    ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(q.flags & OFN_OVERWRITEPROMPT));
+    QStringList filters = NameFilters(q.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        if (q.filterIndex >= 1 && q.filterIndex <= filters.size())
+            dlg.selectNameFilter(filters[q.filterIndex - 1]);
+    }
+    if (!q.initialDir.IsEmpty())
+        dlg.setDirectory(QString::fromUtf8(q.initialDir.GetString()));
+    if (!q.fileName.IsEmpty())
+        dlg.selectFile(QString::fromUtf8(q.fileName.GetString()));
+    // The suffix follows the chosen type.
+    auto suffixFor = [q, filters](int index) {
+        return QString::fromUtf8(DefaultExtension(q, index).GetString());
+    };
+    dlg.setDefaultSuffix(suffixFor(q.filterIndex));
+    QFileDialog* d = &dlg;
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [d, filters, suffixFor](const QString& f) {
+        d->setDefaultSuffix(suffixFor(static_cast<int>(filters.indexOf(f)) + 1));
+    });
+}
+
+bool TakeChoice(const QFileDialog& dlg, MvCommonDialogQuestion& q)
+{
+    QStringList chosen = dlg.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    q.fileName = mvctl::FromQ(chosen.front());
+    q.files.clear();
+    for (int i = 1; i < chosen.size(); ++i)
+        q.files.push_back(mvctl::FromQ(chosen[i]));
+    q.filterIndex = static_cast<int>(NameFilters(q.filter).indexOf(dlg.selectedNameFilter())) + 1;
+    return true;
+}
 
 } // namespace mvcdlg
 
@@ -82,9 +152,8 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCTSTR lpszDefExt, LPCTSTR lpszF
     m_ofn.lpstrDefExt = m_strDefExt.IsEmpty() ? nullptr : m_strDefExt.GetString();
 }
 
-INT_PTR CFileDialog::DoModal()
+MvCommonDialogQuestion CFileDialog::MakeQuestion() const
 {
-    namespace fs = std::filesystem;
     MvCommonDialogQuestion q;
     q.kind = MV_MODAL_FILEDIALOG;
     q.openFile = m_bOpenFileDialog;
@@ -95,51 +164,47 @@ INT_PTR CFileDialog::DoModal()
     q.initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
     q.caption = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
     q.filterIndex = m_ofn.nFilterIndex ? static_cast<int>(m_ofn.nFilterIndex) : 1;
+    return q;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    if ((m_ofn.Flags & OFN_EXPLORER) && (m_ofn.Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE)))
+        return MvRunFileDialogWithChild(*this);
+    MvCommonDialogQuestion q = MakeQuestion();
     int answer = IDCANCEL;
     if (!mvcdlg::AskHook(q, &answer)) {
         if (!mvcdlg::ToolkitCanAsk())
             return IDCANCEL; // nobody can choose
-        QFileDialog dlg(mvcdlg::OwnerWidget(m_pParentWnd), QString::fromUtf8(q.caption.GetString()));
-        dlg.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dlg.setFileMode(!m_bOpenFileDialog                 ? QFileDialog::AnyFile
-                        : (q.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
-                        : (q.flags & OFN_FILEMUSTEXIST)    ? QFileDialog::ExistingFile
-                                                           : QFileDialog::AnyFile);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, !(q.flags & OFN_OVERWRITEPROMPT));
-        QStringList filters = mvcdlg::NameFilters(m_strFilter);
-        if (!filters.isEmpty()) {
-            dlg.setNameFilters(filters);
-            if (q.filterIndex >= 1 && q.filterIndex <= filters.size())
-                dlg.selectNameFilter(filters[q.filterIndex - 1]);
-        }
-        if (!q.initialDir.IsEmpty())
-            dlg.setDirectory(QString::fromUtf8(q.initialDir.GetString()));
-        if (!q.fileName.IsEmpty())
-            dlg.selectFile(QString::fromUtf8(q.fileName.GetString()));
-        if (!m_strDefExt.IsEmpty())
-            dlg.setDefaultSuffix(QString::fromUtf8(m_strDefExt.GetString()));
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        QFileDialog dlg(mvcdlg::OwnerWidget(m_pParentWnd));
+        mvcdlg::Configure(dlg, q);
+        if (dlg.exec() != QDialog::Accepted || !mvcdlg::TakeChoice(dlg, q))
             return IDCANCEL;
-        QStringList chosen = dlg.selectedFiles();
-        q.fileName = mvctl::FromQ(chosen.front());
-        for (int i = 1; i < chosen.size(); ++i)
-            q.files.push_back(mvctl::FromQ(chosen[i]));
-        q.filterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
         answer = IDOK;
     }
-    if (answer != IDOK || q.fileName.IsEmpty())
+    if (answer != IDOK || !CompleteChoice(q))
         return IDCANCEL;
-    // A name without an extension gets the default one.
+    TakeChoice(q);
+    return IDOK;
+}
+
+BOOL CFileDialog::CompleteChoice(MvCommonDialogQuestion& q) const
+{
+    namespace fs = std::filesystem;
+    if (q.fileName.IsEmpty())
+        return FALSE;
+    // A name without an extension gets that of the chosen type, or the default one.
     fs::path p(q.fileName.GetString());
-    if (!m_strDefExt.IsEmpty() && !p.has_extension())
-        q.fileName += CString(".") + m_strDefExt;
+    CString ext = mvcdlg::DefaultExtension(q, q.filterIndex);
+    if (!ext.IsEmpty() && !p.has_extension())
+        q.fileName += CString(".") + ext;
     p = fs::path(q.fileName.GetString());
     // The dialog never hands back a name its flags forbid.
     std::error_code ec;
     if ((q.flags & OFN_PATHMUSTEXIST) && p.has_parent_path() && !fs::is_directory(p.parent_path(), ec)) {
         std::fprintf(stderr, "mirovel: file dialog: the folder of %s does not exist\n",
                      q.fileName.GetString());
-        return IDCANCEL;
+        return FALSE;
     }
     if (m_bOpenFileDialog && (q.flags & OFN_FILEMUSTEXIST)) {
         std::vector<CString> all{q.fileName};
@@ -147,13 +212,17 @@ INT_PTR CFileDialog::DoModal()
         for (const CString& f : all)
             if (!fs::exists(fs::path(f.GetString()), ec)) {
                 std::fprintf(stderr, "mirovel: file dialog: %s does not exist\n", f.GetString());
-                return IDCANCEL;
+                return FALSE;
             }
     }
+    return TRUE;
+}
+
+void CFileDialog::TakeChoice(const MvCommonDialogQuestion& q)
+{
     m_strFileName = q.fileName;
     m_files = q.files;
     m_ofn.nFilterIndex = static_cast<DWORD>(mv_max(1, q.filterIndex));
-    return IDOK;
 }
 
 CString CFileDialog::GetPathName() const

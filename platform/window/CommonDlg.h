@@ -16,7 +16,15 @@ constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 constexpr DWORD OFN_NOREADONLYRETURN = 0x00008000;
+constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
 constexpr DWORD OFN_EXPLORER = 0x00080000;
+
+// What the file dialog tells the hook of its child dialog (WM_NOTIFY, code in hdr.code; hdr.hwndFrom
+// is the file dialog, the child's parent).
+constexpr UINT CDN_FIRST = 0U - 601U;
+constexpr UINT CDN_INITDONE = CDN_FIRST - 0x0000;
+constexpr UINT CDN_FILEOK = CDN_FIRST - 0x0005;
 
 constexpr DWORD CC_RGBINIT = 0x1;
 constexpr DWORD CC_FULLOPEN = 0x2;
@@ -31,6 +39,9 @@ constexpr int MV_MODAL_FOLDERDIALOG = 102;
 // MV_MODAL_COLORDIALOG (color in and out) or MV_MODAL_FOLDERDIALOG (fileName: the folder).
 struct MvCommonDialogQuestion : MvModalQuestion {
     DWORD flags = 0;
+    // A file dialog with a child dialog (template or hook): the child, whose controls the hook may
+    // work before it answers. Refused by the hook's CDN_FILEOK, the question is asked again.
+    HWND childDialog = nullptr;
     CString defExt;
     CString initialDir;
     int filterIndex = 1; // 1-based, in and out
@@ -41,16 +52,36 @@ struct MvCommonDialogQuestion : MvModalQuestion {
 // The common-dialog question behind a hook's question, or null when it is another kind.
 MvCommonDialogQuestion* MvAsCommonDialog(MvModalQuestion& question);
 
+// The hook of an explorer-style file dialog: the child dialog's messages come to it first
+// (WM_INITDIALOG with the OPENFILENAME as lParam, its controls' WM_COMMAND, WM_NOTIFY with an
+// OFNOTIFY). Non-zero answers CDN_FILEOK with a refusal: the dialog stays open.
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
+
 struct OPENFILENAME {
     DWORD lStructSize;
     HWND hwndOwner;
+    HINSTANCE hInstance; // the module of lpTemplateName (null: the resource module in force)
     LPCTSTR lpstrFilter; // pairs separated by '\0' here, as "|" in the constructor
     DWORD nFilterIndex;
     LPCTSTR lpstrInitialDir;
     LPCTSTR lpstrTitle;
     DWORD Flags;
     LPCTSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCTSTR lpTemplateName; // MAKEINTRESOURCE of a child dialog template (WS_CHILD)
 };
+
+struct OFNOTIFY {
+    NMHDR hdr;
+    OPENFILENAME* lpOFN;
+    LPTSTR pszFile; // CDN_FILEOK: the chosen path
+};
+using LPOFNOTIFY = OFNOTIFY*;
+
+class CFileDialog;
+// Runs a file dialog with its child dialog and hook (FileDlgChild.cpp).
+INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg);
 
 class CFileDialog : public CDialog {
     DECLARE_DYNAMIC(CFileDialog)
@@ -74,6 +105,12 @@ public:
     BOOL m_bOpenFileDialog;
 
 private:
+    friend INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg);
+    MvCommonDialogQuestion MakeQuestion() const;
+    // Adds the default extension and checks the flags' conditions; FALSE when the choice is refused.
+    BOOL CompleteChoice(MvCommonDialogQuestion& q) const;
+    void TakeChoice(const MvCommonDialogQuestion& q);
+
     CString m_strFilter; // as given, with '|'
     CString m_strDefExt;
     CString m_strFileName; // initial name, then the chosen path

@@ -354,22 +354,58 @@ void CDialog::OnMeasureItem(int nIDCtl, LPMEASUREITEMSTRUCT mis)
 }
 
 // ---- dialog items ------------------------------------------------------------------------------
-void CDialog::SetDlgItemText(int nID, LPCTSTR lpszString)
+BOOL SetDlgItemText(HWND hDlg, int nID, LPCTSTR lpszString)
 {
-    if (HWND h = ::GetDlgItem(m_hWnd, nID))
-        ::SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
+    HWND h = ::GetDlgItem(hDlg, nID);
+    return h && ::SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpszString));
 }
 
-int CDialog::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
+UINT GetDlgItemText(HWND hDlg, int nID, LPTSTR lpStr, int nMaxCount)
 {
-    HWND h = ::GetDlgItem(m_hWnd, nID);
+    HWND h = ::GetDlgItem(hDlg, nID);
     if (!h) {
         if (lpStr && nMaxCount > 0)
             lpStr[0] = '\0';
         return 0;
     }
-    return static_cast<int>(
+    return static_cast<UINT>(
         ::SendMessage(h, WM_GETTEXT, static_cast<WPARAM>(nMaxCount), reinterpret_cast<LPARAM>(lpStr)));
+}
+
+BOOL SetDlgItemInt(HWND hDlg, int nID, UINT nValue, BOOL bSigned)
+{
+    char buf[32];
+    if (bSigned)
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(nValue));
+    else
+        std::snprintf(buf, sizeof buf, "%u", nValue);
+    return ::SetDlgItemText(hDlg, nID, buf);
+}
+
+UINT GetDlgItemInt(HWND hDlg, int nID, BOOL* lpTrans, BOOL bSigned)
+{
+    HWND h = ::GetDlgItem(hDlg, nID);
+    CString s = h ? mvwin::WindowTextOf(h) : CString();
+    s.Trim();
+    const char* p = s.GetString();
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(p, &end, 10);
+    bool ok = end != p && *end == '\0' && errno == 0 &&
+              (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
+    if (lpTrans)
+        *lpTrans = ok;
+    return ok ? static_cast<UINT>(v) : 0;
+}
+
+void CDialog::SetDlgItemText(int nID, LPCTSTR lpszString)
+{
+    ::SetDlgItemText(m_hWnd, nID, lpszString);
+}
+
+int CDialog::GetDlgItemText(int nID, LPTSTR lpStr, int nMaxCount) const
+{
+    return static_cast<int>(::GetDlgItemText(m_hWnd, nID, lpStr, nMaxCount));
 }
 
 int CDialog::GetDlgItemText(int nID, CString& rString) const
@@ -381,28 +417,12 @@ int CDialog::GetDlgItemText(int nID, CString& rString) const
 
 void CDialog::SetDlgItemInt(int nID, UINT nValue, BOOL bSigned)
 {
-    char buf[32];
-    if (bSigned)
-        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(nValue));
-    else
-        std::snprintf(buf, sizeof buf, "%u", nValue);
-    SetDlgItemText(nID, buf);
+    ::SetDlgItemInt(m_hWnd, nID, nValue, bSigned);
 }
 
 UINT CDialog::GetDlgItemInt(int nID, BOOL* lpTrans, BOOL bSigned) const
 {
-    CString s;
-    GetDlgItemText(nID, s);
-    s.Trim();
-    const char* p = s.GetString();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(p, &end, 10);
-    bool ok = end != p && *end == '\0' && errno == 0 &&
-              (bSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
-    if (lpTrans)
-        *lpTrans = ok;
-    return ok ? static_cast<UINT>(v) : 0;
+    return ::GetDlgItemInt(m_hWnd, nID, lpTrans, bSigned);
 }
 
 void CDialog::CheckDlgButton(int nIDButton, UINT nCheck)

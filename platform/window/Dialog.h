@@ -5,6 +5,13 @@
 
 class CDataExchange;
 
+// The text and numbers of a dialog's items, by the dialog's handle (hook procedures).
+// GetDlgItemInt answers 0, with *lpTrans FALSE, for text that is not a whole number in range.
+BOOL SetDlgItemText(HWND hDlg, int nID, LPCTSTR lpszString);
+UINT GetDlgItemText(HWND hDlg, int nID, LPTSTR lpStr, int nMaxCount);
+BOOL SetDlgItemInt(HWND hDlg, int nID, UINT nValue, BOOL bSigned);
+UINT GetDlgItemInt(HWND hDlg, int nID, BOOL* lpTrans, BOOL bSigned);
+
 class CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)
 public:

@@ -10,4 +10,5 @@
 #include "platform/window/DataExchange.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/ImageList.h"
+#include "platform/window/ProgressDlg.h"
 #include "platform/window/Tracker.h"

@@ -265,6 +265,8 @@ public:
     // ---- state and geometry
     BOOL ShowWindow(int nCmdShow);
     BOOL IsWindowVisible() const;
+    // Opens the clipboard for this window (Clipboard.h).
+    BOOL OpenClipboard();
     BOOL EnableWindow(BOOL bEnable = TRUE);
     BOOL IsWindowEnabled() const;
     BOOL IsIconic() const;

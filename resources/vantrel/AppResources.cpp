@@ -116,3 +116,9 @@ MV_RESOURCES(VantrelCursors)
     r.Cursor(24154, "copy.cur");
     r.Cursor(24155, "openhand.cur");
 }
+
+// The lock mark drawn at the corners of a locked hosted object; magenta is transparent.
+MV_RESOURCES(VantrelLockMark)
+{
+    r.Bitmap(2367, "lock.bmp");
+}

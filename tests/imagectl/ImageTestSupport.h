@@ -6,10 +6,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dibcore/Dib.h"
 #include "imagectl/ImageCommands.h"
 #include "platform/ole/Ole.h"
+#include "platform/window/MessageBox.h"
 
 #include <map>
 
@@ -61,6 +63,21 @@ inline bool WriteAlpha(const std::string& path, int w, int h, const std::functio
             a.RowBits(h - 1 - y)[x] = level(x, y);
     return a.SaveDibData(path.c_str()) != FALSE;
 }
+
+// Answers every message box with OK and keeps its text while it lives.
+struct ShownMessages {
+    ShownMessages()
+    {
+        MvSetModalHook([this](MvModalQuestion& q) {
+            texts.push_back(q.text.GetString());
+            return IDOK;
+        });
+    }
+    ~ShownMessages() { MvSetModalHook(nullptr); }
+    ShownMessages(const ShownMessages&) = delete;
+    ShownMessages& operator=(const ShownMessages&) = delete;
+    std::vector<std::string> texts;
+};
 
 // Registers the staged module before each test that creates the control through the registry.
 class RegisteredImageModule : public ::testing::Test {

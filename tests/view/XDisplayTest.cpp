@@ -137,4 +137,58 @@ TEST(XDisplay, ScreenshotOfASceneDrawnWithTheTools)
     EXPECT_GT(orange, 100);
 }
 
+TEST(XDisplay, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    const std::string page = MIROVEL_BUILD_DIR "/screenshots/hosted-page.png";
+    const std::string editing = MIROVEL_BUILD_DIR "/screenshots/hosted-text-editing.png";
+    const std::string dir = mvtest::MakeTempDir("hostedshot");
+    std::filesystem::remove(page);
+    std::filesystem::remove(editing);
+    const auto until = [](const std::string& file) {
+        return "for i in $(seq 300); do [ -s '" + file + "' ] && break; sleep 0.1; done\n";
+    };
+    const std::string script =
+        "\"$DEMO\" --hosted --screenshot '" + page + "' --quit-after 30000 & pid=$!\n" + until(page) +
+        "sleep 0.3\nkill $pid 2>/dev/null; wait $pid 2>/dev/null\n"
+        "\"$DEMO\" --hosted --edit-text --ready-file '" + dir + "/ready' --shot-when '" + dir +
+        "/go' --screenshot '" + editing + "' --quit-after 30000 & pid=$!\n" + until(dir + "/ready") +
+        "sleep 1\nxdotool type --delay 40 'Typed here '\nsleep 0.5\ntouch '" + dir + "/go'\n" + until(editing) +
+        "sleep 0.3\nkill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
+    ASSERT_EQ(UnderXvfb(script), 0);
+
+    CDib shot;
+    ASSERT_EQ(shot.InitDibData(page.c_str()), 1) << "no screenshot of the page";
+    // Picture bands, lock marks, the text's gradient ends and its grey shadow.
+    int green = 0, lock = 0, red = 0, blue = 0, shadow = 0;
+    for (int y = 0; y < shot.GetImgHeight(); ++y)
+        for (int x = 0; x < shot.GetImgWidth(); ++x) {
+            const COLORREF c = shot.GetPointColor(x, y);
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            green += g == 170 && r < 60 ? 1 : 0;
+            lock += c == RGB(230, 180, 40) ? 1 : 0;
+            red += r > 180 && g < 70 && b < 70 ? 1 : 0;
+            blue += b > 150 && r < 90 && g < 90 ? 1 : 0;
+            shadow += c == RGB(150, 150, 150) ? 1 : 0;
+        }
+    EXPECT_GT(green, 500);
+    EXPECT_GT(lock, 4 * 100);
+    EXPECT_GT(red, 100);
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(shadow, 100);
+
+    // Being edited, the text shows in its own black, with what was typed: more ink than before.
+    CDib typed;
+    ASSERT_EQ(typed.InitDibData(editing.c_str()), 1) << "no screenshot of the editing";
+    int black = 0, blackBefore = 0;
+    for (int y = 0; y < typed.GetImgHeight(); ++y)
+        for (int x = 0; x < typed.GetImgWidth(); ++x) {
+            black += typed.GetPointColor(x, y) == RGB(0, 0, 0) ? 1 : 0;
+            blackBefore += shot.GetPointColor(x, y) == RGB(0, 0, 0) ? 1 : 0;
+        }
+    EXPECT_GT(black, blackBefore + 1000);
+}
+
 } // namespace

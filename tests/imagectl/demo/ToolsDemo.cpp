@@ -13,6 +13,7 @@
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "platform/Afx.h"
+#include "tests/imagectl/demo/DemoApp.h"
 
 namespace toolsdemo {
 
@@ -126,35 +127,6 @@ ON_WM_TIMER()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-class CDemoApp : public CWinApp {
-public:
-    CDemoApp() : CWinApp("Image Tools Demo") {}
-    BOOL InitInstance() override
-    {
-        for (int i = 1; i < __argc; ++i) {
-            if (!std::strcmp(__argv[i], "--ready-file") && i + 1 < __argc)
-                g_readyFile = __argv[++i];
-            else if (!std::strcmp(__argv[i], "--quit-after") && i + 1 < __argc)
-                g_quitAfter = static_cast<UINT>(std::atoi(__argv[++i]));
-        }
-        if (!m_wnd.Make()) {
-            std::fprintf(stderr, "the control did not start\n");
-            return FALSE;
-        }
-        m_pMainWnd = &m_wnd;
-        m_wnd.UpdateWindow();
-        return TRUE;
-    }
-    int ExitInstance() override
-    {
-        m_wnd.Finish();
-        return CWinApp::ExitInstance();
-    }
-
-private:
-    CDemoWnd m_wnd;
-};
-
-CDemoApp theApp;
+imagedemo::CDemoApp<CDemoWnd> theApp("Image Tools Demo", {{"--ready-file", &g_readyFile}, {"--quit-after", nullptr, &g_quitAfter}});
 
 } // namespace toolsdemo

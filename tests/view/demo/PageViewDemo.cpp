@@ -4,6 +4,10 @@
 //   --showcase         draws a scene with the tools (rectangles, ellipses, lines, a turned group)
 //                      and selects it all, for a screenshot
 //   --screenshot PATH  a PNG of the whole screen, taken once the scene has been shown a while
+//   --hosted           a page of hosted controls instead: a picture, the same picture turned, a
+//                      locked picture and a text with a gradient fill and a shadow
+//   --edit-text        then opens the text for editing in place (keys typed go to it)
+//   --shot-when PATH   takes the screenshot only once that file exists
 //   --quit-after MS    closes the editor after that many milliseconds
 #include <QGuiApplication>
 #include <QPixmap>
@@ -16,6 +20,11 @@
 
 #include "app/PalApp.h"
 #include "document/PalDoc.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
+#include "imagectl/ImageCommands.h"
+#include "tests/textctl/TextState.h"
+#include "textctl/TextCommands.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
@@ -26,6 +35,9 @@ namespace {
 const char* g_readyFile = nullptr;
 const char* g_logFile = nullptr;
 bool g_showcase = false;
+bool g_hosted = false;
+bool g_editText = false;
+const char* g_shotWhen = nullptr;
 const char* g_screenshot = nullptr;
 constexpr int kShotAfterTicks = 10; // the toolkit has shown the painted frame by then
 UINT g_quitAfter = 0;
@@ -106,6 +118,67 @@ void Showcase(CPalView* pView)
     pView->Invalidate(FALSE);
 }
 
+// A hosted object on the page holding a new control of the ProgID, kind set first.
+CPalOleObj* AddHosted(CPalView* pView, const CRect& rect, int kind, const char* progID)
+{
+    CPalDoc* pDoc = pView->GetDocument();
+    CPalPaper* pPaper = pDoc->m_pCurPaper;
+    auto* pObj = new CPalOleObj(rect, pPaper);
+    pObj->SetKind(kind);
+    pObj->SetItem(new CPalItem(pDoc, pObj));
+    pPaper->m_objects.AddTail(pObj);
+    CLSID clsid = GUID_NULL;
+    if (FAILED(CLSIDFromProgID(progID, &clsid)) || !pObj->GetItem()->CreateNewItem(clsid))
+        std::fprintf(stderr, "cannot create %s\n", progID);
+    return pObj;
+}
+
+// Pictures, a locked picture and a text with a gradient fill and a shadow.
+CPalOleObj* HostedScene(CPalView* pView)
+{
+    for (const char* module : {"/image.so", "/textctl.so"})
+        AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE);
+    // A picture of colour bands.
+    CDib dib;
+    dib.InitDibData(24, CSize(240, 160), 0);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x) {
+            BYTE* px = dib.RowBits(159 - y) + 3 * x;
+            px[0] = static_cast<BYTE>(40 + y);             // blue
+            px[1] = static_cast<BYTE>(x < 120 ? 170 : 90); // green
+            px[2] = static_cast<BYTE>(x);                  // red
+        }
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mirovel-demo-picture.bmp";
+    dib.SaveDibData(path.c_str());
+    CPalOleObj* pUpright = AddHosted(pView, CRect(30, 30, 30, 30), CPalObj::kKindImage, imagectl::kImageProgID);
+    pUpright->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE);
+    CPalOleObj* pTurned = AddHosted(pView, CRect(340, 40, 340, 40), CPalObj::kKindImage, imagectl::kImageProgID);
+    pTurned->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE);
+    pTurned->SetAngle(0.35);
+    CPalOleObj* pLocked = AddHosted(pView, CRect(30, 280, 30, 280), CPalObj::kKindImage, imagectl::kImageProgID);
+    pLocked->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE);
+    pLocked->SetLockState(1);
+    CPalOleObj* pText = AddHosted(pView, CRect(340, 280, 720, 470), CPalObj::kKindText, textctl::kTextProgID);
+    IPersistStorage* ps = nullptr;
+    if (pText->GetItem()->m_lpObject &&
+        SUCCEEDED(pText->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)))) {
+        IStorage* stg = texttest::StorageWith(
+            texttest::StateWriter::Record({texttest::TextRunRecord{"Mirovel\nhosted text", 1, 300, 0}}, {0, 0}).bytes);
+        if (stg) {
+            ps->Load(stg);
+            stg->Release();
+        }
+        ps->Release();
+    }
+    pText->m_effect.m_nFlags |= CEffect::kFlagFill | CEffect::kFlagShadow;
+    pText->m_effect.m_nFillType = CEffect::kFillGradient;
+    pText->m_effect.m_fillGradient = _FillEffect{RGB(220, 30, 30), RGB(30, 60, 220), 0, 0, 0};
+    pText->m_effect.m_sizeShadow = CSize(5, 5);
+    pText->m_effect.m_crShadow = RGB(150, 150, 150);
+    pView->Invalidate(FALSE);
+    return pText;
+}
+
 class CWatcher : public CWnd {
 public:
     void OnTimer(UINT_PTR id)
@@ -122,6 +195,12 @@ public:
             m_bReady = true;
             if (g_showcase)
                 Showcase(pView);
+            if (g_hosted) {
+                CPalOleObj* pText = HostedScene(pView);
+                pView->UpdateWindow();
+                if (g_editText)
+                    pText->ActivateItem(pView);
+            }
             pView->UpdateWindow();
             CPoint origin(0, 0);
             pView->ClientToScreen(&origin);
@@ -131,7 +210,8 @@ public:
                     std::fclose(f);
                 }
         }
-        if (m_bReady && g_screenshot && ++m_nTicks == kShotAfterTicks) {
+        if (m_bReady && g_screenshot && !m_bShot && ++m_nTicks >= kShotAfterTicks && Triggered()) {
+            m_bShot = true;
             if (QScreen* screen = QGuiApplication::primaryScreen())
                 screen->grabWindow(0).save(g_screenshot, "PNG");
         }
@@ -144,7 +224,17 @@ public:
             }
         }
     }
+    static bool Triggered()
+    {
+        if (!g_shotWhen)
+            return true;
+        std::FILE* f = std::fopen(g_shotWhen, "r");
+        if (f)
+            std::fclose(f);
+        return f != nullptr;
+    }
     bool m_bReady = false;
+    bool m_bShot = false;
     int m_nTicks = 0;
     std::string m_last;
     DECLARE_MESSAGE_MAP()
@@ -170,6 +260,12 @@ public:
                 g_screenshot = __argv[++i];
             else if (!std::strcmp(__argv[i], "--showcase"))
                 g_showcase = true;
+            else if (!std::strcmp(__argv[i], "--hosted"))
+                g_hosted = true;
+            else if (!std::strcmp(__argv[i], "--edit-text"))
+                g_editText = true;
+            else if (!std::strcmp(__argv[i], "--shot-when") && i + 1 < __argc)
+                g_shotWhen = __argv[++i];
         }
         // The options are the demo's own, not files for the editor to open.
         __argc = 1;
@@ -189,7 +285,7 @@ public:
         m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
         m_pMainWnd->MoveWindow(0, 0, 900, 700);
         pDoc->UpdateAllViews(nullptr, HINT_PAGE_LAYOUT, nullptr);
-        if (!g_showcase)
+        if (!g_showcase && !g_hosted)
             pView->SendMessage(WM_COMMAND, ID_TOOL_RECTANGLE, 0);
         pView->SetFocus();
         m_watcher.CreateEx(0, AfxRegisterWndClass(0), "watcher", WS_OVERLAPPED, CRect(0, 0, 1, 1), nullptr, 0);

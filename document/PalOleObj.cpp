@@ -1,0 +1,593 @@
+#include "document/PalOleObj.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "dibcore/DibRegion.h"
+#include "document/PalArchive.h"
+#include "document/PalDoc.h"
+#include "document/PalItem.h"
+#include "document/PalPaper.h"
+#include "platform/window/ImageList.h"
+#include "platform/window/Tracker.h"
+#include "textctl/TextCommands.h"
+#include "view/PalView.h"
+
+IMPLEMENT_SERIAL(CPalOleObj, CPalObj, 0)
+
+namespace paloleobj_impl {
+
+namespace tc = textctl;
+
+// Least shadow margin, in each direction, of a text object's drawing.
+constexpr int kMinMargin = 10;
+// A rendered text's mask counts as ink from this level up.
+constexpr int kInkThreshold = 250;
+// Side of a lock mark, and the step of the object's size that earns another mark.
+constexpr int kLockSide = 32;
+constexpr int kLockInset = 16;
+constexpr COLORREF kLockTransparent = RGB(255, 0, 255);
+
+// The lock mark as an icon, made once from the resource library.
+HICON LockIcon()
+{
+    static HICON icon = [] {
+        CImageList list;
+        if (!list.Create(CPalOleObj::IDI_LOCK_MARK, kLockSide, 0, kLockTransparent))
+            return static_cast<HICON>(nullptr);
+        return list.ExtractIcon(0);
+    }();
+    return icon;
+}
+
+// Turned corners of a rectangle and their bounding box.
+CRect TurnedBounds(const CRect& r, POINT centre, double dAngle)
+{
+    POINT pts[4];
+    RECT bounds;
+    CPalObj::GetRotatedCorners(r, centre, dAngle, pts, &bounds);
+    return CRect(bounds);
+}
+
+// Page units to whole pixels of the view (sizes only, no scroll or origin).
+CSize ToPixels(CPalView* pView, CSize s)
+{
+    const bool nx = s.cx < 0, ny = s.cy < 0;
+    CSize a(std::abs(s.cx), std::abs(s.cy));
+    pView->PageToClient(a);
+    return CSize(nx ? -a.cx : a.cx, ny ? -a.cy : a.cy);
+}
+
+CRect ToPixels(CPalView* pView, const CRect& r)
+{
+    const CSize tl = ToPixels(pView, CSize(r.left, r.top));
+    const CSize br = ToPixels(pView, CSize(r.right, r.bottom));
+    return CRect(tl.cx, tl.cy, br.cx, br.cy);
+}
+
+// A picture scaled to a rectangle's proportions; a rectangle without extent leaves it alone.
+void ScaleToProportions(CDib* pDib, const CRect& r)
+{
+    const int rw = r.Width(), rh = r.Height();
+    if (!pDib || rw <= 0 || rh <= 0)
+        return;
+    int w = pDib->GetImgWidth(), h = pDib->GetImgHeight();
+    if (w > h)
+        h = std::max(1, static_cast<int>(static_cast<long long>(w) * rh / rw));
+    else
+        w = std::max(1, static_cast<int>(static_cast<long long>(h) * rw / rh));
+    if (w != pDib->GetImgWidth() || h != pDib->GetImgHeight())
+        pDib->Scale(w, h);
+}
+
+} // namespace paloleobj_impl
+
+CPalOleObj::CPalOleObj() : CPalOleObj(CRect(0, 0, 0, 0), nullptr) {}
+
+CPalOleObj::CPalOleObj(const CRect& rect, CPalPaper* pPaper)
+    : CPalObj(rect.left, rect.top, pPaper), m_pItem(nullptr), m_sizeExtent(0, 0), m_nKind(kKindEmbedded),
+      m_pPicture(nullptr), m_pMask(nullptr)
+{
+    m_rectTrack = m_rect = rect;
+    m_effect.m_nFlags = 0;
+    m_strName = "Ole";
+}
+
+CPalOleObj::~CPalOleObj()
+{
+    FreeCache();
+    CPalDoc* pDoc = GetDocSite();
+    // A geometric record's snapshots share the item of the live object: it is not theirs.
+    if (m_pItem && !(pDoc && pDoc->m_bGeometricRelease)) {
+        m_pItem->SetOwner(nullptr);
+        m_pItem->Delete();
+    }
+    m_pItem = nullptr;
+}
+
+void CPalOleObj::SetKind(int nKind)
+{
+    m_nKind = nKind;
+    if (m_pItem)
+        m_pItem->m_nKind = nKind;
+}
+
+void CPalOleObj::SetItem(CPalItem* pItem)
+{
+    m_pItem = pItem;
+    if (m_pItem) {
+        m_pItem->SetOwner(this);
+        m_pItem->m_nKind = m_nKind;
+    }
+}
+
+void CPalOleObj::Serialize(CArchive& ar)
+{
+    using namespace PalArchive;
+    CPalObj::Serialize(ar);
+    if (!m_bFullArchive)
+        return;
+    if (ar.IsStoring()) {
+        ar << static_cast<WORD>(m_nKind);
+        PutInt(ar, m_sizeExtent.cx);
+        PutInt(ar, m_sizeExtent.cy);
+        ar.WriteObject(m_pItem);
+        return;
+    }
+    WORD kind = 0;
+    ar >> kind;
+    if (kind != kKindText && kind != kKindImage && kind != kKindEmbedded)
+        Refuse();
+    const int cx = GetInt(ar);
+    const int cy = GetInt(ar);
+    if (CPalDoc* pDoc = DocSiteOf(ar))
+        pDoc->m_nLastLoadedKind = kind;
+    CObject* pRead = ar.ReadObject(RUNTIME_CLASS(CPalItem));
+    if (pRead && !ar.LastObjectWasNew())
+        Refuse();
+    FreeCache();
+    if (m_pItem) {
+        m_pItem->SetOwner(nullptr);
+        m_pItem->Delete();
+    }
+    m_nKind = kind;
+    m_sizeExtent = CSize(cx, cy);
+    m_pItem = static_cast<CPalItem*>(pRead);
+    SetItem(m_pItem);
+}
+
+// ---- activation -------------------------------------------------------------------------------------
+
+BOOL CPalOleObj::ActivateItem(CPalView* pView)
+{
+    if (!m_pItem)
+        return TRUE;
+    BOOL result = FALSE;
+    if (pView)
+        pView->BeginWaitCursor();
+    result = m_pItem->DoVerb(0, pView);
+    if (pView)
+        pView->EndWaitCursor();
+    CPalDoc* pDoc = GetDocSite();
+    if (pDoc && (m_nKind == kKindImage || m_nKind == kKindText)) {
+        auto* pUndo = new CPalUndo(m_nKind == kKindImage ? UNDO_EDIT_IMAGE : UNDO_EDIT_TEXT);
+        pUndo->SetPageOf(pDoc);
+        pUndo->m_pObject = this;
+        pDoc->RecordUndo(pUndo);
+    }
+    return result;
+}
+
+BOOL CPalOleObj::IsItemInPlaceActive(CPalView* pView)
+{
+    return m_pItem && m_pItem->IsInPlaceActive() && (!pView || m_pItem->GetActiveView() == pView);
+}
+
+void CPalOleObj::DoPrimaryVerb(CPalView* pView)
+{
+    if (m_pItem)
+        m_pItem->DoVerb(0, pView);
+}
+
+void CPalOleObj::CloseWithoutSaving()
+{
+    if (m_pItem)
+        m_pItem->Close(OLECLOSE_NOSAVE);
+}
+
+void CPalOleObj::CallMenuCom(int nCode)
+{
+    if (m_pItem)
+        m_pItem->CallMenuCom(nCode, 0, 0, 0);
+}
+
+void CPalOleObj::DropCachedRendering()
+{
+    FreeLayerPicture();
+    FreeCache();
+}
+
+void CPalOleObj::FreeCache()
+{
+    delete m_pPicture;
+    delete m_pMask;
+    m_pPicture = nullptr;
+    m_pMask = nullptr;
+}
+
+void CPalOleObj::NotifyChanged()
+{
+    if (m_pPaper)
+        m_pPaper->UpdateObject(this);
+}
+
+// ---- overrides of the page object ---------------------------------------------------------------------
+
+void CPalOleObj::GetHitRgn(CRgn& rgn)
+{
+    CRect r = PalGeo::Normalised(m_rectTrack);
+    r.InflateRect(m_effect.m_logPen.lopnWidth.x / 2 + 1, m_effect.m_logPen.lopnWidth.y / 2 + 1);
+    rgn.DeleteObject();
+    rgn.CreateRectRgnIndirect(&r);
+}
+
+void CPalOleObj::Flip(BOOL bH, BOOL bV)
+{
+    CPalObj::Flip(bH, bV);
+    FreeCache();
+}
+
+void CPalOleObj::MoveBy(int dx, int dy, CPalView* pView)
+{
+    CPalObj::MoveBy(dx, dy, pView);
+    if (m_pItem && m_pItem->IsInPlaceActive())
+        m_pItem->SetItemRects();
+}
+
+BOOL CPalOleObj::IsOpaqueContent() const
+{
+    if (!m_pItem || m_nKind != kKindImage)
+        return FALSE;
+    return !m_pItem->IsTransparent() && !m_pItem->HasOutLine();
+}
+
+BOOL CPalOleObj::IsInPlaceActive() const
+{
+    return m_pItem && m_pItem->IsInPlaceActive();
+}
+
+// ---- drawing ---------------------------------------------------------------------------------------
+
+int CPalOleObj::TextHeightInPage(CPalView* pView)
+{
+    if (!m_pItem || !pView)
+        return 0;
+    // The control answers in pixels at its zoom: set the zoom first, then compare in page units.
+    m_pItem->SetTextZoom(pView->m_fZoom);
+    CSize h(0, m_pItem->TextCommand(textctl::TXT_CONTENT_HEIGHT));
+    if (h.cy <= 0)
+        return 0;
+    pView->ClientToPage(h);
+    return h.cy;
+}
+
+CSize CPalOleObj::ShadowMargin(float fZoom) const
+{
+    if (!(m_effect.m_nFlags & CEffect::kFlagShadow))
+        return CSize(0, 0);
+    return CSize(static_cast<int>(m_effect.m_sizeShadow.cx * fZoom / 100.0f),
+                 static_cast<int>(m_effect.m_sizeShadow.cy * fZoom / 100.0f));
+}
+
+void CPalOleObj::DrawShape(CDC* pDC, const CRect& rect)
+{
+    if (m_bOutlining) {
+        CPalObj::DrawShape(pDC, rect);
+        return;
+    }
+    if (!m_pItem)
+        return;
+    CRect r = rect;
+    double dAngle = m_dAngle;
+    if (m_bByCorners) {
+        r = GetCornerFrame();
+        dAngle = m_dEdgeAngle;
+    }
+    const UINT state = m_pItem->GetItemState();
+    const BOOL bDirect = state == COleClientItem::activeUIState ||
+                         (GetRightAngle(dAngle) == 0 && !m_bFlipH && !m_bFlipV && m_nKind != kKindText);
+    if (bDirect) {
+        if (m_nKind == kKindImage) {
+            m_pItem->SetRotateAngle(0.0);
+            m_pItem->SetSrcRectSize(r.Width(), r.Height());
+            CPoint corner = r.TopLeft();
+            CSize size = r.Size();
+            pDC->LPtoDP(&corner);
+            pDC->LPtoDP(&size);
+            const int saved = pDC->SaveDC();
+            pDC->SetMapMode(MM_TEXT);
+            pDC->SetViewportOrg(0, 0);
+            const CRect device(corner, size);
+            m_pItem->DrawItem(pDC, &device, static_cast<DVASPECT>(-1));
+            pDC->RestoreDC(saved);
+        } else {
+            m_pItem->DrawItem(pDC, &r, static_cast<DVASPECT>(-1));
+        }
+    } else if (m_nKind == kKindImage) {
+        CRect device = r;
+        pDC->LPtoDP(&device);
+        // The control turns its own picture into the box of the turned rectangle.
+        const CRect box = paloleobj_impl::TurnedBounds(device, CentreOf(device), dAngle);
+        const int saved = pDC->SaveDC();
+        pDC->SetMapMode(MM_TEXT);
+        pDC->SetViewportOrg(0, 0);
+        m_pItem->SetRotateAngle(-dAngle);
+        m_pItem->SetSrcRectSize(r.Width(), r.Height());
+        m_pItem->DrawItem(pDC, &box, static_cast<DVASPECT>(-1));
+        pDC->RestoreDC(saved);
+    } else {
+        DrawRendered(pDC, r, dAngle);
+    }
+    if (m_nLock)
+        DrawLockMarks(pDC);
+    if (!pDC->IsPrinting() && (state == COleClientItem::openState || state == COleClientItem::activeUIState)) {
+        CRect device = r;
+        pDC->LPtoDP(&device);
+        const int saved = pDC->SaveDC();
+        pDC->SetMapMode(MM_TEXT);
+        pDC->SetViewportOrg(0, 0);
+        pDC->SetWindowOrg(0, 0);
+        const CRect box = PalGeo::Normalised(device);
+        CRectTracker tracker(&box, CRectTracker::hatchInside);
+        tracker.Draw(pDC);
+        pDC->RestoreDC(saved);
+    }
+}
+
+void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
+{
+    using namespace paloleobj_impl;
+    CPalView* pView = PalActiveView();
+    if (!pView)
+        return;
+    const CRect whole = r;
+    const CPoint centre = CentreOf(whole);
+    CSize margin = ShadowMargin(pView->m_fZoom);
+    margin.cx = std::max(std::abs(margin.cx), kMinMargin);
+    margin.cy = std::max(std::abs(margin.cy), kMinMargin);
+    CRect clip;
+    pDC->GetClipBox(&clip);
+    clip = PalGeo::Normalised(clip);
+    clip.InflateRect(margin);
+
+    const int height = TextHeightInPage(pView);
+    if (height > 0 && height + margin.cy + kTextMargin < r.Height()) {
+        if (m_bFlipV)
+            r.top = r.bottom - (height + margin.cy + kTextMargin);
+        else
+            r.bottom = r.top + height + margin.cy + kTextMargin;
+    }
+
+    // The part of the rectangle that can meet the clip box, found through the turned shape.
+    POINT turned[4];
+    GetRotatedCorners(r, centre, dAngle, turned, nullptr);
+    CRgn shape, clipRgn;
+    shape.CreatePolygonRgn(turned, 4, WINDING);
+    clipRgn.CreateRectRgnIndirect(&clip);
+    shape.CombineRgn(&shape, &clipRgn, RGN_AND);
+    CRect seen;
+    if (shape.GetRgnBox(&seen) == NULLREGION || seen.IsRectEmpty())
+        return;
+    CRect part = TurnedBounds(seen, centre, -dAngle);
+    if (!part.IntersectRect(&part, &r))
+        return;
+
+    // Relative to the object, mirrored as the object is.
+    CRect rel = part - r.TopLeft();
+    if (m_bFlipH)
+        rel = CRect(r.Width() - rel.right, rel.top, r.Width() - rel.left, rel.bottom);
+    if (m_bFlipV)
+        rel = CRect(rel.left, r.Height() - rel.bottom, rel.right, r.Height() - rel.top);
+    const CRect objectRect = m_rect;
+    m_rect = r; // the layout of the (shortened) rectangle
+    const BOOL rendered = RenderItem(rel, m_pPicture, FALSE) && RenderItem(rel, m_pMask, TRUE);
+    m_rect = objectRect;
+    if (!rendered) {
+        FreeCache();
+        return;
+    }
+    m_pMask->NegateAlpha();
+    if (m_bFlipH) {
+        m_pPicture->Mirror(DIB_MIRROR_HORZ);
+        m_pMask->Mirror(DIB_MIRROR_HORZ);
+    }
+    if (m_bFlipV) {
+        m_pPicture->Mirror(DIB_MIRROR_VERT);
+        m_pMask->Mirror(DIB_MIRROR_VERT);
+    }
+    if (m_effect.m_nFlags & CEffect::kFlagFill)
+        FillPicture(pDC, m_pPicture);
+    if (dAngle != 0.0) {
+        m_pPicture->Rotate(-dAngle, 255);
+        m_pMask->Rotate(-dAngle, 0);
+    }
+
+    CRect box = TurnedBounds(part, centre, dAngle);
+    pDC->LPtoDP(&box);
+    box = PalGeo::Normalised(box);
+    // Painted at its own size (no resampling at every paint): at the box's corner when upright,
+    // about its centre when turned.
+    const CSize picture(m_pPicture->GetImgWidth(), m_pPicture->GetImgHeight());
+    const CPoint at = dAngle == 0.0 ? box.TopLeft() : box.CenterPoint() - CSize(picture.cx / 2, picture.cy / 2);
+    const CRect target(at, picture);
+    CPoint offset(0, 0);
+    if (m_effect.m_nFlags & CEffect::kFlagShadow) {
+        const CSize s = ShadowMargin(pView->m_fZoom);
+        offset = CPoint(m_bFlipH ? -s.cx : s.cx, m_bFlipV ? -s.cy : s.cy);
+        offset = RotatePoint(offset, dAngle, CPoint(0, 0));
+    }
+    const int saved = pDC->SaveDC();
+    pDC->SetMapMode(MM_TEXT);
+    pDC->SetWindowOrg(0, 0);
+    pDC->SetViewportOrg(0, 0);
+    const CRect src(0, 0, m_pPicture->GetImgWidth(), m_pPicture->GetImgHeight());
+    m_pPicture->PaintAlpha(pDC, &target, &src, m_pMask, offset, m_effect.m_crShadow);
+    pDC->RestoreDC(saved);
+}
+
+void CPalOleObj::FillPicture(CDC* pDC, CDib* pPicture)
+{
+    const CRect all(0, 0, 0, 0);
+    if (m_effect.m_nFillType == CEffect::kFillGradient) {
+        pPicture->FillGradient(pDC, &m_effect.m_fillGradient, all);
+    } else if (m_effect.m_nFillType == CEffect::kFillColour) {
+        _FillEffect single{};
+        single.crBegin = single.crEnd = m_effect.m_crFill;
+        pPicture->FillGradient(pDC, &single, all);
+    }
+}
+
+BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
+{
+    using namespace paloleobj_impl;
+    CPalView* pView = PalActiveView();
+    if (!m_pItem || !pView)
+        return FALSE;
+    // The control lays text out in pixels at its zoom: the drawing is made in pixels too.
+    const CRect px = ToPixels(pView, part);
+    const CSize size = ToPixels(pView, m_rect.Size());
+    const int w = px.Width(), h = px.Height();
+    auto fail = [&pPicture] {
+        delete pPicture;
+        pPicture = nullptr;
+        return FALSE;
+    };
+    if (w <= 0 || h <= 0)
+        return fail();
+    // A memory context of the screen: no window surface is needed for an off-screen drawing.
+    CDC mem;
+    CBitmap bitmap;
+    if (!mem.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&mem, w, h))
+        return fail();
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    mem.SetMapMode(MM_TEXT);
+    mem.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+    mem.SetWindowOrg(0, 0);
+    mem.SetViewportOrg(0, 0);
+    m_pItem->SetTextMaskDraw(bMask);
+    CRect layout(-px.left, -px.top, size.cx - px.left, size.cy - px.top);
+    CRect shown = px;
+    m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
+    m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&shown));
+    const CRect bounds(0, 0, w, h);
+    const BOOL drawn = m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1));
+    mem.SelectObject(pOld);
+    if (!drawn)
+        return fail();
+    auto dib = std::make_unique<CDib>();
+    if (!dib->InitDibData(24, w, h, 255) ||
+        ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, static_cast<UINT>(h), dib->m_pBits, dib->m_pBMI, DIB_RGB_COLORS) == 0)
+        return fail();
+    if (bMask && !dib->ConvertToGray(1))
+        return fail();
+    delete pPicture;
+    pPicture = dib.release();
+    return TRUE;
+}
+
+void CPalOleObj::RenderToDib(CDib*& pPicture)
+{
+    using namespace paloleobj_impl;
+    pPicture = nullptr;
+    if (!m_pItem)
+        return;
+    const CRect track = PalGeo::Normalised(m_rectTrack);
+    if (m_nKind == kKindImage) {
+        const CDib* pOwn = m_pItem->GetDibPointer();
+        if (!pOwn || !pOwn->IsValid())
+            return;
+        auto copy = std::make_unique<CDib>();
+        if (!copy->CopyDib(pOwn))
+            return;
+        ScaleToProportions(copy.get(), track);
+        pPicture = copy.release();
+        return;
+    }
+    CPalView* pView = PalActiveView();
+    if (!pView)
+        return;
+    const BOOL bShadow = (m_effect.m_nFlags & CEffect::kFlagShadow) != 0;
+    const int margin = bShadow ? std::abs(m_effect.m_sizeShadow.cy) : 0;
+    CRect r(0, 0, track.Width(), track.Height());
+    CDib* pPic = nullptr;
+    CDib* pMask = nullptr;
+    pView->SaveViewGeometry();
+    pView->SetZoomValue(100.0f);
+    const int height = TextHeightInPage(pView);
+    if (height > 0 && height + margin + kTextMargin < r.Height())
+        r.bottom = r.top + height + margin + kTextMargin;
+    const CRect objectRect = m_rect;
+    m_rect = CRect(track.TopLeft(), r.Size());
+    const BOOL rendered = RenderItem(r, pPic, FALSE) && RenderItem(r, pMask, TRUE);
+    m_rect = objectRect;
+    pView->RestoreViewGeometry();
+    std::unique_ptr<CDib> pic(pPic), mask(pMask);
+    FreeCache();
+    if (!rendered)
+        return;
+    mask->NegateAlpha();
+    if (m_bFlipH) {
+        pic->Mirror(DIB_MIRROR_HORZ);
+        mask->Mirror(DIB_MIRROR_HORZ);
+    }
+    if (m_bFlipV) {
+        pic->Mirror(DIB_MIRROR_VERT);
+        mask->Mirror(DIB_MIRROR_VERT);
+    }
+    if (m_effect.m_nFlags & CEffect::kFlagFill) {
+        CClientDC dc(pView);
+        FillPicture(&dc, pic.get());
+    }
+    auto canvas = std::make_unique<CDib>();
+    CDib shape;
+    if (!canvas->InitDibData(24, pic->GetImgWidth(), pic->GetImgHeight(), 255) || !shape.CopyDib(mask.get()))
+        return;
+    if (bShadow) {
+        const CPoint offset(m_effect.m_sizeShadow.cx, m_effect.m_sizeShadow.cy);
+        mask->PaintShadow(&shape, offset, RGB(255, 255, 255));
+        canvas->PaintShadow(&shape, offset, m_effect.m_crShadow);
+    }
+    const CRect all(0, 0, pic->GetImgWidth(), pic->GetImgHeight());
+    canvas->Merge(pic.get(), nullptr, all, all, &shape);
+    CDibRegion ink;
+    if (ink.InitRgnData(mask.get(), kInkThreshold)) {
+        const CRect bounds = ink.GetBouder(1);
+        if (!bounds.IsRectEmpty())
+            canvas->Crop(bounds);
+    }
+    ScaleToProportions(canvas.get(), track);
+    pPicture = canvas.release();
+}
+
+void CPalOleObj::DrawLockMarks(CDC* pDC)
+{
+    using namespace paloleobj_impl;
+    if (pDC->IsPrinting())
+        return;
+    HICON icon = LockIcon();
+    if (!icon)
+        return;
+    const CRect track = m_rectTrack;
+    const int nx = track.Width() / kLockSide, ny = track.Height() / kLockSide;
+    CRect r = track;
+    r.DeflateRect(kLockInset, kLockInset);
+    r.OffsetRect(-kLockInset, -kLockInset);
+    POINT corners[4];
+    GetRotatedCorners(r, CentreOf(r), m_dAngle, corners, nullptr);
+    const bool show[4] = {nx >= 1 && ny >= 1, nx >= 2 && ny >= 1, nx >= 1 && ny >= 2, nx >= 2 && ny >= 2};
+    for (int i = 0; i < 4; ++i)
+        if (show[i])
+            pDC->DrawIcon(corners[i], icon);
+}

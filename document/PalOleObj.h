@@ -1,0 +1,72 @@
+// The page object that hosts a control: a picture (image control), a text (text control) or any
+// other embedded object. It owns its item, draws the control (directly when upright, otherwise
+// turned by the control or rendered off screen), renders itself to a picture and opens the
+// control for editing with an undo record.
+#pragma once
+
+#include "document/PalObj.h"
+#include "document/PalUndo.h"
+
+class CPalItem;
+
+class CPalOleObj : public CPalObj, public CPalHostedControl {
+    DECLARE_SERIAL(CPalOleObj)
+public:
+    // Icon of the lock marks in the resource library.
+    static constexpr UINT IDI_LOCK_MARK = 2367;
+    // Extra height kept under a text's content when its rectangle is cut to it.
+    static constexpr int kTextMargin = 10;
+
+    CPalOleObj();
+    CPalOleObj(const CRect& rect, CPalPaper* pPaper);
+    ~CPalOleObj() override;
+
+    void Serialize(CArchive& ar) override;
+
+    int GetKind() const override { return m_nKind; }
+    void SetKind(int nKind);
+    CPalItem* GetItem() const { return m_pItem; }
+    // Takes the item (owned from now on).
+    void SetItem(CPalItem* pItem);
+
+    BOOL ActivateItem(CPalView* pView);
+    void FreeCache();
+    BOOL RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask);
+    void RenderToDib(CDib*& pPicture);
+    void NotifyChanged();
+
+    // ---- overrides of the page object ----
+    void DrawShape(CDC* pDC, const CRect& rect) override;
+    void GetHitRgn(CRgn& rgn) override;
+    void Flip(BOOL bH, BOOL bV) override;
+    void MoveBy(int dx, int dy, CPalView* pView) override;
+    BOOL IsOpaqueContent() const override;
+    BOOL IsInPlaceActive() const override;
+
+    // ---- what undo records ask of a hosted control ----
+    BOOL IsItemInPlaceActive(CPalView* pView) override;
+    void DoPrimaryVerb(CPalView* pView) override;
+    void CloseWithoutSaving() override;
+    void CallMenuCom(int nCode) override;
+    void DropCachedRendering() override;
+
+    // The text's height in page units at the view's zoom (the control answers in pixels); 0
+    // without an answer.
+    int TextHeightInPage(CPalView* pView);
+
+public:
+    CPalItem* m_pItem;
+    CSize m_sizeExtent; // HIMETRIC
+    int m_nKind;
+    CDib* m_pPicture;
+    CDib* m_pMask;
+
+protected:
+    void DrawLockMarks(CDC* pDC);
+    // Renders the visible part of a text object and paints it with its fill, turn and shadow.
+    void DrawRendered(CDC* pDC, CRect rect, double dAngle);
+    // The fill of a text's picture: its gradient, or a single colour as a gradient.
+    void FillPicture(CDC* pDC, CDib* pPicture);
+    // The shadow margin at a zoom: with the shadow flag the offset times zoom / 100, else 0.
+    CSize ShadowMargin(float fZoom) const;
+};

@@ -1,0 +1,84 @@
+// Opens one picture dialog of the editor on a real display, with a staged library picture chosen,
+// and keeps a PNG of the screen once it has been drawn: for looking at what a user sees.
+// Usage: picdialogs_demo frame|blend|background|papersetup SCREENSHOT.png
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/PalApp.h"
+#include "dialogs/BackgroundDlg.h"
+#include "dialogs/BlendDlg.h"
+#include "dialogs/FrameDlg.h"
+#include "dialogs/PaperSetupDlg.h"
+
+namespace {
+
+const std::string kStage = std::string(MIROVEL_STAGE_BIN) + "/..";
+
+// Shows the dialog, calls choose once it is up, photographs the screen and closes it.
+void Show(CDialog& dlg, const char* shot, std::function<void()> choose)
+{
+    QTimer::singleShot(1200, [choose] { choose(); });
+    QTimer::singleShot(3500, [&dlg, shot] {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0).save(shot, "PNG");
+        dlg.EndDialog(IDCANCEL);
+    });
+    dlg.DoModal();
+}
+
+} // namespace
+
+class CPicDemoApp : public CPalApp {
+public:
+    CString FindExecutableFolder() override { return MIROVEL_STAGE_BIN "/"; }
+
+    BOOL InitInstance() override
+    {
+        if (__argc != 3)
+            return FALSE;
+        const std::string which = __argv[1];
+        const char* shot = __argv[2];
+        __argc = 1;
+        if (!CPalApp::InitInstance())
+            return FALSE;
+        m_pMainWnd->ShowWindow(SW_HIDE);
+        CDib picture;
+        picture.InitDibData((kStage + "/samples/Balloon.jpg").c_str());
+        if (which == "frame") {
+            CFrameDlg dlg(m_pMainWnd);
+            dlg.m_pPicture = &picture;
+            dlg.m_rectPictureRect = CRect(0, 0, picture.GetImgWidth(), picture.GetImgHeight());
+            Show(dlg, shot, [&] { dlg.SetFrameFile((kStage + "/frames/Classic/Classic-wide.png").c_str()); });
+        } else if (which == "blend") {
+            CBlendDlg dlg(m_pMainWnd);
+            dlg.m_pPicture = &picture;
+            dlg.m_rectObject = CRect(0, 0, picture.GetImgWidth(), picture.GetImgHeight());
+            dlg.m_background.InitDibData((kStage + "/Background/Scenes/meadow.jpg").c_str());
+            dlg.SetBlendRect(-60, 0, picture.GetImgWidth(), picture.GetImgHeight());
+            Show(dlg, shot, [&] { dlg.SetMaskFile((kStage + "/blend/Soft/star.bmp").c_str()); });
+        } else if (which == "background") {
+            CBackgroundDlg dlg(m_pMainWnd);
+            dlg.m_rectPage = CRect(0, 0, 800, 600);
+            dlg.m_nStretchMode = stretchTile;
+            Show(dlg, shot, [&] {
+                dlg.SetPickedPath((kStage + "/Background/Patterns/waves.png").c_str());
+                dlg.RefreshPreview();
+            });
+        } else if (which == "papersetup") {
+            CPaperSetupDlg dlg(m_pMainWnd);
+            dlg.m_nGivenCode = 1;
+            dlg.m_dLeft = dlg.m_dRight = 0.75;
+            dlg.m_dTop = dlg.m_dBottom = 1.0;
+            Show(dlg, shot, [] {});
+        }
+        return FALSE;
+    }
+};
+
+CPicDemoApp theApp;
