@@ -400,6 +400,9 @@ int CMainFrame::CreatePanes()
     ShowControlBar(&m_wndToolBoxBar, FALSE, FALSE);
     FloatControlBar(&m_wndToolBoxBar, CPoint(-300, -300), CBRS_ALIGN_TOP);
     SetBrowserFolder(m_dlgBrowserBar.GetFolder());
+    // The image toolbar's zoom picker zooms the cut-out pane's viewer and shows its zoom.
+    m_wndImageToolBar.m_wndZoom.SetTargetWnd(&m_dlgPictureEdit.m_wndViewer);
+    m_dlgPictureEdit.m_wndViewer.m_pZoomCombo = &m_wndImageToolBar.m_wndZoom;
     Invalidate(FALSE);
     return 0;
 }

@@ -251,6 +251,17 @@ TEST_F(WorkModes, PictureCommandsReachTheCutOutPane)
     EXPECT_EQ(1, Update(33051).checked);
 }
 
+TEST_F(WorkModes, TheImageToolbarsZoomPickerZoomsTheCutOutPane)
+{
+    Open();
+    CZoomCombo& zoom = m_frame->m_wndImageToolBar.m_wndZoom;
+    ASSERT_EQ(&Pane().m_wndViewer, zoom.m_pTarget);
+    Pane().m_wndViewer.SendMessage(WM_SETZOOM, 200, 0);
+    CString shown;
+    zoom.GetWindowText(shown);
+    EXPECT_NE(-1, shown.Find("200")) << shown.GetString();
+}
+
 TEST_F(WorkModes, ToolbarSwitchesFollowTheBars)
 {
     for (UINT id : {32999u, 33000u, 33001u}) {
