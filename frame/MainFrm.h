@@ -135,7 +135,8 @@ protected:
     void ShowBar(CControlBar& bar, BOOL bShow);
     void ShowPicturePane();
     void FocusView();
-    // Places the composed picture on the page; FALSE when nothing was placed.
+    // The copy of the cut-out pane's result that the composed page object will own (m_strComposed);
+    // the view's picture insertion is still to place it. FALSE when there is nothing to copy.
     BOOL ComposePicture(const CString& path);
     std::pair<CControlBar*, BOOL*> ToolBarOf(UINT nID);
     void OnModeMark();
