@@ -225,6 +225,31 @@ ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_SIZE()
 ON_WM_ACTIVATE()
+// work modes and routing
+ON_COMMAND(34100, &CMainFrame::OnModeMark)
+ON_UPDATE_COMMAND_UI(34100, &CMainFrame::OnUpdateModeMark)
+ON_COMMAND(34101, &CMainFrame::OnModeRefine)
+ON_UPDATE_COMMAND_UI(34101, &CMainFrame::OnUpdateModeRefine)
+ON_COMMAND(34102, &CMainFrame::OnModeCompose)
+ON_UPDATE_COMMAND_UI(34102, &CMainFrame::OnUpdateModeCompose)
+ON_COMMAND(32980, &CMainFrame::OnViewBrowse)
+ON_UPDATE_COMMAND_UI(32980, &CMainFrame::OnUpdateViewBrowse)
+ON_COMMAND(10100, &CMainFrame::OnViewFolders)
+ON_UPDATE_COMMAND_UI(10100, &CMainFrame::OnUpdateViewFolders)
+ON_COMMAND(32961, &CMainFrame::OnViewBrowserBar)
+ON_UPDATE_COMMAND_UI(32961, &CMainFrame::OnUpdateViewBrowserBar)
+ON_COMMAND(31000, &CMainFrame::OnViewLayers)
+ON_UPDATE_COMMAND_UI(31000, &CMainFrame::OnUpdateViewLayers)
+ON_COMMAND(32981, &CMainFrame::OnViewNavigator)
+ON_UPDATE_COMMAND_UI(32981, &CMainFrame::OnUpdateViewNavigator)
+ON_COMMAND_RANGE(32999, 33001, &CMainFrame::OnViewToolBar)
+ON_UPDATE_COMMAND_UI_RANGE(32999, 33001, &CMainFrame::OnUpdateViewToolBar)
+ON_COMMAND_RANGE(32897, 32960, &CMainFrame::OnPictureEditCommand)
+ON_UPDATE_COMMAND_UI_RANGE(32897, 32960, &CMainFrame::OnUpdatePictureEditCommand)
+ON_COMMAND_RANGE(33050, 33053, &CMainFrame::OnPictureEditCommand)
+ON_UPDATE_COMMAND_UI_RANGE(33050, 33053, &CMainFrame::OnUpdatePictureEditCommand)
+ON_COMMAND_RANGE(33010, 33013, &CMainFrame::OnBrowserViewCommand)
+ON_UPDATE_COMMAND_UI_RANGE(33010, 33013, &CMainFrame::OnUpdateBrowserViewCommand)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -234,12 +259,6 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() = default;
-
-BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath)
-{
-    m_strOpenedPicture = lpszPath ? lpszPath : "";
-    return TRUE;
-}
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -381,23 +400,26 @@ int CMainFrame::CreatePanes()
         DWORD style;
         BOOL visible;
         DWORD border;
-        CPaneDialog* child;
+        CDialog* child;
+        UINT childTemplate;
     };
+    // The folder tree's selection is the browser's folder.
+    m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) { SetBrowserFolder(folder); };
     constexpr DWORD kLeftPane = 0x50001408, kRightPane = 0x50004108;
     const Pane panes[] = {
-        {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane},
-        {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar},
-        {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers},
-        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit},
-        {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane},
-        {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator},
+        {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane, CFolderPaneDlg::IDD},
+        {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar, CBrowserBarDlg::IDD},
+        {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers, CLayersDlg::IDD},
+        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit, CPictureEditDlg::IDD},
+        {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane, CPreviewPane::IDD},
+        {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator, CNavigatorPane::IDD},
     };
     for (const Pane& p : panes) {
         if (!p.bar->Create(mainfrm::LoadText(p.title), this, p.style, p.id, !p.visible))
             return -1;
         p.bar->SetBarStyle(p.bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC | p.border);
         p.bar->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
-        p.child->Create(p.bar);
+        p.child->CDialog::Create(p.childTemplate, p.bar);
         p.bar->m_pChildDlg = p.child;
         DockControlBar(p.bar);
     }
@@ -421,13 +443,16 @@ int CMainFrame::CreatePanes()
     ShowControlBar(&m_wndToolBoxBar, FALSE, FALSE);
     FloatControlBar(&m_wndToolBoxBar, CPoint(-300, -300), CBRS_ALIGN_TOP);
     SetBrowserFolder(m_dlgBrowserBar.GetFolder());
+    // The image toolbar's zoom picker zooms the cut-out pane's viewer and shows its zoom.
+    m_wndImageToolBar.m_wndZoom.SetTargetWnd(&m_dlgPictureEdit.m_wndViewer);
+    m_dlgPictureEdit.m_wndViewer.m_pZoomCombo = &m_wndImageToolBar.m_wndZoom;
     Invalidate(FALSE);
     return 0;
 }
 
 void CMainFrame::SetBrowserFolder(const CString& folder)
 {
-    if (m_dlgBrowserBar.HasBrowser())
+    if (m_dlgBrowserBar.GetSafeHwnd())
         m_dlgBrowserBar.SetFolder(folder);
 }
 

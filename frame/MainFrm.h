@@ -3,14 +3,19 @@
 #pragma once
 
 #include <array>
+#include <utility>
 
+#include "dialogs/PictureEditDlg.h"
+#include "frame/BrowserPanes.h"
 #include "frame/ComboToolBar.h"
+#include "frame/Navigator.h"
 #include "frame/PaneDialogs.h"
 #include "frame/SizingDialogBar.h"
 #include "frame/ToolBoxDlg.h"
 #include "view/RulerBar.h"
 
 class CMainFrame;
+class CPalView;
 
 // The status bar of the main window: after painting itself it has the frame draw the last values
 // again, which it writes straight into the bar.
@@ -36,9 +41,12 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // The picture-opening road: takes the path of a picture to open. The cut-out pane that
-    // loads it is not there yet, so the road records the path and ends.
+    // The picture-opening road: the cut-out pane loads the picture, then a new page and marking
+    // mode. FALSE, with page and mode unchanged, when the user declines or the control refuses it.
     BOOL OpenPicture(LPCTSTR lpszPath);
+    // Applies the bar set of the present work mode (the update of the compose command does so at
+    // every idle pass).
+    void ApplyModeBars();
 
     // The status bar's value panes; the page view calls it whenever what it shows changes.
     void UpdateStatusInfo(long x, long y, long width, long height, long angle, long px, long py, BOOL bShowObject,
@@ -114,6 +122,8 @@ public:
     WINDOWPLACEMENT m_wp;
     BOOL m_bPlacementLoaded = FALSE;
     CString m_strOpenedPicture;
+    // The copy of the cut-out pane's result that composing placed last.
+    CString m_strComposed;
 
     struct StatusValues {
         long x = 0, y = 0, width = 0, height = 0, angle = 0, px = 0, py = 0;
@@ -133,6 +143,39 @@ protected:
     void ShowDropDownMenu(NMTOOLBAR* pNMToolBar, LRESULT* pResult);
     // A ruler that cannot be made is left out; the frame works without it.
     void CreateRulers();
+
+    // ---- work modes and routing (WorkModes.cpp) ----
+    CPalView* GetPalView();
+    BOOL HasPictureEdit() const;
+    void ShowBar(CControlBar& bar, BOOL bShow);
+    void ShowPicturePane();
+    void FocusView();
+    // The copy of the cut-out pane's result that the composed page object will own (m_strComposed);
+    // the view's picture insertion is still to place it. FALSE when there is nothing to copy.
+    BOOL ComposePicture(const CString& path);
+    std::pair<CControlBar*, BOOL*> ToolBarOf(UINT nID);
+    void OnModeMark();
+    void OnUpdateModeMark(CCmdUI* pCmdUI);
+    void OnModeRefine();
+    void OnUpdateModeRefine(CCmdUI* pCmdUI);
+    void OnModeCompose();
+    void OnUpdateModeCompose(CCmdUI* pCmdUI);
+    void OnViewBrowse();
+    void OnUpdateViewBrowse(CCmdUI* pCmdUI);
+    void OnViewFolders();
+    void OnUpdateViewFolders(CCmdUI* pCmdUI);
+    void OnViewBrowserBar();
+    void OnUpdateViewBrowserBar(CCmdUI* pCmdUI);
+    void OnViewLayers();
+    void OnUpdateViewLayers(CCmdUI* pCmdUI);
+    void OnViewNavigator();
+    void OnUpdateViewNavigator(CCmdUI* pCmdUI);
+    void OnViewToolBar(UINT nID);
+    void OnUpdateViewToolBar(CCmdUI* pCmdUI);
+    void OnPictureEditCommand(UINT nID);
+    void OnUpdatePictureEditCommand(CCmdUI* pCmdUI);
+    void OnBrowserViewCommand(UINT nID);
+    void OnUpdateBrowserViewCommand(CCmdUI* pCmdUI);
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();

@@ -4,6 +4,7 @@
 
 #include "platform/Afx.h"
 
+
 // A modeless child dialog made on its template inside a pane.
 class CPaneDialog : public CDialog {
     DECLARE_DYNAMIC(CPaneDialog)
@@ -16,44 +17,6 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     UINT m_nTemplate;
-};
-
-class CFolderPaneDlg : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26573;
-    CFolderPaneDlg() : CPaneDialog(IDD) {}
-};
-
-class CBrowserBarDlg : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 15001;
-    CBrowserBarDlg() : CPaneDialog(IDD) {}
-    // The folder the browser shows (none while it has no browser panel).
-    CString GetFolder() const { return m_strFolder; }
-    // TRUE when the browser panel has a window to show a folder in.
-    BOOL HasBrowser() const { return FALSE; }
-    void SetFolder(const CString& folder) { m_strFolder = folder; }
-
-protected:
-    CString m_strFolder;
-};
-
-class CPreviewPane : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26578;
-    CPreviewPane() : CPaneDialog(IDD) {}
-};
-
-class CNavigatorPane : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26585;
-    CNavigatorPane() : CPaneDialog(IDD) {}
-};
-
-class CPictureEditDlg : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26574;
-    CPictureEditDlg() : CPaneDialog(IDD) {}
 };
 
 class CLayersDlg : public CPaneDialog {

@@ -11,6 +11,7 @@
 
 class CPalDoc;
 class CPalObj;
+class CPalUndo;
 class CPalPaper;
 class CDib;
 class CColorPopup;

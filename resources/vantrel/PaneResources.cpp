@@ -21,7 +21,6 @@ MvDialogResource ChildTemplate(int cx, int cy)
 MV_RESOURCES(PaneTemplates)
 {
     r.Dialog(26573, paneres::ChildTemplate(130, 200)); // folders
-    r.Dialog(15001, paneres::ChildTemplate(200, 200)); // browser
     r.Dialog(26578, paneres::ChildTemplate(200, 200)); // preview
     r.Dialog(26585, paneres::ChildTemplate(120, 90));  // navigator
     r.Dialog(26574, paneres::ChildTemplate(200, 200)); // cut-out pane

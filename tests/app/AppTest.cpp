@@ -5,6 +5,7 @@
 
 #include "app/Aid.h"
 #include "app/DiskSpaceDlg.h"
+#include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
@@ -68,17 +69,37 @@ TEST_F(AppStart, WithoutTheResourceModuleItSaysSoAndEndsBeforeAnyWindow)
     EXPECT_FALSE(std::filesystem::exists(apptest::ProfilePath()));
 }
 
-TEST_F(AppStart, OpeningAPictureHandsItsPathToTheMainWindow)
+TEST_F(AppStart, AFileThatIsNotAPictureIsRefused)
 {
     const std::string install = apptest::MakeInstallation();
     const std::string picture = install + "/photo.jpg";
     ASSERT_TRUE(mvtest::WriteFile(picture, "not really a picture"));
     TestApp app(install);
     ASSERT_TRUE(app.InitInstance());
+    ModalScript script;
+    EXPECT_EQ(app.OpenDocumentFile(picture.c_str()), nullptr);
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->m_strOpenedPicture, "");
+    EXPECT_EQ(frame->m_nWorkMode, -1);
+}
+
+TEST_F(AppStart, OpeningAPictureHandsItsPathToTheMainWindow)
+{
+    ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + "/image.so").c_str(), TRUE));
+    const std::string install = apptest::MakeInstallation();
+    const std::string picture = install + "/photo.bmp";
+    CDib dib;
+    ASSERT_TRUE(dib.InitDibData(24, 40, 30, 200));
+    ASSERT_TRUE(dib.SaveDibData(picture.c_str()));
+    TestApp app(install);
+    ASSERT_TRUE(app.InitInstance());
     ASSERT_NE(app.OpenDocumentFile(picture.c_str()), nullptr);
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->m_strOpenedPicture, CString(picture.c_str()));
+    EXPECT_EQ(frame->m_nWorkMode, 0);
+    frame->m_dlgPictureEdit.WaitForWorker();
     // The framework keeps the picture as the path name and as a recent file.
     EXPECT_EQ(frame->GetActiveDocument()->GetPathName(), CString(picture.c_str()));
     ASSERT_NE(app.m_pRecentFileList, nullptr);
@@ -135,9 +156,12 @@ public:
 TEST_F(AppStart, FileOpenOffersThePictureTypesAndHandsTheChoiceOn)
 {
     const std::string install = apptest::MakeInstallation();
-    const std::string picture = install + "/shots/photo.tiff";
+    ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + "/image.so").c_str(), TRUE));
+    const std::string picture = install + "/shots/photo.bmp";
     std::filesystem::create_directories(install + "/shots");
-    ASSERT_TRUE(mvtest::WriteFile(picture, "x"));
+    CDib dib;
+    ASSERT_TRUE(dib.InitDibData(24, 20, 10, 90));
+    ASSERT_TRUE(dib.SaveDibData(picture.c_str()));
     TestApp app(install);
     ASSERT_TRUE(app.InitInstance());
     app.WriteProfileString("LastPaths", "Image Path", (install + "/shots/earlier.jpg").c_str());
@@ -161,6 +185,7 @@ TEST_F(AppStart, FileOpenOffersThePictureTypesAndHandsTheChoiceOn)
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->m_strOpenedPicture, CString(picture.c_str()));
+    frame->m_dlgPictureEdit.WaitForWorker();
 }
 
 TEST_F(AppStart, SaveIsEnabledOnlyForAModifiedDocument)

@@ -89,7 +89,9 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarsAsTheTablesSay)
         EXPECT_EQ(gap.Width(), 87);
         EXPECT_EQ(bar->GetItemID(index), CComboToolBar::ID_ZOOM_COMBO);
         EXPECT_NE(bar->m_wndZoom.GetSafeHwnd(), nullptr);
-        EXPECT_EQ(bar->m_wndZoom.m_pTarget, nullptr);
+        // The image toolbar's picker zooms the cut-out pane's viewer; the others have no target of their own.
+        CWnd* target = bar == &frame->m_wndImageToolBar ? &frame->m_dlgPictureEdit.m_wndViewer : nullptr;
+        EXPECT_EQ(bar->m_wndZoom.m_pTarget, target);
     }
     // Labels, the literal one among them.
     EXPECT_EQ(frame->m_wndModeToolBar.GetButtonText(6), CString("\xE8\x83\x8C\xE6\x99\xAF"));

@@ -1,0 +1,56 @@
+// The cut-out pane: the opened picture in a viewer, the picture-editing commands turned into the
+// image control's command codes, and the cut-out's preparation on a worker thread after each load.
+#pragma once
+
+#include "dialogs/ViewerPane.h"
+
+class CPictureEditDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 26574;
+    explicit CPictureEditDlg(CWnd* pParent = nullptr);
+    ~CPictureEditDlg() override;
+
+    BOOL Create(CWnd* pParentWnd);
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, CCreateContext* pContext = nullptr) override;
+    // FALSE when the control refused the picture: the viewer keeps the previous one.
+    BOOL LoadPicture(LPCTSTR lpszPath);
+    void DoCommand(UINT nID);
+    void UpdateCommandUI(CCmdUI* pCmdUI);
+    // The picture to compose: the present one cropped to the selection when there is one; empty
+    // without a control or when the crop did not take place.
+    CString GetResultFile();
+    static DWORD PrepareThreadProc(LPVOID pParam);
+    void WaitForWorker();
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    CViewerPane m_wndViewer;
+    UINT m_nCombine = 32927;
+    int m_nEditTarget = 0;
+    UINT m_nTool = 32930;
+    UINT m_nBrush = 32943;
+    int m_nTraceSize = 110;
+    UINT m_nOverlay = 32897;
+    BOOL m_bModified = FALSE;
+    CString m_strPicture;
+    BOOL m_bFrame = FALSE;
+    int m_nOKMode = 0;
+    HANDLE m_hWorker = nullptr;
+    DWORD m_dwWorkerId = 0;
+    HANDLE m_hDone = nullptr;
+
+protected:
+    // The pane offers no OK; Enter and Escape would hide it inside its visible pane.
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL OnInitDialog() override { return CDialog::OnInitDialog(); }
+    // Sends one command code to the control (0 without a control window).
+    virtual LONG_PTR Send(LONG code);
+    BOOL Ask(LONG code);
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnShowWindow(BOOL bShow, UINT nStatus);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+};

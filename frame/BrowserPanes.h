@@ -1,0 +1,88 @@
+// The main window's folder, browser and preview panes: the folder dialog with its tree, a path
+// field and browse button above the image browser panel, and the browse-mode preview viewer.
+#pragma once
+
+#include "browser/FolderDlg.h"
+#include "browser/ImageBrowserDlg.h"
+#include "dialogs/ViewerPane.h"
+#include "frame/ComboToolBar.h"
+
+class CFolderPaneDlg : public CDialog {
+public:
+    static constexpr UINT IDD = 26573;
+    CFolderDlg m_dlgFolder;
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL OnInitDialog() override;
+    void OnSize(UINT nType, int cx, int cy);
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CBrowserBarDlg : public CDialog, public CBrowserOwner {
+public:
+    static constexpr UINT IDD = 15001;
+    static constexpr UINT IDC_BROWSE = 6189;
+    static constexpr UINT IDC_PATH = 6190;
+
+    // Remembers a folder (when not empty) and shows the remembered one while the pane is on.
+    void SetFolder(const CString& folder);
+    CString GetFolder() const { return m_strPath; }
+    CImageBrowserDlg* GetBrowser() { return m_wndBrowser.m_hWnd ? &m_wndBrowser : nullptr; }
+    // Lays the field, the button and the panel out in the client area.
+    void Layout();
+
+    // The browser pane's owner slot: browse mode, its preview and the page.
+    BOOL IsBrowseMode() override;
+    void ShowPicture(const CString& path) override;
+
+    CRect m_rcButton;
+    CImageBrowserDlg m_wndBrowser;
+    CString m_strPath;
+    CString m_strFolder;
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnBrowse();
+    void OnSize(UINT nType, int cx, int cy);
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CPreviewPane : public CDialog {
+public:
+    static constexpr UINT IDD = 26578;
+    static constexpr UINT kToolBarBitmap = 24207;
+    void ShowPicture(const CString& path);
+
+    CViewerPane m_wndViewer;
+    CDialogToolBar m_wndToolBar;
+    BOOL m_bSlideShow = FALSE;
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+    CImageBrowserDlg* Browser();
+    BOOL HasItems();
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    void OnShowWindow(BOOL bShow, UINT nStatus);
+    void OnPaint() { CPaintDC dc(this); }
+    void OnOverview();
+    void OnUpdateOverview(CCmdUI* pCmdUI);
+    void OnSlideShow();
+    void OnUpdateSlideShow(CCmdUI* pCmdUI);
+    void OnPrevious();
+    void OnNext();
+    void OnUpdateStep(CCmdUI* pCmdUI);
+    void OnFullScreen();
+    void OnUpdateFullScreen(CCmdUI* pCmdUI);
+    void OnKeepZoom();
+    void OnUpdateKeepZoom(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,379 @@
+// The main window's work modes (marking, refining, composing), browse mode, the pane and toolbar
+// switches, the road from an opened file to the cut-out pane, and the commands handed on to the
+// panes that own them.
+#include "frame/MainFrm.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "browser/ImageBrowserDlg.h"
+#include "dibcore/DibFile.h"
+#include "document/PalDoc.h"
+#include "imagectl/ImageCommands.h"
+#include "platform/base/ReplaceFile.h"
+#include "view/PalView.h"
+
+namespace workmodes {
+namespace {
+constexpr UINT kQuestionLeaveRefine = 16076;
+constexpr UINT kQuestionOpenPicture = 16077;
+
+BOOL AskYes(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+} // namespace
+
+CString ComposeCopy(const CString& path)
+{
+    if (path.IsEmpty())
+        return CString();
+    char folder[1024] = {};
+    if (GetTempPath(sizeof folder, folder) == 0)
+        return CString();
+    static std::atomic<unsigned> counter{0};
+    const int dot = path.ReverseFind('.');
+    const CString ext = dot > path.ReverseFind('/') ? path.Mid(dot) : CString();
+    CString copy;
+    do {
+        copy.Format("%smvcompose-%d-%u%s", folder, static_cast<int>(getpid()), counter.fetch_add(1), ext.GetString());
+    } while (GetFileAttributes(copy) != INVALID_FILE_ATTRIBUTES);
+    if (!MvCopyFileWhole(path, copy, CReplaceFile::newNameOnly, FALSE))
+        return CString();
+    const CString alpha = ConRgnFileName(path);
+    if (GetFileAttributes(alpha) != INVALID_FILE_ATTRIBUTES &&
+        !MvCopyFileWhole(alpha, ConRgnFileName(copy), CReplaceFile::newNameOnly, FALSE)) {
+        DeleteFile(copy);
+        return CString();
+    }
+    return copy;
+}
+} // namespace workmodes
+
+BOOL CMainFrame::ComposePicture(const CString& path)
+{
+    // The pane's history file goes at its next step: the page object gets a copy its control owns.
+    const CString copy = workmodes::ComposeCopy(path);
+    if (copy.IsEmpty())
+        return FALSE;
+    m_strComposed = copy;
+    return TRUE;
+}
+
+CPalView* CMainFrame::GetPalView()
+{
+    return dynamic_cast<CPalView*>(GetActiveView());
+}
+
+BOOL CMainFrame::HasPictureEdit() const
+{
+    return m_dlgPictureEdit.GetSafeHwnd() != nullptr;
+}
+
+void CMainFrame::ShowBar(CControlBar& bar, BOOL bShow)
+{
+    if (!bar.GetSafeHwnd())
+        return;
+    const BOOL visible = bar.IsWindowVisible();
+    if (bShow != visible)
+        ShowControlBar(&bar, bShow, FALSE);
+}
+
+void CMainFrame::ShowPicturePane()
+{
+    m_bPicturePane = TRUE;
+    if (HasPictureEdit())
+        m_dlgPictureEdit.ShowWindow(SW_SHOW);
+    ShowBar(m_wndPicturePane, TRUE);
+}
+
+// ---- opening a picture ------------------------------------------------------------------------------
+
+BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath)
+{
+    if ((m_nWorkMode == 1 || m_nWorkMode == 2) && !workmodes::AskYes(workmodes::kQuestionOpenPicture))
+        return FALSE;
+    if (!HasPictureEdit())
+        return FALSE;
+    BeginWaitCursor();
+    // The picture loads first: one the control refuses (it says so) leaves the page and the mode.
+    if (!m_dlgPictureEdit.LoadPicture(lpszPath)) {
+        EndWaitCursor();
+        return FALSE;
+    }
+    m_strOpenedPicture = lpszPath;
+    if (CPalView* view = GetPalView())
+        view->OnFileNew();
+    m_nWorkMode = 0;
+    if (!m_bPicturePane || !m_dlgPictureEdit.IsWindowVisible())
+        ShowPicturePane();
+    EndWaitCursor();
+    return TRUE;
+}
+
+// ---- the three work modes -----------------------------------------------------------------------------
+
+void CMainFrame::OnModeMark()
+{
+    if (m_nWorkMode == 1 && HasPictureEdit() &&
+        m_dlgPictureEdit.m_wndViewer.m_wndImage.CallMenuCom(imagectl::CMD_HAS_SELECTION, 0, 0, 0) != 0 &&
+        !workmodes::AskYes(workmodes::kQuestionLeaveRefine))
+        return;
+    m_nWorkMode = 0;
+    ApplyModeBars();
+    if (HasPictureEdit())
+        for (UINT id : {34100u, 33050u, 32898u, 32927u})
+            m_dlgPictureEdit.DoCommand(id);
+}
+
+void CMainFrame::OnUpdateModeMark(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nWorkMode == 0 || m_nWorkMode == 1);
+    pCmdUI->SetCheck(m_nWorkMode == 0);
+}
+
+void CMainFrame::OnModeRefine()
+{
+    m_nWorkMode = 1;
+    if (HasPictureEdit()) {
+        m_dlgPictureEdit.ShowWindow(SW_SHOW);
+        m_dlgPictureEdit.DoCommand(34101);
+    }
+}
+
+void CMainFrame::OnUpdateModeRefine(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_nWorkMode >= 0 && m_nWorkMode <= 2);
+    pCmdUI->SetCheck(m_nWorkMode == 1);
+}
+
+void CMainFrame::OnModeCompose()
+{
+    m_nWorkMode = 2;
+    if (!HasPictureEdit())
+        return;
+    const CString path = m_dlgPictureEdit.GetResultFile();
+    CPalView* view = GetPalView();
+    if (view)
+        view->OnFileNew();
+    ComposePicture(path);
+    m_bPicturePane = FALSE;
+    m_bObjectToolBar = TRUE;
+    ShowBar(m_wndPicturePane, FALSE);
+    ShowBar(m_wndObjectToolBar, TRUE);
+    m_dlgPictureEdit.ShowWindow(SW_HIDE);
+    if (view) {
+        view->SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
+        view->ScrollByDelta(-1000, -1000);
+    }
+}
+
+void CMainFrame::OnUpdateModeCompose(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_nWorkMode == 2);
+    pCmdUI->Enable(m_nWorkMode == 1 || m_nWorkMode == 2);
+    ApplyModeBars();
+}
+
+void CMainFrame::ApplyModeBars()
+{
+    switch (m_nWorkMode) {
+    case 0:
+    case 1:
+        ShowBar(m_wndImageToolBar, TRUE);
+        ShowBar(m_wndMarkerToolBar, m_nWorkMode == 0);
+        if (m_wndObjectToolBar.GetSafeHwnd() && m_wndObjectToolBar.IsWindowVisible()) {
+            m_bObjectToolBar = FALSE;
+            ShowBar(m_wndObjectToolBar, FALSE);
+        }
+        if (m_wndPicturePane.GetSafeHwnd() && !m_wndPicturePane.IsWindowVisible())
+            ShowPicturePane();
+        // The navigator's own flag stays: it comes back in composing mode.
+        ShowBar(m_wndNavigatorPane, FALSE);
+        break;
+    case 2:
+        ShowBar(m_wndImageToolBar, FALSE);
+        ShowBar(m_wndMarkerToolBar, FALSE);
+        if (m_bNavigatorPane && !m_bBrowseMode)
+            ShowBar(m_wndNavigatorPane, TRUE);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- browse mode --------------------------------------------------------------------------------------
+
+void CMainFrame::OnViewBrowse()
+{
+    m_bBrowseMode = !m_bBrowseMode;
+    ShowBar(m_wndPreviewPane, m_bBrowseMode);
+    if (m_bBrowseMode)
+        if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
+            browser->ShowSelected();
+}
+
+void CMainFrame::OnUpdateViewBrowse(CCmdUI* pCmdUI)
+{
+    m_bBrowseMode = m_wndPreviewPane.GetSafeHwnd() && m_wndPreviewPane.IsWindowVisible();
+    if (m_bBrowseMode) {
+        ShowBar(m_wndObjectToolBar, FALSE);
+        ShowBar(m_wndMainToolBar, FALSE);
+        ShowBar(m_wndLayersPane, FALSE);
+        ShowBar(m_wndNavigatorPane, FALSE);
+        ShowBar(m_wndPictureToolBar, FALSE);
+        ShowBar(m_wndToolBoxBar, FALSE);
+        if (m_dlgPreviewPane.GetSafeHwnd())
+            m_dlgPreviewPane.ShowWindow(SW_SHOW);
+    } else {
+        if (m_bObjectToolBar)
+            ShowBar(m_wndObjectToolBar, TRUE);
+        if (m_bMainToolBar)
+            ShowBar(m_wndMainToolBar, TRUE);
+        if (m_bLayersPane)
+            ShowBar(m_wndLayersPane, TRUE);
+        if (m_dlgPreviewPane.GetSafeHwnd() && m_dlgPreviewPane.IsWindowVisible())
+            m_dlgPreviewPane.ShowWindow(SW_HIDE);
+    }
+    pCmdUI->Enable(m_bBrowserPane || m_bBrowseMode);
+    pCmdUI->SetCheck(m_bBrowseMode);
+    if (!m_bBrowseMode)
+        if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
+            browser->StopSlideShow();
+}
+
+// ---- pane and toolbar switches -------------------------------------------------------------------------
+
+void CMainFrame::FocusView()
+{
+    if (CView* view = GetActiveView())
+        view->SetFocus();
+}
+
+void CMainFrame::OnViewFolders()
+{
+    m_bFoldersPane = !m_bFoldersPane;
+    ShowBar(m_wndFoldersPane, m_bFoldersPane);
+    if (m_bFoldersPane)
+        LayoutPanes();
+    else
+        FocusView();
+}
+
+void CMainFrame::OnUpdateViewFolders(CCmdUI* pCmdUI)
+{
+    m_bFoldersPane = m_wndFoldersPane.GetSafeHwnd() && m_wndFoldersPane.IsWindowVisible();
+    pCmdUI->SetCheck(m_bFoldersPane);
+}
+
+void CMainFrame::OnViewBrowserBar()
+{
+    m_bBrowserPane = !m_bBrowserPane;
+    if (m_dlgBrowserBar.GetSafeHwnd()) {
+        if (m_bBrowserPane) {
+            m_dlgBrowserBar.ShowWindow(SW_SHOW);
+            m_wndBrowserPane.m_pChildDlg = &m_dlgBrowserBar;
+            m_dlgBrowserBar.SetFolder("");
+        } else {
+            m_dlgBrowserBar.ShowWindow(SW_HIDE);
+        }
+    }
+    ShowBar(m_wndBrowserPane, m_bBrowserPane);
+    if (!m_bFoldersPane)
+        FocusView();
+    if (m_bBrowserPane)
+        LayoutPanes();
+}
+
+void CMainFrame::OnUpdateViewBrowserBar(CCmdUI* pCmdUI)
+{
+    m_bBrowserPane = m_wndBrowserPane.GetSafeHwnd() && m_wndBrowserPane.IsWindowVisible();
+    pCmdUI->SetCheck(m_bBrowserPane);
+}
+
+void CMainFrame::OnViewLayers()
+{
+    m_bLayersPane = !m_bLayersPane;
+    if (m_dlgLayers.GetSafeHwnd()) {
+        m_dlgLayers.ShowWindow(m_bLayersPane ? SW_SHOW : SW_HIDE);
+        if (m_bLayersPane)
+            m_wndLayersPane.m_pChildDlg = &m_dlgLayers;
+    }
+    ShowBar(m_wndLayersPane, m_bLayersPane);
+}
+
+void CMainFrame::OnUpdateViewLayers(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_wndLayersPane.GetSafeHwnd() && m_wndLayersPane.IsWindowVisible());
+}
+
+void CMainFrame::OnViewNavigator()
+{
+    m_bNavigatorPane = !m_bNavigatorPane;
+    if (m_wndNavigatorPane.GetSafeHwnd() && !m_wndNavigatorPane.IsFloating())
+        FloatControlBar(&m_wndNavigatorPane, CPoint(100, 100), CBRS_ALIGN_TOP);
+    ShowBar(m_wndNavigatorPane, m_bNavigatorPane);
+    if (!m_bNavigatorPane)
+        FocusView();
+}
+
+void CMainFrame::OnUpdateViewNavigator(CCmdUI* pCmdUI)
+{
+    m_bNavigatorPane = m_wndNavigatorPane.GetSafeHwnd() && m_wndNavigatorPane.IsWindowVisible();
+    pCmdUI->SetCheck(m_bNavigatorPane);
+    pCmdUI->Enable(!m_bBrowseMode);
+}
+
+void CMainFrame::OnViewToolBar(UINT nID)
+{
+    auto [bar, flag] = ToolBarOf(nID);
+    *flag = !(bar->GetSafeHwnd() && bar->IsWindowVisible());
+    ShowControlBar(bar, *flag, FALSE);
+}
+
+void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI)
+{
+    CControlBar* bar = ToolBarOf(pCmdUI->m_nID).first;
+    pCmdUI->SetCheck(bar->GetSafeHwnd() && bar->IsWindowVisible());
+}
+
+std::pair<CControlBar*, BOOL*> CMainFrame::ToolBarOf(UINT nID)
+{
+    switch (nID) {
+    case 32999:
+        return {&m_wndMainToolBar, &m_bMainToolBar};
+    case 33000:
+        return {&m_wndStandardToolBar, &m_bStandardToolBar};
+    default:
+        return {&m_wndObjectToolBar, &m_bObjectToolBar};
+    }
+}
+
+// ---- commands handed on ----------------------------------------------------------------------------------
+
+void CMainFrame::OnPictureEditCommand(UINT nID)
+{
+    if (HasPictureEdit())
+        m_dlgPictureEdit.DoCommand(nID);
+}
+
+void CMainFrame::OnUpdatePictureEditCommand(CCmdUI* pCmdUI)
+{
+    if (HasPictureEdit())
+        m_dlgPictureEdit.UpdateCommandUI(pCmdUI);
+}
+
+void CMainFrame::OnBrowserViewCommand(UINT nID)
+{
+    if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
+        browser->SendMessage(WM_COMMAND, nID, 0);
+}
+
+void CMainFrame::OnUpdateBrowserViewCommand(CCmdUI* pCmdUI)
+{
+    if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
+        pCmdUI->SetRadio(browser->m_nViewMode == static_cast<int>(pCmdUI->m_nID) - 33010);
+}

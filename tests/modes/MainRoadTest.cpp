@@ -1,0 +1,94 @@
+// The main road of the real editor on a virtual display (the staged control, a real photograph):
+// open, mark strokes over and around the subject, run the cut-out, refine, compose. A screenshot
+// after each step lands in the build's tests/mainroad folder.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/modes/ModesTestSupport.h"
+
+namespace mainroadtest {
+
+bool OnPath(const char* tool)
+{
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// key=value fields of each logged step, by the step's name.
+std::map<std::string, std::map<std::string, std::string>> ReadLog(const std::string& path)
+{
+    std::map<std::string, std::map<std::string, std::string>> steps;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string step, word;
+        words >> step;
+        auto& fields = steps[step];
+        while (words >> word) {
+            const size_t eq = word.find('=');
+            if (eq != std::string::npos)
+                fields[word.substr(0, eq)] = word.substr(eq + 1);
+        }
+    }
+    return steps;
+}
+
+TEST(MainRoad, OpenMarkCutOutRefineAndComposeInTheRealEditor)
+{
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "needs xvfb-run";
+    const std::string out = std::string(MIROVEL_BUILD_DIR) + "/tests/mainroad";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    const std::string home = mvtest::MakeTempDir("road");
+    const std::string script = home + "/run.sh";
+    ASSERT_TRUE(mvtest::WriteFile(script, "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
+                                              "/data' ASAN_OPTIONS=detect_leaks=0 '" MIROVEL_MAINROAD_DEMO
+                                              "' --picture '" MIROVEL_TEST_DATA "/LadyBird.jpg' --out '" +
+                                              out + "'\n"));
+    const int status = std::system(
+        ("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' sh '" + script + "' >/dev/null 2>&1").c_str());
+    EXPECT_EQ(0, status);
+    auto steps = ReadLog(out + "/road.log");
+    ASSERT_TRUE(steps.count("done")) << "the road did not finish";
+
+    // At start no mode command is enabled.
+    EXPECT_EQ("-1", steps["start"]["mode"]);
+    for (const char* cmd : {"mark", "refine", "compose"})
+        EXPECT_EQ("e0c0", steps["start"][cmd]) << cmd;
+    // The photograph opened in marking mode with its bars.
+    EXPECT_EQ("0", steps["open"]["mode"]);
+    EXPECT_EQ("e1c1", steps["open"]["mark"]);
+    EXPECT_EQ("e1c0", steps["open"]["refine"]);
+    EXPECT_EQ("e0c0", steps["open"]["compose"]);
+    EXPECT_EQ("2560x1600", steps["open"]["size"]);
+    EXPECT_EQ("1", steps["open"]["image"]);
+    EXPECT_EQ("1", steps["open"]["marker"]);
+    EXPECT_EQ("0", steps["open"]["object"]);
+    // Both kinds of strokes, then a selection holding the ladybird (at about 1790, 820).
+    EXPECT_EQ("1", steps["strokes"]["both"]);
+    EXPECT_EQ("1", steps["cutout"]["selection"]);
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(4, std::sscanf(steps["cutout"]["rect"].c_str(), "%d,%d,%d,%d", &l, &t, &r, &b));
+    EXPECT_LT(l, 1760);
+    EXPECT_GT(r, 1820);
+    EXPECT_LT(t, 800);
+    EXPECT_GT(b, 850);
+    // Refining takes the polygon tool at 100 % or more; composing is enabled there.
+    EXPECT_EQ("1", steps["refine"]["mode"]);
+    EXPECT_EQ("32932", steps["refine"]["tool"]);
+    EXPECT_GE(std::atof(steps["refine"]["zoom"].c_str()), 100.0);
+    EXPECT_EQ("e1c0", steps["refine"]["compose"]);
+    // Composing: the pane hidden, the object toolbar shown.
+    EXPECT_EQ("2", steps["compose"]["mode"]);
+    EXPECT_EQ("0", steps["compose"]["pane"]);
+    EXPECT_EQ("1", steps["compose"]["object"]);
+    // The mode toolbar followed at the idle pass: refining is enabled in composing mode.
+    EXPECT_EQ("0", steps["bars"]["modebar-refine-disabled"]);
+    for (const char* shot : {"01-start", "02-open", "03-strokes", "04-selection", "05-refine", "06-compose"})
+        EXPECT_TRUE(std::filesystem::exists(out + "/" + shot + ".png")) << shot;
+}
+
+} // namespace mainroadtest

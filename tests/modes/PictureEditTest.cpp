@@ -1,0 +1,324 @@
+// The cut-out pane on the real image control: the command table and its update rules, the
+// preparation worker around loads, runs and destruction, and the result picture for composing.
+#include <filesystem>
+
+#include "app/EditorMessages.h"
+#include "imagectl/ImageCommands.h"
+#include "tests/modes/ModesTestSupport.h"
+
+namespace picturedittest {
+
+namespace ic = imagectl;
+using modestest::CRecordingPictureEdit;
+using modestest::RecordingCmdUI;
+
+class PictureEdit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        modestest::RegisterImageControl();
+        m_dir = mvtest::MakeTempDir("picedit");
+        ASSERT_TRUE(m_host.CreateHost(640, 480));
+        m_pane = std::make_unique<CRecordingPictureEdit>();
+        ASSERT_TRUE(m_pane->Create(&m_host));
+        m_pane->MoveWindow(0, 0, 600, 440);
+        m_pane->ShowWindow(SW_SHOW);
+        ASSERT_NE(nullptr, m_pane->m_wndViewer.m_wndImage.m_hWnd);
+        MvSetModalHook([this](MvModalQuestion& q) {
+            m_messages.push_back(q.text.GetString());
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        MvSetModalHook(nullptr);
+        m_pane.reset();
+        m_host.DestroyWindow();
+    }
+    std::string Picture(const std::string& name, int w, int h)
+    {
+        return modestest::WritePicture(m_dir + "/" + name, w, h);
+    }
+    void Load(const std::string& path)
+    {
+        ASSERT_TRUE(m_pane->LoadPicture(path.c_str()));
+        m_pane->codes.clear();
+    }
+    RecordingCmdUI Update(UINT id)
+    {
+        RecordingCmdUI ui(id);
+        m_pane->UpdateCommandUI(&ui);
+        return ui;
+    }
+    LONG_PTR Ask(LONG code) { return m_pane->m_wndViewer.m_wndImage.CallMenuCom(code, 0, 0, 0); }
+    // A selection of the picture's middle, dragged with the rectangle tool in refining mode.
+    void SelectMiddle()
+    {
+        m_pane->DoCommand(34101);
+        m_pane->DoCommand(32930);
+        LONG w = 0, h = 0;
+        CImageWnd& ctl = m_pane->m_wndViewer.m_wndImage;
+        ctl.GetImageSize(&w, &h);
+        const float z = m_pane->m_wndViewer.m_fZoom / 100.0f;
+        auto at = [z](double x, double y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
+        ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(w * 0.25, h * 0.25));
+        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.5, h * 0.5));
+        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.75, h * 0.75));
+        ctl.SendMessage(WM_LBUTTONUP, 0, at(w * 0.75, h * 0.75));
+        ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+    }
+
+    modestest::EditorResources m_resources;
+    modestest::CHostWnd m_host;
+    std::unique_ptr<CRecordingPictureEdit> m_pane;
+    std::string m_dir;
+    std::vector<std::string> m_messages;
+};
+
+TEST_F(PictureEdit, LoadingSelectsAddStrokesAndForegroundAndFitsThePicture)
+{
+    ASSERT_TRUE(m_pane->LoadPicture(Picture("a.bmp", 300, 200).c_str()));
+    EXPECT_EQ((std::vector<LONG>{7, 64, 68}), m_pane->codes);
+    EXPECT_EQ(32927u, m_pane->m_nCombine);
+    EXPECT_EQ(32898u, m_pane->m_nTool);
+    EXPECT_EQ(0, m_pane->m_nEditTarget);
+    EXPECT_FLOAT_EQ(m_pane->m_wndViewer.m_fFitZoom, m_pane->m_wndViewer.m_fZoom);
+    m_pane->WaitForWorker();
+    EXPECT_EQ(nullptr, m_pane->m_hWorker);
+}
+
+TEST_F(PictureEdit, CommandsSendTheirCodesAndKeepTheToolState)
+{
+    Load(Picture("a.bmp", 120, 90));
+    struct Case {
+        UINT command;
+        std::vector<LONG> codes;
+    };
+    const Case cases[] = {
+        {32897, {54}},   {32930, {0}},    {32931, {1}},  {32932, {2}},  {32941, {56}}, {32934, {84}},
+        {32927, {7}},    {32929, {8}},    {32937, {5}},  {32959, {53}}, {32952, {47}}, {32957, {52}},
+        {32960, {21}},   {33050, {68}},   {33051, {69}}, {34100, {71}}, {32947, {43}}, {32942, {43}},
+        {32943, {39}},   {32942, {39}},   {32900, {}},   {32928, {}},   {32938, {}},   {33053, {74, 7, 64}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        m_pane->codes.clear();
+        m_pane->DoCommand(c.command);
+        EXPECT_EQ(c.codes, m_pane->codes);
+    }
+    EXPECT_EQ(32943u, m_pane->m_nBrush);
+    EXPECT_EQ(32898u, m_pane->m_nTool); // 33053 ends with the stroke tool
+    EXPECT_EQ(32927u, m_pane->m_nCombine);
+    EXPECT_EQ(32957u, m_pane->m_nOverlay);
+    EXPECT_EQ(1, m_pane->m_nEditTarget);
+}
+
+TEST_F(PictureEdit, RefiningWithTheStrokeToolTakesThePolygonAndRaisesALowZoom)
+{
+    // A large picture fits below 100 %.
+    Load(Picture("big.bmp", 2400, 1800));
+    ASSERT_LT(m_pane->m_wndViewer.m_fZoom, 100.0f);
+    m_pane->DoCommand(34101);
+    EXPECT_EQ((std::vector<LONG>{70, 2}), m_pane->codes);
+    EXPECT_EQ(32932u, m_pane->m_nTool);
+    EXPECT_EQ(2, m_pane->m_nEditTarget);
+    EXPECT_FLOAT_EQ(100.0f, m_pane->m_wndViewer.m_fZoom);
+    // Again from the polygon tool: no tool change.
+    m_pane->codes.clear();
+    m_pane->DoCommand(34101);
+    EXPECT_EQ((std::vector<LONG>{70}), m_pane->codes);
+}
+
+TEST_F(PictureEdit, TraceSizeFollowsOnlyTheTracingToolAndStaysInItsRange)
+{
+    Load(Picture("a.bmp", 120, 90));
+    EXPECT_EQ(0, Update(32951).enabled);
+    m_pane->DoCommand(32933);
+    EXPECT_EQ(110, m_pane->m_nTraceSize);
+    EXPECT_EQ(1, Update(32951).enabled);
+    EXPECT_EQ(1, Update(32958).enabled);
+    for (int i = 0; i < 15; ++i)
+        m_pane->DoCommand(32951);
+    EXPECT_EQ(120, m_pane->m_nTraceSize);
+    for (int i = 0; i < 30; ++i)
+        m_pane->DoCommand(32958);
+    EXPECT_EQ(100, m_pane->m_nTraceSize);
+    // Choosing the tracing tool again keeps the size; choosing it anew resets it.
+    m_pane->DoCommand(32933);
+    EXPECT_EQ(100, m_pane->m_nTraceSize);
+    m_pane->DoCommand(32930);
+    m_pane->DoCommand(32933);
+    EXPECT_EQ(110, m_pane->m_nTraceSize);
+}
+
+TEST_F(PictureEdit, WithoutAPictureEveryForwardedCommandIsDisabled)
+{
+    for (UINT id = 32897; id <= 32960; ++id)
+        EXPECT_EQ(0, Update(id).enabled) << id;
+    for (UINT id = 33050; id <= 33053; ++id)
+        EXPECT_EQ(0, Update(id).enabled) << id;
+}
+
+TEST_F(PictureEdit, UpdateRulesFollowTheEditTargetAndTheControl)
+{
+    Load(Picture("a.bmp", 160, 120));
+    // Marking: strokes enabled, refining tools not; no marker yet.
+    EXPECT_EQ(1, Update(32898).enabled);
+    EXPECT_EQ(1, Update(32898).checked);
+    EXPECT_EQ(0, Update(32925).enabled);
+    EXPECT_EQ(0, Update(32934).enabled);
+    EXPECT_EQ(0, Update(33052).enabled);
+    EXPECT_EQ(0, Update(33053).enabled);
+    EXPECT_EQ(1, Update(33050).checked);
+    EXPECT_EQ(-1, Update(33050).enabled);
+    EXPECT_EQ(0, Update(32943).enabled); // brushes only with the marker-brush tool
+    m_pane->DoCommand(32942);
+    EXPECT_EQ(1, Update(32943).enabled);
+    EXPECT_EQ(1, Update(32943).checked);
+    // Refining with a selection.
+    SelectMiddle();
+    EXPECT_EQ(0, Update(32898).enabled);
+    EXPECT_EQ(1, Update(32925).enabled);
+    EXPECT_EQ(1, Update(32926).enabled);
+    EXPECT_EQ(1, Update(32934).enabled);
+    EXPECT_EQ(1, Update(32897).enabled);
+    EXPECT_EQ(1, Update(32935).enabled); // the selection is an undoable step
+}
+
+TEST_F(PictureEdit, PanningEndsWhenAnotherToolIsChosen)
+{
+    Load(Picture("a.bmp", 160, 120));
+    m_pane->DoCommand(32899);
+    EXPECT_TRUE(m_pane->m_wndViewer.m_bPanMode);
+    EXPECT_EQ(1, Update(32899).checked);
+    EXPECT_TRUE(m_pane->m_wndViewer.m_bPanMode);
+    m_pane->DoCommand(32930);
+    EXPECT_EQ(0, Update(32899).checked);
+    EXPECT_FALSE(m_pane->m_wndViewer.m_bPanMode);
+}
+
+TEST_F(PictureEdit, TheDeleteKeyClearsTheSelectedAreaAndMarksThePaneModified)
+{
+    Load(Picture("a.bmp", 160, 120));
+    SelectMiddle();
+    m_pane->codes.clear();
+    MSG msg{};
+    msg.hwnd = m_pane->m_hWnd;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_DELETE;
+    EXPECT_TRUE(m_pane->PreTranslateMessage(&msg));
+    EXPECT_EQ((std::vector<LONG>{26}), m_pane->codes);
+    EXPECT_TRUE(m_pane->m_bModified);
+    // Other keys go their usual way.
+    msg.wParam = 'A';
+    EXPECT_FALSE(m_pane->PreTranslateMessage(&msg));
+}
+
+TEST_F(PictureEdit, EnterAndEscapeLeaveThePaneShown)
+{
+    Load(Picture("a.bmp", 160, 120));
+    m_pane->SendMessage(WM_COMMAND, IDOK, 0);
+    m_pane->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(m_pane->IsWindowVisible());
+}
+
+TEST_F(PictureEdit, TheResultIsTheCroppedPictureAndThePaneGoesBackUncropped)
+{
+    const std::string path = Picture("a.bmp", 200, 150);
+    Load(path);
+    // Without a selection: the present picture.
+    EXPECT_EQ(m_pane->m_wndViewer.m_wndImage.GetImageFile(), m_pane->GetResultFile());
+    SelectMiddle();
+    CImageWnd& ctl = m_pane->m_wndViewer.m_wndImage;
+    LONG l = 0, t = 0, r = 0, b = 0;
+    ctl.GetSelRect(&l, &t, &r, &b);
+    {
+        // Only a control that crops can give a cropped result.
+        const CString before = ctl.GetImageFile();
+        Ask(ic::CMD_CROP);
+        const bool crops = ctl.GetImageFile() != before;
+        if (crops) {
+            Ask(ic::CMD_UNDO);
+            Ask(ic::CMD_CLEAR_REDO);
+        } else {
+            EXPECT_EQ(CString(), m_pane->GetResultFile());
+            GTEST_SKIP() << "the control does not crop yet";
+        }
+    }
+
+    const CString result = m_pane->GetResultFile();
+    ASSERT_FALSE(result.IsEmpty());
+    CDib cropped;
+    ASSERT_EQ(1, cropped.InitDibData(result));
+    EXPECT_EQ(r - l, cropped.GetImgWidth());
+    EXPECT_EQ(b - t, cropped.GetImgHeight());
+    LONG w = 0, h = 0;
+    ctl.GetImageSize(&w, &h);
+    EXPECT_EQ(200, w);
+    EXPECT_EQ(150, h);
+    EXPECT_EQ(0, Ask(ic::CMD_CAN_REDO));
+}
+
+TEST_F(PictureEdit, ARefusedCropUndoesNothingAndGivesNoResult)
+{
+    Load(Picture("a.bmp", 200, 150));
+    SelectMiddle();
+    ASSERT_NE(0, Ask(ic::CMD_CAN_UNDO));
+    m_pane->refuseCrop = true;
+    m_pane->codes.clear();
+    EXPECT_EQ(CString(), m_pane->GetResultFile());
+    // The selection, the user's own last step, is still there and still undoable.
+    EXPECT_EQ((std::vector<LONG>{32, 10}), m_pane->codes);
+    EXPECT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+    EXPECT_NE(0, Ask(ic::CMD_CAN_UNDO));
+}
+
+TEST_F(PictureEdit, WithoutAControlTheResultIsEmpty)
+{
+    CRecordingPictureEdit bare;
+    EXPECT_EQ(CString(), bare.GetResultFile());
+    bare.DoCommand(32925); // nothing to send to
+    EXPECT_EQ((std::vector<LONG>{26}), bare.codes);
+}
+
+TEST_F(PictureEdit, ARefusedPictureKeepsThePreviousOneAndIsReported)
+{
+    Load(Picture("a.bmp", 200, 150));
+    const std::string bad = m_dir + "/broken.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(bad, "\xFF\xD8\xFF\xE0 not a picture"));
+    const float zoom = m_pane->m_wndViewer.m_fZoom;
+    EXPECT_FALSE(m_pane->LoadPicture(bad.c_str()));
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_FLOAT_EQ(zoom, m_pane->m_wndViewer.m_fZoom);
+    m_pane->WaitForWorker();
+    EXPECT_EQ(nullptr, m_pane->m_hWorker);
+}
+
+TEST_F(PictureEdit, LoadsRunsAndDestructionWaitForTheWorkerWithoutHanging)
+{
+    // A tiny picture: its worker may finish before the load returns.
+    const std::string tiny = Picture("tiny.bmp", 2, 2);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(m_pane->LoadPicture(tiny.c_str()));
+        m_pane->DoCommand(33052);
+        m_pane->DoCommand(33052);
+        EXPECT_EQ(nullptr, m_pane->m_hWorker);
+    }
+    // A larger one destroyed right after loading: destruction waits for its worker.
+    ASSERT_TRUE(m_pane->LoadPicture(Picture("large.bmp", 3000, 2000).c_str()));
+    EXPECT_NE(nullptr, m_pane->m_hWorker);
+    m_pane.reset();
+}
+
+TEST_F(PictureEdit, ALoadWhilePreparingWaitsAndThenLoads)
+{
+    ASSERT_TRUE(m_pane->LoadPicture(Picture("large.bmp", 2000, 1500).c_str()));
+    ASSERT_TRUE(m_pane->LoadPicture(Picture("b.bmp", 300, 100).c_str()));
+    LONG w = 0, h = 0;
+    m_pane->m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(300, w);
+    EXPECT_EQ(100, h);
+    m_pane->WaitForWorker();
+}
+
+} // namespace picturedittest

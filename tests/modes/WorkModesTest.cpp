@@ -1,0 +1,277 @@
+// The editor's work modes on the real main window with the staged image control: the mode
+// commands' rules and transitions, the questions, the bar sets re-applied at each update, the
+// opening road and its refusal, composing and the commands handed on to the cut-out pane.
+#include <filesystem>
+
+#include "document/PalDoc.h"
+#include "frame/MainFrm.h"
+#include "imagectl/ImageCommands.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/modes/ModesTestSupport.h"
+
+namespace workmodestest {
+
+namespace ic = imagectl;
+using apptest::ModalScript;
+using modestest::RecordingCmdUI;
+
+class WorkModes : public modestest::EditorTest {
+protected:
+    std::string Picture(const std::string& name, int w = 320, int h = 240)
+    {
+        return modestest::WritePicture(m_dir + "/" + name, w, h);
+    }
+    RecordingCmdUI Update(UINT id)
+    {
+        RecordingCmdUI ui(id);
+        ui.DoUpdate(m_frame, FALSE);
+        return ui;
+    }
+    void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
+    // What the framework's idle pass does for the mode toolbar's compose button.
+    void Idle() { Update(34102); }
+    bool Visible(CControlBar& bar) { return bar.GetSafeHwnd() && bar.IsWindowVisible(); }
+    CPictureEditDlg& Pane() { return m_frame->m_dlgPictureEdit; }
+    LONG_PTR Ask(LONG code) { return Pane().m_wndViewer.m_wndImage.CallMenuCom(code, 0, 0, 0); }
+    void Open()
+    {
+        ASSERT_TRUE(m_frame->OpenPicture(Picture("photo.bmp").c_str()));
+        Pane().WaitForWorker();
+        Idle();
+    }
+    void SelectMiddle()
+    {
+        Pane().DoCommand(32930);
+        CImageWnd& ctl = Pane().m_wndViewer.m_wndImage;
+        const float z = Pane().m_wndViewer.m_fZoom / 100.0f;
+        auto at = [z](int x, int y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
+        ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(80, 60));
+        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(200, 150));
+        ctl.SendMessage(WM_LBUTTONUP, 0, at(240, 180));
+        ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+    }
+
+};
+
+TEST_F(WorkModes, NoModeCommandIsEnabledBeforeAPictureIsOpened)
+{
+    EXPECT_EQ(-1, m_frame->m_nWorkMode);
+    for (UINT id : {34100u, 34101u, 34102u})
+        EXPECT_EQ(0, Update(id).enabled) << id;
+    // Nothing to hand the picture commands to yet: they are disabled by the pane.
+    EXPECT_EQ(0, Update(32898).enabled);
+}
+
+TEST_F(WorkModes, OpeningAPictureEntersMarkingWithItsBars)
+{
+    Open();
+    EXPECT_EQ(0, m_frame->m_nWorkMode);
+    RecordingCmdUI mark = Update(34100), refine = Update(34101), compose = Update(34102);
+    EXPECT_EQ(1, mark.enabled);
+    EXPECT_EQ(1, mark.checked);
+    EXPECT_EQ(1, refine.enabled);
+    EXPECT_EQ(0, refine.checked);
+    EXPECT_EQ(0, compose.enabled);
+    EXPECT_TRUE(Visible(m_frame->m_wndImageToolBar));
+    EXPECT_TRUE(Visible(m_frame->m_wndMarkerToolBar));
+    EXPECT_FALSE(Visible(m_frame->m_wndObjectToolBar));
+    EXPECT_TRUE(Visible(m_frame->m_wndPicturePane));
+    EXPECT_TRUE(Pane().IsWindowVisible());
+    EXPECT_EQ(1, Update(32898).checked); // the stroke tool
+    LONG w = 0, h = 0;
+    Pane().m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(CSize(320, 240), CSize(w, h));
+}
+
+TEST_F(WorkModes, ABarHiddenAgainstTheModeComesBackAtTheNextIdlePass)
+{
+    Open();
+    m_frame->ShowControlBar(&m_frame->m_wndImageToolBar, FALSE, FALSE);
+    ASSERT_FALSE(Visible(m_frame->m_wndImageToolBar));
+    Idle();
+    EXPECT_TRUE(Visible(m_frame->m_wndImageToolBar));
+}
+
+TEST_F(WorkModes, LeavingRefiningWithASelectionAsksFirst)
+{
+    Open();
+    Command(34101);
+    EXPECT_EQ(1, m_frame->m_nWorkMode);
+    Idle();
+    EXPECT_FALSE(Visible(m_frame->m_wndMarkerToolBar));
+    SelectMiddle();
+    {
+        ModalScript script;
+        script.Answer(IDNO);
+        Command(34100);
+        ASSERT_EQ(1u, script.m_asked.size());
+        EXPECT_EQ(MB_YESNO, script.m_asked[0].type & MB_TYPEMASK);
+    }
+    EXPECT_EQ(1, m_frame->m_nWorkMode);
+    EXPECT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+    {
+        ModalScript script;
+        script.Answer(IDYES);
+        Command(34100);
+        EXPECT_EQ(1u, script.m_asked.size());
+    }
+    EXPECT_EQ(0, m_frame->m_nWorkMode);
+    EXPECT_TRUE(Visible(m_frame->m_wndMarkerToolBar));
+    EXPECT_EQ(0, Pane().m_nEditTarget);
+    EXPECT_EQ(32898u, Pane().m_nTool);
+}
+
+TEST_F(WorkModes, RefiningWithoutASelectionGoesBackToMarkingWithoutAQuestion)
+{
+    Open();
+    Command(34101);
+    ModalScript script;
+    Command(34100);
+    EXPECT_TRUE(script.m_asked.empty());
+    EXPECT_EQ(0, m_frame->m_nWorkMode);
+}
+
+TEST_F(WorkModes, OpeningWhileRefiningAsksAndNoKeepsEverything)
+{
+    Open();
+    Command(34101);
+    const std::string second = Picture("second.bmp", 100, 90);
+    ModalScript script;
+    script.Answer(IDNO);
+    EXPECT_FALSE(m_frame->OpenPicture(second.c_str()));
+    ASSERT_EQ(1u, script.m_asked.size());
+    EXPECT_EQ(1, m_frame->m_nWorkMode);
+    LONG w = 0, h = 0;
+    Pane().m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(320, w);
+    script.Answer(IDYES);
+    EXPECT_TRUE(m_frame->OpenPicture(second.c_str()));
+    EXPECT_EQ(0, m_frame->m_nWorkMode);
+    Pane().WaitForWorker();
+}
+
+TEST_F(WorkModes, ADamagedFileIsRefusedAndLeavesPageAndMode)
+{
+    const std::string bad = m_dir + "/damaged.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(bad, "\xFF\xD8\xFF\xE0 cut short"));
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    ASSERT_NE(nullptr, doc);
+    doc->SetModifiedFlag(TRUE); // a page the user worked on
+    ModalScript script;
+    EXPECT_FALSE(m_frame->OpenPicture(bad.c_str()));
+    ASSERT_EQ(1u, script.m_asked.size());
+    CString refusal;
+    refusal.LoadString(25143);
+    // The control reports the refusal in its own words (its resource library).
+    EXPECT_FALSE(CString(script.m_asked[0].text).IsEmpty());
+    EXPECT_EQ(-1, m_frame->m_nWorkMode);
+    EXPECT_TRUE(doc->IsModified()); // no new page was started
+    Pane().WaitForWorker();
+}
+
+TEST_F(WorkModes, ComposingPlacesACopyTheObjectOwnsAndSwitchesTheBars)
+{
+    Open();
+    Command(34101);
+    Idle();
+    Command(34102);
+    EXPECT_EQ(2, m_frame->m_nWorkMode);
+    EXPECT_FALSE(m_frame->m_bPicturePane);
+    EXPECT_TRUE(m_frame->m_bObjectToolBar);
+    EXPECT_FALSE(Visible(m_frame->m_wndPicturePane));
+    EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
+    EXPECT_FALSE(Pane().IsWindowVisible());
+    Idle();
+    EXPECT_FALSE(Visible(m_frame->m_wndImageToolBar));
+    EXPECT_FALSE(Visible(m_frame->m_wndMarkerToolBar));
+    // Composing hands on a copy, not the pane's own history file.
+    const CString first = m_frame->m_strComposed;
+    ASSERT_FALSE(first.IsEmpty());
+    EXPECT_NE(Pane().m_wndViewer.m_wndImage.GetImageFile(), first);
+    CDib copy;
+    ASSERT_EQ(1, copy.InitDibData(first));
+    EXPECT_EQ(320, copy.GetImgWidth());
+    // Composing again gives another copy of the pane's present picture.
+    Command(34102);
+    EXPECT_EQ(2, m_frame->m_nWorkMode);
+    EXPECT_NE(first, m_frame->m_strComposed);
+    EXPECT_TRUE(std::filesystem::exists(m_frame->m_strComposed.GetString()));
+    std::filesystem::remove(first.GetString());
+    std::filesystem::remove(m_frame->m_strComposed.GetString());
+}
+
+TEST_F(WorkModes, TheNavigatorComesBackInComposingOnly)
+{
+    Open();
+    m_frame->m_bNavigatorPane = TRUE;
+    Command(34101);
+    Command(34102);
+    Idle();
+    EXPECT_TRUE(Visible(m_frame->m_wndNavigatorPane));
+    ModalScript script;
+    script.Answer(IDYES);
+    ASSERT_TRUE(m_frame->OpenPicture(Picture("again.bmp").c_str()));
+    Idle();
+    EXPECT_FALSE(Visible(m_frame->m_wndNavigatorPane));
+    EXPECT_TRUE(m_frame->m_bNavigatorPane);
+    Pane().WaitForWorker();
+    std::filesystem::remove(m_frame->m_strComposed.GetString());
+}
+
+TEST_F(WorkModes, BrowseModeOffShowsTheObjectBarOnlyWhenItsFlagIsSet)
+{
+    Open();
+    Command(34101);
+    Command(34102); // sets the flag
+    std::filesystem::remove(m_frame->m_strComposed.GetString());
+    m_frame->ShowControlBar(&m_frame->m_wndObjectToolBar, FALSE, FALSE);
+    Update(32980);
+    EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
+    {
+        ModalScript script;
+        script.Answer(IDYES);
+        ASSERT_TRUE(m_frame->OpenPicture(Picture("again.bmp").c_str()));
+        Pane().WaitForWorker();
+    }
+    Command(34100); // marking clears the flag
+    EXPECT_FALSE(m_frame->m_bObjectToolBar);
+    Update(32980);
+    EXPECT_FALSE(Visible(m_frame->m_wndObjectToolBar));
+}
+
+TEST_F(WorkModes, PictureCommandsReachTheCutOutPane)
+{
+    Open();
+    Command(32933);
+    EXPECT_EQ(32933u, Pane().m_nTool);
+    EXPECT_EQ(1, Update(32933).checked);
+    EXPECT_EQ(1, Update(32951).enabled);
+    Command(33051);
+    EXPECT_EQ(1, Pane().m_nEditTarget);
+    EXPECT_EQ(1, Update(33051).checked);
+}
+
+TEST_F(WorkModes, TheImageToolbarsZoomPickerZoomsTheCutOutPane)
+{
+    Open();
+    CZoomCombo& zoom = m_frame->m_wndImageToolBar.m_wndZoom;
+    ASSERT_EQ(&Pane().m_wndViewer, zoom.m_pTarget);
+    Pane().m_wndViewer.SendMessage(WM_SETZOOM, 200, 0);
+    CString shown;
+    zoom.GetWindowText(shown);
+    EXPECT_NE(-1, shown.Find("200")) << shown.GetString();
+}
+
+TEST_F(WorkModes, ToolbarSwitchesFollowTheBars)
+{
+    for (UINT id : {32999u, 33000u, 33001u}) {
+        SCOPED_TRACE(id);
+        const int before = Update(id).checked;
+        Command(id);
+        EXPECT_EQ(before ? 0 : 1, Update(id).checked);
+        Command(id);
+        EXPECT_EQ(before, Update(id).checked);
+    }
+}
+
+} // namespace workmodestest

@@ -1,0 +1,232 @@
+// The editor's main road on a real display, one step per timer tick, a screenshot after each:
+//   --picture PATH     the photograph File Open is answered with
+//   --out DIR          where the screenshots (NN-step.png) and road.log go
+// The log has one line per step with what the test checks.
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/PalApp.h"
+#include "document/PalDoc.h"
+#include "frame/MainFrm.h"
+#include "imagectl/ImageCommands.h"
+#include "view/PalView.h"
+
+namespace {
+
+std::string g_picture;
+std::string g_out;
+constexpr UINT kStepTimer = 1;
+constexpr UINT kStepMs = 400;
+
+CMainFrame* Frame()
+{
+    return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+// The command's state as the framework's update would set it: "e1c0" (enabled, checked; - untouched).
+std::string UiState(CMainFrame* frame, UINT id)
+{
+    struct Recorder : CCmdUI {
+        void Enable(BOOL on) override { e = on ? '1' : '0'; }
+        void SetCheck(int c) override { k = c ? '1' : '0'; }
+        char e = '-', k = '-';
+    } ui;
+    ui.m_nID = id;
+    ui.DoUpdate(frame, FALSE);
+    return std::string("e") + ui.e + "c" + ui.k;
+}
+
+void Log(const std::string& line)
+{
+    if (FILE* f = std::fopen((g_out + "/road.log").c_str(), "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+    }
+}
+
+// The screenshot of a step is taken at the next tick, once the step has been painted.
+std::string g_pendingShot;
+
+void Shot(int n, const char* name)
+{
+    char file[64];
+    std::snprintf(file, sizeof file, "/%02d-%s.png", n, name);
+    g_pendingShot = g_out + file;
+}
+
+void TakePendingShot()
+{
+    if (g_pendingShot.empty())
+        return;
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(g_pendingShot.c_str(), "PNG");
+    g_pendingShot.clear();
+}
+
+// A stroke on the control through picture points, as the mouse would paint it.
+void Stroke(CImageWnd& ctl, float zoom, const std::vector<CPoint>& points)
+{
+    auto lp = [zoom](CPoint p) {
+        return MAKELPARAM(static_cast<int>(p.x * zoom / 100.0f), static_cast<int>(p.y * zoom / 100.0f));
+    };
+    ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, lp(points.front()));
+    for (size_t i = 1; i < points.size(); ++i)
+        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, lp(points[i]));
+    ctl.SendMessage(WM_LBUTTONUP, 0, lp(points.back()));
+}
+
+class CRoad : public CWnd {
+public:
+    void OnTimer(UINT_PTR)
+    {
+        CMainFrame* frame = Frame();
+        if (!frame)
+            return;
+        TakePendingShot();
+        CPictureEditDlg& pane = frame->m_dlgPictureEdit;
+        CImageWnd& ctl = pane.m_wndViewer.m_wndImage;
+        char line[512];
+        switch (m_step++) {
+        case 0:
+            std::snprintf(line, sizeof line, "start mode=%d mark=%s refine=%s compose=%s", frame->m_nWorkMode,
+                          UiState(frame, 34100).c_str(), UiState(frame, 34101).c_str(), UiState(frame, 34102).c_str());
+            Log(line);
+            Shot(1, "start");
+            break;
+        case 1: {
+            MvSetModalHook([](MvModalQuestion& q) {
+                if (q.kind == MV_MODAL_FILEDIALOG) {
+                    q.fileName = g_picture.c_str();
+                    return IDOK;
+                }
+                Log(std::string("asked ") + q.text.GetString());
+                return IDYES;
+            });
+            frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+            pane.WaitForWorker(); // the preparation awaited
+            UiState(frame, 34102); // the idle pass applies the mode's bars
+            LONG w = 0, h = 0;
+            ctl.GetImageSize(&w, &h);
+            std::snprintf(line, sizeof line,
+                          "open mode=%d mark=%s refine=%s compose=%s size=%ldx%ld image=%d marker=%d object=%d",
+                          frame->m_nWorkMode, UiState(frame, 34100).c_str(), UiState(frame, 34101).c_str(),
+                          UiState(frame, 34102).c_str(), static_cast<long>(w), static_cast<long>(h),
+                          frame->m_wndImageToolBar.IsWindowVisible() ? 1 : 0,
+                          frame->m_wndMarkerToolBar.IsWindowVisible() ? 1 : 0,
+                          frame->m_wndObjectToolBar.IsWindowVisible() ? 1 : 0);
+            Log(line);
+            Shot(2, "open");
+            break;
+        }
+        case 2: {
+            const float z = pane.m_wndViewer.m_fZoom;
+            // Over the ladybird, then a ring round it.
+            frame->SendMessage(WM_COMMAND, 33050, 0);
+            Stroke(ctl, z, {CPoint(1750, 810), CPoint(1790, 815), CPoint(1830, 820)});
+            frame->SendMessage(WM_COMMAND, 33051, 0);
+            std::vector<CPoint> ring;
+            for (int i = 0; i <= 36; ++i)
+                ring.emplace_back(1790 + static_cast<int>(260 * std::cos(i * 0.1745)),
+                                  820 + static_cast<int>(200 * std::sin(i * 0.1745)));
+            Stroke(ctl, z, ring);
+            // And the picture's border, as a user sweeps the rest of the background.
+            Stroke(ctl, z, {CPoint(20, 20), CPoint(2540, 20), CPoint(2540, 1580), CPoint(20, 1580), CPoint(20, 20)});
+            Stroke(ctl, z, {CPoint(300, 300), CPoint(1300, 800), CPoint(600, 1300), CPoint(2200, 1300), CPoint(2200, 300)});
+            std::snprintf(line, sizeof line, "strokes both=%ld", static_cast<long>(ctl.CallMenuCom(imagectl::CMD_HAS_BOTH_MARKERS, 0, 0, 0)));
+            Log(line);
+            Shot(3, "strokes");
+            break;
+        }
+        case 3: {
+            frame->SendMessage(WM_COMMAND, 33052, 0);
+            LONG l = 0, t = 0, r = 0, b = 0;
+            ctl.GetSelRect(&l, &t, &r, &b);
+            std::snprintf(line, sizeof line, "cutout selection=%ld rect=%ld,%ld,%ld,%ld",
+                          static_cast<long>(ctl.CallMenuCom(imagectl::CMD_HAS_SELECTION, 0, 0, 0)), static_cast<long>(l),
+                          static_cast<long>(t), static_cast<long>(r), static_cast<long>(b));
+            Log(line);
+            ctl.Invalidate();
+            Shot(4, "selection");
+            break;
+        }
+        case 4:
+            frame->SendMessage(WM_COMMAND, 34101, 0);
+            std::snprintf(line, sizeof line, "refine mode=%d tool=%u zoom=%.1f compose=%s", frame->m_nWorkMode,
+                          pane.m_nTool, pane.m_wndViewer.m_fZoom, UiState(frame, 34102).c_str());
+            Log(line);
+            Shot(5, "refine");
+            break;
+        case 5:
+            frame->SendMessage(WM_COMMAND, 34102, 0);
+            UiState(frame, 34102);
+            std::snprintf(line, sizeof line, "compose mode=%d pane=%d object=%d composed=%s", frame->m_nWorkMode,
+                          frame->m_wndPicturePane.IsWindowVisible() ? 1 : 0,
+                          frame->m_wndObjectToolBar.IsWindowVisible() ? 1 : 0, frame->m_strComposed.GetString());
+            Log(line);
+            Shot(6, "compose");
+            break;
+        case 6:
+            // What the mode toolbar shows after the idle pass.
+            std::snprintf(line, sizeof line, "bars modebar-refine-disabled=%d",
+                          (frame->m_wndModeToolBar.GetButtonStyle(3) & TBBS_DISABLED) ? 1 : 0);
+            Log(line);
+            break; // and the last step's screenshot
+        default:
+            KillTimer(kStepTimer);
+            MvSetModalHook(nullptr);
+            Log("done");
+            frame->PostMessage(WM_CLOSE);
+            return;
+        }
+        // The idle pass, so the bars catch up before the shot: a run driven by timer messages alone
+        // would not start one.
+        AfxGetApp()->OnIdle(0);
+    }
+    int m_step = 0;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CRoad, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+class CRoadApp : public CPalApp {
+public:
+    CString FindExecutableFolder() override { return MIROVEL_STAGE_BIN "/"; }
+    BOOL InitInstance() override
+    {
+        for (int i = 1; i < __argc; ++i) {
+            if (!std::strcmp(__argv[i], "--picture") && i + 1 < __argc)
+                g_picture = __argv[++i];
+            else if (!std::strcmp(__argv[i], "--out") && i + 1 < __argc)
+                g_out = __argv[++i];
+        }
+        __argc = 1;
+        // The staged control, as an installation registers it.
+        AfxOleRegisterServerModule(MIROVEL_STAGE_BIN "/image.so", TRUE);
+        if (!CPalApp::InitInstance())
+            return FALSE;
+        m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
+        m_pMainWnd->MoveWindow(0, 0, 1000, 740);
+        m_road.CreateEx(0, AfxRegisterWndClass(0), "road", WS_OVERLAPPED, CRect(0, 0, 1, 1), nullptr, 0);
+        m_road.SetTimer(kStepTimer, kStepMs);
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        if (m_road.m_hWnd)
+            m_road.DestroyWindow();
+        return CPalApp::ExitInstance();
+    }
+    CRoad m_road;
+};
+
+CRoadApp theApp;
+
+} // namespace
