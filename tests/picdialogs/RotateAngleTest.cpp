@@ -97,6 +97,17 @@ protected:
     CString m_mask;
 };
 
+TEST_F(RotateAngleCommand, TheEditorsLibraryCarriesTheDialAndItsCursor)
+{
+    CBitmap dial;
+    ASSERT_TRUE(dial.LoadBitmap(CRotateAngleDlg::kDialBitmap));
+    BITMAP info{};
+    ASSERT_NE(dial.GetObject(sizeof(info), &info), 0);
+    EXPECT_EQ(info.bmWidth, 201);
+    EXPECT_EQ(info.bmHeight, 201);
+    EXPECT_NE(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(CRotateAngleDlg::kDialCursor)), nullptr);
+}
+
 TEST_F(RotateAngleCommand, ATypedAngleTurnsTheFrameFromTheMirroredPreview)
 {
     using FrameTestDlg = Scripted<CFrameDlg>;
