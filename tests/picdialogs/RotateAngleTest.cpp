@@ -2,6 +2,8 @@
 // editor's own resource library, its preview and starting angle, and what OK and Cancel leave.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,16 @@ struct RotateAnswer {
         ::KillTimer(nullptr, id);
         ++s_opened;
         dlg->GetDlgItemText(CRotateAngleDlg::kAngleEdit, s_shown);
+        // What the dialog drew: its knob at the starting angle and the dial from the library.
+        dlg->Invalidate();
+        dlg->UpdateWindow();
+        {
+            CClientDC dc(dlg);
+            const double rad = std::atoi(s_shown.GetString()) * 3.14159265 / 180;
+            s_knob = dc.GetPixel(static_cast<int>(94 * std::sin(rad) + 130.5),
+                                 static_cast<int>(130.5 - 94 * std::cos(rad)));
+            s_dialTop = dc.GetPixel(130, 33);
+        }
         s_preview = CSize(0, 0);
         s_previewDib.Free();
         if (dlg->m_pPreview) {
@@ -51,6 +63,8 @@ struct RotateAnswer {
     static CString s_shown;
     static CSize s_preview;
     static CDib s_previewDib;
+    static COLORREF s_knob;
+    static COLORREF s_dialTop;
 };
 const char* RotateAnswer::s_typed = "";
 int RotateAnswer::s_button = IDOK;
@@ -59,6 +73,8 @@ UINT_PTR RotateAnswer::s_timer = 0;
 CString RotateAnswer::s_shown;
 CSize RotateAnswer::s_preview;
 CDib RotateAnswer::s_previewDib;
+COLORREF RotateAnswer::s_knob = 0;
+COLORREF RotateAnswer::s_dialTop = 0;
 
 void Command(CWnd& w, UINT id)
 {
@@ -74,6 +90,20 @@ COLORREF ExpectedThumbnailPixel(const CString& file, bool flipH, CPoint p)
     if (thumb.InitDibData(file) != 1 || (flipH && !thumb.Mirror(0)) || !thumb.CreateThumbail(SIZE{100, 100}))
         return CLR_INVALID;
     return thumb.GetPointColor(p.x, p.y);
+}
+
+// A pixel of the dial bitmap in the editor's resource library.
+COLORREF DialPixel(int x, int y)
+{
+    CBitmap dial;
+    if (!dial.LoadBitmap(CRotateAngleDlg::kDialBitmap))
+        return CLR_INVALID;
+    CDC mem;
+    mem.CreateCompatibleDC(nullptr);
+    CBitmap* old = mem.SelectObject(&dial);
+    const COLORREF c = mem.GetPixel(x, y);
+    mem.SelectObject(old);
+    return c;
 }
 
 class RotateAngleCommand : public PicDialogFixture {
@@ -130,6 +160,8 @@ TEST_F(RotateAngleCommand, ATypedAngleTurnsTheFrameFromTheMirroredPreview)
         EXPECT_EQ(RotateAnswer::s_opened, 1);
         EXPECT_EQ(RotateAnswer::s_shown, "-90");            // 270 brought into -179..180
         EXPECT_EQ(RotateAnswer::s_preview, CSize(100, 75)); // 800 x 600 fitted into 100 x 100
+        EXPECT_EQ(RotateAnswer::s_knob, RGB(255, 255, 0));  // the knob's centre, at the left
+        EXPECT_EQ(RotateAnswer::s_dialTop, DialPixel(100, 3));
         // Mirrored: the ornament shows at the top right.
         const CPoint mirrored(99 - kOrnament.x, kOrnament.y);
         ASSERT_FALSE(Near(ExpectedThumbnailPixel(m_frame, false, kOrnament),
