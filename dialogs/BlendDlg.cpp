@@ -23,7 +23,8 @@ ON_COMMAND(CPicturePlacement::ID_FLIP_H, &CBlendDlg::OnFlipH)
 ON_COMMAND(CPicturePlacement::ID_FLIP_V, &CBlendDlg::OnFlipV)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_LEFT, &CBlendDlg::OnRotateLeft)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_RIGHT, &CBlendDlg::OnRotateRight)
-ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_RIGHT,
+ON_COMMAND(CPicturePlacement::ID_ROTATE_ANGLE, &CBlendDlg::OnRotateAngle)
+ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_ANGLE,
                            &CBlendDlg::OnUpdateNeedsMask)
 END_MESSAGE_MAP()
 
@@ -316,5 +317,13 @@ void CBlendDlg::OnRotateRight()
     if (m_strMaskFile.IsEmpty())
         return;
     m_nAngle += 90;
+    Rebuild();
+}
+
+void CBlendDlg::OnRotateAngle()
+{
+    if (m_strMaskFile.IsEmpty() ||
+        !CPicturePlacement::AskAngle(this, m_strMaskFile, m_bFlipH, m_bFlipV, m_nAngle))
+        return;
     Rebuild();
 }

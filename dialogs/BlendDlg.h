@@ -77,6 +77,7 @@ protected:
     void OnFlipV();
     void OnRotateLeft();
     void OnRotateRight();
+    void OnRotateAngle();
     void OnUpdateNeedsMask(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 

@@ -23,7 +23,8 @@ ON_COMMAND(CPicturePlacement::ID_FLIP_H, &CFrameDlg::OnFlipH)
 ON_COMMAND(CPicturePlacement::ID_FLIP_V, &CFrameDlg::OnFlipV)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_LEFT, &CFrameDlg::OnRotateLeft)
 ON_COMMAND(CPicturePlacement::ID_ROTATE_RIGHT, &CFrameDlg::OnRotateRight)
-ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_RIGHT,
+ON_COMMAND(CPicturePlacement::ID_ROTATE_ANGLE, &CFrameDlg::OnRotateAngle)
+ON_UPDATE_COMMAND_UI_RANGE(CPicturePlacement::ID_FLIP_H, CPicturePlacement::ID_ROTATE_ANGLE,
                            &CFrameDlg::OnUpdateNeedsFrame)
 END_MESSAGE_MAP()
 
@@ -299,6 +300,14 @@ void CFrameDlg::OnRotateRight()
     if (m_strFrameFile.IsEmpty())
         return;
     m_nAngle += 90;
+    Rebuild();
+}
+
+void CFrameDlg::OnRotateAngle()
+{
+    if (m_strFrameFile.IsEmpty() ||
+        !CPicturePlacement::AskAngle(this, m_strFrameFile, m_bFlipH, m_bFlipV, m_nAngle))
+        return;
     Rebuild();
 }
 

@@ -72,6 +72,7 @@ protected:
     void OnFlipV();
     void OnRotateLeft();
     void OnRotateRight();
+    void OnRotateAngle();
     void OnUpdateNeedsFrame(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+
+#include "imagectl/RotateAngleDlg.h"
 
 namespace picture_placement_impl {
 
@@ -271,6 +274,22 @@ CRect CPicturePlacement::ControlRect(CWnd* dlg, int id)
         dlg->ScreenToClient(&r);
     }
     return r;
+}
+
+BOOL CPicturePlacement::AskAngle(CWnd* dlg, const CString& file, BOOL flipH, BOOL flipV, int& angle)
+{
+    constexpr int kThumbnail = 100;
+    CRotateAngleDlg rotate(dlg);
+    rotate.m_nAngle = NormalAngle(angle);
+    auto preview = std::make_unique<CDib>();
+    // A frame or mask that does not load leaves the dial without a picture; the angle still counts.
+    if (preview->InitDibData(file) == 1 && Transform(*preview, nullptr, flipH, flipV, 0, false) &&
+        preview->CreateThumbail(SIZE{kThumbnail, kThumbnail}))
+        rotate.m_pPreview = preview.release();
+    if (rotate.DoModal() != IDOK)
+        return FALSE;
+    angle = rotate.m_nAngle;
+    return TRUE;
 }
 
 BOOL CPicturePlacement::CreateToolbar(CWnd* dlg, CDialogToolBar& toolbar)

@@ -50,6 +50,10 @@ public:
     static int NormalAngle(int angle);
     // Mirrors (horizontal: Mirror(0), vertical: Mirror(1)) and turns a picture and its alpha.
     static BOOL Transform(CDib& pic, CDib* alpha, BOOL flipH, BOOL flipV, int angle, bool greyBackground);
+    // 24756: the free-angle rotation dialog over dlg, its preview the file's picture mirrored by
+    // the flips and made a 100 x 100 thumbnail (none when the file does not load), its angle the
+    // current one brought into -179..180. TRUE, with angle the dialog's, when it ended with OK.
+    static BOOL AskAngle(CWnd* dlg, const CString& file, BOOL flipH, BOOL flipV, int& angle);
     // Turns a picture by whole quarters clockwise, pixel for pixel (8, 24 and 32 bits).
     static BOOL QuarterTurn(CDib& pic, int quarters);
 

@@ -1,10 +1,15 @@
+// One source for both deliverables: the control builds it as it stands and makes the preview from
+// its own picture; the editor builds it with MIROVEL_ROTATE_DLG_EDITOR, its callers handing over the
+// preview (dialogs/RotateAngleDlg.cpp).
 #include "imagectl/RotateAngleDlg.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "dibcore/Dib.h"
+#ifndef MIROVEL_ROTATE_DLG_EDITOR
 #include "imagectl/ImageCtrl.h"
+#endif
 #include "platform/gdi/GdiDefs.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/WindowDC.h"
@@ -67,6 +72,7 @@ BOOL CRotateAngleDlg::OnInitDialog()
     for (const Placement& p : kPlacements)
         if (CWnd* item = GetDlgItem(p.id))
             item->MoveWindow(p.x, p.y, p.cx, p.cy);
+#ifndef MIROVEL_ROTATE_DLG_EDITOR
     if (m_pCtrl) {
         delete m_pPreview;
         m_pPreview = new CDib;
@@ -76,6 +82,7 @@ BOOL CRotateAngleDlg::OnInitDialog()
             m_pPreview = nullptr;
         }
     }
+#endif
     return TRUE;
 }
 

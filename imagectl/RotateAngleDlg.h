@@ -18,7 +18,8 @@ public:
     static constexpr int kCentre = 130;
     static constexpr int kRadius = 100;
 
-    // The control gives the preview its picture; without one the caller sets m_pPreview.
+    // The control gives the preview its picture; without one (always so in the editor) the caller
+    // sets m_pPreview, which the dialog then owns.
     explicit CRotateAngleDlg(CWnd* pParent = nullptr, CImageCtrl* pCtrl = nullptr);
     ~CRotateAngleDlg() override;
 

@@ -1,5 +1,6 @@
 // Strings and dialog templates of the image control's resource library.
 #include "resources/ResourceModule.h"
+#include "resources/image/RotateAngleDialog.h"
 
 namespace imageres {
 constexpr UINT kCutoutParamDialog = 275;
@@ -10,11 +11,6 @@ constexpr UINT kButtonStyle = 0x50010000; // visible child tab stop
 constexpr UINT kDefButtonStyle = 0x50010001;
 constexpr UINT kEditStyle = 0x50810080; // bordered, auto-scrolled, tab stop
 constexpr UINT kStaticStyle = 0x50000000;
-constexpr UINT kGroupStyle = 0x50000007; // group box
-constexpr UINT kRotateDialog = 20300;
-constexpr UINT kAngleEdit = 20301;
-constexpr UINT kAngleLabel = 20302;
-constexpr UINT kDialFrame = 20305;
 constexpr UINT kAboutDialog = 1;
 constexpr UINT kAboutText = 345;
 } // namespace imageres
@@ -55,22 +51,7 @@ MV_RESOURCES(ImageControlDialogs)
                   Control("Button", 1, "OK", 66, 56, 50, 14, kDefButtonStyle),
                   Control("Button", 2, "Cancel", 120, 56, 50, 14, kButtonStyle),
               }});
-    // Placed in pixels when the dialog opens.
-    r.Dialog(kRotateDialog, {.x = 0,
-                             .y = 0,
-                             .cx = 174,
-                             .cy = 230,
-                             .caption = "Rotate",
-                             .fontName = "Sans",
-                             .pointSize = 8,
-                             .style = kDialogStyle,
-                             .controls = {
-                                 Control("Button", kDialFrame, "", 8, 8, 155, 173, kGroupStyle),
-                                 Control("Static", kAngleLabel, "Angle:", 43, 160, 33, 12, kStaticStyle),
-                                 Control("Edit", kAngleEdit, "0", 80, 160, 40, 12, kEditStyle),
-                                 Control("Button", 1, "OK", 28, 192, 45, 14, kDefButtonStyle),
-                                 Control("Button", 2, "Cancel", 99, 192, 45, 14, kButtonStyle),
-                             }});
+    AddRotateAngleDialog(r);
     r.Dialog(kAboutDialog, {.x = 0,
                             .y = 0,
                             .cx = 200,
@@ -83,11 +64,6 @@ MV_RESOURCES(ImageControlDialogs)
                                 Control("Static", kAboutText, "", 10, 12, 180, 12, kStaticStyle),
                                 Control("Button", 1, "OK", 75, 38, 50, 14, kDefButtonStyle),
                             }});
-}
-
-MV_RESOURCES(ImageControlPictures)
-{
-    r.Bitmap(20303, "dial.bmp");
 }
 
 MV_RESOURCES(ImageControlCursors)
@@ -106,8 +82,7 @@ MV_RESOURCES(ImageControlCursors)
     r.Cursor(20309, "brush_rd15.cur");
     r.Cursor(20310, "brush_rd10.cur");
     r.Cursor(20311, "brush_rd5.cur");
-    // The frame drag's move and turn, and the rotation dial.
+    // The frame drag's move and turn (the rotation dial's cursor comes with its dialog).
     r.Cursor(30988, "frame_move.cur");
     r.Cursor(235, "frame_turn.cur");
-    r.Cursor(20304, "dial.cur");
 }

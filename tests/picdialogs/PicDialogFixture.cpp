@@ -26,6 +26,11 @@ void PicDialogFixture::TearDown()
 {
     MvSetModalHook(nullptr);
     m_app.reset();
+    // A test whose main window closed leaves its quit in the thread's queue; the next test's modal
+    // loops would take it as theirs and end at once.
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
 }
 
 void PicDialogFixture::LinkStagedLibrary(const char* name)

@@ -1,6 +1,6 @@
 // Opens one picture dialog of the editor on a real display, with a staged library picture chosen,
 // and keeps a PNG of the screen once it has been drawn: for looking at what a user sees.
-// Usage: picdialogs_demo frame|blend|background|papersetup SCREENSHOT.png
+// Usage: picdialogs_demo frame|blend|background|papersetup|rotate SCREENSHOT.png
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -20,13 +20,20 @@ namespace {
 
 const std::string kStage = std::string(MIROVEL_STAGE_BIN) + "/..";
 
-// Shows the dialog, calls choose once it is up, photographs the screen and closes it.
+void Photograph(const char* shot)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(shot, "PNG");
+}
+
+// Shows the dialog, calls choose once it is up, photographs the screen (unless shot is null) and
+// closes it.
 void Show(CDialog& dlg, const char* shot, std::function<void()> choose)
 {
     QTimer::singleShot(1200, [choose] { choose(); });
     QTimer::singleShot(3500, [&dlg, shot] {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            screen->grabWindow(0).save(shot, "PNG");
+        if (shot)
+            Photograph(shot);
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
@@ -55,6 +62,30 @@ public:
             dlg.m_pPicture = &picture;
             dlg.m_rectPictureRect = CRect(0, 0, picture.GetImgWidth(), picture.GetImgHeight());
             Show(dlg, shot, [&] { dlg.SetFrameFile((kStage + "/frames/Classic/Classic-wide.png").c_str()); });
+        } else if (which == "rotate") {
+            // The frame dialog's free-angle button over a mirrored frame, 30 degrees typed.
+            CFrameDlg dlg(m_pMainWnd);
+            dlg.m_pPicture = &picture;
+            dlg.m_rectPictureRect = CRect(0, 0, picture.GetImgWidth(), picture.GetImgHeight());
+            QTimer::singleShot(2200, [] {
+                if (CWnd* rotate = CWnd::GetActiveWindow())
+                    if (CWnd* angle = rotate->GetDlgItem(20301))
+                        angle->SetWindowText("30");
+            });
+            QTimer::singleShot(3000, [shot] {
+                if (CWnd* rotate = CWnd::GetActiveWindow()) {
+                    rotate->Invalidate();
+                    rotate->UpdateWindow();
+                }
+                Photograph(shot);
+                if (CWnd* rotate = CWnd::GetActiveWindow())
+                    rotate->PostMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+            Show(dlg, nullptr, [&] {
+                dlg.SetFrameFile((kStage + "/frames/Classic/Classic-wide.png").c_str());
+                dlg.PostMessage(WM_COMMAND, 24752, 0);
+                dlg.PostMessage(WM_COMMAND, 24756, 0);
+            });
         } else if (which == "blend") {
             CBlendDlg dlg(m_pMainWnd);
             dlg.m_pPicture = &picture;
