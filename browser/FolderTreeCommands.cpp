@@ -1,5 +1,6 @@
 // The folder tree's commands on its folders: new, rename, delete, copy and paste, favourites and
 // folders dropped on folders.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
