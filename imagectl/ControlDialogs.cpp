@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "cutout/CutoutParamDlg.h"
+#include "imagectl/EffectTabDlg.h"
 #include "imagectl/ImageAboutDlg.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
@@ -16,8 +17,13 @@ void CImageCtrl::FillCutoutParams(CCutoutParamDlg& dlg) const
     }
 }
 
-int CImageCtrl::RunDialog(ControlDialog which, SHORT, SHORT, COLORREF*)
+int CImageCtrl::RunDialog(ControlDialog which, SHORT nType, SHORT, COLORREF*)
 {
+    if (which == ControlDialog::EffectTab) {
+        CEffectTabDlg dlg(this);
+        dlg.SetEffectSet(nType == 1 ? 1 : 0);
+        return static_cast<int>(dlg.DoModal());
+    }
     if (which == ControlDialog::CutoutParams) {
         CCutoutParamDlg dlg(this);
         FillCutoutParams(dlg);
