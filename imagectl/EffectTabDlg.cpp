@@ -24,10 +24,9 @@ struct TabEntry {
     UINT text;
     int type;
 };
-constexpr TabEntry kFilterTabs[] = {{25104, CEffectTabDlg::AdjustPage},
-                                    {25105, CEffectTabDlg::TonePage},
-                                    {25107, CEffectTabDlg::EmbossPage},
-                                    {25109, CEffectTabDlg::FilterPage}};
+constexpr TabEntry kFilterTabs[] = {{25104, CEffectTabDlg::AdjustPage}, {25105, CEffectTabDlg::TonePage},
+                                    {25106, CEffectTabDlg::MaskPage},   {25107, CEffectTabDlg::EmbossPage},
+                                    {25108, CEffectTabDlg::FuzzyPage},  {25109, CEffectTabDlg::FilterPage}};
 constexpr TabEntry kDeformTabs[] = {{25110, CEffectTabDlg::WavingPage},
                                     {25111, CEffectTabDlg::WarpPage},
                                     {25112, CEffectTabDlg::WhirlPage},
@@ -141,6 +140,8 @@ void CEffectGridPage::DrawLabels()
     CString original = Loaded(kOriginal);
     if (!original.IsEmpty())
         SetDlgItemText(kSourceLabel, original);
+    if (!OwnsLabels())
+        return;
     for (int q = 0; q < 6; ++q)
         SetDlgItemText(kLabels[q], LabelText(q));
 }
@@ -170,6 +171,7 @@ void CEffectGridPage::OnPaint()
         fit(m_thumbs[q], kFrames[q]);
     if (m_pSource)
         fit(*m_pSource, kSourceFrame);
+    PaintExtra(dc);
     if (m_nSelected < 6) {
         CRect r = FrameRect(kFrames[m_nSelected]);
         r.InflateRect(1, 1);
@@ -413,6 +415,139 @@ CString CBalanaDlg::LabelText(int q) const
     return m_nMode == Balance ? imagectl_effecttab::Loaded(25066 + q) : CString();
 }
 
+// ---- the colour mask and fuzzy page ----------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CFuzzyDlg, CEffectGridPage)
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+END_MESSAGE_MAP()
+
+BOOL CFuzzyDlg::OnInitDialog()
+{
+    RenderThumbnails();
+    return CEffectGridPage::OnInitDialog();
+}
+
+COLORREF CFuzzyDlg::GetPaletteColor(int index)
+{
+    static constexpr COLORREF kPalette[20] = {
+        0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080, 0xC0C0C0, 0xC0DCC0,
+        0xF0CAA6, 0xF0FBFF, 0xA4A0A0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    return index >= 0 && index < 20 ? kPalette[index] : 0xFFFFFF;
+}
+
+void CFuzzyDlg::GetFuzzyParams(COLORREF* colour, int* strength, int* selected) const
+{
+    *colour = m_crColour;
+    *strength = m_nStrength;
+    *selected = m_nSelected;
+}
+
+void CFuzzyDlg::GetMaskParams(COLORREF* colour, int* amount) const
+{
+    *colour = m_crColour;
+    *amount = MaskAmountOf(m_nSelected);
+}
+
+void CFuzzyDlg::RenderOne(int q, CDib& dib)
+{
+    if (m_bMaskMode)
+        dib.ColorMask(m_crColour, MaskAmountOf(q), 0);
+    else
+        dib.Fuzzy(m_crColour, m_nStrength, q);
+}
+
+CString CFuzzyDlg::LabelText(int q) const
+{
+    const CString s = imagectl_effecttab::Loaded(25078 + q);
+    return s.IsEmpty() ? CString("  ") : s;
+}
+
+CRect CFuzzyDlg::CellRect(int cell) const
+{
+    const CRect grid = FrameRect(kPalette);
+    const int cw = grid.Width() / 5, ch = grid.Height() / 5;
+    const int left = grid.left + (cell % 5) * cw, top = grid.top + (cell / 5) * ch;
+    return CRect(left, top, left + cw, top + ch);
+}
+
+int CFuzzyDlg::PaletteCellAt(CPoint point) const
+{
+    const CRect grid = FrameRect(kPalette);
+    const int cw = grid.Width() / 5, ch = grid.Height() / 5;
+    if (cw <= 0 || ch <= 0 || point.x < grid.left || point.x >= grid.left + 5 * cw || point.y < grid.top ||
+        point.y >= grid.top + 4 * ch)
+        return kNoCell;
+    return (point.y - grid.top) / ch * 5 + (point.x - grid.left) / cw;
+}
+
+void CFuzzyDlg::PaintExtra(CDC& dc)
+{
+    for (int cell = 0; cell < 20; ++cell) {
+        CRect r = CellRect(cell);
+        r.DeflateRect(1, 1);
+        dc.Draw3dRect(&r, RGB(0, 0, 0), RGB(0, 0, 0));
+        r.DeflateRect(1, 1);
+        dc.FillSolidRect(&r, GetPaletteColor(cell));
+    }
+}
+
+void CFuzzyDlg::SelectPaletteCell()
+{
+    if (m_nCursor >= kNoCell || GetPaletteColor(m_nCursor) == m_crColour)
+        return;
+    m_crColour = GetPaletteColor(m_nCursor);
+    RenderThumbnails();
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
+    SetPending(TRUE);
+}
+
+void CFuzzyDlg::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    SetFocus();
+    const int cell = PaletteCellAt(point);
+    if (cell < kNoCell) {
+        m_nCursor = cell;
+        SelectPaletteCell();
+    }
+    CEffectGridPage::OnLButtonDown(nFlags, point);
+}
+
+void CFuzzyDlg::OnMouseMove(UINT nFlags, CPoint point)
+{
+    const int cell = PaletteCellAt(point);
+    if (cell != m_nCursor) {
+        // Drawn twice with R2_NOT a frame disappears again.
+        CClientDC dc(this);
+        dc.SetROP2(R2_NOT);
+        if (cell < kNoCell) {
+            const CRect r = CellRect(cell);
+            dc.Draw3dRect(&r, RGB(0, 0, 0), RGB(0, 0, 0));
+        }
+        if (m_nCursor < kNoCell) {
+            const CRect r = CellRect(m_nCursor);
+            dc.Draw3dRect(&r, RGB(0, 0, 0), RGB(0, 0, 0));
+        }
+        m_nCursor = cell;
+    }
+    CEffectGridPage::OnMouseMove(nFlags, point);
+}
+
+BOOL CFuzzyDlg::PreTranslateMessage(MSG* pMsg)
+{
+    const int key = pMsg->message == WM_KEYDOWN ? static_cast<int>(pMsg->wParam) : 0;
+    const bool arrow = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN;
+    if (!arrow || m_bGridFocus)
+        return CEffectGridPage::PreTranslateMessage(pMsg);
+    if (key == VK_LEFT || key == VK_UP)
+        m_nCursor = m_nCursor == 0 ? 19 : m_nCursor - 1;
+    else
+        m_nCursor = (m_nCursor + 1) % 20;
+    SelectPaletteCell();
+    return CDialog::PreTranslateMessage(pMsg);
+}
+
 // ---- the tab dialog -----------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CEffectTabDlg, CDialog)
@@ -489,13 +624,21 @@ BOOL CEffectTabDlg::OnInitDialog()
         ScreenToClient(&m_rectFrame);
     }
     SetWindowText(Loaded(m_nEffectSet == 1 ? kFilterTitle : kDeformTitle));
-    int index = 0;
+    // The fuzzy edge of a selection has a page of its own, not offered here.
+    const bool selection = m_pOwner && m_pOwner->m_pDoc && m_pOwner->m_pDoc->HasSelection();
+    m_tabTypes.clear();
+    auto add = [&](const TabEntry& t) {
+        if (t.type == FuzzyPage && selection)
+            return;
+        m_tab.InsertItem(static_cast<int>(m_tabTypes.size()), Loaded(t.text));
+        m_tabTypes.push_back(t.type);
+    };
     if (m_nEffectSet == 1)
         for (const TabEntry& t : kFilterTabs)
-            m_tab.InsertItem(index++, Loaded(t.text));
+            add(t);
     else
         for (const TabEntry& t : kDeformTabs)
-            m_tab.InsertItem(index++, Loaded(t.text));
+            add(t);
     m_tab.SetCurSel(0);
     ShowTab(0);
     SetApplyEnabled(TRUE);
@@ -507,14 +650,16 @@ BOOL CEffectTabDlg::OnInitDialog()
 void CEffectTabDlg::ShowTab(int nTab)
 {
     using namespace imagectl_effecttab;
-    const TabEntry* tabs = m_nEffectSet == 1 ? kFilterTabs : kDeformTabs;
-    const int count = m_nEffectSet == 1 ? static_cast<int>(std::size(kFilterTabs))
-                                        : static_cast<int>(std::size(kDeformTabs));
-    if (nTab < 0 || nTab >= count)
+    if (nTab < 0 || nTab >= static_cast<int>(m_tabTypes.size()))
         return;
-    const int type = tabs[nTab].type;
+    const int type = m_tabTypes[nTab];
     if (type == AdjustPage) {
         if (!PlacePage(new CBalanaDlg(this)))
+            return;
+    } else if (type == MaskPage || type == FuzzyPage) {
+        auto* page = new CFuzzyDlg(this);
+        page->SetMaskMode(type == MaskPage);
+        if (!PlacePage(page))
             return;
     } else {
         ShowLens(kLensOfType[type]);
@@ -568,6 +713,21 @@ void CEffectTabDlg::ApplyPage(BOOL)
     case TonePage:
         m_pOwner->ApplyLensEffect(i + 1, 0, 0);
         break;
+    case MaskPage: {
+        // Applied as previewed: the amount kept, then the operation.
+        COLORREF colour = 0;
+        int amount = 0;
+        static_cast<CFuzzyDlg*>(m_pPage)->GetMaskParams(&colour, &amount);
+        m_pOwner->ApplyColorMask(colour, amount, 0);
+        break;
+    }
+    case FuzzyPage: {
+        COLORREF colour = 0;
+        int strength = 0, shape = 0;
+        static_cast<CFuzzyDlg*>(m_pPage)->GetFuzzyParams(&colour, &strength, &shape);
+        m_pOwner->ApplyFuzzy(shape, colour, strength);
+        break;
+    }
     case AdjustPage: {
         auto* page = static_cast<CBalanaDlg*>(m_pPage);
         if (page->m_nMode == CBalanaDlg::Contrast) {

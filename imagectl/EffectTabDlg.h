@@ -3,6 +3,8 @@
 #pragma once
 
 #include "dibcore/Dib.h"
+#include <vector>
+
 #include "platform/Afx.h"
 
 class CImageCtrl;
@@ -47,6 +49,10 @@ protected:
     virtual void RenderOne(int q, CDib& dib) = 0;
     // Text under thumbnail q.
     virtual CString LabelText(int q) const = 0;
+    // Whether the page writes the labels (else the template's texts stay).
+    virtual bool OwnsLabels() const { return true; }
+    // Drawn after the thumbnails, before the selection frame.
+    virtual void PaintExtra(CDC&) {}
     void DrawLabels();
     CRect FrameRect(int id) const;
 
@@ -108,6 +114,45 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
+// A palette of twenty colours and six thumbnails: a colour mask at six amounts, or a fuzzy edge
+// in six shapes.
+class CFuzzyDlg : public CEffectGridPage {
+public:
+    static constexpr UINT IDD = 211;
+    static constexpr int kPalette = 336;
+    static constexpr int kNoCell = 20;
+
+    explicit CFuzzyDlg(CEffectTabDlg* pTab) : CEffectGridPage(IDD, pTab, true) {}
+    void SetMaskMode(BOOL bMask) { m_bMaskMode = bMask; }
+    BOOL OnInitDialog() override;
+    static COLORREF GetPaletteColor(int index);
+    static int MaskAmountOf(int q) { return 85 - 15 * q; }
+    void GetFuzzyParams(COLORREF* colour, int* strength, int* selected) const;
+    void GetMaskParams(COLORREF* colour, int* amount) const;
+    // Takes the colour of the palette cursor's cell.
+    void SelectPaletteCell();
+    // The palette cell at a point of the page, kNoCell outside the grid.
+    int PaletteCellAt(CPoint point) const;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    int m_nStrength = 50;
+    BOOL m_bMaskMode = FALSE;
+    COLORREF m_crColour = 0xFFFFFF;
+    int m_nCursor = kNoCell;
+
+protected:
+    void RenderOne(int q, CDib& dib) override;
+    CString LabelText(int q) const override;
+    bool OwnsLabels() const override { return !m_bMaskMode; }
+    void PaintExtra(CDC& dc) override;
+    CRect CellRect(int cell) const;
+
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+
+    DECLARE_MESSAGE_MAP()
+};
+
 class CEffectTabDlg : public CDialog {
 public:
     static constexpr UINT IDD = 230;
@@ -152,6 +197,8 @@ public:
     CEffectGridPage* m_pPage = nullptr;
     CImageCtrl* m_pOwner;
     CRect m_rectFrame;
+    // The page type of each tab shown.
+    std::vector<int> m_tabTypes;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -11,11 +11,13 @@ constexpr UINT kStatic = 0x50000000;
 constexpr UINT kCentred = 0x50000001;
 constexpr UINT kFrame = 0x50000012; // etched frame the page paints into
 
+constexpr int kGridLabels[6] = {306, 307, 308, 310, 311, 312};
+
 // The grid of a page: source on the left, six thumbnails in two rows of three, labels under each.
 void AddGrid(std::vector<MvDialogControl>& controls, int left)
 {
     const int frames[6] = {319, 327, 328, 329, 330, 331};
-    const int labels[6] = {306, 307, 308, 310, 311, 312};
+    const int* labels = kGridLabels;
     controls.push_back(mvres::Control("Static", 332, "", 6, 24, 60, 66, kFrame));
     controls.push_back(mvres::Control("Static", 326, "Original", 6, 92, 60, 10, kCentred));
     for (int q = 0; q < 6; ++q) {
@@ -23,6 +25,18 @@ void AddGrid(std::vector<MvDialogControl>& controls, int left)
         controls.push_back(mvres::Control("Static", frames[q], "", x, y, 60, 66, kFrame));
         controls.push_back(mvres::Control("Static", labels[q], "  ", x, y + 68, 60, 10, kCentred));
     }
+}
+// A page: a child of the tab dialog, as large as its frame.
+MvDialogResource Page(std::vector<MvDialogControl> controls)
+{
+    return {.x = 0,
+            .y = 0,
+            .cx = 278,
+            .cy = 166,
+            .fontName = "Sans",
+            .pointSize = 8,
+            .style = kChildPage,
+            .controls = std::move(controls)};
 }
 } // namespace imageres_effects
 
@@ -65,14 +79,7 @@ MV_RESOURCES(ImageEffectDialogs)
                    }});
     std::vector<MvDialogControl> lens;
     AddGrid(lens, 80);
-    r.Dialog(227, {.x = 0,
-                   .y = 0,
-                   .cx = 278,
-                   .cy = 166,
-                   .fontName = "Sans",
-                   .pointSize = 8,
-                   .style = kChildPage,
-                   .controls = lens});
+    r.Dialog(227, Page(lens));
     std::vector<MvDialogControl> balance = {
         Control("Button", 333, "Colour balance", 6, 106, 64, 12, kAutoRadio | 0x00020000),
         Control("Button", 277, "Contrast", 6, 120, 64, 12, kAutoRadio),
@@ -80,12 +87,14 @@ MV_RESOURCES(ImageEffectDialogs)
         Control("Button", 298, "Brightness", 6, 148, 64, 12, kAutoRadio),
     };
     AddGrid(balance, 80);
-    r.Dialog(229, {.x = 0,
-                   .y = 0,
-                   .cx = 278,
-                   .cy = 166,
-                   .fontName = "Sans",
-                   .pointSize = 8,
-                   .style = kChildPage,
-                   .controls = balance});
+    std::vector<MvDialogControl> fuzzy = {mvres::Control("Static", 336, "", 6, 106, 60, 56, kFrame)};
+    AddGrid(fuzzy, 80);
+    // Mask mode keeps these: the share of the picture each thumbnail keeps.
+    const char* amounts[6] = {"85", "70", "55", "40", "25", "10"};
+    for (MvDialogControl& c : fuzzy)
+        for (int q = 0; q < 6; ++q)
+            if (c.id == static_cast<UINT>(kGridLabels[q]))
+                c.text = amounts[q];
+    r.Dialog(229, Page(balance));
+    r.Dialog(211, Page(fuzzy));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +89,7 @@ TEST_F(EffectTab, BothSetsOpenOnTheirFirstPageWithTheirTabs)
     const Case cases[] = {
         {1,
          "Filter",
-         {"  Adjust  ", "   Tone   ", "  Emboss  ", "   Filter   "},
+         {"  Adjust  ", "   Tone   ", "   Mask   ", "  Emboss  ", "   Fuzzy   ", "   Filter   "},
          CEffectTabDlg::AdjustPage,
          "Blue"},
         {0,
@@ -128,12 +129,36 @@ TEST_F(EffectTab, BothSetsOpenOnTheirFirstPageWithTheirTabs)
 
 TEST_F(EffectTab, EveryApplyGivesThePictureWhatThePreviewCallGivesACopy)
 {
-    struct Tab {
-        int set, tab, lensEffect; // lensEffect -1: the adjust page, checked by mode below
+    constexpr COLORREF kRed = 0x0000FF; // palette cell 13
+    using Call = std::function<BOOL(int mode, int q, CDib&)>;
+    auto lens = [](int effect) {
+        return Call([effect](int, int q, CDib& d) { return CLens::PreviewCall(effect, q, d); });
     };
-    const Tab tabs[] = {{1, 1, CLens::Tone},  {1, 2, CLens::Emboss},   {1, 3, CLens::Filter},
-                        {0, 0, CLens::Twist}, {0, 1, CLens::Wave},     {0, 2, CLens::Spiral},
-                        {0, 3, CLens::Drop},  {0, 4, CLens::Rotate3D}, {1, 0, -1}};
+    struct Tab {
+        int set, tab;
+        Call preview;
+        int modes;       // the adjust page runs its four modes
+        int paletteCell; // clicked first on the mask and fuzzy pages (-1: none)
+    };
+    const int modes[] = {CBalanaDlg::Balance, CBalanaDlg::Contrast, CBalanaDlg::Gamma,
+                         CBalanaDlg::Brightness};
+    const Tab tabs[] = {
+        {1, 1, lens(CLens::Tone), 1, -1},
+        {1, 3, lens(CLens::Emboss), 1, -1},
+        {1, 5, lens(CLens::Filter), 1, -1},
+        {0, 0, lens(CLens::Twist), 1, -1},
+        {0, 1, lens(CLens::Wave), 1, -1},
+        {0, 2, lens(CLens::Spiral), 1, -1},
+        {0, 3, lens(CLens::Drop), 1, -1},
+        {0, 4, lens(CLens::Rotate3D), 1, -1},
+        {1, 0, [&](int m, int q, CDib& d) { return CBalanaDlg::PreviewCall(modes[m], q, d); }, 4, -1},
+        // The mask page as previewed: colour, share kept, operation.
+        {1, 2, [](int, int q, CDib& d) { return d.ColorMask(0xFFFFFF, 85 - 15 * q, 0); }, 1, -1},
+        {1, 2, [&](int, int q, CDib& d) { return d.ColorMask(kRed, 85 - 15 * q, 0); }, 1, 13},
+        {1, 4, [&](int, int q, CDib& d) { return d.Fuzzy(kRed, 50, q); }, 1, 13},
+    };
+    const int modeButtons[] = {CBalanaDlg::kBalanceButton, CBalanaDlg::kContrastButton,
+                               CBalanaDlg::kGammaButton, CBalanaDlg::kBrightnessButton};
     for (const Tab& t : tabs) {
         CEffectTabDlg dlg(m_ctl.get());
         dlg.SetEffectSet(t.set);
@@ -141,12 +166,19 @@ TEST_F(EffectTab, EveryApplyGivesThePictureWhatThePreviewCallGivesACopy)
         dlg.m_tab.SetCurSel(t.tab);
         dlg.ShowTab(t.tab);
         ASSERT_NE(nullptr, dlg.m_pPage);
-        const int modes[] = {CBalanaDlg::Balance, CBalanaDlg::Contrast, CBalanaDlg::Gamma,
-                             CBalanaDlg::Brightness};
-        const int modeButtons[] = {CBalanaDlg::kBalanceButton, CBalanaDlg::kContrastButton,
-                                   CBalanaDlg::kGammaButton, CBalanaDlg::kBrightnessButton};
-        for (int m = 0; m < (t.lensEffect < 0 ? 4 : 1); ++m) {
-            if (t.lensEffect < 0) {
+        if (t.paletteCell >= 0) {
+            auto& page = static_cast<CFuzzyDlg&>(*dlg.m_pPage);
+            CRect grid;
+            page.GetDlgItem(CFuzzyDlg::kPalette)->GetWindowRect(&grid);
+            page.ScreenToClient(&grid);
+            const int cw = grid.Width() / 5, ch = grid.Height() / 5;
+            const CPoint c(grid.left + (t.paletteCell % 5) * cw + cw / 2,
+                           grid.top + (t.paletteCell / 5) * ch + ch / 2);
+            page.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+            ASSERT_EQ(kRed, page.m_crColour);
+        }
+        for (int m = 0; m < t.modes; ++m) {
+            if (t.modes > 1) {
                 dlg.m_pPage->SendMessage(WM_COMMAND, MAKEWPARAM(modeButtons[m], BN_CLICKED), 0);
                 CString label;
                 dlg.m_pPage->GetDlgItemText(CEffectGridPage::kLabels[5], label);
@@ -159,11 +191,10 @@ TEST_F(EffectTab, EveryApplyGivesThePictureWhatThePreviewCallGivesACopy)
                 ASSERT_EQ(q, dlg.m_pPage->m_nSelected);
                 CDib expected;
                 ASSERT_TRUE(expected.CopyDib(&Picture()));
-                ASSERT_TRUE(t.lensEffect < 0 ? CBalanaDlg::PreviewCall(modes[m], q, expected)
-                                             : CLens::PreviewCall(t.lensEffect, q, expected));
+                ASSERT_TRUE(t.preview(m, q, expected));
                 dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CEffectTabDlg::kApply, BN_CLICKED), 0);
                 EXPECT_TRUE(SameBytes(expected, Picture()));
-                // The page previews the changed picture.
+                // What was applied is no longer pending for OK.
                 EXPECT_FALSE(dlg.m_pPage->m_bPending);
             }
         }
@@ -171,6 +202,51 @@ TEST_F(EffectTab, EveryApplyGivesThePictureWhatThePreviewCallGivesACopy)
         // Back to the original for the next tab: growing effects would otherwise pile up.
         ASSERT_TRUE(m_ctl->InitImageOcx(m_path.c_str(), FALSE, FALSE));
     }
+}
+
+TEST_F(EffectTab, ThePaletteWrapsAndTheSameColourChangesNothing)
+{
+    CEffectTabDlg dlg(m_ctl.get());
+    ASSERT_TRUE(dlg.Create(CEffectTabDlg::IDD, &m_top));
+    dlg.ShowTab(2);
+    auto& mask = static_cast<CFuzzyDlg&>(*dlg.m_pPage);
+    EXPECT_TRUE(mask.m_bMaskMode);
+    EXPECT_EQ(0xFFFFFFu, mask.m_crColour);
+    // Mask mode keeps the template's labels; the fuzzy tab names the shapes.
+    CString label;
+    mask.GetDlgItemText(CEffectGridPage::kLabels[0], label);
+    EXPECT_STREQ("85", label);
+    struct Case {
+        int from, key, to;
+        COLORREF colour;
+    };
+    for (const Case& c :
+         {Case{20, VK_LEFT, 19, 0xFFFFFF}, Case{19, VK_RIGHT, 0, 0x000000}, Case{0, VK_UP, 19, 0xFFFFFF},
+          Case{20, VK_DOWN, 1, 0x000080}, Case{12, VK_RIGHT, 13, 0x0000FF}}) {
+        mask.m_nCursor = c.from;
+        Key(mask, c.key);
+        EXPECT_EQ(c.to, mask.m_nCursor) << c.from << " key " << c.key;
+        EXPECT_EQ(c.colour, mask.m_crColour) << c.from << " key " << c.key;
+    }
+    // The colour already chosen: nothing is rendered again, nothing becomes pending.
+    mask.m_bPending = FALSE;
+    CDib before;
+    ASSERT_TRUE(before.CopyDib(&mask.Thumbnail(0)));
+    mask.m_nCursor = 13;
+    mask.SelectPaletteCell();
+    EXPECT_FALSE(mask.m_bPending);
+    EXPECT_TRUE(SameBytes(before, mask.Thumbnail(0)));
+    mask.m_nCursor = 8;
+    mask.SelectPaletteCell();
+    EXPECT_TRUE(mask.m_bPending);
+    EXPECT_FALSE(SameBytes(before, mask.Thumbnail(0)));
+    dlg.ShowTab(4);
+    auto& fuzzy = static_cast<CFuzzyDlg&>(*dlg.m_pPage);
+    EXPECT_FALSE(fuzzy.m_bMaskMode);
+    EXPECT_EQ(50, fuzzy.m_nStrength);
+    fuzzy.GetDlgItemText(CEffectGridPage::kLabels[5], label);
+    EXPECT_STREQ("Heart", label);
+    dlg.DestroyWindow();
 }
 
 TEST_F(EffectTab, GridKeysStayInTheirRowAndTheAdjustGridNeedsTabFirst)
