@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dibcore/DibRegion.h"
 #include "imagectl/EffectTabDlg.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
@@ -290,6 +291,37 @@ TEST_F(EffectTab, GridKeysStayInTheirRowAndTheAdjustGridNeedsTabFirst)
     adjust.SendMessage(WM_COMMAND, MAKEWPARAM(CBalanaDlg::kGammaButton, BN_CLICKED), 0);
     EXPECT_EQ(30, static_cast<CBalanaDlg&>(adjust).GetGamma());
     filters.DestroyWindow();
+}
+
+TEST_F(EffectTab, WithASelectionTheFilterSetHasNoFuzzyTabAndPreviewsTheSelectedPart)
+{
+    CDibRegion sel;
+    ASSERT_TRUE(sel.InitRegion(48, 36, 255));
+    sel.AddSelect(RECT{0, 0, 24, 36}, RGN_SHAPE_RECT);
+    m_ctl->m_pDoc->SetSelection(&sel);
+    struct Case {
+        int set;
+        std::vector<int> types;
+        int previewWidth; // the deforming set previews the whole picture
+    };
+    const Case cases[] = {
+        {1,
+         {CEffectTabDlg::AdjustPage, CEffectTabDlg::TonePage, CEffectTabDlg::MaskPage,
+          CEffectTabDlg::EmbossPage, CEffectTabDlg::FilterPage},
+         73},
+        {0,
+         {CEffectTabDlg::WavingPage, CEffectTabDlg::WarpPage, CEffectTabDlg::WhirlPage,
+          CEffectTabDlg::RipplePage, CEffectTabDlg::Rotate3DPage},
+         100},
+    };
+    for (const Case& c : cases) {
+        CEffectTabDlg dlg(m_ctl.get());
+        dlg.SetEffectSet(c.set);
+        ASSERT_TRUE(dlg.Create(CEffectTabDlg::IDD, &m_top));
+        EXPECT_EQ(c.types, dlg.m_tabTypes);
+        EXPECT_EQ(c.previewWidth, dlg.m_pPreview->GetImgWidth()) << c.set;
+        dlg.DestroyWindow();
+    }
 }
 
 // Drives the modal dialog once it is up: the steps run on it, then OK.
