@@ -2,10 +2,12 @@
 #include <cmath>
 
 #include "cutout/CutoutParamDlg.h"
+#include "imagectl/EffectTabDlg.h"
 #include "imagectl/ImageAboutDlg.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "imagectl/RotateAngleDlg.h"
+#include "platform/window/CommonDlg.h"
 
 void CImageCtrl::FillCutoutParams(CCutoutParamDlg& dlg) const
 {
@@ -16,8 +18,13 @@ void CImageCtrl::FillCutoutParams(CCutoutParamDlg& dlg) const
     }
 }
 
-int CImageCtrl::RunDialog(ControlDialog which, SHORT, SHORT, COLORREF*)
+int CImageCtrl::RunDialog(ControlDialog which, SHORT nType, SHORT, COLORREF* pColour)
 {
+    if (which == ControlDialog::EffectTab) {
+        CEffectTabDlg dlg(this);
+        dlg.SetEffectSet(nType == 1 ? 1 : 0);
+        return static_cast<int>(dlg.DoModal());
+    }
     if (which == ControlDialog::CutoutParams) {
         CCutoutParamDlg dlg(this);
         FillCutoutParams(dlg);
@@ -33,6 +40,14 @@ int CImageCtrl::RunDialog(ControlDialog which, SHORT, SHORT, COLORREF*)
         if (result == IDOK)
             ApplyRotate((dlg.m_nAngle % 360) * 3.1415927f / 180);
         return static_cast<int>(result);
+    }
+    if (which == ControlDialog::FuzzyColour) {
+        // The colour only changes on OK; nothing is applied here.
+        CColorDialog dlg(pColour ? *pColour : 0, CC_FULLOPEN | CC_RGBINIT, this);
+        const INT_PTR result = dlg.DoModal();
+        if (result == IDOK && pColour)
+            *pColour = dlg.GetColor();
+        return result == IDOK ? IDOK : IDCANCEL;
     }
     if (which == ControlDialog::About) {
         CImageAboutDlg dlg(nullptr);

@@ -25,8 +25,9 @@ TEST(RotateDial, PressesGiveTheAngleClockwiseFromStraightUp)
         CPoint pt;
         int angle;
     };
-    for (const Case& c : {Case{{230, 130}, 90}, Case{{130, 31}, 0}, Case{{130, 229}, 180}, Case{{31, 130}, -90},
-                          Case{{230, 131}, 91}, Case{{229, 140}, 96}, Case{{60, 60}, -45}})
+    for (const Case& c :
+         {Case{{230, 130}, 90}, Case{{130, 31}, 0}, Case{{130, 229}, 180}, Case{{31, 130}, -90},
+          Case{{230, 131}, 91}, Case{{229, 140}, 96}, Case{{60, 60}, -45}})
         EXPECT_EQ(c.angle, CRotateAngleDlg::AngleOf(c.pt)) << c.pt.x << "," << c.pt.y;
     EXPECT_FALSE(CRotateAngleDlg::OnDial(CPoint(231, 130)));
     EXPECT_FALSE(CRotateAngleDlg::OnDial(CPoint(230, 131)));
@@ -34,32 +35,17 @@ TEST(RotateDial, PressesGiveTheAngleClockwiseFromStraightUp)
     EXPECT_TRUE(CRotateAngleDlg::OnDial(CPoint(130, 30)));
 }
 
-class RotateDialog : public ::testing::Test {
+class RotateDialog : public imagetest::DialogHost {
 protected:
-    void SetUp() override
+    int Edit(CRotateAngleDlg& dlg)
     {
-        m_res = LoadLibrary(imagetest::StagedResources().c_str());
-        ASSERT_NE(nullptr, m_res);
-        m_old = AfxGetResourceHandle();
-        AfxSetResourceHandle(m_res);
-        ASSERT_TRUE(m_top.CreateEx(0, nullptr, "owner", WS_OVERLAPPED, 0, 0, 400, 400, nullptr, nullptr));
+        return static_cast<int>(dlg.GetDlgItemInt(CRotateAngleDlg::kAngleEdit));
     }
-    void TearDown() override
-    {
-        m_top.DestroyWindow();
-        AfxSetResourceHandle(m_old);
-        FreeLibrary(m_res);
-    }
-    int Edit(CRotateAngleDlg& dlg) { return static_cast<int>(dlg.GetDlgItemInt(CRotateAngleDlg::kAngleEdit)); }
     void Click(CRotateAngleDlg& dlg, CPoint pt)
     {
         dlg.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
         dlg.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
     }
-
-    HINSTANCE m_res = nullptr;
-    HINSTANCE m_old = nullptr;
-    CWnd m_top;
 };
 
 TEST_F(RotateDialog, PressesWriteTheBoxAndTypingIsBroughtIntoOneTurn)
@@ -87,8 +73,8 @@ TEST_F(RotateDialog, PressesWriteTheBoxAndTypingIsBroughtIntoOneTurn)
         const char* text;
         int angle;
     };
-    for (const Typed& t : {Typed{"725", 5}, Typed{"-30", 330}, Typed{"360", 360}, Typed{"-720", 0},
-                           Typed{"x", 0}}) {
+    for (const Typed& t :
+         {Typed{"725", 5}, Typed{"-30", 330}, Typed{"360", 360}, Typed{"-720", 0}, Typed{"x", 0}}) {
         dlg.SetDlgItemText(CRotateAngleDlg::kAngleEdit, t.text);
         EXPECT_EQ(t.angle, dlg.m_nAngle) << t.text;
     }
@@ -130,7 +116,8 @@ TEST_F(RotateCommand, OkTurnsThePictureByTheAngleTypedModuloATurn)
     const std::string dir = mvtest::MakeTempDir("rotdlg");
     const std::string path = dir + "/p.bmp";
     ASSERT_TRUE(imagetest::WriteSolid(path, 60, 40, RGB(10, 20, 30)));
-    std::unique_ptr<CImageCtrl, void (*)(CImageCtrl*)> ctl(new CImageCtrl, [](CImageCtrl* c) { c->Release(); });
+    std::unique_ptr<CImageCtrl, void (*)(CImageCtrl*)> ctl(new CImageCtrl,
+                                                           [](CImageCtrl* c) { c->Release(); });
     ASSERT_TRUE(ctl->InitImageOcx(path.c_str(), FALSE, FALSE));
     s_typed = "450"; // a quarter turn after the whole one
     ::SetTimer(nullptr, 0, 10, &RotateCommand::Answer);

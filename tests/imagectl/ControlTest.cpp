@@ -3,6 +3,7 @@
 // rule, the shared resource library and the cut-out preparation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -14,6 +15,7 @@
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "platform/Afx.h"
+#include "platform/window/CommonDlg.h"
 #include "tests/common/TestSupport.h"
 #include "tests/imagectl/ImageTestSupport.h"
 
@@ -294,13 +296,46 @@ TEST_F(ImageControl, DoEffectWithoutAPictureTouchesNothingAndOutOfTableIndexesAr
         {2, 24, 0, 0}, {2, -1, 0, 0}, {3, 12, 0, 0}, {7, 6, 0, 0},  {11, 6, 0, 0}, // past the tables
         {2, 23, 0, 1}, {3, 11, 0, 1}, {10, 3, 0, 1}, {13, 0, 0, 1}, {-1, 0, 0, 1}, // in range, or no effect
         {4, 2, 1, 1},  {5, 0, 1, 1},  {10, 0, 1, 1}, {14, 0, 1, 1},                // no dialog of their own
-        {0, 0, 1, 0},  {2, 30, 1, 0}, {6, 0, 2, 0},  {5, 0, 2, 1},  {0, 0, 7, 1},  // dialogs not run yet
+        {0, 0, 1, 0},  {2, 30, 1, 0}, {5, 0, 2, 1},  {0, 0, 7, 1},                 // dialogs not run yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, m_ctl->DoEffect(c.type, c.index, c.action))
             << c.type << "," << c.index << "," << c.action;
     EXPECT_TRUE(m_ctl->m_pDoc->m_bRenderDirty);
-    EXPECT_EQ(0x00FFFFu, m_ctl->m_crFuzzy); // a cancelled colour choice keeps the colour
+}
+
+TEST_F(ImageControl, TheFuzzyColourChoiceChangesOnlyTheColourOnOk)
+{
+    ASSERT_TRUE(m_ctl->InitImageOcx(Picture("c.bmp", 8, 8).c_str(), FALSE, FALSE));
+    CDib before;
+    ASSERT_TRUE(before.CopyDib(m_ctl->m_pDoc->m_pImage));
+    struct Case {
+        int button;
+        COLORREF offered, kept;
+        SHORT result;
+    };
+    COLORREF asked = CLR_INVALID;
+    for (const Case& c : {Case{IDCANCEL, 0x123456, 0x00FFFF, 0}, Case{IDOK, 0x123456, 0x123456, 1},
+                          Case{IDCANCEL, 0xABCDEF, 0x123456, 0}}) {
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (q.kind != MV_MODAL_COLORDIALOG)
+                return IDCANCEL;
+            auto& cq = static_cast<MvCommonDialogQuestion&>(q);
+            asked = cq.color;
+            cq.color = c.offered;
+            return c.button;
+        });
+        const COLORREF start = m_ctl->m_crFuzzy;
+        EXPECT_EQ(c.result, m_ctl->DoEffect(6, 0, 2));
+        MvSetModalHook(nullptr);
+        EXPECT_EQ(start, asked); // the dialog opens on the colour in use
+        EXPECT_EQ(c.kept, m_ctl->m_crFuzzy);
+    }
+    // Nothing was applied to the picture.
+    EXPECT_TRUE(m_ctl->m_undo.empty());
+    ASSERT_EQ(before.GetImgWidth(), m_ctl->m_pDoc->m_pImage->GetImgWidth());
+    for (int y = 0; y < before.GetImgHeight(); ++y)
+        EXPECT_EQ(0, std::memcmp(before.RowBits(y), m_ctl->m_pDoc->m_pImage->RowBits(y), 8 * 3)) << y;
 }
 
 TEST(ImageEffectPresets, TablesHoldTheirValues)

@@ -10,6 +10,7 @@
 
 #include "dibcore/Dib.h"
 #include "imagectl/ImageCommands.h"
+#include "platform/Afx.h"
 #include "platform/ole/Ole.h"
 #include "platform/window/MessageBox.h"
 
@@ -117,8 +118,7 @@ public:
 };
 
 // Advises a new counter on pCtl's events; the connection holds it.
-template <class Ctl>
-EventCounter* CountEvents(Ctl* pCtl)
+template <class Ctl> EventCounter* CountEvents(Ctl* pCtl)
 {
     IConnectionPoint* point = nullptr;
     if (pCtl->FindConnectionPoint(imagectl::IID_DImageEvents, &point) != S_OK)
@@ -130,5 +130,28 @@ EventCounter* CountEvents(Ctl* pCtl)
     point->Release();
     return sink;
 }
+
+// The staged resource library as the default one and a top window to own dialogs, for a fixture.
+class DialogHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_res = LoadLibrary(StagedResources().c_str());
+        ASSERT_NE(nullptr, m_res);
+        m_old = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_res);
+        ASSERT_TRUE(m_top.CreateEx(0, nullptr, "owner", WS_OVERLAPPED, 0, 0, 600, 500, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        m_top.DestroyWindow();
+        AfxSetResourceHandle(m_old);
+        FreeLibrary(m_res);
+    }
+
+    HINSTANCE m_res = nullptr;
+    HINSTANCE m_old = nullptr;
+    CWnd m_top;
+};
 
 } // namespace imagetest

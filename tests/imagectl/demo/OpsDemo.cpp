@@ -2,6 +2,7 @@
 //   --scene border  a UI-active control whose selection border moves
 //   --scene turn    a frame drag with Alt held, paused with its "a=" readout shown
 //   --scene dial    the rotation dialog at 30 degrees over the picture's preview
+//   --scene filter / deform / mask  the effect tab dialog's filter set, deforming set, mask tab
 //   --quit-after MS closes the window after that many milliseconds
 #include <cmath>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "dibcore/DibRegion.h"
+#include "imagectl/EffectTabDlg.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
@@ -30,8 +32,8 @@ class CDemoWnd : public CWnd {
 public:
     BOOL Make()
     {
-        if (!CreateEx(0, nullptr, "Image control operations", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                      nullptr, nullptr))
+        if (!CreateEx(0, nullptr, "Image control operations", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640,
+                      480, nullptr, nullptr))
             return FALSE;
         const std::string dir = std::string(MIROVEL_STAGE_BIN);
         if (HINSTANCE res = LoadLibrary((dir + "/Image.dll").c_str()))
@@ -88,6 +90,18 @@ protected:
                 dlg->UpdateWindow();
             }
             m_dialog.reset(dlg);
+        } else {
+            auto* dlg = new CEffectTabDlg(m_ctl);
+            dlg->SetEffectSet(std::strcmp(g_scene, "deform") ? 1 : 0);
+            if (dlg->Create(CEffectTabDlg::IDD, this)) {
+                if (!std::strcmp(g_scene, "mask")) {
+                    dlg->m_tab.SetCurSel(2);
+                    dlg->ShowTab(2);
+                }
+                dlg->ShowWindow(SW_SHOW);
+                dlg->UpdateWindow();
+            }
+            m_dialog.reset(dlg);
         }
     }
     void OnClose()
@@ -99,7 +113,7 @@ protected:
     }
     CImageCtrl* m_ctl = nullptr;
     std::unique_ptr<imagetest::FrameSite> m_site;
-    std::unique_ptr<CRotateAngleDlg> m_dialog;
+    std::unique_ptr<CDialog> m_dialog;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CDemoWnd, CWnd)
@@ -107,6 +121,7 @@ ON_WM_TIMER()
 ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-imagedemo::CDemoApp<CDemoWnd> theApp("Image Operations Demo", {{"--scene", &g_scene}, {"--quit-after", nullptr, &g_quitAfter}});
+imagedemo::CDemoApp<CDemoWnd> theApp("Image Operations Demo",
+                                     {{"--scene", &g_scene}, {"--quit-after", nullptr, &g_quitAfter}});
 
 } // namespace opsdemo
