@@ -7,8 +7,6 @@
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 
-CSize CImageCtrl::s_dragSize(0, 0);
-
 BOOL CImageCtrl::WriteDragFile(const char* path)
 {
     if (!path || !*path || !m_pDoc || !m_pDoc->m_pImage || !m_pDoc->HasSelection())
@@ -46,8 +44,10 @@ BOOL CImageCtrl::WriteDragFile(const char* path)
         GetClientRect(&client);
     const double shownW = static_cast<double>(image->GetImgWidth()) * m_fZoomRate;
     const double shownH = static_cast<double>(image->GetImgHeight()) * m_fZoomRate;
-    if (shownW > 0 && shownH > 0)
-        s_dragSize = CSize(static_cast<int>(client.Width() * part.Width() / shownW),
-                           static_cast<int>(client.Height() * part.Height() / shownH));
+    if (shownW > 0 && shownH > 0) {
+        s_sizeDragOut = CSize(static_cast<int>(client.Width() * part.Width() / shownW),
+                              static_cast<int>(client.Height() * part.Height() / shownH));
+        s_strDragOutFile = path;
+    }
     return TRUE;
 }

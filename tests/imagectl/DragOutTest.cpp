@@ -34,10 +34,13 @@ protected:
         ASSERT_TRUE(m_ctl->InitImageOcx(path.c_str(), FALSE, FALSE));
         ASSERT_EQ(S_OK, m_site->Activate(m_ctl, false));
         m_ctl->StopOutlineThread();
-        CImageCtrl::s_dragSize = CSize(0, 0);
+        CImageCtrl::s_sizeDragOut = CSize(0, 0);
+        CImageCtrl::s_strDragOutFile.Empty();
     }
     void TearDown() override
     {
+        CImageCtrl::s_sizeDragOut = CSize(0, 0);
+        CImageCtrl::s_strDragOutFile.Empty();
         m_ctl->Close(OLECLOSE_NOSAVE);
         m_ctl->SetClientSite(nullptr);
         m_ctl->Release();
@@ -74,7 +77,16 @@ TEST_F(DragOut, TheDroppedPartIsTheBoundingRectangleWithItsCompanionOverTheSameR
     EXPECT_EQ(255, GetRValue(alpha.GetPointColor(20, 20)));
     EXPECT_EQ(0, GetRValue(alpha.GetPointColor(0, 0)));
     // Shown at twice its size, the part was 80 x 80 pixels on screen.
-    EXPECT_EQ(CSize(80, 80), CImageCtrl::s_dragSize);
+    EXPECT_EQ(CSize(80, 80), CImageCtrl::s_sizeDragOut);
+
+    // A control of this process loading the dropped file starts at that size.
+    CImageCtrl* receiver = new CImageCtrl;
+    ASSERT_TRUE(receiver->InitImageOcx(Drop().c_str(), FALSE, FALSE));
+    int cx = 0, cy = 0;
+    receiver->GetControlSize(&cx, &cy);
+    EXPECT_NEAR(80, cx, 1);
+    EXPECT_NEAR(80, cy, 1);
+    receiver->Release();
 }
 
 TEST_F(DragOut, ARectangleAtThePicturesEdgeKeepsItsCompanionInsideThePicture)
@@ -91,7 +103,7 @@ TEST_F(DragOut, ARectangleAtThePicturesEdgeKeepsItsCompanionInsideThePicture)
         EXPECT_EQ(RGB(at.x, 60 + at.y, 90), part.GetPointColor(at.x, at.y)) << at.x << "," << at.y;
         EXPECT_EQ(255, GetRValue(alpha.GetPointColor(at.x, at.y))) << at.x << "," << at.y;
     }
-    EXPECT_EQ(CSize(100, 80), CImageCtrl::s_dragSize);
+    EXPECT_EQ(CSize(100, 80), CImageCtrl::s_sizeDragOut);
 }
 
 TEST_F(DragOut, NothingIsLeftWhenThereIsNoSelectionOrTheFolderIsMissing)
@@ -109,7 +121,7 @@ TEST_F(DragOut, NothingIsLeftWhenThereIsNoSelectionOrTheFolderIsMissing)
     ASSERT_TRUE(fs::create_directory(ConRgnFileName(Drop().c_str()).GetString()));
     EXPECT_FALSE(m_ctl->WriteDragFile(Drop().c_str()));
     EXPECT_FALSE(fs::exists(Drop()));
-    EXPECT_EQ(CSize(0, 0), CImageCtrl::s_dragSize);
+    EXPECT_EQ(CSize(0, 0), CImageCtrl::s_sizeDragOut);
 }
 
 } // namespace imagedragout
