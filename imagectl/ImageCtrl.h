@@ -192,6 +192,12 @@ public:
     void CropToSelection();
     // The drag-out of the selection and the frame tracking in the container, served by their pieces.
     void BeginDragOut();
+    // What a drop of the dragged selection leaves: the selected part (white outside the selection)
+    // written to path, its alpha companion of the same size (0 outside the selection grown by two
+    // pixels) beside it, and the part's displayed size in s_sizeDragOut for that file
+    // (s_strDragOutFile). FALSE, with neither file
+    // left, when either cannot be written.
+    BOOL WriteDragFile(const char* path);
 
     // ---- picture operations: each wraps the document's with the swap-space check, the wait
     // cursor, the undo record and the repaint ----

@@ -471,3 +471,15 @@ void CImageDoc::RunCutout(bool bPrepared)
     m_bRenderDirty = TRUE;
     m_pOwner->InvalidateAll();
 }
+
+CDib* CImageDoc::MakeFeatheredSelection(int nWidth, int nMode)
+{
+    if (!m_pImage || !HasSelection())
+        return nullptr;
+    // White inside the selection, feathered into black outside it: a mask the caller owns.
+    auto mask = std::make_unique<CDib>();
+    if (!mask->InitDibData(24, m_pImage->GetImgWidth(), m_pImage->GetImgHeight(), 255) ||
+        !mask->RgnFuzzy(m_pSelection, RGB(0, 0, 0), nWidth, nMode == 0 ? 1 : 0))
+        return nullptr;
+    return mask.release();
+}

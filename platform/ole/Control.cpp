@@ -161,8 +161,34 @@ BOOL COleControl::GetRectInContainer(LPRECT lpRect)
     CWnd* container = placing->GetParent();
     if (container)
         container->ScreenToClient(&rc);
+    // The hatched border lies outside the control's place.
+    const int border = m_hWnd ? MvGetFrameBorder(m_hWnd) : 0;
+    rc.DeflateRect(border, border);
     *lpRect = rc;
     return TRUE;
+}
+
+void COleControl::MovePlacingWindow(const CRect& place)
+{
+    const int border = m_hWnd ? MvGetFrameBorder(m_hWnd) : 0;
+    CRect outer(place);
+    outer.InflateRect(border, border);
+    if (m_pReflect && m_pReflect->GetSafeHwnd()) {
+        m_pReflect->MoveWindow(outer, TRUE);
+        if (m_hWnd)
+            MoveWindow(0, 0, outer.Width(), outer.Height(), TRUE);
+    } else if (m_hWnd) {
+        MoveWindow(outer, TRUE);
+    }
+}
+
+void COleControl::ShowActiveBorder(BOOL bShow)
+{
+    CRect place;
+    if (!m_hWnd || !GetRectInContainer(&place))
+        return;
+    MvSetFrameBorder(m_hWnd, bShow ? kActiveBorder : 0, bShow);
+    MovePlacingWindow(place);
 }
 
 void COleControl::DestroyControlWindows()
@@ -240,6 +266,7 @@ HRESULT COleControl::OnActivateInPlace(BOOL bUIActivate, MSG*)
     }
     if (bUIActivate && !m_bUIActive && m_bInPlaceActive) {
         m_bUIActive = TRUE;
+        ShowActiveBorder(TRUE);
         m_pClientSite->OnUIActivate();
         OnShowToolBars();
     }
@@ -528,6 +555,7 @@ HRESULT COleControl::UIDeactivate()
         return S_OK;
     // The flag goes first: the container may deactivate further from inside its notification.
     m_bUIActive = FALSE;
+    ShowActiveBorder(FALSE);
     OnHideToolBars();
     if (m_pClientSite)
         m_pClientSite->OnUIDeactivate(FALSE);
@@ -552,14 +580,7 @@ HRESULT COleControl::SetObjectRects(LPCRECT lprcPosRect, LPCRECT)
 {
     if (!lprcPosRect)
         return E_POINTER;
-    const CRect place(*lprcPosRect);
-    if (m_pReflect && m_pReflect->GetSafeHwnd()) {
-        m_pReflect->MoveWindow(place, TRUE);
-        if (m_hWnd)
-            MoveWindow(0, 0, place.Width(), place.Height(), TRUE);
-    } else if (m_hWnd) {
-        MoveWindow(place, TRUE);
-    }
+    MovePlacingWindow(CRect(*lprcPosRect));
     return S_OK;
 }
 

@@ -167,6 +167,12 @@ protected:
     void DestroyControlWindows();
     // The window the container places: the one in between, or the control's own.
     CWnd* PlacingWindow();
+    // Puts the placing window where the container wants the control, its border around.
+    void MovePlacingWindow(const CRect& place);
+    // While UI-active the control's window has a hatched border, the size of a tracker's handles,
+    // outside its place; presses on it are the control's non-client input.
+    void ShowActiveBorder(BOOL bShow);
+    static constexpr int kActiveBorder = 5;
 
     SIZEL m_sizeExtent{};
     IOleClientSite* m_pClientSite = nullptr;

@@ -10,6 +10,10 @@ HGLOBAL MvMakeDropFiles(const std::vector<CString>& paths)
 {
     if (paths.empty())
         return nullptr;
+    // An empty path would end the list early.
+    for (const CString& p : paths)
+        if (p.IsEmpty())
+            return nullptr;
     SIZE_T size = sizeof(DROPFILES) + 1;
     for (const CString& p : paths)
         size += static_cast<SIZE_T>(p.GetLength()) + 1;
@@ -102,6 +106,7 @@ UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch)
         const size_t n = std::min<size_t>(static_cast<size_t>(path.GetLength()), cch - 1);
         std::memcpy(lpszFile, path.GetString(), n);
         lpszFile[n] = '\0';
+        return static_cast<UINT>(n); // the characters copied
     }
     return static_cast<UINT>(path.GetLength());
 }

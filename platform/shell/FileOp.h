@@ -81,8 +81,8 @@ constexpr UINT CF_HDROP = 15;
 HGLOBAL MvMakeDropFiles(const std::vector<CString>& paths);
 // The paths of a dropped-file block of size bytes (narrow or wide); none for a malformed block.
 std::vector<CString> MvReadDropFiles(const void* block, SIZE_T size);
-// DragQueryFile: with index 0xFFFFFFFF the number of files; else the path's length, copied into
-// the buffer (cut to cch - 1) when there is one.
+// DragQueryFile: with index 0xFFFFFFFF the number of files; without a buffer the path's length;
+// with one the path copied into it (cut to cch - 1) and the characters copied.
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPTSTR lpszFile, UINT cch);
 // Frees the block.
 void DragFinish(HDROP hDrop);

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -300,7 +301,18 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         int b = BorderOf(*rec);
-        if (b == 1) {
+        if (rec->ncHatched && b > 0) {
+            QPainterPath frame;
+            frame.setFillRule(Qt::OddEvenFill);
+            frame.addRect(rect());
+            frame.addRect(rect().adjusted(b, b, -b, -b));
+            p.fillPath(frame, QBrush(Qt::black, Qt::BDiagPattern));
+            // The eight handles, one border wide, at the corners and the middles of the sides.
+            const int W = width(), H = height(), mx = (W - b) / 2, my = (H - b) / 2;
+            for (QPoint at : {QPoint(0, 0), QPoint(mx, 0), QPoint(W - b, 0), QPoint(W - b, my),
+                              QPoint(W - b, H - b), QPoint(mx, H - b), QPoint(0, H - b), QPoint(0, my)})
+                p.fillRect(QRect(at, QSize(b, b)), Qt::black);
+        } else if (b == 1) {
             p.setPen(Qt::black);
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         } else if (b == 2) {
@@ -361,10 +373,15 @@ protected:
     {
         EventScope scope;
         auto rec = m_rec.lock();
-        if (rec && e->button() == Qt::LeftButton) {
-            QPoint g = e->globalPosition().toPoint();
-            PostInput(rec->hwnd, WM_NCLBUTTONUP, HTBORDER, PackPoint(g.x(), g.y()), g);
-        }
+        if (!rec)
+            return;
+        QPoint g = e->globalPosition().toPoint();
+        if (ToCapture(e, e->button() == Qt::LeftButton    ? WM_LBUTTONUP
+                         : e->button() == Qt::RightButton ? WM_RBUTTONUP
+                                                          : 0))
+            return;
+        if (e->button() == Qt::LeftButton)
+            PostInput(rec->hwnd, WM_NCLBUTTONUP, HitTest(*rec, g), PackPoint(g.x(), g.y()), g);
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
@@ -373,10 +390,37 @@ protected:
         if (!rec)
             return;
         QPoint g = e->globalPosition().toPoint();
-        PostInput(rec->hwnd, WM_NCMOUSEMOVE, HTBORDER, PackPoint(g.x(), g.y()), g);
+        if (ToCapture(e, WM_MOUSEMOVE))
+            return;
+        PostInput(rec->hwnd, WM_NCMOUSEMOVE, HitTest(*rec, g), PackPoint(g.x(), g.y()), g);
     }
 
 private:
+    // The window's own answer where a point of its frame lies; a frame is a border at least.
+    static WPARAM HitTest(const WndRec& w, QPoint g)
+    {
+        LRESULT hit = ::SendMessage(w.hwnd, WM_NCHITTEST, 0, PackPoint(g.x(), g.y()));
+        return static_cast<WPARAM>(hit == HTCLIENT || hit == HTNOWHERE ? HTBORDER : hit);
+    }
+    // The toolkit keeps the mouse on the frame pressed: while a window holds the capture, what
+    // follows the press is its client input, as it would be anywhere else on the screen.
+    static bool ToCapture(QMouseEvent* e, UINT message)
+    {
+        HWND cap = g_capture.load();
+        if (!cap)
+            return false;
+        auto c = FindWnd(cap);
+        if (!c || !c->client)
+            return false;
+        if (message) {
+            QPoint g = e->globalPosition().toPoint();
+            QPoint local = c->client->mapFromGlobal(g);
+            PostInput(cap, message, MouseKeyFlags(e->buttons(), e->modifiers()),
+                      PackPoint(local.x(), local.y()), g);
+        }
+        return true;
+    }
+
     void NonClient(QMouseEvent* e, bool dbl)
     {
         EventScope scope;
@@ -384,15 +428,21 @@ private:
         if (!rec)
             return;
         QPoint g = e->globalPosition().toPoint();
+        if (ToCapture(e, e->button() == Qt::LeftButton    ? WM_LBUTTONDOWN
+                         : e->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                                                          : 0))
+            return;
         UINT msg = e->button() == Qt::RightButton ? WM_NCRBUTTONDOWN
                    : dbl                          ? WM_NCLBUTTONDBLCLK
                                                   : WM_NCLBUTTONDOWN;
-        PostInput(rec->hwnd, msg, HTBORDER, PackPoint(g.x(), g.y()), g);
+        PostInput(rec->hwnd, msg, HitTest(*rec, g), PackPoint(g.x(), g.y()), g);
     }
 
 public:
     static int BorderOf(const WndRec& w)
     {
+        if (w.ncBorder > 0)
+            return w.ncBorder;
         if (w.exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE))
             return 2;
         if ((w.style & WS_BORDER) && ((w.style & WS_CHILD) || !(w.style & WS_DLGFRAME)))

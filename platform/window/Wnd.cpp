@@ -1385,8 +1385,14 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
                 return r;
         }
         return MA_ACTIVATE;
-    case WM_NCHITTEST:
-        return HTCLIENT;
+    case WM_NCHITTEST: {
+        if (!rec->outer || !rec->client)
+            return HTCLIENT;
+        const QPoint g(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (rec->client->rect().contains(rec->client->mapFromGlobal(g)))
+            return HTCLIENT;
+        return rec->outer->rect().contains(rec->outer->mapFromGlobal(g)) ? HTBORDER : HTNOWHERE;
+    }
     case WM_QUERYAFXWNDPROC:
         return 1;
     default:

@@ -204,6 +204,11 @@ class COleControlSite;
 struct GUID;
 // Ends the hosting begun by CWnd::CreateControl: the control goes, the object no longer stands for it.
 void MvReleaseControlSite(CWnd* pWnd);
+// Puts a frame of nWidth pixels around the window's client area, drawn hatched when bHatched;
+// presses and moves on it come as the window's non-client input. 0 gives back the frame of its styles.
+void MvSetFrameBorder(HWND hWnd, int nWidth, BOOL bHatched);
+// The width of that frame; 0 when the window has none of its own.
+int MvGetFrameBorder(HWND hWnd);
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)

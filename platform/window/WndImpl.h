@@ -96,6 +96,10 @@ struct WndRec {
     bool created = false; // WM_CREATE has returned
     SCROLLINFO si[2]{};
     bool barShown[2] = {false, false};
+    // A frame of the window's own width around the client area (0: the one its styles give),
+    // drawn hatched when asked; its mouse input is non-client.
+    int ncBorder = 0;
+    bool ncHatched = false;
     QSize lastClientSize{-1, -1};
     // The backing image of the client area, what is invalid in it and whether its background
     // must be erased; guarded by lock (drawing may happen on any thread).

@@ -2,6 +2,8 @@
 // painters' sizes, caches and fills, on real files.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 
 #include "dibcore/DibFile.h"
@@ -269,6 +271,38 @@ TEST_F(ImageDocument, TheFeatheredViewFadesOutsideTheSelectionAlsoThroughTheDisp
         EXPECT_EQ(RGB(220, 0, 0), canvas.At(dest.Width() / 8, dest.Height() / 2));
         EXPECT_NE(RGB(220, 0, 0), canvas.At(dest.Width() - 2, dest.Height() / 2));
     }
+}
+
+TEST_F(ImageDocument, TheFeatheredSelectionIsAWhiteMaskFadingIntoBlackOutsideIt)
+{
+    ASSERT_TRUE(imagetest::WriteSolid(Path("m.bmp"), 400, 200, RGB(220, 0, 0)));
+    ASSERT_TRUE(m_doc->Load(Path("m.bmp").c_str()));
+    EXPECT_EQ(nullptr, m_doc->MakeFeatheredSelection(10, 0)); // no selection, no mask
+    m_doc->m_pSelection = new CDibRegion;
+    ASSERT_TRUE(m_doc->m_pSelection->InitRegion(400, 200, 255));
+    ASSERT_TRUE(m_doc->m_pSelection->AddSelect(CRect(0, 0, 200, 200), RGN_SHAPE_RECT));
+
+    std::unique_ptr<CDib> eased(m_doc->MakeFeatheredSelection(20, 0));
+    std::unique_ptr<CDib> linear(m_doc->MakeFeatheredSelection(20, 1));
+    ASSERT_TRUE(eased && linear);
+    for (const CDib* mask : {eased.get(), linear.get()}) {
+        EXPECT_EQ(24, mask->GetBitCount());
+        EXPECT_EQ(400, mask->GetImgWidth());
+        EXPECT_EQ(200, mask->GetImgHeight());
+        EXPECT_EQ(RGB(255, 255, 255), mask->GetPointColor(100, 100));
+        EXPECT_EQ(RGB(0, 0, 0), mask->GetPointColor(390, 100));
+    }
+    // Across the edge both fall from white to black, by their own profiles.
+    int between = 0, differ = 0;
+    for (int x = 195; x < 230; ++x) {
+        const int e = GetRValue(eased->GetPointColor(x, 100)), l = GetRValue(linear->GetPointColor(x, 100));
+        between += (e > 0 && e < 255) ? 1 : 0;
+        differ += e != l ? 1 : 0;
+    }
+    EXPECT_GT(between, 5);
+    EXPECT_GT(differ, 0);
+    // The picture itself is left as it was.
+    EXPECT_EQ(RGB(220, 0, 0), m_doc->m_pImage->GetPointColor(390, 100));
 }
 
 } // namespace imagedocument

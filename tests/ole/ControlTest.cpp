@@ -146,7 +146,11 @@ TEST_F(Host, AnItemGoesFromLoadedToUIActiveAndBackAndIsDrawnFromItsRecordingWhil
     CRect placed;
     place->GetWindowRect(&placed);
     m_view->ScreenToClient(&placed);
-    EXPECT_EQ(item->m_pos, placed);
+    // UI-active, it carries the control's hatched border around that place.
+    EXPECT_EQ(5, MvGetFrameBorder(ctl->m_hWnd));
+    CRect bordered(item->m_pos);
+    bordered.InflateRect(5, 5);
+    EXPECT_EQ(bordered, placed);
     CRect inside;
     ctl->GetClientRect(&inside);
     EXPECT_EQ(item->m_pos.Size(), inside.Size());
@@ -161,6 +165,10 @@ TEST_F(Host, AnItemGoesFromLoadedToUIActiveAndBackAndIsDrawnFromItsRecordingWhil
 
     item->DeactivateUI();
     EXPECT_EQ(COleClientItem::activeState, item->GetItemState());
+    EXPECT_EQ(0, MvGetFrameBorder(ctl->m_hWnd));
+    place->GetWindowRect(&placed);
+    m_view->ScreenToClient(&placed);
+    EXPECT_EQ(item->m_pos, placed);
     EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow, Flags(item));
     item->Deactivate();
     EXPECT_EQ(COleClientItem::loadedState, item->GetItemState());
