@@ -56,6 +56,7 @@ ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_RESIZE, &CImageBrowserDlg::OnBatch
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_RENAME, &CImageBrowserDlg::OnBatchRename)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_CONVERT, &CImageBrowserDlg::OnBatchConvert)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RESIZE, &CImageBrowserDlg::OnResize)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_ROTATE_ANGLE, &CImageBrowserDlg::OnRotateAngle)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FILE_INFO, &CImageBrowserDlg::OnFileInfo)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnEndLabelEdit)

@@ -16,6 +16,8 @@
 
 // The panel's lists: every key released is also told to the panel (the layers pane follows the
 // arrow keys) before the list handles it.
+class CRotateAngleDlg;
+
 class CThumbListCtrl : public CListCtrl {
 protected:
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
@@ -49,6 +51,7 @@ public:
     static constexpr UINT ID_BROWSER_MIRROR_VERT = 33026;
     static constexpr UINT ID_BROWSER_ROTATE_90 = 33027;
     static constexpr UINT ID_BROWSER_ROTATE_MINUS_90 = 33028;
+    static constexpr UINT ID_BROWSER_ROTATE_ANGLE = 33029;
     static constexpr UINT ID_BROWSER_BATCH_RESIZE = 33031;
     static constexpr UINT ID_BROWSER_BATCH_RENAME = 33032;
     static constexpr UINT ID_BROWSER_BATCH_CONVERT = 33036;
@@ -120,6 +123,9 @@ public:
     BOOL PasteFiles();
     // The progress window of a batch (tests give their own).
     virtual CProgressDlg* NewBatchProgress();
+    // Rotates the current file by the angle chosen in dlg (shown here with the file's preview);
+    // FALSE when it was cancelled or the file could not be transformed.
+    BOOL RotateByChosenAngle(CRotateAngleDlg& dlg);
     // The full paths of the selected items, in list order.
     CStringList* GetSelectedPaths(CStringList& paths) const;
 
@@ -190,6 +196,7 @@ protected:
     void OnBatchRename();
     void OnBatchConvert();
     void OnResize();
+    void OnRotateAngle();
     void OnFileInfo();
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()

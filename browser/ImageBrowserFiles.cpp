@@ -15,7 +15,9 @@
 #include "browser/ImageFormatDlg.h"
 #include "browser/ImageSizeDlg.h"
 #include "browser/RenameDlg.h"
+#include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
+#include "imagectl/RotateAngleDlg.h"
 #include "platform/shell/FileOp.h"
 
 namespace image_browser_files {
@@ -340,6 +342,31 @@ void CImageBrowserDlg::OnResize()
         EndWaitCursor();
     }
     EndCommand();
+}
+
+void CImageBrowserDlg::OnRotateAngle()
+{
+    CRotateAngleDlg dlg(this);
+    RotateByChosenAngle(dlg);
+}
+
+BOOL CImageBrowserDlg::RotateByChosenAngle(CRotateAngleDlg& dlg)
+{
+    if (m_nCurrentItem < 0 || m_nCurrentItem >= m_files.GetCount())
+        return FALSE;
+    // A picture that does not load leaves the dial without a preview; the angle still counts.
+    auto preview = std::make_unique<CDib>();
+    if (preview->InitDibData(BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName)) == 1 &&
+        preview->CreateThumbail(SIZE{100, 100}))
+        dlg.m_pPreview = preview.release();
+    BOOL done = FALSE;
+    if (dlg.DoModal() == IDOK) {
+        BeginWaitCursor();
+        done = TransformFile(BROWSER_ROTATE_ANGLE, dlg.m_nAngle, 0, 0, FALSE, FALSE) == 1;
+        EndWaitCursor();
+    }
+    EndCommand();
+    return done;
 }
 
 void CImageBrowserDlg::OnFileInfo()

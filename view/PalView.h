@@ -15,6 +15,7 @@ class CPalUndo;
 class CPalPaper;
 class CDib;
 class CColorPopup;
+class CRotateAngleDlg;
 class CPalOleObj;
 class COleDataObject;
 
@@ -269,6 +270,9 @@ public:
     void PushArrangeUndo(CPalUndo* pUndo);
     // An object's angle in whole degrees as the rotation dialog shows it: -179..180.
     static int DialogDegrees(double dAngle);
+    // Turns the first selected object to the angle chosen in dlg (shown here, given the object's
+    // preview); FALSE when it was cancelled or nothing is selected.
+    BOOL RotateToChosenAngle(CRotateAngleDlg& dlg);
     // Moves an object so that its centre lands on pt (a group by its bound rectangle's centre),
     // repainted where it was and where it lands.
     void MoveCentreTo(CPalObj* pObj, CPoint pt);
@@ -463,6 +467,7 @@ protected:
     void OnFreeRotate();
     void OnUpdateSingleUnlocked(CCmdUI* pCmdUI);
     void OnRotateStep(UINT nID);
+    void OnRotateAngle();
     void OnFlip(UINT nID);
     void OnDragEnd(UINT nID);
     void OnAlign(UINT nID);

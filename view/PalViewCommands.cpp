@@ -3,6 +3,7 @@
 // shrinking and growing, nudging, grid alignment, free rotation and the end of a right-button drag.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "document/PalDoc.h"
@@ -12,7 +13,9 @@
 #include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
+#include "dibcore/Dib.h"
 #include "frame/ColorPopup.h"
+#include "imagectl/RotateAngleDlg.h"
 #include "view/PalView.h"
 
 namespace PalViewCommandsImpl {
@@ -398,6 +401,33 @@ void CPalView::OnRotateStep(UINT nID)
         RotateFirstBy(-PalGeo::kDegree);
         break;
     }
+}
+
+void CPalView::OnRotateAngle()
+{
+    CRotateAngleDlg dlg(this);
+    RotateToChosenAngle(dlg);
+}
+
+BOOL CPalView::RotateToChosenAngle(CRotateAngleDlg& dlg)
+{
+    if (m_selection.IsEmpty() || !GetDocument())
+        return FALSE;
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    dlg.m_nAngle = DialogDegrees(pObj->m_dAngle);
+    // Only objects with a rendered picture (pictures, texts) get a preview; the dial works without.
+    if (auto* pOle = dynamic_cast<CPalOleObj*>(pObj)) {
+        CDib* pPicture = nullptr;
+        pOle->RenderToDib(pPicture);
+        std::unique_ptr<CDib> rendered(pPicture);
+        if (rendered && rendered->CreateThumbail(SIZE{100, 100}))
+            dlg.m_pPreview = rendered.release();
+    }
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    const double dTarget = -dlg.m_nAngle * PalGeo::kHalfTurn / 180;
+    RotateFirstBy(dTarget - pObj->m_dAngle);
+    return TRUE;
 }
 
 void CPalView::OnFlip(UINT nID)

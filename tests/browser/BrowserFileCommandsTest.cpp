@@ -15,6 +15,7 @@
 #include "browser/ImageBrowserDlg.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
+#include "imagectl/RotateAngleDlg.h"
 #include "platform/shell/FileOp.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
@@ -619,3 +620,92 @@ TEST(DropFilesBlock, PathsComeBackAndMalformedBlocksGiveNone)
 }
 
 } // namespace
+
+namespace {
+
+// The real rotation dialog that, once up, notes whether it got a preview and either types an
+// angle and presses OK or cancels.
+class AnsweredRotateDlg : public CRotateAngleDlg {
+public:
+    AnsweredRotateDlg(CWnd* parent, const char* typed) : CRotateAngleDlg(parent), m_typed(typed) {}
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CRotateAngleDlg::OnInitDialog();
+        m_bHadPreview = m_pPreview != nullptr;
+        if (m_typed) {
+            SetDlgItemText(kAngleEdit, m_typed);
+            OnOK();
+        } else {
+            OnCancel();
+        }
+        return r;
+    }
+    const char* m_typed;
+    bool m_bHadPreview = false;
+};
+
+} // namespace
+
+TEST_F(BrowserFileCommandsTest, RotateByAChosenAngleTurnsThePictureAndItsCompanion)
+{
+    const std::string dir = mvtest::MakeTempDir("angle");
+    for (const char* n : {"a.bmp", "b.bmp", "ref.bmp"}) {
+        ASSERT_TRUE(WriteHalves(dir + "/" + n, 40, 20));
+        ASSERT_TRUE(WriteLeftRegion(dir + "/" + n, 40, 20));
+    }
+    CString reason;
+    ASSERT_TRUE(CBrowserFileOps::TransformPicture((dir + "/ref.bmp").c_str(), (dir + "/ref.bmp").c_str(),
+                                                  Request(BROWSER_ROTATE_90), reason));
+    const std::string before = mvtest::ReadFile(dir + "/b.bmp");
+    const std::string beforeRgn = mvtest::ReadFile(dir + "/b.bmp.rgn");
+    Show(dir);
+    ASSERT_EQ(m_panel->m_files.GetCount(), 3);
+
+    // 90 typed turns a.bmp exactly as the quarter-turn command turned ref.bmp, region and all.
+    m_panel->m_nCurrentItem = 0;
+    AnsweredRotateDlg ninety(m_panel, "90");
+    EXPECT_TRUE(m_panel->RotateByChosenAngle(ninety));
+    EXPECT_TRUE(ninety.m_bHadPreview);
+    const Picture turned = Load(dir + "/a.bmp"), ref = Load(dir + "/ref.bmp");
+    ASSERT_EQ(turned.w, ref.w);
+    ASSERT_EQ(turned.h, ref.h);
+    EXPECT_EQ(turned.w, 20);
+    for (const POINT p : {POINT{10, 3}, POINT{10, 36}})
+        EXPECT_TRUE(Near(PixelAt(turned.rows, turned.w, turned.h, p.x, p.y), PixelAt(ref.rows, ref.w, ref.h, p.x, p.y)))
+            << p.x << "," << p.y;
+    EXPECT_EQ(mvtest::ReadFile(dir + "/a.bmp.rgn"), mvtest::ReadFile(dir + "/ref.bmp.rgn"));
+
+    // Cancel leaves the picture and its companion byte for byte.
+    m_panel->m_nCurrentItem = 1;
+    AnsweredRotateDlg cancelled(m_panel, nullptr);
+    EXPECT_FALSE(m_panel->RotateByChosenAngle(cancelled));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/b.bmp"), before);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/b.bmp.rgn"), beforeRgn);
+
+    // A free angle widens the picture to the turned outline: 40 x 20 by 30 degrees is about 45 x 37.
+    AnsweredRotateDlg thirty(m_panel, "30");
+    EXPECT_TRUE(m_panel->RotateByChosenAngle(thirty));
+    const Picture wide = Load(dir + "/b.bmp");
+    EXPECT_NEAR(wide.w, 45, 2);
+    EXPECT_NEAR(wide.h, 37, 2);
+    EXPECT_NE(mvtest::ReadFile(dir + "/b.bmp.rgn"), beforeRgn);
+    EXPECT_TRUE(m_questions.empty());
+}
+
+TEST_F(BrowserFileCommandsTest, RotateByAChosenAngleOfABrokenPictureSaysSoAndKeepsIt)
+{
+    const std::string dir = mvtest::MakeTempDir("anglebad");
+    ASSERT_TRUE(WriteHalves(dir + "/c.bmp", 40, 20));
+    std::string bytes = mvtest::ReadFile(dir + "/c.bmp");
+    bytes.resize(60); // the head and a few bytes of the first row
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/c.bmp", bytes));
+    Show(dir);
+    ASSERT_EQ(m_panel->m_files.GetCount(), 1);
+    m_panel->m_nCurrentItem = 0;
+    AnsweredRotateDlg dlg(m_panel, "45");
+    EXPECT_FALSE(m_panel->RotateByChosenAngle(dlg));
+    EXPECT_FALSE(dlg.m_bHadPreview);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/c.bmp"), bytes);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_NE(m_questions[0].find("c.bmp"), std::string::npos) << m_questions[0];
+}
