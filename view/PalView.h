@@ -476,6 +476,7 @@ protected:
     CPalUndo* NewSelectionRecord(int nKind);
     void RotateFirstBy(double dStep);
 
+    void OnInsertPicture();
     void OnInsertText();
     void OnEditCopy();
     void OnEditCut();
