@@ -225,6 +225,7 @@ ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_SIZE()
 ON_WM_ACTIVATE()
+ON_WM_DEVICECHANGE()
 // work modes and routing
 ON_COMMAND(34100, &CMainFrame::OnModeMark)
 ON_UPDATE_COMMAND_UI(34100, &CMainFrame::OnUpdateModeMark)
@@ -318,6 +319,14 @@ void CMainFrame::ShowRulers(BOOL bShow)
         ShowControlBar(&m_wndVertRuler, bShow, FALSE);
     if (m_wndRuler.GetSafeHwnd())
         ShowControlBar(&m_wndRuler, bShow, FALSE);
+}
+
+BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
+{
+    CFolderTreeCtrl& tree = m_dlgFolderPane.m_dlgFolder.m_tree;
+    if (tree.GetSafeHwnd())
+        tree.OnDeviceChange(nEventType, dwData);
+    return TRUE;
 }
 
 void CMainFrame::OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized)

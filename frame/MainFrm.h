@@ -182,5 +182,7 @@ protected:
     // Losing activation ends a drag in the page view, which it restarts when the button is still down.
     void OnActivate(UINT nState, CWnd* pWndOther, BOOL bMinimized);
     void OnSize(UINT nType, int cx, int cy);
+    // Volumes coming and going reach the folder tree through the main window.
+    BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
     DECLARE_MESSAGE_MAP()
 };

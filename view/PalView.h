@@ -481,6 +481,7 @@ protected:
     CPalUndo* NewSelectionRecord(int nKind);
     void RotateFirstBy(double dStep);
 
+    void OnInsertPicture();
     void OnInsertText();
     void OnEditCopy();
     void OnEditCut();

@@ -3,6 +3,7 @@
 #include "app/Aid.h"
 #include "app/PalApp.h"
 #include "dibcore/DibFile.h"
+#include "dialogs/InsertPictureDlg.h"
 #include "dibcore/ImageCodec.h"
 #include "document/PalDoc.h"
 #include "document/PalItem.h"
@@ -10,6 +11,7 @@
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
 #include "frame/MainFrm.h"
+#include "frame/Navigator.h"
 #include "imagectl/ImageCommands.h"
 #include "textctl/TextCommands.h"
 #include "view/PalView.h"
@@ -207,6 +209,28 @@ void CPalView::OnInsertText()
     if (rect.Height() < kMinTextHeight)
         rect.bottom = rect.top + kMinTextHeight;
     InsertTextControl(rect.left, rect.top, rect.right, rect.bottom, TRUE);
+}
+
+void CPalView::OnInsertPicture()
+{
+    CInsertPictureDlg dlg;
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString path = dlg.m_strPath;
+    const BOOL bFrame = dlg.m_nTab == 1;
+    CFileFind find;
+    if (path.IsEmpty() || !find.FindFile(path))
+        return;
+    find.Close();
+    if (CPalApp* pApp = PalGetApp())
+        pApp->PumpPaintMessages();
+    BeginWaitCursor();
+    CPoint corner(0, 0);
+    ClientToPage(corner);
+    InsertImageFile(path, FALSE, bFrame, corner.x, corner.y, TRUE, TRUE);
+    EndWaitCursor();
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->m_dlgNavigator.UpdateMap();
 }
 
 void CPalView::OnUpdateInsert(CCmdUI* pCmdUI)

@@ -61,6 +61,11 @@ public:
     // Makes the object from the data's "Embedded Object", its class checked as for an archive's
     // record (IsAcceptableClass); FALSE, the item staying empty, when there is none or it is refused.
     BOOL CreateFromData(COleDataObject* pDataObject);
+    // Makes an item with no object that shows the data's picture (CF_DIB) as its recorded look;
+    // FALSE, the item staying empty, when the data offers no picture or a damaged one.
+    BOOL CreateStaticFromData(COleDataObject* pDataObject);
+    // Brings the recorded look up to date with the object as it is now.
+    void UpdateLink();
     // The formats' numbers, registered by name.
     static CLIPFORMAT EmbeddedObjectFormat();
     static CLIPFORMAT ObjectDescriptorFormat();

@@ -1,11 +1,15 @@
 // An embedded item through data objects: the formats it offers on the clipboard, and an item made
-// from an embedded object that a data object offers.
+// from an embedded object (or only the picture) that a data object offers.
 #include "platform/ole/ClientItem.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/base/Archive.h"
+#include "platform/gdi/Dc.h"
 #include "platform/ole/DataObject.h"
+#include "platform/window/Clipboard.h"
 
 namespace clientitem_data {
 
@@ -29,6 +33,37 @@ HGLOBAL BlockOf(const void* data, size_t size)
     std::memcpy(GlobalLock(h), data, size);
     GlobalUnlock(h);
     return h;
+}
+
+constexpr LONG kMaxStaticSide = 30000; // as large a picture as the program takes anywhere
+constexpr int kHimetricPerInch = 2540;
+constexpr int kPixelsPerInch = 96;
+
+// Where the rows of a packed picture start, or 0 when the block cannot hold what its header says.
+size_t PackedBitsOffset(const BYTE* p, size_t size)
+{
+    BITMAPINFOHEADER h;
+    if (!p || size < sizeof h)
+        return 0;
+    std::memcpy(&h, p, sizeof h);
+    const bool plainBits = h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 ||
+                           h.biBitCount == 24 || h.biBitCount == 32;
+    const bool plainForm = h.biCompression == BI_RGB || (h.biCompression == BI_BITFIELDS && h.biBitCount >= 16);
+    const LONG height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
+    if (h.biSize < sizeof h || h.biSize > size || !plainBits || !plainForm || h.biWidth <= 0 ||
+        h.biWidth > kMaxStaticSide || height <= 0 || height > kMaxStaticSide)
+        return 0;
+    uint64_t colours = h.biClrUsed;
+    if (!colours && h.biBitCount <= 8)
+        colours = uint64_t(1) << h.biBitCount;
+    if (colours > 256)
+        return 0;
+    const uint64_t masks = h.biCompression == BI_BITFIELDS && h.biSize == sizeof h ? 3 * sizeof(DWORD) : 0;
+    const uint64_t offset = h.biSize + masks + colours * sizeof(RGBQUAD);
+    const uint64_t stride = (uint64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+    if (offset + stride * uint64_t(height) > size)
+        return 0;
+    return static_cast<size_t>(offset);
 }
 
 } // namespace clientitem_data
@@ -116,4 +151,47 @@ BOOL COleClientItem::CreateFromData(COleDataObject* pDataObject)
     }
     delete pFile;
     return bMade;
+}
+
+BOOL COleClientItem::CreateStaticFromData(COleDataObject* pDataObject)
+{
+    using namespace clientitem_data;
+    if (m_lpObject || m_hCache || !pDataObject)
+        return FALSE;
+    HGLOBAL hPicture = pDataObject->GetGlobalData(CF_DIB);
+    if (!hPicture)
+        return FALSE;
+    HENHMETAFILE hLook = nullptr;
+    CSize extent;
+    const auto* p = static_cast<const BYTE*>(GlobalLock(hPicture));
+    if (const size_t bits = PackedBitsOffset(p, GlobalSize(hPicture))) {
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(p);
+        const int w = info->bmiHeader.biWidth;
+        const int h = std::abs(info->bmiHeader.biHeight);
+        extent = CSize(MulDiv(w, kHimetricPerInch, kPixelsPerInch), MulDiv(h, kHimetricPerInch, kPixelsPerInch));
+        CMetaFileDC mf;
+        RECT frame = {0, 0, extent.cx, extent.cy};
+        if (mf.CreateEnhanced(nullptr, nullptr, &frame, nullptr)) {
+            const int rows = StretchDIBits(mf.GetSafeHdc(), 0, 0, w, h, 0, 0, w, h, p + bits, info, DIB_RGB_COLORS,
+                                           SRCCOPY);
+            hLook = mf.CloseEnhanced();
+            if (rows <= 0 && hLook) {
+                DeleteEnhMetaFile(hLook);
+                hLook = nullptr;
+            }
+        }
+    }
+    GlobalUnlock(hPicture);
+    GlobalFree(hPicture);
+    if (!hLook)
+        return FALSE;
+    m_hCache = hLook;
+    m_sizeCache = extent;
+    SetState(loadedState);
+    return TRUE;
+}
+
+void COleClientItem::UpdateLink()
+{
+    UpdateCache();
 }
