@@ -14,6 +14,7 @@ class CPalObj;
 class CPalUndo;
 class CPalPaper;
 class CDib;
+class CProgressDlg;
 class CColorPopup;
 class CPalOleObj;
 class COleDataObject;
@@ -302,6 +303,8 @@ public:
     // Renders the print rectangle in bands stretched onto the sheet; FALSE when it was cancelled
     // or a band failed (the document is aborted then).
     BOOL OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    // Makes the print's progress window (a plain one when null); tests put one here that cancels.
+    static CProgressDlg* (*s_pfnNewPrintProgress)();
     // A document title cut to 31 bytes, never inside a character.
     static CString CutPrintTitle(const CString& title);
     void OnFilePrint();

@@ -1,6 +1,7 @@
 // The page view's print set-up and print geometry: the printer's device mode for what is printed,
 // the fitted and centred place on the sheet and the bands the page is rendered in.
 #include <algorithm>
+#include <memory>
 
 #include "app/PalApp.h"
 #include "dibcore/Dib.h"
@@ -106,6 +107,8 @@ struct PrintRectReset {
 };
 
 } // namespace PalViewPrintImpl
+
+CProgressDlg* (*CPalView::s_pfnNewPrintProgress)() = nullptr;
 
 CString CPalView::CutPrintTitle(const CString& title)
 {
@@ -253,7 +256,8 @@ BOOL CPalView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 
     const PrintLayout layout = LayOutPrint(rect.Size(), W, H);
     const int n = layout.nBands;
-    CProgressDlg progress;
+    std::unique_ptr<CProgressDlg> pProgress(s_pfnNewPrintProgress ? s_pfnNewPrintProgress() : new CProgressDlg);
+    CProgressDlg& progress = *pProgress;
     progress.Start(PalViewPrintImpl::LoadText(IDS_PRINT_PROGRESS), this);
     BOOL bCancelled = FALSE;
     for (int i = 0; i < n && !bCancelled; ++i) {

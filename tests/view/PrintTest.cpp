@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/print/Print.h"
+#include "platform/window/ProgressDlg.h"
 #include "tests/view/ViewTestSupport.h"
 
 namespace printtest {
@@ -146,6 +149,53 @@ TEST_F(Print, ThePageThePaperAndTheSelectionPrintFittedAndCentred)
     EXPECT_LE(ink.left(), 3);
     EXPECT_GE(ink.right(), png.width() - 4);
     EXPECT_NEAR(ink.center().y(), png.height() / 2, 3);
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+}
+
+// A progress window whose Cancel is pressed as soon as it shows.
+class CCancelledProgress : public CProgressDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CProgressDlg::OnInitDialog();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CANCEL_BUTTON, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(IDC_CANCEL_BUTTON)->m_hWnd));
+        return r;
+    }
+};
+
+TEST_F(Print, ACancelLeavesNoFileAnEarlierOneWholeAndTheViewAsItWas)
+{
+    AddRect(100, 100, 500, 200);
+    const std::string pdf = m_dir + "/kept.pdf";
+    Answer(pdf);
+    View().DoFilePrint();
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto before = fs::file_size(pdf);
+    std::string earlier;
+    {
+        std::ifstream in(pdf, std::ios::binary);
+        earlier.assign(std::istreambuf_iterator<char>(in), {});
+    }
+
+    SetClient(400, 300);
+    Command(ID_ZOOM_FIT);
+    const float zoom = View().GetZoom();
+    const CPoint scroll = View().GetScrollPosition();
+    AddRect(600, 600, 700, 700);
+    Command(ID_EDIT_SELECT_ALL);
+    CPalView::s_pfnNewPrintProgress = [] { return static_cast<CProgressDlg*>(new CCancelledProgress); };
+    Answer(pdf);
+    Command(ID_PRINT_SELECTION);
+    CPalView::s_pfnNewPrintProgress = nullptr;
+    // No message: a cancel is the user's own choice.
+    EXPECT_EQ((std::vector<std::string>{"print", "file"}), m_asked);
+    EXPECT_EQ(fs::file_size(pdf), before);
+    std::ifstream in(pdf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1) << "no side file";
+    EXPECT_EQ(View().GetZoom(), zoom);
+    EXPECT_EQ(View().GetScrollPosition(), scroll);
     EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
 }
 
