@@ -14,6 +14,7 @@ class CPalObj;
 class CPalUndo;
 class CPalPaper;
 class CDib;
+class CProgressDlg;
 class CColorPopup;
 class CRotateAngleDlg;
 class CPalOleObj;
@@ -55,6 +56,10 @@ constexpr UINT IDP_FAILED_TO_CREATE = 2052;
 constexpr UINT ID_EXPORT_PAGE = 33077;
 constexpr UINT ID_EXPORT_SHEET = 33081;
 constexpr UINT ID_EXPORT_SELECTION = 33084;
+constexpr UINT ID_PRINT_SHEET = 33086;
+constexpr UINT ID_PRINT_SELECTION = 33087;
+constexpr UINT IDP_NO_DEFAULT_PRINTER = 26393;
+constexpr UINT IDS_PRINT_PROGRESS = 26394;
 // The export's questions and messages.
 constexpr UINT IDP_EXPORT_ONLY_PNG_CLEAR = 16078;
 constexpr UINT IDS_EXPORT_PROGRESS = 20112;
@@ -295,6 +300,23 @@ public:
     // The printer set-up of a print: the device mode's orientation, paper, quality and colour
     // from m_rectPrint or the page settings.
     void SetUpPrinterDevMode(DEVMODE* pDevMode);
+    // The print command flow: set-up, the output file, the document and its page loop; pParent
+    // (the main window when null) is disabled while printing. m_rectPrint is reset on every exit.
+    void DoFilePrint(CWnd* pParent = nullptr, BOOL bDirect = FALSE);
+    BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    // Renders the print rectangle in bands stretched onto the sheet; FALSE when it was cancelled
+    // or a band failed (the document is aborted then).
+    BOOL OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    // Makes the print's progress window (a plain one when null); tests put one here that cancels.
+    static CProgressDlg* (*s_pfnNewPrintProgress)();
+    // A document title cut to 31 bytes, never inside a character.
+    static CString CutPrintTitle(const CString& title);
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnPrintSheet();
+    void OnPrintSelection();
+    void OnUpdateFilePrint(CCmdUI* pCmdUI);
+    void OnUpdatePrintSheet(CCmdUI* pCmdUI);
 
     // The cursor OnSetCursor would show now: a system IDC_ number or a resource cursor number.
     UINT GetWantedCursor() const;

@@ -1,7 +1,14 @@
 // The page view's print set-up and print geometry: the printer's device mode for what is printed,
 // the fitted and centred place on the sheet and the bands the page is rendered in.
+#include <algorithm>
+#include <memory>
+
+#include "app/PalApp.h"
+#include "dibcore/Dib.h"
 #include "document/PalDoc.h"
 #include "document/PageType.h"
+#include "document/PalPaper.h"
+#include "platform/window/ProgressDlg.h"
 #include "view/PalView.h"
 
 namespace PalViewPrintImpl {
@@ -62,4 +69,266 @@ void CPalView::SetUpPrinterDevMode(DEVMODE* pDevMode)
     }
     pDevMode->dmPrintQuality = DMRES_HIGH;
     pDevMode->dmColor = DMCOLOR_COLOR;
+}
+
+namespace PalViewPrintImpl {
+
+constexpr UINT kFailedToStart = 61702;
+constexpr UINT kPrintDefaultExt = 61509;
+constexpr UINT kPrintDefaultName = 61510;
+constexpr UINT kPrintFilter = 61511;
+constexpr UINT kPrintCaption = 61512;
+constexpr int kTitleBytes = 31;
+constexpr DWORD kDefaultsFlags = PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;
+
+// The first nBytes of a UTF-8 title, never ending inside a character.
+CString CutTitle(const CString& title, int nBytes)
+{
+    if (title.GetLength() <= nBytes)
+        return title;
+    int n = nBytes;
+    const char* s = title.GetString();
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return title.Left(n);
+}
+
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+// Puts the view's print rectangle back to "the printable part of the paper", however a print ends.
+struct PrintRectReset {
+    CRect& rect;
+    ~PrintRectReset() { rect = CRect(-1, -1, -1, -1); }
+};
+
+} // namespace PalViewPrintImpl
+
+CProgressDlg* (*CPalView::s_pfnNewPrintProgress)() = nullptr;
+
+CString CPalView::CutPrintTitle(const CString& title)
+{
+    return PalViewPrintImpl::CutTitle(title, PalViewPrintImpl::kTitleBytes);
+}
+
+void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect)
+{
+    using namespace PalViewPrintImpl;
+    PrintRectReset reset{m_rectPrint};
+    if (!pParent)
+        pParent = AfxGetMainWnd();
+    if (auto* pApp = dynamic_cast<CPalApp*>(AfxGetApp()))
+        pApp->PumpPaintMessages(pParent);
+
+    CPrintInfo info;
+    info.m_lpUserData = pParent;
+    info.m_bDirect = bDirect;
+    if (!OnPreparePrinting(&info))
+        return;
+
+    // The PDF printer prints to files only; other printers when the dialog asked for a file.
+    CString output;
+    if (info.m_pPD->PrintToFile() || MvIsPdfPrinter(info.m_pPD->m_pd)) {
+        CFileDialog dlg(FALSE, LoadText(kPrintDefaultExt), LoadText(kPrintDefaultName),
+                        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadText(kPrintFilter), pParent);
+        const CString caption = LoadText(kPrintCaption);
+        if (!caption.IsEmpty())
+            dlg.m_ofn.lpstrTitle = caption;
+        if (dlg.DoModal() != IDOK)
+            return;
+        output = dlg.GetPathName();
+    }
+
+    CString title;
+    if (CDocument* pDoc = GetDocument())
+        title = pDoc->GetTitle();
+    else if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->GetWindowText(title);
+    title = CutTitle(title, kTitleBytes);
+    DOCINFO di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = title;
+    di.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
+
+    CDC& dc = info.m_dcPrinter;
+    auto finish = [&] {
+        if (pParent && pParent->GetSafeHwnd())
+            pParent->EnableWindow(TRUE);
+    };
+    if (auto* pApp = dynamic_cast<CPalApp*>(AfxGetApp()))
+        pApp->PumpPaintMessages(pParent);
+    if (dc.StartDoc(&di) <= 0) {
+        finish();
+        dc.DeleteDC();
+        AfxMessageBox(kFailedToStart);
+        return;
+    }
+    if (pParent && pParent->GetSafeHwnd())
+        pParent->EnableWindow(FALSE);
+
+    const UINT nMin = info.GetMinPage();
+    const UINT nMax = info.GetMaxPage();
+    const UINT nFrom = std::clamp(info.GetFromPage(), nMin, nMax);
+    const UINT nTo = std::clamp(info.GetToPage(), nMin, nMax);
+    const int nStep = nTo >= nFrom ? 1 : -1;
+    const UINT nEnd = nTo == 0xFFFF ? 0xFFFF : nTo + nStep;
+
+    BOOL bError = FALSE;
+    BOOL bAborted = FALSE;
+    for (info.m_nCurPage = nFrom; info.m_nCurPage != nEnd; info.m_nCurPage += nStep) {
+        OnPrepareDC(&dc, &info);
+        if (!info.m_bContinuePrinting)
+            break;
+        info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        dc.DPtoLP(&info.m_rectDraw);
+        if (dc.StartPage() <= 0) {
+            bError = TRUE;
+            break;
+        }
+        if (!OnPrint(&dc, &info)) {
+            // OnPrint aborted the document: nothing more goes to the printer.
+            bAborted = TRUE;
+            break;
+        }
+        if (dc.EndPage() <= 0) {
+            bError = TRUE;
+            break;
+        }
+        // The page view prints its current page once.
+        break;
+    }
+    if (!bAborted) {
+        if (bError)
+            dc.AbortDoc();
+        else if (dc.EndDoc() <= 0)
+            AfxMessageBox(kFailedToStart);
+    }
+    finish();
+    dc.DeleteDC();
+}
+
+BOOL CPalView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    CPrintDialog defaults(FALSE, PalViewPrintImpl::kDefaultsFlags);
+    if (!defaults.GetDefaults()) {
+        AfxMessageBox(IDP_NO_DEFAULT_PRINTER);
+        return FALSE;
+    }
+    if (LPDEVMODE dm = defaults.GetDevMode()) {
+        SetUpPrinterDevMode(dm);
+        GlobalUnlock(defaults.m_pd.hDevMode);
+    }
+    defaults.m_pd.hDC = nullptr;
+    MvAppSelectPrinter(defaults.m_pd.hDevNames, defaults.m_pd.hDevMode, TRUE);
+    if (CPalDoc* pDoc = GetDocument())
+        pInfo->SetMaxPage(std::max<UINT>(1, static_cast<UINT>(pDoc->m_pages.GetCount())));
+    return MvDoPreparePrinting(pInfo);
+}
+
+BOOL CPalView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
+{
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return FALSE;
+    CPageType& page = pDoc->m_pageType;
+    SaveViewGeometry();
+    page.FreeCache();
+
+    if (m_rectPrint == CRect(-1, -1, -1, -1)) {
+        const CRect m = page.GetPrintableArea(pDC);
+        m_rectPrint = CRect(m.left, m.top, page.m_nPaperWidth - m.right, page.m_nPaperHeight - m.bottom);
+    }
+    m_rectPrint = PrintableRect(m_rectPrint);
+    const int W = pDC->GetDeviceCaps(HORZRES);
+    const int H = pDC->GetDeviceCaps(VERTRES);
+    const int pw = m_rectPrint.Width();
+    const int ph = m_rectPrint.Height();
+    m_fZoom = W / pw < H / ph ? 100.0f * static_cast<float>(W) / static_cast<float>(pw)
+                              : 100.0f * static_cast<float>(H) / static_cast<float>(ph);
+    m_ptPageOrigin = CPoint(0, 0);
+    CRect rect = m_rectPrint;
+    PageToClient(rect);
+    rect = PrintableRect(rect);
+
+    const PrintLayout layout = LayOutPrint(rect.Size(), W, H);
+    const int n = layout.nBands;
+    std::unique_ptr<CProgressDlg> pProgress(s_pfnNewPrintProgress ? s_pfnNewPrintProgress() : new CProgressDlg);
+    CProgressDlg& progress = *pProgress;
+    progress.Start(PalViewPrintImpl::LoadText(IDS_PRINT_PROGRESS), this);
+    BOOL bCancelled = FALSE;
+    for (int i = 0; i < n && !bCancelled; ++i) {
+        progress.SetPos((i + 1) * 100 / n);
+        if (progress.PumpMessages()) {
+            bCancelled = TRUE;
+            break;
+        }
+        const int top = rect.top + rect.Height() / n * i;
+        const int bottom = i == n - 1 ? rect.bottom : top + rect.Height() / n;
+        const int dTop = layout.rectDest.top + layout.rectDest.Height() / n * i;
+        const int dBottom = i == n - 1 ? layout.rectDest.bottom : dTop + layout.rectDest.Height() / n;
+        m_ptPageOrigin = CPoint(-rect.left, -top);
+        CDib* pBand = RenderPageToDib(CRect(0, 0, rect.Width(), bottom - top), nullptr);
+        if (!pBand) {
+            bCancelled = TRUE;
+            break;
+        }
+        const CRect dest(layout.rectDest.left, dTop, layout.rectDest.right, dBottom);
+        const CRect whole(0, 0, 0, 0);
+        pBand->Paint(pDC, &dest, &whole);
+        delete pBand;
+    }
+    progress.Finish();
+    m_rectPrint = CRect(-1, -1, -1, -1);
+    page.FreeCache();
+    RestoreViewGeometry();
+    if (bCancelled)
+        pDC->AbortDoc();
+    if (auto* pParent = static_cast<CWnd*>(pInfo->m_lpUserData); pParent && pParent->GetSafeHwnd())
+        pParent->EnableWindow(TRUE);
+    return !bCancelled;
+}
+
+void CPalView::OnFilePrint()
+{
+    DoFilePrint(nullptr);
+}
+
+void CPalView::OnFilePrintDirect()
+{
+    DoFilePrint(nullptr, TRUE);
+}
+
+void CPalView::OnPrintSheet()
+{
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
+    const CSize canvas = pDoc->GetCanvasSize();
+    const CSize paper = pDoc->GetPaperSize();
+    m_rectPrint = CRect(0, 0, canvas.cx, canvas.cy);
+    m_rectPrint.OffsetRect(-(canvas.cx - paper.cx) / 2, -(canvas.cy - paper.cy) / 2);
+    DoFilePrint(nullptr);
+}
+
+void CPalView::OnPrintSelection()
+{
+    CPalPaper* pPaper = GetPaper();
+    if (!pPaper || m_selection.IsEmpty())
+        return;
+    pPaper->GetListBounds(m_rectPrint, m_selection);
+    m_rectPrint.NormalizeRect();
+    DoFilePrint(nullptr);
+}
+
+void CPalView::OnUpdateFilePrint(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetDocument() && GetDocument()->m_pageType.m_bShowPaper);
+}
+
+void CPalView::OnUpdatePrintSheet(CCmdUI* /*pCmdUI*/)
+{
 }

@@ -2,3 +2,4 @@
 #pragma once
 
 #include "platform/print/PrintDlg.h"
+#include "platform/print/PrintInfo.h"

@@ -1,0 +1,68 @@
+// The print job's set-up shared by every view that prints: the dialog unless the print is
+// direct, then the chosen printer's context.
+#include "platform/print/PrintInfo.h"
+
+namespace mvprintinfo {
+constexpr UINT kFailedToStart = 61702;
+constexpr const char* kPdfDriver = "pdf";
+} // namespace mvprintinfo
+
+CPrintInfo::CPrintInfo()
+    : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
+{
+    SetMinPage(1);
+    SetMaxPage(0xFFFF);
+    m_pPD->m_pd.nFromPage = 1;
+    m_pPD->m_pd.nToPage = 0xFFFF;
+}
+
+CPrintInfo::~CPrintInfo() = default;
+
+BOOL MvIsPdfPrinter(const PRINTDLG& pd)
+{
+    CPrintDialog probe(TRUE);
+    probe.m_pd.hDevNames = pd.hDevNames;
+    probe.m_pd.hDevMode = pd.hDevMode;
+    const BOOL pdf = probe.GetDriverName() == mvprintinfo::kPdfDriver;
+    // The blocks belong to pd.
+    probe.m_pd.hDevNames = probe.m_pd.hDevMode = nullptr;
+    return pdf;
+}
+
+BOOL MvCreatePrinterDC(const PRINTDLG& pd, CDC& dc)
+{
+    CPrintDialog probe(TRUE);
+    probe.m_pd.hDevNames = pd.hDevNames;
+    probe.m_pd.hDevMode = pd.hDevMode;
+    const CString driver = probe.GetDriverName();
+    const CString device = probe.GetDeviceName();
+    const CString port = probe.GetPortName();
+    probe.m_pd.hDevNames = probe.m_pd.hDevMode = nullptr;
+    if (device.IsEmpty())
+        return FALSE;
+    MvInstallPrinterContexts();
+    return dc.CreateDC(driver, device, port, nullptr);
+}
+
+BOOL MvDoPreparePrinting(CPrintInfo* pInfo)
+{
+    CPrintDialog& dlg = *pInfo->m_pPD;
+    if (pInfo->m_bDirect) {
+        if (pInfo->m_dcPrinter.GetSafeHdc())
+            return TRUE;
+        PRINTDLG app{};
+        if (!MvAppGetPrinterDeviceDefaults(&app)) {
+            AfxMessageBox(mvprintinfo::kFailedToStart);
+            return FALSE;
+        }
+        dlg.m_pd.hDevMode = app.hDevMode;
+        dlg.m_pd.hDevNames = app.hDevNames;
+    } else if (MvAppDoPrintDialog(&dlg) != IDOK) {
+        return FALSE;
+    }
+    if (!MvCreatePrinterDC(dlg.m_pd, pInfo->m_dcPrinter)) {
+        AfxMessageBox(mvprintinfo::kFailedToStart);
+        return FALSE;
+    }
+    return TRUE;
+}

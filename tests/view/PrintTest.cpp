@@ -1,0 +1,268 @@
+// Printing from the page view to the layer's PDF printer with every dialog answered by the modal
+// hook: the page, the sheet and the selection, rendered back by pdftoppm and probed for paper,
+// orientation and the fitted, centred content; and what a cancelled or failed print leaves.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/print/Print.h"
+#include "platform/window/ProgressDlg.h"
+#include "tests/view/ViewTestSupport.h"
+
+namespace printtest {
+
+namespace fs = std::filesystem;
+
+std::string RunPrintTool(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The bounds of the pixels that are not near white.
+QRect InkBounds(const QImage& png)
+{
+    QRect r;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            const QColor c(png.pixel(x, y));
+            if (c.red() < 200 || c.green() < 200 || c.blue() < 200)
+                r = r.united(QRect(x, y, 1, 1));
+        }
+    return r;
+}
+
+class Print : public viewtest::ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        m_dir = ::testing::TempDir() + "print-" + std::to_string(::getpid());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        CPageType& page = Doc().m_pageType;
+        page.m_nPaperType = DMPAPER_A4;
+        page.m_nOrientation = DMORIENT_PORTRAIT;
+        page.m_nPaperWidth = 827;
+        page.m_nPaperHeight = 1169;
+        page.m_bShowPaper = TRUE;
+    }
+    void TearDown() override
+    {
+        MvSetModalHook(nullptr);
+        fs::remove_all(m_dir);
+        ViewFixture::TearDown();
+    }
+    // Answers the print dialog (OK unless cancelPrintDialog), the save dialog with path and
+    // message boxes with OK, keeping what was asked.
+    void Answer(const std::string& path, bool cancelPrintDialog = false)
+    {
+        m_asked.clear();
+        MvSetModalHook([this, path, cancelPrintDialog](MvModalQuestion& q) {
+            if (MvAsPrintDialog(q)) {
+                m_asked.push_back("print");
+                return cancelPrintDialog ? IDCANCEL : IDOK;
+            }
+            if (MvAsCommonDialog(q)) {
+                m_asked.push_back("file");
+                q.fileName = path.c_str();
+                return IDOK;
+            }
+            m_asked.push_back(std::string("box: ") + q.text.GetString());
+            return IDOK;
+        });
+    }
+    QImage Render(const std::string& pdf, const std::string& name)
+    {
+        const std::string base = m_dir + "/" + name;
+        RunPrintTool("pdftoppm -r 30 -png -singlefile '" + pdf + "' '" + base + "' 2>&1");
+        if (const char* keep = std::getenv("MIROVEL_KEEP_PRINT_PNG"))
+            fs::copy_file(base + ".png", std::string(keep) + "/" + name + ".png",
+                          fs::copy_options::overwrite_existing);
+        return QImage(QString::fromStdString(base + ".png"));
+    }
+    std::string m_dir;
+    std::vector<std::string> m_asked;
+};
+
+TEST_F(Print, ThePageThePaperAndTheSelectionPrintFittedAndCentred)
+{
+    // A block in the middle of the paper, a quarter of its width wide.
+    AddRect(310, 400, 517, 769);
+    const std::string pdf = m_dir + "/page.pdf";
+
+    Answer(pdf);
+    View().DoFilePrint();
+    EXPECT_EQ((std::vector<std::string>{"print", "file"}), m_asked);
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::string info = RunPrintTool("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+    QImage png = Render(pdf, "page");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_LT(png.width(), png.height());
+    QRect ink = InkBounds(png);
+    ASSERT_FALSE(ink.isEmpty());
+    // The paper fills the sheet: the block keeps its place and size on it.
+    EXPECT_NEAR(ink.center().x(), png.width() / 2, 3);
+    EXPECT_NEAR(ink.center().y(), png.height() / 2, 3);
+    EXPECT_NEAR(ink.width(), 207.0 / 827 * png.width(), 4);
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+
+    // The sheet: the whole drawing area, the paper smaller within it and still centred.
+    const std::string sheet = m_dir + "/sheet.pdf";
+    Answer(sheet);
+    Command(ID_PRINT_SHEET);
+    ASSERT_TRUE(fs::exists(sheet));
+    png = Render(sheet, "sheet");
+    ink = InkBounds(png);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+
+    // The selection, wider than high, turns the sheet and fills its width, centred down it.
+    for (CPalObj* p : viewtest::ObjectsOf(Paper())) {
+        Paper().RemoveObject(p);
+        delete p;
+    }
+    AddRect(100, 100, 500, 200);
+    Command(ID_EDIT_SELECT_ALL);
+    const std::string sel = m_dir + "/selection.pdf";
+    Answer(sel);
+    Command(ID_PRINT_SELECTION);
+    ASSERT_TRUE(fs::exists(sel));
+    png = Render(sel, "selection");
+    EXPECT_GT(png.width(), png.height());
+    ink = InkBounds(png);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.left(), 3);
+    EXPECT_GE(ink.right(), png.width() - 4);
+    EXPECT_NEAR(ink.center().y(), png.height() / 2, 3);
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+}
+
+// A progress window whose Cancel is pressed as soon as it shows.
+class CCancelledProgress : public CProgressDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CProgressDlg::OnInitDialog();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CANCEL_BUTTON, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(IDC_CANCEL_BUTTON)->m_hWnd));
+        return r;
+    }
+};
+
+TEST_F(Print, ACancelLeavesNoFileAnEarlierOneWholeAndTheViewAsItWas)
+{
+    AddRect(100, 100, 500, 200);
+    const std::string pdf = m_dir + "/kept.pdf";
+    Answer(pdf);
+    View().DoFilePrint();
+    ASSERT_TRUE(fs::exists(pdf));
+    const auto before = fs::file_size(pdf);
+    std::string earlier;
+    {
+        std::ifstream in(pdf, std::ios::binary);
+        earlier.assign(std::istreambuf_iterator<char>(in), {});
+    }
+
+    SetClient(400, 300);
+    Command(ID_ZOOM_FIT);
+    const float zoom = View().GetZoom();
+    const CPoint scroll = View().GetScrollPosition();
+    AddRect(600, 600, 700, 700);
+    Command(ID_EDIT_SELECT_ALL);
+    CPalView::s_pfnNewPrintProgress = [] { return static_cast<CProgressDlg*>(new CCancelledProgress); };
+    Answer(pdf);
+    Command(ID_PRINT_SELECTION);
+    CPalView::s_pfnNewPrintProgress = nullptr;
+    // No message: a cancel is the user's own choice.
+    EXPECT_EQ((std::vector<std::string>{"print", "file"}), m_asked);
+    EXPECT_EQ(fs::file_size(pdf), before);
+    std::ifstream in(pdf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1) << "no side file";
+    EXPECT_EQ(View().GetZoom(), zoom);
+    EXPECT_EQ(View().GetScrollPosition(), scroll);
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+}
+
+TEST_F(Print, ALoneLineOfTheSelectionPrints)
+{
+    AddRect(100, 300, 600, 300);
+    Command(ID_EDIT_SELECT_ALL);
+    const std::string pdf = m_dir + "/line.pdf";
+    Answer(pdf);
+    Command(ID_PRINT_SELECTION);
+    EXPECT_TRUE(fs::exists(pdf));
+}
+
+TEST_F(Print, ACancelledDialogLeavesNothingToTheNextPrint)
+{
+    AddRect(100, 100, 500, 200);
+    Command(ID_EDIT_SELECT_ALL);
+    const std::string pdf = m_dir + "/none.pdf";
+    Answer(pdf, true);
+    Command(ID_PRINT_SELECTION);
+    EXPECT_EQ((std::vector<std::string>{"print"}), m_asked);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+
+    // The plain print after it prints the paper, upright as the page settings say.
+    Answer(pdf);
+    View().DoFilePrint();
+    ASSERT_TRUE(fs::exists(pdf));
+    const QImage png = Render(pdf, "after-cancel");
+    EXPECT_LT(png.width(), png.height());
+}
+
+TEST_F(Print, AFileThatCannotBeWrittenIsReportedAndLeavesNothing)
+{
+    AddRect(100, 100, 500, 200);
+    const std::string pdf = m_dir + "/missing/folder/out.pdf";
+    Answer(pdf);
+    View().DoFilePrint();
+    ASSERT_EQ(3u, m_asked.size());
+    CString failed;
+    failed.LoadString(61702);
+    EXPECT_EQ(m_asked[2], std::string("box: ") + failed.GetString());
+    EXPECT_FALSE(fs::exists(m_dir + "/missing"));
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+}
+
+TEST_F(Print, PrintNeedsThePaperShownAndTitlesAreCutAtACharacter)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    // 30 ASCII bytes then a two-byte character straddling byte 31.
+    for (const Case& k : {Case{"short", "short"}, Case{"abcdefghijklmnopqrstuvwxyz1234é", "abcdefghijklmnopqrstuvwxyz1234"},
+                          Case{"abcdefghijklmnopqrstuvwxyz12345678", "abcdefghijklmnopqrstuvwxyz12345"}})
+        EXPECT_EQ(CPalView::CutPrintTitle(k.in), CString(k.out)) << k.in;
+
+    struct Probe : CCmdUI {
+        int on = -1;
+        void Enable(BOOL bOn) override { on = bOn ? 1 : 0; }
+    };
+    Probe shown, hidden;
+    View().OnUpdateFilePrint(&shown);
+    EXPECT_EQ(shown.on, 1);
+    Doc().m_pageType.m_bShowPaper = FALSE;
+    View().OnUpdateFilePrint(&hidden);
+    EXPECT_EQ(hidden.on, 0);
+}
+
+} // namespace printtest
