@@ -585,7 +585,7 @@ TEST(DropFilesBlock, PathsComeBackAndMalformedBlocksGiveNone)
     ASSERT_TRUE(block);
     EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(block), 0xFFFFFFFFu, nullptr, 0), 2u);
     char buf[8];
-    EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(block), 1, buf, sizeof buf), 11u);
+    EXPECT_EQ(DragQueryFile(reinterpret_cast<HDROP>(block), 1, buf, sizeof buf), 7u);
     EXPECT_STREQ(buf, "/c d/é");
     const auto* bytes = static_cast<const char*>(GlobalLock(block));
     const std::string whole(bytes, GlobalSize(block));
