@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "imagectl/ImageApp.h"
 #include "imagectl/ImageCtrl.h"
