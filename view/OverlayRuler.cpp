@@ -72,6 +72,41 @@ int TickLength(int d, int n, float z, int nUnits, BOOL* pbLabel)
     }
 }
 
+// A bitmap's pixels as colour values, rows top-down; false when it cannot be read.
+bool ReadPixels(CDC* pDC, CBitmap& bm, int w, int h, std::vector<COLORREF>& out)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> raw(static_cast<size_t>(w) * h);
+    if (::GetDIBits(pDC->GetSafeHdc(), static_cast<HBITMAP>(bm.GetSafeHandle()), 0, h, raw.data(), &bi,
+                    DIB_RGB_COLORS) != h)
+        return false;
+    out.resize(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        out[i] = RGB((raw[i] >> 16) & 255, (raw[i] >> 8) & 255, raw[i] & 255);
+    return true;
+}
+
+void WritePixels(CDC* pDC, int x, int y, int w, int h, const std::vector<COLORREF>& px)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> raw(px.size());
+    for (size_t i = 0; i < px.size(); ++i)
+        raw[i] = (static_cast<DWORD>(GetRValue(px[i])) << 16) | (GetGValue(px[i]) << 8) | GetBValue(px[i]);
+    ::SetDIBitsToDevice(pDC->GetSafeHdc(), x, y, w, h, 0, 0, 0, h, raw.data(), &bi, DIB_RGB_COLORS);
+}
+
 int Sum(COLORREF c)
 {
     return GetRValue(c) + GetGValue(c) + GetBValue(c);
@@ -370,10 +405,13 @@ void COverlayRuler::Paint(CDC* pDC)
     }
     CBitmap* pOldBox = screen.SelectObject(&bmBox);
     screen.BitBlt(0, 0, box.Width(), box.Height(), pDC, box.left, box.top, SRCCOPY);
-    std::vector<COLORREF> src(static_cast<size_t>(W) * H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            src[static_cast<size_t>(y) * W + x] = ruler.GetPixel(x, y);
+    screen.SelectObject(pOldBox);
+    ruler.SelectObject(pOldRuler);
+    const int BW = box.Width(), BH = box.Height();
+    std::vector<COLORREF> src, dst;
+    if (!ReadPixels(pDC, bmRuler, W, H, src) || !ReadPixels(pDC, bmBox, BW, BH, dst))
+        return;
+    auto at = [&](int x, int y) -> COLORREF& { return dst[static_cast<size_t>(y) * BW + x]; };
     // Green becomes black over a light page and white over a dark one.
     auto over = [](COLORREF c, COLORREF page, int blackFrom) {
         if (c == kKey)
@@ -390,17 +428,16 @@ void COverlayRuler::Paint(CDC* pDC)
                 // Turned about the pivot, which is 3 px in from the box's corner when upright.
                 const int px = m_ptPivot.x - box.left + (x - kLeftPad) * c - (y - kVertPad) * sn;
                 const int py = m_ptPivot.y - box.top + (x - kLeftPad) * sn + (y - kVertPad) * c;
-                if (px < 0 || py < 0 || px >= box.Width() || py >= box.Height())
+                if (px < 0 || py < 0 || px >= BW || py >= BH)
                     continue;
-                const COLORREF page = screen.GetPixel(px, py);
-                screen.SetPixelV(px, py, over(src[static_cast<size_t>(y) * W + x], page, 480));
+                at(px, py) = over(src[static_cast<size_t>(y) * W + x], at(px, py), 480);
             }
         }
     } else {
-        const double cx = box.Width() / 2.0, cy = box.Height() / 2.0;
-        for (int y = 0; y < box.Height(); ++y) {
+        const double cx = BW / 2.0, cy = BH / 2.0;
+        for (int y = 0; y < BH; ++y) {
             BOOL produced = FALSE;
-            for (int x = 0; x < box.Width(); ++x) {
+            for (int x = 0; x < BW; ++x) {
                 const double dx = x - cx, dy = cy - y;
                 const double sx = W / 2.0 + dx * m_dCos - dy * m_dSin;
                 const double sy = H / 2.0 - (dx * m_dSin + dy * m_dCos);
@@ -410,7 +447,7 @@ void COverlayRuler::Paint(CDC* pDC)
                     continue;
                 }
                 produced = TRUE;
-                const COLORREF page = screen.GetPixel(x, y);
+                const COLORREF page = at(x, y);
                 const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
                 const int fx = Trunc((sx - x0) * 1000), fy = Trunc((sy - y0) * 1000);
                 long long acc[3] = {0, 0, 0};
@@ -422,13 +459,11 @@ void COverlayRuler::Paint(CDC* pDC)
                         c = over(src[static_cast<size_t>(yy) * W + xx], page, 540);
                     acc[0] += GetRValue(c) * w, acc[1] += GetGValue(c) * w, acc[2] += GetBValue(c) * w;
                 }
-                screen.SetPixelV(x, y, RGB(acc[0] / 1000000, acc[1] / 1000000, acc[2] / 1000000));
+                at(x, y) = RGB(acc[0] / 1000000, acc[1] / 1000000, acc[2] / 1000000);
             }
         }
     }
-    pDC->BitBlt(box.left, box.top, box.Width(), box.Height(), &screen, 0, 0, SRCCOPY);
-    screen.SelectObject(pOldBox);
-    ruler.SelectObject(pOldRuler);
+    WritePixels(pDC, box.left, box.top, BW, BH, dst);
 }
 
 int COverlayRuler::TickLengthAt(int d, int n, float fZoom, int nUnits, BOOL* pbLabel)
