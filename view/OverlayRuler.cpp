@@ -3,6 +3,7 @@
 #include "view/OverlayRuler.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "view/MeasureTool.h"
@@ -123,8 +124,16 @@ COverlayRuler::COverlayRuler()
       m_bOutlinePending(FALSE), m_nTipKind(0)
 {
     using namespace OverlayRulerImpl;
-    if (!m_fontTip.CreatePointFont(kTipFont, "Arial"))
-        m_fontTip.CreatePointFont(kTipFont, "");
+    // Labels must stay pure key green to be composed in black or white: no smoothed edges.
+    auto create = [this](const char* face) {
+        LOGFONT lf{};
+        lf.lfHeight = kTipFont;
+        lf.lfQuality = NONANTIALIASED_QUALITY;
+        std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        return m_fontTip.CreatePointFontIndirect(&lf);
+    };
+    if (!create("Arial"))
+        create("");
 }
 
 COverlayRuler::~COverlayRuler() = default;
