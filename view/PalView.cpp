@@ -74,6 +74,10 @@ ON_UPDATE_COMMAND_UI(ID_RULER_UNITS_A, &CPalView::OnUpdateRulerUnitsInches)
 ON_UPDATE_COMMAND_UI(ID_RULER_UNITS_B, &CPalView::OnUpdateRulerUnitsCentimetres)
 ON_COMMAND(ID_VIEW_MEASURE, &CPalView::OnViewMeasure)
 ON_UPDATE_COMMAND_UI(ID_VIEW_MEASURE, &CPalView::OnUpdateViewMeasure)
+ON_COMMAND(ID_VIEW_OVERLAY_TOOL, &CPalView::OnViewOverlayTool)
+ON_UPDATE_COMMAND_UI(ID_VIEW_OVERLAY_TOOL, &CPalView::OnUpdateViewOverlayTool)
+ON_COMMAND(ID_OVERLAY_RESET, &CPalView::OnOverlayReset)
+ON_UPDATE_COMMAND_UI(ID_OVERLAY_RESET, &CPalView::OnUpdateOverlayReset)
 ON_COMMAND(ID_FILE_NEW, &CPalView::OnFileNew)
 ON_COMMAND(ID_FILE_SEND_MAIL, &CPalView::OnFileSendMail)
 ON_COMMAND(ID_RESERVED_10104, &CPalView::OnReserved10104)
@@ -664,6 +668,7 @@ BOOL CPalView::IsSelected(const CObject* pDocItem) const
 
 int CPalView::OnCreate(LPCREATESTRUCT lpcs)
 {
+    m_overlayRuler.SetView(this);
     return CView::OnCreate(lpcs);
 }
 

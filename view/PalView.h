@@ -8,6 +8,7 @@
 #include "app/EditorMessages.h"
 #include "platform/Afx.h"
 #include "view/MeasureTool.h"
+#include "view/OverlayRuler.h"
 
 class CPalDoc;
 class CPalObj;
@@ -383,6 +384,7 @@ public:
     };
     StatusInfo m_status;
     CMeasureTool m_measureTool;
+    COverlayRuler m_overlayRuler;
 
     // The zoom and scroll state kept around print, export and the area pane; saves nest.
     struct SavedGeometry {
@@ -527,6 +529,16 @@ protected:
     void OnUpdateRulerUnitsCentimetres(CCmdUI* pCmdUI);
     void OnViewMeasure();
     void OnUpdateViewMeasure(CCmdUI* pCmdUI);
+    void OnViewOverlayTool();
+    void OnUpdateViewOverlayTool(CCmdUI* pCmdUI);
+    void OnOverlayReset();
+    void OnUpdateOverlayReset(CCmdUI* pCmdUI);
+
+public:
+    // The ruler menu at a screen point, its items marked after the view's state.
+    void ShowRulerMenu(int x, int y);
+
+protected:
     void OnFileSendMail() {}
     void OnReserved10104() {}
     void OnUpdateReserved10104(CCmdUI*) {}

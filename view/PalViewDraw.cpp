@@ -215,6 +215,8 @@ void CPalView::OnDraw(CDC* pDC)
     m_bHasSelection = !m_selection.IsEmpty();
     if (m_bShowRulers)
         RefreshRulerSelection(m_bHasSelection);
+    if (m_bShowOverlay)
+        m_overlayRuler.Draw(pDC, TRUE);
 }
 
 void CPalView::DrawPageToWnd(CDC* pDC, CWnd* pWnd)

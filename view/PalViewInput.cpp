@@ -17,6 +17,8 @@ constexpr int kAutoScrollMinProduct = 16; // |dx| * |dy| a drag must exceed to s
 constexpr int kMaxScrollLines = 2;        // n + 1 lines per step, n at most this
 constexpr float kZoomPresets[] = {25, 33, 50, 66, 75, 100, 150, 200, 300};
 constexpr double kPi = 3.1415927410125732;
+constexpr UINT kOverlayPressCursor = 204;
+constexpr UINT kOverlayReleaseCursor = 24155;
 
 HCURSOR CursorOf(UINT nID)
 {
@@ -32,6 +34,10 @@ void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     using namespace PalViewInputImpl;
     m_bLButtonDown = TRUE;
+    if (m_bShowOverlay && m_overlayRuler.OnLButtonDown(point)) {
+        ::SetCursor(CursorOf(kOverlayPressCursor));
+        return;
+    }
     if (m_bMeasure) {
         if (m_nTool == TOOL_POINTER) {
             SetCapture();
@@ -83,6 +89,8 @@ void CPalView::OnMouseMove(UINT nFlags, CPoint point)
     if (m_bShowRulers && pFrame)
         pFrame->MoveRulerMarks(point.x, point.y);
     m_nMouseFlags = nFlags;
+    if (m_bShowOverlay && m_overlayRuler.OnMouseMove(point))
+        return;
     if (pFrame && pFrame->m_bDragInterrupted) {
         // The frame ended the drag when the window lost activation; a held button starts it again.
         pFrame->m_bDragInterrupted = FALSE;
@@ -160,6 +168,10 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
     using namespace PalViewInputImpl;
     m_bLButtonDown = FALSE;
     StopAutoScroll();
+    if (m_bShowOverlay && m_overlayRuler.OnLButtonUp(point)) {
+        ::SetCursor(CursorOf(kOverlayReleaseCursor));
+        return;
+    }
     if (m_bDraggingOut)
         return;
     if (m_bPanning) {
@@ -215,8 +227,11 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
     pPaper->OnLButtonUp(nFlags, pt.x, pt.y, this);
 }
 
-void CPalView::OnLButtonDblClk(UINT /*nFlags*/, CPoint /*point*/)
+void CPalView::OnLButtonDblClk(UINT /*nFlags*/, CPoint point)
 {
+    // Double clicks on the overlay ruler are its own.
+    if (m_bShowOverlay && m_overlayRuler.HitTest(point))
+        return;
     // Hosted controls are opened by the page; the view itself does nothing.
 }
 
@@ -300,6 +315,12 @@ void CPalView::OnRButtonUp(UINT nFlags, CPoint point)
 {
     if (m_nTool == TOOL_HAND || m_nTool == TOOL_ZOOM)
         return;
+    if (m_bShowOverlay && !(nFlags & MK_LBUTTON) && m_overlayRuler.HitTestMenu(point)) {
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        ShowRulerMenu(screen.x, screen.y);
+        return;
+    }
     if (m_bMeasure) {
         if (GetCapture() != this)
             m_bMeasure = FALSE;

@@ -49,6 +49,49 @@ void CPalView::SetRulerUnits(int nUnits)
 {
     m_nRulerUnits = nUnits;
     m_measureTool.SetUnits(nUnits);
+    m_overlayRuler.SetUnits(nUnits);
+}
+
+void CPalView::OnViewOverlayTool()
+{
+    m_bShowOverlay = !m_bShowOverlay;
+    m_overlayRuler.Invalidate();
+}
+
+void CPalView::OnUpdateViewOverlayTool(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_bShowOverlay ? 1 : 0);
+}
+
+void CPalView::OnOverlayReset()
+{
+    m_overlayRuler.Reset(m_bShowOverlay);
+}
+
+void CPalView::OnUpdateOverlayReset(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bShowOverlay);
+}
+
+void CPalView::ShowRulerMenu(int x, int y)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_RULER_MENU))
+        return;
+    CMenu* pPopup = menu.GetSubMenu(0);
+    if (!pPopup)
+        return;
+    if (m_bShowOverlay)
+        pPopup->CheckMenuItem(ID_VIEW_OVERLAY_TOOL, MF_BYCOMMAND | MF_CHECKED);
+    else
+        pPopup->EnableMenuItem(ID_OVERLAY_RESET, MF_BYCOMMAND | MF_GRAYED);
+    if (m_bShowRulers)
+        pPopup->CheckMenuItem(ID_VIEW_RULERS, MF_BYCOMMAND | MF_CHECKED);
+    if (m_bMeasure)
+        pPopup->CheckMenuItem(ID_VIEW_MEASURE, MF_BYCOMMAND | MF_CHECKED);
+    pPopup->CheckMenuItem(m_nRulerUnits == RULER_INCHES ? ID_RULER_UNITS_A : ID_RULER_UNITS_B,
+                          MF_BYCOMMAND | MF_CHECKED);
+    pPopup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, this);
 }
 
 void CPalView::OnViewMeasure()

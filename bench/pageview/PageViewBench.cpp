@@ -193,6 +193,42 @@ void BM_RepaintMixedPage(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintMixedPage)->Arg(25)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The mixed page repainted with the overlay ruler shown, turned 30 degrees and lengthened, against
+// the same repaint without it in the same run.
+void BM_RepaintOverlayRuler(benchmark::State& state)
+{
+    Editor& e = TheEditor();
+    e.Zoom(100);
+    COverlayRuler& ruler = e.view->m_overlayRuler;
+    e.view->m_bShowOverlay = TRUE;
+    e.Repaint(e.doc->m_pCurPaper); // lays the ruler out
+    const CPoint zone(ruler.m_rcRuler.right - 12, ruler.m_rcRuler.top + 11);
+    const CPoint c(ruler.m_ptPivot.x, zone.y);
+    const CPoint to = c + CPoint(static_cast<int>(200 * 0.8660254), static_cast<int>(200 * 0.5));
+    ruler.OnMouseMove(zone);
+    ruler.OnLButtonDown(zone);
+    e.Repaint(e.doc->m_pCurPaper); // draws the first outline
+    ruler.OnMouseMove(to);
+    ruler.OnLButtonUp(to);
+    double shown = 0, hidden = 0;
+    for (auto _ : state) {
+        e.view->m_bShowOverlay = TRUE;
+        const double m = e.Repaint(e.doc->m_pCurPaper);
+        e.view->m_bShowOverlay = FALSE;
+        const double r = e.Repaint(e.doc->m_pCurPaper);
+        shown += m;
+        hidden += r;
+        state.SetIterationTime(m);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["angle_deg"] = benchmark::Counter(ruler.m_dAngle * 180 / COverlayRuler::kPi);
+    state.counters["strip_px"] = benchmark::Counter(ruler.m_rcBand.Width());
+    state.counters["shown_ms"] = benchmark::Counter(1000.0 * shown / n);
+    state.counters["hidden_ms"] = benchmark::Counter(1000.0 * hidden / n);
+    state.counters["ratio"] = benchmark::Counter(shown / hidden);
+}
+BENCHMARK(BM_RepaintOverlayRuler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // 300 hosted and plain objects in thirds (pictures, texts, rectangles) on a 1920 x 1080 view,
 // against 300 rectangles in the same run.
 void PopulateHosted(CPalDoc* doc, CPalPaper& hosted, CPalPaper& rects)
