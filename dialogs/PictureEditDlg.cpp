@@ -1,6 +1,7 @@
 #include "dialogs/PictureEditDlg.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/EditorMessages.h"
 #include "imagectl/ImageCommands.h"
@@ -119,16 +120,112 @@ void CPictureEditDlg::WaitForWorker()
     m_hWorker = nullptr;
 }
 
+LONG CPictureEditDlg::CodeOf(UINT nID)
+{
+    using namespace imagectl;
+    switch (nID) {
+    case 32897:
+        return CMD_OUTLINE_ON;
+    case 32898:
+        return CMD_TOOL_STROKE;
+    case 32925:
+        return CMD_CLEAR;
+    case 32926:
+        return CMD_CROP;
+    case 32927:
+        return CMD_COMBINE_ADD;
+    case 32929:
+        return CMD_COMBINE_SUBTRACT;
+    case 32930:
+    case 32931:
+    case 32932:
+        return CMD_TOOL_RECT + static_cast<LONG>(nID - 32930);
+    case 32933:
+        return CMD_TOOL_TRACE;
+    case 32934:
+        return CMD_TOOL_OUTLINE_DRAW;
+    case 32935:
+        return CMD_UNDO;
+    case 32936:
+        return CMD_REDO;
+    case 32937:
+        return CMD_SELECT_INVERT;
+    case 32941:
+        return CMD_TOOL_CIRCLE;
+    case 32959:
+        return CMD_OUTLINE_OFF;
+    case 32960:
+        return CMD_DELETE;
+    case 33050:
+        return CMD_EDIT_FOREGROUND;
+    case 33051:
+        return CMD_EDIT_BACKGROUND;
+    case 33052:
+        return CMD_RUN_CUTOUT;
+    case 33053:
+        return CMD_CLEAR_MARKERS;
+    case 34100:
+        return CMD_UNUSED_71;
+    case 34101:
+        return CMD_EDIT_SELECTION;
+    default:
+        if (nID >= pictureedit::kMinBrush && nID <= 32950)
+            return static_cast<LONG>(nID - pictureedit::kBrushToCode);
+        if (nID >= 32952 && nID <= 32957)
+            return pictureedit::kOverlayFirstCode + static_cast<LONG>(nID - 32952);
+        return -1;
+    }
+}
+
+void CPictureEditDlg::UpdateFromControl(CCmdUI* pCmdUI, const std::function<LONG_PTR(LONG)>& ask)
+{
+    using namespace imagectl;
+    const UINT id = pCmdUI->m_nID;
+    const LONG code = CodeOf(id);
+    switch (id) {
+    case 32927:
+    case 32929:
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(ask(CMD_GET_COMBINE_MODE) == code - CMD_COMBINE_NEW);
+        break;
+    case 32930:
+    case 32931:
+    case 32932:
+    case 32933:
+    case 32941:
+        pCmdUI->Enable(TRUE);
+        pCmdUI->SetCheck(ask(CMD_GET_TOOL_TYPE) == ToolTypeOf(code));
+        break;
+    case 32925:
+    case 32926:
+    case 32937:
+        pCmdUI->Enable(ask(CMD_HAS_SELECTION) != 0);
+        break;
+    default:
+        // The rest of the toolbox does nothing on a page picture.
+        pCmdUI->Enable(FALSE);
+        pCmdUI->SetCheck(FALSE);
+        break;
+    }
+}
+
 void CPictureEditDlg::DoCommand(UINT nID)
 {
     using namespace pictureedit;
+    const LONG code = CodeOf(nID);
     switch (nID) {
     case 32897:
-        Send(54);
+    case 32959:
+        Send(code);
         m_nOverlay = nID;
         break;
     case 32898:
-        Send(64);
+    case 32930:
+    case 32931:
+    case 32932:
+    case 32934:
+    case 32941:
+        Send(code);
         m_nTool = nID;
         break;
     case 32899:
@@ -142,52 +239,37 @@ void CPictureEditDlg::DoCommand(UINT nID)
         m_wndViewer.ShowOverview();
         break;
     case 32925:
-        Send(imagectl::CMD_CLEAR);
+        Send(code);
         m_bModified = TRUE;
         m_wndViewer.UpdateOverview();
         break;
     case 32926:
-        Send(imagectl::CMD_CROP);
+        Send(code);
         m_wndViewer.UpdateLayout();
         m_bModified = TRUE;
         m_wndViewer.UpdateOverview();
         break;
     case 32927:
-        Send(7);
-        m_nCombine = nID;
-        break;
     case 32929:
-        Send(8);
+        Send(code);
         m_nCombine = nID;
-        break;
-    case 32930:
-    case 32931:
-    case 32932:
-        Send(static_cast<LONG>(nID - 32930));
-        m_nTool = nID;
         break;
     case 32933:
-        Send(3);
+        Send(code);
         if (m_nTool != 32933)
             m_nTraceSize = kTraceStart;
         m_nTool = nID;
         break;
-    case 32934:
-        Send(84);
-        m_nTool = nID;
-        break;
     case 32935:
     case 32936:
-        Send(nID == 32935 ? imagectl::CMD_UNDO : imagectl::CMD_REDO);
+        Send(code);
         m_wndViewer.UpdateLayout();
         m_wndViewer.UpdateOverview();
         break;
     case 32937:
-        Send(5);
-        break;
-    case 32941:
-        Send(56);
-        m_nTool = nID;
+    case 32960:
+    case 34100:
+        Send(code);
         break;
     case 32942:
         Send(static_cast<LONG>(m_nBrush - kBrushToCode));
@@ -201,39 +283,26 @@ void CPictureEditDlg::DoCommand(UINT nID)
         m_nTraceSize = std::max(m_nTraceSize - 1, kTraceMin);
         Send(m_nTraceSize);
         break;
-    case 32959:
-        Send(53);
-        m_nOverlay = nID;
-        break;
-    case 32960:
-        Send(21);
-        break;
     case 33050:
-        Send(68);
-        m_nEditTarget = 0;
-        break;
     case 33051:
-        Send(69);
-        m_nEditTarget = 1;
+        Send(code);
+        m_nEditTarget = nID == 33050 ? 0 : 1;
         break;
     case 33052:
         WaitForWorker();
-        Send(imagectl::CMD_RUN_CUTOUT);
+        Send(code);
         break;
     case 33053:
-        Send(74);
+        Send(code);
         DoCommand(32927);
         DoCommand(32898);
         break;
-    case 34100:
-        Send(71);
-        break;
     case 34101:
-        Send(70);
+        Send(code);
         m_nEditTarget = 2;
         if (m_nTool == 32898) {
             m_nTool = 32932;
-            Send(2);
+            Send(CodeOf(32932));
         }
         if (m_wndViewer.m_fZoom < 100.0f)
             m_wndViewer.OnSetZoom(100, 0);
@@ -241,9 +310,9 @@ void CPictureEditDlg::DoCommand(UINT nID)
     default:
         if (nID >= kMinBrush && nID <= 32950) {
             m_nBrush = nID;
-            Send(static_cast<LONG>(nID - kBrushToCode));
+            Send(code);
         } else if (nID >= 32952 && nID <= 32957) {
-            Send(kOverlayFirstCode + static_cast<LONG>(nID - 32952));
+            Send(code);
             m_nOverlay = nID;
         }
         break;

@@ -2,6 +2,8 @@
 // image control's command codes, and the cut-out's preparation on a worker thread after each load.
 #pragma once
 
+#include <functional>
+
 #include "dialogs/ViewerPane.h"
 
 class CPictureEditDlg : public CDialog {
@@ -17,6 +19,11 @@ public:
     BOOL LoadPicture(LPCTSTR lpszPath);
     void DoCommand(UINT nID);
     void UpdateCommandUI(CCmdUI* pCmdUI);
+    // The control code a picture-editing command sends, -1 for commands that send none or one
+    // that depends on the pane's state.
+    static LONG CodeOf(UINT nID);
+    // The state of a toolbox button acting on another image control, asked through ask(code).
+    static void UpdateFromControl(CCmdUI* pCmdUI, const std::function<LONG_PTR(LONG)>& ask);
     // The picture to compose: the present one cropped to the selection when there is one; empty
     // without a control or when the crop did not take place.
     CString GetResultFile();

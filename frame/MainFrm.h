@@ -15,6 +15,7 @@
 #include "view/RulerBar.h"
 
 class CMainFrame;
+class CPalItem;
 class CPalView;
 
 // The status bar of the main window: after painting itself it has the frame draw the last values
@@ -146,6 +147,9 @@ protected:
 
     // ---- work modes and routing (WorkModes.cpp) ----
     CPalView* GetPalView();
+    // The page picture being edited in place that a toolbox button acts on, null when the button
+    // goes to the cut-out pane.
+    CPalItem* ToolBoxTarget(UINT nID);
     BOOL HasPictureEdit() const;
     void ShowBar(CControlBar& bar, BOOL bShow);
     void ShowPicturePane();

@@ -31,6 +31,15 @@ const std::array<CToolBoxDlg::Row, CToolBoxDlg::kBars> CToolBoxDlg::kRows = {{
     {kLastRowStyle, 24220, {32904, 32905, 32906}},
 }};
 
+BOOL CToolBoxDlg::HasButton(UINT nID)
+{
+    for (const Row& row : kRows)
+        for (UINT id : row.buttons)
+            if (id == nID)
+                return TRUE;
+    return FALSE;
+}
+
 BEGIN_MESSAGE_MAP(CToolBoxDlg, CPaneDialog)
 ON_WM_CREATE()
 ON_WM_PAINT()

@@ -21,6 +21,7 @@ public:
         UINT buttons[kButtons];
     };
     static const std::array<Row, kBars> kRows;
+    static BOOL HasButton(UINT nID);
 
     CToolBoxDlg() : CPaneDialog(IDD) {}
 

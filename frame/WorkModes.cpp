@@ -10,6 +10,8 @@
 #include "browser/ImageBrowserDlg.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
 #include "imagectl/ImageCommands.h"
 #include "platform/base/ReplaceFile.h"
 #include "view/PalView.h"
@@ -354,14 +356,35 @@ std::pair<CControlBar*, BOOL*> CMainFrame::ToolBarOf(UINT nID)
 
 // ---- commands handed on ----------------------------------------------------------------------------------
 
+CPalItem* CMainFrame::ToolBoxTarget(UINT nID)
+{
+    // The toolbox shows while a page picture is active in place and the cut-out pane is hidden:
+    // its buttons must change the picture the user sees.
+    if (!CToolBoxDlg::HasButton(nID))
+        return nullptr;
+    CPalView* view = GetPalView();
+    CPalObj* obj = view ? view->GetActiveItemObject() : nullptr;
+    auto* ole = obj && obj->GetKind() == CPalObj::kKindImage ? dynamic_cast<CPalOleObj*>(obj) : nullptr;
+    return ole ? ole->GetItem() : nullptr;
+}
+
 void CMainFrame::OnPictureEditCommand(UINT nID)
 {
+    if (CPalItem* item = ToolBoxTarget(nID)) {
+        if (const LONG code = CPictureEditDlg::CodeOf(nID); code >= 0)
+            item->CallMenuCom(code, 0, 0, 0);
+        return;
+    }
     if (HasPictureEdit())
         m_dlgPictureEdit.DoCommand(nID);
 }
 
 void CMainFrame::OnUpdatePictureEditCommand(CCmdUI* pCmdUI)
 {
+    if (CPalItem* item = ToolBoxTarget(pCmdUI->m_nID)) {
+        CPictureEditDlg::UpdateFromControl(pCmdUI, [item](LONG code) { return item->CallMenuCom(code, 0, 0, 0); });
+        return;
+    }
     if (HasPictureEdit())
         m_dlgPictureEdit.UpdateCommandUI(pCmdUI);
 }

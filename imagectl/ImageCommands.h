@@ -161,6 +161,28 @@ enum ImageCommand : LONG {
     CMD_LAST = CMD_GET_FUZZY_COLOR,
 };
 
+// The tool number CMD_GET_TOOL_TYPE reports after a selection-tool code; -1 for other codes. Hosts
+// compare it to tell which tool button is down.
+constexpr LONG ToolTypeOf(LONG code)
+{
+    switch (code) {
+    case CMD_TOOL_RECT:
+        return 0;
+    case CMD_TOOL_CIRCLE:
+        return 1;
+    case CMD_TOOL_ELLIPSE:
+        return 2;
+    case CMD_TOOL_POLYGON:
+        return 4;
+    case CMD_TOOL_STROKE:
+        return 5;
+    case CMD_TOOL_TRACE:
+        return 6;
+    default:
+        return code >= CMD_TOOL_SHAPE_8 && code <= CMD_TOOL_SHAPE_32 ? 7 + (code - CMD_TOOL_SHAPE_8) : -1;
+    }
+}
+
 // DoEffect: effect categories (the same numbers as the editor's EffectCategory) and actions.
 enum EffectCategory : SHORT {
     EFFECT_CONTRAST = 0,

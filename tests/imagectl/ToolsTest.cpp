@@ -290,6 +290,8 @@ TEST_F(Tools, ToolCodesMakeTheirToolTypes)
           Made{ic::CMD_BRUSH_ROUND_20, 11, 4}, Made{ic::CMD_BRUSH_ROUND_5, 11, 7}}) {
         ASSERT_EQ(1, m_ctl->CallMenuCom(m.code, 0, 0, 0));
         EXPECT_EQ(m.type, m_ctl->CallMenuCom(ic::CMD_GET_TOOL_TYPE, 0, 0, 0)) << m.code;
+        // Hosts read the tool's number from the same table (brushes are no selection tool).
+        EXPECT_EQ(m.type < 11 ? m.type : -1, ic::ToolTypeOf(m.code)) << m.code;
         EXPECT_EQ(m.sub, m_ctl->m_pTool->GetSubKind()) << m.code;
     }
 }
