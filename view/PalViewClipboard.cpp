@@ -272,10 +272,12 @@ void CPalView::CreateFromDataObject(COleDataObject* pData, CPoint point)
     auto* pObj = new CPalOleObj(rect, pPaper);
     auto* pItem = new CPalItem(pDoc, pObj);
     pObj->SetItem(pItem);
-    if (pItem->CreateFromData(pData)) {
+    // Data with no embedded object may still offer a picture to show as it is.
+    if (pItem->CreateFromData(pData) || pItem->CreateStaticFromData(pData)) {
         // The object's kind follows the control it holds.
         CLSID clsid = GUID_NULL, image = GUID_NULL, text = GUID_NULL;
-        pItem->m_lpObject->GetUserClassID(&clsid);
+        if (pItem->m_lpObject)
+            pItem->m_lpObject->GetUserClassID(&clsid);
         CLSIDFromProgID(imagectl::kImageProgID, &image);
         CLSIDFromProgID(textctl::kTextProgID, &text);
         pObj->SetKind(IsEqualGUID(clsid, image)  ? CPalObj::kKindImage
@@ -284,6 +286,7 @@ void CPalView::CreateFromDataObject(COleDataObject* pData, CPoint point)
         pPaper->AddObject(pObj, FALSE);
         ClientToPage(point);
         pObj->SetRect(point.x, point.y, point.x, point.y);
+        pItem->UpdateLink();
         pItem->UpdateFromExtent();
     } else {
         DiscardControlObject(pObj);

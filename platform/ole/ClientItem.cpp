@@ -31,6 +31,24 @@ CString StorageName(DWORD number)
     return name;
 }
 
+// A count and that many bytes, read as they arrive, so a damaged count cannot ask for memory the
+// archive does not hold.
+std::vector<BYTE> ReadSizedBlock(CArchive& ar)
+{
+    UINT size = 0;
+    ar >> size;
+    std::vector<BYTE> bytes;
+    constexpr UINT kChunk = 64 * 1024;
+    while (bytes.size() < size) {
+        const UINT want = std::min<UINT>(kChunk, size - static_cast<UINT>(bytes.size()));
+        const size_t at = bytes.size();
+        bytes.resize(at + want);
+        if (ar.Read(bytes.data() + at, want) != want)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+    }
+    return bytes;
+}
+
 } // namespace mvole_item
 
 // ---- the item ---------------------------------------------------------------------------------
@@ -318,6 +336,12 @@ void COleClientItem::Serialize(CArchive& ar)
 
 void COleClientItem::WriteItemFlat(CArchive& ar)
 {
+    if (IsStatic()) {
+        ar << static_cast<UINT>(kStaticRecord);
+        ar << static_cast<UINT>(m_staticPicture.size());
+        ar.Write(m_staticPicture.data(), static_cast<UINT>(m_staticPicture.size()));
+        return;
+    }
     ar << static_cast<UINT>(m_lpObject ? 1 : 0);
     if (!m_lpObject)
         return;
@@ -347,30 +371,25 @@ void COleClientItem::WriteItemFlat(CArchive& ar)
 
 void COleClientItem::ReadItemFlat(CArchive& ar)
 {
+    using mvole_item::ReadSizedBlock;
     UINT present = 0;
     ar >> present;
-    if (present > 1)
+    if (present > kStaticRecord)
         AfxThrowArchiveException(CArchiveException::genericException);
     if (!present)
         return;
+    if (present == kStaticRecord) {
+        if (m_lpObject || !SetStaticPicture(ReadSizedBlock(ar)))
+            AfxThrowArchiveException(CArchiveException::genericException);
+        return;
+    }
     CLSID clsid;
     if (ar.Read(&clsid, sizeof clsid) != sizeof clsid)
         AfxThrowArchiveException(CArchiveException::endOfFile);
     // The bytes may come from anywhere (the clipboard): they do not choose what gets created.
     if (!IsAcceptableClass(clsid))
         AfxThrowArchiveException(CArchiveException::genericException);
-    UINT size = 0;
-    ar >> size;
-    // Read as the bytes arrive, so a damaged size cannot ask for memory the archive does not hold.
-    std::vector<BYTE> bytes;
-    constexpr UINT kChunk = 64 * 1024;
-    while (bytes.size() < size) {
-        const UINT want = std::min<UINT>(kChunk, size - static_cast<UINT>(bytes.size()));
-        const size_t at = bytes.size();
-        bytes.resize(at + want);
-        if (ar.Read(bytes.data() + at, want) != want)
-            AfxThrowArchiveException(CArchiveException::endOfFile);
-    }
+    std::vector<BYTE> bytes = ReadSizedBlock(ar);
     IStorage* stg = nullptr;
     if (FAILED(StgOpenFromBytes(bytes.data(), bytes.size(), &stg)))
         AfxThrowArchiveException(CArchiveException::genericException);

@@ -4,6 +4,8 @@
 // the document as the stream "Contents" plus one storage per item.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/Geometry.h"
 #include "platform/ole/Dispatch.h"
 #include "platform/ole/OleObject.h"
@@ -64,6 +66,9 @@ public:
     // Makes an item with no object that shows the data's picture (CF_DIB) as its recorded look;
     // FALSE, the item staying empty, when the data offers no picture or a damaged one.
     BOOL CreateStaticFromData(COleDataObject* pDataObject);
+    // The same from a packed picture's bytes (header, colours, rows).
+    BOOL SetStaticPicture(std::vector<BYTE> picture);
+    BOOL IsStatic() const { return !m_lpObject && !m_staticPicture.empty(); }
     // Brings the recorded look up to date with the object as it is now.
     void UpdateLink();
     // The formats' numbers, registered by name.
@@ -134,6 +139,8 @@ protected:
     // Records how the object looks now, for drawing while it is not active.
     void UpdateCache();
     void SetState(UINT nState);
+    // An item record: 0 no object, 1 an object's class and state, 2 a static item's picture.
+    static constexpr UINT kStaticRecord = 2;
     void WriteItemFlat(CArchive& ar);
     void ReadItemFlat(CArchive& ar);
 
@@ -165,6 +172,7 @@ protected:
     HENHMETAFILE m_hCache = nullptr; // the last look of the object
     CSize m_sizeCache;               // the extent it was recorded at (HIMETRIC)
     BOOL m_bInCacheUpdate = FALSE;
+    std::vector<BYTE> m_staticPicture; // the packed picture a static item shows
 };
 
 // A document holding client items, saved as a compound file.

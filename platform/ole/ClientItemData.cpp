@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Archive.h"
 #include "platform/gdi/Dc.h"
@@ -155,16 +157,25 @@ BOOL COleClientItem::CreateFromData(COleDataObject* pDataObject)
 
 BOOL COleClientItem::CreateStaticFromData(COleDataObject* pDataObject)
 {
-    using namespace clientitem_data;
     if (m_lpObject || m_hCache || !pDataObject)
         return FALSE;
     HGLOBAL hPicture = pDataObject->GetGlobalData(CF_DIB);
     if (!hPicture)
         return FALSE;
+    const auto* p = static_cast<const BYTE*>(GlobalLock(hPicture));
+    std::vector<BYTE> picture(p, p + GlobalSize(hPicture));
+    GlobalUnlock(hPicture);
+    GlobalFree(hPicture);
+    return SetStaticPicture(std::move(picture));
+}
+
+BOOL COleClientItem::SetStaticPicture(std::vector<BYTE> picture)
+{
+    using namespace clientitem_data;
+    const BYTE* p = picture.data();
     HENHMETAFILE hLook = nullptr;
     CSize extent;
-    const auto* p = static_cast<const BYTE*>(GlobalLock(hPicture));
-    if (const size_t bits = PackedBitsOffset(p, GlobalSize(hPicture))) {
+    if (const size_t bits = PackedBitsOffset(p, picture.size())) {
         const auto* info = reinterpret_cast<const BITMAPINFO*>(p);
         const int w = info->bmiHeader.biWidth;
         const int h = std::abs(info->bmiHeader.biHeight);
@@ -181,12 +192,14 @@ BOOL COleClientItem::CreateStaticFromData(COleDataObject* pDataObject)
             }
         }
     }
-    GlobalUnlock(hPicture);
-    GlobalFree(hPicture);
     if (!hLook)
         return FALSE;
+    if (m_hCache)
+        DeleteEnhMetaFile(m_hCache);
     m_hCache = hLook;
     m_sizeCache = extent;
+    // Kept so the item's record carries the picture: the look alone could not be written.
+    m_staticPicture = std::move(picture);
     SetState(loadedState);
     return TRUE;
 }

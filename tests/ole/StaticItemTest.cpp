@@ -95,3 +95,57 @@ TEST(StaticItem, DamagedOrMissingPicturesLeaveTheItemEmpty)
 }
 
 } // namespace staticitemtest
+
+namespace staticitemtest {
+
+// A static item's record written to memory and read into a fresh item.
+TEST(StaticItem, ItsRecordCarriesThePictureAndADamagedOneIsAnArchiveError)
+{
+    Offer(CF_DIB, cliptest::Packed24(6, 5));
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    COleClientItem item;
+    ASSERT_TRUE(item.CreateStaticFromData(&data));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        item.Serialize(ar);
+    }
+    const ULONGLONG whole = file.GetLength();
+    file.SeekToBegin();
+    COleClientItem copy;
+    {
+        CArchive ar(&file, CArchive::load);
+        copy.Serialize(ar);
+    }
+    ASSERT_TRUE(copy.IsStatic());
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(6, 5, 1, 32, nullptr));
+    CBitmap* old = dc.SelectObject(&bitmap);
+    ASSERT_TRUE(copy.Draw(&dc, CRect(0, 0, 6, 5)));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(dc.GetPixel(x, y), PatternAt(x, y)) << x << "," << y;
+    dc.SelectObject(old);
+
+    // Cut short: the reader stops with an archive error and the item stays empty.
+    file.SetLength(whole - 7);
+    file.SeekToBegin();
+    COleClientItem cut;
+    bool archiveError = false;
+    try {
+        CArchive ar(&file, CArchive::load);
+        cut.Serialize(ar);
+    } catch (CArchiveException* e) {
+        archiveError = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(archiveError);
+    EXPECT_FALSE(cut.IsStatic());
+    SIZE extent{};
+    EXPECT_FALSE(cut.GetCachedExtent(&extent));
+}
+
+} // namespace staticitemtest

@@ -258,3 +258,44 @@ TEST_F(Clipboard, OnePictureObjectAlsoTravelsAsAnEmbeddedObjectThatMakesASecondP
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Clipboard, APictureWithoutAnEmbeddedObjectBecomesAStaticObjectThatKeepsItsPicture)
+{
+    Put({{CF_DIB, cliptest::Packed24(40, 30)}});
+    COleDataObject data;
+    ASSERT_TRUE(data.AttachClipboard());
+    ASSERT_FALSE(COleClientItem::CanCreateFromData(&data));
+    View().CreateFromDataObject(&data, ToClient(CPoint(100, 80)));
+    ASSERT_EQ(1, Paper().m_objects.GetCount());
+    auto* pMade = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(Paper().m_objects.GetHead()));
+    ASSERT_NE(pMade, nullptr);
+    ASSERT_NE(pMade->GetItem(), nullptr);
+    EXPECT_TRUE(pMade->GetItem()->IsStatic());
+    EXPECT_EQ(CPalObj::kKindEmbedded, pMade->GetKind());
+    // 40 x 30 pixels at 96 per inch are 42 x 31 page units (hundredths of an inch).
+    EXPECT_EQ(CRect(100, 80, 142, 111), pMade->m_rect);
+    EXPECT_TRUE(m_messages.empty());
+
+    // Its record carries the picture: an item read back from it shows the same extent.
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        pMade->GetItem()->Serialize(ar);
+    }
+    file.SeekToBegin();
+    COleClientItem copy;
+    {
+        CArchive ar(&file, CArchive::load);
+        copy.Serialize(ar);
+    }
+    SIZE a{}, b{};
+    ASSERT_TRUE(copy.GetCachedExtent(&a));
+    ASSERT_TRUE(pMade->GetItem()->GetCachedExtent(&b));
+    EXPECT_EQ(a.cx, b.cx);
+    EXPECT_EQ(a.cy, b.cy);
+    EXPECT_TRUE(copy.IsStatic());
+}
+
+} // namespace
