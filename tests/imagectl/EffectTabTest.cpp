@@ -3,7 +3,9 @@
 // keys, and OK applies only a choice not applied yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -886,6 +888,73 @@ TEST_F(EffectDialogCommand, DoEffectRunsTheCategorysPageWithItsVariantAndOkAppli
             ASSERT_TRUE(c.effect(small));
             EXPECT_TRUE(SameBytes(small, s_result));
         }
+    }
+}
+
+// What a page shows, read back from its window, kept under build/screenshots for a person to
+// look at; the result frame of a detailed page holds the result picture unscaled and centred.
+TEST_F(EffectTab, ShownPagesDrawTheirPreviewsAndAreKeptAsScreenshots)
+{
+    const std::string other = m_dir + "/other.bmp";
+    ASSERT_TRUE(imagetest::WritePicture(other, 30, 20, 24, [](int x, int) { return x < 15 ? RGB(250, 250, 0) : RGB(0, 0, 0); }));
+    auto capture = [](CWnd& wnd, const std::string& name) {
+        CRect r;
+        wnd.GetClientRect(&r);
+        CDib shot;
+        if (!shot.InitDibData(24, r.Width(), r.Height(), 0))
+            return false;
+        CClientDC dc(&wnd);
+        for (int y = 0; y < r.Height(); ++y) {
+            BYTE* row = shot.RowBits(r.Height() - 1 - y);
+            for (int x = 0; x < r.Width(); ++x) {
+                const COLORREF c = dc.GetPixel(x, y);
+                row[3 * x] = GetBValue(c);
+                row[3 * x + 1] = GetGValue(c);
+                row[3 * x + 2] = GetRValue(c);
+            }
+        }
+        std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+        return shot.SaveDibData((std::string(MIROVEL_BUILD_DIR "/screenshots/") + name + ".bmp").c_str()) != FALSE;
+    };
+    struct Scene {
+        const char* name;
+        int set, tab;
+        bool advance;
+    };
+    const Scene scenes[] = {
+        {"effect-filter-set", 1, 0, false}, {"effect-deform-set", 0, 0, false}, {"effect-mask-tab", 1, 2, false},
+        {"effect-mask-advanced", 1, 2, true}, {"effect-twist-page", 0, 0, true}, {"effect-adjust-page", 1, 0, true},
+    };
+    for (const Scene& sc : scenes) {
+        SCOPED_TRACE(sc.name);
+        CEffectTabDlg dlg(m_ctl.get());
+        dlg.SetEffectSet(sc.set);
+        ASSERT_TRUE(dlg.Create(CEffectTabDlg::IDD, &m_top));
+        dlg.m_tab.SetCurSel(sc.tab);
+        dlg.ShowTab(sc.tab);
+        if (sc.advance)
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CEffectTabDlg::kAdvance, BN_CLICKED), 0);
+        if (auto* mask = dynamic_cast<CMaskDlg*>(dlg.m_pDetail)) {
+            ASSERT_EQ(1, mask->LoadOtherImage(other.c_str()));
+            mask->m_rectPicture.right = mask->m_rectPicture.CenterPoint().x;
+            mask->BuildPreview();
+        }
+        dlg.ShowWindow(SW_SHOW);
+        dlg.UpdateWindow();
+        CDialog* page = dlg.m_pPage ? static_cast<CDialog*>(dlg.m_pPage) : dlg.m_pDetail;
+        page->UpdateWindow();
+        if (auto* detail = dynamic_cast<CEffectPage*>(dlg.m_pDetail)) {
+            const CRect frame = EffectControlRect(detail, CEffectPage::kResultFrame);
+            const CDib& result = detail->m_result;
+            const int w = std::min(result.GetImgWidth(), frame.Width() - 2);
+            const int h = std::min(result.GetImgHeight(), frame.Height() - 2);
+            const int left = frame.left + (frame.Width() - w) / 2, top = frame.top + (frame.Height() - h) / 2;
+            CClientDC dc(detail);
+            for (const CPoint p : {CPoint(w / 2, h / 2), CPoint(1, 1), CPoint(w - 2, h - 2)})
+                EXPECT_EQ(result.GetPointColor(p.x, p.y), dc.GetPixel(left + p.x, top + p.y)) << p.x << "," << p.y;
+        }
+        EXPECT_TRUE(capture(*page, sc.name));
+        dlg.DestroyWindow();
     }
 }
 
