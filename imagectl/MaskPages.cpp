@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
