@@ -1,7 +1,12 @@
 #include "imagectl/EffectTabDlg.h"
 
+#include <vector>
+
+#include "dibcore/DibFile.h"
+#include "imagectl/EffectPages.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
+#include "imagectl/MaskPages.h"
 #include "platform/gdi/GdiDefs.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/Messages.h"
@@ -553,6 +558,7 @@ BOOL CFuzzyDlg::PreTranslateMessage(MSG* pMsg)
 BEGIN_MESSAGE_MAP(CEffectTabDlg, CDialog)
 ON_NOTIFY(TCN_SELCHANGE, CEffectTabDlg::kTab, &CEffectTabDlg::OnSelChangeTab)
 ON_BN_CLICKED(CEffectTabDlg::kApply, &CEffectTabDlg::OnApply)
+ON_BN_CLICKED(CEffectTabDlg::kAdvance, &CEffectTabDlg::OnAdvance)
 END_MESSAGE_MAP()
 
 CEffectTabDlg::CEffectTabDlg(CImageCtrl* pOwner)
@@ -576,12 +582,28 @@ void CEffectTabDlg::DoDataExchange(CDataExchange* pDX)
 
 void CEffectTabDlg::DestroyPage()
 {
-    if (!m_pPage)
-        return;
-    if (m_pPage->GetSafeHwnd())
-        m_pPage->DestroyWindow();
-    delete m_pPage;
+    for (CDialog* page : {static_cast<CDialog*>(m_pPage), m_pDetail}) {
+        if (page && page->GetSafeHwnd())
+            page->DestroyWindow();
+        delete page;
+    }
     m_pPage = nullptr;
+    m_pDetail = nullptr;
+}
+
+BOOL CEffectTabDlg::PlaceDetail(CDialog* pPage, BOOL bCreated)
+{
+    if (!bCreated) {
+        delete pPage;
+        return FALSE;
+    }
+    DestroyPage();
+    m_pDetail = pPage;
+    CRect client;
+    pPage->GetClientRect(&client);
+    pPage->MoveWindow(m_rectFrame.left, m_rectFrame.top, client.Width(), client.Height());
+    pPage->ShowWindow(SW_SHOW);
+    return TRUE;
 }
 
 BOOL CEffectTabDlg::PlacePage(CEffectGridPage* pPage)
@@ -624,12 +646,8 @@ BOOL CEffectTabDlg::OnInitDialog()
         ScreenToClient(&m_rectFrame);
     }
     SetWindowText(Loaded(m_nEffectSet == 1 ? kFilterTitle : kDeformTitle));
-    // The fuzzy edge of a selection has a page of its own, not offered here.
-    const bool selection = m_pOwner && m_pOwner->m_pDoc && m_pOwner->m_pDoc->HasSelection();
     m_tabTypes.clear();
     auto add = [&](const TabEntry& t) {
-        if (t.type == FuzzyPage && selection)
-            return;
         m_tab.InsertItem(static_cast<int>(m_tabTypes.size()), Loaded(t.text));
         m_tabTypes.push_back(t.type);
     };
@@ -653,8 +671,14 @@ void CEffectTabDlg::ShowTab(int nTab)
     if (nTab < 0 || nTab >= static_cast<int>(m_tabTypes.size()))
         return;
     const int type = m_tabTypes[nTab];
+    const bool selection = m_pOwner && m_pOwner->m_pDoc && m_pOwner->m_pDoc->HasSelection();
     if (type == AdjustPage) {
         if (!PlacePage(new CBalanaDlg(this)))
+            return;
+    } else if (type == FuzzyPage && selection) {
+        // A selection's edge is feathered on a page of its own.
+        auto* page = new CFuzzySelect(m_pOwner);
+        if (!PlaceDetail(page, page->Create(this)))
             return;
     } else if (type == MaskPage || type == FuzzyPage) {
         auto* page = new CFuzzyDlg(this);
@@ -665,8 +689,9 @@ void CEffectTabDlg::ShowTab(int nTab)
         ShowLens(kLensOfType[type]);
     }
     m_nPageType = type;
-    // The detailed pages behind Advance are not offered.
-    EnableAdvance(FALSE);
+    // The tone, emboss and filter thumbnails and the feathered selection have no detailed page.
+    EnableAdvance(!(type == TonePage || type == EmbossPage || type == FilterPage || type == Rotate2DPage ||
+                    (type == FuzzyPage && selection)));
     m_strAdvance = m_strAdvanceLabel;
     SetDlgItemText(kAdvance, m_strAdvance);
     SetApplyEnabled(TRUE);
@@ -693,14 +718,170 @@ void CEffectTabDlg::EnableAdvance(BOOL bEnable)
         button->EnableWindow(bEnable);
 }
 
-void CEffectTabDlg::ApplyPage(BOOL)
+void CEffectTabDlg::OnAdvance()
 {
     using namespace imagectl_effecttab;
-    if (!m_pOwner || !m_pPage)
+    if (m_strAdvance == m_strBack) {
+        // Back: the simple page of the type, fresh.
+        m_strAdvance = m_strAdvanceLabel;
+        if (m_nPageType == AdjustPage) {
+            PlacePage(new CBalanaDlg(this));
+        } else if (m_nPageType == MaskPage || m_nPageType == FuzzyPage) {
+            auto* page = new CFuzzyDlg(this);
+            page->SetMaskMode(m_nPageType == MaskPage);
+            PlacePage(page);
+        } else if (kLensOfType[m_nPageType] >= 0) {
+            ShowLens(kLensOfType[m_nPageType]);
+        }
+    } else if (ShowAdvanced()) {
+        m_strAdvance = m_strBack;
+    }
+    SetDlgItemText(kAdvance, m_strAdvance);
+    SetApplyEnabled(TRUE);
+    EnableAdvance(TRUE);
+}
+
+BOOL CEffectTabDlg::ShowAdvanced()
+{
+    using namespace imagectl_effecttab;
+    if (!m_pPage)
+        return FALSE;
+    const int i = m_pPage->m_nSelected;
+    auto place = [this](CEffectPage* page) { return PlaceDetail(page, page->CreateEmbedded(this)); };
+    switch (m_nPageType) {
+    case FuzzyPage: {
+        COLORREF colour = 0;
+        int strength = 0, shape = 0;
+        static_cast<CFuzzyDlg*>(m_pPage)->GetFuzzyParams(&colour, &strength, &shape);
+        auto* page = new CFuzzyEffectDlg(m_pOwner);
+        page->SetParams(&colour, &strength, &shape);
+        return place(page);
+    }
+    case MaskPage: {
+        auto* page = new CMaskDlg(this);
+        page->m_crMask = static_cast<CFuzzyDlg*>(m_pPage)->m_crColour;
+        page->m_nStrength = 100 - CFuzzyDlg::MaskAmountOf(i);
+        return PlaceDetail(page, page->Create(this));
+    }
+    case AdjustPage: {
+        auto* simple = static_cast<CBalanaDlg*>(m_pPage);
+        auto* page = new CAdjustDlg(m_pOwner);
+        int r = 0, g = 0, b = 0;
+        switch (simple->m_nMode) {
+        case CBalanaDlg::Contrast:
+            page->SetMode(CAdjustDlg::Contrast);
+            page->SetContrast(simple->GetContrast());
+            break;
+        case CBalanaDlg::Gamma:
+            page->SetMode(CAdjustDlg::Gamma);
+            page->SetGamma(simple->GetGamma());
+            break;
+        case CBalanaDlg::Balance:
+            page->SetMode(CAdjustDlg::Balance);
+            simple->GetBalance(&r, &g, &b);
+            page->SetBalance(r, g, b);
+            break;
+        default:
+            page->SetMode(CAdjustDlg::Brightness);
+            page->SetBrightness(CBalanaDlg::BrightnessOf(i));
+            break;
+        }
+        return place(page);
+    }
+    case WavingPage:
+    case WarpPage: {
+        CShiftDlg* page = m_nPageType == WavingPage ? static_cast<CShiftDlg*>(new CTwistDlg(m_pOwner))
+                                                    : static_cast<CShiftDlg*>(new CWaveDlg(m_pOwner));
+        if (m_nPageType == WavingPage)
+            page->SetParams(270, i % 3 + 1, 4, i / 3);
+        else
+            page->SetParams(90, (i % 3) * 2 + 2, 10, i / 3);
+        return place(page);
+    }
+    case WhirlPage: {
+        auto* page = new CSpiralDlg(m_pOwner);
+        page->SetAngle(kSpiral[i]);
+        return place(page);
+    }
+    case Rotate3DPage: {
+        auto* page = new CRotate3DDlg(m_pOwner);
+        page->SetParams(kTurn3D[i], 10, i / 2);
+        return place(page);
+    }
+    case RipplePage: {
+        auto* page = new CDropDlg(m_pOwner);
+        page->SetParams(50, 50, 90, 4 * i + 1, 20);
+        return place(page);
+    }
+    default:
+        return FALSE;
+    }
+}
+
+void CEffectTabDlg::ApplyImageMask(CMaskDlg& page)
+{
+    CString path;
+    int operation = 0, strength = 0;
+    CRect target, source;
+    // No second picture chosen: nothing to lay over.
+    if (!page.GetImageMask(&path, &operation, &strength, &target, &source) || target.Width() <= 0 ||
+        target.Height() <= 0)
+        return;
+    std::vector<BYTE> info(1064);
+    auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
+    BYTE* bits = nullptr;
+    if (!ThLoadFittedDib(bmi, &bits, nullptr, path, SIZE{target.Width(), target.Height()}, source, DIB_FIT_ENLARGE,
+                         0xFF00FF))
+        return;
+    CDib mask;
+    BOOL built = mask.InitDibData(bmi, bits);
+    ThFreeDibBits(bits);
+    // The loader keeps the file's proportions; the page previews the part stretched over the
+    // whole rectangle, and that is what is laid on the picture.
+    if (built && (mask.GetImgWidth() != target.Width() || mask.GetImgHeight() != target.Height()))
+        built = mask.Scale(target.Width(), target.Height(), 0);
+    if (built)
+        m_pOwner->ApplyImageMask(&mask, operation, strength, target.left, target.top, 0, 0, target.Width(),
+                                 target.Height());
+}
+
+void CEffectTabDlg::ApplyPage(BOOL bRefreshPage)
+{
+    using namespace imagectl_effecttab;
+    if (!m_pOwner || (!m_pPage && !m_pDetail))
         return;
     if (m_pOwner->m_pDoc) {
         m_pOwner->m_pDoc->m_bRenderDirty = TRUE;
         m_pOwner->m_pDoc->m_bDisplayDirty = TRUE;
+    }
+    if (m_pDetail) {
+        if (auto* page = dynamic_cast<CEffectPage*>(m_pDetail)) {
+            page->Apply();
+            if (bRefreshPage) {
+                if (auto* adjust = dynamic_cast<CAdjustDlg*>(page)) {
+                    adjust->ResetValues();
+                    adjust->UpdateLabels();
+                }
+                page->RebuildPreview();
+                page->Invalidate(FALSE);
+            }
+        } else if (auto* mask = dynamic_cast<CMaskDlg*>(m_pDetail)) {
+            if (mask->m_nMode == 0) {
+                COLORREF colour = 0;
+                int strength = 0, operation = 0;
+                mask->GetColorMask(&colour, &strength, &operation);
+                m_pOwner->ApplyColorMask(colour, strength, operation);
+            } else {
+                ApplyImageMask(*mask);
+            }
+        } else if (auto* feather = dynamic_cast<CFuzzySelect*>(m_pDetail)) {
+            m_pOwner->ApplyFuzzy(feather->m_bCheck ? 0 : 1, feather->m_crColour, feather->m_nWidth);
+            if (bRefreshPage) {
+                feather->Prepare();
+                feather->DrawResult();
+            }
+        }
+        return;
     }
     const int i = m_pPage->m_nSelected;
     switch (m_nPageType) {
@@ -768,6 +949,8 @@ void CEffectTabDlg::RefreshPreview()
         m_pOwner->MakePreviewDib(m_pPreview, &box, FALSE);
     if (m_pPage)
         m_pPage->Refresh();
+    else if (auto* mask = dynamic_cast<CMaskDlg*>(m_pDetail))
+        mask->Refresh();
 }
 
 void CEffectTabDlg::OnApply()
@@ -776,6 +959,8 @@ void CEffectTabDlg::OnApply()
     // What was applied is not applied again by OK unless the page changes.
     if (m_pPage)
         m_pPage->m_bPending = FALSE;
+    else
+        SetApplyEnabled(FALSE);
     RefreshPreview();
 }
 
@@ -790,9 +975,10 @@ void CEffectTabDlg::OnOK()
 
 BOOL CEffectTabDlg::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && static_cast<int>(pMsg->wParam) == VK_TAB && m_pPage &&
+    CDialog* page = m_pPage ? static_cast<CDialog*>(m_pPage) : m_pDetail;
+    if (pMsg->message == WM_KEYDOWN && static_cast<int>(pMsg->wParam) == VK_TAB && page &&
         CWnd::GetFocus() == &m_tab) {
-        m_pPage->SetFocus();
+        page->SetFocus();
         return TRUE;
     }
     return CDialog::PreTranslateMessage(pMsg);

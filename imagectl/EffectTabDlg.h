@@ -9,6 +9,7 @@
 
 class CImageCtrl;
 class CEffectTabDlg;
+class CMaskDlg;
 
 // The grid of six thumbnails beside the unchanged preview, shared by the effect pages.
 class CEffectGridPage : public CDialog {
@@ -195,6 +196,9 @@ public:
     CString m_strBack;
     CString m_strAdvanceLabel;
     CEffectGridPage* m_pPage = nullptr;
+    // The page shown when it is not a grid of thumbnails: a detailed page, the advanced mask or
+    // the feathered selection.
+    CDialog* m_pDetail = nullptr;
     CImageCtrl* m_pOwner;
     CRect m_rectFrame;
     // The page type of each tab shown.
@@ -204,7 +208,13 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnSelChangeTab(NMHDR* pNotify, LRESULT* pResult);
     void OnApply();
+    void OnAdvance();
     BOOL PlacePage(CEffectGridPage* pPage);
+    // Shows a page that is not a grid; created is whether its window exists.
+    BOOL PlaceDetail(CDialog* pPage, BOOL bCreated);
+    // The detailed page of the shown page type, from the simple page's choice.
+    BOOL ShowAdvanced();
+    void ApplyImageMask(CMaskDlg& page);
     void ShowLens(int nEffect);
     void DestroyPage();
 

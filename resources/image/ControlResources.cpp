@@ -70,6 +70,10 @@ MV_RESOURCES(ImageControlCursors)
 {
     // The selection tools by combine mode, the trace, the drag-out and the brush sizes.
     r.Cursor(10004, "select_new.cur");
+    r.Cursor(30983, "mask_nwse.cur");
+    r.Cursor(30984, "mask_nesw.cur");
+    r.Cursor(30985, "mask_ns.cur");
+    r.Cursor(30986, "mask_we.cur");
     r.Cursor(20312, "select_add.cur");
     r.Cursor(20313, "select_sub.cur");
     r.Cursor(10005, "trace.cur");

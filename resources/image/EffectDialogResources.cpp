@@ -98,3 +98,177 @@ MV_RESOURCES(ImageEffectDialogs)
     r.Dialog(229, Page(balance));
     r.Dialog(211, Page(fuzzy));
 }
+
+// The detailed effect pages (modal and embedded), the advanced mask page and the feathered
+// selection page.
+namespace imageres_effectpages {
+constexpr UINT kChild = 0x50000000;                // visible child
+constexpr UINT kTabStop = 0x00010000;
+constexpr UINT kEdit = kChild | kTabStop | 0x00800000 | 0x80;
+constexpr UINT kSpin = kChild | 0x04 | 0x10 | 0x20; // right of its edit, arrow keys; not writing the edit
+constexpr UINT kHBar = kChild | kTabStop;
+constexpr UINT kCombo = kChild | kTabStop | 0x3 | 0x00200000; // drop-down list
+constexpr UINT kRadio = kChild | kTabStop | 0x9;
+constexpr UINT kCheck = kChild | kTabStop | 0x3;
+constexpr UINT kPush = kChild | kTabStop;
+constexpr UINT kLabel = kChild;
+constexpr UINT kHiddenFrame = 0x40000000; // only its rectangle is used: the page paints there
+
+// The two previews side by side at the top (165 x 143 pixels and the bevel round them).
+void AddPreviews(std::vector<MvDialogControl>& c)
+{
+    c.push_back(mvres::Control("Static", 289, "", 6, 4, 118, 92, kHiddenFrame));
+    c.push_back(mvres::Control("Static", 290, "", 150, 4, 118, 92, kHiddenFrame));
+}
+
+// An embedded page fits the tab dialog's frame; the modal one adds OK and Cancel under it.
+MvDialogResource EffectPage(const char* caption, std::vector<MvDialogControl> c, bool modal)
+{
+    std::vector<MvDialogControl> all;
+    AddPreviews(all);
+    all.insert(all.end(), c.begin(), c.end());
+    if (!modal)
+        return imageres_effects::Page(std::move(all));
+    all.push_back(mvres::Control("Button", 1, "OK", 156, 172, 54, 14, imageres_effects::kDefButton));
+    all.push_back(mvres::Control("Button", 2, "Cancel", 216, 172, 54, 14, imageres_effects::kButton));
+    return {.x = 0,
+            .y = 0,
+            .cx = 278,
+            .cy = 192,
+            .caption = caption,
+            .fontName = "Sans",
+            .pointSize = 8,
+            .style = imageres_effects::kDialogStyle,
+            .controls = std::move(all)};
+}
+
+// An edit with its up-down and a label before them.
+void AddNumber(std::vector<MvDialogControl>& c, const char* label, int edit, int spin, int x, int y)
+{
+    c.push_back(mvres::Control("Static", 0xFFFF, label, x, y + 2, 44, 10, kLabel));
+    c.push_back(mvres::Control("Edit", edit, "", x + 46, y, 36, 12, kEdit));
+    c.push_back(mvres::Control("msctls_updown32", spin, "", x + 82, y, 10, 12, kSpin));
+}
+
+// A horizontal bar with a label before it and its number after it.
+void AddBar(std::vector<MvDialogControl>& c, const char* label, int bar, int text, int x, int y)
+{
+    c.push_back(mvres::Control("Static", 0xFFFF, label, x, y + 1, 44, 10, kLabel));
+    c.push_back(mvres::Control("ScrollBar", bar, "", x + 46, y, 150, 10, kHBar));
+    c.push_back(mvres::Control("Static", text, "", x + 200, y + 1, 60, 10, kLabel));
+}
+} // namespace imageres_effectpages
+
+MV_RESOURCES(ImageEffectPageStrings)
+{
+    r.Strings({
+        {25118, "Other Color"}, {25119, "Other Image"}, {25127, "Add"},         {25128, "Subtract"},
+        {25129, "Multiply"},    {25130, "Difference"},  {25131, "Light"},       {25132, "Dark"},
+        {25133, "Color Balance"}, {25134, "Brightness"}, {25135, "Contrast"},   {25136, "Gamma"},
+        {25137, "Circle"},      {25138, "Ellipse"},     {25139, "Rectangle"},   {25140, "Square"},
+        {25141, "Rhombus"},     {25142, "Heart"},
+    });
+}
+
+MV_RESOURCES(ImageEffectPages)
+{
+    using namespace imageres_effectpages;
+    struct Pair {
+        UINT modal, embedded;
+        const char* caption;
+        std::vector<MvDialogControl> controls;
+    };
+    std::vector<Pair> pages;
+    {
+        std::vector<MvDialogControl> c = {
+            Control("Button", 310, "Horizontal axis", 6, 104, 80, 10, kRadio | 0x00020000),
+            Control("Button", 311, "Vertical axis", 6, 118, 80, 10, kRadio),
+        };
+        AddNumber(c, "Angle:", 334, 336, 110, 102);
+        AddNumber(c, "Perspective:", 288, 335, 110, 118);
+        pages.push_back({249, 26012, "3D Rotate", c});
+    }
+    {
+        std::vector<MvDialogControl> c;
+        AddNumber(c, "Spacing:", 240, 339, 6, 100);
+        AddNumber(c, "Height:", 292, 340, 140, 100);
+        AddBar(c, "Phase:", 304, 330, 6, 118);
+        AddBar(c, "Centre x:", 301, 307, 6, 132);
+        AddBar(c, "Centre y:", 302, 308, 6, 146);
+        pages.push_back({232, 26014, "Rippling", c});
+    }
+    {
+        std::vector<MvDialogControl> c = {Control("ComboBox", 250, "", 6, 100, 90, 60, kCombo)};
+        c.push_back(Control("Static", 330, "", 6, 118, 70, 10, kLabel));
+        c.push_back(Control("ScrollBar", 311, "", 80, 118, 180, 10, kHBar));
+        c.push_back(Control("Static", 334, "", 6, 132, 70, 10, kLabel));
+        c.push_back(Control("ScrollBar", 217, "", 80, 132, 180, 10, kHBar));
+        c.push_back(Control("Static", 335, "", 6, 146, 70, 10, kLabel));
+        c.push_back(Control("ScrollBar", 312, "", 80, 146, 180, 10, kHBar));
+        pages.push_back({237, 26013, "Color Balance", c});
+    }
+    {
+        std::vector<MvDialogControl> c = {
+            Control("Button", 206, "Color...", 6, 100, 60, 14, kPush),
+            Control("ComboBox", 207, "", 80, 101, 90, 60, kCombo),
+        };
+        AddBar(c, "Strength:", 204, 205, 6, 122);
+        pages.push_back({235, 26015, "Fuzzy", c});
+    }
+    {
+        std::vector<MvDialogControl> c;
+        AddNumber(c, "Angle:", 332, 333, 6, 104);
+        pages.push_back({244, 26016, "Whirling", c});
+    }
+    {
+        std::vector<MvDialogControl> c = {
+            Control("Button", 325, "Columns", 200, 100, 60, 10, kRadio | 0x00020000),
+            Control("Button", 326, "Rows", 200, 114, 60, 10, kRadio),
+        };
+        AddNumber(c, "Amount:", 327, 305, 6, 100);
+        AddNumber(c, "Count:", 328, 306, 100, 100);
+        AddBar(c, "Phase:", 329, 330, 6, 132);
+        pages.push_back({245, 26017, "Waving", c});
+    }
+    {
+        std::vector<MvDialogControl> c = {
+            Control("Button", 308, "Columns", 200, 100, 60, 10, kRadio | 0x00020000),
+            Control("Button", 309, "Rows", 200, 114, 60, 10, kRadio),
+        };
+        AddNumber(c, "Amount:", 331, 305, 6, 100);
+        AddNumber(c, "Count:", 293, 306, 100, 100);
+        AddBar(c, "Phase:", 301, 330, 6, 132);
+        pages.push_back({247, 26018, "Warpping", c});
+    }
+    for (const Pair& p : pages) {
+        r.Dialog(p.modal, EffectPage(p.caption, p.controls, true));
+        r.Dialog(p.embedded, EffectPage(p.caption, p.controls, false));
+    }
+
+    // The advanced mask: the picture, the result and the colour or second picture in a row.
+    std::vector<MvDialogControl> mask = {
+        Control("Static", 289, "", 4, 4, 88, 76, kHiddenFrame),
+        Control("Static", 290, "", 96, 4, 88, 76, kHiddenFrame),
+        Control("Static", 291, "", 188, 4, 88, 76, kHiddenFrame),
+        Control("Static", 326, "Original", 4, 82, 88, 10, imageres_effects::kCentred),
+        Control("ComboBox", 322, "", 6, 98, 80, 60, kCombo),
+        Control("Static", 342, "Strength:", 96, 100, 36, 10, kLabel),
+        Control("Static", 323, "0", 132, 100, 8, 10, kLabel),
+        Control("ScrollBar", 325, "", 142, 99, 100, 10, kHBar),
+        Control("Static", 324, "100", 244, 100, 14, 10, kLabel),
+        Control("Static", 271, "", 260, 100, 16, 10, kLabel),
+        Control("Button", 331, "Color", 6, 120, 60, 10, kRadio | 0x00020000),
+        Control("Button", 321, "Image", 6, 134, 60, 10, kRadio),
+        Control("Button", 341, "Other Color", 96, 124, 70, 14, kPush),
+    };
+    r.Dialog(252, imageres_effects::Page(mask));
+
+    // The feathered selection: before and after, the width, the colour and the fade's side.
+    std::vector<MvDialogControl> feather = {
+        Control("Button", 206, "Color...", 6, 118, 60, 14, kPush),
+        Control("Button", 344, "Fade inside the selection", 80, 120, 120, 10, kCheck),
+    };
+    AddPreviews(feather);
+    AddBar(feather, "Width:", 204, 205, 6, 102);
+    r.Dialog(253, imageres_effects::Page(feather));
+}

@@ -296,7 +296,7 @@ TEST_F(ImageControl, DoEffectWithoutAPictureTouchesNothingAndOutOfTableIndexesAr
         {2, 24, 0, 0}, {2, -1, 0, 0}, {3, 12, 0, 0}, {7, 6, 0, 0},  {11, 6, 0, 0}, // past the tables
         {2, 23, 0, 1}, {3, 11, 0, 1}, {10, 3, 0, 1}, {13, 0, 0, 1}, {-1, 0, 0, 1}, // in range, or no effect
         {4, 2, 1, 1},  {5, 0, 1, 1},  {10, 0, 1, 1}, {14, 0, 1, 1},                // no dialog of their own
-        {0, 0, 1, 0},  {2, 30, 1, 0}, {5, 0, 2, 1},  {0, 0, 7, 1},                 // dialogs not run yet
+        {2, 30, 1, 0}, {5, 0, 2, 1},  {0, 0, 7, 1}, // no variant 30; no colour but fuzzy's; no action 7
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, m_ctl->DoEffect(c.type, c.index, c.action))

@@ -3,6 +3,9 @@
 //   --scene turn    a frame drag with Alt held, paused with its "a=" readout shown
 //   --scene dial    the rotation dialog at 30 degrees over the picture's preview
 //   --scene filter / deform / mask  the effect tab dialog's filter set, deforming set, mask tab
+//   --scene maskadv  the advanced mask page with a second picture laid on half the picture
+//   --scene adjust / twist / feather  the detailed adjust and twist pages, the feathered selection
+//   --scene rotate3d  DoEffect's modal 3-D rotation page
 //   --quit-after MS closes the window after that many milliseconds
 #include <cmath>
 #include <cstdio>
@@ -11,10 +14,12 @@
 #include <memory>
 
 #include "dibcore/DibRegion.h"
+#include "imagectl/EffectPages.h"
 #include "imagectl/EffectTabDlg.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
+#include "imagectl/MaskPages.h"
 #include "imagectl/RotateAngleDlg.h"
 #include "platform/Afx.h"
 #include "tests/imagectl/demo/DemoApp.h"
@@ -45,6 +50,14 @@ public:
         if (!m_ctl->InitImageOcx(pic.c_str(), FALSE, FALSE))
             return FALSE;
         const CSize s = m_ctl->m_pDoc->GetImageSize();
+        if (!std::strcmp(g_scene, "maskadv") || !std::strcmp(g_scene, "adjust")) {
+            // Without a selection: the whole picture is previewed.
+            m_ctl->InvalidateAll();
+            SetTimer(kSceneTimer, 400, nullptr);
+            if (g_quitAfter)
+                SetTimer(kQuitTimer, g_quitAfter, nullptr);
+            return TRUE;
+        }
         CDibRegion sel;
         sel.InitRegion(s.cx, s.cy, 255);
         sel.AddSelect(RECT{s.cx / 4, s.cy / 5, s.cx * 3 / 4, s.cy * 4 / 5}, RGN_SHAPE_ELLIPSE);
@@ -90,13 +103,35 @@ protected:
                 dlg->UpdateWindow();
             }
             m_dialog.reset(dlg);
+        } else if (!std::strcmp(g_scene, "rotate3d")) {
+            auto* dlg = new CRotate3DDlg(m_ctl);
+            dlg->SetParams(60, 10, 0);
+            if (dlg->Create(CRotate3DDlg::IDD, this)) {
+                dlg->ShowWindow(SW_SHOW);
+                dlg->UpdateWindow();
+            }
+            m_dialog.reset(dlg);
         } else {
             auto* dlg = new CEffectTabDlg(m_ctl);
             dlg->SetEffectSet(std::strcmp(g_scene, "deform") ? 1 : 0);
             if (dlg->Create(CEffectTabDlg::IDD, this)) {
-                if (!std::strcmp(g_scene, "mask")) {
+                const bool maskadv = !std::strcmp(g_scene, "maskadv");
+                if (!std::strcmp(g_scene, "mask") || maskadv) {
                     dlg->m_tab.SetCurSel(2);
                     dlg->ShowTab(2);
+                }
+                if (!std::strcmp(g_scene, "feather")) {
+                    dlg->m_tab.SetCurSel(4);
+                    dlg->ShowTab(4);
+                }
+                if (maskadv || !std::strcmp(g_scene, "adjust") || !std::strcmp(g_scene, "twist"))
+                    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CEffectTabDlg::kAdvance, BN_CLICKED), 0);
+                if (auto* mask = dynamic_cast<CMaskDlg*>(dlg->m_pDetail)) {
+                    const std::string other = std::string(MIROVEL_TEST_DATA) + "/LadyBird.jpg";
+                    mask->LoadOtherImage(other.c_str());
+                    mask->m_rectPicture.right = mask->m_rectPicture.left + mask->m_rectPicture.Width() / 2;
+                    static_cast<CComboBox*>(mask->GetDlgItem(CMaskDlg::kOperation))->SetCurSel(4);
+                    mask->SendMessage(WM_COMMAND, MAKEWPARAM(CMaskDlg::kOperation, CBN_SELCHANGE), 0);
                 }
                 dlg->ShowWindow(SW_SHOW);
                 dlg->UpdateWindow();
