@@ -129,7 +129,10 @@ BOOL CPalApp::InitInstance()
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     m_nCmdShow = SW_HIDE;
-    if (!ProcessShellCommand(cmdInfo))
+    m_pCmdInfo = &cmdInfo;
+    const BOOL bProcessed = ProcessShellCommand(cmdInfo);
+    m_pCmdInfo = nullptr;
+    if (!bProcessed)
         return FALSE;
 
     auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);

@@ -58,6 +58,8 @@ public:
     CString m_strTextDocExts;
     CString m_strDocExt;
     BOOL m_bKeepRecentEntry;
+    // The command line while start-up carries it out; a print-to names its printer here.
+    CCommandLineInfo* m_pCmdInfo = nullptr;
     BOOL m_bFirstRun;
     HINSTANCE m_hResource = nullptr;
 

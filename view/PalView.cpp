@@ -141,11 +141,18 @@ ON_UPDATE_COMMAND_UI(ID_EXPORT_SHEET, &CPalView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_SELECTION, &CPalView::OnUpdateExportSelection)
 ON_COMMAND(ID_FILE_PRINT, &CPalView::OnFilePrint)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, &CPalView::OnFilePrintDirect)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, &CPalView::OnFilePrintPreview)
 ON_COMMAND(ID_PRINT_SHEET, &CPalView::OnPrintSheet)
 ON_COMMAND(ID_PRINT_SELECTION, &CPalView::OnPrintSelection)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, &CPalView::OnUpdateFilePrint)
 ON_UPDATE_COMMAND_UI(ID_PRINT_SHEET, &CPalView::OnUpdatePrintSheet)
 ON_UPDATE_COMMAND_UI(ID_PRINT_SELECTION, &CPalView::OnUpdateExportSelection)
+ON_COMMAND(ID_WALLPAPER_CENTER, &CPalView::OnWallpaperCenter)
+ON_COMMAND(ID_WALLPAPER_TILE, &CPalView::OnWallpaperTile)
+ON_COMMAND(ID_WALLPAPER_RESTORE, &CPalView::OnWallpaperRestore)
+ON_UPDATE_COMMAND_UI(ID_WALLPAPER_CENTER, &CPalView::OnUpdateWallpaper)
+ON_UPDATE_COMMAND_UI(ID_WALLPAPER_TILE, &CPalView::OnUpdateWallpaper)
+ON_UPDATE_COMMAND_UI(ID_WALLPAPER_RESTORE, &CPalView::OnUpdateWallpaperRestore)
 END_MESSAGE_MAP()
 
 CPalView::CPalView()
@@ -689,6 +696,7 @@ void CPalView::OnDestroy()
     if (CPalDoc* pDoc = GetDocument())
         if (COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this))
             pItem->Deactivate();
+    ForgetPreviousWallpaper();
     CView::OnDestroy();
 }
 

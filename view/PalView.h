@@ -61,6 +61,9 @@ constexpr UINT ID_PRINT_SHEET = 33086;
 constexpr UINT ID_PRINT_SELECTION = 33087;
 constexpr UINT IDP_NO_DEFAULT_PRINTER = 26393;
 constexpr UINT IDS_PRINT_PROGRESS = 26394;
+constexpr UINT ID_WALLPAPER_CENTER = 26210;
+constexpr UINT ID_WALLPAPER_TILE = 32823;
+constexpr UINT ID_WALLPAPER_RESTORE = 32824;
 // The export's questions and messages.
 constexpr UINT IDP_EXPORT_ONLY_PNG_CLEAR = 16078;
 constexpr UINT IDS_EXPORT_PROGRESS = 20112;
@@ -303,7 +306,8 @@ public:
     void SetUpPrinterDevMode(DEVMODE* pDevMode);
     // The print command flow: set-up, the output file, the document and its page loop; pParent
     // (the main window when null) is disabled while printing. m_rectPrint is reset on every exit.
-    void DoFilePrint(CWnd* pParent = nullptr, BOOL bDirect = FALSE);
+    // A preview prints on pictures of the printer's pages and shows them.
+    void DoFilePrint(CWnd* pParent = nullptr, BOOL bDirect = FALSE, BOOL bPreview = FALSE);
     BOOL OnPreparePrinting(CPrintInfo* pInfo);
     // Renders the print rectangle in bands stretched onto the sheet; FALSE when it was cancelled
     // or a band failed (the document is aborted then).
@@ -314,10 +318,28 @@ public:
     static CString CutPrintTitle(const CString& title);
     void OnFilePrint();
     void OnFilePrintDirect();
+    // Hides the rulers, then previews the print.
+    void OnFilePrintPreview();
     void OnPrintSheet();
     void OnPrintSelection();
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
     void OnUpdatePrintSheet(CCmdUI* pCmdUI);
+
+    // ---- wallpaper ----
+    // Writes the desktop's wallpaper setting, the previous one saved first once a view; TRUE
+    // when every value was written.
+    BOOL SetDesktopWallpaper(CString strPath, BOOL bTile);
+    // Puts the saved previous setting back and hands its path out; FALSE changes nothing further.
+    BOOL RestoreDesktopWallpaper(CString& strPath);
+    // The saved previous setting goes with the view.
+    void ForgetPreviousWallpaper();
+    // The selected picture as the wallpaper, tiled or centred.
+    void SetWallpaperFromSelection(BOOL bTile);
+    void OnWallpaperCenter();
+    void OnWallpaperTile();
+    void OnWallpaperRestore();
+    void OnUpdateWallpaper(CCmdUI* pCmdUI);
+    void OnUpdateWallpaperRestore(CCmdUI* pCmdUI);
 
     // The cursor OnSetCursor would show now: a system IDC_ number or a resource cursor number.
     UINT GetWantedCursor() const;

@@ -8,6 +8,7 @@
 #include "document/PalDoc.h"
 #include "document/PageType.h"
 #include "document/PalPaper.h"
+#include "frame/MainFrm.h"
 #include "platform/window/ProgressDlg.h"
 #include "view/PalView.h"
 
@@ -115,24 +116,37 @@ CString CPalView::CutPrintTitle(const CString& title)
     return PalViewPrintImpl::CutTitle(title, PalViewPrintImpl::kTitleBytes);
 }
 
-void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect)
+void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
 {
     using namespace PalViewPrintImpl;
     PrintRectReset reset{m_rectPrint};
     if (!pParent)
         pParent = AfxGetMainWnd();
-    if (auto* pApp = dynamic_cast<CPalApp*>(AfxGetApp()))
-        pApp->PumpPaintMessages(pParent);
+    if (auto* pPalApp = dynamic_cast<CPalApp*>(AfxGetApp()))
+        pPalApp->PumpPaintMessages(pParent);
 
     CPrintInfo info;
     info.m_lpUserData = pParent;
     info.m_bDirect = bDirect;
+    info.m_bPreview = bPreview;
+    // The shell's print-to names the printer on the command line.
+    BOOL bPdfNamed = FALSE;
+    auto* pApp = dynamic_cast<CPalApp*>(AfxGetApp());
+    if (bDirect && pApp && pApp->m_pCmdInfo && pApp->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo) {
+        const CCommandLineInfo& cmd = *pApp->m_pCmdInfo;
+        MvInstallPrinterContexts();
+        if (!info.m_dcPrinter.CreateDC(cmd.m_strDriverName, cmd.m_strPrinterName, cmd.m_strPortName, nullptr)) {
+            AfxMessageBox(kFailedToStart);
+            return;
+        }
+        bPdfNamed = MvIsPdfDriver(cmd.m_strDriverName);
+    }
     if (!OnPreparePrinting(&info))
         return;
 
     // The PDF printer prints to files only; other printers when the dialog asked for a file.
     CString output;
-    if (info.m_pPD->PrintToFile() || MvIsPdfPrinter(info.m_pPD->m_pd)) {
+    if (!bPreview && (info.m_pPD->PrintToFile() || bPdfNamed || MvIsPdfPrinter(info.m_pPD->m_pd))) {
         CFileDialog dlg(FALSE, LoadText(kPrintDefaultExt), LoadText(kPrintDefaultName),
                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadText(kPrintFilter), pParent);
         const CString caption = LoadText(kPrintCaption);
@@ -159,7 +173,7 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect)
         if (pParent && pParent->GetSafeHwnd())
             pParent->EnableWindow(TRUE);
     };
-    if (auto* pApp = dynamic_cast<CPalApp*>(AfxGetApp()))
+    if (pApp)
         pApp->PumpPaintMessages(pParent);
     if (dc.StartDoc(&di) <= 0) {
         finish();
@@ -201,14 +215,20 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect)
         // The page view prints its current page once.
         break;
     }
+    BOOL bPrintFromPreview = FALSE;
     if (!bAborted) {
         if (bError)
             dc.AbortDoc();
         else if (dc.EndDoc() <= 0)
             AfxMessageBox(kFailedToStart);
+        else if (bPreview)
+            bPrintFromPreview = MvShowPrintPreview(dc, title, pParent) == IDOK;
     }
     finish();
     dc.DeleteDC();
+    // The preview's Print runs the print command once the preview has gone.
+    if (bPrintFromPreview)
+        PostMessage(WM_COMMAND, ID_FILE_PRINT, 0);
 }
 
 BOOL CPalView::OnPreparePrinting(CPrintInfo* pInfo)
@@ -300,6 +320,14 @@ void CPalView::OnFilePrint()
 void CPalView::OnFilePrintDirect()
 {
     DoFilePrint(nullptr, TRUE);
+}
+
+void CPalView::OnFilePrintPreview()
+{
+    m_bShowRulers = FALSE;
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->ShowRulers(FALSE);
+    DoFilePrint(nullptr, FALSE, TRUE);
 }
 
 void CPalView::OnPrintSheet()

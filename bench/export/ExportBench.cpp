@@ -18,6 +18,7 @@
 #include "imagectl/ImageCommands.h"
 #include "textctl/TextCommands.h"
 #include "view/PalView.h"
+#include "bench/common/PageEditor.h"
 
 namespace exportbench {
 
@@ -26,17 +27,7 @@ const CRect kPage(0, 0, 827, 1169);
 
 std::filesystem::path Folder()
 {
-    static const std::filesystem::path dir = [] {
-        const auto d = std::filesystem::temp_directory_path() / "mirovel-bench-export";
-        std::filesystem::create_directories(d);
-        setenv("XDG_CONFIG_HOME", d.c_str(), 1);
-        setenv("XDG_DATA_HOME", d.c_str(), 1);
-        setenv("TMPDIR", d.c_str(), 1);
-        if (!std::getenv("DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return d;
-    }();
-    return dir;
+    return benchpage::Folder("mirovel-bench-export");
 }
 
 void Shape(CPalPaper& paper, CPalObj* p, const CRect& r, COLORREF c)
@@ -47,40 +38,13 @@ void Shape(CPalPaper& paper, CPalObj* p, const CRect& r, COLORREF c)
     paper.AddObject(p, FALSE);
 }
 
-struct Editor {
-    CWinApp app;
-    CPalDoc* doc = nullptr;
-    CFrameWnd* frame = nullptr;
-    CPalView* view = nullptr;
-
-    Editor()
+struct Editor : benchpage::PageEditor {
+    Editor() : PageEditor((Folder(), kPage))
     {
         const std::filesystem::path dir = Folder();
         for (const char* module : {"/image.so", "/textctl.so"})
             AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE);
-        doc = new CPalDoc;
-        doc->m_bAutoDelete = FALSE;
-        doc->OnNewDocument();
-        CPageType& pt = doc->m_pageType;
-        pt.m_bShowPaper = TRUE;
-        pt.m_bShowPaperFrame = FALSE;
-        pt.m_nPaperContent = 0;
-        pt.m_nDesktopContent = 0;
-        pt.m_nPaperWidth = kPage.Width();
-        pt.m_nPaperHeight = kPage.Height();
-        pt.m_nDesktopWidth = 1000;
-        pt.m_nDesktopHeight = 1300;
         CPalPaper& paper = *doc->m_pCurPaper;
-        paper.m_rectPage = kPage;
-        frame = new CFrameWnd;
-        frame->Create(nullptr, "bench", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 800));
-        app.m_pMainWnd = frame;
-        CCreateContext ctx;
-        ctx.m_pCurrentDoc = doc;
-        view = new CPalView;
-        view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 900, 700), frame, 1, &ctx);
-        frame->SetActiveView(view);
-        view->SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
 
         // A 4000 x 3000 picture of gradients, scaled onto the upper half of the page.
         const std::string pic = (dir / "photo.bmp").string();
@@ -103,35 +67,8 @@ struct Editor {
         Shape(paper, new CPalEllipse(450, 850, &paper), CRect(450, 850, 780, 1100), RGB(200, 30, 30));
         view->m_selection.RemoveAll();
     }
-    ~Editor()
-    {
-        app.m_pMainWnd = nullptr;
-        frame->DestroyWindow();
-        doc->DeleteContents();
-        delete doc;
-    }
-    // One rendering of the whole page at the export zoom: the reference.
-    double RenderWhole()
-    {
-        view->SaveViewGeometry();
-        view->m_fZoom = kZoom;
-        view->m_ptPageOrigin = CPoint(0, 0);
-        CRect px = kPage;
-        view->PageToClient(px);
-        const auto start = std::chrono::steady_clock::now();
-        CDib* pDib = view->RenderPageToDib(CRect(0, 0, px.Width(), px.Height()), nullptr);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        delete pDib;
-        view->RestoreViewGeometry();
-        return s;
-    }
-    double Export(const char* name)
-    {
-        const std::string path = (Folder() / name).string();
-        const auto start = std::chrono::steady_clock::now();
-        view->ExportPageToFile(path.c_str(), kZoom, kPage, nullptr);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    double RenderWhole() { return PageEditor::RenderWhole(kZoom); }
+    double Export(const char* name) { return PageEditor::Export(Folder() / name, kZoom); }
 };
 
 Editor& TheEditor()

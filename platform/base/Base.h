@@ -16,5 +16,6 @@
 #include "platform/base/Sync.h"
 #include "platform/base/Thread.h"
 #include "platform/base/Profile.h"
+#include "platform/base/Registry.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Resource.h"

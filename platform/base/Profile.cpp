@@ -105,6 +105,12 @@ BOOL CProfile::GetBinary(LPCTSTR section, LPCTSTR entry, BYTE** data, UINT* byte
     return TRUE;
 }
 
+BOOL CProfile::HasEntry(LPCTSTR section, LPCTSTR entry) const
+{
+    mvprofile::Store s(m_strPath);
+    return s.settings.contains(mvprofile::Key(section, entry));
+}
+
 BOOL CProfile::WriteInt(LPCTSTR section, LPCTSTR entry, int value) const
 {
     mvprofile::Store s(m_strPath);

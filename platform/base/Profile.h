@@ -24,6 +24,7 @@ public:
     CString GetString(LPCTSTR section, LPCTSTR entry, LPCTSTR def = nullptr) const;
     // A copy made with new[] that the caller deletes with delete[]; FALSE (and null) when missing.
     BOOL GetBinary(LPCTSTR section, LPCTSTR entry, BYTE** data, UINT* bytes) const;
+    BOOL HasEntry(LPCTSTR section, LPCTSTR entry) const;
 
     // FALSE when the settings cannot be written.
     BOOL WriteInt(LPCTSTR section, LPCTSTR entry, int value) const;

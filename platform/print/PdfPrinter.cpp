@@ -12,13 +12,13 @@
 #include <memory>
 
 #include "platform/base/ReplaceFile.h"
-#include "platform/gdi/QtSurface.h"
 #include "platform/print/PrintDlg.h"
+#include "platform/print/PrinterPage.h"
 
 namespace mvpdfprinter {
 
 constexpr const char* kPdfDevice = "PDF File";
-constexpr int kDotsPerInch = 300;
+constexpr int kDotsPerInch = MvPrinterPageSurface::kDotsPerInch;
 constexpr double kTenthsPerMillimetre = 10.0;
 
 QPageLayout LayoutOf(const DEVMODE& dm)
@@ -48,20 +48,9 @@ QPageLayout AppLayout()
     return layout;
 }
 
-class PdfSurface : public MvSurface {
+class PdfSurface : public MvPrinterPageSurface {
 public:
-    explicit PdfSurface(const QPageLayout& layout) : m_layout(layout)
-    {
-        const QRect px = layout.fullRectPixels(kDotsPerInch);
-        m_page = QImage(px.size(), QImage::Format_RGB32);
-        m_page.fill(Qt::white);
-        image = &m_page;
-        printing = true;
-        caps.technology = DT_RASPRINTER;
-        caps.logPixelsX = caps.logPixelsY = kDotsPerInch;
-        caps.horzRes = caps.physicalWidth = px.width();
-        caps.vertRes = caps.physicalHeight = px.height();
-    }
+    explicit PdfSurface(const QPageLayout& layout) : MvPrinterPageSurface(layout) {}
     ~PdfSurface() override { AbortDoc(); }
 
     int StartDoc(const char* /*docName*/, const char* output) override
@@ -85,19 +74,11 @@ public:
         m_pages = 0;
         return 1;
     }
-    int StartPage() override
-    {
-        if (!m_writer || m_inPage)
-            return SP_ERROR;
-        m_page.fill(Qt::white);
-        m_inPage = true;
-        return 1;
-    }
+    int StartPage() override { return BeginPage(m_writer != nullptr); }
     int EndPage() override
     {
-        if (!m_writer || !m_inPage)
+        if (!m_writer || !FinishPage())
             return SP_ERROR;
-        m_inPage = false;
         if (!m_painter) {
             m_painter = std::make_unique<QPainter>();
             if (!m_painter->begin(m_writer.get()))
@@ -146,17 +127,32 @@ private:
         m_inPage = false;
     }
 
-    QPageLayout m_layout;
-    QImage m_page;
     std::unique_ptr<CReplaceFile> m_file;
     std::unique_ptr<QFile> m_qfile;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;
-    bool m_inPage = false;
     int m_pages = 0;
 };
 
 } // namespace mvpdfprinter
+
+MvPrinterPageSurface::MvPrinterPageSurface(const QPageLayout& layout) : m_layout(layout)
+{
+    const QRect px = layout.fullRectPixels(kDotsPerInch);
+    m_page = QImage(px.size(), QImage::Format_RGB32);
+    m_page.fill(Qt::white);
+    image = &m_page;
+    printing = true;
+    caps.technology = DT_RASPRINTER;
+    caps.logPixelsX = caps.logPixelsY = kDotsPerInch;
+    caps.horzRes = caps.physicalWidth = px.width();
+    caps.vertRes = caps.physicalHeight = px.height();
+}
+
+QPageLayout MvAppPrinterLayout()
+{
+    return mvpdfprinter::AppLayout();
+}
 
 void MvInstallPrinterContexts()
 {

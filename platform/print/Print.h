@@ -3,3 +3,4 @@
 
 #include "platform/print/PrintDlg.h"
 #include "platform/print/PrintInfo.h"
+#include "platform/print/PrintPreview.h"

@@ -2,6 +2,8 @@
 // direct, then the chosen printer's context.
 #include "platform/print/PrintInfo.h"
 
+#include "platform/print/PrintPreview.h"
+
 namespace mvprintinfo {
 constexpr UINT kFailedToStart = 61702;
 constexpr const char* kPdfDriver = "pdf";
@@ -18,12 +20,17 @@ CPrintInfo::CPrintInfo()
 
 CPrintInfo::~CPrintInfo() = default;
 
+BOOL MvIsPdfDriver(LPCTSTR driver)
+{
+    return CString(driver ? driver : "") == mvprintinfo::kPdfDriver;
+}
+
 BOOL MvIsPdfPrinter(const PRINTDLG& pd)
 {
     CPrintDialog probe(TRUE);
     probe.m_pd.hDevNames = pd.hDevNames;
     probe.m_pd.hDevMode = pd.hDevMode;
-    const BOOL pdf = probe.GetDriverName() == mvprintinfo::kPdfDriver;
+    const BOOL pdf = MvIsPdfDriver(probe.GetDriverName());
     // The blocks belong to pd.
     probe.m_pd.hDevNames = probe.m_pd.hDevMode = nullptr;
     return pdf;
@@ -47,7 +54,8 @@ BOOL MvCreatePrinterDC(const PRINTDLG& pd, CDC& dc)
 BOOL MvDoPreparePrinting(CPrintInfo* pInfo)
 {
     CPrintDialog& dlg = *pInfo->m_pPD;
-    if (pInfo->m_bDirect) {
+    // A preview asks nothing: it shows the application's printer's pages.
+    if (pInfo->m_bDirect || pInfo->m_bPreview) {
         if (pInfo->m_dcPrinter.GetSafeHdc())
             return TRUE;
         PRINTDLG app{};
@@ -60,7 +68,9 @@ BOOL MvDoPreparePrinting(CPrintInfo* pInfo)
     } else if (MvAppDoPrintDialog(&dlg) != IDOK) {
         return FALSE;
     }
-    if (!MvCreatePrinterDC(dlg.m_pd, pInfo->m_dcPrinter)) {
+    const BOOL made = pInfo->m_bPreview ? MvCreatePreviewDC(pInfo->m_dcPrinter)
+                                        : MvCreatePrinterDC(dlg.m_pd, pInfo->m_dcPrinter);
+    if (!made) {
         AfxMessageBox(mvprintinfo::kFailedToStart);
         return FALSE;
     }

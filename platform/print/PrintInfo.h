@@ -39,3 +39,5 @@ BOOL MvDoPreparePrinting(CPrintInfo* pInfo);
 BOOL MvCreatePrinterDC(const PRINTDLG& pd, CDC& dc);
 // Whether pd names the layer's PDF printer (which prints to files only).
 BOOL MvIsPdfPrinter(const PRINTDLG& pd);
+// Whether a printer's driver name is the PDF printer's.
+BOOL MvIsPdfDriver(LPCTSTR driver);

@@ -4,3 +4,4 @@
 #include "platform/shell/FileOp.h"
 #include "platform/shell/HtmlHelp.h"
 #include "platform/shell/ShellExec.h"
+#include "platform/shell/Wallpaper.h"

@@ -31,6 +31,9 @@ void Isolate()
         fs::create_directories(p);
         setenv(n[0], p.c_str(), 1);
     }
+    // Desktop settings go to a file of the test's own; no desktop is named, so none is reached.
+    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
     if (!std::getenv("MIROVEL_TEST_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }

@@ -16,14 +16,7 @@ namespace {
 using viewtest::ObjectsOf;
 using viewtest::ViewFixture;
 
-// Records what the update handler said.
-class EnableProbe : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override { m_nEnabled = bOn ? 1 : 0; }
-    void SetCheck(int nCheck) override { m_nCheck = nCheck; }
-    int m_nEnabled = -1;
-    int m_nCheck = -1;
-};
+using viewtest::EnableProbe;
 
 // A picture object whose control records the calls a flip makes.
 class RecordingPicture : public CPalRect, public CPalHostedControl {
@@ -71,13 +64,6 @@ protected:
         View().DeselectAllBut(nullptr, TRUE);
         for (CPalObj* p : objs)
             View().SelectPalObj(p, TRUE, TRUE);
-    }
-    int Enabled(UINT nID)
-    {
-        EnableProbe ui;
-        ui.m_nID = nID;
-        ui.DoUpdate(&View(), FALSE);
-        return ui.m_nEnabled;
     }
     void Undo() { Doc().OnEditUndo(); }
     void Redo() { Doc().OnEditRedo(); }

@@ -33,35 +33,6 @@ protected:
         View().SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
     }
 
-    // A hosted object on the page whose item holds the control of a class, kind set first as the
-    // insertion commands do.
-    CPalOleObj* AddHosted(const CRect& rect, int kind, REFCLSID clsid)
-    {
-        auto* pObj = new CPalOleObj(rect, &Paper());
-        pObj->SetKind(kind);
-        auto* pItem = new CPalItem(&Doc(), pObj);
-        pObj->SetItem(pItem);
-        Paper().m_objects.AddTail(pObj);
-        EXPECT_TRUE(pItem->CreateNewItem(clsid));
-        return pObj;
-    }
-    CPalOleObj* AddHosted(const CRect& rect, int kind, LPCTSTR progID)
-    {
-        CLSID clsid = GUID_NULL;
-        EXPECT_EQ(S_OK, CLSIDFromProgID(progID, &clsid));
-        return AddHosted(rect, kind, clsid);
-    }
-    // A picture object holding a w x h grey picture.
-    CPalOleObj* AddPicture(const CRect& rect, int w, int h)
-    {
-        const std::string path = mvtest::MakeTempDir("hosted") + "/p.bmp";
-        CDib dib;
-        EXPECT_TRUE(dib.InitDibData(24, w, h, 128));
-        EXPECT_TRUE(dib.SaveDibData(path.c_str()));
-        CPalOleObj* pObj = AddHosted(rect, CPalObj::kKindImage, imagectl::kImageProgID);
-        EXPECT_TRUE(pObj->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE));
-        return pObj;
-    }
     // Draws the page's objects into a white memory picture of the client size, prepared as the
     // view prepares its own paint.
     void DrawObjects(CDib& out)

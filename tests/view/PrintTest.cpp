@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "app/PalApp.h"
+#include "frame/MainFrm.h"
 #include "platform/print/Print.h"
 #include "platform/window/ProgressDlg.h"
 #include "tests/view/ViewTestSupport.h"
+#include "tests/window/WindowTestSupport.h"
 
 namespace printtest {
 
@@ -263,6 +266,105 @@ TEST_F(Print, PrintNeedsThePaperShownAndTitlesAreCutAtACharacter)
     Doc().m_pageType.m_bShowPaper = FALSE;
     View().OnUpdateFilePrint(&hidden);
     EXPECT_EQ(hidden.on, 0);
+}
+
+TEST_F(Print, ThePreviewHidesTheRulersAndShowsWhatThePrintDrawsWithoutAFile)
+{
+    AddRect(310, 400, 517, 769);
+    View().m_bShowRulers = TRUE;
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->ShowRulers(TRUE);
+    ASSERT_TRUE(pFrame->m_wndRuler.IsWindowVisible());
+
+    int pages = 0;
+    SIZE size{0, 0};
+    int left = -1, right = -1;
+    COLORREF corner = 0;
+    int answer = IDCANCEL;
+    m_asked.clear();
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (MvPrintPreviewQuestion* p = MvAsPrintPreview(q)) {
+            m_asked.push_back("preview");
+            pages = p->pages;
+            size = p->pageSize;
+            // The block's outline across the sheet's middle.
+            for (int x = 0; x < size.cx; ++x) {
+                const COLORREF c = p->pixel(0, x, size.cy / 2);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 200) {
+                    left = left < 0 ? x : left;
+                    right = x;
+                }
+            }
+            corner = p->pixel(0, 5, 5);
+            return answer;
+        }
+        if (MvAsPrintDialog(q)) {
+            m_asked.push_back("print");
+            return IDOK;
+        }
+        if (MvAsCommonDialog(q)) {
+            m_asked.push_back("file");
+            q.fileName = (m_dir + "/from-preview.pdf").c_str();
+            return IDOK;
+        }
+        m_asked.push_back(std::string("box: ") + q.text.GetString());
+        return IDOK;
+    });
+    Command(ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ((std::vector<std::string>{"preview"}), m_asked);
+    EXPECT_FALSE(View().m_bShowRulers);
+    EXPECT_FALSE(pFrame->m_wndRuler.IsWindowVisible());
+    EXPECT_FALSE(pFrame->m_wndVertRuler.IsWindowVisible());
+    // One A4 sheet at 300 pixels per inch, the block where the paper has it, white around it.
+    EXPECT_EQ(pages, 1);
+    EXPECT_NEAR(size.cx, 2480, 2);
+    EXPECT_NEAR(size.cy, 3508, 2);
+    EXPECT_NEAR(left, 310.0 / 827 * size.cx, 8);
+    EXPECT_NEAR(right, 517.0 / 827 * size.cx, 8);
+    EXPECT_EQ(corner, RGB(255, 255, 255));
+    EXPECT_TRUE(fs::is_empty(m_dir));
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+
+    // Print in the preview runs the print command after it.
+    answer = IDOK;
+    m_asked.clear();
+    Command(ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(wintest::PumpUntil([&] { return fs::exists(m_dir + "/from-preview.pdf"); }, 20000));
+    EXPECT_EQ((std::vector<std::string>{"preview", "print", "file"}), m_asked);
+}
+
+TEST_F(Print, PrintToMakesThePrinterTheCommandLineNames)
+{
+    AddRect(310, 400, 517, 769);
+    auto* pApp = dynamic_cast<CPalApp*>(m_app.get());
+    ASSERT_NE(pApp, nullptr);
+    CCommandLineInfo cmd;
+    const char* args[] = {"pt", "/some/picture.orv", "PDF File", "pdf", "FILE:"};
+    cmd.ParseParam(args[0], TRUE, FALSE);
+    for (int i = 1; i < 5; ++i)
+        cmd.ParseParam(args[i], FALSE, i == 4);
+    ASSERT_EQ(cmd.m_nShellCommand, CCommandLineInfo::FilePrintTo);
+    pApp->m_pCmdInfo = &cmd;
+
+    // No print dialog: the named printer asks only for its file.
+    const std::string pdf = m_dir + "/printto.pdf";
+    Answer(pdf);
+    Command(ID_FILE_PRINT_DIRECT);
+    EXPECT_EQ((std::vector<std::string>{"file"}), m_asked);
+    EXPECT_TRUE(fs::exists(pdf));
+    EXPECT_FALSE(Render(pdf, "printto").isNull());
+
+    // A printer that does not exist: the print cannot start, nothing is asked or written.
+    cmd.m_strPrinterName = "No Such Printer";
+    cmd.m_strDriverName = "printer";
+    Answer(m_dir + "/never.pdf");
+    Command(ID_FILE_PRINT_DIRECT);
+    CString failed;
+    failed.LoadString(61702);
+    EXPECT_EQ((std::vector<std::string>{std::string("box: ") + failed.GetString()}), m_asked);
+    EXPECT_FALSE(fs::exists(m_dir + "/never.pdf"));
+    pApp->m_pCmdInfo = nullptr;
 }
 
 } // namespace printtest

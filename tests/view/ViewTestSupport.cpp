@@ -2,7 +2,11 @@
 
 #include "tests/view/ViewTestSupport.h"
 
+#include "dibcore/Dib.h"
+#include "document/PalItem.h"
 #include "document/PalRect.h"
+#include "imagectl/ImageCommands.h"
+#include "tests/common/TestSupport.h"
 #include "frame/MainFrm.h"
 
 namespace viewtest {
@@ -34,6 +38,35 @@ void ViewFixture::RegisterPageControls()
 {
     for (const char* module : {"/image.so", "/textctl.so"})
         ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE));
+}
+
+CPalOleObj* ViewFixture::AddHosted(const CRect& rect, int kind, REFCLSID clsid)
+{
+    auto* pObj = new CPalOleObj(rect, &Paper());
+    pObj->SetKind(kind);
+    auto* pItem = new CPalItem(&Doc(), pObj);
+    pObj->SetItem(pItem);
+    Paper().m_objects.AddTail(pObj);
+    EXPECT_TRUE(pItem->CreateNewItem(clsid));
+    return pObj;
+}
+
+CPalOleObj* ViewFixture::AddHosted(const CRect& rect, int kind, LPCTSTR progID)
+{
+    CLSID clsid = GUID_NULL;
+    EXPECT_EQ(S_OK, CLSIDFromProgID(progID, &clsid));
+    return AddHosted(rect, kind, clsid);
+}
+
+CPalOleObj* ViewFixture::AddPicture(const CRect& rect, int w, int h, int grey)
+{
+    const std::string path = mvtest::MakeTempDir("hosted") + "/p.bmp";
+    CDib dib;
+    EXPECT_TRUE(dib.InitDibData(24, w, h, static_cast<BYTE>(grey)));
+    EXPECT_TRUE(dib.SaveDibData(path.c_str()));
+    CPalOleObj* pObj = AddHosted(rect, CPalObj::kKindImage, imagectl::kImageProgID);
+    EXPECT_TRUE(pObj->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE));
+    return pObj;
 }
 
 void ViewFixture::HostControlsAt100(int width, int height)
@@ -105,6 +138,14 @@ void ViewFixture::Key(UINT message, UINT key)
 void ViewFixture::Command(UINT nID)
 {
     m_pView->SendMessage(WM_COMMAND, nID, 0);
+}
+
+int ViewFixture::Enabled(UINT nID)
+{
+    EnableProbe ui;
+    ui.m_nID = nID;
+    ui.DoUpdate(m_pView, FALSE);
+    return ui.m_nEnabled;
 }
 
 CPalObj* ViewFixture::AddRect(int l, int t, int r, int b)

@@ -8,11 +8,21 @@
 
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
+#include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "tests/app/AppTestSupport.h"
 #include "view/PalView.h"
 
 namespace viewtest {
+
+// Records what an update handler said.
+class EnableProbe : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override { m_nEnabled = bOn ? 1 : 0; }
+    void SetCheck(int nCheck) override { m_nCheck = nCheck; }
+    int m_nEnabled = -1;
+    int m_nCheck = -1;
+};
 
 class ViewFixture : public ::testing::Test {
 protected:
@@ -38,6 +48,14 @@ protected:
     void Drag(CPoint from, CPoint to, UINT flags = 0, int steps = 4);
     void Key(UINT message, UINT key);
     void Command(UINT nID);
+    // What the view's update handler says of a command: 1 enabled, 0 disabled, -1 nothing.
+    int Enabled(UINT nID);
+    // A hosted object on the page whose item holds the control of a class, kind set first as the
+    // insertion commands do.
+    CPalOleObj* AddHosted(const CRect& rect, int kind, REFCLSID clsid);
+    CPalOleObj* AddHosted(const CRect& rect, int kind, LPCTSTR progID);
+    // A picture object holding a w x h picture of one grey level (controls registered).
+    CPalOleObj* AddPicture(const CRect& rect, int w, int h, int grey = 128);
     // A rectangle on the page (page units), not recorded.
     CPalObj* AddRect(int l, int t, int r, int b);
     // Page units to client pixels.

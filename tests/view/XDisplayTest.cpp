@@ -210,7 +210,7 @@ TEST(XDisplay, ScreenshotsOfTheMainWindowsScenes)
 {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "needs xvfb-run";
-    for (const char* scene : {"start", "toolbars", "dropdown", "floating", "rulers", "toolbox"}) {
+    for (const char* scene : {"start", "toolbars", "dropdown", "floating", "rulers", "toolbox", "preview"}) {
         SCOPED_TRACE(scene);
         CDib shot;
         ASSERT_TRUE(Screenshot("--scene " + std::string(scene), std::string("frame-") + scene, shot));

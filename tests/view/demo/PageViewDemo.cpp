@@ -12,11 +12,13 @@
 //   --scene NAME       the main window as a user finds it: "start" (as started, the cut-out pane
 //                      left in place), "toolbars" (all shown), "dropdown" (a toolbar's menu open),
 //                      "floating" (a pane and the picture toolbar in mini frames), "rulers",
-//                      "toolbox" (floating, with a measurement under way)
+//                      "toolbox" (floating, with a measurement under way), "preview" (the
+//                      showcase in the print preview)
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +231,27 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
             pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 330));
             pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(330, 240));
         });
+    } else if (g_scene == "preview") {
+        Showcase(pView);
+        pView->PostMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+        // The preview runs its own loop: its window is taken once it is up and painted.
+        if (g_screenshot) {
+            const std::string path = g_screenshot;
+            g_screenshot = nullptr;
+            auto* poll = new QTimer;
+            QObject::connect(poll, &QTimer::timeout, [poll, path] {
+                for (QWindow* w : QGuiApplication::topLevelWindows())
+                    if (w->isVisible() && w->modality() != Qt::NonModal) {
+                        poll->stop();
+                        QTimer::singleShot(800, [path] {
+                            if (QScreen* screen = QGuiApplication::primaryScreen())
+                                screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
+                        });
+                        return;
+                    }
+            });
+            poll->start(200);
+        }
     } else if (g_scene == "rulers") {
         Showcase(pView);
         pView->SendMessage(WM_COMMAND, ID_VIEW_RULERS, 0);

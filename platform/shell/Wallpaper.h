@@ -1,0 +1,20 @@
+// The desktop wallpaper. The setting lives in the current user's "Control Panel\desktop" key
+// ("Wallpaper", "TileWallpaper": "1" tiled, "0" centred); where the desktop keeps its wallpaper in
+// GSettings' org.gnome.desktop.background (XDG_CURRENT_DESKTOP names GNOME or a desktop built on
+// it, schema installed) it is applied there too, and those two values read the desktop's own
+// setting. Elsewhere only the key changes.
+#pragma once
+
+#include "platform/base/String.h"
+
+constexpr UINT SPI_SETDESKWALLPAPER = 20;
+constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
+constexpr UINT SPIF_SENDWININICHANGE = 0x0002;
+
+// SPI_SETDESKWALLPAPER only: pvParam is the picture's path (empty: no wallpaper), placed as the
+// key's "TileWallpaper" says; SPIF_UPDATEINIFILE also stores the path as "Wallpaper". FALSE when
+// the desktop refused the setting.
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT fWinIni);
+
+// Whether the wallpaper reaches a desktop here.
+BOOL MvDesktopKeepsWallpaper();
