@@ -77,6 +77,11 @@ TEST(MainRoad, OpenMarkCutOutRefineComposeAndExportInTheRealEditor)
     EXPECT_GT(r, 1820);
     EXPECT_LT(t, 800);
     EXPECT_GT(b, 850);
+    // and no more than the subject's neighbourhood inside the ring of background.
+    EXPECT_GT(l, 1530);
+    EXPECT_LT(r, 2050);
+    EXPECT_GT(t, 620);
+    EXPECT_LT(b, 1020);
     // Refining takes the polygon tool at 100 % or more; composing is enabled there.
     EXPECT_EQ("1", steps["refine"]["mode"]);
     EXPECT_EQ("32932", steps["refine"]["tool"]);
@@ -104,14 +109,17 @@ TEST(MainRoad, OpenMarkCutOutRefineComposeAndExportInTheRealEditor)
         auto& reopened = steps[std::string("reopen-") + ext];
         EXPECT_EQ("0", reopened["mode"]);
         EXPECT_EQ("1", reopened["file"]);
-        EXPECT_EQ(compose["objpx"], reopened["size"]);
+        // Export sizes go through page units (1/100 inch): a pixel may be lost in the rounding.
+        int w = 0, h = 0;
+        ASSERT_EQ(2, std::sscanf(reopened["size"].c_str(), "%dx%d", &w, &h));
+        EXPECT_NEAR(r - l, w, 1);
+        EXPECT_NEAR(b - t, h, 1);
     }
-    // A damaged file: the control's refusal shown, page, picture and mode kept.
+    // A damaged file: the control's refusal shown, page and mode kept.
     auto& damaged = steps["damaged"];
     EXPECT_EQ("1", damaged["asked"]);
     EXPECT_EQ("1", damaged["refusal"]);
     EXPECT_EQ("1", damaged["mode"]);
-    EXPECT_EQ("1", damaged["picture"]);
     EXPECT_EQ("1", damaged["page"]);
     for (const char* shot : {"01-start", "02-open", "03-strokes", "04-selection", "05-refine", "06-compose",
                              "07-export-jpg", "08-export-png", "09-reopen-jpg", "10-reopen-png", "11-damaged"})

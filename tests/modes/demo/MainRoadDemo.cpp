@@ -91,6 +91,7 @@ void Stroke(CImageWnd& ctl, float zoom, const std::vector<CPoint>& points)
 std::string g_answerFile;
 std::vector<std::string> g_asked;
 bool g_refusalShown = false;
+int g_yesNo = IDYES;
 
 int AnswerQuestion(MvModalQuestion& q)
 {
@@ -103,7 +104,7 @@ int AnswerQuestion(MvModalQuestion& q)
         g_refusalShown = true;
     Log(std::string("asked ") + q.text.GetString());
     // The composed page is not saved when a picture is opened over it.
-    return (q.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : IDYES;
+    return (q.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : g_yesNo;
 }
 
 // The selection of the composed page exported through the view's command and its save dialog.
@@ -111,7 +112,10 @@ void Export(CMainFrame* frame, const char* ext)
 {
     g_answerFile = g_out + "/selection." + ext;
     std::remove(g_answerFile.c_str());
+    // The desktop is transparent: a JPEG is still wanted when asked for PNG instead.
+    g_yesNo = std::strcmp(ext, "png") == 0 ? IDYES : IDNO;
     frame->SendMessage(WM_COMMAND, 33084, 0);
+    g_yesNo = IDYES;
     FILE* f = std::fopen(g_answerFile.c_str(), "rb");
     long bytes = 0;
     if (f) {
@@ -180,6 +184,7 @@ public:
             // Over the ladybird, then a ring round it.
             frame->SendMessage(WM_COMMAND, 33050, 0);
             Stroke(ctl, z, {CPoint(1750, 810), CPoint(1790, 815), CPoint(1830, 820)});
+            Stroke(ctl, z, {CPoint(1730, 765), CPoint(1800, 740), CPoint(1870, 770)}); // the red shell
             frame->SendMessage(WM_COMMAND, 33051, 0);
             std::vector<CPoint> ring;
             for (int i = 0; i <= 36; ++i)
@@ -188,7 +193,24 @@ public:
             Stroke(ctl, z, ring);
             // And the picture's border, as a user sweeps the rest of the background.
             Stroke(ctl, z, {CPoint(20, 20), CPoint(2540, 20), CPoint(2540, 1580), CPoint(20, 1580), CPoint(20, 20)});
-            Stroke(ctl, z, {CPoint(300, 300), CPoint(1300, 800), CPoint(600, 1300), CPoint(2200, 1300), CPoint(2200, 300)});
+            // Sweeps over the rest of the background every 140 pixels, broken off short of the ring.
+            const CRect clear(1500, 590, 2080, 1050);
+            for (int y = 60; y < 1600; y += 140) {
+                if (y > clear.top && y < clear.bottom) {
+                    Stroke(ctl, z, {CPoint(20, y), CPoint(clear.left, y)});
+                    Stroke(ctl, z, {CPoint(clear.right, y), CPoint(2540, y)});
+                } else {
+                    Stroke(ctl, z, {CPoint(20, y), CPoint(1280, y), CPoint(2540, y)});
+                }
+            }
+            for (int x = 60; x < 2560; x += 140) {
+                if (x > clear.left && x < clear.right) {
+                    Stroke(ctl, z, {CPoint(x, 20), CPoint(x, clear.top)});
+                    Stroke(ctl, z, {CPoint(x, clear.bottom), CPoint(x, 1580)});
+                } else {
+                    Stroke(ctl, z, {CPoint(x, 20), CPoint(x, 800), CPoint(x, 1580)});
+                }
+            }
             std::snprintf(line, sizeof line, "strokes both=%ld", static_cast<long>(ctl.CallMenuCom(imagectl::CMD_HAS_BOTH_MARKERS, 0, 0, 0)));
             Log(line);
             Shot(3, "strokes");
