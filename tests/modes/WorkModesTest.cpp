@@ -349,3 +349,31 @@ TEST_F(WorkModes, ToolbarSwitchesFollowTheBars)
 }
 
 } // namespace workmodestest
+
+namespace workmodestest {
+
+TEST(CommandLine, APictureNamedOnTheCommandLineOpensOnceTheFrameAndViewExist)
+{
+    modestest::RegisterImageControl();
+    apptest::ClearProfile();
+    const std::string dir = mvtest::MakeTempDir("cmdline");
+    const std::string picture = modestest::WritePicture(dir + "/start.bmp", 200, 150);
+    apptest::TestApp app(apptest::MakeInstallation());
+    std::string exe = "vantrel";
+    char* argv[] = {exe.data(), const_cast<char*>(picture.c_str()), nullptr};
+    app.__argc = 2;
+    app.__argv = argv;
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(0, frame->m_nWorkMode);
+    EXPECT_EQ(CString(picture.c_str()), frame->m_strOpenedPicture);
+    frame->m_dlgPictureEdit.WaitForWorker();
+    LONG w = 0, h = 0;
+    frame->m_dlgPictureEdit.m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(CSize(200, 150), CSize(w, h));
+    app.__argc = 0;
+    app.__argv = nullptr;
+}
+
+} // namespace workmodestest
