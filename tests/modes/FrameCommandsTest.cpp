@@ -196,6 +196,11 @@ TEST_F(FrameCommands, ThePictureToolbarAndToolboxFollowALonePictureObject)
     EXPECT_FALSE(m_frame->m_wndPictureToolBar.IsFloating());
     EXPECT_EQ(main.top, bar.top);
     EXPECT_LE(bar.left, main.right);
+    // Put elsewhere by the user, it stays there.
+    m_frame->FloatControlBar(&m_frame->m_wndPictureToolBar, CPoint(300, 400), CBRS_ALIGN_TOP);
+    Update(32980);
+    EXPECT_TRUE(m_frame->m_wndPictureToolBar.IsFloating());
+    EXPECT_TRUE(Visible(m_frame->m_wndPictureToolBar));
 
     // Open for editing: the toolbox floats over the view's top right.
     Command(32962);
