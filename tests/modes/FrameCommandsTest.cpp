@@ -166,6 +166,11 @@ TEST_F(FrameCommands, EditPictureObjectOpensAndClosesTheSelectedControl)
     EXPECT_EQ(0, ui.checked);
     EXPECT_EQ(1, Update(32963).enabled);
     EXPECT_EQ(1, Update(32965).enabled);
+    // In browse mode the gallery works on the browser's selected file, not on the page: none yet.
+    m_frame->m_bBrowseMode = TRUE;
+    EXPECT_EQ(0, Update(32966).enabled);
+    EXPECT_EQ(0, Update(32962).enabled);
+    m_frame->m_bBrowseMode = FALSE;
 
     const int before = m_doc->GetUndoCount();
     Command(32962);
