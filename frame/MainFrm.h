@@ -123,7 +123,7 @@ public:
     WINDOWPLACEMENT m_wp;
     BOOL m_bPlacementLoaded = FALSE;
     CString m_strOpenedPicture;
-    // The copy of the cut-out pane's result that composing placed last.
+    // The copy of the cut-out pane's result that composing placed last (empty when it placed none).
     CString m_strComposed;
 
     struct StatusValues {
@@ -154,8 +154,8 @@ protected:
     void ShowBar(CControlBar& bar, BOOL bShow);
     void ShowPicturePane();
     void FocusView();
-    // The copy of the cut-out pane's result that the composed page object will own (m_strComposed);
-    // the view's picture insertion is still to place it. FALSE when there is nothing to copy.
+    // Places a copy of the cut-out pane's result, which the new picture object owns, at the drawing
+    // area's corner (m_strComposed names it). FALSE, the reason shown, when nothing was placed.
     BOOL ComposePicture(const CString& path);
     std::pair<CControlBar*, BOOL*> ToolBarOf(UINT nID);
     void OnModeMark();
@@ -180,6 +180,20 @@ protected:
     void OnUpdatePictureEditCommand(CCmdUI* pCmdUI);
     void OnBrowserViewCommand(UINT nID);
     void OnUpdateBrowserViewCommand(CCmdUI* pCmdUI);
+
+    // ---- commands on the page's selection (FrameObjectCommands.cpp) ----
+    // 24042 to 24049 set a line style, 24050 to 24055 line ends, on every selected object.
+    void OnLineStyle(UINT nID);
+    void OnEditPictureObject();
+    void OnUpdateEditPictureObject(CCmdUI* pCmdUI);
+    BOOL IsBrowserListFocused();
+    void OnUpdateEffectGallery(CCmdUI* pCmdUI);
+    void OnUpdateNotInBrowseMode(CCmdUI* pCmdUI);
+    // The picture toolbar and the toolbox follow a lone selected picture object (outside browse
+    // mode); the first time they are placed beside the main toolbar and over the view.
+    void FollowSelectionBars();
+    void OnFolderTreeCommand(UINT nID);
+    void OnUpdateHideFolder(CCmdUI* pCmdUI);
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();

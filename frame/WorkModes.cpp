@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "browser/ImageBrowserDlg.h"
 #include "dibcore/DibFile.h"
@@ -29,10 +30,10 @@ BOOL AskYes(UINT id)
 }
 } // namespace
 
+// A copy of the picture and its alpha companion in the temporary folder, for an object that
+// deletes them with itself. Empty, the reason shown, when the copy could not be made.
 CString ComposeCopy(const CString& path)
 {
-    if (path.IsEmpty())
-        return CString();
     char folder[1024] = {};
     if (GetTempPath(sizeof folder, folder) == 0)
         return CString();
@@ -43,12 +44,18 @@ CString ComposeCopy(const CString& path)
     do {
         copy.Format("%smvcompose-%d-%u%s", folder, static_cast<int>(getpid()), counter.fetch_add(1), ext.GetString());
     } while (GetFileAttributes(copy) != INVALID_FILE_ATTRIBUTES);
-    if (!MvCopyFileWhole(path, copy, CReplaceFile::newNameOnly, FALSE))
-        return CString();
     const CString alpha = ConRgnFileName(path);
-    if (GetFileAttributes(alpha) != INVALID_FILE_ATTRIBUTES &&
+    BOOL copied = MvCopyFileWhole(path, copy, CReplaceFile::newNameOnly, FALSE);
+    if (copied && GetFileAttributes(alpha) != INVALID_FILE_ATTRIBUTES &&
         !MvCopyFileWhole(alpha, ConRgnFileName(copy), CReplaceFile::newNameOnly, FALSE)) {
+        const int error = errno;
         DeleteFile(copy);
+        errno = error;
+        copied = FALSE;
+    }
+    if (!copied) {
+        CFileException fe(CFileException::OsErrorToException(errno), errno, copy);
+        fe.ReportError();
         return CString();
     }
     return copy;
@@ -57,10 +64,22 @@ CString ComposeCopy(const CString& path)
 
 BOOL CMainFrame::ComposePicture(const CString& path)
 {
+    m_strComposed.Empty();
+    CPalView* view = GetPalView();
+    if (!view)
+        return FALSE;
+    // No result: the insertion refuses the empty name with its own message.
+    if (path.IsEmpty())
+        return view->InsertImageFile(path, FALSE, FALSE, -1, -1, TRUE, TRUE);
     // The pane's history file goes at its next step: the page object gets a copy its control owns.
     const CString copy = workmodes::ComposeCopy(path);
     if (copy.IsEmpty())
         return FALSE;
+    if (!view->InsertImageFile(copy, TRUE, FALSE, -1, -1, TRUE, TRUE)) {
+        DeleteFile(copy);
+        DeleteFile(ConRgnFileName(copy));
+        return FALSE;
+    }
     m_strComposed = copy;
     return TRUE;
 }
@@ -242,9 +261,12 @@ void CMainFrame::OnUpdateViewBrowse(CCmdUI* pCmdUI)
     }
     pCmdUI->Enable(m_bBrowserPane || m_bBrowseMode);
     pCmdUI->SetCheck(m_bBrowseMode);
-    if (!m_bBrowseMode)
+    if (!m_bBrowseMode) {
+        m_dlgPreviewPane.m_bSlideShow = FALSE;
         if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
             browser->StopSlideShow();
+        FollowSelectionBars();
+    }
 }
 
 // ---- pane and toolbar switches -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // reference.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/SyntheticPhoto.h"
 #include "dibcore/Dib.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
@@ -12,8 +13,6 @@
 #include "platform/Afx.h"
 
 #include <chrono>
-#include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -23,60 +22,7 @@ namespace {
 
 namespace ic = imagectl;
 
-struct Size {
-    int w, h;
-};
-
-Size SizeOf(int megapixels)
-{
-    return megapixels == 6 ? Size{3000, 2000} : Size{6000, 4000};
-}
-
-int Noise(int x, int y, int amplitude)
-{
-    std::uint32_t h =
-        static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return static_cast<int>(h % (2 * amplitude + 1)) - amplitude;
-}
-
-BYTE Clamp(int v)
-{
-    return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
-// A textured subject (an ellipse with a weave) over a cloudy sky and grainy ground.
-std::unique_ptr<CDib> MakePhoto(int megapixels)
-{
-    const Size s = SizeOf(megapixels);
-    auto dib = std::make_unique<CDib>();
-    dib->InitDibData(24, s.w, s.h, 0);
-    for (int y = 0; y < s.h; ++y) {
-        BYTE* p = dib->RowBits(s.h - 1 - y);
-        const double v = static_cast<double>(y) / s.h;
-        for (int x = 0; x < s.w; ++x, p += 3) {
-            const double u = static_cast<double>(x) / s.w;
-            const double dx = (u - 0.5) / 0.22, dy = (v - 0.55) / 0.3;
-            const int n = Noise(x, y, 10);
-            int r, g, b;
-            if (dx * dx + dy * dy <= 1.0) {
-                const int weave = static_cast<int>(16 * std::sin(x * 0.35) * std::sin(y * 0.29));
-                r = 205 + weave + n, g = 140 + weave / 2 + n, b = 100 + n;
-            } else if (v < 0.45) {
-                const int cloud =
-                    static_cast<int>(25 * std::sin(u * 13.0 + v * 7.0) * std::cos(u * 5.0 - v * 11.0));
-                r = 90 + cloud + n, g = 150 + cloud + n, b = 230 + cloud + n;
-            } else {
-                const int grain = Noise(x / 3, y / 3, 20);
-                r = 60 + grain + n, g = 130 + grain + n, b = 50 + grain / 2 + n;
-            }
-            p[0] = Clamp(b), p[1] = Clamp(g), p[2] = Clamp(r);
-        }
-    }
-    return dib;
-}
+using benchphoto::MakePhoto;
 
 // A control showing the picture in a 600 x 400 window, prepared, with a foreground stroke.
 struct Scene {

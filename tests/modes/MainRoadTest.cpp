@@ -1,5 +1,6 @@
 // The main road of the real editor on a virtual display (the staged control, a real photograph):
-// open, mark strokes over and around the subject, run the cut-out, refine, compose. A screenshot
+// open, mark strokes over and around the subject, run the cut-out, refine, compose, export the
+// selection and open the exports again, and refuse a damaged file. A screenshot
 // after each step lands in the build's tests/mainroad folder.
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +36,7 @@ std::map<std::string, std::map<std::string, std::string>> ReadLog(const std::str
     return steps;
 }
 
-TEST(MainRoad, OpenMarkCutOutRefineAndComposeInTheRealEditor)
+TEST(MainRoad, OpenMarkCutOutRefineComposeAndExportInTheRealEditor)
 {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "needs xvfb-run";
@@ -76,18 +77,52 @@ TEST(MainRoad, OpenMarkCutOutRefineAndComposeInTheRealEditor)
     EXPECT_GT(r, 1820);
     EXPECT_LT(t, 800);
     EXPECT_GT(b, 850);
+    // and no more than the subject's neighbourhood inside the ring of background.
+    EXPECT_GT(l, 1530);
+    EXPECT_LT(r, 2050);
+    EXPECT_GT(t, 620);
+    EXPECT_LT(b, 1020);
     // Refining takes the polygon tool at 100 % or more; composing is enabled there.
     EXPECT_EQ("1", steps["refine"]["mode"]);
     EXPECT_EQ("32932", steps["refine"]["tool"]);
     EXPECT_GE(std::atof(steps["refine"]["zoom"].c_str()), 100.0);
     EXPECT_EQ("e1c0", steps["refine"]["compose"]);
-    // Composing: the pane hidden, the object toolbar shown.
-    EXPECT_EQ("2", steps["compose"]["mode"]);
-    EXPECT_EQ("0", steps["compose"]["pane"]);
-    EXPECT_EQ("1", steps["compose"]["object"]);
+    // Composing: a new page with one picture object of the selection's size, 10 units in from the
+    // drawing area's corner, at 100 %; the pane hidden and back on the whole photograph, nothing to redo.
+    auto& compose = steps["compose"];
+    EXPECT_EQ("2", compose["mode"]);
+    EXPECT_EQ("0", compose["pane"]);
+    EXPECT_EQ("1", compose["object"]);
+    EXPECT_EQ("1", compose["objects"]);
+    EXPECT_EQ("7", compose["kind"]);
+    EXPECT_EQ(std::to_string(r - l) + "x" + std::to_string(b - t), compose["objpx"]);
+    EXPECT_EQ("10,10", compose["corner"]);
+    EXPECT_EQ("100.0", compose["zoom"]);
+    EXPECT_EQ("2560x1600", compose["panepx"]);
+    EXPECT_EQ("0", compose["redo"]);
     // The mode toolbar followed at the idle pass: refining is enabled in composing mode.
     EXPECT_EQ("0", steps["bars"]["modebar-refine-disabled"]);
-    for (const char* shot : {"01-start", "02-open", "03-strokes", "04-selection", "05-refine", "06-compose"})
+    // The selection exported to JPEG and PNG, each opened again at the object's size.
+    for (const char* ext : {"jpg", "png"}) {
+        SCOPED_TRACE(ext);
+        EXPECT_GT(std::atol(steps[std::string("export-") + ext]["bytes"].c_str()), 0);
+        auto& reopened = steps[std::string("reopen-") + ext];
+        EXPECT_EQ("0", reopened["mode"]);
+        EXPECT_EQ("1", reopened["file"]);
+        // Export sizes go through page units (1/100 inch): a pixel may be lost in the rounding.
+        int w = 0, h = 0;
+        ASSERT_EQ(2, std::sscanf(reopened["size"].c_str(), "%dx%d", &w, &h));
+        EXPECT_NEAR(r - l, w, 1);
+        EXPECT_NEAR(b - t, h, 1);
+    }
+    // A damaged file: the control's refusal shown, page and mode kept.
+    auto& damaged = steps["damaged"];
+    EXPECT_EQ("1", damaged["asked"]);
+    EXPECT_EQ("1", damaged["refusal"]);
+    EXPECT_EQ("1", damaged["mode"]);
+    EXPECT_EQ("1", damaged["page"]);
+    for (const char* shot : {"01-start", "02-open", "03-strokes", "04-selection", "05-refine", "06-compose",
+                             "07-export-jpg", "08-export-png", "09-reopen-jpg", "10-reopen-png", "11-damaged"})
         EXPECT_TRUE(std::filesystem::exists(out + "/" + shot + ".png")) << shot;
 }
 

@@ -4,6 +4,10 @@
 #include <filesystem>
 
 #include "document/PalDoc.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
+#include "document/PalPaper.h"
+#include "view/PalView.h"
 #include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
 #include "tests/app/AppTestSupport.h"
@@ -169,11 +173,17 @@ TEST_F(WorkModes, ADamagedFileIsRefusedAndLeavesPageAndMode)
     Pane().WaitForWorker();
 }
 
-TEST_F(WorkModes, ComposingPlacesACopyTheObjectOwnsAndSwitchesTheBars)
+TEST_F(WorkModes, ComposingPlacesTheSelectionOnANewPageAndSwitchesTheBars)
 {
     Open();
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    ASSERT_NE(nullptr, doc);
     Command(34101);
     Idle();
+    SelectMiddle();
+    LONG l = 0, t = 0, r = 0, b = 0;
+    Pane().m_wndViewer.m_wndImage.GetSelRect(&l, &t, &r, &b);
+    const CString paneFile = Pane().m_wndViewer.m_wndImage.GetImageFile();
     Command(34102);
     EXPECT_EQ(2, m_frame->m_nWorkMode);
     EXPECT_FALSE(m_frame->m_bPicturePane);
@@ -184,20 +194,86 @@ TEST_F(WorkModes, ComposingPlacesACopyTheObjectOwnsAndSwitchesTheBars)
     Idle();
     EXPECT_FALSE(Visible(m_frame->m_wndImageToolBar));
     EXPECT_FALSE(Visible(m_frame->m_wndMarkerToolBar));
-    // Composing hands on a copy, not the pane's own history file.
+
+    // One picture object of the selection's size, 10 units in from the drawing area's corner, at 100 %.
+    CObList& objects = doc->GetCurrentPaper()->m_objects;
+    ASSERT_EQ(1, objects.GetCount());
+    auto* obj = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(objects.GetHead()));
+    ASSERT_NE(nullptr, obj);
+    EXPECT_EQ(CPalObj::kKindImage, obj->GetKind());
+    LONG w = 0, h = 0;
+    obj->GetItem()->GetImageSize(&w, &h);
+    EXPECT_EQ(CSize(r - l, b - t), CSize(w, h));
+    const CSize canvas = doc->GetCanvasSize(), paper = doc->GetPaperSize();
+    EXPECT_EQ(CPoint(10 - (canvas.cx - paper.cx) / 2, 10 - (canvas.cy - paper.cy) / 2), obj->m_rect.TopLeft());
+    CPalView* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(100.0f, view->GetZoom());
+    EXPECT_EQ(1, doc->GetUndoCount());
+
+    // The pane is back on the whole picture with nothing to redo; the object owns a copy.
+    Pane().m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(CSize(320, 240), CSize(w, h));
+    EXPECT_EQ(0, Ask(ic::CMD_CAN_REDO));
+    EXPECT_EQ(paneFile, Pane().m_wndViewer.m_wndImage.GetImageFile());
     const CString first = m_frame->m_strComposed;
     ASSERT_FALSE(first.IsEmpty());
-    EXPECT_NE(Pane().m_wndViewer.m_wndImage.GetImageFile(), first);
-    CDib copy;
-    ASSERT_EQ(1, copy.InitDibData(first));
-    EXPECT_EQ(320, copy.GetImgWidth());
-    // Composing again gives another copy of the pane's present picture.
+    EXPECT_EQ(first, obj->GetItem()->GetImageFile());
+    EXPECT_TRUE(std::filesystem::exists(first.GetString()));
+
+    // Composing again gives a second new page holding the pane's present picture once; the first
+    // page's object took its copy with it.
+    ModalScript script;
+    script.Answer(IDNO); // the first page is not saved
     Command(34102);
+    EXPECT_EQ(1u, script.m_asked.size());
     EXPECT_EQ(2, m_frame->m_nWorkMode);
+    ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
     EXPECT_NE(first, m_frame->m_strComposed);
+    EXPECT_FALSE(std::filesystem::exists(first.GetString()));
     EXPECT_TRUE(std::filesystem::exists(m_frame->m_strComposed.GetString()));
-    std::filesystem::remove(first.GetString());
-    std::filesystem::remove(m_frame->m_strComposed.GetString());
+}
+
+TEST_F(WorkModes, TheComposedObjectsOwnUndoOutlivesThePanesNextCrop)
+{
+    Open();
+    Command(34101);
+    SelectMiddle();
+    Command(34102);
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    auto* obj = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(doc->GetCurrentPaper()->m_objects.GetHead()));
+    ASSERT_NE(nullptr, obj);
+    CPalItem* item = obj->GetItem();
+    LONG w = 0, h = 0;
+    item->GetImageSize(&w, &h);
+    const CSize composed(w, h);
+    item->CallMenuCom(ic::CMD_ROTATE_90, 0, 0, 0);
+    item->GetImageSize(&w, &h);
+    ASSERT_EQ(CSize(composed.cy, composed.cx), CSize(w, h));
+
+    // The pane goes on: a selection cropped, which steps its history on.
+    Command(34101);
+    SelectMiddle();
+    Pane().m_wndViewer.m_wndImage.CallMenuCom(ic::CMD_CROP, 0, 0, 0);
+
+    ASSERT_NE(0, item->CallMenuCom(ic::CMD_CAN_UNDO, 0, 0, 0));
+    item->CallMenuCom(ic::CMD_UNDO, 0, 0, 0);
+    item->GetImageSize(&w, &h);
+    EXPECT_EQ(composed, CSize(w, h));
+}
+
+TEST_F(WorkModes, ComposingWithoutAResultSaysSoAndLeavesTheNewPageEmpty)
+{
+    // Refining reached with nothing loaded in the pane: its control has no file to give.
+    m_frame->m_nWorkMode = 1;
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    ModalScript script;
+    Command(34102);
+    EXPECT_EQ(1u, script.m_asked.size()); // the insertion's file error
+    EXPECT_EQ(2, m_frame->m_nWorkMode);
+    EXPECT_EQ(0, doc->GetCurrentPaper()->m_objects.GetCount());
+    EXPECT_TRUE(m_frame->m_strComposed.IsEmpty());
+    EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
 }
 
 TEST_F(WorkModes, TheNavigatorComesBackInComposingOnly)
@@ -215,7 +291,6 @@ TEST_F(WorkModes, TheNavigatorComesBackInComposingOnly)
     EXPECT_FALSE(Visible(m_frame->m_wndNavigatorPane));
     EXPECT_TRUE(m_frame->m_bNavigatorPane);
     Pane().WaitForWorker();
-    std::filesystem::remove(m_frame->m_strComposed.GetString());
 }
 
 TEST_F(WorkModes, BrowseModeOffShowsTheObjectBarOnlyWhenItsFlagIsSet)
@@ -223,7 +298,6 @@ TEST_F(WorkModes, BrowseModeOffShowsTheObjectBarOnlyWhenItsFlagIsSet)
     Open();
     Command(34101);
     Command(34102); // sets the flag
-    std::filesystem::remove(m_frame->m_strComposed.GetString());
     m_frame->ShowControlBar(&m_frame->m_wndObjectToolBar, FALSE, FALSE);
     Update(32980);
     EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
@@ -272,6 +346,34 @@ TEST_F(WorkModes, ToolbarSwitchesFollowTheBars)
         Command(id);
         EXPECT_EQ(before, Update(id).checked);
     }
+}
+
+} // namespace workmodestest
+
+namespace workmodestest {
+
+TEST(CommandLine, APictureNamedOnTheCommandLineOpensOnceTheFrameAndViewExist)
+{
+    modestest::RegisterImageControl();
+    apptest::ClearProfile();
+    const std::string dir = mvtest::MakeTempDir("cmdline");
+    const std::string picture = modestest::WritePicture(dir + "/start.bmp", 200, 150);
+    apptest::TestApp app(apptest::MakeInstallation());
+    std::string exe = "vantrel";
+    char* argv[] = {exe.data(), const_cast<char*>(picture.c_str()), nullptr};
+    app.__argc = 2;
+    app.__argv = argv;
+    ASSERT_TRUE(app.InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(0, frame->m_nWorkMode);
+    EXPECT_EQ(CString(picture.c_str()), frame->m_strOpenedPicture);
+    frame->m_dlgPictureEdit.WaitForWorker();
+    LONG w = 0, h = 0;
+    frame->m_dlgPictureEdit.m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(CSize(200, 150), CSize(w, h));
+    app.__argc = 0;
+    app.__argv = nullptr;
 }
 
 } // namespace workmodestest

@@ -14,6 +14,10 @@
 
 #include "app/PalApp.h"
 #include "document/PalDoc.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
+#include "document/PalPaper.h"
+#include "document/PalRect.h"
 #include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
 #include "view/PalView.h"
@@ -82,6 +86,62 @@ void Stroke(CImageWnd& ctl, float zoom, const std::vector<CPoint>& points)
     ctl.SendMessage(WM_LBUTTONUP, 0, lp(points.back()));
 }
 
+// Questions answered as the user would on the road: file dialogs with the file of the step,
+// everything else with Yes; each message's text noted.
+std::string g_answerFile;
+std::vector<std::string> g_asked;
+bool g_refusalShown = false;
+int g_yesNo = IDYES;
+
+int AnswerQuestion(MvModalQuestion& q)
+{
+    if (q.kind == MV_MODAL_FILEDIALOG) {
+        q.fileName = g_answerFile.c_str();
+        return IDOK;
+    }
+    g_asked.emplace_back(q.text.GetString());
+    if (std::strstr(q.text.GetString(), "invalid format"))
+        g_refusalShown = true;
+    Log(std::string("asked ") + q.text.GetString());
+    // The composed page is not saved when a picture is opened over it.
+    return (q.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : g_yesNo;
+}
+
+// The selection of the composed page exported through the view's command and its save dialog.
+void Export(CMainFrame* frame, const char* ext)
+{
+    g_answerFile = g_out + "/selection." + ext;
+    std::remove(g_answerFile.c_str());
+    // The desktop is transparent: a JPEG is still wanted when asked for PNG instead.
+    g_yesNo = std::strcmp(ext, "png") == 0 ? IDYES : IDNO;
+    frame->SendMessage(WM_COMMAND, 33084, 0);
+    g_yesNo = IDYES;
+    FILE* f = std::fopen(g_answerFile.c_str(), "rb");
+    long bytes = 0;
+    if (f) {
+        std::fseek(f, 0, SEEK_END);
+        bytes = std::ftell(f);
+        std::fclose(f);
+    }
+    Log(std::string("export-") + ext + " bytes=" + std::to_string(bytes));
+}
+
+// An exported file opened again as the user would: File Open, into the cut-out pane.
+void Reopen(CMainFrame* frame, const char* ext)
+{
+    g_answerFile = g_out + "/selection." + ext;
+    frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    CPictureEditDlg& pane = frame->m_dlgPictureEdit;
+    pane.WaitForWorker();
+    LONG w = 0, h = 0;
+    pane.m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    char line[256];
+    std::snprintf(line, sizeof line, "reopen-%s mode=%d size=%ldx%ld file=%d", ext, frame->m_nWorkMode,
+                  static_cast<long>(w), static_cast<long>(h),
+                  frame->m_strOpenedPicture == g_answerFile.c_str() ? 1 : 0);
+    Log(line);
+}
+
 class CRoad : public CWnd {
 public:
     void OnTimer(UINT_PTR)
@@ -101,14 +161,8 @@ public:
             Shot(1, "start");
             break;
         case 1: {
-            MvSetModalHook([](MvModalQuestion& q) {
-                if (q.kind == MV_MODAL_FILEDIALOG) {
-                    q.fileName = g_picture.c_str();
-                    return IDOK;
-                }
-                Log(std::string("asked ") + q.text.GetString());
-                return IDYES;
-            });
+            MvSetModalHook(AnswerQuestion);
+            g_answerFile = g_picture;
             frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
             pane.WaitForWorker(); // the preparation awaited
             UiState(frame, 34102); // the idle pass applies the mode's bars
@@ -130,6 +184,7 @@ public:
             // Over the ladybird, then a ring round it.
             frame->SendMessage(WM_COMMAND, 33050, 0);
             Stroke(ctl, z, {CPoint(1750, 810), CPoint(1790, 815), CPoint(1830, 820)});
+            Stroke(ctl, z, {CPoint(1730, 765), CPoint(1800, 740), CPoint(1870, 770)}); // the red shell
             frame->SendMessage(WM_COMMAND, 33051, 0);
             std::vector<CPoint> ring;
             for (int i = 0; i <= 36; ++i)
@@ -138,7 +193,24 @@ public:
             Stroke(ctl, z, ring);
             // And the picture's border, as a user sweeps the rest of the background.
             Stroke(ctl, z, {CPoint(20, 20), CPoint(2540, 20), CPoint(2540, 1580), CPoint(20, 1580), CPoint(20, 20)});
-            Stroke(ctl, z, {CPoint(300, 300), CPoint(1300, 800), CPoint(600, 1300), CPoint(2200, 1300), CPoint(2200, 300)});
+            // Sweeps over the rest of the background every 140 pixels, broken off short of the ring.
+            const CRect clear(1500, 590, 2080, 1050);
+            for (int y = 60; y < 1600; y += 140) {
+                if (y > clear.top && y < clear.bottom) {
+                    Stroke(ctl, z, {CPoint(20, y), CPoint(clear.left, y)});
+                    Stroke(ctl, z, {CPoint(clear.right, y), CPoint(2540, y)});
+                } else {
+                    Stroke(ctl, z, {CPoint(20, y), CPoint(1280, y), CPoint(2540, y)});
+                }
+            }
+            for (int x = 60; x < 2560; x += 140) {
+                if (x > clear.left && x < clear.right) {
+                    Stroke(ctl, z, {CPoint(x, 20), CPoint(x, clear.top)});
+                    Stroke(ctl, z, {CPoint(x, clear.bottom), CPoint(x, 1580)});
+                } else {
+                    Stroke(ctl, z, {CPoint(x, 20), CPoint(x, 800), CPoint(x, 1580)});
+                }
+            }
             std::snprintf(line, sizeof line, "strokes both=%ld", static_cast<long>(ctl.CallMenuCom(imagectl::CMD_HAS_BOTH_MARKERS, 0, 0, 0)));
             Log(line);
             Shot(3, "strokes");
@@ -163,21 +235,87 @@ public:
             Log(line);
             Shot(5, "refine");
             break;
-        case 5:
+        case 5: {
             frame->SendMessage(WM_COMMAND, 34102, 0);
             UiState(frame, 34102);
-            std::snprintf(line, sizeof line, "compose mode=%d pane=%d object=%d composed=%s", frame->m_nWorkMode,
-                          frame->m_wndPicturePane.IsWindowVisible() ? 1 : 0,
-                          frame->m_wndObjectToolBar.IsWindowVisible() ? 1 : 0, frame->m_strComposed.GetString());
+            CPalView* view = dynamic_cast<CPalView*>(frame->GetActiveView());
+            CPalDoc* doc = view ? view->GetDocument() : nullptr;
+            CObList* objects = doc ? &doc->GetCurrentPaper()->m_objects : nullptr;
+            auto* obj = objects && objects->GetCount() == 1
+                            ? dynamic_cast<CPalOleObj*>(static_cast<CObject*>(objects->GetHead()))
+                            : nullptr;
+            LONG ow = 0, oh = 0, pw = 0, ph = 0;
+            CPoint at(0, 0);
+            if (obj) {
+                obj->GetItem()->GetImageSize(&ow, &oh);
+                const CSize canvas = doc->GetCanvasSize(), paper = doc->GetPaperSize();
+                at = obj->m_rect.TopLeft() - CPoint(-(canvas.cx - paper.cx) / 2, -(canvas.cy - paper.cy) / 2);
+            }
+            ctl.GetImageSize(&pw, &ph);
+            std::snprintf(line, sizeof line,
+                          "compose mode=%d pane=%d object=%d objects=%d kind=%d objpx=%ldx%ld corner=%ld,%ld zoom=%.1f "
+                          "panepx=%ldx%ld redo=%ld",
+                          frame->m_nWorkMode, frame->m_wndPicturePane.IsWindowVisible() ? 1 : 0,
+                          frame->m_wndObjectToolBar.IsWindowVisible() ? 1 : 0,
+                          objects ? static_cast<int>(objects->GetCount()) : -1, obj ? obj->GetKind() : -1,
+                          static_cast<long>(ow), static_cast<long>(oh), static_cast<long>(at.x), static_cast<long>(at.y),
+                          view ? view->GetZoom() : 0.0f, static_cast<long>(pw), static_cast<long>(ph),
+                          static_cast<long>(ctl.CallMenuCom(imagectl::CMD_CAN_REDO, 0, 0, 0)));
             Log(line);
             Shot(6, "compose");
             break;
+        }
         case 6:
             // What the mode toolbar shows after the idle pass.
             std::snprintf(line, sizeof line, "bars modebar-refine-disabled=%d",
                           (frame->m_wndModeToolBar.GetButtonStyle(3) & TBBS_DISABLED) ? 1 : 0);
             Log(line);
-            break; // and the last step's screenshot
+            Export(frame, "jpg");
+            Shot(7, "export-jpg");
+            break;
+        case 7:
+            Export(frame, "png");
+            Shot(8, "export-png");
+            break;
+        case 8:
+            Reopen(frame, "jpg");
+            Shot(9, "reopen-jpg");
+            break;
+        case 9:
+            Reopen(frame, "png");
+            Shot(10, "reopen-png");
+            break;
+        case 10: {
+            // A damaged photograph: the control says so and page and mode stay.
+            const std::string bad = g_out + "/damaged.jpg";
+            if (FILE* f = std::fopen(bad.c_str(), "wb")) {
+                std::fputs("\xFF\xD8\xFF\xE0 cut short", f);
+                std::fclose(f);
+            }
+            const int mode = frame->m_nWorkMode;
+            // Something on the page that a new page would take away.
+            CPalView* view = dynamic_cast<CPalView*>(frame->GetActiveView());
+            CPalPaper* paper = view ? view->GetPaper() : nullptr;
+            if (paper)
+                paper->AddObject(new CPalRect(0, 0, paper), FALSE);
+            const int objects = paper ? static_cast<int>(paper->m_objects.GetCount()) : -1;
+            LONG w = 0, h = 0;
+            ctl.GetImageSize(&w, &h);
+            g_answerFile = bad;
+            g_asked.clear();
+            frame->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+            LONG w2 = 0, h2 = 0;
+            ctl.GetImageSize(&w2, &h2);
+            std::snprintf(line, sizeof line, "damaged asked=%d refusal=%d mode=%d picture=%d page=%d",
+                          static_cast<int>(g_asked.size()), g_refusalShown ? 1 : 0, frame->m_nWorkMode == mode ? 1 : 0,
+                          w == w2 && h == h2 ? 1 : 0,
+                          paper == view->GetPaper() && static_cast<int>(paper->m_objects.GetCount()) == objects ? 1 : 0);
+            Log(line);
+            Shot(11, "damaged");
+            break;
+        }
+        case 11:
+            break; // the last step's screenshot
         default:
             KillTimer(kStepTimer);
             MvSetModalHook(nullptr);
