@@ -484,12 +484,21 @@ BOOL CPalOleObj::BurnInEffects(CDC* pDC, CDib* pPicture, CDib* pMask, const CSiz
         return FALSE;
     if (m_effect.m_nFlags & CEffect::kFlagFill)
         FillPicture(pDC, pPicture);
-    if (pShadowOffset) {
-        const CPoint offset(pShadowOffset->cx, pShadowOffset->cy);
-        pMask->PaintShadow(&shape, offset, RGB(255, 255, 255));
-        canvas.PaintShadow(&shape, offset, m_effect.m_crShadow);
-    }
     const CRect all(0, 0, pPicture->GetImgWidth(), pPicture->GetImgHeight());
+    if (pShadowOffset) {
+        // The text's shape moved by the offset, in one colour: one merge of a single pixel spread
+        // over the moved rectangle through the shape, which is what painting a shadow means and
+        // far quicker on large pictures than visiting the mask pixel by pixel.
+        const CRect moved = all + CPoint(pShadowOffset->cx, pShadowOffset->cy);
+        CDib white, colour;
+        if (!white.InitDibData(24, 1, 1, 255) || !colour.InitDibData(24, 1, 1, 0))
+            return FALSE;
+        colour.m_pBits[0] = GetBValue(m_effect.m_crShadow);
+        colour.m_pBits[1] = GetGValue(m_effect.m_crShadow);
+        colour.m_pBits[2] = GetRValue(m_effect.m_crShadow);
+        pMask->Merge(&white, nullptr, all, moved, &shape);
+        canvas.Merge(&colour, nullptr, all, moved, &shape);
+    }
     canvas.Merge(pPicture, nullptr, all, all, &shape);
     return pPicture->CopyDib(&canvas);
 }

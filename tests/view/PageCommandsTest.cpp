@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "dialogs/BackgroundDlg.h"
@@ -15,7 +16,9 @@
 #include "dialogs/FrameDlg.h"
 #include "dialogs/PageSizeDlg.h"
 #include "dialogs/PaperSetupDlg.h"
+#include "browser/ImageBrowserDlg.h"
 #include "dibcore/Blend.h"
+#include "frame/MainFrm.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "document/PalItem.h"
@@ -105,16 +108,19 @@ protected:
     template <class Dlg>
     bool Run(UINT nID, std::function<void(Dlg&)> script)
     {
-        bool answered = false;
-        QTimer::singleShot(0, [&] {
-            Dlg* d = ShownDialog<Dlg>();
+        // A command that shows no dialog leaves the timer behind: it must not act later.
+        auto answered = std::make_shared<int>(0);
+        auto live = std::make_shared<bool>(true);
+        QTimer::singleShot(0, [answered, live, script] {
+            Dlg* d = *live ? ShownDialog<Dlg>() : nullptr;
             if (!d)
                 return;
-            answered = true;
+            *answered = 1;
             script(*d);
         });
         View().SendMessage(WM_COMMAND, nID, 0);
-        return answered;
+        *live = false;
+        return *answered != 0;
     }
     std::string Picture(const std::string& name, int w, int h, COLORREF colour)
     {
@@ -370,6 +376,65 @@ TEST_F(PageCommands, AFrameMergedIntoAPictureShowsInItsPixelsAndOneUndoTakesItOf
     EXPECT_TRUE(Near(kBlue, PixelOf(*pPicture, 1, 1)));
 }
 
+TEST_F(PageCommands, AFrameMergedIntoABrowsedFileRewritesItAndAFileThatDoesNotLoadIsTold)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(nullptr, pFrame);
+    pFrame->SendMessage(WM_COMMAND, 32961, 0); // the browser pane
+    const std::string frame = Picture("browse-frame.bmp", 60, 60, kRed);
+    CDib alpha;
+    ASSERT_TRUE(alpha.InitDibData(8, 60, 60, 255));
+    ASSERT_TRUE(alpha.ConvertToGray(1));
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x)
+            alpha.m_pBits[static_cast<size_t>(y) * alpha.GetLineBytes() + x] = 0;
+    ASSERT_TRUE(alpha.SaveDibData(ConAphpaFileName(frame.c_str())));
+
+    auto browseTo = [&](const std::string& folder) {
+        pFrame->SetBrowserFolder(folder.c_str());
+        CImageBrowserDlg* pBrowser = pFrame->m_dlgBrowserBar.GetBrowser();
+        EXPECT_NE(nullptr, pBrowser);
+        if (!pBrowser || pBrowser->GetActiveList()->GetItemCount() != 1)
+            return false;
+        pBrowser->SelectItem(0, TRUE, FALSE);
+        pBrowser->m_nCurrentItem = 0;
+        return !pBrowser->GetSelectedPath().IsEmpty();
+    };
+    pFrame->m_bBrowseMode = TRUE;
+
+    // A file that does not load: the file error naming it, and no dialog.
+    const std::string badFolder = m_dir + "/bad";
+    std::filesystem::create_directories(badFolder);
+    const std::string bad = badFolder + "/broken.bmp";
+    ASSERT_TRUE(mvtest::WriteFile(bad, "BM not really a picture"));
+    ASSERT_TRUE(browseTo(badFolder));
+    m_messages.clear();
+    EXPECT_FALSE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) { Press(d, IDCANCEL); }));
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_NE(-1, m_messages[0].Find(bad.c_str()));
+    EXPECT_EQ("BM not really a picture", mvtest::ReadFile(bad));
+
+    // A picture: framed and written back through the hidden picture window.
+    const std::string goodFolder = m_dir + "/good";
+    std::filesystem::create_directories(goodFolder);
+    const std::string good = goodFolder + "/shot.bmp";
+    std::filesystem::copy_file(Picture("shot.bmp", 120, 90, kBlue), good);
+    ASSERT_TRUE(browseTo(goodFolder));
+    m_messages.clear();
+    EXPECT_TRUE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
+        EXPECT_EQ(CRect(0, 0, 120, 90), d.m_rectPictureRect);
+        d.SetFrameFile(frame.c_str());
+        Press(d, IDOK);
+    }));
+    EXPECT_TRUE(m_messages.empty());
+    CDib written;
+    ASSERT_EQ(1, written.InitDibData(good.c_str()));
+    EXPECT_TRUE(Near(kRed, PixelOf(written, 1, 1)));
+    EXPECT_TRUE(Near(kBlue, PixelOf(written, 60, 45)));
+    EXPECT_EQ(nullptr, View().GetDlgItem(IDC_MERGE_IMAGE_WND)) << "the hidden window is gone";
+    pFrame->m_bBrowseMode = FALSE;
+}
+
 TEST_F(PageCommands, TheBlendDialogStartsWithTheMaskInForceAndClearingLeavesThePictureOpaque)
 {
     CPalOleObj* pObj = AddPicture(100, 100, 80, 60, kBlue);
@@ -542,6 +607,29 @@ TEST_F(TextCommands, ATurnedTextBecomesAnUprightPictureOfItsTurnedOutline)
     EXPECT_LE(std::abs(CPalObj::CentreOf(r).x - centre.x), 120);
 }
 
+TEST_F(TextCommands, TheShadowIsBurntIntoThePictureBesideTheText)
+{
+    CPalOleObj* pText = AddText(CRect(100, 100, 500, 300), "MW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM");
+    ASSERT_NE(nullptr, pText);
+    pText->m_effect.m_nFlags |= CEffect::kFlagShadow;
+    pText->m_effect.m_crShadow = kRed;
+    pText->m_effect.m_sizeShadow = CSize(4, 4);
+    Command(ID_TEXT_TO_PICTURE);
+    CPalOleObj* pPicture = Selected();
+    ASSERT_NE(nullptr, pPicture);
+    const CDib* pDib = pPicture->GetItem()->GetDibPointer();
+    ASSERT_NE(nullptr, pDib);
+    int red = 0, dark = 0;
+    for (int y = 0; y < pDib->GetImgHeight(); y += 2)
+        for (int x = 0; x < pDib->GetImgWidth(); x += 2) {
+            const COLORREF c = PixelOf(*pDib, x, y);
+            red += Near(c, kRed, 40) ? 1 : 0;
+            dark += GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60 ? 1 : 0;
+        }
+    EXPECT_GT(red, 50) << "the shadow";
+    EXPECT_GT(dark, 50) << "the text over it";
+}
+
 TEST_F(TextCommands, ATextWithoutExtentConvertsToNothing)
 {
     CPalOleObj* pText = AddText(CRect(100, 100, 600, 300));
@@ -553,6 +641,24 @@ TEST_F(TextCommands, ATextWithoutExtentConvertsToNothing)
     EXPECT_EQ(records, Doc().GetUndoCount());
     EXPECT_EQ(objects, Paper().m_objects.GetCount());
     EXPECT_NE(-1, Paper().IndexOf(pText));
+}
+
+TEST_F(TextCommands, APictureObjectThatCannotBeMadePutsTheTextBackAndRecordsNothing)
+{
+    AddRect(10, 10, 50, 50);
+    CPalOleObj* pText = AddText(CRect(100, 100, 600, 300));
+    ASSERT_NE(nullptr, pText);
+    const int index = Paper().IndexOf(pText);
+    const int records = Doc().GetUndoCount();
+    // Without the picture control no picture object can be made.
+    ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + "/image.so").c_str(), FALSE));
+    m_messages.clear();
+    Command(ID_TEXT_TO_PICTURE);
+    RegisterPageControls();
+    EXPECT_FALSE(m_messages.empty());
+    EXPECT_EQ(index, Paper().IndexOf(pText));
+    EXPECT_EQ(records, Doc().GetUndoCount());
+    EXPECT_EQ(pText, Selected());
 }
 
 TEST_F(TextCommands, TheShadowDialogOpensAtFiveFiveAndOnlyOkSetsTheShadow)
