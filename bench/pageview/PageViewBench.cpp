@@ -376,12 +376,15 @@ void BM_TextToPicture(benchmark::State& state)
     double convert = 0, render = 0;
     int converted = 0;
     for (auto _ : state) {
+        // Undo makes the document's own page current again.
+        e.doc->m_pCurPaper = &page;
         e.view->DeselectAllBut(nullptr, FALSE);
         e.view->SelectPalObj(text, FALSE, FALSE);
         auto start = std::chrono::steady_clock::now();
         converted += e.view->ConvertTextToPicture(text) ? 1 : 0;
         const double c = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         e.doc->OnEditUndo();
+        e.doc->m_pCurPaper = &page;
         start = std::chrono::steady_clock::now();
         e.view->ExportPageToFile(exported.c_str(), 100.0f, page.m_rectPage, nullptr);
         render += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -389,7 +392,13 @@ void BM_TextToPicture(benchmark::State& state)
         state.SetIterationTime(c);
     }
     e.view->DeselectAllBut(nullptr, FALSE);
+    // The records hold pictures of this page: they go while it is still the current one.
+    e.doc->ClearUndo();
     e.doc->m_pCurPaper = kept;
+    // The text's control goes now, while the program it lives in is whole.
+    page.m_objects.RemoveAll();
+    delete text;
+    text = nullptr;
     const double n = static_cast<double>(state.iterations());
     state.counters["convert_ms"] = benchmark::Counter(1000.0 * convert / n);
     state.counters["page_render_ms"] = benchmark::Counter(1000.0 * render / n);
