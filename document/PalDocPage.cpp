@@ -2,6 +2,7 @@
 // colour or a picture). Each writes the settings at once and records no undo step.
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "app/PalApp.h"
 #include "dialogs/BackgroundDlg.h"

@@ -14,6 +14,7 @@
 #include "dialogs/BlendDlg.h"
 #include "dialogs/FrameDlg.h"
 #include "dialogs/PageSizeDlg.h"
+#include "dialogs/ViewerPane.h"
 #include "dibcore/Blend.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"

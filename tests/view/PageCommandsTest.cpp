@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ios>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/BackgroundDlg.h"
 #include "dialogs/BlendDlg.h"
