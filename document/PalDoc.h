@@ -75,6 +75,34 @@ public:
     BOOL OnFileSaveAs();
     void OnFileOpen();
 
+    // ---- page settings commands ----
+    static constexpr UINT ID_PAPER_SHOW = 33080;
+    static constexpr UINT ID_PAPER_COLOR = 33079;
+    static constexpr UINT ID_PAPER_PICTURE = 26190;
+    static constexpr int kPaperColour = 0;
+    static constexpr int kPaperPicture = 1;
+    // Room kept around the paper on the desktop while it is shown, page units per axis.
+    static constexpr int kTableMargin = 200;
+    static constexpr const char* kPaperCopyName = "paperbk.bmp";
+    // The desktop grows to hold the paper and its margin on each axis.
+    void GrowTableToPaper();
+    // The settings written, the active view redrawn, the navigator's map redrawn, modified.
+    void ApplyPageSettings();
+    // A chosen background picture copied as a BMP into the temporary folder under lpszName, in
+    // one replacing write. FALSE, with the file error shown and strCopy untouched, when the
+    // picture does not load or the copy could not be written.
+    static BOOL CopyBackgroundPicture(LPCTSTR lpszPath, LPCTSTR lpszName, CString& strCopy);
+    // (0, 0, w, h): a page-unit size in the active view's pixels at 100 %.
+    static CRect PreviewRectAt100(CSize size);
+    void OnPaperShow();
+    void OnUpdatePaperShow(CCmdUI* pCmdUI);
+    void OnFilePageSetup();
+    void OnUpdateFilePageSetup(CCmdUI*) {}
+    void OnPaperColor();
+    void OnUpdatePaperColor(CCmdUI* pCmdUI);
+    void OnPaperPicture();
+    void OnUpdatePaperPicture(CCmdUI* pCmdUI);
+
 public:
     BOOL m_bCompressPictures;
     int m_nUndoLimit;

@@ -25,6 +25,7 @@ namespace tc = textctl;
 constexpr int kMinMargin = 10;
 // A rendered text's mask counts as ink from this level up.
 constexpr int kInkThreshold = 250;
+constexpr float kRenderZoom = 100.0f;
 // Side of a lock mark, and the step of the object's size that earns another mark.
 constexpr int kLockSide = 32;
 constexpr int kLockInset = 16;
@@ -437,6 +438,71 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
     pDC->RestoreDC(saved);
 }
 
+int CPalOleObj::TextHeightAt(CPalView* pView, float fZoom)
+{
+    pView->SaveViewGeometry();
+    pView->SetZoomValue(fZoom);
+    const int height = TextHeightInPage(pView);
+    pView->RestoreViewGeometry();
+    return height;
+}
+
+BOOL CPalOleObj::RenderText(CPalView* pView, float fZoom, const CRect& part, CDib*& pPicture, CDib*& pMask)
+{
+    pPicture = pMask = nullptr;
+    if (part.Width() <= 0 || part.Height() <= 0)
+        return FALSE;
+    pView->SaveViewGeometry();
+    pView->SetZoomValue(fZoom);
+    const CRect objectRect = m_rect;
+    m_rect = CRect(CRect(PalGeo::Normalised(m_rectTrack)).TopLeft(), part.Size());
+    const BOOL rendered = RenderItem(part, pPicture, FALSE) && RenderItem(part, pMask, TRUE);
+    m_rect = objectRect;
+    pView->RestoreViewGeometry();
+    if (!rendered) {
+        delete pPicture;
+        delete pMask;
+        pPicture = pMask = nullptr;
+        return FALSE;
+    }
+    pMask->NegateAlpha();
+    if (m_bFlipH) {
+        pPicture->Mirror(DIB_MIRROR_HORZ);
+        pMask->Mirror(DIB_MIRROR_HORZ);
+    }
+    if (m_bFlipV) {
+        pPicture->Mirror(DIB_MIRROR_VERT);
+        pMask->Mirror(DIB_MIRROR_VERT);
+    }
+    return TRUE;
+}
+
+BOOL CPalOleObj::BurnInEffects(CDC* pDC, CDib* pPicture, CDib* pMask, const CSize* pShadowOffset)
+{
+    CDib canvas, shape;
+    if (!canvas.InitDibData(24, pPicture->GetImgWidth(), pPicture->GetImgHeight(), 255) || !shape.CopyDib(pMask))
+        return FALSE;
+    if (m_effect.m_nFlags & CEffect::kFlagFill)
+        FillPicture(pDC, pPicture);
+    const CRect all(0, 0, pPicture->GetImgWidth(), pPicture->GetImgHeight());
+    if (pShadowOffset) {
+        // The text's shape moved by the offset, in one colour: one merge of a single pixel spread
+        // over the moved rectangle through the shape, which is what painting a shadow means and
+        // far quicker on large pictures than visiting the mask pixel by pixel.
+        const CRect moved = all + CPoint(pShadowOffset->cx, pShadowOffset->cy);
+        CDib white, colour;
+        if (!white.InitDibData(24, 1, 1, 255) || !colour.InitDibData(24, 1, 1, 0))
+            return FALSE;
+        colour.m_pBits[0] = GetBValue(m_effect.m_crShadow);
+        colour.m_pBits[1] = GetGValue(m_effect.m_crShadow);
+        colour.m_pBits[2] = GetRValue(m_effect.m_crShadow);
+        pMask->Merge(&white, nullptr, all, moved, &shape);
+        canvas.Merge(&colour, nullptr, all, moved, &shape);
+    }
+    canvas.Merge(pPicture, nullptr, all, all, &shape);
+    return pPicture->CopyDib(&canvas);
+}
+
 void CPalOleObj::FillPicture(CDC* pDC, CDib* pPicture)
 {
     const CRect all(0, 0, 0, 0);
@@ -521,46 +587,23 @@ void CPalOleObj::RenderToDib(CDib*& pPicture)
     const BOOL bShadow = (m_effect.m_nFlags & CEffect::kFlagShadow) != 0;
     const int margin = bShadow ? std::abs(m_effect.m_sizeShadow.cy) : 0;
     CRect r(0, 0, track.Width(), track.Height());
-    CDib* pPic = nullptr;
-    CDib* pMask = nullptr;
-    pView->SaveViewGeometry();
-    pView->SetZoomValue(100.0f);
-    const int height = TextHeightInPage(pView);
+    const int height = TextHeightAt(pView, kRenderZoom);
     if (height > 0 && height + margin + kTextMargin < r.Height())
         r.bottom = r.top + height + margin + kTextMargin;
-    const CRect objectRect = m_rect;
-    m_rect = CRect(track.TopLeft(), r.Size());
-    const BOOL rendered = RenderItem(r, pPic, FALSE) && RenderItem(r, pMask, TRUE);
-    m_rect = objectRect;
-    pView->RestoreViewGeometry();
+    CDib* pPic = nullptr;
+    CDib* pMask = nullptr;
+    const BOOL rendered = RenderText(pView, kRenderZoom, r, pPic, pMask);
     std::unique_ptr<CDib> pic(pPic), mask(pMask);
     FreeCache();
     if (!rendered)
         return;
-    mask->NegateAlpha();
-    if (m_bFlipH) {
-        pic->Mirror(DIB_MIRROR_HORZ);
-        mask->Mirror(DIB_MIRROR_HORZ);
-    }
-    if (m_bFlipV) {
-        pic->Mirror(DIB_MIRROR_VERT);
-        mask->Mirror(DIB_MIRROR_VERT);
-    }
-    if (m_effect.m_nFlags & CEffect::kFlagFill) {
+    const CSize offset = m_effect.m_sizeShadow;
+    {
         CClientDC dc(pView);
-        FillPicture(&dc, pic.get());
+        if (!BurnInEffects(&dc, pic.get(), mask.get(), bShadow ? &offset : nullptr))
+            return;
     }
-    auto canvas = std::make_unique<CDib>();
-    CDib shape;
-    if (!canvas->InitDibData(24, pic->GetImgWidth(), pic->GetImgHeight(), 255) || !shape.CopyDib(mask.get()))
-        return;
-    if (bShadow) {
-        const CPoint offset(m_effect.m_sizeShadow.cx, m_effect.m_sizeShadow.cy);
-        mask->PaintShadow(&shape, offset, RGB(255, 255, 255));
-        canvas->PaintShadow(&shape, offset, m_effect.m_crShadow);
-    }
-    const CRect all(0, 0, pic->GetImgWidth(), pic->GetImgHeight());
-    canvas->Merge(pic.get(), nullptr, all, all, &shape);
+    std::unique_ptr<CDib> canvas = std::move(pic);
     CDibRegion ink;
     if (ink.InitRgnData(mask.get(), kInkThreshold)) {
         const CRect bounds = ink.GetBouder(1);

@@ -53,6 +53,19 @@ public:
     // The text's height in page units at the view's zoom (the control answers in pixels); 0
     // without an answer.
     int TextHeightInPage(CPalView* pView);
+    // The text's height in page units with the view at a zoom, which comes back afterwards.
+    int TextHeightAt(CPalView* pView, float fZoom);
+    // The text at a zoom: part (page units from the object's corner; its size is the layout's) as
+    // a 24-bit picture and a mask (255 where the text is), mirrored as the object is, owned by
+    // the caller. FALSE, with nothing made, when either render fails or part is empty.
+    BOOL RenderText(CPalView* pView, float fZoom, const CRect& part, CDib*& pPicture, CDib*& pMask);
+    // The fill of a text's picture: its gradient, or a single colour as a gradient.
+    void FillPicture(CDC* pDC, CDib* pPicture);
+    // A text's picture (white where there is no text) and mask (255 where there is text) become
+    // what the page shows: the fill painted in, the shadow (shadowOffset pixels, none when null)
+    // laid under the text on white and added to the mask. FALSE, both as they were, when a
+    // picture could not be made.
+    BOOL BurnInEffects(CDC* pDC, CDib* pPicture, CDib* pMask, const CSize* pShadowOffset);
 
 public:
     CPalItem* m_pItem;
@@ -65,8 +78,6 @@ protected:
     void DrawLockMarks(CDC* pDC);
     // Renders the visible part of a text object and paints it with its fill, turn and shadow.
     void DrawRendered(CDC* pDC, CRect rect, double dAngle);
-    // The fill of a text's picture: its gradient, or a single colour as a gradient.
-    void FillPicture(CDC* pDC, CDib* pPicture);
     // The shadow margin at a zoom: with the shadow flag the offset times zoom / 100, else 0.
     CSize ShadowMargin(float fZoom) const;
 };

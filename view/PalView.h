@@ -20,6 +20,9 @@ class CColorPopup;
 class CRotateAngleDlg;
 class CPalOleObj;
 class COleDataObject;
+class CFrameDlg;
+class CPalItem;
+class CDibRegion;
 
 // The clipboard format of the page's objects ("Mirovel").
 extern const CLIPFORMAT cfPalObjects;
@@ -115,6 +118,36 @@ constexpr UINT ID_NUDGE_UP = 24737;
 constexpr UINT ID_NUDGE_DOWN = 24738;
 // The control's own select-all command.
 constexpr LONG CMD_SELECT_ALL = 4;
+
+// Desktop, page and picture commands.
+constexpr UINT ID_BACKGROUND_TRANSPARENT = 33102;
+constexpr UINT ID_BACKGROUND_COLOR = 32976;
+constexpr UINT ID_BACKGROUND_PICTURE = 35774;
+constexpr UINT ID_RESERVED_32975 = 32975;
+constexpr UINT ID_PAGE_SIZE = 33047;
+constexpr UINT ID_PAGE_FRAME = 33082;
+constexpr UINT ID_PAGE_FRAME_TOGGLE = 33083;
+constexpr UINT ID_PICTURE_FRAME_MERGE = 32965;
+constexpr UINT ID_PICTURE_BLEND = 33095;
+constexpr UINT ID_PICTURE_ALPHA_CLEAR = 33097;
+constexpr UINT IDS_PAGE_FRAME_TITLE = 10146;
+// The hidden picture window that writes a framed browser file.
+constexpr UINT IDC_MERGE_IMAGE_WND = 1002;
+
+// Text effects and the commands passed to the control in place.
+constexpr UINT ID_TEXT_TO_PICTURE = 10001;
+constexpr UINT ID_TEXT_SHADOW = 33090;
+constexpr UINT ID_TEXT_NO_FILL = 33093;
+constexpr UINT ID_TEXT_COLOR_FILL = 33094;
+constexpr UINT ID_IMAGE_DEFORM_DIALOG = 32905;
+constexpr UINT ID_IMAGE_GRAY = 32906;
+constexpr UINT ID_TEXT_CODE_2 = 33103;
+constexpr UINT ID_TEXT_CODE_4 = 33104;
+constexpr UINT ID_TEXT_CODE_6 = 33105;
+constexpr UINT ID_TEXT_CODE_7 = 33106;
+constexpr UINT ID_TEXT_CODE_8 = 33107;
+constexpr UINT ID_TEXT_CHOICE_0 = 33108;
+constexpr UINT ID_TEXT_CHOICE_2 = 33110;
 
 // Cursors of the resource library.
 constexpr UINT IDC_PAL_HAND = 204;
@@ -560,7 +593,62 @@ public:
     // The ruler menu at a screen point, its items marked after the view's state.
     void ShowRulerMenu(int x, int y);
 
+    // ---- desktop, page and picture commands ----
+    static constexpr int kDesktopColour = 0;
+    static constexpr int kDesktopPicture = 1;
+    static constexpr int kDesktopTransparent = 3;
+    // The one selected object when it is a picture (kind 7) and browse mode is off; else null.
+    CPalOleObj* GetSelectedPicture() const;
+    // The one selected object when it is a text (kind 6) and no control is in place; else null.
+    CPalOleObj* GetSelectedText() const;
+    // The frame command works on the browser's file: its list has the focus or browse mode is on.
+    static BOOL IsBrowserTarget();
+    // The rendered text and mask cut to the inked part plus 10 pixels, with the text's fill.
+    BOOL RenderTextPreview(CPalOleObj* pObj, CDib*& pPicture, CDib*& pMask);
+    // The text object turned into a picture object with its fill and shadow, one undo step;
+    // FALSE with the page as it was.
+    BOOL ConvertTextToPicture(CPalOleObj* pObj);
+    // The control in place, null without one.
+    CPalItem* GetInPlaceItem() const;
+
 protected:
+    void OnBackgroundTransparent();
+    void OnBackgroundColor();
+    void OnBackgroundPicture();
+    void OnUpdateBackgroundTransparent(CCmdUI* pCmdUI);
+    void OnUpdateBackgroundColor(CCmdUI* pCmdUI);
+    void OnUpdateBackgroundPicture(CCmdUI* pCmdUI);
+    void OnReserved32975() {}
+    void OnUpdateReserved32975(CCmdUI* pCmdUI);
+    void OnPageSize();
+    void OnPageFrame();
+    void OnPageFrameToggle();
+    void OnUpdatePageFrameToggle(CCmdUI* pCmdUI);
+    void OnPictureFrameMerge();
+    void OnUpdatePictureFrameMerge(CCmdUI* pCmdUI);
+    void OnPictureBlend();
+    void OnPictureAlphaClear();
+    void OnUpdatePictureRule(CCmdUI* pCmdUI);
+    // The framed picture written as "merge.bmp" (and its region companion); FALSE when the frame
+    // did not load or the file could not be written.
+    BOOL WriteFramedPicture(CFrameDlg& dlg, const CDib* pPicture, const CDibRegion* pRegion, CString& strMerged);
+    // The desktop settings written, the view and the navigator redrawn.
+    void ApplyDesktopSettings();
+
+    void OnTextShadow();
+    void OnTextNoFill();
+    void OnTextColorFill();
+    void OnTextToPicture();
+    void OnUpdateTextRule(CCmdUI* pCmdUI);
+    void OnUpdateTextNoFill(CCmdUI* pCmdUI);
+    void OnUpdateTextColorFill(CCmdUI* pCmdUI);
+    void OnImageCode(UINT nID);
+    void OnTextCode(UINT nID);
+    void OnUpdateTextCode(CCmdUI* pCmdUI);
+    // Sends a code to the control in place; a control of the other kind refuses it, and nothing
+    // happens then.
+    LONG_PTR ForwardToInPlace(BOOL bText, LONG code, LONG_PTR param);
+
     void OnFileSendMail() {}
     void OnReserved10104() {}
     void OnUpdateReserved10104(CCmdUI*) {}

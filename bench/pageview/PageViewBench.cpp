@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/PalDoc.h"
 #include "document/PalEllipse.h"
@@ -324,6 +326,86 @@ void BM_RepaintHostedPage(benchmark::State& state)
     state.counters["texts_rendered"] = benchmark::Counter(rendered);
 }
 BENCHMARK(BM_RepaintHostedPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A text filling the paper (850 x 1100 units, 40 lines) turned into a picture object, against the
+// export of the same page at 100 % to a picture file in the same run. The step is undone between iterations.
+void BM_TextToPicture(benchmark::State& state)
+{
+    Editor& e = TheEditor();
+    static CPalPaper page;
+    static CPalOleObj* text = nullptr;
+    static const bool made = [&] {
+        for (const char* module : {"/image.so", "/textctl.so"})
+            AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + module).c_str(), TRUE);
+        page.m_pDocument = e.doc;
+        page.m_rectPage = e.doc->m_pCurPaper->m_rectPage;
+        e.frame->SetActiveView(e.view);
+        CLSID clsid = GUID_NULL;
+        CLSIDFromProgID(textctl::kTextProgID, &clsid);
+        text = new CPalOleObj(CRect(0, 0, 850, 1100), &page);
+        text->SetKind(CPalObj::kKindText);
+        auto* item = new CPalItem(e.doc, text);
+        text->SetItem(item);
+        page.m_objects.AddTail(text);
+        if (!item->CreateNewItem(clsid))
+            return false;
+        std::string lines;
+        for (int i = 0; i < 40; ++i)
+            lines += "A line of text on a page-sized text object\n";
+        IPersistStorage* ps = nullptr;
+        if (FAILED(item->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps))))
+            return false;
+        if (IStorage* stg = texttest::StorageWith(
+                texttest::StateWriter::Record({{lines, 0, 140, RGB(20, 40, 160)}}, std::vector<BYTE>(41, 0)).bytes)) {
+            ps->Load(stg);
+            stg->Release();
+        }
+        ps->Release();
+        text->m_effect.m_nFlags |= CEffect::kFlagShadow;
+        text->m_effect.m_sizeShadow = CSize(5, 5);
+        return true;
+    }();
+    if (!made) {
+        state.SkipWithError("no text control");
+        return;
+    }
+    CPalPaper* kept = e.doc->m_pCurPaper;
+    e.doc->m_pCurPaper = &page;
+    e.Zoom(100.0f);
+    const std::string exported = (std::filesystem::temp_directory_path() / "mirovel-bench-page.bmp").string();
+    double convert = 0, render = 0;
+    int converted = 0;
+    for (auto _ : state) {
+        // Undo makes the document's own page current again.
+        e.doc->m_pCurPaper = &page;
+        e.view->DeselectAllBut(nullptr, FALSE);
+        e.view->SelectPalObj(text, FALSE, FALSE);
+        auto start = std::chrono::steady_clock::now();
+        converted += e.view->ConvertTextToPicture(text) ? 1 : 0;
+        const double c = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        e.doc->OnEditUndo();
+        e.doc->m_pCurPaper = &page;
+        start = std::chrono::steady_clock::now();
+        e.view->ExportPageToFile(exported.c_str(), 100.0f, page.m_rectPage, nullptr);
+        render += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        convert += c;
+        state.SetIterationTime(c);
+    }
+    e.view->DeselectAllBut(nullptr, FALSE);
+    // The records hold pictures of this page: they go while it is still the current one.
+    e.doc->ClearUndo();
+    e.doc->m_pCurPaper = kept;
+    // The text's control goes now, while the program it lives in is whole.
+    page.m_objects.RemoveAll();
+    delete text;
+    text = nullptr;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["convert_ms"] = benchmark::Counter(1000.0 * convert / n);
+    state.counters["page_render_ms"] = benchmark::Counter(1000.0 * render / n);
+    state.counters["ratio"] = benchmark::Counter(convert / render);
+    state.counters["converted"] = benchmark::Counter(converted);
+}
+BENCHMARK(BM_TextToPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace pageviewbench
 

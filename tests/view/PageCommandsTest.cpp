@@ -1,0 +1,735 @@
+// The page-settings and picture commands on the real view and dialogs, answered as a user would
+// answer them once they are up: desktop size, Show Paper, page setup, desktop and paper
+// pictures, the page frame's background, the frame merged into a picture, blend and alpha.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ios>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/BackgroundDlg.h"
+#include "dialogs/BlendDlg.h"
+#include "dialogs/FrameDlg.h"
+#include "dialogs/PageSizeDlg.h"
+#include "dialogs/PaperSetupDlg.h"
+#include "browser/ImageBrowserDlg.h"
+#include "dibcore/Blend.h"
+#include "frame/MainFrm.h"
+#include "dibcore/Dib.h"
+#include "dibcore/DibFile.h"
+#include "document/PalItem.h"
+#include "document/PalOleObj.h"
+#include "platform/window/CommonDlg.h"
+#include "dialogs/ShadowDlg.h"
+#include "document/PalUndo.h"
+#include "imagectl/ImageCommands.h"
+#include "textctl/TextCommands.h"
+#include "tests/common/TestSupport.h"
+#include "tests/textctl/TextState.h"
+#include "tests/view/ViewTestSupport.h"
+
+namespace {
+
+using viewtest::ViewFixture;
+
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// The dialog of a class that is up now, found from the active window or the focus.
+template <class Dlg>
+Dlg* ShownDialog()
+{
+    for (CWnd* w : {CWnd::GetActiveWindow(), CWnd::GetFocus()})
+        for (; w; w = w->GetParent())
+            if (auto* d = dynamic_cast<Dlg*>(w))
+                return d;
+    return nullptr;
+}
+
+// Text typed into a box that has the focus, then a button pressed.
+void Type(CDialog& d, int id, const char* text)
+{
+    d.GetDlgItem(id)->SetFocus();
+    d.SetDlgItemText(id, text);
+}
+void Press(CDialog& d, int id)
+{
+    CWnd* w = d.GetDlgItem(id);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(w ? w->m_hWnd : nullptr));
+}
+
+COLORREF PixelOf(const CDib& dib, int x, int y)
+{
+    const int bytes = dib.GetBitCount() / 8;
+    const BYTE* p = dib.m_pBits + static_cast<size_t>(dib.GetImgHeight() - 1 - y) * dib.GetLineBytes() +
+                    static_cast<size_t>(x) * bytes;
+    return RGB(p[2], p[1], p[0]);
+}
+
+bool Near(COLORREF a, COLORREF b, int tolerance = 12)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+class PageCommands : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        HostControlsAt100(800, 600);
+        m_dir = mvtest::MakeTempDir("pagecmds");
+        CPageType& pt = Doc().m_pageType;
+        pt.m_nPaperWidth = 850;
+        pt.m_nPaperHeight = 1100;
+        pt.m_nDesktopWidth = 1050;
+        pt.m_nDesktopHeight = 1300;
+        pt.m_nMarginLeft = pt.m_nMarginTop = pt.m_nMarginRight = pt.m_nMarginBottom = 0;
+        pt.m_bShowPaper = TRUE;
+        MvSetModalHook([this](MvModalQuestion& q) {
+            m_messages.push_back(q.text);
+            if (MvCommonDialogQuestion* c = MvAsCommonDialog(q); c && c->kind == MV_MODAL_COLORDIALOG) {
+                c->color = m_colour;
+                return IDOK;
+            }
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        MvSetModalHook(nullptr);
+        ViewFixture::TearDown();
+    }
+    // Sends the command; the script answers the dialog of that class once it is up and must end it.
+    template <class Dlg>
+    bool Run(UINT nID, std::function<void(Dlg&)> script)
+    {
+        // A command that shows no dialog leaves the timer behind: it must not act later.
+        auto answered = std::make_shared<int>(0);
+        auto live = std::make_shared<bool>(true);
+        QTimer::singleShot(0, [answered, live, script] {
+            Dlg* d = *live ? ShownDialog<Dlg>() : nullptr;
+            if (!d)
+                return;
+            *answered = 1;
+            script(*d);
+        });
+        View().SendMessage(WM_COMMAND, nID, 0);
+        *live = false;
+        return *answered != 0;
+    }
+    std::string Picture(const std::string& name, int w, int h, COLORREF colour)
+    {
+        const std::string path = m_dir + "/" + name;
+        CDib dib;
+        EXPECT_TRUE(dib.InitDibData(24, w, h, 0));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                BYTE* p = dib.m_pBits + static_cast<size_t>(y) * dib.GetLineBytes() + static_cast<size_t>(x) * 3;
+                p[0] = GetBValue(colour);
+                p[1] = GetGValue(colour);
+                p[2] = GetRValue(colour);
+            }
+        EXPECT_TRUE(dib.SaveDibData(path.c_str()));
+        return path;
+    }
+    // A picture object of w x h pixels of one colour at (x, y), selected alone.
+    CPalOleObj* AddPicture(int x, int y, int w, int h, COLORREF colour)
+    {
+        const std::string path = Picture("pic" + std::to_string(++m_count) + ".bmp", w, h, colour);
+        EXPECT_TRUE(View().InsertImageFile(path.c_str(), FALSE, FALSE, x, y, TRUE, TRUE));
+        return dynamic_cast<CPalOleObj*>(static_cast<CObject*>(View().m_selection.GetHead()));
+    }
+    static std::string ProfilePath()
+    {
+        const char* home = std::getenv("XDG_CONFIG_HOME");
+        return std::string(home ? home : "") + "/KORVEN/Mirovel.conf";
+    }
+    int PixelsOf(int units) // page units at 100 % in pixels
+    {
+        CSize s(units, 0);
+        CPalView::HundredthsToPixels(s);
+        return s.cx;
+    }
+
+    std::string m_dir;
+    std::vector<CString> m_messages;
+    COLORREF m_colour = RGB(10, 20, 30);
+    int m_count = 0;
+};
+
+TEST_F(PageCommands, TheDesktopSizeTypedInInchesIsTruncatedAndKeepsRoomForThePaper)
+{
+    CPageType& pt = Doc().m_pageType;
+    struct Case {
+        BOOL bShowPaper;
+        const char *width, *height;
+        CSize expected;
+    } cases[] = {
+        {FALSE, "12.345", "10", CSize(1234, 1000)},
+        {TRUE, "12.345", "10", CSize(1234, 1300)},
+        {TRUE, "5", "20", CSize(1050, 2000)},
+    };
+    for (const Case& c : cases) {
+        pt.m_bShowPaper = c.bShowPaper;
+        EXPECT_TRUE(Run<CPageSizeDlg>(ID_PAGE_SIZE, [&](CPageSizeDlg& d) {
+            Type(d, CPageSizeDlg::IDC_WIDTH_INCHES, c.width);
+            Type(d, CPageSizeDlg::IDC_HEIGHT_INCHES, c.height);
+            Press(d, IDOK);
+        }));
+        EXPECT_EQ(CSize(pt.m_nDesktopWidth, pt.m_nDesktopHeight), c.expected) << c.width << " x " << c.height;
+        EXPECT_EQ(c.expected.cx, AfxGetApp()->GetProfileInt("Desktop", "TableWidth", -1)) << "written at once";
+    }
+    // Cancelled: nothing changes.
+    EXPECT_TRUE(Run<CPageSizeDlg>(ID_PAGE_SIZE, [&](CPageSizeDlg& d) {
+        Type(d, CPageSizeDlg::IDC_WIDTH_INCHES, "30");
+        Press(d, IDCANCEL);
+    }));
+    EXPECT_EQ(1050, pt.m_nDesktopWidth);
+}
+
+TEST_F(PageCommands, ShowPaperGrowsTheDesktopAroundThePaperAndHidingItKeepsTheSize)
+{
+    CPageType& pt = Doc().m_pageType;
+    pt.m_nPaperWidth = 640;
+    pt.m_nPaperHeight = 480;
+    pt.m_nDesktopWidth = 800;
+    pt.m_nDesktopHeight = 600;
+    pt.m_bShowPaper = FALSE;
+    Doc().SetModifiedFlag(FALSE);
+    Command(CPalDoc::ID_PAPER_SHOW);
+    EXPECT_TRUE(pt.m_bShowPaper);
+    EXPECT_EQ(CSize(840, 680), CSize(pt.m_nDesktopWidth, pt.m_nDesktopHeight));
+    EXPECT_TRUE(Doc().IsModified());
+    Command(CPalDoc::ID_PAPER_SHOW);
+    EXPECT_FALSE(pt.m_bShowPaper);
+    EXPECT_EQ(CSize(840, 680), CSize(pt.m_nDesktopWidth, pt.m_nDesktopHeight));
+}
+
+TEST_F(PageCommands, PageSetupTakesTheMarginsInInchesAndStoresPageUnits)
+{
+    CPageType& pt = Doc().m_pageType;
+    pt.m_nMarginLeft = pt.m_nMarginTop = pt.m_nMarginRight = pt.m_nMarginBottom = 50;
+    double shownLeft = -1;
+    EXPECT_TRUE(Run<CPaperSetupDlg>(ID_FILE_PAGE_SETUP, [&](CPaperSetupDlg& d) {
+        shownLeft = d.m_dLeft;
+        Type(d, CPaperSetupDlg::IDC_LEFT, "0.25");
+        Press(d, IDOK);
+    }));
+    EXPECT_DOUBLE_EQ(0.5, shownLeft);
+    EXPECT_EQ(25, pt.m_nMarginLeft);
+    EXPECT_EQ(50, pt.m_nMarginTop);
+    EXPECT_EQ(25, AfxGetApp()->GetProfileInt("Paper", "Paper Margin Left", -1));
+}
+
+TEST_F(PageCommands, DesktopColourAndTransparencySwitchTheMode)
+{
+    CPageType& pt = Doc().m_pageType;
+    Command(ID_BACKGROUND_TRANSPARENT);
+    EXPECT_EQ(CPalView::kDesktopTransparent, pt.m_nDesktopContent);
+    m_colour = RGB(1, 2, 3);
+    Command(ID_BACKGROUND_COLOR);
+    EXPECT_EQ(CPalView::kDesktopColour, pt.m_nDesktopContent);
+    EXPECT_EQ(RGB(1, 2, 3), pt.m_crDesktop);
+}
+
+// The desktop and the paper take a picture through the background dialog; a picture that does not
+// load, or a copy that cannot be written, leaves every setting and the profile as they were.
+TEST_F(PageCommands, BackgroundPicturesAreCopiedInOneStepOrChangeNothing)
+{
+    CPageType& pt = Doc().m_pageType;
+    struct Target {
+        UINT nID;
+        const char* copyName;
+        int* content;
+        CString* path;
+        int pictureMode;
+    } targets[] = {
+        {ID_BACKGROUND_PICTURE, "desktopbk.bmp", &pt.m_nDesktopContent, &pt.m_strDesktopImage, 1},
+        {CPalDoc::ID_PAPER_PICTURE, "paperbk.bmp", &pt.m_nPaperContent, &pt.m_strPaperImage, 1},
+    };
+    const std::string good = Picture("good.bmp", 30, 20, kBlue);
+    const std::string broken = m_dir + "/broken.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(broken, "\xFF\xD8\xFF\xE0 not a picture"));
+    for (const Target& t : targets) {
+        auto choose = [&](const std::string& path) {
+            return Run<CBackgroundDlg>(t.nID, [&](CBackgroundDlg& d) {
+                d.SetPickedPath(path.c_str());
+                d.CheckRadioButton(CBackgroundDlg::IDC_TILE, CBackgroundDlg::IDC_FIT, CBackgroundDlg::IDC_CENTRE);
+                Press(d, CBackgroundDlg::IDC_CENTRE);
+                Press(d, IDOK);
+            });
+        };
+        *t.content = 0;
+        pt.SaveProfile();
+        const std::string before = mvtest::ReadFile(ProfilePath());
+        ASSERT_FALSE(before.empty());
+
+        // Not a picture: the file error with its path, and nothing changed.
+        m_messages.clear();
+        ASSERT_TRUE(choose(broken));
+        ASSERT_EQ(1u, m_messages.size());
+        EXPECT_NE(-1, m_messages[0].Find(broken.c_str()));
+        EXPECT_EQ(0, *t.content);
+        EXPECT_EQ(before, mvtest::ReadFile(ProfilePath())) << "the profile is byte-identical";
+
+        // The copy's place taken by a folder: the write fails and says so; nothing changed.
+        const CString copy = CPalView::TempFilePath(t.copyName);
+        std::filesystem::create_directory(copy.GetString());
+        m_messages.clear();
+        ASSERT_TRUE(choose(good));
+        EXPECT_EQ(1u, m_messages.size());
+        EXPECT_EQ(0, *t.content);
+        EXPECT_EQ(before, mvtest::ReadFile(ProfilePath()));
+        std::filesystem::remove(copy.GetString());
+
+        // A picture: copied, twice over the earlier copy, and in force.
+        for (int i = 0; i < 2; ++i) {
+            m_messages.clear();
+            ASSERT_TRUE(choose(good));
+            EXPECT_TRUE(m_messages.empty());
+            EXPECT_EQ(t.pictureMode, *t.content);
+            EXPECT_EQ(copy, *t.path);
+            CDib copied;
+            ASSERT_EQ(1, copied.InitDibData(copy));
+            EXPECT_EQ(30, copied.GetImgWidth());
+            EXPECT_TRUE(Near(kBlue, PixelOf(copied, 5, 5)));
+        }
+    }
+    EXPECT_EQ(stretchCentre, pt.m_nDesktopStretch);
+    EXPECT_EQ(stretchCentre, pt.m_nPaperStretch);
+}
+
+TEST_F(PageCommands, ThePageFramesBackgroundIsThePaperWithinItsMargins)
+{
+    CPageType& pt = Doc().m_pageType;
+    pt.m_nMarginLeft = pt.m_nMarginTop = pt.m_nMarginRight = pt.m_nMarginBottom = 50;
+    pt.m_nPaperContent = 0;
+    pt.m_crPaper = RGB(255, 255, 255);
+    // A blue square whose corner is the background's first pixel.
+    CPalOleObj* pSquare = AddPicture(50, 50, PixelsOf(100), PixelsOf(100), kBlue);
+    ASSERT_NE(nullptr, pSquare);
+    pSquare->SetRect(50, 50, 150, 150);
+    View().DeselectAllBut(nullptr, TRUE);
+    CSize shown(0, 0);
+    COLORREF corner = 0, inside = 0, outside = 0;
+    const std::string frame = Picture("frame.bmp", 40, 40, kRed);
+    EXPECT_TRUE(Run<CFrameDlg>(ID_PAGE_FRAME, [&](CFrameDlg& d) {
+        shown = d.m_rectPictureRect.Size();
+        corner = PixelOf(*d.m_pPicture, 1, 1);
+        inside = PixelOf(*d.m_pPicture, PixelsOf(90), PixelsOf(90));
+        outside = PixelOf(*d.m_pPicture, PixelsOf(150), PixelsOf(150));
+        d.SetFrameFile(frame.c_str());
+        Press(d, IDOK);
+    }));
+    // (50, 50) to (750, 1000): the paper's width and height less both margins.
+    EXPECT_EQ(CSize(PixelsOf(700), PixelsOf(950)), shown);
+    EXPECT_TRUE(Near(kBlue, corner)) << std::hex << corner;
+    EXPECT_TRUE(Near(kBlue, inside)) << std::hex << inside;
+    EXPECT_TRUE(Near(RGB(255, 255, 255), outside)) << std::hex << outside;
+    EXPECT_TRUE(pt.m_bShowPaperFrame);
+    EXPECT_FALSE(pt.m_strPaperFrame.IsEmpty());
+    EXPECT_TRUE(Doc().IsModified());
+
+    // The toggle turns it off; a cancelled dialog keeps what is there.
+    Command(ID_PAGE_FRAME_TOGGLE);
+    EXPECT_FALSE(pt.m_bShowPaperFrame);
+    const CString kept = pt.m_strPaperFrame;
+    EXPECT_TRUE(Run<CFrameDlg>(ID_PAGE_FRAME, [&](CFrameDlg& d) { Press(d, IDCANCEL); }));
+    EXPECT_EQ(kept, pt.m_strPaperFrame);
+    EXPECT_FALSE(pt.m_bShowPaperFrame);
+}
+
+TEST_F(PageCommands, AFrameMergedIntoAPictureShowsInItsPixelsAndOneUndoTakesItOff)
+{
+    CPalOleObj* pObj = AddPicture(100, 100, 120, 90, kBlue);
+    ASSERT_NE(nullptr, pObj);
+    // A red frame whose middle is transparent (its alpha companion).
+    const std::string frame = Picture("merge-frame.bmp", 60, 60, kRed);
+    CDib alpha;
+    ASSERT_TRUE(alpha.InitDibData(8, 60, 60, 255));
+    ASSERT_TRUE(alpha.ConvertToGray(1));
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x)
+            alpha.m_pBits[static_cast<size_t>(y) * alpha.GetLineBytes() + x] = 0;
+    ASSERT_TRUE(alpha.SaveDibData(ConAphpaFileName(frame.c_str())));
+
+    const int records = Doc().GetUndoCount();
+    EXPECT_TRUE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
+        EXPECT_EQ(CRect(0, 0, 120, 90), d.m_rectPictureRect);
+        d.SetFrameFile(frame.c_str());
+        Press(d, IDOK);
+    }));
+    CDib* pPicture = pObj->GetItem()->GetDibPointer();
+    ASSERT_NE(nullptr, pPicture);
+    EXPECT_TRUE(Near(kRed, PixelOf(*pPicture, 1, 1))) << "the frame's edge";
+    EXPECT_TRUE(Near(kBlue, PixelOf(*pPicture, 60, 45))) << "the picture through the frame's middle";
+    EXPECT_EQ(records + 1, Doc().GetUndoCount());
+
+    Doc().OnEditUndo();
+    pPicture = pObj->GetItem()->GetDibPointer();
+    ASSERT_NE(nullptr, pPicture);
+    EXPECT_TRUE(Near(kBlue, PixelOf(*pPicture, 1, 1)));
+}
+
+TEST_F(PageCommands, AFrameMergedIntoABrowsedFileRewritesItAndAFileThatDoesNotLoadIsTold)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(nullptr, pFrame);
+    pFrame->SendMessage(WM_COMMAND, 32961, 0); // the browser pane
+    const std::string frame = Picture("browse-frame.bmp", 60, 60, kRed);
+    CDib alpha;
+    ASSERT_TRUE(alpha.InitDibData(8, 60, 60, 255));
+    ASSERT_TRUE(alpha.ConvertToGray(1));
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x)
+            alpha.m_pBits[static_cast<size_t>(y) * alpha.GetLineBytes() + x] = 0;
+    ASSERT_TRUE(alpha.SaveDibData(ConAphpaFileName(frame.c_str())));
+
+    auto browseTo = [&](const std::string& folder) {
+        pFrame->SetBrowserFolder(folder.c_str());
+        CImageBrowserDlg* pBrowser = pFrame->m_dlgBrowserBar.GetBrowser();
+        EXPECT_NE(nullptr, pBrowser);
+        if (!pBrowser || pBrowser->GetActiveList()->GetItemCount() != 1)
+            return false;
+        pBrowser->SelectItem(0, TRUE, FALSE);
+        pBrowser->m_nCurrentItem = 0;
+        return !pBrowser->GetSelectedPath().IsEmpty();
+    };
+    pFrame->m_bBrowseMode = TRUE;
+
+    // A file that does not load: the file error naming it, and no dialog.
+    const std::string badFolder = m_dir + "/bad";
+    std::filesystem::create_directories(badFolder);
+    const std::string bad = badFolder + "/broken.bmp";
+    ASSERT_TRUE(mvtest::WriteFile(bad, "BM not really a picture"));
+    ASSERT_TRUE(browseTo(badFolder));
+    m_messages.clear();
+    EXPECT_FALSE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) { Press(d, IDCANCEL); }));
+    ASSERT_EQ(1u, m_messages.size());
+    EXPECT_NE(-1, m_messages[0].Find(bad.c_str()));
+    EXPECT_EQ("BM not really a picture", mvtest::ReadFile(bad));
+
+    // A picture: framed and written back through the hidden picture window.
+    const std::string goodFolder = m_dir + "/good";
+    std::filesystem::create_directories(goodFolder);
+    const std::string good = goodFolder + "/shot.bmp";
+    std::filesystem::copy_file(Picture("shot.bmp", 120, 90, kBlue), good);
+    ASSERT_TRUE(browseTo(goodFolder));
+    m_messages.clear();
+    EXPECT_TRUE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
+        EXPECT_EQ(CRect(0, 0, 120, 90), d.m_rectPictureRect);
+        d.SetFrameFile(frame.c_str());
+        Press(d, IDOK);
+    }));
+    EXPECT_TRUE(m_messages.empty());
+    CDib written;
+    ASSERT_EQ(1, written.InitDibData(good.c_str()));
+    EXPECT_TRUE(Near(kRed, PixelOf(written, 1, 1)));
+    EXPECT_TRUE(Near(kBlue, PixelOf(written, 60, 45)));
+    EXPECT_EQ(nullptr, View().GetDlgItem(IDC_MERGE_IMAGE_WND)) << "the hidden window is gone";
+    pFrame->m_bBrowseMode = FALSE;
+}
+
+TEST_F(PageCommands, TheBlendDialogStartsWithTheMaskInForceAndClearingLeavesThePictureOpaque)
+{
+    CPalOleObj* pObj = AddPicture(100, 100, 80, 60, kBlue);
+    ASSERT_NE(nullptr, pObj);
+    CPalItem* pItem = pObj->GetItem();
+    // A mask that hides the left half.
+    CDib mask;
+    ASSERT_TRUE(mask.InitDibData(8, 80, 60, 255));
+    ASSERT_TRUE(mask.ConvertToGray(1));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 40; ++x)
+            mask.m_pBits[static_cast<size_t>(y) * mask.GetLineBytes() + x] = 0;
+    CBlend blend;
+    blend.m_rect = CRect(0, 0, 80, 60);
+    blend.m_nWidth = 80;
+    blend.m_nHeight = 60;
+    blend.m_nAlpha = 200;
+    pItem->SetBlendFile(reinterpret_cast<LONG_PTR>(&mask), reinterpret_cast<LONG_PTR>(&blend));
+    ASSERT_NE(0, pItem->GetBlend());
+
+    CString maskFile;
+    int opacity = -1;
+    CRect placed;
+    EXPECT_TRUE(Run<CBlendDlg>(ID_PICTURE_BLEND, [&](CBlendDlg& d) {
+        maskFile = d.m_strMaskFile;
+        opacity = d.m_nOpacity;
+        d.GetBlendRect(placed);
+        EXPECT_TRUE(d.m_background.IsValid()) << "the page under the object";
+        Press(d, IDCANCEL);
+    }));
+    EXPECT_EQ(200, opacity);
+    EXPECT_EQ(CRect(0, 0, 80, 60), placed);
+    CDib shown;
+    ASSERT_EQ(1, shown.InitDibData(maskFile));
+    EXPECT_EQ(CSize(80, 60), CSize(shown.GetImgWidth(), shown.GetImgHeight()));
+    EXPECT_TRUE(Near(RGB(0, 0, 0), PixelOf(shown, 10, 30)));
+    EXPECT_TRUE(Near(RGB(255, 255, 255), PixelOf(shown, 70, 30)));
+
+    // Cleared: no mask, full opacity, and the page shows the picture over its whole rectangle.
+    Doc().SetModifiedFlag(FALSE);
+    Command(ID_PICTURE_ALPHA_CLEAR);
+    const auto* pCleared = reinterpret_cast<const CBlend*>(pItem->GetBlend());
+    ASSERT_NE(nullptr, pCleared);
+    EXPECT_EQ(255, pCleared->m_nAlpha);
+    EXPECT_EQ(CRect(0, 0, 80, 60), pCleared->m_rect);
+    if (const CDib* pMask = pCleared->m_pMask)
+        for (int y = 0; y < pMask->GetImgHeight(); ++y)
+            for (int x = 0; x < pMask->GetLineBytes() && x < pMask->GetImgWidth(); ++x)
+                ASSERT_EQ(255, pMask->m_pBits[static_cast<size_t>(y) * pMask->GetLineBytes() + x]) << "opaque";
+    EXPECT_TRUE(Doc().IsModified());
+    View().DeselectAllBut(nullptr, TRUE);
+    Paint();
+    CRect r = pObj->m_rectTrack;
+    const CPoint left = ToClient(CPoint(r.left + 8, r.CenterPoint().y));
+    const CPoint right = ToClient(CPoint(r.right - 8, r.CenterPoint().y));
+    EXPECT_TRUE(Near(kBlue, Pixel(left.x, left.y)));
+    EXPECT_TRUE(Near(kBlue, Pixel(right.x, right.y)));
+}
+
+// ---- text effects and text to picture ----------------------------------------------------------------
+
+class TextCommands : public PageCommands {
+protected:
+    // A text object with one line of large letters, selected alone.
+    static constexpr size_t kLines = 20;
+    static bool OnPage(CPalPaper& paper, CPalObj* p) { return paper.m_objects.Find(p) != nullptr; }
+    // Twenty lines: the text fills the heights used here, so its rectangle is not cut.
+    CPalOleObj* AddText(const CRect& rect, const char* text = "MWMWMW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM")
+    {
+        EXPECT_TRUE(View().InsertTextControl(rect.left, rect.top, rect.right, rect.bottom, FALSE));
+        auto* pObj = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(View().m_selection.GetHead()));
+        if (!pObj)
+            return nullptr;
+        IPersistStorage* ps = nullptr;
+        EXPECT_EQ(S_OK, pObj->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+        IStorage* stg = texttest::StorageWith(
+            texttest::StateWriter::Record({texttest::TextRunRecord{text, 0, 480, 0}}, std::vector<BYTE>(kLines, 0)).bytes);
+        EXPECT_EQ(S_OK, ps->Load(stg));
+        stg->Release();
+        ps->Release();
+        return pObj;
+    }
+    // The inked width and height of a text at 100 %, pixels.
+    CSize InkAt100(CPalOleObj* pObj)
+    {
+        CDib* pPic = nullptr;
+        CDib* pMask = nullptr;
+        EXPECT_TRUE(View().RenderTextPreview(pObj, pPic, pMask));
+        std::unique_ptr<CDib> pic(pPic), mask(pMask);
+        return pic ? CSize(pic->GetImgWidth() - 20, pic->GetImgHeight() - 20) : CSize(0, 0);
+    }
+    CPalOleObj* Selected()
+    {
+        return View().m_selection.GetCount() == 1
+                   ? dynamic_cast<CPalOleObj*>(static_cast<CObject*>(View().m_selection.GetHead()))
+                   : nullptr;
+    }
+    static void ExpectRatio(double expected, int big, int small, const char* what)
+    {
+        ASSERT_GT(small, 0) << what;
+        EXPECT_NEAR(expected, double(big) / small, expected * 0.06) << what << ": " << big << " / " << small;
+    }
+};
+
+TEST_F(TextCommands, TextBecomesAPictureAtTheZoomItsSizeAllowsAndUndoBringsItBack)
+{
+    struct Case {
+        CRect rect;
+        double zoom;
+    } cases[] = {
+        {CRect(100, 100, 1100, 500), 4.0},   // 300,000,000 / 400,000 = 750: zoom 400 stays
+        {CRect(100, 100, 2100, 1100), 1.5},  // 300,000,000 / 2,000,000 = 150
+    };
+    for (const Case& c : cases) {
+        CPalOleObj* pText = AddText(c.rect);
+        ASSERT_NE(nullptr, pText);
+        const CSize ink = InkAt100(pText);
+        const int index = Paper().IndexOf(pText);
+        const int records = Doc().GetUndoCount();
+        Command(ID_TEXT_TO_PICTURE);
+        CPalOleObj* pPicture = Selected();
+        ASSERT_NE(nullptr, pPicture);
+        ASSERT_EQ(CPalObj::kKindImage, pPicture->GetKind());
+        EXPECT_EQ(CString("text"), pPicture->GetName());
+        EXPECT_FALSE(OnPage(Paper(), pText)) << "the text is off the page";
+        LONG w = 0, h = 0;
+        pPicture->GetItem()->GetImageSize(&w, &h);
+        ExpectRatio(c.zoom, w, ink.cx, "width");
+        ExpectRatio(c.zoom, h, ink.cy, "height");
+        // The object covers the inked part at its page size.
+        EXPECT_NEAR(ink.cx, CRect(pPicture->m_rectTrack).Width() * 96 / 100, ink.cx * 0.06 + 2);
+        ASSERT_EQ(records + 1, Doc().GetUndoCount());
+        EXPECT_EQ(UNDO_TEXT_TO_PICTURE, Doc().GetUndoRecord(0)->m_nKind);
+
+        Doc().OnEditUndo();
+        EXPECT_EQ(index, Paper().IndexOf(pText)) << "the text is back at its place";
+        EXPECT_FALSE(OnPage(Paper(), pPicture));
+        Doc().OnEditRedo();
+        EXPECT_FALSE(OnPage(Paper(), pText));
+        EXPECT_TRUE(OnPage(Paper(), pPicture));
+        View().DeselectAllBut(nullptr, TRUE);
+    }
+}
+
+TEST_F(TextCommands, ATurnedTextBecomesAnUprightPictureOfItsTurnedOutline)
+{
+    CPalOleObj* pText = AddText(CRect(300, 300, 1100, 500));
+    ASSERT_NE(nullptr, pText);
+    const CSize ink = InkAt100(pText);
+    ASSERT_GT(ink.cx, ink.cy);
+    const CPoint centre = CPalObj::CentreOf(pText->m_rectTrack);
+    View().SelectPalObj(pText, FALSE, TRUE);
+    Command(ID_OBJECT_ROTATE_RIGHT);
+    ASSERT_NE(0.0, pText->m_dAngle);
+    View().DeselectAllBut(nullptr, TRUE);
+    View().SelectPalObj(pText, FALSE, TRUE);
+    Command(ID_TEXT_TO_PICTURE);
+    CPalOleObj* pPicture = Selected();
+    ASSERT_NE(nullptr, pPicture);
+    EXPECT_EQ(0.0, pPicture->m_dAngle);
+    LONG w = 0, h = 0;
+    pPicture->GetItem()->GetImageSize(&w, &h);
+    EXPECT_GT(h, w) << "the picture stands upright as the text lay";
+    const CRect r = pPicture->m_rectTrack;
+    EXPECT_GT(r.Height(), r.Width());
+    // Inside the turned outline, less its transparent margins.
+    EXPECT_LE(r.Height(), 800);
+    EXPECT_LE(r.Width(), 200);
+    EXPECT_NEAR(ink.cx, r.Height() * 96 / 100, ink.cx * 0.08 + 2);
+    EXPECT_LE(std::abs(CPalObj::CentreOf(r).x - centre.x), 120);
+}
+
+TEST_F(TextCommands, TheShadowIsBurntIntoThePictureBesideTheText)
+{
+    CPalOleObj* pText = AddText(CRect(100, 100, 500, 300), "MW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM");
+    ASSERT_NE(nullptr, pText);
+    pText->m_effect.m_nFlags |= CEffect::kFlagShadow;
+    pText->m_effect.m_crShadow = kRed;
+    pText->m_effect.m_sizeShadow = CSize(4, 4);
+    Command(ID_TEXT_TO_PICTURE);
+    CPalOleObj* pPicture = Selected();
+    ASSERT_NE(nullptr, pPicture);
+    const CDib* pDib = pPicture->GetItem()->GetDibPointer();
+    ASSERT_NE(nullptr, pDib);
+    int red = 0, dark = 0;
+    for (int y = 0; y < pDib->GetImgHeight(); y += 2)
+        for (int x = 0; x < pDib->GetImgWidth(); x += 2) {
+            const COLORREF c = PixelOf(*pDib, x, y);
+            red += Near(c, kRed, 40) ? 1 : 0;
+            dark += GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60 ? 1 : 0;
+        }
+    EXPECT_GT(red, 50) << "the shadow";
+    EXPECT_GT(dark, 50) << "the text over it";
+}
+
+TEST_F(TextCommands, ATextWithoutExtentConvertsToNothing)
+{
+    CPalOleObj* pText = AddText(CRect(100, 100, 600, 300));
+    ASSERT_NE(nullptr, pText);
+    pText->SetRect(100, 100, 100, 300);
+    const int records = Doc().GetUndoCount();
+    const INT_PTR objects = Paper().m_objects.GetCount();
+    Command(ID_TEXT_TO_PICTURE);
+    EXPECT_EQ(records, Doc().GetUndoCount());
+    EXPECT_EQ(objects, Paper().m_objects.GetCount());
+    EXPECT_NE(-1, Paper().IndexOf(pText));
+}
+
+TEST_F(TextCommands, APictureObjectThatCannotBeMadePutsTheTextBackAndRecordsNothing)
+{
+    AddRect(10, 10, 50, 50);
+    CPalOleObj* pText = AddText(CRect(100, 100, 600, 300));
+    ASSERT_NE(nullptr, pText);
+    const int index = Paper().IndexOf(pText);
+    const int records = Doc().GetUndoCount();
+    // Without the picture control no picture object can be made.
+    ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + "/image.so").c_str(), FALSE));
+    m_messages.clear();
+    Command(ID_TEXT_TO_PICTURE);
+    RegisterPageControls();
+    EXPECT_FALSE(m_messages.empty());
+    EXPECT_EQ(index, Paper().IndexOf(pText));
+    EXPECT_EQ(records, Doc().GetUndoCount());
+    EXPECT_EQ(pText, Selected());
+}
+
+TEST_F(TextCommands, TheShadowDialogOpensAtFiveFiveAndOnlyOkSetsTheShadow)
+{
+    CPalOleObj* pText = AddText(CRect(100, 100, 900, 400));
+    ASSERT_NE(nullptr, pText);
+    CEffect& e = pText->m_effect;
+    e.m_sizeShadow = CSize(0, 0);
+    CSize shown(-1, -1);
+    bool preview = false;
+    EXPECT_TRUE(Run<CShadowDlg>(ID_TEXT_SHADOW, [&](CShadowDlg& d) {
+        shown = CSize(d.m_nOffsetX, d.m_nOffsetY);
+        preview = d.m_pPicture && d.m_pAlpha;
+        Press(d, IDCANCEL);
+    }));
+    EXPECT_EQ(CSize(5, 5), shown);
+    EXPECT_TRUE(preview);
+    EXPECT_FALSE(e.m_nFlags & CEffect::kFlagShadow);
+
+    EXPECT_TRUE(Run<CShadowDlg>(ID_TEXT_SHADOW, [&](CShadowDlg& d) {
+        Type(d, CShadowDlg::IDC_EDIT_X, "7");
+        Type(d, CShadowDlg::IDC_EDIT_Y, "9");
+        Press(d, IDOK);
+    }));
+    EXPECT_TRUE(e.m_nFlags & CEffect::kFlagShadow);
+    EXPECT_EQ(CSize(7, 9), e.m_sizeShadow);
+
+    // Fills: a colour, then none.
+    m_colour = RGB(200, 0, 0);
+    Command(ID_TEXT_COLOR_FILL);
+    EXPECT_EQ(CEffect::kFillColour, e.m_nFillType);
+    EXPECT_EQ(RGB(200, 0, 0), e.m_crFill);
+    EXPECT_TRUE(e.m_nFlags & CEffect::kFlagFill);
+    Command(ID_TEXT_NO_FILL);
+    EXPECT_EQ(CEffect::kNoFill, e.m_nFillType);
+    EXPECT_FALSE(e.m_nFlags & CEffect::kFlagFill);
+}
+
+TEST_F(TextCommands, ForwardedCodesReachTheControlInPlaceAndTheOtherKindRefusesThemHarmlessly)
+{
+    // Nothing in place: nothing happens.
+    Command(ID_IMAGE_GRAY);
+    Command(ID_TEXT_CODE_2);
+
+    CPalOleObj* pPicture = AddPicture(100, 100, 40, 30, kRed);
+    ASSERT_NE(nullptr, pPicture);
+    ASSERT_TRUE(pPicture->GetItem()->DoVerb(0, &View()));
+    ASSERT_EQ(pPicture->GetItem(), View().GetInPlaceItem());
+    Command(ID_TEXT_CODE_2); // a text code to a picture control
+    Command(ID_TEXT_CHOICE_2);
+    Command(ID_IMAGE_GRAY);
+    const CDib* pDib = pPicture->GetItem()->GetDibPointer();
+    ASSERT_NE(nullptr, pDib);
+    const COLORREF c = PixelOf(*pDib, 5, 5);
+    EXPECT_EQ(GetRValue(c), GetGValue(c));
+    EXPECT_EQ(GetGValue(c), GetBValue(c));
+    View().DeactivateInPlaceItem(FALSE);
+
+    CPalOleObj* pText = AddText(CRect(300, 300, 900, 500));
+    ASSERT_NE(nullptr, pText);
+    ASSERT_TRUE(pText->GetItem()->DoVerb(0, &View()));
+    ASSERT_EQ(pText->GetItem(), View().GetInPlaceItem());
+    const LONG before = pText->GetItem()->TextCommand(textctl::TXT_IS_BOLD);
+    Command(ID_TEXT_CODE_2);
+    EXPECT_NE(before != 0, pText->GetItem()->TextCommand(textctl::TXT_IS_BOLD) != 0);
+    Command(ID_TEXT_CHOICE_2);
+    EXPECT_EQ(2, pText->GetItem()->TextCommand(textctl::TXT_GET_ALIGN));
+    Command(ID_IMAGE_GRAY); // a picture code to a text control
+    View().DeactivateInPlaceItem(FALSE);
+}
+
+} // namespace
