@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QList>
@@ -165,6 +166,35 @@ TEST_F(PageDrop, PlainAndRichTextShowACopyButAreRefusedAtTheDrop)
     QMimeData md;
     md.setText("words");
     EXPECT_EQ(Qt::IgnoreAction, Drop(md, QPoint(100, 100)));
+    EXPECT_TRUE(Corners().empty());
+}
+
+TEST_F(PageDrop, AnEmbeddableObjectPassingWithCtrlAndShiftShowsNoEffect)
+{
+    OBJECTDESCRIPTOR od{};
+    od.cbSize = sizeof od;
+    od.sizel = SIZE{2540, 2540}; // an inch
+    QMimeData md;
+    md.setData("Embedded Object", "state");
+    md.setData("Object Descriptor", QByteArray(reinterpret_cast<const char*>(&od), sizeof od));
+    QWidget* w = MvWindowClientWidget(View().m_hWnd);
+    ASSERT_NE(nullptr, w);
+    struct Case {
+        Qt::KeyboardModifiers mods;
+        Qt::DropAction shown;
+    };
+    for (const Case c : {Case{Qt::ControlModifier | Qt::ShiftModifier, Qt::IgnoreAction},
+                         Case{Qt::ControlModifier, Qt::CopyAction}, Case{Qt::NoModifier, Qt::MoveAction}}) {
+        QDragEnterEvent enter(QPoint(200, 150), Qt::CopyAction | Qt::MoveAction, &md, Qt::LeftButton, c.mods);
+        QCoreApplication::sendEvent(w, &enter);
+        QDragMoveEvent move(QPoint(210, 160), Qt::CopyAction | Qt::MoveAction, &md, Qt::LeftButton, c.mods);
+        QCoreApplication::sendEvent(w, &move);
+        EXPECT_EQ(c.shown, move.isAccepted() ? move.dropAction() : Qt::IgnoreAction);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(w, &leave);
+    }
+    // The descriptor's size in pixels of the screen.
+    EXPECT_EQ(CSize(96, 96), View().m_dropTarget.m_sizeDescriptor);
     EXPECT_TRUE(Corners().empty());
 }
 
