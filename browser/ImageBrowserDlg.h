@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "browser/BrowserOwner.h"
+#include "browser/FileDropTarget.h"
 #include "browser/FileItem.h"
 #include "browser/ThumbWorker.h"
 #include "platform/Afx.h"
@@ -117,6 +118,9 @@ public:
     BOOL DropFileList(const CStringList& paths, BOOL move);
     // The files a data object carries (a dropped-file block) into the folder; FALSE without one.
     BOOL DropFiles(COleDataObject* pDataObject, BOOL move);
+    // Drags the selected files out as a dropped-file list (LVN_BEGINDRAG of either list); a move
+    // reloads the folder.
+    void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
     // The selected files to the clipboard, in the desktop's copied-files form too.
     BOOL CopySelected();
     // The clipboard's files copied into the folder.
@@ -144,6 +148,10 @@ public:
     CSize m_sizeIconSpacing{119, 138};
     UINT m_nFrameBitmapId = IDB_THUMB_FRAME;
 
+    CFileDropTarget m_dropTarget;
+    // Only the panels that browse files drag and take drops: not those of the picture dialogs.
+    BOOL BrowsesFiles() const;
+
     CThumbListCtrl m_listReport;
     CThumbListCtrl m_listThumb;
     CImageList m_imlThumbs;
@@ -160,6 +168,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnOK() override {}     // Enter never closes the embedding window through the panel
     void OnCancel() override {}
     void OnSize(UINT nType, int cx, int cy);

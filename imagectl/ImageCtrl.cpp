@@ -207,7 +207,8 @@ int CImageCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    return 0;
+    m_dropTarget.m_pOwner = this;
+    return m_dropTarget.Register(this) ? 0 : -1;
 }
 
 void CImageCtrl::OnSize(UINT nType, int cx, int cy)

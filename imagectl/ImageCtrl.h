@@ -8,6 +8,7 @@
 
 #include "imagectl/EffectPresets.h"
 #include "imagectl/ImageCommands.h"
+#include "imagectl/ImageDropTarget.h"
 #include "platform/base/File.h"
 #include "platform/base/Sync.h"
 #include "platform/ole/Control.h"
@@ -198,6 +199,8 @@ public:
     // (s_strDragOutFile). FALSE, with neither file
     // left, when either cannot be written.
     BOOL WriteDragFile(const char* path);
+    // Replaces the picture by a dropped file, shown at the picture's size at the zoom.
+    BOOL LoadDroppedFile(const char* path);
 
     // ---- picture operations: each wraps the document's with the swap-space check, the wait
     // cursor, the undo record and the repaint ----
@@ -293,6 +296,7 @@ public:
     HINSTANCE m_hResource = nullptr;
     CSelectTool* m_pTool = nullptr;
     CImageDoc* m_pDoc = nullptr;
+    CImageDropTarget m_dropTarget;
     std::atomic<BOOL> m_bCtrlUIActive{FALSE}; // between OnShowToolBars and OnHideToolBars
 
     // The size recorded by the last drag-out and the name of its file (an empty size: none).

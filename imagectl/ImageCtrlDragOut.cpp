@@ -1,11 +1,62 @@
-// The files a drop of the control's selection leaves for its receiver.
+// The drag of the control's selection out of it, the files its drop leaves for the receiver, and
+// a dropped file taken in.
 #include <cstdio>
+#include <vector>
 
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
+#include "imagectl/SelectTool.h"
+#include "platform/ole/DataObject.h"
+#include "platform/shell/FileOp.h"
+
+namespace imagedragout {
+constexpr int kDragFileBytes = 0x600000;
+constexpr UINT kNoDiskSpaceMessage = 32877;
+} // namespace imagedragout
+
+void CImageCtrl::BeginDragOut()
+{
+    if (!m_pDoc || !m_pDoc->m_pImage || !m_pDoc->HasSelection())
+        return;
+    const CString name = MakeTempFileName(imagedragout::kDragFileBytes, TRUE, "drag.bmp");
+    if (name.IsEmpty()) {
+        ShowMessage(imagedragout::kNoDiskSpaceMessage);
+        return;
+    }
+    // The list is sized from the name, so a long one is not cut or overrun.
+    HGLOBAL list = MvMakeDropFiles(std::vector<CString>{name});
+    if (!list)
+        return;
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, list);
+    CImageDropSource dropSource(name, m_pDoc, this);
+    CRect client;
+    GetClientRect(&client);
+    m_dropTarget.m_bDraggingFromSelf = TRUE;
+    source.DoDragDrop(DROPEFFECT_COPY, &client, &dropSource);
+    m_dropTarget.m_bDraggingFromSelf = FALSE;
+    // The file stays on the clean-up list until the control goes.
+}
+
+BOOL CImageCtrl::LoadDroppedFile(const char* path)
+{
+    Cleanup();
+    m_pTool = CreateTool(imagectl::CMD_TOOL_RECT);
+    CRect rc;
+    GetRectInContainer(&rc);
+    if (!InitImageOcx(path, FALSE, FALSE))
+        return FALSE;
+    const CDib* image = m_pDoc ? m_pDoc->m_pImage : nullptr;
+    if (!image)
+        return FALSE;
+    rc.right = rc.left + static_cast<int>(image->GetImgWidth() * m_fZoomRate);
+    rc.bottom = rc.top + static_cast<int>(image->GetImgHeight() * m_fZoomRate);
+    SetRectInContainer(&rc);
+    return TRUE;
+}
 
 BOOL CImageCtrl::WriteDragFile(const char* path)
 {

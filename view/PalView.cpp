@@ -707,7 +707,11 @@ BOOL CPalView::IsSelected(const CObject* pDocItem) const
 int CPalView::OnCreate(LPCREATESTRUCT lpcs)
 {
     m_overlayRuler.SetView(this);
-    return CView::OnCreate(lpcs);
+    if (CView::OnCreate(lpcs) == -1)
+        return -1;
+    m_dropTarget.m_pView = this;
+    m_dropTarget.Register(this);
+    return 0;
 }
 
 void CPalView::OnInitialUpdate()

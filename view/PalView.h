@@ -9,6 +9,7 @@
 #include "platform/Afx.h"
 #include "view/MeasureTool.h"
 #include "view/OverlayRuler.h"
+#include "view/PalDropTarget.h"
 
 class CPalDoc;
 class CPalObj;
@@ -257,6 +258,18 @@ public:
     // point; message 2052, and the page as it was, when no item can come from the data.
     void CreateFromDataObject(COleDataObject* pData, CPoint point);
 
+    // ---- drag and drop ----
+    // Drags the one selected picture or text object out of the view as a file once the move
+    // leaves the view (or reaches a floating browser or folders pane); TRUE when a drag ran.
+    BOOL BeginDragOut(UINT nFlags, CPoint point, CPoint ptPage);
+    // Writes the dragged object's file at the drop: a picture as its control writes it, a text
+    // as plain text. FALSE (the drop is cancelled) when nothing could be written.
+    BOOL OnDragOutRender(CPalObj* pObj, const CString& strPath, int nFormat);
+    // The drag-out formats: a picture file, and a text object's plain or rich text.
+    static constexpr int kDragPicture = 0;
+    static constexpr int kDragPlainText = 1;
+    static constexpr int kDragRichText = 2;
+
     // ---- export to picture files ----
     // The export strip under the save dialog: its template and controls.
     static constexpr UINT IDD_EXPORT_STRIP = 26010;
@@ -440,6 +453,7 @@ public:
     StatusInfo m_status;
     CMeasureTool m_measureTool;
     COverlayRuler m_overlayRuler;
+    CPalDropTarget m_dropTarget;
 
     // The zoom and scroll state kept around print, export and the area pane; saves nest.
     struct SavedGeometry {

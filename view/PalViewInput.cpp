@@ -134,6 +134,8 @@ void CPalView::OnMouseMove(UINT nFlags, CPoint point)
     pPaper->m_bRotateMode = m_bFreeRotate;
     CPoint pt = point;
     ClientToPage(pt);
+    if (BeginDragOut(nFlags, point, pt))
+        return;
     if (pPaper->m_nDragMode == CPalPaper::kDragIdle) {
         if (nFlags == MK_RBUTTON)
             pPaper->TrackMove(nFlags, pt.x, pt.y, this);

@@ -29,6 +29,17 @@ enum OLE_NOTIFICATION {
 };
 
 // Something a COleDocument holds.
+// What "Object Descriptor" holds: the object's class, the aspect it is shown in, its extent and
+// the point of the object that was grabbed (both HIMETRIC).
+struct OBJECTDESCRIPTOR {
+    DWORD cbSize;
+    CLSID clsid;
+    DWORD dwDrawAspect;
+    SIZE sizel;
+    POINT pointl;
+    DWORD dwStatus;
+};
+
 class CDocItem : public CCmdTarget {
     DECLARE_DYNAMIC(CDocItem)
 public:

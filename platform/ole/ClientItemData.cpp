@@ -17,16 +17,6 @@ namespace clientitem_data {
 
 constexpr UINT kArchiveBuffer = 4096;
 
-// What "Object Descriptor" holds: the object's class, the aspect it is shown in and its extent.
-struct ObjectDescriptor {
-    DWORD cbSize;
-    CLSID clsid;
-    DWORD dwDrawAspect;
-    SIZE sizel; // HIMETRIC
-    POINT pointl;
-    DWORD dwStatus;
-};
-
 HGLOBAL BlockOf(const void* data, size_t size)
 {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
@@ -98,7 +88,7 @@ void COleClientItem::GetClipboardData(COleDataSource* pDataSource, BOOL /*bInclu
     if (!hEmbedded)
         AfxThrowMemoryException();
 
-    ObjectDescriptor od{};
+    OBJECTDESCRIPTOR od{};
     od.cbSize = sizeof od;
     m_lpObject->GetUserClassID(&od.clsid);
     od.dwDrawAspect = DVASPECT_CONTENT;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/ole/Dispatch.h"
+#include "platform/window/ClipboardImpl.h"
 
 IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
 
@@ -138,21 +139,35 @@ BOOL COleDataObject::AttachClipboard()
     return m_bClipboard;
 }
 
+void COleDataObject::AttachDragData(const void* toolkitData)
+{
+    Release();
+    m_pDragData = toolkitData;
+}
+
 void COleDataObject::Release()
 {
     m_bClipboard = FALSE;
+    m_pDragData = nullptr;
 }
 
 BOOL COleDataObject::IsDataAvailable(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc)
 {
-    return m_bClipboard && (!lpFormatEtc || (lpFormatEtc->tymed & mvdataobj::FormOf(cfFormat))) &&
-           ::IsClipboardFormatAvailable(cfFormat);
+    if (lpFormatEtc && !(lpFormatEtc->tymed & mvdataobj::FormOf(cfFormat)))
+        return FALSE;
+    if (m_pDragData)
+        return mvclip::HasFormatIn(*static_cast<const QMimeData*>(m_pDragData), cfFormat, true);
+    return m_bClipboard && ::IsClipboardFormatAvailable(cfFormat);
 }
 
 HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc)
 {
     if (mvdataobj::FormOf(cfFormat) != TYMED_HGLOBAL || !mvdataobj::WantsGlobal(lpFormatEtc) ||
-        !IsDataAvailable(cfFormat, lpFormatEtc) || !::OpenClipboard(nullptr))
+        !IsDataAvailable(cfFormat, lpFormatEtc))
+        return nullptr;
+    if (m_pDragData)
+        return mvclip::HandleFrom(*static_cast<const QMimeData*>(m_pDragData), cfFormat, true);
+    if (!::OpenClipboard(nullptr))
         return nullptr;
     HGLOBAL copy = mvdataobj::CopyBlock(::GetClipboardData(cfFormat));
     ::CloseClipboard();

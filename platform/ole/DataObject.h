@@ -26,6 +26,9 @@ struct FORMATETC {
 };
 using LPFORMATETC = FORMATETC*;
 
+using DROPEFFECT = DWORD;
+class COleDropSource;
+
 class COleDataSource : public CCmdTarget {
     DECLARE_DYNAMIC(COleDataSource)
 public:
@@ -47,9 +50,20 @@ public:
     // no longer touches it. When the clipboard cannot be opened or refuses a format, COleException
     // is thrown, the clipboard is left as it was and the source stays the caller's.
     void SetClipboard();
+    // Runs a drag of the source's data (DragDrop.cpp): the effect the drop took, none when it was
+    // cancelled or dropped where nothing took it. The source stays the caller's.
+    DROPEFFECT DoDragDrop(DROPEFFECT dwEffects = 7, LPCRECT lpRectStartDrag = nullptr,
+                          COleDropSource* pDropSource = nullptr);
     // The source that last put its data on the clipboard (even if another program has put its
     // own since), or null.
     static COleDataSource* GetClipboardOwner();
+
+    // The formats and blocks held, in the order they were cached.
+    template <typename F> void ForEachEntry(F f) const
+    {
+        for (const Entry& e : m_entries)
+            f(e.format, e.block);
+    }
 
 private:
     struct Entry {
@@ -80,6 +94,10 @@ public:
     // when it is not offered.
     CFile* GetFileData(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc = nullptr);
 
+    // Reads the data of a drag under way (the toolkit's transfer data) from now on; the layer's own.
+    void AttachDragData(const void* toolkitData);
+
 private:
     BOOL m_bClipboard = FALSE;
+    const void* m_pDragData = nullptr;
 };

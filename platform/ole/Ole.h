@@ -9,6 +9,7 @@
 #include "platform/ole/ControlSite.h"
 #include "platform/ole/DataObject.h"
 #include "platform/ole/Dispatch.h"
+#include "platform/ole/DragDrop.h"
 #include "platform/ole/Guid.h"
 #include "platform/ole/Module.h"
 #include "platform/ole/OleObject.h"

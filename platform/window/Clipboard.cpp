@@ -17,6 +17,7 @@
 #include "platform/gdi/QtSurface.h"
 #include "platform/shell/FileOp.h"
 #include "platform/window/ClipboardFilesImpl.h"
+#include "platform/window/ClipboardImpl.h"
 #include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
 
@@ -118,6 +119,24 @@ bool IsPicture(UINT format)
     return format == CF_BITMAP || format == CF_DIB;
 }
 
+// The type under which other programs offer text and rich text, for drops from them; empty when
+// the contents hold none.
+QString DesktopTypeOf(const QMimeData& md, UINT format)
+{
+    static const char* const kPlain[] = {"text/plain;charset=utf-8", "text/plain"};
+    static const char* const kRich[] = {"text/rtf", "text/richtext", "application/rtf"};
+    if (format == CF_TEXT) {
+        for (const char* t : kPlain)
+            if (md.hasFormat(t))
+                return t;
+    } else if (format >= MV_FIRST_REGISTERED_FORMAT && NameOf(format).CompareNoCase("Rich Text Format") == 0) {
+        for (const char* t : kRich)
+            if (md.hasFormat(t))
+                return t;
+    }
+    return QString();
+}
+
 // ---- packed pictures ----------------------------------------------------------------------------
 // The picture of a packed block (header, colours, rows), checked against the block's size before
 // anything is read; a null image when it is not a whole picture.
@@ -195,6 +214,69 @@ HGLOBAL BytesToBlock(const QByteArray& bytes)
 
 } // namespace
 
+bool HasFormatIn(const QMimeData& md, UINT format, bool desktopForms)
+{
+    if (IsPicture(format))
+        return md.hasImage();
+    if (format == CF_HDROP)
+        return mvclipfiles::HasFiles(md);
+    CString name = TypeOf(format);
+    if (!name.IsEmpty() && md.hasFormat(QString::fromUtf8(name.GetString())))
+        return true;
+    return desktopForms && !DesktopTypeOf(md, format).isEmpty();
+}
+
+HANDLE HandleFrom(const QMimeData& md, UINT format, bool desktopForms)
+{
+    if (IsPicture(format)) {
+        if (!md.hasImage())
+            return nullptr;
+        QImage img = qvariant_cast<QImage>(md.imageData());
+        if (img.isNull())
+            return nullptr;
+        return format == CF_BITMAP ? static_cast<HANDLE>(MvCreateBitmap(img)) : ImageToPacked(img);
+    }
+    if (format == CF_HDROP)
+        return mvclipfiles::FilesBlock(md);
+    CString name = TypeOf(format);
+    QString type = QString::fromUtf8(name.GetString());
+    if (name.IsEmpty())
+        return nullptr;
+    if (md.hasFormat(type))
+        return BytesToBlock(md.data(type));
+    if (!desktopForms)
+        return nullptr;
+    const QString desktop = DesktopTypeOf(md, format);
+    if (desktop.isEmpty())
+        return nullptr;
+    QByteArray bytes = md.data(desktop);
+    if (format == CF_TEXT)
+        bytes.append('\0'); // a text block ends in a zero
+    return BytesToBlock(bytes);
+}
+
+bool PutBlock(QMimeData& md, UINT format, HGLOBAL hMem)
+{
+    const auto* p = static_cast<const BYTE*>(GlobalLock(hMem));
+    if (!p)
+        return false;
+    size_t size = GlobalSize(hMem);
+    bool taken = false;
+    if (format == CF_DIB) {
+        QImage img = PackedToImage(p, size);
+        if ((taken = !img.isNull()))
+            md.setImageData(img);
+    } else if (format == CF_HDROP) {
+        taken = mvclipfiles::PutFiles(md, p, size);
+    } else if (CString name = TypeOf(format); !name.IsEmpty()) {
+        md.setData(QString::fromUtf8(name.GetString()),
+                   QByteArray(reinterpret_cast<const char*>(p), qsizetype(size)));
+        taken = true;
+    }
+    GlobalUnlock(hMem);
+    return taken;
+}
+
 } // namespace mvclip
 
 UINT RegisterClipboardFormat(LPCTSTR lpszFormat)
@@ -268,14 +350,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
     if (!mvclip::ReachesClipboard())
         return FALSE;
     const QMimeData* md = mvclip::Contents(s);
-    if (!md)
-        return FALSE;
-    if (mvclip::IsPicture(format))
-        return md->hasImage();
-    if (format == CF_HDROP)
-        return mvclipfiles::HasFiles(*md);
-    CString name = mvclip::TypeOf(format);
-    return !name.IsEmpty() && md->hasFormat(QString::fromUtf8(name.GetString()));
+    return md && mvclip::HasFormatIn(*md, format, false);
 }
 
 HANDLE GetClipboardData(UINT format)
@@ -289,23 +364,7 @@ HANDLE GetClipboardData(UINT format)
     const QMimeData* md = mvclip::Contents(s);
     if (!md)
         return nullptr;
-    HANDLE made = nullptr;
-    if (mvclip::IsPicture(format)) {
-        if (!md->hasImage())
-            return nullptr;
-        QImage img = qvariant_cast<QImage>(md->imageData());
-        if (img.isNull())
-            return nullptr;
-        made = format == CF_BITMAP ? static_cast<HANDLE>(MvCreateBitmap(img)) : mvclip::ImageToPacked(img);
-    } else if (format == CF_HDROP) {
-        made = mvclipfiles::FilesBlock(*md);
-    } else {
-        CString name = mvclip::TypeOf(format);
-        QString type = QString::fromUtf8(name.GetString());
-        if (name.IsEmpty() || !md->hasFormat(type))
-            return nullptr;
-        made = mvclip::BytesToBlock(md->data(type));
-    }
+    HANDLE made = mvclip::HandleFrom(*md, format, false);
     if (made) {
         s.held.push_back({format, made});
         s.heldFrom = md;
@@ -324,24 +383,7 @@ HANDLE SetClipboardData(UINT format, HANDLE hMem)
             return nullptr;
         s.pending->setImageData(img.copy());
     } else {
-        const auto* p = static_cast<const BYTE*>(GlobalLock(hMem));
-        if (!p)
-            return nullptr;
-        size_t size = GlobalSize(hMem);
-        bool taken = false;
-        if (format == CF_DIB) {
-            QImage img = mvclip::PackedToImage(p, size);
-            if ((taken = !img.isNull()))
-                s.pending->setImageData(img);
-        } else if (format == CF_HDROP) {
-            taken = mvclipfiles::PutFiles(*s.pending, p, size);
-        } else if (CString name = mvclip::TypeOf(format); !name.IsEmpty()) {
-            s.pending->setData(QString::fromUtf8(name.GetString()),
-                               QByteArray(reinterpret_cast<const char*>(p), qsizetype(size)));
-            taken = true;
-        }
-        GlobalUnlock(hMem);
-        if (!taken)
+        if (!mvclip::PutBlock(*s.pending, format, hMem))
             return nullptr;
     }
     // A second handle for the same format replaces the first.

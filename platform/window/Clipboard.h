@@ -9,6 +9,7 @@
 
 using CLIPFORMAT = WORD;
 
+constexpr CLIPFORMAT CF_TEXT = 1;
 constexpr CLIPFORMAT CF_BITMAP = 2;
 constexpr CLIPFORMAT CF_DIB = 8;
 // Registered formats are numbered from here.

@@ -124,6 +124,85 @@ TEST(XDisplay, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
     }
 }
 
+// The lines of a drag-out run: the pointer pressed on the picture object, moved out of the view
+// onto the other window, and then either released there or brought back into the view first.
+std::vector<std::string> DragOutRun(bool backInside)
+{
+    const std::string dir = mvtest::MakeTempDir("xdragout");
+    const std::string ready = dir + "/ready", log = dir + "/log";
+    const std::string waitFor = "wait_for() { for i in $(seq 200); do [ \"$(grep -c \"$1\" '" + log +
+                                "' 2>/dev/null)\" -ge \"$2\" ] && return; sleep 0.1; done; }\n";
+    // Steps from the object to the other window, each a separate motion the drag sees.
+    // A temporary folder of the run's own: a file left by an earlier run would look written.
+    std::string script =
+        waitFor + "export TMPDIR='" + dir + "'\n\"$DEMO\" --dragout --ready-file '" + ready + "' --log-file '" + log +
+        "' --quit-after 60000 & pid=$!\n"
+        "for i in $(seq 300); do [ -s '" + ready + "' ] && break; sleep 0.1; done\n"
+        "read ox oy bx by wx wy < '" + ready + "'\n"
+        "timeout 30 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1\n"
+        "sleep 0.5\n"
+        "xdotool mousemove $bx $by mousedown 1\n"
+        "for s in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((bx+(wx-bx)*s/10)) $((by+(wy-by)*s/10)); "
+        "sleep 0.1; done\n"
+        "xdotool mousemove $((wx+3)) $((wy+3)); sleep 0.2; xdotool mousemove $wx $wy; sleep 0.2\n";
+    if (backInside)
+        script += "for s in 1 2 3 4 5; do xdotool mousemove $((wx-(wx-ox-300)*s/5)) $((wy+s*10)); sleep 0.1; done\n"
+                  "xdotool mousemove $((ox+300)) $((wy+60)); sleep 0.2\n"
+                  "xdotool mousemove $((ox+290)) $((wy+55)); sleep 0.2\n";
+    // Dropped, the other window logs it; moved back, the page records the move.
+    script += std::string("xdotool mouseup 1\n") + (backInside ? "wait_for 'records=2' 1\n" : "wait_for 'dropped' 1\n") +
+              "sleep 1\n"
+              "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
+    EXPECT_EQ(UnderXvfb(script), 0);
+    return Lines(log);
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& l : lines)
+        if (l.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(XDisplay, APictureDraggedOntoAnotherWindowIsWrittenAtTheDrop)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    const std::vector<std::string> lines = DragOutRun(false);
+    ASSERT_FALSE(lines.empty()) << "the editor never logged";
+    std::string file;
+    for (const std::string& l : lines)
+        if (l.rfind("dragfile=", 0) == 0)
+            file = l.substr(9);
+    ASSERT_FALSE(file.empty());
+    EXPECT_NE(std::string::npos, file.find("/image.bmp"));
+    // Not there while the drag passed over the window, there with the picture when it was dropped.
+    EXPECT_TRUE(HasLine(lines, "over file=" + file + " exists=0"));
+    EXPECT_TRUE(HasLine(lines, "dropped file=" + file + " exists=1 size=64x48"));
+}
+
+TEST(XDisplay, APictureDraggedOutAndBackMovesAndWritesNothing)
+{
+    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    const std::vector<std::string> lines = DragOutRun(true);
+    ASSERT_FALSE(lines.empty()) << "the editor never logged";
+    EXPECT_FALSE(HasLine(lines, "dropped"));
+    // The object's place before and after: it moved, and no file was written on the way.
+    std::string first, last;
+    for (const std::string& l : lines) {
+        if (Field(l, "objects") != "1")
+            continue;
+        if (first.empty())
+            first = Field(l, "rect");
+        last = Field(l, "rect");
+        EXPECT_EQ("0", Field(l, "dragfile")) << l;
+    }
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, last);
+}
+
 TEST(XDisplay, ScreenshotOfASceneDrawnWithTheTools)
 {
     if (!OnPath("xvfb-run"))

@@ -14,6 +14,10 @@
 //                      "floating" (a pane and the picture toolbar in mini frames), "rulers",
 //                      "toolbox" (floating, with a measurement under way), "preview" (the
 //                      showcase in the print preview)
+//   --dragout          a nameless picture object on the page and a second window that takes
+//                      dropped files; the ready file then also holds the object's centre and the
+//                      window's centre on screen, and the log a line for every drag over and drop
+//                      on that window (whether the file was there and its picture's size)
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -28,6 +32,8 @@
 #include "app/PalApp.h"
 #include "document/PalDoc.h"
 #include "document/PalItem.h"
+#include "platform/ole/DragDrop.h"
+#include "platform/shell/FileOp.h"
 #include "document/PalOleObj.h"
 #include "imagectl/ImageCommands.h"
 #include "tests/textctl/TextState.h"
@@ -50,6 +56,7 @@ const char* g_screenshot = nullptr;
 constexpr int kShotAfterTicks = 10; // the toolkit has shown the painted frame by then
 UINT g_quitAfter = 0;
 std::string g_scene;
+bool g_dragOut = false;
 
 constexpr UINT kWatchTimer = 1;
 constexpr UINT kQuitTimer = 2;
@@ -75,7 +82,9 @@ std::string State(CPalView* pView)
         static_cast<int>(pPaper->m_objects.GetCount()), static_cast<int>(pView->m_selection.GetCount()),
         pDoc->m_nUndoPos, pDoc->GetUndoCount(), static_cast<long>(r.left), static_cast<long>(r.top),
         static_cast<long>(r.right), static_cast<long>(r.bottom), pView->m_fZoom, pView->m_nTool);
-    return line;
+    // Whether the drag-out's file is on disk now.
+    const bool dragFile = ::GetFileAttributes(CPalView::TempFilePath("image.bmp")) != INVALID_FILE_ATTRIBUTES;
+    return std::string(line) + (dragFile ? " dragfile=1" : " dragfile=0");
 }
 
 // Draws with a tool by the view's own mouse messages, page units.
@@ -260,6 +269,82 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
     }
 }
 
+void LogLine(const std::string& line)
+{
+    if (g_logFile)
+        if (FILE* f = std::fopen(g_logFile, "a")) {
+            std::fprintf(f, "%s\n", line.c_str());
+            std::fclose(f);
+        }
+}
+
+// Another window that takes dropped files, as a file manager's would.
+class CDropLogger : public COleDropTarget {
+public:
+    DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pData, DWORD keys, CPoint pt) override
+    {
+        return OnDragOver(pWnd, pData, keys, pt);
+    }
+    DROPEFFECT OnDragOver(CWnd*, COleDataObject* pData, DWORD, CPoint) override
+    {
+        const std::string path = FirstPath(pData);
+        if (!m_bOverLogged) {
+            m_bOverLogged = true;
+            LogLine("over file=" + path + " exists=" + (FileThere(path) ? "1" : "0"));
+        }
+        return DROPEFFECT_COPY;
+    }
+    BOOL OnDrop(CWnd*, COleDataObject* pData, DROPEFFECT, CPoint) override
+    {
+        const std::string path = FirstPath(pData);
+        CDib dib;
+        const bool read = !path.empty() && dib.InitDibData(path.c_str()) == 1;
+        LogLine("dropped file=" + path + " exists=" + (FileThere(path) ? "1" : "0") + " size=" +
+                (read ? std::to_string(dib.GetImgWidth()) + "x" + std::to_string(dib.GetImgHeight()) : "none"));
+        return TRUE;
+    }
+    static std::string FirstPath(COleDataObject* pData)
+    {
+        HGLOBAL h = pData->GetGlobalData(CF_HDROP);
+        if (!h)
+            return {};
+        char path[1024] = {};
+        DragQueryFile(reinterpret_cast<HDROP>(h), 0, path, sizeof path);
+        DragFinish(reinterpret_cast<HDROP>(h));
+        return path;
+    }
+    static bool FileThere(const std::string& path)
+    {
+        return !path.empty() && ::GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    bool m_bOverLogged = false;
+};
+
+CWnd g_dropWindow;
+CDropLogger g_dropLogger;
+
+// A picture object without a name, and the window that takes it.
+CPoint DragOutScene(CPalView* pView)
+{
+    AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + "/image.so").c_str(), TRUE);
+    CDib dib;
+    dib.InitDibData(24, CSize(64, 48), 0);
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mirovel-demo-drag.bmp";
+    dib.SaveDibData(path.c_str());
+    pView->InsertImageFile(path.c_str(), FALSE, FALSE, 100, 100, TRUE, TRUE);
+    CPalPaper* pPaper = pView->GetDocument()->m_pCurPaper;
+    auto* pObj = static_cast<CPalObj*>(pPaper->m_objects.GetTail());
+    pObj->SetName("");
+    pView->DeselectAllBut(nullptr, TRUE);
+    g_dropWindow.CreateEx(0, nullptr, "drop here", WS_OVERLAPPED | WS_VISIBLE, 910, 100, 110, 300, nullptr, 0);
+    g_dropLogger.Register(&g_dropWindow);
+    LogLine("dragfile=" + std::string(CPalView::TempFilePath("image.bmp").GetString()));
+    CPoint centre = pObj->m_rect.CenterPoint();
+    pView->PageToClient(centre);
+    pView->ClientToScreen(&centre);
+    return centre;
+}
+
 class CWatcher : public CWnd {
 public:
     void OnTimer(UINT_PTR id)
@@ -284,12 +369,22 @@ public:
             }
             if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
                 SetScene(pFrame, pView);
+            CPoint object(0, 0), window(0, 0);
+            if (g_dragOut) {
+                object = DragOutScene(pView);
+                window = CPoint(55, 150);
+                g_dropWindow.ClientToScreen(&window);
+            }
             pView->UpdateWindow();
             CPoint origin(0, 0);
             pView->ClientToScreen(&origin);
             if (g_readyFile)
                 if (FILE* f = std::fopen(g_readyFile, "w")) {
-                    std::fprintf(f, "%ld %ld\n", static_cast<long>(origin.x), static_cast<long>(origin.y));
+                    std::fprintf(f, "%ld %ld", static_cast<long>(origin.x), static_cast<long>(origin.y));
+                    if (g_dragOut)
+                        std::fprintf(f, " %ld %ld %ld %ld", static_cast<long>(object.x), static_cast<long>(object.y),
+                                     static_cast<long>(window.x), static_cast<long>(window.y));
+                    std::fprintf(f, "\n");
                     std::fclose(f);
                 }
         }
@@ -349,6 +444,8 @@ public:
                 g_editText = true;
             else if (!std::strcmp(__argv[i], "--shot-when") && i + 1 < __argc)
                 g_shotWhen = __argv[++i];
+            else if (!std::strcmp(__argv[i], "--dragout"))
+                g_dragOut = true;
             else if (!std::strcmp(__argv[i], "--scene") && i + 1 < __argc)
                 g_scene = __argv[++i];
         }
@@ -370,7 +467,7 @@ public:
         m_pMainWnd->ShowWindow(SW_SHOWNORMAL);
         m_pMainWnd->MoveWindow(0, 0, 900, 700);
         pDoc->UpdateAllViews(nullptr, HINT_PAGE_LAYOUT, nullptr);
-        if (!g_showcase && !g_hosted)
+        if (!g_showcase && !g_hosted && !g_dragOut)
             pView->SendMessage(WM_COMMAND, ID_TOOL_RECTANGLE, 0);
         pView->SetFocus();
         m_watcher.CreateEx(0, AfxRegisterWndClass(0), "watcher", WS_OVERLAPPED, CRect(0, 0, 1, 1), nullptr,
@@ -384,6 +481,9 @@ public:
     {
         if (m_watcher.m_hWnd)
             m_watcher.DestroyWindow();
+        g_dropLogger.Revoke();
+        if (g_dropWindow.m_hWnd)
+            g_dropWindow.DestroyWindow();
         // Nothing is saved at the end of a run.
         if (CPalView* pView = TheView())
             pView->GetDocument()->SetModifiedFlag(FALSE);
