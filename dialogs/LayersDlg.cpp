@@ -20,7 +20,7 @@
 namespace layersdlg {
 namespace {
 constexpr double kPi = 3.1415927;
-constexpr int kFrameGap = 3;
+constexpr int kPenMargin = 3;
 } // namespace
 } // namespace layersdlg
 
@@ -68,7 +68,8 @@ int CLayersDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_wndList.m_pOwners[slotLayers] = this;
     // The list's thumbnail records stay with this editor's own preview folders.
     m_wndList.m_strCacheRoot = MvPreviewFolder("LayersCache");
-    m_wndList.Create(this);
+    if (m_wndList.Create(this))
+        m_wndList.ShowWindow(SW_SHOW);
     return 0;
 }
 
@@ -93,8 +94,10 @@ void CLayersDlg::OnSize(UINT nType, int cx, int cy)
     CRect bar;
     m_wndToolBar.GetWindowRect(&bar);
     ScreenToClient(&bar);
-    m_wndToolBar.MoveWindow(bar.left, bar.top, client.Width(), bar.Height());
-    m_rectList = CRect(client.left + 1, client.top + bar.Height() + 3, client.right - 3, client.bottom - 3);
+    // The bar's own height for its buttons (it had no room when it was made).
+    const int height = std::max(static_cast<int>(bar.Height()), static_cast<int>(m_wndToolBar.CalcFixedLayout(FALSE, TRUE).cy));
+    m_wndToolBar.MoveWindow(bar.left, bar.top, client.Width(), height);
+    m_rectList = CRect(client.left + 1, client.top + height + 3, client.right - 3, client.bottom - 3);
     m_wndList.MoveWindow(&m_rectList);
     if (auto* pMain = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         pMain->LayoutPanes();
@@ -198,6 +201,7 @@ CPalObj* CLayersDlg::ObjectOfItem(int item)
 
 CDib* CLayersDlg::BuildLayerPicture(CPalView* pView, CPalObj* pObj)
 {
+    using layersdlg::kPenMargin;
     std::unique_ptr<CDib> pic;
     double turn = 0.0;
     if (auto* pOle = dynamic_cast<CPalOleObj*>(pObj)) {
@@ -210,6 +214,8 @@ CDib* CLayersDlg::BuildLayerPicture(CPalView* pView, CPalObj* pObj)
         CRect bounds;
         pObj->GetBoundRect(bounds, TRUE);
         pView->PageToClient(bounds);
+        // The outline's pen reaches past the bounds.
+        bounds.InflateRect(kPenMargin, kPenMargin);
         const int w = std::max(1, bounds.Width()), h = std::max(1, bounds.Height());
         CClientDC screen(pView);
         CDC mem;

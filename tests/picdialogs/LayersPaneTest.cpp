@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,10 +103,10 @@ protected:
                 v.push_back(static_cast<int>(i));
         return v;
     }
-    CDib Read(const std::string& name)
+    std::unique_ptr<CDib> Read(const std::string& name)
     {
-        CDib dib;
-        EXPECT_EQ(1, dib.InitDibData((Pane().m_strLayersFolder + "/" + name.c_str()).GetString())) << name;
+        auto dib = std::make_unique<CDib>();
+        EXPECT_EQ(1, dib->InitDibData((Pane().m_strLayersFolder + "/" + name.c_str()).GetString())) << name;
         return dib;
     }
 
@@ -133,11 +134,11 @@ TEST_F(LayersPane, ThreeObjectsGiveThreeLayerFilesInPageOrder)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(Files()[static_cast<size_t>(i)].c_str(), Pane().m_wndList.m_files.GetAt(i)->m_pszName);
-        const CDib dib = Read(Files()[static_cast<size_t>(i)]);
+        const auto dib = Read(Files()[static_cast<size_t>(i)]);
         // Reduced into the 68 x 68 box with the object's proportions.
-        EXPECT_EQ(68, dib.GetImgWidth());
-        EXPECT_EQ(45, dib.GetImgHeight());
-        EXPECT_TRUE(picdlgtest::Near(colours[i], PixelOf(dib, 34, 22)));
+        EXPECT_EQ(68, dib->GetImgWidth());
+        EXPECT_EQ(45, dib->GetImgHeight());
+        EXPECT_TRUE(picdlgtest::Near(colours[i], PixelOf(*dib, 34, 22)));
     }
 }
 
@@ -173,8 +174,10 @@ TEST_F(LayersPane, ATurnedObjectsThumbnailIsUpright)
     turned->SetAngle(30.0 * 3.1415927 / 180.0);
     Changed();
     ASSERT_EQ((std::vector<std::string>{"01.layer", "02.layer"}), Files());
-    const CDib upright = Read("01.layer");
-    const CDib fromTurned = Read("02.layer");
+    const auto uprightPic = Read("01.layer");
+    const auto turnedPic = Read("02.layer");
+    const CDib& upright = *uprightPic;
+    const CDib& fromTurned = *turnedPic;
     ASSERT_EQ(upright.GetImgWidth(), fromTurned.GetImgWidth());
     ASSERT_EQ(upright.GetImgHeight(), fromTurned.GetImgHeight());
     // Red on the left, blue on the right, into every corner: nothing turned, nothing filled.
@@ -247,9 +250,9 @@ TEST_F(LayersPane, AMovedObjectGetsANewThumbnailAndTheOthersStayAsWritten)
     Changed();
     ASSERT_EQ((std::vector<std::string>{"01.layer", "02.layer", "03.layer"}), Files());
     EXPECT_EQ(firstTime, fs::last_write_time(folder / "01.layer"));
-    const CDib wide = Read("02.layer");
-    EXPECT_EQ(68, wide.GetImgWidth());
-    EXPECT_LT(wide.GetImgHeight(), 30);
+    const auto wide = Read("02.layer");
+    EXPECT_EQ(68, wide->GetImgWidth());
+    EXPECT_LT(wide->GetImgHeight(), 30);
     // A file gone from the folder is written again.
     fs::remove(folder / "03.layer");
     Changed();

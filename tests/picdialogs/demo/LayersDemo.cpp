@@ -7,11 +7,13 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdio>
 #include <string>
 
 #include "app/PalApp.h"
 #include "dialogs/ImageEditDlg.h"
 #include "document/PalDoc.h"
+#include "document/PalPaper.h"
 #include "document/PalRect.h"
 #include "frame/MainFrm.h"
 #include "view/PalView.h"
@@ -39,6 +41,8 @@ public:
         const std::string which = __argv[1];
         m_shot = __argv[2];
         __argc = 1;
+        // The page's pictures and the mask editor host the staged image control.
+        AfxOleRegisterServerModule(MIROVEL_STAGE_BIN "/image.so", TRUE);
         if (!CPalApp::InitInstance())
             return FALSE;
         auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
@@ -74,6 +78,14 @@ public:
             frame->m_dlgLayers.m_bDirty = TRUE;
             frame->m_dlgLayers.Refresh();
             frame->m_dlgLayers.SyncSelectionFromView();
+            CLayersDlg& l = frame->m_dlgLayers;
+            CRect a, b, c;
+            l.GetWindowRect(&a);
+            l.m_wndList.GetWindowRect(&b);
+            l.m_wndToolBar.GetWindowRect(&c);
+            fprintf(stderr, "DIAG vis=%d pane=%d,%d,%d,%d list=%d,%d,%d,%d bar=%d,%d,%d,%d files=%d folder=%s\n",
+                    l.IsWindowVisible(), a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom, c.left,
+                    c.top, c.right, c.bottom, l.m_wndList.m_files.GetCount(), l.m_strLayersFolder.GetString());
         });
         QTimer::singleShot(3500, [this, frame] {
             Photograph(m_shot.c_str());
