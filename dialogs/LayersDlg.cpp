@@ -1,6 +1,8 @@
 #include "dialogs/LayersDlg.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +17,42 @@
 #include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
+#include "platform/base/Archive.h"
+#include "platform/base/ReplaceFile.h"
 #include "view/PalView.h"
 
 namespace layersdlg {
 namespace {
 constexpr double kPi = 3.1415927;
 constexpr int kPenMargin = 3;
+
+// A layer file in the image library's picture format, through the replace step without forcing it
+// to disk: the files are previews made again from the page whenever one is missing, and waiting for
+// the disk on every change would hold up the editor.
+BOOL WriteLayerFile(CDib& pic, const CString& path)
+{
+    CReplaceFile file;
+    if (!file.OpenReplacement(path, nullptr, FALSE))
+        return FALSE;
+    try {
+        CArchive ar(&file, CArchive::store);
+        pic.Serialize(ar);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    return file.Commit();
+}
+
+// The folder's change time in nanoseconds, 0 when it cannot be read: unchanged since the pane's
+// last write, no file of it was taken away.
+long long FolderStamp(const CString& folder)
+{
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(std::filesystem::path(folder.GetString()), ec);
+    return ec ? 0 : static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+}
 } // namespace
 } // namespace layersdlg
 
@@ -237,7 +269,8 @@ CDib* CLayersDlg::BuildLayerPicture(CPalView* pView, CPalObj* pObj)
                             DIB_RGB_COLORS) == 0)
                 pic.reset();
         }
-        turn = UprightAngle(pObj->m_dAngle);
+        // The view turns with y growing downwards, the library's turn the other way round.
+        turn = -UprightAngle(pObj->m_dAngle);
     }
     // An object with nothing to show keeps its place in the list with a blank thumbnail.
     if (!pic || !pic->IsValid()) {
@@ -268,6 +301,8 @@ BOOL CLayersDlg::WriteLayerThumbnails()
         m_written.assign(static_cast<size_t>(count), nullptr);
     }
     m_changed.clear();
+    const long long stamp = layersdlg::FolderStamp(m_strLayersFolder);
+    const bool untouched = !m_bNamesChanged && stamp != 0 && stamp == m_nFolderStamp;
     for (int n = 1; n <= count; ++n) {
         CPalObj* pObj = objects[static_cast<size_t>(n - 1)];
         BOOL built = FALSE;
@@ -275,14 +310,15 @@ BOOL CLayersDlg::WriteLayerThumbnails()
             pObj->m_pLayerPicture = BuildLayerPicture(pView, pObj);
             rebuilt = built = TRUE;
         }
-        const CDib* pic = pObj->m_pLayerPicture;
+        CDib* pic = pObj->m_pLayerPicture;
         const CString path = m_strLayersFolder + "/" + LayerFileName(n, count);
         const CDib*& written = m_written[static_cast<size_t>(n - 1)];
-        if (!pic || (!built && written == pic && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES))
+        if (!pic || (!built && written == pic && (untouched || GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES)))
             continue;
-        written = pic->SaveDibData(path) ? pic : nullptr;
+        written = layersdlg::WriteLayerFile(*pic, path) ? pic : nullptr;
         m_changed.push_back(n - 1);
     }
+    m_nFolderStamp = layersdlg::FolderStamp(m_strLayersFolder);
     return rebuilt;
 }
 

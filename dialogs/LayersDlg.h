@@ -65,6 +65,8 @@ public:
     std::vector<const CDib*> m_written;
     std::vector<int> m_changed;
     BOOL m_bNamesChanged = TRUE;
+    // The folder's change time after that write (nanoseconds).
+    long long m_nFolderStamp = 0;
 
 protected:
     // A pane is not ended by Enter or Escape.

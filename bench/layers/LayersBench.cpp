@@ -1,13 +1,16 @@
 // The layers pane's cost on a 300-object page: a scroll redraw of the page with the pane shown
 // (the view refreshes it after every redraw, nothing changed) against the same redraw with the
 // pane hidden; and the one refresh after an object moved (its thumbnail made, its file and list
-// cell renewed) against one redraw of the page. Each pair runs in the same process.
+// cell renewed) against one redraw of the page. Each pair runs in the same process; the figures
+// are medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "dialogs/LayersDlg.h"
 #include "document/PalDoc.h"
@@ -29,7 +32,10 @@ void Isolate()
         std::filesystem::create_directories(dir / "tmp");
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         setenv("XDG_DATA_HOME", dir.c_str(), 1);
-        setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        // The layers folder goes under TMPDIR: a run may point it elsewhere (a memory file system
+        // keeps a busy disk out of the figures).
+        if (!std::getenv("TMPDIR"))
+            setenv("TMPDIR", (dir / "tmp").c_str(), 1);
         if (!std::getenv("DISPLAY"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         return true;
@@ -135,34 +141,41 @@ Editor& TheEditor()
     return editor;
 }
 
+// The median of the samples: a shared machine's stalls do not move it.
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 void BM_ScrollRedrawLayersShownVsHidden(benchmark::State& state)
 {
     Editor& e = TheEditor();
-    double shown = 0, hidden = 0;
+    std::vector<double> shown, hidden;
     int step = 0;
     for (auto _ : state) {
-        e.layers.ShowWindow(SW_SHOW);
-        const double s = e.ScrollRedraw(step++);
-        e.layers.ShowWindow(SW_HIDE);
-        const double h = e.ScrollRedraw(step++);
-        shown += s;
-        hidden += h;
-        state.SetIterationTime(s);
+        // Alternating which goes first keeps the order out of the comparison.
+        const bool shownFirst = step % 4 == 0;
+        for (int k = 0; k < 2; ++k) {
+            const bool show = (k == 0) == shownFirst;
+            e.layers.ShowWindow(show ? SW_SHOW : SW_HIDE);
+            (show ? shown : hidden).push_back(e.ScrollRedraw(step++));
+        }
+        state.SetIterationTime(shown.back());
     }
     e.layers.ShowWindow(SW_SHOW);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["shown_ms"] = benchmark::Counter(1000.0 * shown / n);
-    state.counters["hidden_ms"] = benchmark::Counter(1000.0 * hidden / n);
-    state.counters["ratio"] = benchmark::Counter(shown / hidden);
+    state.counters["shown_ms"] = benchmark::Counter(1000.0 * Median(shown));
+    state.counters["hidden_ms"] = benchmark::Counter(1000.0 * Median(hidden));
+    state.counters["ratio"] = benchmark::Counter(Median(shown) / Median(hidden));
 }
-BENCHMARK(BM_ScrollRedrawLayersShownVsHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ScrollRedrawLayersShownVsHidden)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_RefreshAfterMoveVsPageRedraw(benchmark::State& state)
 {
     Editor& e = TheEditor();
     CObList& objects = e.doc->m_pCurPaper->m_objects;
     auto* moved = static_cast<CPalObj*>(objects.GetAt(objects.FindIndex(kObjects / 2)));
-    double refresh = 0, redraw = 0;
+    std::vector<double> refresh, redraw;
     int k = 0;
     for (auto _ : state) {
         // The move: the object's geometry changes, which drops its cached layer picture, and the
@@ -177,16 +190,15 @@ void BM_RefreshAfterMoveVsPageRedraw(benchmark::State& state)
             e.view->OnPrepareDC(&dc);
             e.view->OnDraw(&dc);
         });
-        refresh += f;
-        redraw += d;
+        refresh.push_back(f);
+        redraw.push_back(d);
         state.SetIterationTime(f);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["refresh_ms"] = benchmark::Counter(1000.0 * refresh / n);
-    state.counters["redraw_ms"] = benchmark::Counter(1000.0 * redraw / n);
-    state.counters["ratio"] = benchmark::Counter(refresh / redraw);
+    state.counters["refresh_ms"] = benchmark::Counter(1000.0 * Median(refresh));
+    state.counters["redraw_ms"] = benchmark::Counter(1000.0 * Median(redraw));
+    state.counters["ratio"] = benchmark::Counter(Median(refresh) / Median(redraw));
 }
-BENCHMARK(BM_RefreshAfterMoveVsPageRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_RefreshAfterMoveVsPageRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace layersbench
 

@@ -16,6 +16,7 @@
 
 #include "dialogs/LayersDlg.h"
 #include "dialogs/PreviewFolder.h"
+#include "document/Effect.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "frame/MainFrm.h"
@@ -188,6 +189,31 @@ TEST_F(LayersPane, ATurnedObjectsThumbnailIsUpright)
         EXPECT_TRUE(picdlgtest::Near(RGB(30, 40, 220), PixelOf(fromTurned, p.x, p.y))) << p.x << "," << p.y;
     EXPECT_EQ(0, std::memcmp(upright.RowBits(0), fromTurned.RowBits(0),
                              static_cast<size_t>(upright.GetLineBytes()) * static_cast<size_t>(h)));
+}
+
+TEST_F(LayersPane, ATurnedShapeIsTurnedBackUpright)
+{
+    ToggleShown();
+    CPalObj* bar = AddRect(300, 100, 340, 200); // tall and thin, drawn with a wide black pen
+    bar->m_effect.m_logPen.lopnWidth = POINT{8, 8};
+    bar->m_effect.m_logPen.lopnColor = RGB(0, 0, 0);
+    bar->m_effect.m_bPen = TRUE;
+    bar->SetAngle(30.0 * 3.1415927 / 180.0);
+    Changed();
+    const auto pic = Read("01.layer");
+    // Upright, the shape's left side is a vertical line: the first dark pixel of every row in the
+    // middle half lies in the same column or next to it. Turned, it wanders across the picture.
+    const int h = pic->GetImgHeight();
+    int lowest = pic->GetImgWidth(), highest = -1;
+    for (int y = h * 3 / 8; y < h * 5 / 8; ++y)
+        for (int x = 0; x < pic->GetImgWidth(); ++x)
+            if (GetGValue(PixelOf(*pic, x, y)) < 128) {
+                lowest = std::min(lowest, x);
+                highest = std::max(highest, x);
+                break;
+            }
+    ASSERT_GE(highest, 0);
+    EXPECT_LE(highest - lowest, 2);
 }
 
 TEST_F(LayersPane, UprightAnglesLieWithinAHalfTurnEachWay)

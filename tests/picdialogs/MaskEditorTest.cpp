@@ -79,6 +79,14 @@ protected:
         ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.75, h * 0.75));
         ctl.SendMessage(WM_LBUTTONUP, 0, at(w * 0.75, h * 0.75));
     }
+    // Opens the editor on the test's picture; its modal result.
+    int Open(Editor& dlg)
+    {
+        dlg.m_strPicture = m_picture.c_str();
+        int result = 0;
+        dlg.Open(result);
+        return result;
+    }
     std::string m_picture;
 };
 
@@ -105,9 +113,7 @@ TEST_F(MaskEditor, OpeningLoadsThePictureThenSendsAddAndFeatherViewWithAddChecke
         EXPECT_EQ(client.Width(), viewer.Width());
         EXPECT_GE(viewer.top, bar.bottom);
     });
-    dlg.m_strPicture = m_picture.c_str();
-    int result = 0;
-    dlg.Open(result);
+    Open(dlg);
     EXPECT_TRUE(ran);
 }
 
@@ -161,9 +167,7 @@ TEST_F(MaskEditor, CommandsSendTheirCodesAndKeepTheModeToolAndTraceSize)
         SelectMiddle(d);
         EXPECT_EQ(1, Update(d, 32935).enabled);
     });
-    dlg.m_strPicture = m_picture.c_str();
-    int result = 0;
-    dlg.Open(result);
+    Open(dlg);
 }
 
 TEST_F(MaskEditor, TheControlsResetMovesTheCheckToNewWithoutSendingACode)
@@ -180,9 +184,7 @@ TEST_F(MaskEditor, TheControlsResetMovesTheCheckToNewWithoutSendingACode)
         EXPECT_EQ(0, Update(d, 32929).checked);
         EXPECT_TRUE(d.codes.empty());
     });
-    dlg.m_strPicture = m_picture.c_str();
-    int result = 0;
-    dlg.Open(result);
+    Open(dlg);
 }
 
 TEST_F(MaskEditor, DeleteNeitherClearsTheSelectionNorClosesTheDialog)
@@ -201,9 +203,7 @@ TEST_F(MaskEditor, DeleteNeitherClearsTheSelectionNorClosesTheDialog)
         msg.wParam = 'A';
         EXPECT_FALSE(d.PreTranslateMessage(&msg));
     });
-    dlg.m_strPicture = m_picture.c_str();
-    int result = 0;
-    dlg.Open(result);
+    Open(dlg);
 }
 
 TEST_F(MaskEditor, OkWithARectangleReturnsA24BitMaskWhiteInsideWithAFeatheredEdge)
@@ -212,10 +212,7 @@ TEST_F(MaskEditor, OkWithARectangleReturnsA24BitMaskWhiteInsideWithAFeatheredEdg
         SelectMiddle(d);
         d.Press(IDOK);
     });
-    dlg.m_strPicture = m_picture.c_str();
-    int result = 0;
-    dlg.Open(result);
-    ASSERT_EQ(IDOK, result);
+    ASSERT_EQ(IDOK, Open(dlg));
     std::unique_ptr<CDib> mask(dlg.m_pResult);
     ASSERT_NE(nullptr, mask);
     ASSERT_EQ(24, mask->GetBitCount());
@@ -235,10 +232,7 @@ TEST_F(MaskEditor, OkWithARectangleReturnsA24BitMaskWhiteInsideWithAFeatheredEdg
 TEST_F(MaskEditor, OkWithoutASelectionReturnsNoMask)
 {
     Editor dlg([&](Editor& d) { d.Press(IDOK); });
-    dlg.m_strPicture = m_picture.c_str();
-    int result = 0;
-    dlg.Open(result);
-    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(IDOK, Open(dlg));
     EXPECT_EQ(nullptr, dlg.m_pResult);
 }
 
