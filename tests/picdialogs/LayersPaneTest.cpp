@@ -21,6 +21,7 @@
 #include "dibcore/DibFile.h"
 #include "frame/MainFrm.h"
 #include "tests/common/TestSupport.h"
+#include "tests/picdialogs/PicDialogFixture.h"
 #include "tests/view/ViewTestSupport.h"
 
 namespace {
