@@ -179,7 +179,10 @@ BOOL CImageEditDlg::OnInitDialog()
         m_wndSlider.GetWindowRect(&slider);
     if (CWnd* pOK = GetDlgItem(IDOK))
         pOK->GetWindowRect(&ok);
-    const int t = bar.Height(), s = slider.Height(), k = ok.Height();
+    // The bar gets its own height for its buttons: it had no room when it was made.
+    const int t = std::max(static_cast<int>(bar.Height()), static_cast<int>(m_wndToolBar.CalcFixedLayout(FALSE, TRUE).cy));
+    m_wndToolBar.MoveWindow(client.left, client.top, client.Width(), t);
+    const int s = slider.Height(), k = ok.Height();
     if (m_wndSlider.m_hWnd) {
         m_wndSlider.MoveWindow(client.left, client.top + t + imageedit::kGap, client.Width(), s);
         m_wndSlider.ShowWindow(SW_SHOW);
