@@ -238,7 +238,8 @@ int TypeFromName(const char* path)
         const char* ext;
         int type;
     } static const table[] = {
-        {"bmp", kTypeBmp},  {"dib", kTypeBmp},   {"rgn", kTypeBmp},  {"aph", kTypeBmp}, {"gif", kTypeGif},
+        {"bmp", kTypeBmp},  {"dib", kTypeBmp},   {"rgn", kTypeBmp},  {"aph", kTypeBmp}, {"layer", kTypeBmp},
+        {"gif", kTypeGif},
         {"jpg", kTypeJpeg}, {"jpeg", kTypeJpeg}, {"jpe", kTypeJpeg}, {"png", kTypePng}, {"ico", kTypeIco},
         {"tif", kTypeTiff}, {"tiff", kTypeTiff}, {"tga", kTypeTga},  {"pcx", kTypePcx},
     };

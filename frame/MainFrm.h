@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "dialogs/LayersDlg.h"
 #include "dialogs/PictureEditDlg.h"
 #include "frame/BrowserPanes.h"
 #include "frame/ComboToolBar.h"

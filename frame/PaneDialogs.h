@@ -19,8 +19,3 @@ protected:
     UINT m_nTemplate;
 };
 
-class CLayersDlg : public CPaneDialog {
-public:
-    static constexpr UINT IDD = 26612;
-    CLayersDlg() : CPaneDialog(IDD) {}
-};

@@ -1,0 +1,24 @@
+#include "dialogs/PreviewFolder.h"
+
+#include <unistd.h>
+
+#include "app/Aid.h"
+
+CString MvPreviewFolder(LPCTSTR name)
+{
+    CString folder;
+    folder.Format("%svantrel-%d/%s", MvGetTempFolder().GetString(), static_cast<int>(getpid()), name);
+    return folder;
+}
+
+void MvRemovePreviewFolder(const CString& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    CAid::DeleteFolderFiles(folder);
+    RemoveDirectory(folder);
+    const int slash = folder.ReverseFind('/');
+    // Fails while another preview folder of this editor is still there.
+    if (slash > 0)
+        RemoveDirectory(folder.Left(slash));
+}
