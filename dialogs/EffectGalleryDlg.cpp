@@ -6,6 +6,7 @@
 #include "dialogs/PreviewFolders.h"
 #include "dibcore/Dib.h"
 #include "document/PalItem.h"
+#include "document/PalOleObj.h"
 #include "frame/MainFrm.h"
 #include "frame/Navigator.h"
 #include "imagectl/ImageCommands.h"
@@ -361,8 +362,9 @@ void CEffectGalleryDlg::OnOK()
         if (m_nResultMode == 0) {
             CPalView* view = MvActivePalView();
             if (view && !view->m_selection.IsEmpty())
-                if (auto* item = dynamic_cast<CPalItem*>(static_cast<CObject*>(view->m_selection.GetHead())))
-                    item->ChangeImage(file);
+                if (auto* obj = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(view->m_selection.GetHead())))
+                    if (CPalItem* item = obj->GetItem())
+                        item->ChangeImage(file);
         } else if (m_nResultMode == 1) {
             const CString target = CAid::GetWritablePath(m_strPicture);
             if (target.IsEmpty()) {

@@ -16,7 +16,7 @@ public:
     static constexpr UINT IDB_TOOLBAR = 24201;
     static constexpr UINT IDR_FUZZY_MENU = 26238;
     static constexpr UINT IDS_VARIANT_PREFIX = 17109;
-    static constexpr UINT IDS_SAVE_FAILED = 17111;
+    static constexpr UINT IDS_SAVE_FAILED = 17120;
     static constexpr UINT ID_CATEGORY_FIRST = 32850; // + category, for the categories with a button
     static constexpr UINT ID_CATEGORY_LAST = 32862;
     static constexpr UINT ID_OVERVIEW = 33985;

@@ -15,7 +15,7 @@
 #include "platform/window/CommonDlg.h"
 #include "tests/picdialogs/PicDialogFixture.h"
 
-namespace {
+namespace coloreffecttest {
 
 using namespace picdlgtest;
 using ColorEffect = Scripted<CColorEffectDlg>;
@@ -55,6 +55,7 @@ class ColorEffectDialog : public PicDialogFixture {
 protected:
     void Paint(ColorEffect& d)
     {
+        d.ShowWindow(SW_SHOW);
         d.Invalidate();
         d.UpdateWindow();
     }
@@ -272,4 +273,4 @@ TEST_F(ColorEffectDialog, FittingKeepsTheAspectAndCentres)
     EXPECT_EQ(CRect(0, 0, 80, 60), CColorEffectDlg::FitRect(CRect(0, 0, 80, 60), CRect(), &scale));
 }
 
-} // namespace
+} // namespace coloreffecttest

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,7 +33,7 @@
 #include "tests/picdialogs/PicDialogFixture.h"
 #include "tests/view/ViewTestSupport.h"
 
-namespace {
+namespace gallerytest {
 
 using picdlgtest::Scripted;
 
@@ -374,7 +375,10 @@ TEST_F(EffectGallery, ResultModeZeroChangesTheSelectedObjectsPicture)
         0, item->GetImageFile().GetString());
     const auto* now = reinterpret_cast<const CDib*>(item->GetDibPointer());
     ASSERT_NE(nullptr, now);
-    EXPECT_TRUE(SamePixels(expected, *now));
+    EXPECT_TRUE(SamePixels(expected, *now)) << now->GetImgWidth() << "x" << now->GetImgHeight() << " " << now->GetBitCount();
+    CDib file;
+    ASSERT_EQ(1, file.InitDibData(item->GetImageFile()));
+    EXPECT_TRUE(SamePixels(expected, file)) << item->GetImageFile().GetString();
     // The page object changed, not the file it came from.
     EXPECT_EQ(before, ReadAll(m_photo));
     View().m_selection.RemoveAll();
@@ -523,25 +527,36 @@ TEST_F(EffectGallery, TheToolbarChecksTheCurrentCategoryAndFollowsUndo)
     });
 }
 
-// A second editor (a process of its own) has its own folders, removed when it ends.
-TEST_F(EffectGallery, EachEditorHasItsOwnFoldersRemovedWhenItEnds)
+// A second editor (a process of its own, started afresh) has its own folders, removed when it ends.
+TEST(PreviewFolders, EachEditorHasItsOwnRemovedWhenItEnds)
 {
     const CString mine = MvPreviewFolder("Effects");
     ASSERT_FALSE(mine.IsEmpty());
-    const std::string record = m_dir + "/child-folder.txt";
+    EXPECT_EQ(0, mine.Find(MvGetTempFolder()));
+    // The other process runs this test from its start: it keeps the record named here.
+    if (!std::getenv("MIROVEL_PREVIEW_RECORD"))
+        setenv("MIROVEL_PREVIEW_RECORD", (mvtest::MakeTempDir("preview") + "/child-folder.txt").c_str(), 1);
+    const std::string record = std::getenv("MIROVEL_PREVIEW_RECORD");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const CString theirs = MvPreviewFolder("Effects");
-            std::ofstream(record) << theirs.GetString();
-            std::exit(theirs.IsEmpty() ? 1 : 0);
+            std::ofstream(std::getenv("MIROVEL_PREVIEW_RECORD")) << theirs.GetString();
+            std::exit(theirs.IsEmpty() || !std::filesystem::exists(theirs.GetString()) ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");
+    unsetenv("MIROVEL_PREVIEW_RECORD");
     const std::string theirs = ReadAll(record);
     ASSERT_FALSE(theirs.empty());
     EXPECT_NE(std::string(mine.GetString()), theirs);
     EXPECT_FALSE(std::filesystem::exists(theirs)) << "removed when that editor ended";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(theirs).parent_path()));
     EXPECT_TRUE(std::filesystem::exists(mine.GetString()));
+    // The other process's own test folders stay behind (it ended inside the test): taken away here.
+    const auto tmp = std::filesystem::path(theirs).parent_path().parent_path().parent_path();
+    std::error_code ec;
+    if (tmp.filename() == "tmp" && !std::filesystem::equivalent(tmp, std::getenv("TMPDIR"), ec))
+        std::filesystem::remove_all(tmp.parent_path(), ec);
 }
 
-} // namespace
+} // namespace gallerytest
