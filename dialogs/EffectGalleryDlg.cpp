@@ -157,6 +157,11 @@ void CEffectGalleryDlg::LayoutChildren()
 BOOL CEffectGalleryDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The layer centres a modal dialog on its owner after creation: back over the whole desktop.
+    CRect desktop;
+    MvGetDesktopRect(&desktop);
+    MoveWindow(&desktop);
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
     if (!m_wndViewer.m_hWnd || !m_wndBrowser.m_hWnd)
         return TRUE;
     LayoutChildren();
