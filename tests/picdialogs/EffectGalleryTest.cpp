@@ -24,6 +24,8 @@
 
 #include "dialogs/EffectGalleryDlg.h"
 #include "dialogs/PreviewFolders.h"
+#include "browser/ThumbMaker.h"
+#include "frame/MainFrm.h"
 #include "dibcore/Dib.h"
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
@@ -382,6 +384,36 @@ TEST_F(EffectGallery, ResultModeZeroChangesTheSelectedObjectsPicture)
     // The page object changed, not the file it came from.
     EXPECT_EQ(before, ReadAll(m_photo));
     View().m_selection.RemoveAll();
+}
+
+TEST_F(EffectGallery, ResultModeOneWritesTheFileAndRefreshesItsThumbnailInTheBrowser)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+    ASSERT_NE(nullptr, frame);
+    frame->SendMessage(WM_COMMAND, 32961, 0); // the browser pane on
+    frame->SetBrowserFolder(m_dir.c_str());
+    CImageBrowserDlg* browser = frame->m_dlgBrowserBar.GetBrowser();
+    ASSERT_NE(nullptr, browser);
+    ASSERT_EQ(1, browser->GetActiveList()->GetItemCount());
+    browser->SelectItem(0, TRUE, FALSE);
+    browser->RefreshThumbnail(0);
+    const CString cache = CThumbMaker(browser->m_sizeCell, browser->m_sizeThumbBox, {}, browser->m_strCacheRoot)
+                              .GetThumbCacheFolder(m_dir.c_str());
+    const std::string record = CThumbMaker::GetRecordPath(cache, "photo.bmp").GetString();
+    const std::string thumbBefore = ReadAll(record);
+    ASSERT_FALSE(thumbBefore.empty());
+    CDib expected;
+    ASSERT_EQ(1, expected.InitDibData(m_photo.c_str()));
+    ASSERT_TRUE(expected.Spiral(120, 255));
+    Run([&](Gallery& g) {
+        Command(g, 32857);
+        g.ApplyVariant(3);
+        g.Press(IDOK);
+    });
+    CDib written;
+    ASSERT_EQ(1, written.InitDibData(m_photo.c_str()));
+    EXPECT_TRUE(SamePixels(expected, written));
+    EXPECT_TRUE(thumbBefore != ReadAll(record)) << "the browser shows the new picture";
 }
 
 TEST_F(EffectGallery, CancelWritesNothingBack)
