@@ -295,8 +295,14 @@ TEST_F(EffectGallery, TheCurrentCategorysDropDownPresetsItsPageAnotherUsesTheDef
         DropDown(g, 32858); // twist
         DropDown(g, 32854); // lens and emboss have no page
         DropDown(g, 32855);
+        // The fuzzy menu's settings: preset only while the fuzzy variants are shown.
+        Command(g, CEffectGalleryDlg::ID_FUZZY_DIALOG);
+        Command(g, 32856);
+        g.m_wndBrowser.SelectItem(2, TRUE, FALSE);
+        Command(g, CEffectGalleryDlg::ID_FUZZY_DIALOG);
         const int D = imagectl::EFFECT_ACTION_DIALOG;
-        EXPECT_EQ((std::vector<CRecordingGallery::Call>{{3, 4, D}, {1, -1, D}, {8, -1, D}}), g.calls);
+        EXPECT_EQ((std::vector<CRecordingGallery::Call>{{3, 4, D}, {1, -1, D}, {8, -1, D}, {6, -1, D}, {6, 2, D}}),
+                  g.calls);
         // A cancelled page changes nothing.
         EXPECT_FALSE(g.m_bModified);
     });
@@ -548,6 +554,13 @@ TEST_F(EffectGallery, TheToolbarChecksTheCurrentCategoryAndFollowsUndo)
         g.SendMessage(WM_KICKIDLE, 0, 0);
         EXPECT_EQ(0u, state(CEffectGalleryDlg::ID_UNDO) & TBBS_DISABLED);
         EXPECT_NE(0u, state(CEffectGalleryDlg::ID_REDO) & TBBS_DISABLED);
+        // The buttons' tips come from the main window.
+        TOOLTIPTEXT tip{};
+        tip.hdr.hwndFrom = g.m_wndToolBar.m_hWnd;
+        tip.hdr.idFrom = 32852;
+        tip.hdr.code = TTN_NEEDTEXTA;
+        g.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+        EXPECT_STREQ("Colour balance", tip.lpszText);
         // The layout: the panel on the left below the rebar, the viewer beside it.
         CRect panel, viewer, bar;
         g.m_wndBrowser.GetWindowRect(&panel);
