@@ -23,10 +23,12 @@ constexpr UINT kReBarExtraStyle = 0x8;
 constexpr SHORT kNoPreset = -1;
 
 // The toolbar: 21 entries, the last a separator that the zoom combo covers.
+// clang-format off
 constexpr UINT kButtons[CEffectGalleryDlg::kToolbarEntries] = {
     CEffectGalleryDlg::ID_OVERVIEW, ID_SEPARATOR, CEffectGalleryDlg::ID_UNDO, CEffectGalleryDlg::ID_REDO,
-    ID_SEPARATOR, 32850, 32851, 32852, 32853, ID_SEPARATOR, 32854, 32855, 32856, ID_SEPARATOR, 32857, 32858,
-    32859, 32861, 32862, ID_SEPARATOR, ID_SEPARATOR};
+    ID_SEPARATOR, 32850, 32851, 32852, 32853, ID_SEPARATOR, 32854, 32855, 32856, ID_SEPARATOR,
+    32857, 32858, 32859, 32861, 32862, ID_SEPARATOR, ID_SEPARATOR};
+// clang-format on
 constexpr UINT kDropDownButtons[] = {32850, 32851, 32852, 32853, 32856, 32857, 32858, 32859, 32861, 32862};
 constexpr UINT kFuzzyButton = CEffectGalleryDlg::ID_CATEGORY_FIRST + effectFuzzy;
 } // namespace
@@ -95,8 +97,8 @@ int CEffectGalleryDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     m_wndReBar.SetBarStyle(m_wndReBar.GetBarStyle() | kReBarExtraStyle);
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT,
-                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY, CRect(0, 0, 0, 0),
-                               IDR_TOOLBAR) ||
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
+                               CRect(0, 0, 0, 0), IDR_TOOLBAR) ||
         !m_wndToolBar.LoadBitmapId(IDB_TOOLBAR))
         return 0;
     m_wndToolBar.SetOwnerWnd(this);
@@ -139,8 +141,8 @@ void CEffectGalleryDlg::LayoutChildren()
         CRect r;
         ok->GetWindowRect(&r);
         ho = r.Height();
-        ok->MoveWindow(client.left + static_cast<int>(kGoldenSection * W) - r.Width() / 2, client.bottom - r.Height(),
-                       r.Width(), r.Height());
+        ok->MoveWindow(client.left + static_cast<int>(kGoldenSection * W) - r.Width() / 2,
+                       client.bottom - r.Height(), r.Width(), r.Height());
     }
     if (cancel) {
         CRect r;
@@ -206,12 +208,13 @@ void CEffectGalleryDlg::GenerateVariants()
         return;
     CAid::DeleteFolderFiles(m_strEffectsFolder);
     // Without a picture the control hands out no pointer: no variants then.
-    const auto* picture = HasControl() ? reinterpret_cast<const CDib*>(m_wndViewer.m_wndImage.GetDibPointer())
-                                       : nullptr;
+    const auto* picture =
+        HasControl() ? reinterpret_cast<const CDib*>(m_wndViewer.m_wndImage.GetDibPointer()) : nullptr;
     if (picture) {
         COLORREF fuzzy = 0;
         if (m_nCategory == effectFuzzy)
-            fuzzy = static_cast<COLORREF>(m_wndViewer.m_wndImage.CallMenuCom(imagectl::CMD_GET_FUZZY_COLOR, 0, 0, 0));
+            fuzzy = static_cast<COLORREF>(
+                m_wndViewer.m_wndImage.CallMenuCom(imagectl::CMD_GET_FUZZY_COLOR, 0, 0, 0));
         MakeVariantFiles(*picture, m_nCategory, fuzzy, m_wndBrowser.m_sizeThumbBox, m_strEffectsFolder);
     }
     if (m_wndBrowser.m_hWnd)
@@ -332,7 +335,8 @@ void CEffectGalleryDlg::ApplyDropDown(UINT nID)
             popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, rect.left, rect.bottom, this);
         return;
     }
-    const int p = nID == ID_CATEGORY_FIRST + static_cast<UINT>(m_nCategory) ? FirstSelectedVariant() : kNoPreset;
+    const int p =
+        nID == ID_CATEGORY_FIRST + static_cast<UINT>(m_nCategory) ? FirstSelectedVariant() : kNoPreset;
     if (RunEffect(static_cast<SHORT>(category), static_cast<SHORT>(p), imagectl::EFFECT_ACTION_DIALOG))
         AfterEffect();
 }

@@ -59,7 +59,8 @@ void BM_CategorySwitch(benchmark::State& state)
     const CString& folder = Folder();
     for (auto _ : state) {
         CAid::DeleteFolderFiles(folder);
-        const int made = CEffectGalleryDlg::MakeVariantFiles(pic, effectColorBalance, 0, SIZE{98, 98}, folder);
+        const int made =
+            CEffectGalleryDlg::MakeVariantFiles(pic, effectColorBalance, 0, SIZE{98, 98}, folder);
         CBrowserFiles files;
         files.ScanFolder(folder, 0, TRUE);
         if (made != 24 || files.GetCount() != 24)

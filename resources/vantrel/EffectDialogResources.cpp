@@ -86,7 +86,8 @@ MV_RESOURCES(EffectDialogs)
                          Control("Static", 6302, "", 365, 26, 30, 14, kChildHidden),
                          Control("Static", 6211, "", 245, 47, 4, 4, kChildHidden),
                          Control("Static", 6213, "", 391, 181, 4, 4, kChildHidden),
-                         Control("Button", 6321, "&Unchanged", 245, 194, 80, 12, kChildHidden | kTabStop | kAutoCheck),
+                         Control("Button", 6321, "&Unchanged", 245, 194, 80, 12,
+                                 kChildHidden | kTabStop | kAutoCheck),
                          Control("Button", 1, "OK", 280, 211, 55, 14, button | kDefPushButton),
                          Control("Button", 2, "Cancel", 340, 211, 55, 14, button),
                      }});

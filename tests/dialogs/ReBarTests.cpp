@@ -23,12 +23,13 @@ class ReBar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
-                                    nullptr));
+        ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200,
+                                    nullptr, nullptr));
         ASSERT_TRUE(m_rebar.Create(&m_host, RBS_BANDBORDERS,
                                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP));
         for (CWnd* w : {&m_first, &m_second, &m_third})
-            ASSERT_TRUE(w->CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20), &m_host, 0));
+            ASSERT_TRUE(w->CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 20),
+                                    &m_host, 0));
         m_third.SetWindowPos(nullptr, 0, 0, 50, 30, SWP_NOMOVE | SWP_NOZORDER);
     }
     void TearDown() override { m_host.DestroyWindow(); }
@@ -84,14 +85,16 @@ TEST_F(ReBar, AHiddenBandTakesNoRoom)
 TEST_F(ReBar, AToolbarInABandSendsItsCommandsToItsOldParent)
 {
     CToolBar toolbar;
-    ASSERT_TRUE(toolbar.CreateEx(&m_host, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 100));
+    ASSERT_TRUE(
+        toolbar.CreateEx(&m_host, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP, CRect(0, 0, 0, 0), 100));
     const UINT ids[] = {4001, 4002};
     ASSERT_TRUE(toolbar.SetButtons(ids, 2));
     ASSERT_TRUE(m_rebar.AddBar(&toolbar, nullptr, nullptr, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP));
     EXPECT_EQ(0u, toolbar.GetBarStyle() & CBRS_ALIGN_ANY) << "laid out by its band";
     CRect button;
     toolbar.GetItemRect(1, &button);
-    toolbar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(button.CenterPoint().x, button.CenterPoint().y));
+    toolbar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON,
+                        MAKELPARAM(button.CenterPoint().x, button.CenterPoint().y));
     toolbar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(button.CenterPoint().x, button.CenterPoint().y));
     EXPECT_EQ(std::vector<UINT>{4002}, m_host.commands);
 }

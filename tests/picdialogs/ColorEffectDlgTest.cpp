@@ -266,9 +266,11 @@ TEST_F(ColorEffectDialog, APictureIsFittedCroppedAndShownFilledOrUnchanged)
 TEST_F(ColorEffectDialog, FittingKeepsTheAspectAndCentres)
 {
     float scale = 0;
-    EXPECT_EQ(CRect(25, 0, 75, 100), CColorEffectDlg::FitRect(CRect(0, 0, 100, 100), CRect(0, 0, 50, 100), &scale));
+    EXPECT_EQ(CRect(25, 0, 75, 100),
+              CColorEffectDlg::FitRect(CRect(0, 0, 100, 100), CRect(0, 0, 50, 100), &scale));
     EXPECT_FLOAT_EQ(1.0f, scale);
-    EXPECT_EQ(CRect(10, 35, 110, 85), CColorEffectDlg::FitRect(CRect(10, 10, 110, 110), CRect(0, 0, 400, 200), &scale));
+    EXPECT_EQ(CRect(10, 35, 110, 85),
+              CColorEffectDlg::FitRect(CRect(10, 10, 110, 110), CRect(0, 0, 400, 200), &scale));
     EXPECT_FLOAT_EQ(0.25f, scale);
     EXPECT_EQ(CRect(0, 0, 80, 60), CColorEffectDlg::FitRect(CRect(0, 0, 80, 60), CRect(), &scale));
 }

@@ -3,6 +3,8 @@
 // variant, the drop-downs, undo, both ways of writing the result back and its failures.
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,26 +74,55 @@ void TableCall(CDib& d, int category, int p, COLORREF fuzzy)
                     t24.push_back({r, g, b});
     const SIZE box{98, 98};
     switch (category) {
-    case 0: d.Contrast((p + 1) / 4.0, 0.0, 0.0, 0x808080); break;
-    case 1: d.Gramma(10 * p + 15, 0, 0); break;
-    case 2: d.ColorBalana(t24[p][0], t24[p][1], t24[p][2]); break;
-    case 3: d.ColorBalana(T12[p], T12[p], T12[p]); break;
-    case 4: d.LensEffect(p + 1, 1, 50); break;
-    case 5: p < 6 ? d.DoEmboss(p + 1, 3) : d.DoFilter(p - 5, 1); break;
-    case 6: d.Fuzzy(fuzzy, 50, p); break;
-    case 7: d.Spiral(S[p], 255); break;
-    case 8: d.Twist(270, p % 3 + 1, 4, p / 3, 255); d.CreateThumbail(box); break;
-    case 9: d.Wave(90, (p % 3) * 2 + 2, 10, p / 3, 255); break;
-    case 10: d.Rotate(A[p] * 3.1415927 / 180, 255); d.CreateThumbail(box); break;
-    case 11: d.Rotate3D(R[p], 10, p / 2, 255); d.CreateThumbail(box); break;
-    case 12: d.Drop(0.5, 0.5, 90, 4 * p + 1, 20); break;
+    case 0:
+        d.Contrast((p + 1) / 4.0, 0.0, 0.0, 0x808080);
+        break;
+    case 1:
+        d.Gramma(10 * p + 15, 0, 0);
+        break;
+    case 2:
+        d.ColorBalana(t24[p][0], t24[p][1], t24[p][2]);
+        break;
+    case 3:
+        d.ColorBalana(T12[p], T12[p], T12[p]);
+        break;
+    case 4:
+        d.LensEffect(p + 1, 1, 50);
+        break;
+    case 5:
+        p < 6 ? d.DoEmboss(p + 1, 3) : d.DoFilter(p - 5, 1);
+        break;
+    case 6:
+        d.Fuzzy(fuzzy, 50, p);
+        break;
+    case 7:
+        d.Spiral(S[p], 255);
+        break;
+    case 8:
+        d.Twist(270, p % 3 + 1, 4, p / 3, 255);
+        d.CreateThumbail(box);
+        break;
+    case 9:
+        d.Wave(90, (p % 3) * 2 + 2, 10, p / 3, 255);
+        break;
+    case 10:
+        d.Rotate(A[p] * 3.1415927 / 180, 255);
+        d.CreateThumbail(box);
+        break;
+    case 11:
+        d.Rotate3D(R[p], 10, p / 2, 255);
+        d.CreateThumbail(box);
+        break;
+    case 12:
+        d.Drop(0.5, 0.5, 90, 4 * p + 1, 20);
+        break;
     }
 }
 
 bool SamePixels(const CDib& a, const CDib& b)
 {
-    if (!a.IsValid() || !b.IsValid() || a.GetImgWidth() != b.GetImgWidth() || a.GetImgHeight() != b.GetImgHeight() ||
-        a.GetBitCount() != b.GetBitCount())
+    if (!a.IsValid() || !b.IsValid() || a.GetImgWidth() != b.GetImgWidth() ||
+        a.GetImgHeight() != b.GetImgHeight() || a.GetBitCount() != b.GetBitCount())
         return false;
     const int bytes = (a.GetImgWidth() * a.GetBitCount() + 7) / 8;
     for (int y = 0; y < a.GetImgHeight(); ++y)
@@ -135,6 +166,9 @@ protected:
     {
         MvSetModalHook(nullptr);
         ViewFixture::TearDown();
+        // The toolkit scales large pictures on its pool's threads; the tests that fork after these
+        // must not inherit one of them half-way through ending.
+        QThreadPool::globalInstance()->waitForDone();
         MSG msg;
         while (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
@@ -187,7 +221,8 @@ protected:
         nm.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
         nm.hdr.code = NM_CLICK;
         nm.iItem = item;
-        g.m_wndBrowser.SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
+        g.m_wndBrowser.SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST,
+                                   reinterpret_cast<LPARAM>(&nm));
     }
     static void Pump()
     {
@@ -235,9 +270,9 @@ TEST_F(EffectGallery, EveryCategoryShowsItsVariantsAsTheTableMakesThem)
         int category, count;
     };
     // 32858 and 32859 are the twist and wave buttons; the 2-D rotation has none.
-    const Case cases[] = {{32850, 0, 8},  {32851, 1, 9},  {32852, 2, 24}, {32853, 3, 12},
-                          {32854, 4, 6},  {32855, 5, 12}, {32856, 6, 6},  {32857, 7, 6},
-                          {32858, 8, 6},  {32859, 9, 6},  {32861, 11, 6}, {32862, 12, 6}};
+    const Case cases[] = {{32850, 0, 8}, {32851, 1, 9},  {32852, 2, 24}, {32853, 3, 12},
+                          {32854, 4, 6}, {32855, 5, 12}, {32856, 6, 6},  {32857, 7, 6},
+                          {32858, 8, 6}, {32859, 9, 6},  {32861, 11, 6}, {32862, 12, 6}};
     Run([&](Gallery& g) {
         ASSERT_NE(nullptr, ControlPicture(g));
         const CDib* picture = ControlPicture(g);
@@ -301,8 +336,9 @@ TEST_F(EffectGallery, TheCurrentCategorysDropDownPresetsItsPageAnotherUsesTheDef
         g.m_wndBrowser.SelectItem(2, TRUE, FALSE);
         Command(g, CEffectGalleryDlg::ID_FUZZY_DIALOG);
         const int D = imagectl::EFFECT_ACTION_DIALOG;
-        EXPECT_EQ((std::vector<CRecordingGallery::Call>{{3, 4, D}, {1, -1, D}, {8, -1, D}, {6, -1, D}, {6, 2, D}}),
-                  g.calls);
+        EXPECT_EQ(
+            (std::vector<CRecordingGallery::Call>{{3, 4, D}, {1, -1, D}, {8, -1, D}, {6, -1, D}, {6, 2, D}}),
+            g.calls);
         // A cancelled page changes nothing.
         EXPECT_FALSE(g.m_bModified);
     });
@@ -383,7 +419,8 @@ TEST_F(EffectGallery, ResultModeZeroChangesTheSelectedObjectsPicture)
         0, item->GetImageFile().GetString());
     const auto* now = reinterpret_cast<const CDib*>(item->GetDibPointer());
     ASSERT_NE(nullptr, now);
-    EXPECT_TRUE(SamePixels(expected, *now)) << now->GetImgWidth() << "x" << now->GetImgHeight() << " " << now->GetBitCount();
+    EXPECT_TRUE(SamePixels(expected, *now))
+        << now->GetImgWidth() << "x" << now->GetImgHeight() << " " << now->GetBitCount();
     CDib file;
     ASSERT_EQ(1, file.InitDibData(item->GetImageFile()));
     EXPECT_TRUE(SamePixels(expected, file)) << item->GetImageFile().GetString();
@@ -403,8 +440,9 @@ TEST_F(EffectGallery, ResultModeOneWritesTheFileAndRefreshesItsThumbnailInTheBro
     ASSERT_EQ(1, browser->GetActiveList()->GetItemCount());
     browser->SelectItem(0, TRUE, FALSE);
     browser->RefreshThumbnail(0);
-    const CString cache = CThumbMaker(browser->m_sizeCell, browser->m_sizeThumbBox, {}, browser->m_strCacheRoot)
-                              .GetThumbCacheFolder(m_dir.c_str());
+    const CString cache =
+        CThumbMaker(browser->m_sizeCell, browser->m_sizeThumbBox, {}, browser->m_strCacheRoot)
+            .GetThumbCacheFolder(m_dir.c_str());
     const std::string record = CThumbMaker::GetRecordPath(cache, "photo.bmp").GetString();
     const std::string thumbBefore = ReadAll(record);
     ASSERT_FALSE(thumbBefore.empty());
@@ -541,10 +579,14 @@ TEST_F(EffectGallery, TheToolbarChecksTheCurrentCategoryAndFollowsUndo)
         EXPECT_EQ(&g.m_wndToolBar, g.m_wndReBar.GetBandChild(0));
         EXPECT_EQ(CEffectGalleryDlg::kBandStyle, g.m_wndReBar.GetBandStyle(0));
         for (UINT id : {32850u, 32853u, 32856u, 32859u, 32862u})
-            EXPECT_NE(0u, g.m_wndToolBar.GetButtonStyle(g.m_wndToolBar.CommandToIndex(id)) & TBSTYLE_DROPDOWN);
+            EXPECT_NE(0u,
+                      g.m_wndToolBar.GetButtonStyle(g.m_wndToolBar.CommandToIndex(id)) & TBSTYLE_DROPDOWN);
         for (UINT id : {32854u, 32855u, 33985u})
-            EXPECT_EQ(0u, g.m_wndToolBar.GetButtonStyle(g.m_wndToolBar.CommandToIndex(id)) & TBSTYLE_DROPDOWN);
-        auto state = [&](UINT id) { return g.m_wndToolBar.GetButtonStyle(g.m_wndToolBar.CommandToIndex(id)); };
+            EXPECT_EQ(0u,
+                      g.m_wndToolBar.GetButtonStyle(g.m_wndToolBar.CommandToIndex(id)) & TBSTYLE_DROPDOWN);
+        auto state = [&](UINT id) {
+            return g.m_wndToolBar.GetButtonStyle(g.m_wndToolBar.CommandToIndex(id));
+        };
         Command(g, 32859);
         g.SendMessage(WM_KICKIDLE, 0, 0);
         EXPECT_NE(0u, state(32859) & TBBS_CHECKED);
