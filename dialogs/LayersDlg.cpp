@@ -11,7 +11,7 @@
 
 #include "app/Aid.h"
 #include "browser/FileItem.h"
-#include "dialogs/PreviewFolder.h"
+#include "dialogs/PreviewFolders.h"
 #include "dibcore/Dib.h"
 #include "document/PalObj.h"
 #include "document/PalOleObj.h"
@@ -108,11 +108,8 @@ int CLayersDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
 BOOL CLayersDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // Made here; a folder that cannot be made is empty and leaves the list empty.
     m_strLayersFolder = MvPreviewFolder("Layers");
-    const int slash = m_strLayersFolder.ReverseFind('/');
-    CreateDirectory(m_strLayersFolder.Left(slash), nullptr);
-    // A folder that cannot be made leaves the list empty.
-    CreateDirectory(m_strLayersFolder, nullptr);
     return TRUE;
 }
 

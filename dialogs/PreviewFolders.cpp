@@ -8,6 +8,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "app/Aid.h"
 #include "platform/base/Folders.h"
 
 namespace previewfolders {
@@ -57,4 +58,16 @@ void MvRemovePreviewFolders()
         return;
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(root.GetString()), ec);
+}
+
+void MvRemovePreviewFolder(const CString& folder)
+{
+    if (folder.IsEmpty())
+        return;
+    CAid::DeleteFolderFiles(folder);
+    RemoveDirectory(folder);
+    const int slash = folder.ReverseFind('/');
+    // Fails while another preview folder of this editor is still there.
+    if (slash > 0)
+        RemoveDirectory(folder.Left(slash));
 }

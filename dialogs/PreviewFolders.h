@@ -13,3 +13,5 @@ CString MvPreviewFolder(LPCTSTR name);
 CString MvPreviewFolderRoot();
 // Removes this editor's whole set; done by itself when the editor ends.
 void MvRemovePreviewFolders();
+// Deletes one folder of the set with its files, then the set's folder when nothing else is left in it.
+void MvRemovePreviewFolder(const CString& folder);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dialogs/LayersDlg.h"
-#include "dialogs/PreviewFolder.h"
+#include "dialogs/PreviewFolders.h"
 #include "document/Effect.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
