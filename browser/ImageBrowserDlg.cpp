@@ -58,6 +58,7 @@ ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_CONVERT, &CImageBrowserDlg::OnBatc
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RESIZE, &CImageBrowserDlg::OnResize)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_ROTATE_ANGLE, &CImageBrowserDlg::OnRotateAngle)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FILE_INFO, &CImageBrowserDlg::OnFileInfo)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FOLDER_PROPERTIES, &CImageBrowserDlg::OnFolderProperties)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 END_MESSAGE_MAP()
@@ -158,6 +159,7 @@ BOOL CImageBrowserDlg::OnInitDialog()
 
     m_listReport.SetBkColor(kListBackground);
     m_listReport.SetTextBkColor(kListBackground);
+    m_listReport.SetImageList(CSysImageList::GetList(), LVSIL_SMALL);
     for (int i = 0; i < 4; ++i)
         m_listReport.InsertColumn(i, kColumns[i], i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT, kColumnWidth, i);
     // The size the template gave may come before the lists exist: the current list is chosen now.
@@ -315,7 +317,7 @@ void CImageBrowserDlg::OnGetDispInfoReport(NMHDR* pNMHDR, LRESULT* pResult)
         item.pszText = const_cast<LPTSTR>(s_text.GetString());
     }
     if (item.mask & LVIF_IMAGE)
-        item.iImage = -1; // no file-type icons here
+        item.iImage = CSysImageList::GetIconIndex(BrJoinPath(m_strFolder, file->m_pszName));
 }
 
 void CImageBrowserDlg::OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult)
@@ -554,6 +556,10 @@ BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
             for (int slot : {slotEffectGallery, slotFrame, slotBlend, slotBackground, slotColorEffect})
                 if (m_pOwners[slot])
                     return TRUE; // swallowed
+        }
+        if (key == VK_DELETE) {
+            DeleteSelected();
+            return TRUE;
         }
         if (key == VK_RETURN)
             return TRUE; // Enter never closes the embedding dialog through the panel

@@ -13,6 +13,7 @@
 #include "browser/ThumbWorker.h"
 #include "platform/Afx.h"
 #include "platform/ole/DataObject.h"
+#include "platform/shell/SysImageList.h"
 
 // The panel's lists: every key released is also told to the panel (the layers pane follows the
 // arrow keys) before the list handles it.
@@ -57,6 +58,7 @@ public:
     static constexpr UINT ID_BROWSER_BATCH_CONVERT = 33036;
     static constexpr UINT ID_BROWSER_RESIZE = 33040;
     static constexpr UINT ID_BROWSER_FILE_INFO = 33021;
+    static constexpr UINT ID_BROWSER_FOLDER_PROPERTIES = 33016;
     static constexpr UINT IDS_RESIZE_PICTURE = 20108;
     static constexpr UINT ID_BROWSER_BATCH_GRAY = 33034;
     static constexpr UINT ID_BROWSER_BATCH_BW = 33035;
@@ -198,6 +200,7 @@ protected:
     void OnResize();
     void OnRotateAngle();
     void OnFileInfo();
+    void OnFolderProperties();
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 
@@ -220,6 +223,7 @@ private:
     BOOL ChooseBatchFolder();
     void ReportFailure(const CString& path, const CString& reason);
 
+    CSysImageList m_sysIcons; // the report list shows the shared file icons
     CThumbWorker m_worker;
     std::shared_ptr<const CThumbMaker> m_maker;
     CListCtrl* m_pCurList = nullptr;
