@@ -158,6 +158,6 @@ BOOL MvShowItemProperties(HWND, LPCTSTR path)
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItemProperties"));
     // The window is the file manager's: no answer is waited for.
-    call << QStringList{QUrl::fromLocalFile(mvshell::ToQ(q.fileName)).toString()} << QString();
+    call << QStringList{QUrl::fromLocalFile(mvshell::ToQ(q.fileName)).toString(QUrl::FullyEncoded)} << QString();
     return bus.send(call) ? TRUE : FALSE;
 }

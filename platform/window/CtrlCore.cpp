@@ -1,5 +1,6 @@
 // Control windows: their state table, the widgets inside them, notifications to the parent, and
 // statics and owner-drawn controls, which draw into the window's own image.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -98,7 +99,7 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o != parent() || e->type() != QEvent::KeyPress)
+        if (e->type() != QEvent::KeyPress || !qobject_cast<QAbstractItemView*>(o))
             return QObject::eventFilter(o, e);
         auto* k = static_cast<QKeyEvent*>(e);
         const int vk = mvwin::VirtualKeyOf(k->key());
@@ -280,8 +281,12 @@ std::shared_ptr<Ctrl> Attach(HWND h, Kind kind)
     }
     if (w)
         Embed(*c, w);
-    if (w && (kind == Kind::List || kind == Kind::Tree))
-        w->installEventFilter(new ViewKeyRouter(h, w));
+    if (w && (kind == Kind::List || kind == Kind::Tree)) {
+        auto* router = new ViewKeyRouter(h, w);
+        w->installEventFilter(router);
+        for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>())
+            view->installEventFilter(router);
+    }
     return c;
 }
 
