@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "app/PalApp.h"
@@ -62,6 +63,9 @@ constexpr const char* kTreeDataName = "treedata";
 constexpr COLORREF kTreeBackground = RGB(252, 254, 241);
 constexpr int kImageCount = 256;
 constexpr int kShellIconOffset = 10;
+constexpr UINT kIconScan = 502;
+constexpr UINT kIconScanSelected = 503;
+constexpr UINT kIconListedFile = 15222;
 
 // Calls fn with the full path of every entry of a folder but "." and "..".
 void ForEachEntry(const CString& folder, const std::function<bool(const CString&)>& fn)
@@ -127,6 +131,13 @@ void CFolderTreeCtrl::Initialize()
         m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
         m_images.SetBkColor(kTreeBackground);
         m_images.SetImageCount(kImageCount);
+        // The scan pictures (normal, selected) and the listed files' picture.
+        const std::pair<int, UINT> icons[] = {{kImageScan, kIconScan},
+                                              {kImageScanSelected, kIconScanSelected},
+                                              {kImageListedFile, kIconListedFile}};
+        for (auto [index, id] : icons)
+            if (HICON icon = LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(id)))
+                m_images.Replace(index, icon);
     }
     SetImageList(&m_images, TVSIL_NORMAL);
     if (!m_nVolumeWatch)

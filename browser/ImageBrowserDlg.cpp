@@ -160,6 +160,12 @@ BOOL CImageBrowserDlg::OnInitDialog()
     m_listReport.SetBkColor(kListBackground);
     m_listReport.SetTextBkColor(kListBackground);
     m_listReport.SetImageList(CSysImageList::GetList(), LVSIL_SMALL);
+    // The sort arrows of the column headers: ascending, descending.
+    m_imlHeader.Create(16, 16, ILC_COLORDDB | ILC_MASK, 0, 1);
+    m_imlHeader.SetBkColor(GetSysColor(COLOR_BTNFACE));
+    for (UINT icon : {IDI_SORT_ASCENDING, IDI_SORT_DESCENDING})
+        m_imlHeader.Add(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)));
+    m_listReport.SetHeaderImageList(&m_imlHeader);
     for (int i = 0; i < 4; ++i)
         m_listReport.InsertColumn(i, kColumns[i], i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT, kColumnWidth, i);
     // The size the template gave may come before the lists exist: the current list is chosen now.
@@ -358,6 +364,7 @@ void CImageBrowserDlg::SortFiles(int column)
         m_listReport.DeleteAllItems();
         m_files.SortItems(column, m_bAscending);
         m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+        UpdateSortArrows();
         m_listReport.SetRedraw(TRUE);
     } else {
         m_files.SortItems(column, m_bAscending);
@@ -368,6 +375,16 @@ void CImageBrowserDlg::SortFiles(int column)
         m_nPreviewIndex = -1;
     }
     EndWaitCursor();
+}
+
+void CImageBrowserDlg::UpdateSortArrows()
+{
+    for (int i = 0; i < 4; ++i) {
+        LVCOLUMN column{};
+        column.mask = LVCF_IMAGE;
+        column.iImage = i != m_nSortColumn ? -1 : (m_bAscending ? 0 : 1);
+        m_listReport.SetColumn(i, &column);
+    }
 }
 
 void CImageBrowserDlg::OnViewMode(UINT nID)

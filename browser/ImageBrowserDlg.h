@@ -31,6 +31,8 @@ public:
     static constexpr int IDC_REPORT_LIST = 6238;
     static constexpr int IDC_THUMB_LIST = 6194;
     static constexpr UINT IDB_THUMB_FRAME = 471;
+    static constexpr UINT IDI_SORT_ASCENDING = 517;
+    static constexpr UINT IDI_SORT_DESCENDING = 532;
     static constexpr UINT ID_BROWSER_VIEW_SMALLICONS = 33010;
     static constexpr UINT ID_BROWSER_VIEW_LIST = 33011;
     static constexpr UINT ID_BROWSER_VIEW_DETAILS = 33012;
@@ -149,6 +151,7 @@ public:
     CThumbListCtrl m_listReport;
     CThumbListCtrl m_listThumb;
     CImageList m_imlThumbs;
+    CImageList m_imlHeader; // the sort arrows
     CBrowserFiles m_files;
     int m_nViewMode = 3;
     int m_nSortColumn = 0;
@@ -210,6 +213,8 @@ private:
     void ResetReportList();
     void ApplyViewMode();
     void ChooseSortColumn(int column);
+    // The sort column's header shows the arrow of the direction, the others none.
+    void UpdateSortArrows();
     void ShowPreviewItem();
     void DeleteCacheRecords(const CString& folder);
     int FirstSelected() const;

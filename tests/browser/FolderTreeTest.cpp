@@ -415,6 +415,11 @@ TEST_F(FolderTreeCommandsTest, ItemsShowThePicturesOfTheirKinds)
         return index == sysIndex + 10 && IconPixels(*own, index, RGB(255, 255, 255)) ==
                                              IconPixels(*shared, sysIndex, RGB(255, 255, 255));
     };
+    // The tree's own pictures from the resource library.
+    for (int i : {CFolderTreeCtrl::kImageScan, CFolderTreeCtrl::kImageScanSelected, CFolderTreeCtrl::kImageListedFile})
+        EXPECT_TRUE(HasPicture(*own, i)) << i;
+    EXPECT_NE(IconPixels(*own, CFolderTreeCtrl::kImageScan, RGB(255, 255, 255)),
+              IconPixels(*own, CFolderTreeCtrl::kImageScanSelected, RGB(255, 255, 255)));
     const HTREEITEM desktop = m_tree.GetChildItem(m_tree.m_hComputer);
     EXPECT_TRUE(copied(images(desktop).first, CSysImageList::GetNamedIconIndex("user-desktop")));
     EXPECT_TRUE(copied(images(m_tree.m_hComputer).first, CSysImageList::GetNamedIconIndex("computer")));

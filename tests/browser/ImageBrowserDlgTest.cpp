@@ -621,4 +621,32 @@ TEST_F(PanelOwnerTest, TheFileListShowsTypeIconsAndKeysTypedInTheListReachThePan
     MvSetModalHook(nullptr);
 }
 
+TEST_F(PanelOwnerTest, TheDetailsHeadersShowTheSortArrowAndSizesAreRightAligned)
+{
+    CListCtrl& list = m_panel->m_listReport;
+    auto column = [&](int i) {
+        LVCOLUMN c{};
+        c.mask = LVCF_IMAGE | LVCF_FMT;
+        EXPECT_TRUE(list.GetColumn(i, &c));
+        return std::pair{c.iImage, c.fmt};
+    };
+    EXPECT_EQ(column(1).second, LVCFMT_RIGHT);
+    EXPECT_EQ(column(0).second, LVCFMT_LEFT);
+    // No arrow before the first sort in the details view.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(column(i).first, -1) << i;
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS, 0);
+    EXPECT_EQ(column(0).first, 0);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_NAME, 0); // the same column: descending
+    EXPECT_EQ(column(0).first, 1);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_DATE, 0);
+    EXPECT_EQ(column(0).first, -1);
+    EXPECT_EQ(column(3).first, 1);
+    // Both arrows are pictures of their own.
+    CImageList& arrows = m_panel->m_imlHeader;
+    ASSERT_EQ(arrows.GetImageCount(), 2);
+    EXPECT_TRUE(HasPicture(arrows, 0));
+    EXPECT_NE(IconPixels(arrows, 0, RGB(255, 255, 255)), IconPixels(arrows, 1, RGB(255, 255, 255)));
+}
+
 } // namespace
