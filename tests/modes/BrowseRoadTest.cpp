@@ -12,6 +12,7 @@
 #include "browser/ThumbMaker.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/modes/ModesTestSupport.h"
 #include "view/PalView.h"
 
@@ -100,37 +101,52 @@ protected:
         return n;
     }
 
+    // Folders and browser panes on, browse mode on, the photographs' folder picked in the tree and
+    // every thumbnail made and cached; the panel, null (with failures) when the road broke.
+    CImageBrowserDlg* BrowseThePhotos()
+    {
+        m_frame->SendMessage(WM_COMMAND, 10100, 0);
+        m_frame->SendMessage(WM_COMMAND, 32961, 0);
+        m_frame->SendMessage(WM_COMMAND, 32980, 0);
+        EXPECT_TRUE(m_frame->m_bFoldersPane);
+        EXPECT_TRUE(m_frame->m_bBrowserPane);
+        EXPECT_TRUE(m_frame->m_bBrowseMode);
+        CImageBrowserDlg* browser = m_frame->m_dlgBrowserBar.GetBrowser();
+        if (!browser)
+            return nullptr;
+        // The folder picked in the tree lists its three pictures, the text file left out.
+        CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+        EXPECT_NE(nullptr, tree.SelectPath(m_photos.c_str(), TRUE));
+        EXPECT_EQ(CString(m_photos.c_str()), tree.GetSelectedPath());
+        EXPECT_EQ(CString(m_photos.c_str()), browser->GetFolder());
+        if (browser->GetActiveList()->GetItemCount() != 3) {
+            ADD_FAILURE() << "the folder's pictures are not listed";
+            return nullptr;
+        }
+        EXPECT_EQ(CString("b-ladybird.jpg"), browser->m_files.GetAt(1)->m_pszName);
+        CString shown;
+        m_frame->m_dlgBrowserBar.GetDlgItemText(CBrowserBarDlg::IDC_PATH, shown);
+        EXPECT_EQ(CString(m_photos.c_str()), shown);
+        // The worker makes every thumbnail and keeps each in the cache.
+        if (!Pump([&] {
+                return ShowsDisc(*browser, 2) && Cached("a-garden.jpg") && Cached("b-ladybird.jpg") &&
+                       Cached("c-disc.bmp");
+            })) {
+            ADD_FAILURE() << "the thumbnails were not made";
+            return nullptr;
+        }
+        return browser;
+    }
+
     CPalView* m_view = nullptr;
     std::string m_photos;
 };
 
 TEST_F(BrowseRoad, AFolderOfPhotographsIsBrowsedPreviewedAndPutOnThePage)
 {
-    // The folders and browser panes, then browse mode with its preview.
-    m_frame->SendMessage(WM_COMMAND, 10100, 0);
-    m_frame->SendMessage(WM_COMMAND, 32961, 0);
-    m_frame->SendMessage(WM_COMMAND, 32980, 0);
-    ASSERT_TRUE(m_frame->m_bFoldersPane);
-    ASSERT_TRUE(m_frame->m_bBrowserPane);
-    ASSERT_TRUE(m_frame->m_bBrowseMode);
-    CImageBrowserDlg* browser = m_frame->m_dlgBrowserBar.GetBrowser();
+    CImageBrowserDlg* browser = BrowseThePhotos();
     ASSERT_NE(nullptr, browser);
-
-    // The folder picked in the tree lists its three pictures, the text file left out.
     CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
-    ASSERT_NE(nullptr, tree.SelectPath(m_photos.c_str(), TRUE));
-    EXPECT_EQ(CString(m_photos.c_str()), tree.GetSelectedPath());
-    EXPECT_EQ(CString(m_photos.c_str()), browser->GetFolder());
-    ASSERT_EQ(3, browser->GetActiveList()->GetItemCount());
-    EXPECT_EQ(CString("b-ladybird.jpg"), browser->m_files.GetAt(1)->m_pszName);
-    CString shown;
-    m_frame->m_dlgBrowserBar.GetDlgItemText(CBrowserBarDlg::IDC_PATH, shown);
-    EXPECT_EQ(CString(m_photos.c_str()), shown);
-
-    // The worker makes every thumbnail and keeps each in the cache.
-    ASSERT_TRUE(Pump([&] {
-        return ShowsDisc(*browser, 2) && Cached("a-garden.jpg") && Cached("b-ladybird.jpg") && Cached("c-disc.bmp");
-    }));
 
     // A click previews the clicked photograph; next and previous step round the folder.
     browser->SelectItem(1, TRUE, FALSE);
@@ -186,6 +202,47 @@ TEST_F(BrowseRoad, AFolderOfPhotographsIsBrowsedPreviewedAndPutOnThePage)
     EXPECT_FALSE(ShowsDisc(*browser, 2));
     ASSERT_TRUE(Pump([&] { return ShowsDisc(*browser, 2); }));
     EXPECT_EQ(stamp, fs::last_write_time(record));
+}
+
+// The same road on a virtual display: the main window in browse mode over the photographs is
+// kept as a screenshot for a person to look at.
+class BrowseRoadOnDisplay : public BrowseRoad {
+protected:
+    void SetUp() override
+    {
+        if (!mvtest::OnTestDisplay())
+            GTEST_SKIP() << "runs under a display (BrowseRoadUnderX starts it)";
+        BrowseRoad::SetUp();
+    }
+};
+
+TEST_F(BrowseRoadOnDisplay, TheBrowsedPhotographsOnScreen)
+{
+    m_frame->ShowWindow(SW_SHOWMAXIMIZED);
+    CImageBrowserDlg* browser = BrowseThePhotos();
+    ASSERT_NE(nullptr, browser);
+    browser->SelectItem(1, TRUE, TRUE);
+    browser->ShowSelected();
+    m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump([] {
+        MSG msg;
+        return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
+    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    EXPECT_EQ(0, std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/browse-road.xwd"));
+}
+
+TEST(BrowseRoadUnderX, TheBrowsedPhotographsOnScreen)
+{
+    if (mvtest::OnTestDisplay())
+        GTEST_SKIP() << "already under a display";
+    if (!mvtest::ToolOnPath("xvfb-run") || !mvtest::ToolOnPath("xwd"))
+        GTEST_SKIP() << "needs xvfb-run and xwd (packages xvfb and x11-apps)";
+    int status = 0;
+    const std::string out = mvtest::RunSelfUnderDisplay("BrowseRoadOnDisplay.*", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(MIROVEL_BUILD_DIR "/screenshots/browse-road.xwd"));
 }
 
 } // namespace browseroadtest
