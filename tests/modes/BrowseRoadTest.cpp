@@ -19,6 +19,7 @@
 namespace browseroadtest {
 
 namespace fs = std::filesystem;
+using modestest::RecordingCmdUI;
 
 class BrowseRoad : public modestest::EditorTest {
 protected:
@@ -116,6 +117,7 @@ protected:
             return nullptr;
         // The folder picked in the tree lists its three pictures, the text file left out.
         CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+        EXPECT_TRUE(tree.IsWindowVisible()) << "the folders pane shows its tree";
         EXPECT_NE(nullptr, tree.SelectPath(m_photos.c_str(), TRUE));
         EXPECT_EQ(CString(m_photos.c_str()), tree.GetSelectedPath());
         EXPECT_EQ(CString(m_photos.c_str()), browser->GetFolder());
@@ -218,11 +220,19 @@ protected:
 
 TEST_F(BrowseRoadOnDisplay, TheBrowsedPhotographsOnScreen)
 {
-    m_frame->ShowWindow(SW_SHOWMAXIMIZED);
+    m_frame->MoveWindow(0, 0, 1024, 768);
+    m_frame->ShowWindow(SW_SHOW);
     CImageBrowserDlg* browser = BrowseThePhotos();
     ASSERT_NE(nullptr, browser);
     browser->SelectItem(1, TRUE, TRUE);
     browser->ShowSelected();
+    // The idle pass puts the preview up; the folder tree shows with its pane.
+    m_frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    RecordingCmdUI browse(32980);
+    browse.DoUpdate(m_frame, FALSE);
+    EXPECT_EQ(1, browse.checked);
+    EXPECT_TRUE(m_frame->m_dlgFolderPane.m_dlgFolder.m_tree.IsWindowVisible());
+    EXPECT_TRUE(m_frame->m_dlgPreviewPane.m_wndViewer.IsWindowVisible());
     m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Pump([] {
         MSG msg;
