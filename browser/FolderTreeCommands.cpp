@@ -14,6 +14,7 @@
 #include "browser/FileItem.h"
 #include "browser/FolderTreeCtrl.h"
 #include "platform/shell/FileOp.h"
+#include "platform/shell/ShellExec.h"
 
 namespace folder_tree_commands {
 
@@ -25,6 +26,10 @@ CString Load(UINT id)
     s.LoadString(id);
     return s;
 }
+
+constexpr UINT kKeyF2 = VK_F1 + 1;
+constexpr UINT kKeyF5 = VK_F1 + 4;
+constexpr UINT kKeyF10 = VK_F1 + 9;
 
 bool IsFolder(const CString& path)
 {
@@ -287,4 +292,98 @@ BOOL CFolderTreeCtrl::DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, 
     }
     RefillItem(target, TRUE);
     return ok;
+}
+
+BOOL CFolderTreeCtrl::ShowProperties()
+{
+    if (!IsCommandEnabled(ID_TREE_PROPERTIES))
+        return FALSE;
+    CWnd* main = AfxGetMainWnd();
+    // Nothing is said when no file manager offers the window.
+    return MvShowItemProperties(main ? main->GetSafeHwnd() : nullptr, GetItemPath(m_hCurrent, TRUE));
+}
+
+void CFolderTreeCtrl::ShowContextMenu(CPoint screen)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_TREE_MENU))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+}
+
+void CFolderTreeCtrl::OnScanAll()
+{
+    m_hCurrent = m_hComputer;
+    OnScanPictures();
+}
+
+void CFolderTreeCtrl::OnSelectParent()
+{
+    if (const HTREEITEM parent = m_hCurrent ? GetParentItem(m_hCurrent) : nullptr)
+        SelectItem(parent);
+}
+
+void CFolderTreeCtrl::OnRClick(NMHDR*, LRESULT* pResult)
+{
+    const DWORD pos = GetMessagePos();
+    const CPoint screen(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos)));
+    CPoint client = screen;
+    ScreenToClient(&client);
+    m_hCurrent = HitTest(client); // the selection stays
+    ShowContextMenu(screen);
+    *pResult = 0;
+}
+
+void CFolderTreeCtrl::OnContextMenu(CWnd*, CPoint pos)
+{
+    ShowContextMenu(pos);
+}
+
+BOOL CFolderTreeCtrl::PreTranslateMessage(MSG* pMsg)
+{
+    const UINT msg = pMsg->message;
+    const auto key = static_cast<UINT>(pMsg->wParam);
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && key == folder_tree_commands::kKeyF10 && shift) {
+        // At the middle of the selected item's label; the current item stays.
+        CRect r(0, 0, 0, 0);
+        if (const HTREEITEM selected = GetSelectedItem())
+            GetItemRect(selected, &r, TRUE);
+        CPoint centre = r.CenterPoint();
+        ClientToScreen(&centre);
+        ShowContextMenu(centre);
+        return TRUE;
+    }
+    if (msg == WM_SYSKEYDOWN && key == VK_RETURN) {
+        m_hCurrent = GetSelectedItem();
+        ShowProperties();
+        return TRUE;
+    }
+    if (msg == WM_KEYDOWN) {
+        switch (key) {
+        case VK_RETURN: // open: the tree opens nothing with the desktop
+            m_hCurrent = GetSelectedItem();
+            return TRUE;
+        case VK_DELETE:
+            m_hCurrent = GetSelectedItem();
+            OnDelete();
+            return TRUE;
+        case VK_BACK:
+            m_hCurrent = GetSelectedItem();
+            OnSelectParent();
+            return TRUE;
+        case folder_tree_commands::kKeyF2:
+            m_hCurrent = GetSelectedItem();
+            OnRename();
+            return TRUE;
+        case folder_tree_commands::kKeyF5:
+            m_hCurrent = GetSelectedItem();
+            OnRefresh();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CTreeCtrl::PreTranslateMessage(pMsg);
 }

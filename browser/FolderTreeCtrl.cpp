@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "app/PalApp.h"
@@ -14,6 +15,7 @@
 #include "browser/SortStringArray.h"
 #include "browser/ThumbMaker.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Folders.h"
 #include "platform/shell/VolumeWatch.h"
 #include "platform/shell/Volumes.h"
 
@@ -29,12 +31,19 @@ ON_COMMAND(CFolderTreeCtrl::ID_TREE_COPY, &CFolderTreeCtrl::OnCopy)
 ON_COMMAND(CFolderTreeCtrl::ID_TREE_PASTE, &CFolderTreeCtrl::OnPaste)
 ON_COMMAND(CFolderTreeCtrl::ID_TREE_REFRESH, &CFolderTreeCtrl::OnRefresh)
 ON_COMMAND(CFolderTreeCtrl::ID_TREE_ADD_FAVORITE, &CFolderTreeCtrl::OnAddFavorite)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_PROPERTIES, &CFolderTreeCtrl::OnProperties)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_SCAN_PICTURES, &CFolderTreeCtrl::OnScanPicturesCommand)
+ON_COMMAND(CFolderTreeCtrl::ID_TREE_SCAN_ALL, &CFolderTreeCtrl::OnScanAll)
+ON_NOTIFY_REFLECT(NM_RCLICK, &CFolderTreeCtrl::OnRClick)
+ON_WM_CONTEXTMENU()
 ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_RENAME, CFolderTreeCtrl::ID_TREE_PROPERTIES,
                            &CFolderTreeCtrl::OnUpdateCommand)
 ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_REFRESH, &CFolderTreeCtrl::OnUpdateCommand)
 ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_NEW_FOLDER, CFolderTreeCtrl::ID_TREE_SCAN_PICTURES,
                            &CFolderTreeCtrl::OnUpdateCommand)
-ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_HIDE_FOLDER, CFolderTreeCtrl::ID_TREE_FOLDER_ACTION,
+ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_HIDE_FOLDER, &CFolderTreeCtrl::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_SCAN_ALL, &CFolderTreeCtrl::OnUpdateScanAll)
+ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_LEAF_ACTION_1, CFolderTreeCtrl::ID_TREE_FOLDER_ACTION,
                            &CFolderTreeCtrl::OnUpdateCommand)
 ON_WM_DEVICECHANGE()
 ON_WM_DESTROY()
@@ -53,6 +62,10 @@ constexpr const char* kListedFileExt = ".hhz";
 constexpr const char* kTreeDataName = "treedata";
 constexpr COLORREF kTreeBackground = RGB(252, 254, 241);
 constexpr int kImageCount = 256;
+constexpr int kShellIconOffset = 10;
+constexpr UINT kIconScan = 502;
+constexpr UINT kIconScanSelected = 503;
+constexpr UINT kIconListedFile = 15222;
 
 // Calls fn with the full path of every entry of a folder but "." and "..".
 void ForEachEntry(const CString& folder, const std::function<bool(const CString&)>& fn)
@@ -118,6 +131,13 @@ void CFolderTreeCtrl::Initialize()
         m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 1);
         m_images.SetBkColor(kTreeBackground);
         m_images.SetImageCount(kImageCount);
+        // The scan pictures (normal, selected) and the listed files' picture.
+        const std::pair<int, UINT> icons[] = {{kImageScan, kIconScan},
+                                              {kImageScanSelected, kIconScanSelected},
+                                              {kImageListedFile, kIconListedFile}};
+        for (auto [index, id] : icons)
+            if (HICON icon = LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(id)))
+                m_images.Replace(index, icon);
     }
     SetImageList(&m_images, TVSIL_NORMAL);
     if (!m_nVolumeWatch)
@@ -157,6 +177,9 @@ void CFolderTreeCtrl::FillComputer(HTREEITEM item, BOOL redraw)
     InsertFolderItem(LoadText(IDS_HOME), MvGetHomeFolder(), item, kindMyDocuments, scanUnknown);
     for (const MvVolume& v : MvListVolumes()) {
         const HTREEITEM drive = InsertFolderItem(v.label, v.mountPoint, item, kindFileSystem, scanUnknown);
+        int image, selected;
+        DriveImages(v, image, selected);
+        SetItemImage(drive, image, selected);
         m_volumePaths[drive] = v.mountPoint;
         if (v.removable || v.optical)
             m_hRemovable = drive; // the last one wins
@@ -165,17 +188,77 @@ void CFolderTreeCtrl::FillComputer(HTREEITEM item, BOOL redraw)
         SetRedraw(TRUE);
 }
 
+int CFolderTreeCtrl::CopyShellIcon(int sysIndex)
+{
+    if (sysIndex < 0 || !m_images.GetSafeHandle())
+        return -1;
+    const int index = sysIndex + folder_tree_impl::kShellIconOffset;
+    return CSysImageList::CopyIcon(sysIndex, m_images, index) ? index : -1;
+}
+
+void CFolderTreeCtrl::ShellPair(int sysNormal, int sysOpen, int& image, int& selected)
+{
+    image = CopyShellIcon(sysNormal);
+    selected = CopyShellIcon(sysOpen);
+    if (image < 0 || selected < 0) {
+        const CString program = MvGetExecutableFolder();
+        image = CopyShellIcon(CSysImageList::GetIconIndex(program));
+        selected = CopyShellIcon(CSysImageList::GetIconIndex(program, SHGFI_OPENICON));
+    }
+}
+
+void CFolderTreeCtrl::FolderImages(const CString& path, int state, int& image, int& selected)
+{
+    if (state == scanHere || state == scanHereAndBelow) {
+        image = kImageScan;
+        selected = kImageScanSelected;
+    } else if (state == scanBelowOnly) {
+        const int own = CSysImageList::GetIconIndex(MvGetExecutablePath());
+        ShellPair(own, own, image, selected);
+    } else {
+        ShellPair(CSysImageList::GetIconIndex(path), CSysImageList::GetIconIndex(path, SHGFI_OPENICON), image,
+                  selected);
+    }
+}
+
+void CFolderTreeCtrl::DriveImages(const MvVolume& volume, int& image, int& selected)
+{
+    const char* name = volume.optical ? "media-optical" : volume.removable ? "drive-removable-media" : "drive-harddisk";
+    const int icon = CSysImageList::GetNamedIconIndex(name);
+    ShellPair(icon, icon, image, selected);
+}
+
 HTREEITEM CFolderTreeCtrl::InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent, int kind,
                                             int state)
 {
     int image = 0;
     int selected = 1;
-    if (kind == kindListedFile) {
+    switch (kind) {
+    case kindListedFile:
         image = selected = kImageListedFile;
-    } else if ((kind == kindFileSystem || kind == kindFavoriteFolder) &&
-               (state == scanHere || state == scanHereAndBelow)) {
-        image = kImageScan;
-        selected = kImageScanSelected;
+        break;
+    case kindShortcut: {
+        // The program folder's pictures with the link arrow, at 0 and 1 for every shortcut.
+        const CString program = MvGetExecutableFolder();
+        CSysImageList::CopyIcon(CSysImageList::GetIconIndex(program, SHGFI_LINKOVERLAY), m_images, 0);
+        CSysImageList::CopyIcon(CSysImageList::GetIconIndex(program, SHGFI_LINKOVERLAY | SHGFI_OPENICON), m_images, 1);
+        break;
+    }
+    case kindDesktop:
+    case kindMyDocuments:
+    case kindComputer:
+    case kindFavoritesRoot: {
+        const char* name = kind == kindDesktop      ? "user-desktop"
+                           : kind == kindMyDocuments ? "user-home"
+                           : kind == kindComputer    ? "computer"
+                                                     : "user-bookmarks";
+        ShellPair(CSysImageList::GetNamedIconIndex(name), CSysImageList::GetNamedIconIndex(name, SHGFI_OPENICON),
+                  image, selected);
+        break;
+    }
+    default:
+        FolderImages(path, state, image, selected);
+        break;
     }
     TVINSERTSTRUCT tvi{};
     tvi.hParent = parent;
@@ -455,8 +538,11 @@ void CFolderTreeCtrl::DeleteChildren(HTREEITEM item)
 
 void CFolderTreeCtrl::SetStateImages(HTREEITEM item, int state)
 {
-    if (state == scanHere || state == scanHereAndBelow)
-        SetItemImage(item, kImageScan, kImageScanSelected);
+    if (state == scanNone)
+        return; // the folder keeps its pictures
+    int image, selected;
+    FolderImages(CString(), state, image, selected);
+    SetItemImage(item, image, selected);
 }
 
 void CFolderTreeCtrl::RefreshItemState(HTREEITEM item)

@@ -7,8 +7,10 @@
 
 #include "browser/PictureScan.h"
 #include "browser/TreeScanRecords.h"
+#include "platform/shell/Volumes.h"
 #include "platform/Afx.h"
 #include "platform/ole/DataObject.h"
+#include "platform/shell/SysImageList.h"
 
 enum TreeItemKind {
     kindFileSystem = 0,
@@ -99,6 +101,7 @@ public:
     static constexpr UINT IDS_NEW_FOLDER = 26347;
     static constexpr UINT IDS_CANNOT_MAKE_FOLDER = 26341;
     static constexpr UINT IDS_REPLACE_FAVORITE = 16073;
+    static constexpr UINT IDR_TREE_MENU = 114;
 
     // Whether a command applies to the current item; without one only Refresh, Scan all and
     // Hide folder do.
@@ -127,6 +130,14 @@ public:
     // A folder dragged onto another: moved, or copied with copy; FALSE when refused or failed.
     BOOL DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, BOOL withUndo = TRUE);
 
+    // Keys: F2, Delete, F5, Backspace (to the parent), Enter (nothing: no shell open), Alt+Enter
+    // (properties), Shift+F10 (the context menu); each makes the selected item the current one.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The desktop file manager's properties of the current item's folder.
+    BOOL ShowProperties();
+    // The context menu (menu 114's first submenu) at a screen point.
+    void ShowContextMenu(CPoint screen);
+
     HTREEITEM m_hCurrent = nullptr;
     HTREEITEM m_hComputer = nullptr;
     HTREEITEM m_hRemovable = nullptr; // the last removable or optical volume
@@ -144,6 +155,13 @@ protected:
     void OnPaste();
     void OnRefresh();
     void OnAddFavorite() { AddFavorite(m_hCurrent); }
+    void OnProperties() { ShowProperties(); }
+    void OnScanPicturesCommand() { OnScanPictures(); }
+    void OnScanAll();
+    void OnSelectParent();
+    void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnContextMenu(CWnd* pWnd, CPoint pos);
+    void OnUpdateScanAll(CCmdUI*) {}
     void OnUpdateCommand(CCmdUI* pCmdUI);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
@@ -152,6 +170,15 @@ protected:
 private:
     void DeleteChildren(HTREEITEM item);
     void SetStateImages(HTREEITEM item, int state);
+    // A shared-list icon copied into the tree's list at its index + 10; -1 for -1.
+    int CopyShellIcon(int sysIndex);
+    // The pair of a shared-list lookup (normal, open) in the tree's list; the program folder's
+    // pair when either lookup fails.
+    void ShellPair(int sysNormal, int sysOpen, int& image, int& selected);
+    void FolderImages(const CString& path, int state, int& image, int& selected);
+    void DriveImages(const MvVolume& volume, int& image, int& selected);
+
+    CSysImageList m_sysIcons; // held for the tree's lifetime
 
     CImageList m_images;
     CTreeScanRecords m_records;

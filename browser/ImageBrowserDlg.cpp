@@ -61,6 +61,7 @@ ON_COMMAND(CImageBrowserDlg::ID_BROWSER_BATCH_CONVERT, &CImageBrowserDlg::OnBatc
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RESIZE, &CImageBrowserDlg::OnResize)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_ROTATE_ANGLE, &CImageBrowserDlg::OnRotateAngle)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FILE_INFO, &CImageBrowserDlg::OnFileInfo)
+ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FOLDER_PROPERTIES, &CImageBrowserDlg::OnFolderProperties)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 END_MESSAGE_MAP()
@@ -161,6 +162,13 @@ BOOL CImageBrowserDlg::OnInitDialog()
 
     m_listReport.SetBkColor(kListBackground);
     m_listReport.SetTextBkColor(kListBackground);
+    m_listReport.SetImageList(CSysImageList::GetList(), LVSIL_SMALL);
+    // The sort arrows of the column headers: ascending, descending.
+    m_imlHeader.Create(16, 16, ILC_COLORDDB | ILC_MASK, 0, 1);
+    m_imlHeader.SetBkColor(GetSysColor(COLOR_BTNFACE));
+    for (UINT icon : {IDI_SORT_ASCENDING, IDI_SORT_DESCENDING})
+        m_imlHeader.Add(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)));
+    m_listReport.SetHeaderImageList(&m_imlHeader);
     for (int i = 0; i < 4; ++i)
         m_listReport.InsertColumn(i, kColumns[i], i == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT, kColumnWidth, i);
     // The size the template gave may come before the lists exist: the current list is chosen now.
@@ -318,7 +326,7 @@ void CImageBrowserDlg::OnGetDispInfoReport(NMHDR* pNMHDR, LRESULT* pResult)
         item.pszText = const_cast<LPTSTR>(s_text.GetString());
     }
     if (item.mask & LVIF_IMAGE)
-        item.iImage = -1; // no file-type icons here
+        item.iImage = CSysImageList::GetIconIndex(BrJoinPath(m_strFolder, file->m_pszName));
 }
 
 void CImageBrowserDlg::OnCacheHintThumb(NMHDR* pNMHDR, LRESULT* pResult)
@@ -359,6 +367,7 @@ void CImageBrowserDlg::SortFiles(int column)
         m_listReport.DeleteAllItems();
         m_files.SortItems(column, m_bAscending);
         m_listReport.SetItemCountEx(m_files.GetCount(), LVSICF_NOINVALIDATEALL);
+        UpdateSortArrows();
         m_listReport.SetRedraw(TRUE);
     } else {
         m_files.SortItems(column, m_bAscending);
@@ -369,6 +378,16 @@ void CImageBrowserDlg::SortFiles(int column)
         m_nPreviewIndex = -1;
     }
     EndWaitCursor();
+}
+
+void CImageBrowserDlg::UpdateSortArrows()
+{
+    for (int i = 0; i < 4; ++i) {
+        LVCOLUMN column{};
+        column.mask = LVCF_IMAGE;
+        column.iImage = i != m_nSortColumn ? -1 : (m_bAscending ? 0 : 1);
+        m_listReport.SetColumn(i, &column);
+    }
 }
 
 void CImageBrowserDlg::OnViewMode(UINT nID)
@@ -557,6 +576,10 @@ BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
             for (int slot : {slotEffectGallery, slotFrame, slotBlend, slotBackground, slotColorEffect})
                 if (m_pOwners[slot])
                     return TRUE; // swallowed
+        }
+        if (key == VK_DELETE) {
+            DeleteSelected();
+            return TRUE;
         }
         if (key == VK_RETURN)
             return TRUE; // Enter never closes the embedding dialog through the panel

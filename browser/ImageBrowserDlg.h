@@ -14,6 +14,7 @@
 #include "browser/ThumbWorker.h"
 #include "platform/Afx.h"
 #include "platform/ole/DataObject.h"
+#include "platform/shell/SysImageList.h"
 
 // The panel's lists: every key released is also told to the panel (the layers pane follows the
 // arrow keys) before the list handles it.
@@ -31,6 +32,8 @@ public:
     static constexpr int IDC_REPORT_LIST = 6238;
     static constexpr int IDC_THUMB_LIST = 6194;
     static constexpr UINT IDB_THUMB_FRAME = 471;
+    static constexpr UINT IDI_SORT_ASCENDING = 517;
+    static constexpr UINT IDI_SORT_DESCENDING = 532;
     static constexpr UINT ID_BROWSER_VIEW_SMALLICONS = 33010;
     static constexpr UINT ID_BROWSER_VIEW_LIST = 33011;
     static constexpr UINT ID_BROWSER_VIEW_DETAILS = 33012;
@@ -58,6 +61,7 @@ public:
     static constexpr UINT ID_BROWSER_BATCH_CONVERT = 33036;
     static constexpr UINT ID_BROWSER_RESIZE = 33040;
     static constexpr UINT ID_BROWSER_FILE_INFO = 33021;
+    static constexpr UINT ID_BROWSER_FOLDER_PROPERTIES = 33016;
     static constexpr UINT IDS_RESIZE_PICTURE = 20108;
     static constexpr UINT ID_BROWSER_BATCH_GRAY = 33034;
     static constexpr UINT ID_BROWSER_BATCH_BW = 33035;
@@ -155,6 +159,7 @@ public:
     CThumbListCtrl m_listReport;
     CThumbListCtrl m_listThumb;
     CImageList m_imlThumbs;
+    CImageList m_imlHeader; // the sort arrows
     CBrowserFiles m_files;
     int m_nViewMode = 3;
     int m_nSortColumn = 0;
@@ -207,6 +212,7 @@ protected:
     void OnResize();
     void OnRotateAngle();
     void OnFileInfo();
+    void OnFolderProperties();
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 
@@ -216,6 +222,8 @@ private:
     void ResetReportList();
     void ApplyViewMode();
     void ChooseSortColumn(int column);
+    // The sort column's header shows the arrow of the direction, the others none.
+    void UpdateSortArrows();
     void ShowPreviewItem();
     void DeleteCacheRecords(const CString& folder);
     int FirstSelected() const;
@@ -229,6 +237,7 @@ private:
     BOOL ChooseBatchFolder();
     void ReportFailure(const CString& path, const CString& reason);
 
+    CSysImageList m_sysIcons; // the report list shows the shared file icons
     CThumbWorker m_worker;
     std::shared_ptr<const CThumbMaker> m_maker;
     CListCtrl* m_pCurList = nullptr;

@@ -19,6 +19,7 @@
 #include "dibcore/DibFile.h"
 #include "imagectl/RotateAngleDlg.h"
 #include "platform/shell/FileOp.h"
+#include "platform/shell/ShellExec.h"
 
 namespace image_browser_files {
 
@@ -389,4 +390,11 @@ void CImageBrowserDlg::OnFileInfo()
     CFilePropertiesDlg dlg(this);
     if (dlg.Fill(BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName)))
         dlg.DoModal();
+}
+
+void CImageBrowserDlg::OnFolderProperties()
+{
+    CWnd* main = AfxGetMainWnd();
+    // Nothing is said when no file manager offers the window.
+    MvShowItemProperties(main ? main->GetSafeHwnd() : nullptr, m_strFolder);
 }

@@ -2,6 +2,7 @@
 
 #include "browser/DirDialog.h"
 #include "frame/MainFrm.h"
+#include "view/PalView.h"
 
 namespace browserpanes {
 namespace {
@@ -171,6 +172,17 @@ void CBrowserBarDlg::ShowPicture(const CString& path)
 {
     if (CMainFrame* frame = browserpanes::MainFrame())
         frame->m_dlgPreviewPane.ShowPicture(path);
+}
+
+void CBrowserBarDlg::InsertImageFile(const CString& path)
+{
+    CMainFrame* frame = browserpanes::MainFrame();
+    auto* view = frame ? dynamic_cast<CPalView*>(frame->GetActiveView()) : nullptr;
+    if (!view)
+        return;
+    CPoint corner(0, 0);
+    view->ClientToPage(corner);
+    view->InsertImageFile(path, FALSE, FALSE, corner.x, corner.y, TRUE, TRUE);
 }
 
 // ---- CPreviewPane --------------------------------------------------------------------------------------

@@ -37,6 +37,8 @@ public:
     // The browser pane's owner slot: browse mode, its preview and the page.
     BOOL IsBrowseMode() override;
     void ShowPicture(const CString& path) override;
+    // A double-clicked file onto the page at the view's top-left corner, with undo.
+    void InsertImageFile(const CString& path) override;
 
     CRect m_rcButton;
     CImageBrowserDlg m_wndBrowser;

@@ -443,6 +443,9 @@ int CMainFrame::CreatePanes()
     }
     if (m_dlgLayers.GetSafeHwnd())
         m_dlgLayers.ShowWindow(SW_HIDE);
+    // The folder tree shows with its pane.
+    if (m_bFoldersPane && m_dlgFolderPane.GetSafeHwnd())
+        m_dlgFolderPane.ShowWindow(SW_SHOW);
 
     constexpr UINT kToolBox = 26603;
     constexpr DWORD kToolBoxStyle = 0x00401C32;

@@ -280,6 +280,8 @@ void CMainFrame::FocusView()
 void CMainFrame::OnViewFolders()
 {
     m_bFoldersPane = !m_bFoldersPane;
+    if (m_bFoldersPane && m_dlgFolderPane.GetSafeHwnd())
+        m_dlgFolderPane.ShowWindow(SW_SHOW); // the folder tree shows with its pane
     ShowBar(m_wndFoldersPane, m_bFoldersPane);
     if (m_bFoldersPane)
         LayoutPanes();

@@ -1,8 +1,12 @@
 // Opening addresses, files and help pages with the desktop's handlers; the modal hook sees each
 // request first, so tests watch them without a desktop.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdio>
@@ -125,4 +129,35 @@ HWND HtmlHelp(HWND hwnd, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
     // The browser's window is none of ours: a handle of its own stands for it.
     static char browserToken;
     return mvshell::OpenOnDesktop(q, url) ? reinterpret_cast<HWND>(&browserToken) : nullptr;
+}
+
+BOOL MvShowItemProperties(HWND, LPCTSTR path)
+{
+    namespace fs = std::filesystem;
+    if (!path || !*path)
+        return FALSE;
+    std::error_code ec;
+    const fs::path p = fs::absolute(fs::path(path), ec).lexically_normal();
+    if (ec || !fs::exists(p, ec))
+        return FALSE;
+    MvModalQuestion q;
+    q.kind = MV_MODAL_SHELLOPEN;
+    q.caption = "properties";
+    q.fileName = p.string().c_str();
+    int answer = IDCANCEL;
+    if (MvAskModalHook(q, &answer))
+        return answer == IDOK;
+    mvwin::EnsureToolkit();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names)
+        return FALSE;
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    if (!names->isServiceRegistered(service).value() && !names->activatableServiceNames().value().contains(service))
+        return FALSE;
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       service, QStringLiteral("ShowItemProperties"));
+    // The window is the file manager's: no answer is waited for.
+    call << QStringList{QUrl::fromLocalFile(mvshell::ToQ(q.fileName)).toString(QUrl::FullyEncoded)} << QString();
+    return bus.send(call) ? TRUE : FALSE;
 }

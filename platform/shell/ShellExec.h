@@ -21,3 +21,9 @@ constexpr int MV_MODAL_SHELLOPEN = 201;
 // request fails unless the hook takes it.
 HINSTANCE ShellExecute(HWND hwnd, LPCTSTR lpVerb, LPCTSTR lpFile, LPCTSTR lpParameters, LPCTSTR lpDirectory,
                        INT nShowCmd);
+
+// The desktop file manager's properties window of a file or folder: the file manager's
+// ShowItemProperties call (org.freedesktop.FileManager1) on the session bus. The modal hook sees
+// the request first (caption "properties", fileName the absolute path). FALSE, nothing shown,
+// when the path does not exist or no file manager on the bus offers the call.
+BOOL MvShowItemProperties(HWND owner, LPCTSTR path);

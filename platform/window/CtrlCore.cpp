@@ -1,8 +1,10 @@
 // Control windows: their state table, the widgets inside them, notifications to the parent, and
 // statics and owner-drawn controls, which draw into the window's own image.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -13,6 +15,7 @@
 
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
+#include "platform/window/WinApp.h"
 #include "platform/window/WindowDC.h"
 
 namespace mvctl {
@@ -65,6 +68,60 @@ private:
 };
 
 } // namespace
+
+// Runs the program's pre-translation for a message of the window, as the message loop would.
+bool PreTranslate(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    MSG msg{};
+    msg.hwnd = h;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = GetMessageTime();
+    if (CWinApp* app = AfxGetApp())
+        return app->PreTranslateMessage(&msg) != FALSE;
+    for (HWND w = h; w; w = ::GetParent(w)) {
+        CWnd* obj = CWnd::FromHandle(w);
+        if (obj && obj->PreTranslateMessage(&msg))
+            return true;
+        if (!(GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD))
+            break;
+    }
+    return false;
+}
+
+// Keys pressed in a list or tree view (not in its label editor) reach the program's
+// pre-translation as key messages of the control first; what it handles the view never sees.
+class ViewKeyRouter : public QObject {
+public:
+    ViewKeyRouter(HWND h, QObject* parent) : QObject(parent), m_hwnd(h) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !qobject_cast<QAbstractItemView*>(o))
+            return QObject::eventFilter(o, e);
+        auto* k = static_cast<QKeyEvent*>(e);
+        const int vk = mvwin::VirtualKeyOf(k->key());
+        if (!vk)
+            return false;
+        InEvent scope;
+        const Qt::KeyboardModifiers mods = k->modifiers();
+        mvwin::NoteKey(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
+        mvwin::NoteKey(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
+        mvwin::NoteKey(VK_MENU, (mods & Qt::AltModifier) != 0);
+        const bool alt = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
+        LPARAM lp = 1;
+        if (k->isAutoRepeat())
+            lp |= static_cast<LPARAM>(1) << 30;
+        if (alt)
+            lp |= static_cast<LPARAM>(1) << 29;
+        return PreTranslate(m_hwnd, alt || vk == VK_F1 + 9 ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(vk), lp);
+    }
+
+private:
+    HWND m_hwnd;
+};
 
 Kind KindOfClass(const char* className)
 {
@@ -224,6 +281,12 @@ std::shared_ptr<Ctrl> Attach(HWND h, Kind kind)
     }
     if (w)
         Embed(*c, w);
+    if (w && (kind == Kind::List || kind == Kind::Tree)) {
+        auto* router = new ViewKeyRouter(h, w);
+        w->installEventFilter(router);
+        for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>())
+            view->installEventFilter(router);
+    }
     return c;
 }
 

@@ -47,27 +47,6 @@ private:
 constexpr UINT kComboListId = 1000;
 constexpr UINT kListSelChange = 1;
 
-// Runs the program's pre-translation for a message of the window, as the message loop would.
-bool PreTranslate(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    MSG msg{};
-    msg.hwnd = h;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = GetMessageTime();
-    if (CWinApp* app = AfxGetApp())
-        return app->PreTranslateMessage(&msg) != FALSE;
-    for (HWND w = h; w; w = ::GetParent(w)) {
-        CWnd* obj = CWnd::FromHandle(w);
-        if (obj && obj->PreTranslateMessage(&msg))
-            return true;
-        if (!(GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD))
-            break;
-    }
-    return false;
-}
-
 // The keys typed into an editable combo's field reach the program's pre-translation as key and
 // character messages of the combo before the field sees them; what it handles never reaches the field.
 class ComboKeyFilter : public QObject {

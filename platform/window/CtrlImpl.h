@@ -70,6 +70,8 @@ UINT IdOf(HWND h);
 HWND ParentOf(HWND h);
 // Puts the widget inside the window's client area, filling it, and lets it take the focus for it.
 void Embed(Ctrl& c, QWidget* widget);
+// Runs the program's pre-translation for a message of the window, as the message loop would.
+bool PreTranslate(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_COMMAND to the parent with the control's ID and the code.
 void NotifyCommand(HWND h, UINT code);
 // WM_NOTIFY to the parent; nm's header is filled in. Returns the parent's result.

@@ -45,6 +45,9 @@ struct ListData {
     QTreeView* report = nullptr;
     QListView* icons = nullptr;
     std::vector<QString> columns;
+    std::vector<int> columnFormats; // LVCFMT_ alignment of each column
+    std::vector<int> columnImages;  // header image of each column, -1 none
+    HIMAGELIST header = nullptr;
     std::vector<LvItem> items;
     int ownerCount = 0;
     HIMAGELIST normal = nullptr;
@@ -115,6 +118,8 @@ public:
             const LvItem& it = m_d->items[static_cast<size_t>(row)];
             return col < static_cast<int>(it.texts.size()) ? it.texts[static_cast<size_t>(col)] : QString();
         }
+        if (role == Qt::TextAlignmentRole && col > 0)
+            return Alignment(col);
         if (role == Qt::SizeHintRole && m_d->OwnerData()) {
             // Sizes come from the font and the pictures, so that measuring asks the parent nothing.
             HIMAGELIST list = m_d->IconMode() ? m_d->normal : m_d->small;
@@ -172,9 +177,28 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < static_cast<int>(m_d->columns.size()))
-            return m_d->columns[static_cast<size_t>(section)];
+        if (o != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_d->columns.size()))
+            return {};
+        const auto at = static_cast<size_t>(section);
+        if (role == Qt::DisplayRole)
+            return m_d->columns[at];
+        if (role == Qt::TextAlignmentRole)
+            return Alignment(section);
+        if (role == Qt::DecorationRole && m_d->header && m_d->columnImages[at] >= 0) {
+            QImage img = mvimg::ImageOf(m_d->header, m_d->columnImages[at]);
+            return img.isNull() ? QVariant() : QVariant(QPixmap::fromImage(img));
+        }
         return {};
+    }
+    // The column's text alignment from its format.
+    QVariant Alignment(int column) const
+    {
+        const int fmt = column < static_cast<int>(m_d->columnFormats.size())
+                            ? m_d->columnFormats[static_cast<size_t>(column)] & 3
+                            : LVCFMT_LEFT;
+        const Qt::Alignment h = fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter
+                                                                                               : Qt::AlignLeft;
+        return static_cast<int>(h | Qt::AlignVCenter);
     }
     void Reset()
     {
@@ -540,13 +564,14 @@ int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, in
         return -1;
     int at = mv_min(nCol, static_cast<int>(d->columns.size()));
     d->columns.insert(d->columns.begin() + at, mvctl::ToQ(lpszColumnHeading));
+    d->columnFormats.insert(d->columnFormats.begin() + at, nFormat);
+    d->columnImages.insert(d->columnImages.begin() + at, -1);
     for (auto& it : d->items)
         if (static_cast<int>(it.texts.size()) > at)
             it.texts.insert(it.texts.begin() + at, QString());
     d->model->Columns();
     if (nWidth >= 0)
         d->report->setColumnWidth(at, nWidth);
-    (void)nFormat;
     return at;
 }
 
@@ -556,6 +581,8 @@ BOOL CListCtrl::DeleteColumn(int nCol)
     if (!d || nCol < 0 || nCol >= static_cast<int>(d->columns.size()))
         return FALSE;
     d->columns.erase(d->columns.begin() + nCol);
+    d->columnFormats.erase(d->columnFormats.begin() + nCol);
+    d->columnImages.erase(d->columnImages.begin() + nCol);
     for (auto& it : d->items)
         if (static_cast<int>(it.texts.size()) > nCol)
             it.texts.erase(it.texts.begin() + nCol);
@@ -587,8 +614,39 @@ BOOL CListCtrl::SetColumn(int nCol, const LVCOLUMN* pColumn)
         d->columns[static_cast<size_t>(nCol)] = mvctl::ToQ(pColumn->pszText);
     if (pColumn->mask & LVCF_WIDTH)
         d->report->setColumnWidth(nCol, pColumn->cx);
+    if (pColumn->mask & LVCF_FMT)
+        d->columnFormats[static_cast<size_t>(nCol)] = pColumn->fmt;
+    if (pColumn->mask & LVCF_IMAGE)
+        d->columnImages[static_cast<size_t>(nCol)] = pColumn->iImage;
     emit d->model->headerDataChanged(Qt::Horizontal, nCol, nCol);
     return TRUE;
+}
+
+BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const
+{
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !pColumn || nCol < 0 || nCol >= static_cast<int>(d->columns.size()))
+        return FALSE;
+    const auto at = static_cast<size_t>(nCol);
+    if (pColumn->mask & LVCF_FMT)
+        pColumn->fmt = d->columnFormats[at];
+    if (pColumn->mask & LVCF_WIDTH)
+        pColumn->cx = d->report->columnWidth(nCol);
+    if (pColumn->mask & LVCF_IMAGE)
+        pColumn->iImage = d->columnImages[at];
+    return TRUE;
+}
+
+CImageList* CListCtrl::SetHeaderImageList(CImageList* pImageList)
+{
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d)
+        return nullptr;
+    CImageList* old = CImageList::FromHandle(d->header);
+    d->header = pImageList ? pImageList->GetSafeHandle() : nullptr;
+    if (!d->columns.empty())
+        emit d->model->headerDataChanged(Qt::Horizontal, 0, static_cast<int>(d->columns.size()) - 1);
+    return old;
 }
 
 int CListCtrl::InsertItem(int nItem, LPCTSTR lpszItem, int nImage)

@@ -43,6 +43,7 @@ constexpr UINT LVCF_FMT = 0x1;
 constexpr UINT LVCF_WIDTH = 0x2;
 constexpr UINT LVCF_TEXT = 0x4;
 constexpr UINT LVCF_SUBITEM = 0x8;
+constexpr UINT LVCF_IMAGE = 0x10;
 constexpr UINT LVSICF_NOINVALIDATEALL = 0x1;
 
 constexpr UINT LVM_FIRST = 0x1000;
@@ -84,6 +85,7 @@ struct LVCOLUMN {
     LPTSTR pszText;
     int cchTextMax;
     int iSubItem;
+    int iImage; // the header image, -1 none
 };
 
 struct LVHITTESTINFO {
@@ -173,6 +175,9 @@ public:
     BOOL SetColumnWidth(int nCol, int cx);
     int GetColumnWidth(int nCol) const;
     BOOL SetColumn(int nCol, const LVCOLUMN* pColumn);
+    BOOL GetColumn(int nCol, LVCOLUMN* pColumn) const;
+    // The pictures the column headers show (a column's LVCF_IMAGE picks one); the old list.
+    CImageList* SetHeaderImageList(CImageList* pImageList);
 
     int InsertItem(int nItem, LPCTSTR lpszItem, int nImage = -1);
     int InsertItem(const LVITEM* pItem);

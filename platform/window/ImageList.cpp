@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QByteArray>
 #include <QPixmap>
 
 #include <map>
@@ -445,4 +446,26 @@ BOOL CImageList::MvDragState(POINT* screenPos, BOOL* shown)
     if (shown)
         *shown = d.active && d.shown;
     return d.active;
+}
+
+HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName)
+{
+    if (!hInstance || !IS_INTRESOURCE(lpIconName))
+        return nullptr;
+    const UINT id = static_cast<UINT>(reinterpret_cast<ULONG_PTR>(lpIconName));
+    static std::mutex mutex;
+    static auto* loaded = new std::map<std::pair<HINSTANCE, UINT>, HICON>;
+    std::lock_guard<std::mutex> g(mutex);
+    if (auto it = loaded->find({hInstance, id}); it != loaded->end())
+        return it->second;
+    MvDataResource res;
+    if (!MvFindIcon(hInstance, id, &res))
+        return nullptr;
+    mvwin::EnsureToolkit(); // the icon reader is a toolkit plug-in
+    const QImage img = QImage::fromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(res.data), static_cast<qsizetype>(res.size)), "ICO");
+    HICON icon = img.isNull() ? nullptr : MvCreateIcon(img);
+    if (icon)
+        (*loaded)[{hInstance, id}] = icon;
+    return icon;
 }

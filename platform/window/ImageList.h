@@ -68,3 +68,7 @@ public:
     // Where the drag image stands on the screen and whether it shows (for tests and hit tests).
     static BOOL MvDragState(POINT* screenPos, BOOL* shown);
 };
+
+// An icon of a module's resources (a shared handle, kept for the whole run); null when the module
+// has no such icon or it cannot be read.
+HICON LoadIcon(HINSTANCE hInstance, LPCTSTR lpIconName);

@@ -63,6 +63,12 @@ MV_RESOURCES(BrowserDialogs)
 {
     using browserres::kChildVisible;
     r.Bitmap(browserres::kThumbFrame, "thumbframe.bmp");
+    // The folder tree's scan pictures (closed, selected) and its listed files; the panel's sort arrows.
+    r.Icon(502, "scan_folder.ico");
+    r.Icon(503, "scan_folder_open.ico");
+    r.Icon(15222, "listed_file.ico");
+    r.Icon(517, "sort_up.ico");
+    r.Icon(532, "sort_down.ico");
     r.Dialog(browserres::kFolderDialog,
              {.x = 0,
               .y = 0,

@@ -156,6 +156,11 @@ MV_RESOURCES(MainFrameMenus)
     r.Menu(540, {Popup("Frame", {Item("&Frame...", 33082), Item("&Merge Frame", 32965)})});
     r.Menu(516, {Popup("Browser", {Item("&Small Icons", 33010), Item("&Thumbnails", 33013)})});
     r.Menu(531, {Popup("Area", {Item("Page &Size...", 33047), Item("Page &Frame", 33083)})});
-    r.Menu(114, {Popup("Tree", {Item("&Hide Folder", 33066)}),
+    // The folder tree's context menu, then the folders pane's.
+    r.Menu(114, {Popup("Tree", {Item("&New Folder", 33003), Item("&Rename\tF2", 32771), Item("&Delete\tDel", 32772),
+                                Separator(), Item("Cu&t", 33004), Item("&Copy", 33005), Item("&Paste", 33006),
+                                Separator(), Item("Add to &Favorites", 33007), Item("&Scan Pictures", 33009),
+                                Item("R&efresh\tF5", 32863), Item("&Hide Folder", 33066), Separator(),
+                                Item("P&roperties\tAlt+Enter", 32773)}),
                  Popup("Folders", {Item("&Hide Folder", 33066), Item("&Scan All", 33067)})});
 }

@@ -1,5 +1,9 @@
 #include "tests/browser/BrowserFixtures.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include <sys/stat.h>
 #include <fcntl.h>
 
@@ -109,6 +113,42 @@ CacheScene::CacheScene(const char* hint, int w, int h, Bgr colour)
       cache(maker.GetThumbCacheFolder(dir.c_str()))
 {
     WriteBmp(pic, w, h, colour);
+}
+
+std::vector<COLORREF> IconPixels(CImageList& list, int i, COLORREF background)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap target;
+    target.CreateBitmap(16, 16, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&target);
+    dc.FillSolidRect(0, 0, 16, 16, background);
+    list.Draw(&dc, i, CPoint(0, 0), ILD_TRANSPARENT);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            out.push_back(dc.GetPixel(x, y));
+    dc.SelectObject(old);
+    return out;
+}
+
+bool HasPicture(CImageList& list, int i)
+{
+    // Something drawn differs from at least one of the two backgrounds somewhere.
+    for (COLORREF bg : {RGB(255, 255, 255), RGB(0, 0, 0)})
+        for (COLORREF c : IconPixels(list, i, bg))
+            if (c != bg)
+                return true;
+    return false;
+}
+
+void PressKey(QWidget* widget, int key, int modifiers)
+{
+    const auto mods = static_cast<Qt::KeyboardModifiers>(modifiers);
+    QKeyEvent down(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(widget, &up);
 }
 
 } // namespace browsertest

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "browser/ThumbMaker.h"
+#include "platform/Afx.h"
+
+class QWidget;
 
 namespace browsertest {
 
@@ -42,5 +45,13 @@ struct CacheScene {
     CThumbMaker maker;
     CString cache; // the folder's cache subfolder, made
 };
+
+// The pixels of picture i of an image list drawn over a background (16 x 16 from the top left).
+std::vector<COLORREF> IconPixels(CImageList& list, int i, COLORREF background);
+// Whether picture i shows anything over both a white and a black background.
+bool HasPicture(CImageList& list, int i);
+
+// A key pressed and released on a toolkit widget, as the user types it (Qt key and modifiers).
+void PressKey(QWidget* widget, int key, int modifiers = 0);
 
 } // namespace browsertest

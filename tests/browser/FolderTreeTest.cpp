@@ -1,6 +1,8 @@
 // The folder tree on real folders, with a mount table and user folders of the test's own.
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,10 @@
 
 #include "browser/FolderDlg.h"
 #include "browser/FolderTreeCtrl.h"
+#include "platform/base/Folders.h"
+#include "platform/shell/ShellExec.h"
+#include "platform/window/QtWindow.h"
+#include "platform/shell/SysImageList.h"
 #include "platform/shell/Volumes.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
@@ -391,6 +397,107 @@ TEST_F(FolderTreeCommandsTest, FilesPastedOnAShortcutGoToItsTargetAndFavouritesR
     EXPECT_EQ(fs::read_symlink(link), fs::path(m_root + "/other/target"));
     EXPECT_TRUE(fs::exists(m_root + "/target/inside.jpg"));
     EXPECT_NE(m_tree.FindChildByLabel(m_tree.m_hFavorites, "target"), nullptr);
+}
+
+TEST_F(FolderTreeCommandsTest, ItemsShowThePicturesOfTheirKinds)
+{
+    CImageList* own = m_tree.GetImageList(TVSIL_NORMAL);
+    CImageList* shared = CSysImageList::GetList();
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(shared, nullptr);
+    auto images = [&](HTREEITEM item) {
+        int image = -1, selected = -1;
+        m_tree.GetItemImage(item, image, selected);
+        return std::pair{image, selected};
+    };
+    // A picture of the shared list sits at its index + 10, the same picture.
+    auto copied = [&](int index, int sysIndex) {
+        return index == sysIndex + 10 && IconPixels(*own, index, RGB(255, 255, 255)) ==
+                                             IconPixels(*shared, sysIndex, RGB(255, 255, 255));
+    };
+    // The tree's own pictures from the resource library.
+    for (int i : {CFolderTreeCtrl::kImageScan, CFolderTreeCtrl::kImageScanSelected, CFolderTreeCtrl::kImageListedFile})
+        EXPECT_TRUE(HasPicture(*own, i)) << i;
+    EXPECT_NE(IconPixels(*own, CFolderTreeCtrl::kImageScan, RGB(255, 255, 255)),
+              IconPixels(*own, CFolderTreeCtrl::kImageScanSelected, RGB(255, 255, 255)));
+    const HTREEITEM desktop = m_tree.GetChildItem(m_tree.m_hComputer);
+    EXPECT_TRUE(copied(images(desktop).first, CSysImageList::GetNamedIconIndex("user-desktop")));
+    EXPECT_TRUE(copied(images(m_tree.m_hComputer).first, CSysImageList::GetNamedIconIndex("computer")));
+    EXPECT_TRUE(copied(images(m_tree.m_hFavorites).first, CSysImageList::GetNamedIconIndex("user-bookmarks")));
+    const HTREEITEM usb = Item(m_usb);
+    ASSERT_NE(usb, nullptr);
+    EXPECT_GE(images(usb).first, 10);
+    EXPECT_TRUE(HasPicture(*own, images(usb).first));
+    // A folder without pictures found: its own closed and open pictures.
+    const HTREEITEM a = Child(m_root, "a");
+    const std::string pathA = m_root + "/a";
+    EXPECT_TRUE(copied(images(a).first, CSysImageList::GetIconIndex(pathA.c_str())));
+    EXPECT_TRUE(copied(images(a).second, CSysImageList::GetIconIndex(pathA.c_str(), SHGFI_OPENICON)));
+    // Scan states: pictures here (the scan pictures), below only (the program's own picture).
+    m_tree.SetScanState(pathA.c_str(), scanHere, a);
+    EXPECT_EQ(images(a), (std::pair{CFolderTreeCtrl::kImageScan, CFolderTreeCtrl::kImageScanSelected}));
+    const HTREEITEM b = Child(m_root, "b");
+    m_tree.SetScanState((m_root + "/b").c_str(), scanBelowOnly, b);
+    EXPECT_TRUE(copied(images(b).first, CSysImageList::GetIconIndex(MvGetExecutablePath())));
+    // A listed file and a shortcut: their fixed places, the shortcut's with the link arrow.
+    EXPECT_EQ(images(Child(m_root, "book")), (std::pair{CFolderTreeCtrl::kImageListedFile,
+                                                         CFolderTreeCtrl::kImageListedFile}));
+    EXPECT_EQ(images(Child(m_root, "short")), (std::pair{0, 1}));
+    const int linked = CSysImageList::GetIconIndex(MvGetExecutableFolder(), SHGFI_LINKOVERLAY);
+    ASSERT_GE(linked, 0);
+    EXPECT_EQ(IconPixels(*own, 0, RGB(255, 255, 255)), IconPixels(*shared, linked, RGB(255, 255, 255)));
+}
+
+TEST_F(FolderTreeCommandsTest, KeysPressedInTheTreeActOnTheSelectedItem)
+{
+    std::vector<std::string> properties;
+    std::vector<UINT> menuLast;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind == MV_MODAL_SHELLOPEN && q.caption == "properties") {
+            properties.push_back(q.fileName.GetString());
+            return IDOK;
+        }
+        if (q.kind == MV_MODAL_POPUPMENU) {
+            menuLast.push_back(GetMenuItemID(q.menu, GetMenuItemCount(q.menu) - 1));
+            return 0;
+        }
+        return q.kind == MV_MODAL_MESSAGEBOX ? IDYES : MV_MODAL_ASK_USER;
+    });
+    // Real key presses on the tree's own widget, as the user types them.
+    QWidget* client = MvWindowClientWidget(m_tree.m_hWnd);
+    ASSERT_NE(client, nullptr);
+    QTreeWidget* view = client->findChild<QTreeWidget*>();
+    ASSERT_NE(view, nullptr);
+    auto press = [&](int key, int mods = Qt::NoModifier) { PressKey(view, key, mods); };
+    const HTREEITEM sub = Child(m_root + "/a", "sub");
+    ASSERT_NE(sub, nullptr);
+    m_tree.SelectItem(sub);
+    press(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(properties, std::vector<std::string>{m_root + "/a/sub"});
+    // Backspace goes to the parent; Enter opens nothing.
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(m_tree.GetSelectedItem(), Item(m_root + "/a"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_tree.GetSelectedItem(), Item(m_root + "/a"));
+    EXPECT_TRUE(fs::exists(m_root + "/a"));
+    // Shift+F10: the tree's menu, Properties last.
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(menuLast, std::vector<UINT>{CFolderTreeCtrl::ID_TREE_PROPERTIES});
+    // Delete: the selected folder to the trash.
+    m_tree.SelectItem(Child(m_root, "b"));
+    press(Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(m_root + "/b"));
+    EXPECT_EQ(Child(m_root, "b"), nullptr);
+    // The computer root has no properties; the command from the menu asks for the current item.
+    m_tree.SelectItem(m_tree.m_hComputer);
+    press(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(properties.size(), 1u);
+    m_tree.m_hCurrent = Item(m_root + "/a");
+    m_tree.SendMessage(WM_COMMAND, CFolderTreeCtrl::ID_TREE_PROPERTIES, 0);
+    EXPECT_EQ(properties.back(), m_root + "/a");
+    // No file manager to ask: nothing, silently.
+    MvSetModalHook([](MvModalQuestion& q) { return q.kind == MV_MODAL_SHELLOPEN ? IDCANCEL : MV_MODAL_ASK_USER; });
+    EXPECT_FALSE(m_tree.ShowProperties());
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // changes mid-pass, sorting, and closing the owner while a pass runs.
 #include <gtest/gtest.h>
 
+#include <QListView>
+#include <QWidget>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +14,9 @@
 #include <vector>
 
 #include "browser/ImageBrowserDlg.h"
+#include "platform/shell/ShellExec.h"
+#include "platform/window/QtWindow.h"
+#include "platform/shell/SysImageList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
 #include "tests/common/TestSupport.h"
@@ -563,6 +569,84 @@ TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
     m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS);
     ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(2, 51, 51), kBlue); }));
     EXPECT_TRUE(IsColour(CellPixel(0, 51, 51), kRed));
+}
+
+TEST_F(PanelOwnerTest, TheFileListShowsTypeIconsAndKeysTypedInTheListReachThePanel)
+{
+    // The report list shows the shared file icons, each file its type's.
+    ASSERT_NE(CSysImageList::GetList(), nullptr);
+    EXPECT_EQ(m_panel->m_listReport.GetImageList(LVSIL_SMALL), CSysImageList::GetList());
+    NMLVDISPINFO info{};
+    info.hdr.hwndFrom = m_panel->m_listReport.m_hWnd;
+    info.hdr.idFrom = CImageBrowserDlg::IDC_REPORT_LIST;
+    info.hdr.code = LVN_GETDISPINFO;
+    info.item.mask = LVIF_IMAGE;
+    info.item.iItem = 1;
+    m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_REPORT_LIST, reinterpret_cast<LPARAM>(&info));
+    EXPECT_GE(info.item.iImage, 0);
+    EXPECT_EQ(info.item.iImage, CSysImageList::GetIconIndex((m_dir + "/b.bmp").c_str()));
+
+    std::vector<std::string> properties;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind == MV_MODAL_SHELLOPEN && q.caption == "properties") {
+            properties.push_back(q.fileName.GetString());
+            return IDOK;
+        }
+        return q.kind == MV_MODAL_MESSAGEBOX ? IDYES : MV_MODAL_ASK_USER;
+    });
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_FOLDER_PROPERTIES, 0);
+    EXPECT_EQ(properties, std::vector<std::string>{m_dir});
+
+    // Keys pressed in the thumbnail list, as the user types them.
+    QWidget* client = MvWindowClientWidget(m_panel->m_listThumb.m_hWnd);
+    ASSERT_NE(client, nullptr);
+    QListView* view = client->findChild<QListView*>();
+    ASSERT_NE(view, nullptr);
+    auto press = [&](int key, int mods = Qt::NoModifier) { PressKey(view, key, mods); };
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 3u);
+    m_panel->SelectItem(0, FALSE, FALSE);
+    m_panel->SelectItem(2, FALSE, FALSE);
+    press(Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(m_dir + "/b.bmp"));
+    EXPECT_TRUE(fs::exists(m_dir + "/a.bmp"));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 2);
+    // Under the frame dialog Delete is swallowed.
+    RecordingOwner frame;
+    m_panel->m_pOwners[slotFrame] = &frame;
+    m_panel->SelectItem(0, TRUE, FALSE);
+    press(Qt::Key_Delete);
+    m_panel->m_pOwners[slotFrame] = nullptr;
+    EXPECT_TRUE(fs::exists(m_dir + "/a.bmp"));
+    MvSetModalHook(nullptr);
+}
+
+TEST_F(PanelOwnerTest, TheDetailsHeadersShowTheSortArrowAndSizesAreRightAligned)
+{
+    CListCtrl& list = m_panel->m_listReport;
+    auto column = [&](int i) {
+        LVCOLUMN c{};
+        c.mask = LVCF_IMAGE | LVCF_FMT;
+        EXPECT_TRUE(list.GetColumn(i, &c));
+        return std::pair{c.iImage, c.fmt};
+    };
+    EXPECT_EQ(column(1).second, LVCFMT_RIGHT);
+    EXPECT_EQ(column(0).second, LVCFMT_LEFT);
+    // No arrow before the first sort in the details view.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(column(i).first, -1) << i;
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS, 0);
+    EXPECT_EQ(column(0).first, 0);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_NAME, 0); // the same column: descending
+    EXPECT_EQ(column(0).first, 1);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_DATE, 0);
+    EXPECT_EQ(column(0).first, -1);
+    EXPECT_EQ(column(3).first, 1);
+    // Both arrows are pictures of their own.
+    CImageList& arrows = m_panel->m_imlHeader;
+    ASSERT_EQ(arrows.GetImageCount(), 2);
+    EXPECT_TRUE(HasPicture(arrows, 0));
+    EXPECT_NE(IconPixels(arrows, 0, RGB(255, 255, 255)), IconPixels(arrows, 1, RGB(255, 255, 255)));
 }
 
 } // namespace

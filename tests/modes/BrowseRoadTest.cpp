@@ -1,0 +1,258 @@
+// The browse road of the real editor on a folder of real photographs: the folder chosen in the
+// tree lists in the browser pane, the thumbnails are made and kept in the cache, a click previews,
+// next, previous and the slide show step round, a double-click puts the photograph on the page and
+// the selected one opens for cutting out.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "browser/FileItem.h"
+#include "browser/ThumbMaker.h"
+#include "document/PalDoc.h"
+#include "frame/MainFrm.h"
+#include "tests/common/DisplayRun.h"
+#include "tests/modes/ModesTestSupport.h"
+#include "view/PalView.h"
+
+namespace browseroadtest {
+
+namespace fs = std::filesystem;
+using modestest::RecordingCmdUI;
+
+class BrowseRoad : public modestest::EditorTest {
+protected:
+    void SetUp() override
+    {
+        modestest::EditorTest::SetUp();
+        m_view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+        ASSERT_NE(nullptr, m_view);
+        m_photos = m_dir + "/Trip/photos";
+        fs::create_directories(m_photos);
+        fs::copy_file(MIROVEL_TEST_DATA "/Garden.jpg", m_photos + "/a-garden.jpg");
+        fs::copy_file(MIROVEL_TEST_DATA "/LadyBird.jpg", m_photos + "/b-ladybird.jpg");
+        ASSERT_FALSE(modestest::WritePicture(m_photos + "/c-disc.bmp", 120, 80).empty());
+        ASSERT_TRUE(mvtest::WriteFile(m_photos + "/notes.txt", "not a picture\n"));
+    }
+    bool Pump(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            MSG msg;
+            if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            } else {
+                Sleep(1);
+            }
+        }
+        return true;
+    }
+    void Notify(CImageBrowserDlg& panel, UINT code, int item)
+    {
+        NMITEMACTIVATE nm{};
+        nm.hdr.hwndFrom = panel.m_listThumb.m_hWnd;
+        nm.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
+        nm.hdr.code = code;
+        nm.iItem = item;
+        panel.SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
+    }
+    // The name of the picture the preview shows, with its size.
+    std::string Previewed()
+    {
+        CImageWnd& image = m_frame->m_dlgPreviewPane.m_wndViewer.m_wndImage;
+        LONG w = 0, h = 0;
+        image.GetImageSize(&w, &h);
+        return fs::path(image.GetImageFile().GetString()).filename().string() + " " + std::to_string(w) + "x" +
+               std::to_string(h);
+    }
+    // The cache's record of a picture: one regular file of the record's size under the cache root.
+    bool Cached(const std::string& name)
+    {
+        std::error_code ec;
+        const fs::path root(CThumbMaker::GetDefaultCacheRoot().GetString());
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->path().filename() == name + "tb" && it->is_regular_file() && it->file_size() == 29016)
+                return true;
+        return false;
+    }
+    // Whether thumbnail cell i shows the disc picture's dark middle (the empty frame does not).
+    bool ShowsDisc(CImageBrowserDlg& panel, int i)
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap target;
+        target.CreateBitmap(103, 103, 1, 32, nullptr);
+        CBitmap* old = dc.SelectObject(&target);
+        panel.m_imlThumbs.Draw(&dc, i, CPoint(0, 0), ILD_NORMAL);
+        const COLORREF c = dc.GetPixel(51, 51);
+        dc.SelectObject(old);
+        return std::abs(GetRValue(c) - 160) < 8 && std::abs(GetGValue(c) - 40) < 8 && std::abs(GetBValue(c) - 30) < 8;
+    }
+    int ItemCount()
+    {
+        CPalDoc* doc = m_view->GetDocument();
+        int n = 0;
+        for (POSITION pos = doc->GetStartPosition(); pos; doc->GetNextItem(pos))
+            ++n;
+        return n;
+    }
+
+    // Folders and browser panes on, browse mode on, the photographs' folder picked in the tree and
+    // every thumbnail made and cached; the panel, null (with failures) when the road broke.
+    CImageBrowserDlg* BrowseThePhotos()
+    {
+        m_frame->SendMessage(WM_COMMAND, 10100, 0);
+        m_frame->SendMessage(WM_COMMAND, 32961, 0);
+        m_frame->SendMessage(WM_COMMAND, 32980, 0);
+        EXPECT_TRUE(m_frame->m_bFoldersPane);
+        EXPECT_TRUE(m_frame->m_bBrowserPane);
+        EXPECT_TRUE(m_frame->m_bBrowseMode);
+        CImageBrowserDlg* browser = m_frame->m_dlgBrowserBar.GetBrowser();
+        if (!browser)
+            return nullptr;
+        // The folder picked in the tree lists its three pictures, the text file left out.
+        CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+        EXPECT_TRUE(tree.IsWindowVisible()) << "the folders pane shows its tree";
+        EXPECT_NE(nullptr, tree.SelectPath(m_photos.c_str(), TRUE));
+        EXPECT_EQ(CString(m_photos.c_str()), tree.GetSelectedPath());
+        EXPECT_EQ(CString(m_photos.c_str()), browser->GetFolder());
+        if (browser->GetActiveList()->GetItemCount() != 3) {
+            ADD_FAILURE() << "the folder's pictures are not listed";
+            return nullptr;
+        }
+        EXPECT_EQ(CString("b-ladybird.jpg"), browser->m_files.GetAt(1)->m_pszName);
+        CString shown;
+        m_frame->m_dlgBrowserBar.GetDlgItemText(CBrowserBarDlg::IDC_PATH, shown);
+        EXPECT_EQ(CString(m_photos.c_str()), shown);
+        // The worker makes every thumbnail and keeps each in the cache.
+        if (!Pump([&] {
+                return ShowsDisc(*browser, 2) && Cached("a-garden.jpg") && Cached("b-ladybird.jpg") &&
+                       Cached("c-disc.bmp");
+            })) {
+            ADD_FAILURE() << "the thumbnails were not made";
+            return nullptr;
+        }
+        return browser;
+    }
+
+    CPalView* m_view = nullptr;
+    std::string m_photos;
+};
+
+TEST_F(BrowseRoad, AFolderOfPhotographsIsBrowsedPreviewedAndPutOnThePage)
+{
+    CImageBrowserDlg* browser = BrowseThePhotos();
+    ASSERT_NE(nullptr, browser);
+    CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+
+    // A click previews the clicked photograph; next and previous step round the folder.
+    browser->SelectItem(1, TRUE, FALSE);
+    Notify(*browser, NM_CLICK, 1);
+    const std::string ladybird = "b-ladybird.jpg 2560x1600", disc = "c-disc.bmp 120x80",
+                      garden = "a-garden.jpg 2560x1600";
+    EXPECT_EQ(ladybird, Previewed());
+    EXPECT_EQ(1, browser->GetActiveList()->GetNextItem(-1, LVNI_SELECTED));
+    browser->ShowNext();
+    EXPECT_EQ(disc, Previewed());
+    browser->ShowNext(); // past the last: the first again
+    EXPECT_EQ(garden, Previewed());
+    EXPECT_EQ(0, browser->GetActiveList()->GetNextItem(-1, LVNI_SELECTED));
+    browser->ShowPrevious(); // before the first: the last
+    EXPECT_EQ(disc, Previewed());
+
+    // The slide show steps on at every tick, round to the first.
+    m_frame->m_dlgPreviewPane.SendMessage(WM_COMMAND, 33181, 0);
+    ASSERT_TRUE(m_frame->m_dlgPreviewPane.m_bSlideShow);
+    browser->SendMessage(WM_TIMER, CImageBrowserDlg::TIMER_SLIDESHOW, 0);
+    EXPECT_EQ(garden, Previewed());
+    browser->SendMessage(WM_TIMER, CImageBrowserDlg::TIMER_SLIDESHOW, 0);
+    EXPECT_EQ(ladybird, Previewed());
+    m_frame->m_dlgPreviewPane.SendMessage(WM_COMMAND, 33181, 0);
+    EXPECT_FALSE(m_frame->m_dlgPreviewPane.m_bSlideShow);
+
+    // A double-click puts the photograph on the page, undoably.
+    const int before = ItemCount();
+    const int undo = m_view->GetDocument()->GetUndoCount();
+    Notify(*browser, NM_DBLCLK, 1);
+    EXPECT_EQ(before + 1, ItemCount());
+    EXPECT_EQ(undo + 1, m_view->GetDocument()->GetUndoCount());
+
+    // The selected photograph opens for cutting out.
+    EXPECT_EQ(CString((m_photos + "/b-ladybird.jpg").c_str()), browser->GetSelectedPath());
+    ASSERT_TRUE(m_frame->OpenPicture(browser->GetSelectedPath()));
+    EXPECT_EQ(0, m_frame->m_nWorkMode);
+
+    // Browsing the folder again takes the thumbnails from the cache: nothing is made anew.
+    const fs::path record = [&] {
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(CThumbMaker::GetDefaultCacheRoot().GetString(), ec))
+            if (e.path().filename() == "b-ladybird.jpgtb")
+                return e.path();
+        return fs::path();
+    }();
+    ASSERT_FALSE(record.empty());
+    const auto stamp = fs::last_write_time(record);
+    tree.SelectPath((m_dir + "/Trip").c_str(), TRUE);
+    EXPECT_EQ(0, browser->GetActiveList()->GetItemCount());
+    tree.SelectPath(m_photos.c_str(), TRUE);
+    ASSERT_EQ(3, browser->GetActiveList()->GetItemCount());
+    EXPECT_FALSE(ShowsDisc(*browser, 2));
+    ASSERT_TRUE(Pump([&] { return ShowsDisc(*browser, 2); }));
+    EXPECT_EQ(stamp, fs::last_write_time(record));
+}
+
+// The same road on a virtual display: the main window in browse mode over the photographs is
+// kept as a screenshot for a person to look at.
+class BrowseRoadOnDisplay : public BrowseRoad {
+protected:
+    void SetUp() override
+    {
+        if (!mvtest::OnTestDisplay())
+            GTEST_SKIP() << "runs under a display (BrowseRoadUnderX starts it)";
+        BrowseRoad::SetUp();
+    }
+};
+
+TEST_F(BrowseRoadOnDisplay, TheBrowsedPhotographsOnScreen)
+{
+    m_frame->MoveWindow(0, 0, 1024, 768);
+    m_frame->ShowWindow(SW_SHOW);
+    CImageBrowserDlg* browser = BrowseThePhotos();
+    ASSERT_NE(nullptr, browser);
+    browser->SelectItem(1, TRUE, TRUE);
+    browser->ShowSelected();
+    // The idle pass puts the preview up; the folder tree shows with its pane.
+    m_frame->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+    RecordingCmdUI browse(32980);
+    browse.DoUpdate(m_frame, FALSE);
+    EXPECT_EQ(1, browse.checked);
+    EXPECT_TRUE(m_frame->m_dlgFolderPane.m_dlgFolder.m_tree.IsWindowVisible());
+    EXPECT_TRUE(m_frame->m_dlgPreviewPane.m_wndViewer.IsWindowVisible());
+    m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump([] {
+        MSG msg;
+        return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    });
+    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    EXPECT_EQ(0, std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/browse-road.xwd"));
+}
+
+TEST(BrowseRoadUnderX, TheBrowsedPhotographsOnScreen)
+{
+    if (mvtest::OnTestDisplay())
+        GTEST_SKIP() << "already under a display";
+    if (!mvtest::ToolOnPath("xvfb-run") || !mvtest::ToolOnPath("xwd"))
+        GTEST_SKIP() << "needs xvfb-run and xwd (packages xvfb and x11-apps)";
+    int status = 0;
+    const std::string out = mvtest::RunSelfUnderDisplay("BrowseRoadOnDisplay.*", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(MIROVEL_BUILD_DIR "/screenshots/browse-road.xwd"));
+}
+
+} // namespace browseroadtest
