@@ -75,6 +75,23 @@ void NoteKey(int vk, bool down)
     g_keys[static_cast<size_t>(vk)] = v;
 }
 
+LPARAM KeyModsBits(bool shift, bool control, bool alt)
+{
+    const LPARAM bits = (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);
+    return kKeyModsPresent | (bits << kKeyModsFirstBit);
+}
+
+void NoteTakenKeyMessage(const MSG& m)
+{
+    if (m.message < WM_KEYDOWN || m.message > WM_SYSKEYUP || !(m.lParam & kKeyModsPresent))
+        return;
+    const LPARAM bits = m.lParam >> kKeyModsFirstBit;
+    NoteKey(VK_SHIFT, (bits & 1) != 0);
+    NoteKey(VK_CONTROL, (bits & 2) != 0);
+    NoteKey(VK_MENU, (bits & 4) != 0);
+    NoteKey(static_cast<int>(m.wParam), m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN);
+}
+
 void NoteButtons(unsigned qtButtons)
 {
     auto set = [](int vk, bool down) {

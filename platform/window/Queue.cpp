@@ -183,8 +183,10 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
         for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
             if (MatchesWindow(it->hwnd, hWnd) && MatchesRange(it->message, lo, hi)) {
                 *out = *it;
-                if (remove)
+                if (remove) {
                     q.posted.erase(it);
+                    NoteTakenKeyMessage(*out);
+                }
                 q.last = *out;
                 return true;
             }

@@ -157,12 +157,9 @@ void PostKey(HWND own, QKeyEvent* e, bool down)
     int vk = VirtualKeyOf(e->key());
     if (!vk)
         return;
-    // The modifiers as the event saw them, also when they went down in another program.
+    // The modifiers as the event saw them, also when they went down in another program; the key
+    // state takes them when the message is taken, not now.
     Qt::KeyboardModifiers mods = e->modifiers();
-    NoteKey(VK_SHIFT, (mods & Qt::ShiftModifier) != 0);
-    NoteKey(VK_CONTROL, (mods & Qt::ControlModifier) != 0);
-    NoteKey(VK_MENU, (mods & Qt::AltModifier) != 0);
-    NoteKey(vk, down);
     bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
     UINT msg = down ? (alt || vk == VK_F1 + 9 ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     std::string text = down ? e->text().toStdString() : std::string();
@@ -170,6 +167,8 @@ void PostKey(HWND own, QKeyEvent* e, bool down)
     LPARAM lp = RememberKeyText(text, e->isAutoRepeat(), !down);
     if (alt)
         lp |= static_cast<LPARAM>(1) << 29;
+    lp |= KeyModsBits((mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0,
+                      (mods & Qt::AltModifier) != 0);
     PostInput(KeyTarget(own), msg, static_cast<WPARAM>(vk), lp, QCursor::pos());
 }
 

@@ -180,6 +180,13 @@ extern std::atomic<HWND> g_capture;
 HDC MakeScreenDc();
 extern std::atomic<HWND> g_active;
 void NoteKey(int vk, bool down);
+// A key message from real input carries the modifiers as they were when the key went (reserved
+// bits 25-27 of its lParam, bit 28 saying they are there); the key state follows when the program
+// takes the message, so GetKeyState answers for that key even when later keys were already read.
+constexpr int kKeyModsFirstBit = 25;
+constexpr LPARAM kKeyModsPresent = static_cast<LPARAM>(1) << 28;
+LPARAM KeyModsBits(bool shift, bool control, bool alt);
+void NoteTakenKeyMessage(const MSG& m);
 // The virtual-key code of a toolkit key (0 for keys without one).
 int VirtualKeyOf(int qtKey);
 void NoteButtons(unsigned qtButtons);
