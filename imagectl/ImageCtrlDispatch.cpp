@@ -201,22 +201,19 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
     // The new picture loads before the old document goes: the file handed over may be one of its states.
     auto* doc = new CImageDoc(this);
     doc->m_bFrame = bFrame;
-    const BOOL loaded = doc->Load(name);
-    // The outline thread uses the document only under the region lock.
-    m_regionLock.Lock();
-    CImageDoc* old = m_pDoc;
-    m_pDoc = nullptr;
-    m_regionLock.Unlock();
-    delete old;
-    if (!loaded) {
+    if (!doc->Load(name)) {
+        // A picture that does not load leaves the one shown before.
         delete doc;
         EndWaitCursor();
         ShowMessage(imagectl_dispatch::kInvalidPictureMessage);
         return FALSE;
     }
+    // The outline thread uses the document only under the region lock.
     m_regionLock.Lock();
+    CImageDoc* old = m_pDoc;
     m_pDoc = doc;
     m_regionLock.Unlock();
+    delete old;
     CSize px = m_pDoc->GetImageSize();
     if (IsDragOutFile(name) && s_sizeDragOut.cx != 0 && s_sizeDragOut.cy != 0)
         px = s_sizeDragOut;

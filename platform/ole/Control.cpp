@@ -185,7 +185,8 @@ void COleControl::MovePlacingWindow(const CRect& place)
 void COleControl::ShowActiveBorder(BOOL bShow)
 {
     CRect place;
-    if (!m_hWnd || !GetRectInContainer(&place))
+    // Only an item active in a view wears the border; a control on a dialog is placed by its host.
+    if (!m_pReflect || !m_hWnd || !GetRectInContainer(&place))
         return;
     MvSetFrameBorder(m_hWnd, bShow ? kActiveBorder : 0, bShow);
     MovePlacingWindow(place);

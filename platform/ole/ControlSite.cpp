@@ -77,7 +77,9 @@ HRESULT COleControlSite::CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, D
         persist->InitNew(nullptr);
         persist->Release();
     }
-    hr = m_pObject->DoVerb(OLEIVERB_INPLACEACTIVATE, this);
+    // A control on a dialog takes its user interface from the start: what its host sets after
+    // creation is not undone by a later activation.
+    hr = m_pObject->DoVerb(OLEIVERB_UIACTIVATE, this);
     if (FAILED(hr) || !m_pControlWnd) {
         DestroyControl();
         return FAILED(hr) ? hr : E_FAIL;

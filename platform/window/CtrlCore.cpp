@@ -395,9 +395,9 @@ BOOL StaticProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         {
             CPaintDC dc(wnd);
             std::lock_guard<std::recursive_mutex> g(rec->lock);
-            QImage& img = rec->image;
-            QPainter p(&img);
-            QRect r = img.rect();
+            QPainter p(&rec->image);
+            p.translate(-rec->imageOrigin);
+            const QRect r(QPoint(0, 0), rec->clientSize);
             const QPalette pal = QApplication::palette();
             p.fillRect(r, MvToQColor(GetSysColor(COLOR_BTNFACE)));
             switch (type) {

@@ -116,6 +116,8 @@ void PassOn(DesktopOverlay& overlay, const QRect& changed)
         std::lock_guard<std::recursive_mutex> g(w->lock);
         if (w->image.isNull())
             continue;
+        origin.x += w->imageOrigin.x();
+        origin.y += w->imageOrigin.y();
         QRect onScreen(QPoint(origin.x, origin.y), w->image.size());
         QRect part = onScreen & area;
         if (part.isEmpty())
@@ -127,7 +129,7 @@ void PassOn(DesktopOverlay& overlay, const QRect& changed)
             for (int x = part.left(); x <= part.right(); ++x)
                 dst[x - origin.x] ^= (now[x] ^ was[x]) & 0x00FFFFFFu;
         }
-        mvwin::Present(*w, QRegion(part.translated(-origin.x, -origin.y)));
+        mvwin::Present(*w, QRegion(part.translated(-origin.x, -origin.y).translated(w->imageOrigin)));
     }
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memcpy(overlay.shown.scanLine(y) + area.left() * 4,

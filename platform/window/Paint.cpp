@@ -12,9 +12,10 @@ namespace mvwin {
 
 namespace {
 
+// The part of the client area the backing image holds.
 QRegion ClientArea(WndRec& w)
 {
-    return QRegion(0, 0, w.image.width(), w.image.height());
+    return QRegion(QRect(w.imageOrigin, w.image.size()));
 }
 
 std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::optional<QRegion> clip)
@@ -23,6 +24,10 @@ std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::op
     s->image = &w->image;
     s->lock = &w->lock;
     s->hwnd = w->hwnd;
+    {
+        std::lock_guard<std::recursive_mutex> g(w->lock);
+        s->origin = -w->imageOrigin;
+    }
     s->clip = std::move(clip);
     // The context keeps the window's record (image and lock) alive, also when the window is
     // destroyed while another thread still draws.
@@ -125,7 +130,7 @@ void EraseForDc(WndRec& w, HDC hdc)
     auto s = MvGetSurface(hdc);
     if (!s)
         return;
-    QRegion area = s->clip ? *s->clip : QRegion(0, 0, w.image.width(), w.image.height());
+    QRegion area = s->clip ? *s->clip : ClientArea(w);
     EraseBackground(w, area);
 }
 
@@ -143,7 +148,7 @@ namespace {
 QRegion RegionOf(LPCRECT r, mvwin::WndRec& w)
 {
     if (!r)
-        return QRegion(0, 0, w.image.width(), w.image.height());
+        return QRegion(0, 0, w.clientSize.width(), w.clientSize.height());
     if (r->right <= r->left || r->bottom <= r->top)
         return QRegion();
     return QRegion(MvToQRect(*r));
@@ -403,16 +408,16 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
         return;
     {
         std::lock_guard<std::recursive_mutex> g(rec->lock);
-        QRect all(0, 0, rec->image.width(), rec->image.height());
+        const QRect all(rec->imageOrigin, rec->image.size());
         QRect area = lpRect ? MvToQRect(*lpRect).intersected(all) : all;
         QRect clip = lpClipRect ? MvToQRect(*lpClipRect).intersected(all) : all;
         QRect src = area.intersected(clip);
         QRect dst = src.translated(xAmount, yAmount).intersected(clip);
-        QImage copy = rec->image.copy(dst.translated(-xAmount, -yAmount));
+        QImage copy = rec->image.copy(dst.translated(-xAmount, -yAmount).translated(-rec->imageOrigin));
         {
             QPainter p(&rec->image);
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(dst.topLeft(), copy);
+            p.drawImage(dst.topLeft() - rec->imageOrigin, copy);
         }
         // What was invalid moves with the pixels; what they left must be painted.
         QRegion moved =

@@ -20,11 +20,12 @@ HDC MakeScreenDc()
     s->image = &rec->image;
     s->lock = &rec->lock;
     s->hwnd = nullptr;
-    // Screen point (0, 0) lies at minus the client origin in the image; only the client is touched.
-    s->origin = QPoint(-o.x, -o.y);
+    // Screen point (0, 0) lies at minus the image's place on screen; only the image is touched.
     {
         std::lock_guard<std::recursive_mutex> g(rec->lock);
-        s->clip = QRegion(o.x, o.y, rec->image.width(), rec->image.height());
+        const QPoint at = QPoint(o.x, o.y) + rec->imageOrigin;
+        s->origin = -at;
+        s->clip = QRegion(QRect(at, rec->image.size()));
     }
     s->changed = [rec](const QRect& r) { Present(*rec, QRegion(r)); };
     CDC tmp;

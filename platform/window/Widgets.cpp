@@ -191,7 +191,7 @@ protected:
         QPainter p(this);
         std::lock_guard<std::recursive_mutex> g(rec->lock);
         for (const QRect& r : e->region())
-            p.drawImage(r.topLeft(), rec->image, r);
+            p.drawImage(r.topLeft(), rec->image, r.translated(-rec->imageOrigin));
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, 0); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, 1); }
@@ -677,6 +677,74 @@ void DestroyWidgets(WndRec& w)
         delete outer;
 }
 
+// The part of the client area inside every ancestor's client area: a child larger than its parent
+// (a zoomed picture) keeps no image of what cannot be seen.
+static QRect VisibleClientPart(WndRec& w)
+{
+    QRect vis(QPoint(0, 0), w.clientSize);
+    WndRec* cur = &w;
+    while (!vis.isEmpty() && (cur->style & WS_CHILD) && cur->parent) {
+        auto p = FindWnd(cur->parent);
+        if (!p || !p->client || !w.client || !p->client->isAncestorOf(w.client))
+            break;
+        vis &= QRect(w.client->mapFrom(p->client, QPoint(0, 0)), p->clientSize);
+        cur = p.get();
+    }
+    return vis;
+}
+
+// Reallocates the image when the visible part moved or changed size; the pixels both images
+// hold are kept, the rest is to be painted. resized: the client area itself changed.
+static void FitBackingImage(WndRec& w, bool resized)
+{
+    QRect vis = VisibleClientPart(w);
+    // An unseen window keeps a pixel, so that drawing always has an image to go to.
+    if (vis.isEmpty() && !w.clientSize.isEmpty())
+        vis = QRect(0, 0, 1, 1);
+    std::lock_guard<std::recursive_mutex> g(w.lock);
+    const QRect old(w.imageOrigin, w.image.size());
+    if (old == vis && !resized)
+        return;
+    if (old != vis) {
+        QImage img(vis.size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        if (!w.image.isNull()) {
+            QPainter p(&img);
+            p.drawImage(old.topLeft() - vis.topLeft(), w.image);
+        }
+        w.image = std::move(img);
+        w.imageOrigin = vis.topLeft();
+    }
+    if (resized) {
+        w.invalid = QRegion(vis);
+        w.eraseNeeded = true;
+    } else {
+        // What comes into view is painted; what left it is no longer kept.
+        const QRegion exposed = QRegion(vis).subtracted(QRegion(old));
+        w.invalid = (w.invalid & QRegion(vis)) + exposed;
+        if (!exposed.isEmpty())
+            w.eraseNeeded = true;
+    }
+}
+
+QRect ImageRect(WndRec& w)
+{
+    std::lock_guard<std::recursive_mutex> g(w.lock);
+    return QRect(w.imageOrigin, w.image.size());
+}
+
+void FitBackingImages(WndRec& w)
+{
+    if (w.destroyed || !w.client)
+        return;
+    FitBackingImage(w, false);
+    for (auto& c : ChildrenOf(w.hwnd))
+        FitBackingImages(*c);
+    if (!w.invalid.isEmpty())
+        if (auto q = QueueOf(w.tid))
+            WakeQueue(*q);
+}
+
 void LayoutWindow(WndRec& w)
 {
     if (!w.outer || !w.client)
@@ -704,20 +772,14 @@ void LayoutWindow(WndRec& w)
         w.bars[SB_HORZ]->setVisible(hv);
     }
     QSize size(cw, ch);
+    const bool resized = w.clientSize != size;
     {
         std::lock_guard<std::recursive_mutex> g(w.lock);
-        if (w.image.size() != size) {
-            QImage img(size, QImage::Format_RGB32);
-            img.fill(Qt::white);
-            if (!w.image.isNull()) {
-                QPainter p(&img);
-                p.drawImage(0, 0, w.image);
-            }
-            w.image = std::move(img);
-            w.invalid = QRegion(0, 0, cw, ch);
-            w.eraseNeeded = true;
-        }
+        w.clientSize = size;
     }
+    FitBackingImage(w, resized);
+    for (auto& c : ChildrenOf(w.hwnd))
+        FitBackingImages(*c);
     if (w.created && size != w.lastClientSize) {
         w.lastClientSize = size;
         UINT type = (w.style & WS_MAXIMIZE)   ? SIZE_MAXIMIZED
@@ -819,8 +881,13 @@ POINT ClientOriginOnScreen(WndRec& w)
 
 void SetWindowGeometry(WndRec& w, int x, int y, int cx, int cy)
 {
-    if (w.outer)
-        w.outer->setGeometry(x, y, cx, cy);
+    if (!w.outer)
+        return;
+    const QSize before = w.outer->size();
+    w.outer->setGeometry(x, y, cx, cy);
+    // A resize lays the window out (and fits the images); a move alone changes what is visible.
+    if (w.outer->size() == before && (w.style & WS_CHILD))
+        FitBackingImages(w);
 }
 
 } // namespace mvwin

@@ -979,7 +979,7 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect)
     if (!rec || !lpRect)
         return FALSE;
     std::lock_guard<std::recursive_mutex> g(rec->lock);
-    *lpRect = RECT{0, 0, rec->image.width(), rec->image.height()};
+    *lpRect = RECT{0, 0, rec->clientSize.width(), rec->clientSize.height()};
     return TRUE;
 }
 

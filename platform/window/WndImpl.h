@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QRegion>
 #include <QSize>
 
@@ -102,9 +103,13 @@ struct WndRec {
     bool ncHatched = false;
     QSize lastClientSize{-1, -1};
     // The backing image of the client area, what is invalid in it and whether its background
-    // must be erased; guarded by lock (drawing may happen on any thread).
+    // must be erased; guarded by lock (drawing may happen on any thread). A child window keeps only
+    // the part of its client area inside its ancestors' client areas: the image's top-left pixel is
+    // client point imageOrigin, and client coordinates stay those of the whole client area.
     std::recursive_mutex lock;
     QImage image;
+    QPoint imageOrigin;
+    QSize clientSize{0, 0};
     QRegion invalid;
     bool eraseNeeded = false;
     bool presentPending = false;
@@ -144,6 +149,10 @@ void DestroyWidgets(WndRec& w);
 // Places menu bar, scroll bars and client inside the window; keeps the backing image the client's
 // size. Sends WM_SIZE when the client size changed.
 void LayoutWindow(WndRec& w);
+// The client rectangle the backing image holds (client coordinates).
+QRect ImageRect(WndRec& w);
+// Fits the backing images of the window and its descendants to their visible parts, after a move.
+void FitBackingImages(WndRec& w);
 void SyncScrollBar(WndRec& w, int bar);
 void RebuildMenuBar(WndRec& w);
 void ApplyVisibility(WndRec& w, bool visible);

@@ -447,3 +447,34 @@ TEST_F(ImageControl, UiActivationTakesTheModesAndDeactivationOfAModifiedControlF
 }
 
 } // namespace imagecontrol
+
+namespace imagecontrol {
+
+// A refused file (a truncated picture, a text file, a missing one) leaves the picture shown
+// before: same bitmap, same size, same file, and the refusal is told.
+TEST_F(ImageControl, ARefusedPictureKeepsThePreviousOne)
+{
+    const std::string good = Picture("good.bmp", 24, 16);
+    const std::string truncated = Picture("truncated.bmp", 64, 64);
+    fs::resize_file(truncated, 40);
+    const std::string text = m_dir + "/notes.bmp";
+    ASSERT_TRUE(mvtest::WriteFile(text, "not a picture\n"));
+    ASSERT_TRUE(m_ctl->InitImageOcx(good.c_str(), FALSE, FALSE));
+    const LONG_PTR dib = m_ctl->GetDibPointer();
+    ASSERT_NE(0, dib);
+    for (const std::string& bad : {truncated, text, m_dir + "/missing.bmp"}) {
+        SCOPED_TRACE(bad);
+        m_messages.clear();
+        EXPECT_FALSE(m_ctl->InitImageOcx(bad.c_str(), FALSE, FALSE));
+        ASSERT_EQ(1u, m_messages.size());
+        EXPECT_EQ("This is an invalid format file, fail to open it.", m_messages[0]);
+        EXPECT_EQ(dib, m_ctl->GetDibPointer());
+        LONG w = 0, h = 0;
+        m_ctl->GetImageSize(&w, &h);
+        EXPECT_EQ(24, w);
+        EXPECT_EQ(16, h);
+        EXPECT_STREQ(good.c_str(), m_ctl->GetImageFile());
+    }
+}
+
+} // namespace imagecontrol

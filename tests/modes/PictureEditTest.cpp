@@ -290,8 +290,56 @@ TEST_F(PictureEdit, ARefusedPictureKeepsThePreviousOneAndIsReported)
     EXPECT_FALSE(m_pane->LoadPicture(bad.c_str()));
     ASSERT_FALSE(m_messages.empty());
     EXPECT_FLOAT_EQ(zoom, m_pane->m_wndViewer.m_fZoom);
+    // The control still holds and shows the picture of before.
+    EXPECT_NE(0, m_pane->m_wndViewer.m_wndImage.GetDibPointer());
+    LONG w = 0, h = 0;
+    m_pane->m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(200, w);
+    EXPECT_EQ(150, h);
     m_pane->WaitForWorker();
     EXPECT_EQ(nullptr, m_pane->m_hWorker);
+}
+
+// The pane's control is UI-active from its creation: after a selection its outline thread draws
+// the moving dashes along the selection's border on the control's window, without any paint.
+TEST_F(PictureEdit, TheSelectionsOutlineIsDrawnAndMovesOnThePanesControl)
+{
+    Load(Picture("a.bmp", 300, 200));
+    SelectMiddle();
+    CImageWnd& ctl = m_pane->m_wndViewer.m_wndImage;
+    ctl.UpdateWindow();
+    const float z = m_pane->m_wndViewer.m_fZoom / 100.0f;
+    const int top = static_cast<int>(200 * 0.25 * z);
+    // Three rows about the top edge, over the background left of the disc.
+    auto band = [&] {
+        std::vector<COLORREF> px;
+        CClientDC dc(&ctl);
+        for (int y = top - 1; y <= top + 1; ++y)
+            for (int x = static_cast<int>(300 * 0.3 * z); x < static_cast<int>(300 * 0.45 * z); ++x)
+                px.push_back(dc.GetPixel(x, y));
+        return px;
+    };
+    auto dashed = [](const std::vector<COLORREF>& px) {
+        int black = 0, white = 0;
+        for (COLORREF c : px) {
+            black += c == RGB(0, 0, 0) ? 1 : 0;
+            white += c == RGB(255, 255, 255) ? 1 : 0;
+        }
+        return black > 0 && white > 0;
+    };
+    // Waits (bounded) for the thread's drawing; no message is run meanwhile.
+    std::vector<COLORREF> first = band();
+    for (int i = 0; i < 2000 && !dashed(first); ++i) {
+        Sleep(10);
+        first = band();
+    }
+    ASSERT_TRUE(dashed(first)) << "no outline along the selection";
+    std::vector<COLORREF> later = band();
+    for (int i = 0; i < 2000 && later == first; ++i) {
+        Sleep(10);
+        later = band();
+    }
+    EXPECT_NE(first, later) << "the outline does not move";
 }
 
 TEST_F(PictureEdit, LoadsRunsAndDestructionWaitForTheWorkerWithoutHanging)

@@ -1,6 +1,7 @@
 // The viewer pane on the real image control: zoom requests, fitting, centring, the scroll bars'
 // proportional positions (also past 32 bits), panning, the overview's size and the backdrop.
 #include "app/EditorMessages.h"
+#include "platform/window/WndImpl.h"
 #include "tests/modes/ModesTestSupport.h"
 
 namespace viewerpanetest {
@@ -181,6 +182,38 @@ TEST_F(ViewerPane, WithoutAPictureTheFitIsZeroAndTheOverviewDrawsNoOutline)
     ASSERT_NE(nullptr, m_viewer->m_pOverview);
     m_viewer->m_pOverview->UpdateViewRect();
     EXPECT_EQ(CRect(-1, -1, -1, -1), m_viewer->m_pOverview->m_rcView);
+}
+
+} // namespace viewerpanetest
+
+namespace viewerpanetest {
+
+// A 30,000-px-wide picture at 400 %: the control is 120,000 px wide, its backing image no larger
+// than the pane, wherever it is scrolled to.
+TEST_F(ViewerPane, AWidePictureAt400ScrollsRightWithTheControlsImageBoundedByThePane)
+{
+    ASSERT_TRUE(m_viewer->LoadPicture(Picture("wide.bmp", 30000, 60).c_str(), FALSE));
+    m_viewer->SendMessage(WM_SETZOOM, 400, 0);
+    ASSERT_FLOAT_EQ(400.0f, m_viewer->m_fZoom);
+    CImageWnd& ctl = m_viewer->m_wndImage;
+    CRect client;
+    ctl.GetClientRect(&client);
+    EXPECT_EQ(CSize(120000, 240), client.Size());
+    auto rec = mvwin::FindWnd(ctl.m_hWnd);
+    ASSERT_TRUE(rec);
+    const CRect pane = Client();
+    for (int step = 0; step < 4; ++step) {
+        m_viewer->ScrollBy(-40000, 0);
+        ctl.UpdateWindow();
+        std::lock_guard<std::recursive_mutex> g(rec->lock);
+        EXPECT_LE(rec->image.width(), pane.Width());
+        EXPECT_LE(rec->image.height(), pane.Height());
+    }
+    EXPECT_EQ(m_viewer->m_ptScrollMax.x, m_viewer->m_ptScroll.x);
+    // The part kept is the one the pane shows: the control's right end.
+    std::lock_guard<std::recursive_mutex> g(rec->lock);
+    EXPECT_EQ(QRect(client.right - pane.Width(), 0, pane.Width(), client.Height()),
+              QRect(rec->imageOrigin, rec->image.size()));
 }
 
 } // namespace viewerpanetest

@@ -457,7 +457,12 @@ TEST_F(Dialog, ControlsAreChildWindowsMadeByProgIDAndByClassID)
     }
     LONG flags = 0;
     first.InvokeHelper(ocx::DISPID_GetFlags, DISPATCH_METHOD, VT_I4, &flags, nullptr);
-    EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow, flags); // active in place, no user interface taken
+    // A child window's control takes its user interface from creation, without a hatched border:
+    // its window is exactly where the dialog put it.
+    EXPECT_EQ(ocx::kFlagSite | ocx::kFlagWindow | ocx::kFlagToolBars, flags);
+    EXPECT_EQ(0, MvGetFrameBorder(b->m_hWnd));
+    b->GetClientRect(&r);
+    EXPECT_EQ(CRect(0, 0, 80, 60), r);
 
     first.DestroyControl();
     EXPECT_EQ(nullptr, m_dlg.GetDlgItem(1001));

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/window/WndImpl.h"
 #include "tests/window/WindowTestSupport.h"
 
 namespace {
@@ -254,4 +255,68 @@ TEST(Paint, AWindowDestroyedWhileAnotherThreadDrawsIsNoHarm)
     stage = 2;
     painter.join();
     wintest::DrainMessages();
+}
+
+namespace {
+
+// Paints stripes 1000 px wide, red and blue by turns, in its own client coordinates.
+class CStripeWnd : public CWnd {
+protected:
+    void OnPaint()
+    {
+        CPaintDC dc(this);
+        const CRect& area = dc.m_ps.rcPaint;
+        for (int x = area.left / 1000 * 1000; x < area.right; x += 1000)
+            dc.FillSolidRect(x, area.top, 1000, area.Height(), (x / 1000) % 2 ? kBlue : kRed);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CStripeWnd, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+} // namespace
+
+// A child far wider than its parent keeps an image of its visible part only, while its client
+// coordinates stay those of the whole window; scrolling it right paints what comes into view.
+TEST(Paint, AChildLargerThanItsParentKeepsAnImageOfItsVisiblePartOnly)
+{
+    wintest::CTestWnd top;
+    ASSERT_TRUE(top.CreateTop(340, 260));
+    CRect parent;
+    top.GetClientRect(&parent);
+    CStripeWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "wide", WS_CHILD | WS_VISIBLE, CRect(0, 0, 30000, 20000), &top, 1));
+    CRect client;
+    child.GetClientRect(&client);
+    EXPECT_EQ(CRect(0, 0, 30000, 20000), client);
+    auto rec = mvwin::FindWnd(child.m_hWnd);
+    ASSERT_TRUE(rec);
+    for (int left : {0, -5000, -17321, -29000, -30000 + parent.Width()}) {
+        SCOPED_TRACE(left);
+        child.MoveWindow(left, -100, 30000, 20000);
+        child.UpdateWindow();
+        {
+            std::lock_guard<std::recursive_mutex> g(rec->lock);
+            EXPECT_LE(rec->image.width(), parent.Width());
+            EXPECT_LE(rec->image.height(), parent.Height());
+            EXPECT_EQ(QPoint(-left, 100), rec->imageOrigin);
+        }
+        child.GetClientRect(&client);
+        EXPECT_EQ(CRect(0, 0, 30000, 20000), client);
+        // Client points of the visible part show the stripe of their own place.
+        for (int dx : {0, 1, parent.Width() / 2, parent.Width() - 1}) {
+            const int x = -left + dx;
+            EXPECT_EQ((x / 1000) % 2 ? kBlue : kRed, wintest::PixelOf(&child, x, 150)) << x;
+        }
+    }
+    // Scrolling the contents copies within the visible part: the blue from 3000 lands at 2800.
+    child.MoveWindow(-2700, 0, 30000, 20000);
+    child.UpdateWindow();
+    ASSERT_EQ(kRed, wintest::PixelOf(&child, 2800, 50));
+    child.ScrollWindow(-200, 0);
+    EXPECT_EQ(kBlue, wintest::PixelOf(&child, 2800, 50));
+    EXPECT_EQ(kRed, wintest::PixelOf(&child, 2790, 50));
+    child.DestroyWindow();
+    top.DestroyWindow();
 }
