@@ -71,6 +71,9 @@ bool ReadBack(CDC* dc, const CRect& area, CDib& out)
     const int h = area.Height();
     if (!out.InitDibData(24, w, h, 255))
         return false;
+    // A recording holds no pixels to read: what shows under the picture is left white.
+    if (dc->GetDeviceCaps(TECHNOLOGY) == DT_METAFILE)
+        return true;
     CDC mem;
     CBitmap bmp;
     if (mem.CreateCompatibleDC(dc) && bmp.CreateCompatibleBitmap(dc, w, h)) {
@@ -81,9 +84,6 @@ bool ReadBack(CDC* dc, const CRect& area, CDib& out)
                                 out.m_pBits, out.m_pBMI, DIB_RGB_COLORS) == h)
             return true;
     }
-    // A recording holds no pixels to read: what shows under the picture is left white.
-    if (dc->GetDeviceCaps(TECHNOLOGY) == DT_METAFILE)
-        return true;
     // A context that cannot be copied from: read it pixel by pixel.
     for (int y = 0; y < h; ++y) {
         BYTE* row = out.RowBits(h - 1 - y);
