@@ -12,6 +12,7 @@
 #include <memory>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace dibcore_internal {
 
@@ -401,6 +402,21 @@ BOOL CDib::SaveDibData(LPCTSTR pszPath) const
     std::vector<BYTE> bytes;
     if (!dibcore_internal::BuildBmpFile(*this, bytes))
         return FALSE;
+    return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
+}
+
+BOOL ThSaveDibDataUnlessSame(const CDib& dib, LPCTSTR pszPath)
+{
+    std::vector<BYTE> bytes;
+    if (!dibcore_internal::BuildBmpFile(dib, bytes))
+        return FALSE;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(pszPath, ec) && std::filesystem::file_size(pszPath, ec) == bytes.size() &&
+        !ec) {
+        std::vector<BYTE> held;
+        if (dibcore_io::ReadWholeFile(pszPath, held) && held == bytes)
+            return TRUE;
+    }
     return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
 }
 
