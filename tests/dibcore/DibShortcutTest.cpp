@@ -9,6 +9,7 @@
 #include "dibcore/PictureIo.h"
 #include "tests/common/TestSupport.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -197,6 +198,28 @@ TEST(DibShortcut, PlainBmpsReadAsTheDecoderReadsThem)
     CDib shortPic, shortRef;
     EXPECT_EQ(Decoded(cut, shortRef, nullptr) ? 1 : 0, shortPic.InitFrameDib(noAlpha, cut.c_str()));
     delete noAlpha;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DibShortcut, ACompanionHoldingTheSameBytesIsNotWrittenAgain)
+{
+    const std::string dir = mvtest::MakeTempDir("unlesssame");
+    const std::string path = dir + "/a.bmp.rgn";
+    CDib levels;
+    Scattered(levels, 8, 19, 11, 0);
+    ASSERT_TRUE(ThSaveDibDataUnlessSame(levels, path.c_str()));
+    CDib back;
+    ASSERT_EQ(1, back.InitRgnDib(path.c_str()));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, old);
+    ASSERT_TRUE(ThSaveDibDataUnlessSame(levels, path.c_str()));
+    EXPECT_EQ(old, std::filesystem::last_write_time(path));
+    levels.m_pBits[0] ^= 0xFF;
+    ASSERT_TRUE(ThSaveDibDataUnlessSame(levels, path.c_str()));
+    EXPECT_NE(old, std::filesystem::last_write_time(path));
+    CDib changed;
+    ASSERT_EQ(1, changed.InitDibData(path.c_str()));
+    EXPECT_EQ(levels.m_pBits[0], changed.m_pBits[0]);
     std::filesystem::remove_all(dir);
 }
 
