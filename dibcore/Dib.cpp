@@ -1,10 +1,12 @@
 #include "dibcore/Dib.h"
 #include "dibcore/DibInternal.h"
+#include "dibcore/EffectsInternal.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace dibcore_dib {
 
@@ -19,6 +21,56 @@ std::size_t InfoBytes(int nColors)
     const std::size_t n = sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) * static_cast<std::size_t>(nColors);
     return n < sizeof(BITMAPINFO) ? sizeof(BITMAPINFO) : n;
 }
+
+// Reads the rows of any depth as blue, green, red without a call per pixel: the colour table is
+// looked up once (indexes past it read as black, as GetPixelQuad has them).
+class RowReader {
+public:
+    explicit RowReader(const CDib& pic) : m_pic(pic), m_bpp(pic.GetBitCount())
+    {
+        if (m_bpp <= 8) {
+            const int n = pic.GetColorCount();
+            for (int i = 0; i < 256; ++i) {
+                RGBQUAD q = i < n ? pic.m_pBMI->bmiColors[i] : RGBQUAD{0, 0, 0, 0};
+                q.rgbReserved = 0;
+                m_table[i] = q;
+            }
+        }
+    }
+    // Storage row y as w pixels of 3 bytes each.
+    void Read(int y, int w, BYTE* bgr) const
+    {
+        const BYTE* row = m_pic.RowBits(y);
+        for (int x = 0; x < w; ++x, bgr += 3) {
+            RGBQUAD q;
+            switch (m_bpp) {
+            case 32:
+                q = RGBQUAD{row[4 * x], row[4 * x + 1], row[4 * x + 2], 0};
+                break;
+            case 24:
+                q = RGBQUAD{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
+                break;
+            case 8:
+                q = m_table[row[x]];
+                break;
+            case 4:
+                q = m_table[(row[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F];
+                break;
+            default:
+                q = m_table[(row[x / 8] >> (7 - x % 8)) & 0x01];
+                break;
+            }
+            bgr[0] = q.rgbBlue;
+            bgr[1] = q.rgbGreen;
+            bgr[2] = q.rgbRed;
+        }
+    }
+
+private:
+    const CDib& m_pic;
+    int m_bpp;
+    RGBQUAD m_table[256] = {};
+};
 
 } // namespace dibcore_dib
 
@@ -194,15 +246,11 @@ BOOL CDib::ConvertTo24Bit()
     if (!Allocate(24, w, h, 0, pBMI, pBits))
         return FALSE;
     const std::size_t stride = DibLineBytes(w, 24);
-    for (int y = 0; y < h; ++y) {
-        BYTE* dst = pBits + stride * static_cast<std::size_t>(y);
-        for (int x = 0; x < w; ++x) {
-            const RGBQUAD q = GetPixelQuad(x, y);
-            dst[3 * x] = q.rgbBlue;
-            dst[3 * x + 1] = q.rgbGreen;
-            dst[3 * x + 2] = q.rgbRed;
-        }
-    }
+    const dibcore_dib::RowReader reader(*this);
+    dibcore_fx::ParallelRows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            reader.Read(y, w, pBits + stride * static_cast<std::size_t>(y));
+    });
     Adopt(pBMI, pBits);
     return TRUE;
 }
@@ -220,12 +268,20 @@ BOOL CDib::ConvertToGray(int nToPalette8)
         if (!Allocate(8, w, h, 0, pBMI, pBits))
             return FALSE;
         const std::size_t stride = DibLineBytes(w, 8);
-        for (int y = 0; y < h; ++y) {
-            BYTE* dst = pBits + stride * static_cast<std::size_t>(y);
-            for (int x = 0; x < w; ++x) {
-                const RGBQUAD q = GetPixelQuad(x, y);
-                dst[x] = dibcore_internal::Grey(q.rgbRed, q.rgbGreen, q.rgbBlue);
-            }
+        if (bpp == 8 && dibcore_internal::IsGreyRamp(*this)) {
+            // Grey of a grey level is that level: the rows stay as they are.
+            std::memcpy(pBits, m_pBits, stride * static_cast<std::size_t>(h));
+        } else {
+            const dibcore_dib::RowReader reader(*this);
+            dibcore_fx::ParallelRows(h, [&](int y0, int y1) {
+                std::vector<BYTE> bgr(static_cast<std::size_t>(w) * 3);
+                for (int y = y0; y < y1; ++y) {
+                    reader.Read(y, w, bgr.data());
+                    BYTE* dst = pBits + stride * static_cast<std::size_t>(y);
+                    for (int x = 0; x < w; ++x)
+                        dst[x] = dibcore_internal::Grey(bgr[3 * x + 2], bgr[3 * x + 1], bgr[3 * x]);
+                }
+            });
         }
         Adopt(pBMI, pBits);
         return TRUE;

@@ -5,9 +5,14 @@
 #include "dibcore/PictureIo.h"
 #include "dibcore/Resample.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace dibcore_internal {
 
@@ -222,6 +227,52 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
     return dibcore_io::WriteFileAtomic(path, bytes.data(), bytes.size());
 }
 
+// A plain bottom-up 24-bit BMP (and with withGrey also an 8-bit one with a full colour table),
+// as this library and the page renderer write them, read straight into the picture's rows: such
+// pictures can be hundreds of megabytes, which a decoder would hold several times over. false
+// for any other file (the decoder reads those), and for one whose rows are cut short.
+bool ReadPlainBmp(const char* path, CDib& out, bool withGrey)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
+    BITMAPFILEHEADER fh;
+    BITMAPINFOHEADER ih;
+    if (!f || std::fread(&fh, sizeof fh, 1, f.get()) != 1 || std::fread(&ih, sizeof ih, 1, f.get()) != 1)
+        return false;
+    const bool grey = withGrey && ih.biBitCount == 8 && (ih.biClrUsed == 0 || ih.biClrUsed == 256);
+    if (fh.bfType != DIB_HEADER_MARKER || ih.biSize != sizeof ih || ih.biPlanes != 1 ||
+        (ih.biBitCount != 24 && !grey) || ih.biCompression != BI_RGB || (!grey && ih.biClrUsed != 0) ||
+        ih.biWidth <= 0 || ih.biHeight <= 0 || ih.biWidth > DIB_MAX_SIDE || ih.biHeight > DIB_MAX_SIDE ||
+        static_cast<long long>(ih.biWidth) * ih.biHeight > DIB_MAX_PIXELS)
+        return false;
+    const std::size_t table = grey ? 256 * sizeof(RGBQUAD) : 0;
+    if (fh.bfOffBits < sizeof fh + sizeof ih + table)
+        return false;
+    struct stat st {};
+    const std::size_t stride = WIDTHBYTES(static_cast<DWORD>(ih.biWidth) * ih.biBitCount);
+    const std::size_t rows = stride * static_cast<std::size_t>(ih.biHeight);
+    if (::fstat(::fileno(f.get()), &st) != 0 ||
+        static_cast<unsigned long long>(st.st_size) < fh.bfOffBits + rows)
+        return false;
+    CDib pic;
+    if (!pic.InitDibData(ih.biBitCount, ih.biWidth, ih.biHeight, 0) ||
+        static_cast<std::size_t>(pic.GetLineBytes()) != stride ||
+        (grey && std::fread(pic.m_pBMI->bmiColors, 1, table, f.get()) != table) ||
+        std::fseek(f.get(), static_cast<long>(fh.bfOffBits), SEEK_SET) != 0 ||
+        std::fread(pic.m_pBits, 1, rows, f.get()) != rows)
+        return false;
+    for (std::size_t i = 0; grey && i < 256; ++i)
+        pic.m_pBMI->bmiColors[i].rgbReserved = 0;
+    // Row padding is zero, as in every picture made here, whatever the file held.
+    const std::size_t used = static_cast<std::size_t>(ih.biWidth) * (ih.biBitCount / 8);
+    if (used < stride)
+        for (int y = 0; y < ih.biHeight; ++y)
+            std::memset(pic.RowBits(y) + used, 0, stride - used);
+    pic.m_pBMI->bmiHeader.biXPelsPerMeter = ih.biXPelsPerMeter;
+    pic.m_pBMI->bmiHeader.biYPelsPerMeter = ih.biYPelsPerMeter;
+    out.Swap(pic);
+    return true;
+}
+
 } // namespace dibcore_internal
 
 namespace dibcore_dibfile {
@@ -311,14 +362,17 @@ int CDib::InitFrameDib(CDib*& pAlpha, LPCTSTR pszPath)
 {
     delete pAlpha;
     pAlpha = nullptr;
-    dibcore_io::Decoded decoded;
-    if (!dibcore_io::DecodeFile(pszPath, decoded))
-        return 0;
     CDib pic;
     CDib* alpha = new CDib;
-    if (!dibcore_internal::DibFromDecoded(decoded, pic, alpha)) {
-        delete alpha;
-        return 0;
+    if (dibcore_internal::ReadPlainBmp(pszPath, pic, false)) {
+        // As the decoder gives it: no resolution, no alpha of its own.
+        pic.m_pBMI->bmiHeader.biXPelsPerMeter = pic.m_pBMI->bmiHeader.biYPelsPerMeter = 0;
+    } else {
+        dibcore_io::Decoded decoded;
+        if (!dibcore_io::DecodeFile(pszPath, decoded) || !dibcore_internal::DibFromDecoded(decoded, pic, alpha)) {
+            delete alpha;
+            return 0;
+        }
     }
     if (!alpha->IsValid()) {
         const CString companion = ConAphpaFileName(pszPath);
@@ -334,8 +388,10 @@ int CDib::InitFrameDib(CDib*& pAlpha, LPCTSTR pszPath)
 
 int CDib::InitRgnDib(LPCTSTR pszPath)
 {
+    // Only the grey levels are kept, which a plain file gives as the decoder would.
     CDib pic;
-    if (pic.InitDibData(pszPath) != 1 || !pic.ConvertToGray(1))
+    if ((!dibcore_internal::ReadPlainBmp(pszPath, pic, true) && pic.InitDibData(pszPath) != 1) ||
+        !pic.ConvertToGray(1))
         return 0;
     Swap(pic);
     return 1;
@@ -346,6 +402,21 @@ BOOL CDib::SaveDibData(LPCTSTR pszPath) const
     std::vector<BYTE> bytes;
     if (!dibcore_internal::BuildBmpFile(*this, bytes))
         return FALSE;
+    return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
+}
+
+BOOL ThSaveDibDataUnlessSame(const CDib& dib, LPCTSTR pszPath)
+{
+    std::vector<BYTE> bytes;
+    if (!dibcore_internal::BuildBmpFile(dib, bytes))
+        return FALSE;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(pszPath, ec) && std::filesystem::file_size(pszPath, ec) == bytes.size() &&
+        !ec) {
+        std::vector<BYTE> held;
+        if (dibcore_io::ReadWholeFile(pszPath, held) && held == bytes)
+            return TRUE;
+    }
     return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
 }
 

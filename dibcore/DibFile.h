@@ -4,6 +4,8 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+class CDib;
+
 // Picture type codes of ThFindType.
 constexpr int DIB_TYPE_UNKNOWN = 0;
 constexpr int DIB_TYPE_BMP = 1;
@@ -22,6 +24,9 @@ int ThFindType(LPCTSTR pszPath);
 int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
 // The source as an 8-bit grey picture written to the target. 1 on success.
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);
+// Writes the picture as a BMP file (as CDib::SaveDibData) unless the file already holds exactly
+// those bytes; TRUE when the file holds them afterwards.
+BOOL ThSaveDibDataUnlessSame(const CDib& dib, LPCTSTR pszPath);
 // Free bytes for the user on the file system holding the path; 0 when unknown.
 ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath);
 // A picture file's header: fills a BITMAPINFOHEADER (width, height, bits per pixel of the file and

@@ -20,6 +20,9 @@ bool DibToBgra(const CDib& pic, const CDib* pAlpha, std::vector<BYTE>& bgra);
 bool BuildBmpFile(const CDib& pic, std::vector<BYTE>& bytes);
 // Writes a picture file of the given type (BMP through BuildBmpFile, others encoded).
 bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlpha, int quality);
+// A plain bottom-up 24-bit BMP file (withGrey: or 8-bit with a full colour table) read as it is;
+// false, out unchanged, for any other or a short file.
+bool ReadPlainBmp(const char* path, CDib& out, bool withGrey);
 // Checks a header; on success gives the size, row order and colour count.
 bool CheckHeader(const BITMAPINFOHEADER& h, int& width, int& height, bool& topDown, int& colours);
 // The grey level of a colour: integer luma weights that sum to 256.

@@ -71,6 +71,9 @@ bool ReadBack(CDC* dc, const CRect& area, CDib& out)
     const int h = area.Height();
     if (!out.InitDibData(24, w, h, 255))
         return false;
+    // A recording holds no pixels to read: what shows under the picture is left white.
+    if (dc->GetDeviceCaps(TECHNOLOGY) == DT_METAFILE)
+        return true;
     CDC mem;
     CBitmap bmp;
     if (mem.CreateCompatibleDC(dc) && bmp.CreateCompatibleBitmap(dc, w, h)) {
@@ -98,7 +101,8 @@ bool ReadBack(CDC* dc, const CRect& area, CDib& out)
 
 // The picture's part src (picture coordinates; empty = all) scaled to the destination size,
 // keeping only the window; as 24 bits.
-bool ScalePart(const CDib& pic, const RECT* src, int destW, int destH, const RECT& window, CDib& out)
+bool ScalePart(const CDib& pic, const RECT* src, int destW, int destH, const RECT& window, CDib& out,
+               bool to24 = true)
 {
     const CDib* from = &pic;
     CDib part;
@@ -109,27 +113,29 @@ bool ScalePart(const CDib& pic, const RECT* src, int destW, int destH, const REC
             return false;
         from = &part;
     }
-    return from->ScaleCrop(&out, destW, destH, window) && out.ConvertTo24Bit();
+    return from->ScaleCrop(&out, destW, destH, window) && (!to24 || out.ConvertTo24Bit());
 }
 
 // Alpha of a picture (8-bit grey, 255 opaque) scaled like ScalePart; levels in a plain array.
 bool ScaleAlpha(const CDib& alpha, const RECT* src, int destW, int destH, const RECT& window,
                 std::vector<BYTE>& out)
 {
+    // A grey alpha scales as one channel, and its level is read straight from the scaled rows.
     CDib a;
-    if (!a.CopyDib(&alpha) || !a.ConvertToGray(1))
-        return false;
+    const CDib* grey = &alpha;
+    if (!dibcore_internal::IsGreyRamp(alpha)) {
+        if (!a.CopyDib(&alpha) || !a.ConvertToGray(1))
+            return false;
+        grey = &a;
+    }
     CDib scaled;
-    if (!ScalePart(a, src, destW, destH, window, scaled))
+    if (!ScalePart(*grey, src, destW, destH, window, scaled, false))
         return false;
     const int w = scaled.GetImgWidth();
     const int h = scaled.GetImgHeight();
     out.resize(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const BYTE* row = scaled.RowBits(h - 1 - y);
-        for (int x = 0; x < w; ++x)
-            out[static_cast<std::size_t>(y) * w + x] = row[3 * x + 1];
-    }
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * w, scaled.RowBits(h - 1 - y), static_cast<std::size_t>(w));
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "dibcore/Dib.h"
 #include "dibcore/DibInternal.h"
 #include "dibcore/DibRegion.h"
+#include "dibcore/EffectsInternal.h"
 #include "dibcore/Resample.h"
 
 #include <algorithm>
@@ -273,6 +274,16 @@ BOOL CDib::ScaleCrop(CDib* pOut, int nWidth, int nHeight, const RECT& clip) cons
     CDib out;
     if (!dibcore_transform::MakeLike(*src, dw, dh, 0, out))
         return FALSE;
+    if (nWidth == src->GetImgWidth() && nHeight == src->GetImgHeight()) {
+        // At 1:1 the resampler gives the pixels back exactly: the window's rows are copied.
+        const std::size_t px = static_cast<std::size_t>(outBits / 8);
+        dibcore_fx::ParallelRows(dh, [&](int first, int last) {
+            for (int k = first; k < last; ++k)
+                std::memcpy(out.RowBits(k), src->RowBits(nHeight - r.bottom + k) + px * r.left, px * dw);
+        });
+        pOut->Swap(out);
+        return TRUE;
+    }
     // Storage rows run bottom-up: the window's first storage row is nHeight - r.bottom.
     if (!dibcore_resample::Resample(src->m_pBits, src->GetImgWidth(), src->GetImgHeight(),
                                     src->GetLineBytes(), outBits / 8, out.m_pBits, nWidth, nHeight, r.left,
@@ -437,16 +448,33 @@ BOOL CDib::Merge(const CDib* pSrc, const CDibRegion* pRegion, const RECT& rcThis
     if (!dibcore_transform::MakeInterpolable(*this))
         return FALSE;
     const int ch = GetBitCount() / 8;
+    // Scaling to the same size and reading the same depth change nothing (the resampler copies
+    // exactly at 1:1 and spreads a single pixel exactly): such a source or alpha is read as it is.
+    const int iaw = static_cast<int>(aw), iah = static_cast<int>(ah);
+    const bool srcSingle = pSrc->GetImgWidth() == 1 && pSrc->GetImgHeight() == 1;
     CDib src;
-    if (!src.CopyDib(pSrc) || !src.Scale(static_cast<int>(aw), static_cast<int>(ah), DIB_SCALE_SMOOTH) ||
-        !src.ConvertTo24Bit())
-        return FALSE;
-    CDib alpha;
-    if (pAlpha != nullptr && pAlpha->IsValid()) {
-        if (!alpha.CopyDib(pAlpha) ||
-            !alpha.Scale(static_cast<int>(aw), static_cast<int>(ah), DIB_SCALE_SMOOTH) ||
-            !alpha.ConvertToGray(1))
+    const CDib* pS = pSrc;
+    if (!srcSingle && !(pSrc->GetBitCount() == 24 && pSrc->GetImgWidth() == iaw && pSrc->GetImgHeight() == iah)) {
+        if (!src.CopyDib(pSrc) || !src.Scale(iaw, iah, DIB_SCALE_SMOOTH) || !src.ConvertTo24Bit())
             return FALSE;
+        pS = &src;
+    }
+    BYTE single[3] = {0, 0, 0};
+    if (srcSingle) {
+        const RGBQUAD q = pSrc->GetPixelQuad(0, 0);
+        single[0] = q.rgbBlue;
+        single[1] = q.rgbGreen;
+        single[2] = q.rgbRed;
+    }
+    CDib alpha;
+    const CDib* pA = nullptr;
+    if (pAlpha != nullptr && pAlpha->IsValid()) {
+        pA = pAlpha;
+        if (!(pAlpha->GetImgWidth() == iaw && pAlpha->GetImgHeight() == iah && dibcore_internal::IsGreyRamp(*pAlpha))) {
+            if (!alpha.CopyDib(pAlpha) || !alpha.Scale(iaw, iah, DIB_SCALE_SMOOTH) || !alpha.ConvertToGray(1))
+                return FALSE;
+            pA = &alpha;
+        }
     }
     const int w = GetImgWidth();
     const int h = GetImgHeight();
@@ -454,19 +482,25 @@ BOOL CDib::Merge(const CDib* pSrc, const CDibRegion* pRegion, const RECT& rcThis
     const long long y0 = std::max<long long>({area.top, rcThis.top, 0});
     const long long x1 = std::min<long long>({area.right, rcThis.right, w});
     const long long y1 = std::min<long long>({area.bottom, rcThis.bottom, h});
-    for (long long y = y0; y < y1; ++y) {
-        const int v = static_cast<int>(y - area.top);
-        const BYTE* s = src.RowBits(static_cast<int>(ah) - 1 - v);
-        const BYTE* a = alpha.IsValid() ? alpha.RowBits(static_cast<int>(ah) - 1 - v) : nullptr;
-        BYTE* d = RowBits(h - 1 - static_cast<int>(y));
-        for (long long x = x0; x < x1; ++x) {
-            if (pRegion != nullptr && !pRegion->IsSelectedAt(static_cast<int>(x), static_cast<int>(y)))
-                continue;
-            const int u = static_cast<int>(x - area.left);
-            const int level = a ? a[u] : 255;
-            dibcore_transform::BlendColour(d + x * ch, ch, s[3 * u], s[3 * u + 1], s[3 * u + 2], level);
+    if (y1 <= y0 || x1 <= x0)
+        return TRUE;
+    // Rows are independent: bands of them run on the effect threads.
+    dibcore_fx::ParallelRows(static_cast<int>(y1 - y0), [&](int first, int last) {
+        for (long long y = y0 + first; y < y0 + last; ++y) {
+            const int v = static_cast<int>(y - area.top);
+            const BYTE* s = srcSingle ? nullptr : pS->RowBits(iah - 1 - v);
+            const BYTE* a = pA ? pA->RowBits(iah - 1 - v) : nullptr;
+            BYTE* d = RowBits(h - 1 - static_cast<int>(y));
+            for (long long x = x0; x < x1; ++x) {
+                if (pRegion != nullptr && !pRegion->IsSelectedAt(static_cast<int>(x), static_cast<int>(y)))
+                    continue;
+                const int u = static_cast<int>(x - area.left);
+                const int level = a ? a[u] : 255;
+                const BYTE* px = s ? s + 3 * u : single;
+                dibcore_transform::BlendColour(d + x * ch, ch, px[0], px[1], px[2], level);
+            }
         }
-    }
+    });
     return TRUE;
 }
 

@@ -4,52 +4,12 @@
 #include "dibcore/DibInternal.h"
 #include "dibcore/PictureIo.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-namespace dibcore_codec {
-
-// A plain bottom-up 24-bit BMP, as the page renderer writes it, read straight into the picture's
-// rows: an export's rendering can be hundreds of megabytes, which a decoder would hold several
-// times over. false for any other file (the decoder reads those), and for one whose rows are cut
-// short.
-bool ReadPlainBmp(const char* path, CDib& out)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
-    BITMAPFILEHEADER fh;
-    BITMAPINFOHEADER ih;
-    if (!f || std::fread(&fh, sizeof fh, 1, f.get()) != 1 || std::fread(&ih, sizeof ih, 1, f.get()) != 1)
-        return false;
-    if (fh.bfType != DIB_HEADER_MARKER || ih.biSize != sizeof ih || ih.biPlanes != 1 || ih.biBitCount != 24 ||
-        ih.biCompression != BI_RGB || ih.biClrUsed != 0 || ih.biWidth <= 0 || ih.biHeight <= 0 ||
-        ih.biWidth > DIB_MAX_SIDE || ih.biHeight > DIB_MAX_SIDE ||
-        static_cast<long long>(ih.biWidth) * ih.biHeight > DIB_MAX_PIXELS ||
-        fh.bfOffBits < sizeof fh + sizeof ih)
-        return false;
-    struct stat st {};
-    const std::size_t stride = WIDTHBYTES(static_cast<DWORD>(ih.biWidth) * 24);
-    const std::size_t rows = stride * static_cast<std::size_t>(ih.biHeight);
-    if (::fstat(::fileno(f.get()), &st) != 0 ||
-        static_cast<unsigned long long>(st.st_size) < fh.bfOffBits + rows)
-        return false;
-    CDib pic;
-    if (!pic.InitDibData(24, ih.biWidth, ih.biHeight, 0) ||
-        static_cast<std::size_t>(pic.GetLineBytes()) != stride ||
-        std::fseek(f.get(), static_cast<long>(fh.bfOffBits), SEEK_SET) != 0 ||
-        std::fread(pic.m_pBits, 1, rows, f.get()) != rows)
-        return false;
-    pic.m_pBMI->bmiHeader.biXPelsPerMeter = ih.biXPelsPerMeter;
-    pic.m_pBMI->bmiHeader.biYPelsPerMeter = ih.biYPelsPerMeter;
-    out.Swap(pic);
-    return true;
-}
-
-} // namespace dibcore_codec
 
 CImageCodec::CImageCodec() = default;
 
@@ -63,7 +23,7 @@ bool CImageCodec::Load(LPCTSTR pszPath, int nType)
     m_pic.Free();
     m_alpha.Free();
     if ((nType == DIB_TYPE_BMP || nType == DIB_TYPE_UNKNOWN) && pszPath != nullptr &&
-        dibcore_codec::ReadPlainBmp(pszPath, m_pic))
+        dibcore_internal::ReadPlainBmp(pszPath, m_pic, false))
         return true;
     std::vector<BYTE> bytes;
     if (!dibcore_io::ReadWholeFile(pszPath, bytes))

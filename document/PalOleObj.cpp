@@ -499,8 +499,10 @@ BOOL CPalOleObj::BurnInEffects(CDC* pDC, CDib* pPicture, CDib* pMask, const CSiz
         pMask->Merge(&white, nullptr, all, moved, &shape);
         canvas.Merge(&colour, nullptr, all, moved, &shape);
     }
-    canvas.Merge(pPicture, nullptr, all, all, &shape);
-    return pPicture->CopyDib(&canvas);
+    if (!canvas.Merge(pPicture, nullptr, all, all, &shape))
+        return FALSE;
+    pPicture->Swap(canvas);
+    return TRUE;
 }
 
 void CPalOleObj::FillPicture(CDC* pDC, CDib* pPicture)

@@ -1,0 +1,226 @@
+// The quick paths of the picture library (plain BMPs read without the decoder, conversions and
+// merges without per-pixel calls, 1:1 scaling as a copy) give the bytes the general paths give.
+#include <gtest/gtest.h>
+
+#include "dibcore/Dib.h"
+#include "dibcore/DibFile.h"
+#include "dibcore/DibInternal.h"
+#include "dibcore/DibRegion.h"
+#include "dibcore/PictureIo.h"
+#include "tests/common/TestSupport.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dibshortcut {
+
+std::vector<BYTE> Rows(const CDib& d)
+{
+    return std::vector<BYTE>(d.m_pBits, d.m_pBits + static_cast<std::size_t>(d.GetLineBytes()) * d.GetImgHeight());
+}
+
+void ExpectSame(const CDib& a, const CDib& b)
+{
+    ASSERT_TRUE(a.IsValid() && b.IsValid());
+    EXPECT_EQ(a.GetImgWidth(), b.GetImgWidth());
+    EXPECT_EQ(a.GetImgHeight(), b.GetImgHeight());
+    EXPECT_EQ(a.GetBitCount(), b.GetBitCount());
+    EXPECT_EQ(a.GetColorCount(), b.GetColorCount());
+    EXPECT_EQ(0, std::memcmp(a.m_pBMI->bmiColors, b.m_pBMI->bmiColors, sizeof(RGBQUAD) * a.GetColorCount()));
+    EXPECT_EQ(Rows(a), Rows(b));
+}
+
+// A picture of the depth with scattered bytes; paletted ones get a colour table of count entries
+// that is not grey, so indexes past it occur.
+void Scattered(CDib& d, int bits, int w, int h, int count)
+{
+    d.InitDibData(bits, w, h, 0);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(d.GetLineBytes()) * h; i < n; ++i)
+        d.m_pBits[i] = static_cast<BYTE>((i * 131 + i / 7) % 251);
+    if (bits <= 8) {
+        for (int i = 0; i < (1 << bits); ++i)
+            d.m_pBMI->bmiColors[i] = RGBQUAD{BYTE(i * 37), BYTE(255 - i), BYTE(i * 11 + 5), 0};
+        d.m_pBMI->bmiHeader.biClrUsed = static_cast<DWORD>(count);
+    }
+}
+
+struct ShortcutThreads {
+    explicit ShortcutThreads(int n) { DibSetEffectThreads(n); }
+    ~ShortcutThreads() { DibSetEffectThreads(0); }
+};
+
+TEST(DibShortcut, ConversionsGiveWhatEachPixelReadsAs)
+{
+    ShortcutThreads threads(4);
+    const int w = 37, h = 70;
+    for (int bits : {1, 4, 8, 24, 32}) {
+        CDib src;
+    Scattered(src, bits, w, h, bits == 8 ? 200 : bits == 4 ? 9 : 0);
+        CDib to24, grey;
+        ASSERT_TRUE(to24.CopyDib(&src) && to24.ConvertTo24Bit());
+        ASSERT_TRUE(grey.CopyDib(&src) && grey.ConvertToGray(1));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const RGBQUAD q = src.GetPixelQuad(x, y);
+                const BYTE* p = to24.RowBits(y) + 3 * x;
+                ASSERT_TRUE(p[0] == q.rgbBlue && p[1] == q.rgbGreen && p[2] == q.rgbRed) << bits << " " << x << "," << y;
+                ASSERT_EQ(dibcore_internal::Grey(q.rgbRed, q.rgbGreen, q.rgbBlue), grey.RowBits(y)[x]) << bits;
+            }
+        EXPECT_TRUE(dibcore_internal::IsGreyRamp(grey));
+    }
+    // A grey picture stays as it is.
+    CDib levels;
+    Scattered(levels, 8, w, h, 0);
+    for (int i = 0; i < 256; ++i)
+        levels.m_pBMI->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    CDib again;
+    ASSERT_TRUE(again.CopyDib(&levels) && again.ConvertToGray(1));
+    EXPECT_EQ(Rows(levels), Rows(again));
+}
+
+TEST(DibShortcut, MergesReadSameSizedAndSinglePixelSourcesAsScaledOnes)
+{
+    const int w = 90, h = 64;
+    CDib colour24;
+    Scattered(colour24, 24, w, h, 0);
+    CDib colour32;
+    colour32.InitDibData(32, w, h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(colour32.RowBits(y) + 4 * x, colour24.RowBits(y) + 3 * x, 3);
+    CDib alphaGrey;
+    Scattered(alphaGrey, 8, w, h, 0);
+    for (int i = 0; i < 256; ++i)
+        alphaGrey.m_pBMI->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    alphaGrey.m_pBMI->bmiHeader.biClrUsed = 256;
+    CDib alpha24; // the same levels, read through the general path
+    ASSERT_TRUE(alpha24.CopyDib(&alphaGrey) && alpha24.ConvertTo24Bit());
+    CDib one, two;
+    one.InitDibData(24, 1, 1, 0);
+    one.m_pBits[0] = 12, one.m_pBits[1] = 200, one.m_pBits[2] = 77;
+    two.InitDibData(24, 2, 2, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            std::memcpy(two.RowBits(y) + 3 * x, one.m_pBits, 3);
+    CDibRegion region;
+    ASSERT_TRUE(region.InitRgnData(&alphaGrey, 120));
+    const RECT all{0, 0, w, h};
+    const RECT moved{7, -5, w + 7, h - 5};
+    ShortcutThreads threads(3);
+    for (int bits : {24, 8})
+        for (const CDibRegion* pRegion : {static_cast<const CDibRegion*>(nullptr), static_cast<const CDibRegion*>(&region)}) {
+            CDib base;
+    Scattered(base, bits, w, h, 0);
+            if (bits == 8)
+                for (int i = 0; i < 256; ++i)
+                    base.m_pBMI->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+            CDib quick, general;
+            ASSERT_TRUE(quick.CopyDib(&base) && general.CopyDib(&base));
+            ASSERT_TRUE(quick.Merge(&colour24, pRegion, all, moved, &alphaGrey));
+            ASSERT_TRUE(general.Merge(&colour32, pRegion, all, moved, &alpha24));
+            ExpectSame(quick, general);
+            ASSERT_TRUE(quick.Merge(&one, pRegion, all, moved, &alphaGrey));
+            ASSERT_TRUE(general.Merge(&two, pRegion, all, moved, &alpha24));
+            ExpectSame(quick, general);
+        }
+}
+
+TEST(DibShortcut, ScalingToTheSameSizeCopiesTheWindow)
+{
+    for (int bits : {24, 32}) {
+        CDib pic;
+    Scattered(pic, bits, 41, 29, 0);
+        const RECT window{3, 5, 40, 21};
+        CDib scaled, part;
+        ASSERT_TRUE(pic.ScaleCrop(&scaled, 41, 29, window));
+        ASSERT_TRUE(pic.CopyPart(window, 0, &part));
+        ExpectSame(scaled, part);
+    }
+}
+
+// What the decoder makes of a file, for comparison.
+bool Decoded(const std::string& path, CDib& pic, CDib* alpha)
+{
+    dibcore_io::Decoded d;
+    return dibcore_io::DecodeFile(path.c_str(), d) && dibcore_internal::DibFromDecoded(d, pic, alpha);
+}
+
+TEST(DibShortcut, PlainBmpsReadAsTheDecoderReadsThem)
+{
+    const std::string dir = mvtest::MakeTempDir("plainbmp");
+    const std::string pic24 = dir + "/p24.bmp", grey = dir + "/grey.bmp", tinted = dir + "/tinted.bmp";
+    const std::string cut = dir + "/cut.bmp";
+    CDib colour;
+    Scattered(colour, 24, 53, 31, 0);
+    colour.m_pBMI->bmiHeader.biXPelsPerMeter = 3780;
+    ASSERT_TRUE(colour.SaveDibData(pic24.c_str()));
+    CDib levels;
+    Scattered(levels, 8, 53, 31, 0);
+    for (int i = 0; i < 256; ++i)
+        levels.m_pBMI->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    levels.m_pBMI->bmiHeader.biClrUsed = 256;
+    ASSERT_TRUE(levels.SaveDibData(grey.c_str()));
+    CDib palette;
+    Scattered(palette, 8, 53, 31, 256);
+    ASSERT_TRUE(palette.SaveDibData(tinted.c_str()));
+
+    // A picture with its alpha in the companion file.
+    std::filesystem::copy_file(grey, ConAphpaFileName(pic24.c_str()).GetString());
+    CDib* alpha = nullptr;
+    CDib frame;
+    ASSERT_EQ(1, frame.InitFrameDib(alpha, pic24.c_str()));
+    CDib ref, refAlpha;
+    ASSERT_TRUE(Decoded(pic24, ref, &refAlpha));
+    ExpectSame(frame, ref);
+    EXPECT_EQ(ref.m_pBMI->bmiHeader.biXPelsPerMeter, frame.m_pBMI->bmiHeader.biXPelsPerMeter);
+    ASSERT_NE(nullptr, alpha);
+    CDib greyRef;
+    ASSERT_EQ(1, greyRef.InitDibData(grey.c_str()));
+    ASSERT_TRUE(greyRef.ConvertToGray(1));
+    ExpectSame(*alpha, greyRef);
+    delete alpha;
+
+    for (const std::string& path : {pic24, grey, tinted}) {
+        CDib quick, general;
+        ASSERT_EQ(1, quick.InitRgnDib(path.c_str())) << path;
+        ASSERT_EQ(1, general.InitDibData(path.c_str()));
+        ASSERT_TRUE(general.ConvertToGray(1));
+        ExpectSame(quick, general);
+    }
+
+    // A file cut short is left to the decoder, which refuses it as before.
+    std::filesystem::copy_file(pic24, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 200);
+    CDib* noAlpha = nullptr;
+    CDib shortPic, shortRef;
+    EXPECT_EQ(Decoded(cut, shortRef, nullptr) ? 1 : 0, shortPic.InitFrameDib(noAlpha, cut.c_str()));
+    delete noAlpha;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DibShortcut, ACompanionHoldingTheSameBytesIsNotWrittenAgain)
+{
+    const std::string dir = mvtest::MakeTempDir("unlesssame");
+    const std::string path = dir + "/a.bmp.rgn";
+    CDib levels;
+    Scattered(levels, 8, 19, 11, 0);
+    ASSERT_TRUE(ThSaveDibDataUnlessSame(levels, path.c_str()));
+    CDib back;
+    ASSERT_EQ(1, back.InitRgnDib(path.c_str()));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, old);
+    ASSERT_TRUE(ThSaveDibDataUnlessSame(levels, path.c_str()));
+    EXPECT_EQ(old, std::filesystem::last_write_time(path));
+    levels.m_pBits[0] ^= 0xFF;
+    ASSERT_TRUE(ThSaveDibDataUnlessSame(levels, path.c_str()));
+    EXPECT_NE(old, std::filesystem::last_write_time(path));
+    CDib changed;
+    ASSERT_EQ(1, changed.InitDibData(path.c_str()));
+    EXPECT_EQ(levels.m_pBits[0], changed.m_pBits[0]);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace dibshortcut
