@@ -1,11 +1,9 @@
-// The generated preview folders of the editor ("Layers" and the like) live in a folder of the running
-// editor under the user's private temporary folder: two editors never fill or empty each other's, and
-// the program's own folder need not be writable.
+// The removal of one generated preview folder of the running editor; the folders themselves come
+// from dialogs/PreviewFolders.h.
 #pragma once
 
+#include "dialogs/PreviewFolders.h"
 #include "platform/Afx.h"
 
-// "<temporary folder>/vantrel-<process id>/<name>", without a trailing '/'; the folders are not made.
-CString MvPreviewFolder(LPCTSTR name);
 // Deletes the folder's files and the folder, then the editor's folder when nothing else is left in it.
 void MvRemovePreviewFolder(const CString& folder);
