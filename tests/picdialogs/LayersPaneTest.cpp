@@ -345,6 +345,9 @@ TEST_F(LayersPane, TheFolderBelongsToThisEditorAndGoesWithThePane)
     Changed();
     m_app.reset(); // the main window and its panes end
     EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(fs::path(folder).parent_path() / "LayersCache"));
+    // The editor's set goes when the editor ends (other dialogs of this run may have left theirs).
+    MvRemovePreviewFolders();
     EXPECT_FALSE(fs::exists(fs::path(folder).parent_path()));
     EXPECT_TRUE(fs::exists(other + "/01.layer"));
     fs::remove_all(fs::path(other).parent_path());
