@@ -4,11 +4,13 @@
 
 #include "app/Aid.h"
 #include "app/PalApp.h"
+#include "dialogs/LayersDlg.h"
 #include "document/PalLine.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
 #include "frame/MainFrm.h"
+#include "frame/Navigator.h"
 
 IMPLEMENT_DYNCREATE(CPalDoc, COleDocument)
 
@@ -106,6 +108,8 @@ ON_COMMAND(CPalDoc::ID_PAPER_COLOR, &CPalDoc::OnPaperColor)
 ON_UPDATE_COMMAND_UI(CPalDoc::ID_PAPER_COLOR, &CPalDoc::OnUpdatePaperColor)
 ON_COMMAND(CPalDoc::ID_PAPER_PICTURE, &CPalDoc::OnPaperPicture)
 ON_UPDATE_COMMAND_UI(CPalDoc::ID_PAPER_PICTURE, &CPalDoc::OnUpdatePaperPicture)
+ON_COMMAND(CPalDoc::ID_PAPER_FILL_EFFECT, &CPalDoc::OnPaperFillEffect)
+ON_UPDATE_COMMAND_UI(CPalDoc::ID_PAPER_FILL_EFFECT, &CPalDoc::OnUpdatePaperFillEffect)
 END_MESSAGE_MAP()
 
 CPalDoc::CPalDoc()
@@ -296,8 +300,18 @@ CSize CPalDoc::GetCanvasSize() const
 
 void CPalDoc::SetModifiedFlag(BOOL bModified)
 {
-    // The navigator and layers panes that follow changes come with the main window's panes.
     COleDocument::SetModifiedFlag(bModified);
+    // The view's frame: while the editor starts, the frame is not yet the main window.
+    POSITION pos = GetFirstViewPosition();
+    CView* pView = pos ? GetNextView(pos) : nullptr;
+    auto* pFrame = dynamic_cast<CMainFrame*>(pView ? pView->GetParentFrame() : AfxGetMainWnd());
+    if (!pFrame || !pFrame->m_hWnd)
+        return;
+    if (pFrame->m_dlgNavigator.m_hWnd)
+        pFrame->m_dlgNavigator.UpdateMap();
+    // The layers pane rebuilds its list at the next redraw of the page.
+    if (pFrame->m_dlgLayers.m_hWnd)
+        pFrame->m_dlgLayers.m_bDirty = TRUE;
 }
 
 // ---- copies -------------------------------------------------------------------------------------------

@@ -79,8 +79,10 @@ public:
     static constexpr UINT ID_PAPER_SHOW = 33080;
     static constexpr UINT ID_PAPER_COLOR = 33079;
     static constexpr UINT ID_PAPER_PICTURE = 26190;
+    static constexpr UINT ID_PAPER_FILL_EFFECT = 33089;
     static constexpr int kPaperColour = 0;
     static constexpr int kPaperPicture = 1;
+    static constexpr int kPaperEffect = 2;
     // Room kept around the paper on the desktop while it is shown, page units per axis.
     static constexpr int kTableMargin = 200;
     static constexpr const char* kPaperCopyName = "paperbk.bmp";
@@ -102,6 +104,8 @@ public:
     void OnUpdatePaperColor(CCmdUI* pCmdUI);
     void OnPaperPicture();
     void OnUpdatePaperPicture(CCmdUI* pCmdUI);
+    void OnPaperFillEffect();
+    void OnUpdatePaperFillEffect(CCmdUI* pCmdUI);
 
 public:
     BOOL m_bCompressPictures;

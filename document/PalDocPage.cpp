@@ -1,13 +1,15 @@
 // The document's page-settings commands: Show Paper, page setup, and what fills the paper (a plain
-// colour or a picture). Each writes the settings at once and records no undo step.
+// colour, a colour effect or a picture). Each writes the settings at once and records no undo step.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 #include "app/PalApp.h"
 #include "dialogs/BackgroundDlg.h"
+#include "dialogs/ColorEffectDlg.h"
 #include "dialogs/PaperSetupDlg.h"
 #include "dibcore/Dib.h"
+#include "dibcore/FillEffect.h"
 #include "document/PalDoc.h"
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
@@ -178,4 +180,23 @@ void CPalDoc::OnPaperPicture()
 void CPalDoc::OnUpdatePaperPicture(CCmdUI* pCmdUI)
 {
     pCmdUI->SetRadio(m_pageType.m_nPaperContent == kPaperPicture);
+}
+
+void CPalDoc::OnPaperFillEffect()
+{
+    CPageType& pt = m_pageType;
+    const _FillEffect& fill = pt.m_paperEffect;
+    CColorEffectDlg dlg;
+    dlg.SetFillEffect(fill.crBegin, fill.crEnd, fill.nFillMode, fill.nFillOrientation, fill.nFillStyle);
+    dlg.m_rectPicture = PreviewRectAt100(GetPaperSize());
+    if (dlg.DoModal() != IDOK)
+        return;
+    dlg.GetFillEffect(&pt.m_paperEffect);
+    pt.m_nPaperContent = kPaperEffect;
+    ApplyPageSettings();
+}
+
+void CPalDoc::OnUpdatePaperFillEffect(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetRadio(m_pageType.m_nPaperContent == kPaperEffect);
 }

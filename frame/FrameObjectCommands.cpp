@@ -1,15 +1,19 @@
 // The main window's commands on the page's selection: line style and line ends with one undo
-// record, in-place editing of the selected control, the gallery's enabling, the bars that follow
+// record, in-place editing of the selected control, the effect gallery, the bars that follow
 // the selection, and the folder tree's commands handed on.
 #include "frame/MainFrm.h"
 
 #include "browser/FolderTreeCtrl.h"
 #include "browser/ImageBrowserDlg.h"
+#include "dialogs/EffectGalleryDlg.h"
+#include "dialogs/ViewerPane.h"
 #include "document/PalDoc.h"
+#include "document/PalItem.h"
 #include "document/PalMatrix.h"
 #include "document/PalObj.h"
 #include "document/PalOleObj.h"
 #include "document/PalUndo.h"
+#include "imagectl/ImageCommands.h"
 #include "view/PalView.h"
 
 namespace frameobjects {
@@ -140,6 +144,37 @@ BOOL CMainFrame::IsBrowserListFocused()
     CWnd* focus = CWnd::GetFocus();
     CListCtrl* list = browser ? browser->GetActiveList() : nullptr;
     return list && focus && list->GetSafeHwnd() && focus->m_hWnd == list->GetSafeHwnd();
+}
+
+void CMainFrame::OnEffectGallery()
+{
+    CEffectGalleryDlg dlg;
+    if (IsBrowserListFocused() || m_bBrowseMode) {
+        if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser()) {
+            browser->StopSlideShow();
+            dlg.m_strPicture = browser->GetSelectedPath();
+        }
+        dlg.m_nResultMode = 1;
+    } else if (CPalObj* only = frameobjects::OnlySelected(GetPalView())) {
+        auto* hosted = dynamic_cast<CPalOleObj*>(only);
+        if (CPalItem* item = hosted ? hosted->GetItem() : nullptr) {
+            dlg.m_strPicture = item->GetImageFile();
+            dlg.m_bFrame = item->CallMenuCom(imagectl::CMD_IS_PLAIN_FRAME, 0, 0, 0) != 0;
+        }
+        dlg.m_nResultMode = 0;
+    }
+    // In browse mode the preview's overview is out of the way while the gallery runs.
+    CViewerPane* viewer = m_bBrowseMode && m_dlgPreviewPane.m_wndViewer.m_hWnd ? &m_dlgPreviewPane.m_wndViewer : nullptr;
+    const BOOL overview = viewer && viewer->m_bShowOverview;
+    if (overview) {
+        viewer->m_bShowOverview = FALSE;
+        viewer->ShowOverview();
+    }
+    dlg.DoModal();
+    if (overview) {
+        viewer->m_bShowOverview = TRUE;
+        viewer->ShowOverview();
+    }
 }
 
 void CMainFrame::OnUpdateEffectGallery(CCmdUI* pCmdUI)

@@ -254,6 +254,7 @@ ON_UPDATE_COMMAND_UI_RANGE(33010, 33013, &CMainFrame::OnUpdateBrowserViewCommand
 ON_COMMAND_RANGE(24042, 24055, &CMainFrame::OnLineStyle)
 ON_COMMAND(32962, &CMainFrame::OnEditPictureObject)
 ON_UPDATE_COMMAND_UI(32962, &CMainFrame::OnUpdateEditPictureObject)
+ON_COMMAND(32963, &CMainFrame::OnEffectGallery)
 ON_UPDATE_COMMAND_UI(32963, &CMainFrame::OnUpdateEffectGallery)
 ON_UPDATE_COMMAND_UI_RANGE(32965, 32966, &CMainFrame::OnUpdateEffectGallery)
 ON_UPDATE_COMMAND_UI(32964, &CMainFrame::OnUpdateNotInBrowseMode)

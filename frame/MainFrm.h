@@ -188,6 +188,7 @@ protected:
     void OnEditPictureObject();
     void OnUpdateEditPictureObject(CCmdUI* pCmdUI);
     BOOL IsBrowserListFocused();
+    void OnEffectGallery();
     void OnUpdateEffectGallery(CCmdUI* pCmdUI);
     void OnUpdateNotInBrowseMode(CCmdUI* pCmdUI);
     // The picture toolbar and the toolbox follow a lone selected picture object (outside browse

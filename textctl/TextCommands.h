@@ -49,6 +49,13 @@ enum TextCommand : LONG {
     TXT_CONTENT_HEIGHT = 18, // the text's height in pixels at the zoom, laid out at the object's width:
                              // that of the last drawing (code 14's rectangle, else its bounds) or
                              // of the extent set since, scaled to the zoom
+    TXT_WRITE_FILE = 19,     // p1: const char* path, p2: TXT_FORMAT_PLAIN: the whole text written to
+                             // the file in UTF-8 (replacing it in one step); 1 when written, else 0
+};
+
+// Formats of TXT_WRITE_FILE.
+enum TextFileFormat : LONG {
+    TXT_FORMAT_PLAIN = 1,
 };
 
 enum TextAlign : LONG {

@@ -1,8 +1,15 @@
 #include "textctl/TextCtrl.h"
 
 #include <cmath>
+#include <cstddef>
+
+#include <QByteArray>
+#include <QString>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include "platform/base/Archive.h"
+#include "platform/base/ReplaceFile.h"
 #include "platform/gdi/QtPainter.h"
 #include "platform/window/CommonDlg.h"
 #include "platform/window/QtWindow.h"
@@ -107,7 +114,7 @@ void CTextCtrl::GetScrollDelta(LONG_PTR pPair)
     pair[1] = m_scrollDelta.y;
 }
 
-LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR, LONG_PTR, LONG_PTR)
+LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR p2, LONG_PTR, LONG_PTR)
 {
     using namespace textctl;
     textctl::TextEditor* ed = m_pEditor && m_pEditor->IsValid() ? m_pEditor.get() : nullptr;
@@ -166,9 +173,21 @@ LONG CTextCtrl::Command(LONG code, LONG_PTR p1, LONG_PTR, LONG_PTR, LONG_PTR)
         return 0;
     case TXT_CONTENT_HEIGHT:
         return m_pContent->ContentHeight(m_fZoom, m_dWidth100 * m_fZoom / 100.0);
+    case TXT_WRITE_FILE:
+        return WriteContentFile(reinterpret_cast<LPCTSTR>(p1), p2) ? 1 : 0;
     default:
         return 0;
     }
+}
+
+BOOL CTextCtrl::WriteContentFile(LPCTSTR lpszPath, LONG_PTR nFormat) const
+{
+    if (!lpszPath || !*lpszPath || nFormat != textctl::TXT_FORMAT_PLAIN)
+        return FALSE;
+    const QString text = m_pEditor && m_pEditor->IsValid() ? m_pEditor->Widget()->document()->toPlainText()
+                                                            : m_pContent->PlainText();
+    const QByteArray bytes = text.toUtf8();
+    return MvWriteFileReplacing(lpszPath, bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 textctl::TextContent& CTextCtrl::MutableContent()

@@ -64,6 +64,9 @@ public:
 protected:
     void ChooseColour();
     void ContentChanged();
+    // The text as it stands (also while it is being edited) written to a file; FALSE when the
+    // format is not one the control writes or the file could not be written.
+    BOOL WriteContentFile(LPCTSTR lpszPath, LONG_PTR nFormat) const;
 
     // The text to change: a recording that still draws the text as it was keeps its own.
     textctl::TextContent& MutableContent();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/PalApp.h"
+#include "dialogs/LayersDlg.h"
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
@@ -154,8 +155,12 @@ ON_COMMAND(ID_PICTURE_BLEND, &CPalView::OnPictureBlend)
 ON_UPDATE_COMMAND_UI(ID_PICTURE_BLEND, &CPalView::OnUpdatePictureRule)
 ON_COMMAND(ID_PICTURE_ALPHA_CLEAR, &CPalView::OnPictureAlphaClear)
 ON_UPDATE_COMMAND_UI(ID_PICTURE_ALPHA_CLEAR, &CPalView::OnUpdatePictureRule)
+ON_COMMAND(ID_PICTURE_ALPHA_EDIT, &CPalView::OnPictureAlphaEdit)
+ON_UPDATE_COMMAND_UI(ID_PICTURE_ALPHA_EDIT, &CPalView::OnUpdatePictureRule)
 ON_COMMAND(ID_TEXT_SHADOW, &CPalView::OnTextShadow)
 ON_UPDATE_COMMAND_UI(ID_TEXT_SHADOW, &CPalView::OnUpdateTextRule)
+ON_COMMAND(ID_TEXT_GRADIENT_FILL, &CPalView::OnTextGradientFill)
+ON_UPDATE_COMMAND_UI(ID_TEXT_GRADIENT_FILL, &CPalView::OnUpdateTextRule)
 ON_COMMAND(ID_TEXT_NO_FILL, &CPalView::OnTextNoFill)
 ON_UPDATE_COMMAND_UI(ID_TEXT_NO_FILL, &CPalView::OnUpdateTextNoFill)
 ON_COMMAND(ID_TEXT_COLOR_FILL, &CPalView::OnTextColorFill)
@@ -817,6 +822,9 @@ BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
         delete pObj->m_pLayerPicture;
         pObj->m_pLayerPicture = nullptr;
     }
+    // The layers pane's next refresh builds the missing thumbnail.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); pFrame && pFrame->m_dlgLayers.m_hWnd)
+        pFrame->m_dlgLayers.m_bDirty = TRUE;
     if (bUndo && bPictureOrText && pObj) {
         auto* pUndo = new CPalUndo(k == CPalObj::kKindImage ? UNDO_CLOSE_IMAGE : UNDO_CLOSE_TEXT);
         pUndo->SetPageOf(pDoc);

@@ -130,6 +130,7 @@ constexpr UINT ID_PAGE_FRAME = 33082;
 constexpr UINT ID_PAGE_FRAME_TOGGLE = 33083;
 constexpr UINT ID_PICTURE_FRAME_MERGE = 32965;
 constexpr UINT ID_PICTURE_BLEND = 33095;
+constexpr UINT ID_PICTURE_ALPHA_EDIT = 33096;
 constexpr UINT ID_PICTURE_ALPHA_CLEAR = 33097;
 constexpr UINT IDS_PAGE_FRAME_TITLE = 10146;
 // The hidden picture window that writes a framed browser file.
@@ -138,6 +139,7 @@ constexpr UINT IDC_MERGE_IMAGE_WND = 1002;
 // Text effects and the commands passed to the control in place.
 constexpr UINT ID_TEXT_TO_PICTURE = 10001;
 constexpr UINT ID_TEXT_SHADOW = 33090;
+constexpr UINT ID_TEXT_GRADIENT_FILL = 33092;
 constexpr UINT ID_TEXT_NO_FILL = 33093;
 constexpr UINT ID_TEXT_COLOR_FILL = 33094;
 constexpr UINT ID_IMAGE_DEFORM_DIALOG = 32905;
@@ -220,6 +222,8 @@ public:
     void DeselectAllBut(CPalObj* pKeep, BOOL bFullRedraw);
     void RemoveFromSelection(CObject* pObj);
     void SelectionChanged(int /*nHow*/) {}
+    // The main window's layers pane shows the selection and the stacking order as they are now.
+    void SyncLayersPane();
     void SetPointerTool();
     void SetHoverCursor(int nKind, BOOL bStandardCursor, BOOL bRotateHandle, LPCTSTR lpszCursor);
     BOOL IsDragScrolling() const { return m_bAutoScrolling; }
@@ -617,8 +621,9 @@ public:
     CPalOleObj* GetSelectedText() const;
     // The frame command works on the browser's file: its list has the focus or browse mode is on.
     static BOOL IsBrowserTarget();
-    // The rendered text and mask cut to the inked part plus 10 pixels, with the text's fill.
-    BOOL RenderTextPreview(CPalOleObj* pObj, CDib*& pPicture, CDib*& pMask);
+    // The rendered text and mask cut to the inked part plus 10 pixels, with the text's fill when
+    // bFill.
+    BOOL RenderTextPreview(CPalOleObj* pObj, CDib*& pPicture, CDib*& pMask, BOOL bFill = TRUE);
     // The text object turned into a picture object with its fill and shadow, one undo step;
     // FALSE with the page as it was.
     BOOL ConvertTextToPicture(CPalOleObj* pObj);
@@ -641,6 +646,7 @@ protected:
     void OnPictureFrameMerge();
     void OnUpdatePictureFrameMerge(CCmdUI* pCmdUI);
     void OnPictureBlend();
+    void OnPictureAlphaEdit();
     void OnPictureAlphaClear();
     void OnUpdatePictureRule(CCmdUI* pCmdUI);
     // The framed picture written as "merge.bmp" (and its region companion); FALSE when the frame
@@ -650,6 +656,7 @@ protected:
     void ApplyDesktopSettings();
 
     void OnTextShadow();
+    void OnTextGradientFill();
     void OnTextNoFill();
     void OnTextColorFill();
     void OnTextToPicture();

@@ -148,6 +148,7 @@ void CPalView::OnEditSelectAll()
     for (CPalObj* p : PalViewCommandsImpl::ToVector(pPaper->m_objects))
         if (p->GetLockState() != 1)
             SelectPalObj(p, TRUE, FALSE);
+    SyncLayersPane();
 }
 
 void CPalView::OnUpdateEditSelectAll(CCmdUI* pCmdUI)
@@ -221,6 +222,7 @@ void CPalView::OnZOrder(UINT nID)
         pPaper->SendBackward(this, TRUE);
         break;
     }
+    SyncLayersPane();
 }
 
 void CPalView::OnUpdateZOrder(CCmdUI* pCmdUI)

@@ -11,6 +11,7 @@
 #include "platform/ole/DataObject.h"
 #include "platform/ole/DragDrop.h"
 #include "platform/shell/FileOp.h"
+#include "textctl/TextCommands.h"
 #include "view/PalView.h"
 
 namespace PalViewDragImpl {
@@ -113,7 +114,16 @@ BOOL CPalView::OnDragOutRender(CPalObj* pObj, const CString& strPath, int nForma
         return FALSE;
     if (nFormat == kDragPicture)
         return pItem->ExploreFile(strPath);
-    // The text control has no way yet to write its content to a file; offering a path that
-    // nothing writes would hand the receiver a missing file, so the drop is cancelled.
+    if (nFormat != kDragPlainText || pObj->GetKind() != CPalObj::kKindText)
+        return FALSE;
+    // The text control writes its own content; a refusal cancels the drop.
+    try {
+        return pItem->TextCommand(textctl::TXT_WRITE_FILE, reinterpret_cast<LONG_PTR>(strPath.GetString()),
+                                  textctl::TXT_FORMAT_PLAIN) != 0;
+    } catch (COleException* e) {
+        e->Delete();
+    } catch (COleDispatchException* e) {
+        e->Delete();
+    }
     return FALSE;
 }

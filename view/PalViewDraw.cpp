@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "app/PalApp.h"
+#include "dialogs/LayersDlg.h"
 #include "dibcore/Dib.h"
 #include "dibcore/FillEffect.h"
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "frame/MainFrm.h"
 #include "view/PalView.h"
 
 namespace PalViewDrawImpl {
@@ -217,6 +219,9 @@ void CPalView::OnDraw(CDC* pDC)
         RefreshRulerSelection(m_bHasSelection);
     if (m_bShowOverlay)
         m_overlayRuler.Draw(pDC, TRUE);
+    // Shown and marked since its last rebuild, the layers pane follows the page just drawn.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->m_dlgLayers.Refresh();
 }
 
 void CPalView::DrawPageToWnd(CDC* pDC, CWnd* pWnd)

@@ -227,6 +227,7 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
     CPoint pt = point;
     ClientToPage(pt);
     pPaper->OnLButtonUp(nFlags, pt.x, pt.y, this);
+    SyncLayersPane();
 }
 
 void CPalView::OnLButtonDblClk(UINT /*nFlags*/, CPoint point)

@@ -13,6 +13,7 @@
 #include "dialogs/BackgroundDlg.h"
 #include "dialogs/BlendDlg.h"
 #include "dialogs/FrameDlg.h"
+#include "dialogs/ImageEditDlg.h"
 #include "dialogs/PageSizeDlg.h"
 #include "dialogs/ViewerPane.h"
 #include "dibcore/Blend.h"
@@ -24,6 +25,7 @@
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
 #include "frame/MainFrm.h"
+#include "imagectl/ImageCommands.h"
 #include "platform/window/CommonDlg.h"
 #include "view/PalView.h"
 
@@ -471,6 +473,40 @@ void CPalView::OnPictureBlend()
     EndWaitCursor();
     Invalidate(TRUE);
     pDoc->SetModifiedFlag();
+}
+
+void CPalView::OnPictureAlphaEdit()
+{
+    CPalOleObj* pObj = GetSelectedPicture();
+    if (!pObj)
+        return;
+    CPalItem* pItem = pObj->GetItem();
+    CImageEditDlg dlg;
+    dlg.m_strPicture = pItem->GetImageFile();
+    dlg.m_bFrame = pItem->CallMenuCom(imagectl::CMD_IS_PLAIN_FRAME, 0, 0, 0) != 0;
+    const INT_PTR answer = dlg.DoModal();
+    // The mask is ours from here, whatever the answer.
+    std::unique_ptr<CDib> mask(dlg.m_pResult);
+    dlg.m_pResult = nullptr;
+    if (answer != IDOK || !mask)
+        return;
+
+    if (CPalApp* pApp = PalGetApp())
+        pApp->PumpPaintMessages();
+    BeginWaitCursor();
+    LONG w = 0, h = 0;
+    pItem->GetImageSize(&w, &h);
+    CBlend blend;
+    blend.m_rect = CRect(0, 0, w, h);
+    blend.m_nAlpha = 255;
+    blend.m_nWidth = w;
+    blend.m_nHeight = h;
+    mask->ConvertToGray(1);
+    pItem->SetBlendFile(reinterpret_cast<LONG_PTR>(mask.get()), reinterpret_cast<LONG_PTR>(&blend));
+    mask.reset();
+    EndWaitCursor();
+    Invalidate(TRUE);
+    GetDocument()->SetModifiedFlag();
 }
 
 void CPalView::OnPictureAlphaClear()

@@ -1,7 +1,9 @@
 // The page view's selection, its tool commands and the cursor it shows.
+#include "dialogs/LayersDlg.h"
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "frame/MainFrm.h"
 #include "view/PalView.h"
 
 // ---- selection ----------------------------------------------------------------------------------------
@@ -23,6 +25,12 @@ void CPalView::InsertInZOrder(CPalObj* pObj)
         }
     }
     m_selection.AddTail(pObj);
+}
+
+void CPalView::SyncLayersPane()
+{
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->m_dlgLayers.SyncSelectionFromView();
 }
 
 void CPalView::SelectPalObj(CPalObj* pObj, BOOL bAdd, BOOL bFullRedraw)

@@ -6,10 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "dialogs/ColorEffectDlg.h"
 #include "dialogs/ShadowDlg.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
+#include "dibcore/FillEffect.h"
 #include "document/PalDoc.h"
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
@@ -41,6 +43,14 @@ CRect InkBounds(const CDib* pMask)
     if (!ink.InitRgnData(pMask, kInkThreshold))
         return CRect(0, 0, 0, 0);
     return ink.GetBouder(1);
+}
+
+// A text effect changed: the page and the layers pane draw the object anew.
+void DropCaches(CPalOleObj* pObj)
+{
+    pObj->FreeCache();
+    delete pObj->m_pLayerPicture;
+    pObj->m_pLayerPicture = nullptr;
 }
 
 // The text code of a forwarded text command and its parameter.
@@ -102,7 +112,7 @@ void CPalView::OnUpdateTextColorFill(CCmdUI* pCmdUI)
 
 // ---- text effects -----------------------------------------------------------------------------------
 
-BOOL CPalView::RenderTextPreview(CPalOleObj* pObj, CDib*& pPicture, CDib*& pMask)
+BOOL CPalView::RenderTextPreview(CPalOleObj* pObj, CDib*& pPicture, CDib*& pMask, BOOL bFill)
 {
     using namespace PalViewTextImpl;
     pPicture = pMask = nullptr;
@@ -122,7 +132,7 @@ BOOL CPalView::RenderTextPreview(CPalOleObj* pObj, CDib*& pPicture, CDib*& pMask
     cut.IntersectRect(&cut, CRect(0, 0, pic->GetImgWidth(), pic->GetImgHeight()));
     if (cut.IsRectEmpty() || !pic->Crop(cut) || !mask->Crop(cut))
         return FALSE;
-    if (pObj->m_effect.m_nFlags & CEffect::kFlagFill) {
+    if (bFill && (pObj->m_effect.m_nFlags & CEffect::kFlagFill)) {
         CClientDC dc(this);
         pObj->FillPicture(&dc, pic.get());
     }
@@ -156,7 +166,43 @@ void CPalView::OnTextShadow()
     effect.m_nFlags |= CEffect::kFlagShadow;
     effect.m_crShadow = dlg.m_colour;
     effect.m_sizeShadow = CSize(dlg.m_nOffsetX, dlg.m_nOffsetY);
-    pObj->FreeCache();
+    PalViewTextImpl::DropCaches(pObj);
+    GetDocument()->SetModifiedFlag();
+    Invalidate(TRUE);
+}
+
+void CPalView::OnTextGradientFill()
+{
+    CPalOleObj* pObj = GetSelectedText();
+    if (!pObj)
+        return;
+    CEffect& effect = pObj->m_effect;
+    CColorEffectDlg dlg;
+    dlg.m_strTitle.LoadString(CColorEffectDlg::IDS_TITLE);
+    const _FillEffect& fill = effect.m_fillGradient;
+    dlg.SetFillEffect(fill.crBegin, fill.crEnd, fill.nFillMode, fill.nFillOrientation, fill.nFillStyle);
+    // The text as it is, without its fill: the dialog shows the new one over it.
+    CDib* pPicture = nullptr;
+    CDib* pMask = nullptr;
+    if (!RenderTextPreview(pObj, pPicture, pMask, FALSE))
+        return;
+    dlg.m_pPicture = pPicture;
+    dlg.m_pMask = pMask;
+    if (effect.m_nFlags & CEffect::kFlagShadow) {
+        dlg.m_crBackground = effect.m_crShadow;
+        dlg.m_ptOffset = CPoint(effect.m_sizeShadow.cx, effect.m_sizeShadow.cy);
+    }
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (dlg.m_bUnchanged) {
+        effect.m_nFlags &= ~CEffect::kFlagFill;
+        effect.m_nFillType = CEffect::kNoFill;
+    } else {
+        dlg.GetFillEffect(&effect.m_fillGradient);
+        effect.m_nFlags |= CEffect::kFlagFill;
+        effect.m_nFillType = CEffect::kFillGradient;
+    }
+    PalViewTextImpl::DropCaches(pObj);
     GetDocument()->SetModifiedFlag();
     Invalidate(TRUE);
 }
@@ -168,7 +214,7 @@ void CPalView::OnTextNoFill()
         return;
     pObj->m_effect.m_nFlags &= ~CEffect::kFlagFill;
     pObj->m_effect.m_nFillType = CEffect::kNoFill;
-    pObj->FreeCache();
+    PalViewTextImpl::DropCaches(pObj);
     Invalidate(TRUE);
     GetDocument()->SetModifiedFlag();
 }
@@ -184,7 +230,7 @@ void CPalView::OnTextColorFill()
     pObj->m_effect.m_crFill = dlg.GetColor();
     pObj->m_effect.m_nFlags |= CEffect::kFlagFill;
     pObj->m_effect.m_nFillType = CEffect::kFillColour;
-    pObj->FreeCache();
+    PalViewTextImpl::DropCaches(pObj);
     Invalidate(TRUE);
     GetDocument()->SetModifiedFlag();
 }

@@ -345,9 +345,90 @@ TEST_F(LayersPane, TheFolderBelongsToThisEditorAndGoesWithThePane)
     Changed();
     m_app.reset(); // the main window and its panes end
     EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(fs::path(folder).parent_path() / "LayersCache"));
+    // The editor's set goes when the editor ends (other dialogs of this run may have left theirs).
+    MvRemovePreviewFolders();
     EXPECT_FALSE(fs::exists(fs::path(folder).parent_path()));
     EXPECT_TRUE(fs::exists(other + "/01.layer"));
     fs::remove_all(fs::path(other).parent_path());
+}
+
+// ---- the pane and the page view together --------------------------------------------------------------
+
+TEST_F(LayersPane, ShownAtStartItFillsAtTheNextRedrawOfThePage)
+{
+    // Objects there before the pane is shown, with no change since the page was made.
+    AddRects(2);
+    ToggleShown();
+    Paint();
+    EXPECT_EQ((std::vector<std::string>{"01.layer", "02.layer"}), Files());
+    EXPECT_EQ(2, List().GetItemCount());
+}
+
+TEST_F(LayersPane, AChangeMarksThePaneAndTheViewsRedrawRebuildsIt)
+{
+    ToggleShown();
+    Paint();
+    const COLORREF colours[] = {RGB(220, 30, 30), RGB(30, 40, 220)};
+    AddPicture(60, 40, colours[0], colours[0], 100, 100);
+    Pane().m_bDirty = FALSE;
+    Doc().SetModifiedFlag(FALSE); // any setting of the flag marks the pane
+    EXPECT_TRUE(Pane().m_bDirty);
+    Paint();
+    EXPECT_FALSE(Pane().m_bDirty);
+    ASSERT_EQ((std::vector<std::string>{"01.layer"}), Files());
+
+    // Another object and the document marked: the list follows at the redraw.
+    CPalObj* second = AddPicture(60, 40, colours[1], colours[1], 300, 100);
+    Doc().SetModifiedFlag();
+    Paint();
+    ASSERT_EQ((std::vector<std::string>{"01.layer", "02.layer"}), Files());
+    EXPECT_TRUE(picdlgtest::Near(colours[1], PixelOf(*Read("02.layer"), 34, 22)));
+    // The new object is the selected one, and the rebuilt list shows it.
+    EXPECT_TRUE(second->m_bSelected);
+    EXPECT_FALSE(ItemSelected(0));
+    EXPECT_TRUE(ItemSelected(1));
+
+    // A redraw without a change writes nothing.
+    const auto written = fs::last_write_time(fs::path(Pane().m_strLayersFolder.GetString()) / "01.layer");
+    Paint();
+    EXPECT_EQ(written, fs::last_write_time(fs::path(Pane().m_strLayersFolder.GetString()) / "01.layer"));
+}
+
+TEST_F(LayersPane, ClicksSelectAllAndTheStackingCommandsShowInTheList)
+{
+    ToggleShown();
+    const std::vector<CPalObj*> rects = AddRects(3);
+    Doc().SetModifiedFlag();
+    Paint();
+    ASSERT_EQ(3, List().GetItemCount());
+
+    // A click on the second object's outline in the view.
+    Click(ToClient(CPoint(rects[1]->m_rect.left, rects[1]->m_rect.CenterPoint().y)));
+    ASSERT_EQ((std::vector<int>{1}), SelectedObjects());
+    EXPECT_FALSE(ItemSelected(0));
+    EXPECT_TRUE(ItemSelected(1));
+    EXPECT_FALSE(ItemSelected(2));
+
+    // Brought to the front it is the page's last object: the last item is the selected one.
+    Command(CLayersDlg::ID_OBJECT_BRING_TO_FRONT);
+    ASSERT_EQ((std::vector<int>{2}), SelectedObjects());
+    EXPECT_FALSE(ItemSelected(1));
+    EXPECT_TRUE(ItemSelected(2));
+
+    Command(ID_EDIT_SELECT_ALL);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ItemSelected(i)) << i;
+
+    // Deselected in the view without a word to the pane, then a click on one object: the
+    // click's sync leaves that one alone selected in the list.
+    View().DeselectAllBut(nullptr, TRUE);
+    CPalObj* first = viewtest::ObjectsOf(Paper())[0];
+    Click(ToClient(CPoint(first->m_rect.left, first->m_rect.CenterPoint().y)));
+    ASSERT_EQ((std::vector<int>{0}), SelectedObjects());
+    EXPECT_TRUE(ItemSelected(0));
+    EXPECT_FALSE(ItemSelected(1));
+    EXPECT_FALSE(ItemSelected(2));
 }
 
 } // namespace

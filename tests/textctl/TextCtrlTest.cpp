@@ -143,6 +143,28 @@ TEST_F(TextControl, CommandsAnswerThroughInvokeOnTheWholeTextWhileInactive)
     EXPECT_FLOAT_EQ(150.0f, t.Zoom());
 }
 
+TEST_F(TextControl, WritesItsTextAsPlainTextAndRefusesOtherFormatsAndPlacesItCannotWrite)
+{
+    LoadLines(2);
+    TextCalls t = Calls();
+    const std::string dir = mvtest::MakeTempDir("textfile");
+    const std::string file = dir + "/out.txt";
+    auto write = [&](const std::string& path, LONG_PTR format) {
+        return t.Command(tc::TXT_WRITE_FILE, reinterpret_cast<LONG_PTR>(path.c_str()), format);
+    };
+    EXPECT_EQ(1, write(file, tc::TXT_FORMAT_PLAIN));
+    EXPECT_EQ("Line 1\nLine 2", mvtest::ReadFile(file));
+
+    // Rich text is not one of its formats, and a missing folder cannot be written: the file that
+    // is there stays as it was.
+    t.Command(tc::TXT_BOLD);
+    EXPECT_EQ(0, write(file, 2));
+    EXPECT_EQ(0, write(dir + "/missing/out.txt", tc::TXT_FORMAT_PLAIN));
+    EXPECT_EQ(0, t.Command(tc::TXT_WRITE_FILE, 0, tc::TXT_FORMAT_PLAIN));
+    EXPECT_EQ("Line 1\nLine 2", mvtest::ReadFile(file));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
+}
+
 TEST_F(TextControl, ContentHeightFollowsZoomSizeAndWidth)
 {
     LoadLines(3);

@@ -47,12 +47,12 @@ public:
         m_d.GetProperty(textctl::DISPID_TextZoom, VT_R4, &z);
         return z;
     }
-    LONG Command(LONG code, LONG_PTR p1 = 0)
+    LONG Command(LONG code, LONG_PTR p1 = 0, LONG_PTR p2 = 0)
     {
         static const BYTE p[] = VTS_I4 VTS_PTR VTS_PTR VTS_PTR VTS_PTR;
         LONG r = -1;
-        m_d.InvokeHelper(textctl::DISPID_TextCommand, DISPATCH_METHOD, VT_I4, &r, p, code, p1, LONG_PTR(0),
-                         LONG_PTR(0), LONG_PTR(0));
+        m_d.InvokeHelper(textctl::DISPID_TextCommand, DISPATCH_METHOD, VT_I4, &r, p, code, p1, p2, LONG_PTR(0),
+                         LONG_PTR(0));
         return r;
     }
     LONG Command(LONG code, const RECT& rect) { return Command(code, reinterpret_cast<LONG_PTR>(&rect)); }

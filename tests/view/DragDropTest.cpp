@@ -20,11 +20,13 @@
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/ImageCodec.h"
+#include "document/PalItem.h"
 #include "document/PalOleObj.h"
 #include "platform/ole/DragDrop.h"
 #include "platform/shell/FileOp.h"
 #include "platform/window/QtWindow.h"
 #include "tests/common/TestSupport.h"
+#include "tests/textctl/TextState.h"
 #include "tests/view/ViewTestSupport.h"
 
 namespace viewdragdrop {
@@ -213,12 +215,14 @@ public:
         DragQueryFile(reinterpret_cast<HDROP>(h), 0, path, sizeof path);
         DragFinish(reinterpret_cast<HDROP>(h));
         m_path = path;
+        m_bytes = mvtest::ReadFile(path);
         CDib dib;
         if (dib.InitDibData(path) != 0)
             m_size = CSize(dib.GetImgWidth(), dib.GetImgHeight());
         return TRUE;
     }
     std::string m_path;
+    std::string m_bytes; // what the file held when the window read it
     CSize m_size{0, 0};
 };
 
@@ -305,6 +309,61 @@ TEST_F(PageDragOut, EscapeCancelsTheDragAndWritesNothing)
     const CPoint there = Screen(m_other, CPoint(50, 50));
     PressAndLeave({{there, MK_LBUTTON, FALSE}, {there, MK_LBUTTON, TRUE}});
     EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(m_start, m_pObj->m_rect);
+    EXPECT_EQ(CPalPaper::kDragIdle, Paper().m_nDragMode);
+}
+
+// A text object dragged out is written by its control as plain text at the drop.
+class TextDragOut : public PageDragOut {
+protected:
+    void SetUp() override
+    {
+        PageDragOut::SetUp();
+        ASSERT_TRUE(View().InsertTextControl(300, 100, 700, 300, FALSE));
+        auto* pText = dynamic_cast<CPalOleObj*>(ObjectsOf(Paper()).back());
+        ASSERT_NE(nullptr, pText);
+        ASSERT_EQ(CPalObj::kKindText, pText->GetKind());
+        IPersistStorage* ps = nullptr;
+        ASSERT_EQ(S_OK, pText->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+        IStorage* stg = texttest::StorageWith(texttest::StateWriter::Record(
+            {texttest::TextRunRecord{"Fen ", 0, 240, 0}, texttest::TextRunRecord{"b\xc3\xbcrn\nline two", 1, 320, 0}},
+            {0, 0}).bytes);
+        ASSERT_EQ(S_OK, ps->Load(stg));
+        stg->Release();
+        ps->Release();
+        pText->SetName("");
+        View().DeselectAllBut(nullptr, TRUE);
+        m_pObj = pText;
+        m_start = pText->m_rect;
+        m_file = CPalView::TempFilePath("text.txt").GetString();
+        fs::remove_all(m_file);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(m_file);
+        PageDragOut::TearDown();
+    }
+    std::string m_file;
+};
+
+TEST_F(TextDragOut, TheTextIsWrittenAsPlainTextAtTheDrop)
+{
+    const CPoint there = Screen(m_other, CPoint(50, 50));
+    PressAndLeave({{there, MK_LBUTTON, FALSE}, {there, 0, FALSE}});
+    EXPECT_EQ(m_file, m_target.m_path);
+    EXPECT_EQ("Fen b\xc3\xbcrn\nline two", m_target.m_bytes); // the file was there when the window read it
+    EXPECT_EQ(m_start, m_pObj->m_rect);
+    EXPECT_EQ(CPalPaper::kDragIdle, Paper().m_nDragMode);
+}
+
+TEST_F(TextDragOut, AFileThatCannotBeWrittenCancelsTheDrop)
+{
+    // A folder in the way of the file: the control's write fails.
+    fs::create_directories(fs::path(m_file) / "inside");
+    const CPoint there = Screen(m_other, CPoint(50, 50));
+    PressAndLeave({{there, MK_LBUTTON, FALSE}, {there, 0, FALSE}});
+    EXPECT_TRUE(m_target.m_path.empty()) << "nothing dropped";
+    EXPECT_TRUE(fs::is_directory(fs::path(m_file) / "inside")) << "what was there is left alone";
     EXPECT_EQ(m_start, m_pObj->m_rect);
     EXPECT_EQ(CPalPaper::kDragIdle, Paper().m_nDragMode);
 }

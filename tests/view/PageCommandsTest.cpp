@@ -15,7 +15,10 @@
 
 #include "dialogs/BackgroundDlg.h"
 #include "dialogs/BlendDlg.h"
+#include "dialogs/ColorEffectDlg.h"
+#include "dialogs/EffectGalleryDlg.h"
 #include "dialogs/FrameDlg.h"
+#include "dialogs/ImageEditDlg.h"
 #include "dialogs/PageSizeDlg.h"
 #include "dialogs/PaperSetupDlg.h"
 #include "browser/ImageBrowserDlg.h"
@@ -108,7 +111,7 @@ protected:
     }
     // Sends the command; the script answers the dialog of that class once it is up and must end it.
     template <class Dlg>
-    bool Run(UINT nID, std::function<void(Dlg&)> script)
+    bool Run(UINT nID, std::function<void(Dlg&)> script, CWnd* pTarget = nullptr)
     {
         // A command that shows no dialog leaves the timer behind: it must not act later.
         auto answered = std::make_shared<int>(0);
@@ -120,7 +123,7 @@ protected:
             *answered = 1;
             script(*d);
         });
-        View().SendMessage(WM_COMMAND, nID, 0);
+        (pTarget ? pTarget : static_cast<CWnd*>(&View()))->SendMessage(WM_COMMAND, nID, 0);
         *live = false;
         return *answered != 0;
     }
@@ -496,6 +499,152 @@ TEST_F(PageCommands, TheBlendDialogStartsWithTheMaskInForceAndClearingLeavesTheP
     EXPECT_TRUE(Near(kBlue, Pixel(right.x, right.y)));
 }
 
+TEST_F(PageCommands, ThePaperColourEffectIsChosenInTheDialogAndCancelKeepsTheOldOne)
+{
+    CPageType& pt = Doc().m_pageType;
+    pt.m_nPaperContent = CPalDoc::kPaperColour;
+    pt.m_paperEffect = _FillEffect{kRed, kBlue, 0, 1, 0};
+    CRect given;
+    _FillEffect shown{};
+    EXPECT_TRUE(Run<CColorEffectDlg>(CPalDoc::ID_PAPER_FILL_EFFECT, [&](CColorEffectDlg& d) {
+        given = d.m_rectPicture;
+        d.GetFillEffect(&shown);
+        d.SelectPreview(4); // the radial pattern
+        Press(d, IDOK);
+    }));
+    EXPECT_EQ(CRect(0, 0, PixelsOf(850), PixelsOf(1100)), given) << "the paper at 100 %";
+    EXPECT_EQ(kRed, shown.crBegin);
+    EXPECT_EQ(1, shown.nFillOrientation);
+    EXPECT_EQ(CPalDoc::kPaperEffect, pt.m_nPaperContent);
+    EXPECT_EQ(FILL_MODE_RADIAL, pt.m_paperEffect.nFillMode);
+    EXPECT_EQ(0, pt.m_paperEffect.nFillOrientation);
+    EXPECT_EQ(kRed, pt.m_paperEffect.crBegin);
+    EXPECT_EQ(kBlue, pt.m_paperEffect.crEnd);
+    EXPECT_EQ(FILL_MODE_RADIAL, AfxGetApp()->GetProfileInt("Paper", "Paper Color Effect Fill Mode", -1))
+        << "written at once";
+    EXPECT_TRUE(Doc().IsModified());
+    EnableProbe radio;
+    radio.m_nID = CPalDoc::ID_PAPER_FILL_EFFECT;
+    radio.DoUpdate(&View(), FALSE);
+    EXPECT_EQ(1, radio.m_nCheck);
+
+    // The page shows it: the begin colour in the middle of the paper, the end colour at its corner.
+    View().ZoomToFit();
+    Paint();
+    const CPoint middle = ToClient(CPoint(425, 550));
+    const CPoint corner = ToClient(CPoint(4, 4));
+    EXPECT_TRUE(Near(kRed, Pixel(middle.x, middle.y), 40));
+    EXPECT_TRUE(Near(kBlue, Pixel(corner.x, corner.y), 60));
+
+    EXPECT_TRUE(Run<CColorEffectDlg>(CPalDoc::ID_PAPER_FILL_EFFECT, [&](CColorEffectDlg& d) {
+        d.SelectPreview(0);
+        Press(d, IDCANCEL);
+    }));
+    EXPECT_EQ(FILL_MODE_RADIAL, pt.m_paperEffect.nFillMode);
+}
+
+TEST_F(PageCommands, TheMaskDrawnInTheMaskEditorBecomesThePicturesAlpha)
+{
+    CPalOleObj* pObj = AddPicture(100, 100, 200, 160, kBlue);
+    ASSERT_NE(nullptr, pObj);
+    CPalItem* pItem = pObj->GetItem();
+    const CString file = pItem->GetImageFile();
+    auto selectMiddle = [](CImageEditDlg& d) {
+        d.DoCommand(32930); // the rectangle tool
+        CImageWnd& ctl = d.m_wndViewer.m_wndImage;
+        LONG w = 0, h = 0;
+        ctl.GetImageSize(&w, &h);
+        const float z = d.m_wndViewer.m_fZoom / 100.0f;
+        auto at = [z](double x, double y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
+        ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(w * 0.25, h * 0.25));
+        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.5, h * 0.5));
+        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.75, h * 0.75));
+        ctl.SendMessage(WM_LBUTTONUP, 0, at(w * 0.75, h * 0.75));
+    };
+
+    // Cancelled: the picture keeps no blend.
+    const LONG_PTR before = pItem->GetBlend();
+    EXPECT_TRUE(Run<CImageEditDlg>(ID_PICTURE_ALPHA_EDIT, [&](CImageEditDlg& d) {
+        EXPECT_EQ(file, d.m_strPicture);
+        EXPECT_FALSE(d.m_bFrame);
+        selectMiddle(d);
+        Press(d, IDCANCEL);
+    }));
+    EXPECT_EQ(before, pItem->GetBlend());
+
+    Doc().SetModifiedFlag(FALSE);
+    EXPECT_TRUE(Run<CImageEditDlg>(ID_PICTURE_ALPHA_EDIT, [&](CImageEditDlg& d) {
+        selectMiddle(d);
+        Press(d, IDOK);
+    }));
+    const auto* pBlend = reinterpret_cast<const CBlend*>(pItem->GetBlend());
+    ASSERT_NE(nullptr, pBlend);
+    EXPECT_EQ(255, pBlend->m_nAlpha);
+    EXPECT_EQ(CRect(0, 0, 200, 160), pBlend->m_rect);
+    const CDib* pMask = pBlend->m_pMask;
+    ASSERT_NE(nullptr, pMask);
+    ASSERT_EQ(CSize(200, 160), CSize(pMask->GetImgWidth(), pMask->GetImgHeight()));
+    auto grey = [&](int x, int y) { return GetGValue(PixelOf(*pMask, x, y)); };
+    EXPECT_EQ(255, grey(100, 80)) << "inside the rectangle";
+    EXPECT_EQ(0, grey(3, 3)) << "outside it";
+    EXPECT_TRUE(Doc().IsModified());
+
+    // On the page the picture shows inside the rectangle only.
+    View().DeselectAllBut(nullptr, TRUE);
+    Paint();
+    const CRect r = pObj->m_rect;
+    const CPoint inside = ToClient(r.CenterPoint());
+    const CPoint outside = ToClient(CPoint(r.left + 6, r.top + 6));
+    EXPECT_TRUE(Near(kBlue, Pixel(inside.x, inside.y)));
+    EXPECT_FALSE(Near(kBlue, Pixel(outside.x, outside.y), 60));
+}
+
+TEST_F(PageCommands, TheEffectGalleryOpensOnTheSelectedPictureOrTheBrowsedFile)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(nullptr, pFrame);
+    CPalOleObj* pObj = AddPicture(100, 100, 80, 60, kBlue);
+    ASSERT_NE(nullptr, pObj);
+    const CString file = pObj->GetItem()->GetImageFile();
+    CString picture;
+    int mode = -1;
+    BOOL frame = TRUE;
+    EXPECT_TRUE(Run<CEffectGalleryDlg>(32963, [&](CEffectGalleryDlg& d) {
+        picture = d.m_strPicture;
+        mode = d.m_nResultMode;
+        frame = d.m_bFrame;
+        Press(d, IDCANCEL);
+    }, pFrame));
+    EXPECT_EQ(file, picture);
+    EXPECT_EQ(0, mode);
+    EXPECT_FALSE(frame);
+
+    // In browse mode: the browser's selected file, written back there.
+    pFrame->SendMessage(WM_COMMAND, 32961, 0); // the browser pane
+    const std::string folder = m_dir + "/browsed";
+    std::filesystem::create_directories(folder);
+    const std::string shot = folder + "/shot.bmp";
+    std::filesystem::copy_file(Picture("gallery-shot.bmp", 120, 90, kRed), shot);
+    pFrame->SetBrowserFolder(folder.c_str());
+    CImageBrowserDlg* pBrowser = pFrame->m_dlgBrowserBar.GetBrowser();
+    ASSERT_NE(nullptr, pBrowser);
+    ASSERT_EQ(1, pBrowser->GetActiveList()->GetItemCount());
+    pBrowser->SelectItem(0, TRUE, FALSE);
+    pBrowser->m_nCurrentItem = 0;
+    pFrame->m_bBrowseMode = TRUE;
+    CViewerPane& viewer = pFrame->m_dlgPreviewPane.m_wndViewer;
+    const BOOL overview = viewer.m_bShowOverview;
+    EXPECT_TRUE(Run<CEffectGalleryDlg>(32963, [&](CEffectGalleryDlg& d) {
+        picture = d.m_strPicture;
+        mode = d.m_nResultMode;
+        Press(d, IDCANCEL);
+    }, pFrame));
+    EXPECT_EQ(CString(shot.c_str()), picture);
+    EXPECT_EQ(1, mode);
+    EXPECT_EQ(overview, viewer.m_bShowOverview) << "the viewer's own setting again";
+    pFrame->m_bBrowseMode = FALSE;
+}
+
 // ---- text effects and text to picture ----------------------------------------------------------------
 
 class TextCommands : public PageCommands {
@@ -695,6 +844,65 @@ TEST_F(TextCommands, TheShadowDialogOpensAtFiveFiveAndOnlyOkSetsTheShadow)
     EXPECT_EQ(RGB(200, 0, 0), e.m_crFill);
     EXPECT_TRUE(e.m_nFlags & CEffect::kFlagFill);
     Command(ID_TEXT_NO_FILL);
+    EXPECT_EQ(CEffect::kNoFill, e.m_nFillType);
+    EXPECT_FALSE(e.m_nFlags & CEffect::kFlagFill);
+}
+
+TEST_F(TextCommands, TheGradientFillIsChosenOverTheTextWithoutItsOldFillAndUnchangedSwitchesItOff)
+{
+    CPalOleObj* pText = AddText(CRect(100, 100, 900, 400));
+    ASSERT_NE(nullptr, pText);
+    CEffect& e = pText->m_effect;
+    // A red fill in force, and a shadow.
+    e.m_nFlags |= CEffect::kFlagFill | CEffect::kFlagShadow;
+    e.m_nFillType = CEffect::kFillColour;
+    e.m_crFill = kRed;
+    e.m_crShadow = RGB(0, 200, 0);
+    e.m_sizeShadow = CSize(3, 4);
+    e.m_fillGradient = _FillEffect{kBlue, kRed, 0, 0, 0};
+    CString title;
+    int red = -1;
+    COLORREF background = 0;
+    CPoint offset;
+    EXPECT_TRUE(Run<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
+        d.GetWindowText(title);
+        background = d.m_crBackground;
+        offset = d.m_ptOffset;
+        red = 0;
+        if (const CDib* p = d.m_pPicture)
+            for (int y = 0; y < p->GetImgHeight(); y += 2)
+                for (int x = 0; x < p->GetImgWidth(); x += 2)
+                    red += Near(PixelOf(*p, x, y), kRed, 40) ? 1 : 0;
+        EXPECT_NE(nullptr, d.m_pMask);
+        d.SelectPreview(2);
+        Press(d, IDOK);
+    }));
+    CString expected;
+    expected.LoadString(CColorEffectDlg::IDS_TITLE);
+    EXPECT_EQ(expected, title);
+    EXPECT_EQ(0, red) << "the text as it is, without the fill it had";
+    EXPECT_EQ(RGB(0, 200, 0), background);
+    EXPECT_EQ(CPoint(3, 4), offset);
+    EXPECT_EQ(CEffect::kFillGradient, e.m_nFillType);
+    EXPECT_TRUE(e.m_nFlags & CEffect::kFlagFill);
+    EXPECT_EQ(FILL_MODE_DIAGONAL, e.m_fillGradient.nFillMode);
+    EXPECT_EQ(0, e.m_fillGradient.nFillOrientation);
+    EXPECT_EQ(kBlue, e.m_fillGradient.crBegin);
+
+    // Cancelled: nothing changes.
+    EXPECT_TRUE(Run<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
+        d.SelectPreview(5);
+        Press(d, IDCANCEL);
+    }));
+    EXPECT_EQ(FILL_MODE_DIAGONAL, e.m_fillGradient.nFillMode);
+    EXPECT_EQ(CEffect::kFillGradient, e.m_nFillType);
+
+    // Unchanged: the fill is switched off.
+    EXPECT_TRUE(Run<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
+        d.CheckDlgButton(CColorEffectDlg::IDC_UNCHANGED, BST_CHECKED);
+        Press(d, CColorEffectDlg::IDC_UNCHANGED);
+        Press(d, IDOK);
+    }));
     EXPECT_EQ(CEffect::kNoFill, e.m_nFillType);
     EXPECT_FALSE(e.m_nFlags & CEffect::kFlagFill);
 }
