@@ -341,6 +341,64 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// ---- rebar: bands in rows, each holding one child window (usually a toolbar) ----------------------------
+constexpr UINT AFX_IDW_REBAR = 0xE804;
+constexpr DWORD RBS_BANDBORDERS = 0x0400;
+constexpr DWORD RBBS_BREAK = 0x0001;
+constexpr DWORD RBBS_FIXEDSIZE = 0x0002;
+constexpr DWORD RBBS_CHILDEDGE = 0x0004;
+constexpr DWORD RBBS_HIDDEN = 0x0008;
+constexpr DWORD RBBS_NOVERT = 0x0010;
+constexpr DWORD RBBS_FIXEDBMP = 0x0020;
+constexpr DWORD RBBS_VARIABLEHEIGHT = 0x0040;
+constexpr DWORD RBBS_GRIPPERALWAYS = 0x0080;
+
+class CReBar : public CControlBar {
+    DECLARE_DYNAMIC(CReBar)
+public:
+    static constexpr int kGripper = 8;  // the gripper's strip at a band's left
+    static constexpr int kBandGap = 2;  // a band's border with RBS_BANDBORDERS
+    static constexpr int kChildEdge = 2; // above and below a child with RBBS_CHILDEDGE
+
+    CReBar() = default;
+    // The window part of dwStyle makes the window; its CBRS_ part is the bar style.
+    BOOL Create(CWnd* pParentWnd, DWORD dwCtrlStyle = RBS_BANDBORDERS,
+                DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,
+                UINT nID = AFX_IDW_REBAR);
+    // pBar becomes the child of a new band at the end; it keeps its old parent as its owner, so
+    // its commands and notifications go where they went before. FALSE without a window.
+    BOOL AddBar(CWnd* pBar, LPCTSTR pszText = nullptr, CBitmap* pbmp = nullptr,
+                DWORD dwStyle = RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP);
+    int GetBandCount() const { return static_cast<int>(m_bands.size()); }
+    DWORD GetBandStyle(int nBand) const;
+    CWnd* GetBandChild(int nBand) const;
+    // The band's rectangle in the rebar's client area (empty for a hidden or unknown band).
+    CRect GetBandRect(int nBand) const;
+    DWORD GetReBarStyle() const { return m_dwCtrlStyle; }
+
+    CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;
+    void DoPaint(CDC* pDC) override;
+    // The bands that are control bars follow the target's command handlers.
+    void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
+
+protected:
+    struct Band {
+        HWND hwnd = nullptr;
+        DWORD style = 0;
+        CString text;
+    };
+    std::vector<Band> m_bands;
+    DWORD m_dwCtrlStyle = RBS_BANDBORDERS;
+
+    CSize ChildSize(const Band& band) const;
+    int HeaderWidth(const Band& band) const;
+    // The bands' rectangles for a client width; the height they take.
+    int LayoutBands(int width, std::vector<CRect>* pRects) const;
+    void PlaceBands();
+    void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+};
+
 // ---- dock bar: one side of a frame (or the inside of a floating frame) holding bars in rows --------
 class CDockBar : public CControlBar {
     DECLARE_DYNAMIC(CDockBar)

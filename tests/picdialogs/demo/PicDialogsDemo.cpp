@@ -1,6 +1,6 @@
 // Opens one picture dialog of the editor on a real display, with a staged library picture chosen,
 // and keeps a PNG of the screen once it has been drawn: for looking at what a user sees.
-// Usage: picdialogs_demo frame|blend|background|papersetup|rotate SCREENSHOT.png
+// Usage: picdialogs_demo frame|blend|background|papersetup|rotate|gallery|coloreffect SCREENSHOT.png
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -13,6 +13,8 @@
 #include "app/PalApp.h"
 #include "dialogs/BackgroundDlg.h"
 #include "dialogs/BlendDlg.h"
+#include "dialogs/ColorEffectDlg.h"
+#include "dialogs/EffectGalleryDlg.h"
 #include "dialogs/FrameDlg.h"
 #include "dialogs/PaperSetupDlg.h"
 
@@ -101,6 +103,20 @@ public:
                 dlg.SetPickedPath((kStage + "/Background/Patterns/waves.png").c_str());
                 dlg.RefreshPreview();
             });
+        } else if (which == "gallery") {
+            // The gallery over a sample photo: colour balance, its sixth variant applied.
+            AfxOleRegisterServerModule(MIROVEL_STAGE_BIN "/image.so", TRUE);
+            CEffectGalleryDlg dlg;
+            dlg.m_strPicture = (kStage + "/samples/Balloon.jpg").c_str();
+            dlg.m_nResultMode = 1;
+            Show(dlg, shot, [&] {
+                dlg.SendMessage(WM_COMMAND, 32852, 0);
+                dlg.ApplyVariant(5);
+            });
+        } else if (which == "coloreffect") {
+            CColorEffectDlg dlg(m_pMainWnd);
+            dlg.SetFillEffect(RGB(230, 60, 30), RGB(30, 80, 220), 0, 0, 0);
+            Show(dlg, shot, [&] { dlg.SelectPreview(4); });
         } else if (which == "papersetup") {
             CPaperSetupDlg dlg(m_pMainWnd);
             dlg.m_nGivenCode = 1;
