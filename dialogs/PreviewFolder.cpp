@@ -1,15 +1,6 @@
 #include "dialogs/PreviewFolder.h"
 
-#include <unistd.h>
-
 #include "app/Aid.h"
-
-CString MvPreviewFolder(LPCTSTR name)
-{
-    CString folder;
-    folder.Format("%svantrel-%d/%s", MvGetTempFolder().GetString(), static_cast<int>(getpid()), name);
-    return folder;
-}
 
 void MvRemovePreviewFolder(const CString& folder)
 {

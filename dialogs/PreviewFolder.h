@@ -3,9 +3,8 @@
 // the program's own folder need not be writable.
 #pragma once
 
+#include "dialogs/PreviewFolders.h"
 #include "platform/Afx.h"
 
-// "<temporary folder>/vantrel-<process id>/<name>", without a trailing '/'; the folders are not made.
-CString MvPreviewFolder(LPCTSTR name);
 // Deletes the folder's files and the folder, then the editor's folder when nothing else is left in it.
 void MvRemovePreviewFolder(const CString& folder);

@@ -10,6 +10,7 @@
 #include "document/PalObj.h"
 #include "document/PalOleObj.h"
 #include "document/PalUndo.h"
+#include "frame/ToolPane.h"
 #include "view/PalView.h"
 
 namespace frameobjects {
@@ -101,6 +102,11 @@ void CMainFrame::OnLineStyle(UINT nID)
 }
 
 // ---- in-place editing of the selected control --------------------------------------------------------
+
+void CMainFrame::OnOutputArea()
+{
+    CToolPane::Run();
+}
 
 void CMainFrame::OnEditPictureObject()
 {
