@@ -3,9 +3,12 @@
 // view's zoom and scroll position back afterwards.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -268,6 +271,20 @@ TEST_F(AreaDialog, PrintingRenderingAndExportingTheAreaLeaveThePageViewAsItWas)
     double w = 0, h = 0;
     ASSERT_EQ(2, std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h));
     EXPECT_GT(w, h) << "landscape for an area wider than high";
+    // The area's rectangle fills the sheet's width, centred down it.
+    RunTool("pdftoppm -r 30 -png -singlefile '" + pdf + "' '" + m_dir + "/area' 2>&1");
+    const QImage png(QString::fromStdString(m_dir + "/area.png"));
+    ASSERT_FALSE(png.isNull());
+    QRect ink;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            if (QColor(png.pixel(x, y)).lightness() < 200)
+                ink = ink.united(QRect(x, y, 1, 1));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.width(), png.width() * 9 / 10);
+    EXPECT_NEAR(ink.center().y(), png.height() / 2, 3);
+    if (const char* keep = std::getenv("MIROVEL_KEEP_PRINT_PNG"))
+        fs::copy_file(m_dir + "/area.png", std::string(keep) + "/area.png", fs::copy_options::overwrite_existing);
     EXPECT_EQ(CRect(-1, -1, -1, -1), View().m_rectPrint);
     EXPECT_EQ(inDialog, Drawing()) << "the area view keeps drawing at its own geometry";
 

@@ -268,8 +268,16 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
         ShotWhenModalUp();
     } else if (g_scene == "area") {
         Showcase(pView);
-        pView->PostMessage(WM_COMMAND, ID_AREA_DIALOG, 0);
-        ShotWhenModalUp();
+        pFrame->PostMessage(WM_COMMAND, 32967, 0); // the output area button
+        // Its window is not marked modal: it is taken once it has had time to be painted.
+        if (g_screenshot) {
+            const std::string path = g_screenshot;
+            g_screenshot = nullptr;
+            QTimer::singleShot(2000, [path] {
+                if (QScreen* screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
+            });
+        }
     } else if (g_scene == "rulers") {
         Showcase(pView);
         pView->SendMessage(WM_COMMAND, ID_VIEW_RULERS, 0);
