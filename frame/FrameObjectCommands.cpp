@@ -13,6 +13,7 @@
 #include "document/PalObj.h"
 #include "document/PalOleObj.h"
 #include "document/PalUndo.h"
+#include "frame/ToolPane.h"
 #include "imagectl/ImageCommands.h"
 #include "view/PalView.h"
 
@@ -105,6 +106,11 @@ void CMainFrame::OnLineStyle(UINT nID)
 }
 
 // ---- in-place editing of the selected control --------------------------------------------------------
+
+void CMainFrame::OnOutputArea()
+{
+    CToolPane::Run();
+}
 
 void CMainFrame::OnEditPictureObject()
 {

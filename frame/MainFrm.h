@@ -174,6 +174,7 @@ protected:
     void OnViewLayers();
     void OnUpdateViewLayers(CCmdUI* pCmdUI);
     void OnViewNavigator();
+    void OnOutputArea();
     void OnUpdateViewNavigator(CCmdUI* pCmdUI);
     void OnViewToolBar(UINT nID);
     void OnUpdateViewToolBar(CCmdUI* pCmdUI);

@@ -61,8 +61,10 @@ constexpr UINT IDP_FAILED_TO_CREATE = 2052;
 constexpr UINT ID_EXPORT_PAGE = 33077;
 constexpr UINT ID_EXPORT_SHEET = 33081;
 constexpr UINT ID_EXPORT_SELECTION = 33084;
+constexpr UINT ID_AREA_DIALOG = 33085;
 constexpr UINT ID_PRINT_SHEET = 33086;
 constexpr UINT ID_PRINT_SELECTION = 33087;
+constexpr UINT ID_AREA_DIALOG_2 = 33088;
 constexpr UINT IDP_NO_DEFAULT_PRINTER = 26393;
 constexpr UINT IDS_PRINT_PROGRESS = 26394;
 constexpr UINT ID_WALLPAPER_CENTER = 26210;
@@ -371,6 +373,8 @@ public:
     // Hides the rulers, then previews the print.
     void OnFilePrintPreview();
     void OnPrintSheet();
+    void OnAreaDialog();
+    void OnUpdateAreaDialog(CCmdUI* pCmdUI);
     void OnPrintSelection();
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
     void OnUpdatePrintSheet(CCmdUI* pCmdUI);

@@ -9,6 +9,7 @@
 #include "document/PageType.h"
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
+#include "frame/ToolPane.h"
 #include "platform/window/ProgressDlg.h"
 #include "view/PalView.h"
 
@@ -340,6 +341,18 @@ void CPalView::OnPrintSheet()
     m_rectPrint = CRect(0, 0, canvas.cx, canvas.cy);
     m_rectPrint.OffsetRect(-(canvas.cx - paper.cx) / 2, -(canvas.cy - paper.cy) / 2);
     DoFilePrint(nullptr);
+}
+
+void CPalView::OnAreaDialog()
+{
+    CToolPane::Run();
+}
+
+void CPalView::OnUpdateAreaDialog(CCmdUI* pCmdUI)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    // Composing (work mode 2) only.
+    pCmdUI->Enable(frame && frame->m_nWorkMode == 2);
 }
 
 void CPalView::OnPrintSelection()

@@ -289,7 +289,7 @@ TEST(XDisplay, ScreenshotsOfTheMainWindowsScenes)
 {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "needs xvfb-run";
-    for (const char* scene : {"start", "toolbars", "dropdown", "floating", "rulers", "toolbox", "preview"}) {
+    for (const char* scene : {"start", "toolbars", "dropdown", "floating", "rulers", "toolbox", "preview", "area"}) {
         SCOPED_TRACE(scene);
         CDib shot;
         ASSERT_TRUE(Screenshot("--scene " + std::string(scene), std::string("frame-") + scene, shot));

@@ -13,7 +13,7 @@
 //                      left in place), "toolbars" (all shown), "dropdown" (a toolbar's menu open),
 //                      "floating" (a pane and the picture toolbar in mini frames), "rulers",
 //                      "toolbox" (floating, with a measurement under way), "preview" (the
-//                      showcase in the print preview)
+//                      showcase in the print preview), "area" (the showcase in the area dialog)
 //   --dragout          a nameless picture object on the page and a second window that takes
 //                      dropped files; the ready file then also holds the object's centre and the
 //                      window's centre on screen, and the log a line for every drag over and drop
@@ -198,6 +198,28 @@ CPalOleObj* HostedScene(CPalView* pView)
     return pText;
 }
 
+// A window with its own modal loop is taken once it is up and painted.
+void ShotWhenModalUp()
+{
+    if (!g_screenshot)
+        return;
+    const std::string path = g_screenshot;
+    g_screenshot = nullptr;
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->modality() != Qt::NonModal) {
+                poll->stop();
+                QTimer::singleShot(800, [path] {
+                    if (QScreen* screen = QGuiApplication::primaryScreen())
+                        screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
+                });
+                return;
+            }
+    });
+    poll->start(200);
+}
+
 // The frame shown as a scene asks; a drop-down is opened by a press posted to its button, so that
 // its menu runs inside the message loop while the screenshot is taken.
 void SetScene(CMainFrame* pFrame, CPalView* pView)
@@ -243,23 +265,18 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
     } else if (g_scene == "preview") {
         Showcase(pView);
         pView->PostMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
-        // The preview runs its own loop: its window is taken once it is up and painted.
+        ShotWhenModalUp();
+    } else if (g_scene == "area") {
+        Showcase(pView);
+        pFrame->PostMessage(WM_COMMAND, 32967, 0); // the output area button
+        // Its window is not marked modal: it is taken once it has had time to be painted.
         if (g_screenshot) {
             const std::string path = g_screenshot;
             g_screenshot = nullptr;
-            auto* poll = new QTimer;
-            QObject::connect(poll, &QTimer::timeout, [poll, path] {
-                for (QWindow* w : QGuiApplication::topLevelWindows())
-                    if (w->isVisible() && w->modality() != Qt::NonModal) {
-                        poll->stop();
-                        QTimer::singleShot(800, [path] {
-                            if (QScreen* screen = QGuiApplication::primaryScreen())
-                                screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
-                        });
-                        return;
-                    }
+            QTimer::singleShot(2000, [path] {
+                if (QScreen* screen = QGuiApplication::primaryScreen())
+                    screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
             });
-            poll->start(200);
         }
     } else if (g_scene == "rulers") {
         Showcase(pView);
