@@ -205,6 +205,7 @@ protected:
         return reinterpret_cast<const CDib*>(g.m_wndViewer.m_wndImage.GetDibPointer());
     }
     static void Command(CWnd& w, UINT id) { w.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+    // A drop-down opens the control's modal page of its category: cancelled once it is up.
     static void DropDown(Gallery& g, UINT button)
     {
         NMTOOLBAR nm{};
@@ -212,8 +213,22 @@ protected:
         nm.hdr.idFrom = CEffectGalleryDlg::IDR_TOOLBAR;
         nm.hdr.code = TBN_DROPDOWN;
         nm.iItem = static_cast<int>(button);
-        g.SendMessage(WM_NOTIFY, CEffectGalleryDlg::IDR_TOOLBAR, reinterpret_cast<LPARAM>(&nm));
+        CancellingPages(g, [&] { g.SendMessage(WM_NOTIFY, CEffectGalleryDlg::IDR_TOOLBAR, reinterpret_cast<LPARAM>(&nm)); });
     }
+    static void CancellingPages(Gallery& g, const std::function<void()>& step)
+    {
+        s_gallery = g.m_hWnd;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &CancelPage);
+        step();
+        ::KillTimer(nullptr, timer);
+    }
+    static void CancelPage(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND active = ::GetActiveWindow();
+        if (active && active != s_gallery)
+            ::PostMessage(active, WM_COMMAND, IDCANCEL, 0);
+    }
+    static inline HWND s_gallery = nullptr;
     static void ClickVariant(Gallery& g, int item)
     {
         NMITEMACTIVATE nm{};
@@ -331,10 +346,10 @@ TEST_F(EffectGallery, TheCurrentCategorysDropDownPresetsItsPageAnotherUsesTheDef
         DropDown(g, 32854); // lens and emboss have no page
         DropDown(g, 32855);
         // The fuzzy menu's settings: preset only while the fuzzy variants are shown.
-        Command(g, CEffectGalleryDlg::ID_FUZZY_DIALOG);
+        CancellingPages(g, [&] { Command(g, CEffectGalleryDlg::ID_FUZZY_DIALOG); });
         Command(g, 32856);
         g.m_wndBrowser.SelectItem(2, TRUE, FALSE);
-        Command(g, CEffectGalleryDlg::ID_FUZZY_DIALOG);
+        CancellingPages(g, [&] { Command(g, CEffectGalleryDlg::ID_FUZZY_DIALOG); });
         const int D = imagectl::EFFECT_ACTION_DIALOG;
         EXPECT_EQ(
             (std::vector<CRecordingGallery::Call>{{3, 4, D}, {1, -1, D}, {8, -1, D}, {6, -1, D}, {6, 2, D}}),
