@@ -23,6 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using browsertest::HasPicture;
+using browsertest::IconPixels;
+using browsertest::PressKey;
 using browsertest::Touch;
 
 class FolderTreeTest : public testing::Test {

@@ -39,6 +39,7 @@
 
 namespace {
 
+using viewtest::EnableProbe;
 using viewtest::ViewFixture;
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dibcore/Dib.h"
+#include "platform/gdi/GdiObjects.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
