@@ -405,6 +405,59 @@ BOOL CDibRegion::ScaleCrop(CDibRegion* pOut, int nWidth, int nHeight, const RECT
     return TRUE;
 }
 
+namespace dibcore_region {
+
+// The source span [first, last) a scaled pixel covers: the pixels under it when shrinking,
+// the one under its centre otherwise.
+inline void CoverSpan(int scaled, int scaledSize, int size, int& first, int& last)
+{
+    if (scaledSize >= size) {
+        first = static_cast<int>(((2LL * scaled + 1) * size) / (2LL * scaledSize));
+        last = first + 1;
+        return;
+    }
+    first = static_cast<int>((static_cast<long long>(scaled) * size) / scaledSize);
+    last = std::max(first + 1, static_cast<int>((static_cast<long long>(scaled + 1) * size) / scaledSize));
+}
+
+} // namespace dibcore_region
+
+BOOL CDibRegion::ScaleCropCover(CDibRegion* pOut, int nWidth, int nHeight, const RECT& clip) const
+{
+    if (pOut == nullptr || !IsValid() || !DibSizeAllowed(nWidth, nHeight))
+        return FALSE;
+    RECT r;
+    if (!dibcore_internal::ClipPart(clip, nWidth, nHeight, r))
+        return FALSE;
+    CDibRegion out;
+    if (!out.InitRegion(r.right - r.left, r.bottom - r.top, 255))
+        return FALSE;
+    const std::size_t line = static_cast<std::size_t>(GetLineBytes());
+    std::vector<BYTE> rows(line);
+    std::vector<int> firstX(static_cast<std::size_t>(out.m_nWidth)), lastX(firstX.size());
+    for (int u = 0; u < out.m_nWidth; ++u)
+        dibcore_region::CoverSpan(u + r.left, nWidth, m_nWidth, firstX[u], lastX[u]);
+    for (int v = 0; v < out.m_nHeight; ++v) {
+        int y0 = 0, y1 = 0;
+        dibcore_region::CoverSpan(v + r.top, nHeight, m_nHeight, y0, y1);
+        // A clear bit is selected: the AND of the covered rows is clear where any of them is.
+        std::fill(rows.begin(), rows.end(), BYTE{0xFF});
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* src = m_pBits + static_cast<std::size_t>(m_nHeight - 1 - y) * line;
+            for (std::size_t i = 0; i < line; ++i)
+                rows[i] &= src[i];
+        }
+        for (int u = 0; u < out.m_nWidth; ++u)
+            for (int x = firstX[u]; x < lastX[u]; ++x)
+                if ((rows[static_cast<std::size_t>(x) / 8] & (0x80 >> (x % 8))) == 0) {
+                    out.SetSelectedAt(u, v, true);
+                    break;
+                }
+    }
+    pOut->Swap(out);
+    return TRUE;
+}
+
 BOOL CDibRegion::Scale(int nWidth, int nHeight)
 {
     if (IsValid() && nWidth == m_nWidth && nHeight == m_nHeight)

@@ -67,6 +67,9 @@ public:
     // pOut := this region scaled to nWidth x nHeight, keeping only clip of it, given in the
     // scaled region's coordinates ((-1, -1, -1, -1) keeps all).
     BOOL ScaleCrop(CDibRegion* pOut, int nWidth, int nHeight, const RECT& clip) const;
+    // As ScaleCrop, but where it shrinks a scaled pixel is selected when any pixel it covers is,
+    // so lines thinner than the shrink factor stay whole on screen.
+    BOOL ScaleCropCover(CDibRegion* pOut, int nWidth, int nHeight, const RECT& clip) const;
     // The part inside rect (outside the region: unselected), into pOut or, when NULL, in place.
     BOOL Crop(const RECT& rect, CDibRegion* pOut = nullptr);
     // Turns as CDib::Rotate turns a picture of this size; uncovered parts are unselected.

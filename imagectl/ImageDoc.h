@@ -228,5 +228,5 @@ private:
     BOOL RebuildRender(int W, int H, double angle, double scale, int srcWidth, int srcHeight);
     static void PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder,
                                   const CRect& bounds, const CRect& clip, BOOL bRescale, COLORREF crFirst,
-                                  COLORREF crSecond, int nPhase);
+                                  COLORREF crSecond, int nPhase, bool bCover = false);
 };

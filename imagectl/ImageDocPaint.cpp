@@ -259,7 +259,7 @@ void CImageDoc::PaintTransformed(CDC* pDC, CRect dest, double angle, int srcWidt
 
 void CImageDoc::PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegion*& pBorder,
                                   const CRect& bounds, const CRect& clip, BOOL bRescale, COLORREF crFirst,
-                                  COLORREF crSecond, int nPhase)
+                                  COLORREF crSecond, int nPhase, bool bCover)
 {
     if (!pRegion) {
         delete pBorder;
@@ -275,7 +275,9 @@ void CImageDoc::PaintRegionBorder(CDC* pDC, const CDibRegion* pRegion, CDibRegio
         // The clip box in the coordinates of the scaled region.
         CRect part(clip);
         part.OffsetRect(-bounds.left, -bounds.top);
-        if (!pRegion->ScaleCrop(pBorder, bounds.Width(), bounds.Height(), part)) {
+        const BOOL scaled = bCover ? pRegion->ScaleCropCover(pBorder, bounds.Width(), bounds.Height(), part)
+                                   : pRegion->ScaleCrop(pBorder, bounds.Width(), bounds.Height(), part);
+        if (!scaled) {
             delete pBorder;
             pBorder = nullptr;
             return;
@@ -299,8 +301,9 @@ void CImageDoc::PaintBorders(CDC* pDC, CRect bounds, BOOL bRescale)
                       m_nBorderPhase);
     if (m_nRegionMode == 0)
         return;
+    // Marker strokes are a few pixels wide: shrunk by nearest samples they would fall apart.
     PaintRegionBorder(pDC, m_pForeground, m_pForegroundBorder, bounds, clip, bRescale, kForegroundBorder,
-                      kForegroundBorder, 0);
+                      kForegroundBorder, 0, true);
     PaintRegionBorder(pDC, m_pBackground, m_pBackgroundBorder, bounds, clip, bRescale, kBackgroundBorder,
-                      kBackgroundBorder, 0);
+                      kBackgroundBorder, 0, true);
 }

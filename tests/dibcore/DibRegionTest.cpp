@@ -173,6 +173,36 @@ TEST(DibRegion, GeometryFollowsThePicture)
     EXPECT_EQ(Picture(big), "#....\n.....\n...#.\n");
 }
 
+TEST(DibRegion, ShrinkingByCoverKeepsThinLinesWholeWhereNearestSamplesBreakThem)
+{
+    // A one-pixel diagonal in 12 x 12 shrunk three times.
+    CDibRegion line;
+    ASSERT_TRUE(line.InitRegion(12, 12, 255));
+    for (int i = 0; i < 12; ++i)
+        line.SetSelectedAt(i, i, true);
+    CDibRegion nearest, cover;
+    ASSERT_TRUE(line.ScaleCrop(&nearest, 4, 4, RECT{-1, -1, -1, -1}));
+    ASSERT_TRUE(line.ScaleCropCover(&cover, 4, 4, RECT{-1, -1, -1, -1}));
+    EXPECT_EQ(Picture(nearest), "#...\n.#..\n..#.\n...#\n"); // centres hit the diagonal
+    EXPECT_EQ(Picture(cover), "#...\n.#..\n..#.\n...#\n");
+    // Moved off the sampled centres by one pixel, the nearest samples lose it all; cover keeps it.
+    ASSERT_TRUE(line.InitRegion(12, 12, 255));
+    for (int i = 0; i < 11; ++i)
+        line.SetSelectedAt(i + 1, i, true);
+    ASSERT_TRUE(line.ScaleCrop(&nearest, 4, 4, RECT{-1, -1, -1, -1}));
+    ASSERT_TRUE(line.ScaleCropCover(&cover, 4, 4, RECT{-1, -1, -1, -1}));
+    EXPECT_EQ(Picture(nearest), "....\n....\n....\n....\n");
+    EXPECT_EQ(Picture(cover), "##..\n.##.\n..##\n...#\n");
+    // A clipped part covers the same pixels as the whole; growing samples the centres as ScaleCrop.
+    CDibRegion part;
+    ASSERT_TRUE(line.ScaleCropCover(&part, 4, 4, RECT{1, 1, 3, 4}));
+    EXPECT_EQ(Picture(part), "##\n.#\n..\n");
+    ASSERT_TRUE(line.ScaleCropCover(&cover, 24, 24, RECT{-1, -1, -1, -1}));
+    ASSERT_TRUE(line.ScaleCrop(&nearest, 24, 24, RECT{-1, -1, -1, -1}));
+    EXPECT_EQ(Picture(nearest), Picture(cover));
+    EXPECT_FALSE(line.ScaleCropCover(&part, 4, 4, RECT{5, 5, 9, 9}));
+}
+
 TEST(DibRegion, PicturesAndThresholds)
 {
     CDib grey;

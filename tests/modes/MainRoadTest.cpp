@@ -70,6 +70,9 @@ TEST(MainRoad, OpenMarkCutOutRefineComposeAndExportInTheRealEditor)
     EXPECT_EQ("0", steps["open"]["object"]);
     // Both kinds of strokes, then a selection holding the ladybird (at about 1790, 820).
     EXPECT_EQ("1", steps["strokes"]["both"]);
+    // The strokes' borders on screen: red round the kept marks, green round the removed ones.
+    EXPECT_GT(std::atoi(steps["markers"]["red"].c_str()), 0);
+    EXPECT_GT(std::atoi(steps["markers"]["green"].c_str()), 0);
     EXPECT_EQ("1", steps["cutout"]["selection"]);
     int l = 0, t = 0, r = 0, b = 0;
     ASSERT_EQ(4, std::sscanf(steps["cutout"]["rect"].c_str(), "%d,%d,%d,%d", &l, &t, &r, &b));

@@ -3,6 +3,7 @@
 //   --out DIR          where the screenshots (NN-step.png) and road.log go
 // The log has one line per step with what the test checks.
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 
@@ -71,7 +72,32 @@ void TakePendingShot()
         return;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         screen->grabWindow(0).save(g_pendingShot.c_str(), "PNG");
-    g_pendingShot.clear();
+    g_pendingShot.clear(); fprintf(stderr, "DBG-taken\n");
+}
+
+// Pixels of the foreground (red) and background (green) marker borders on the screen.
+struct MarkerPixels {
+    int red = 0;
+    int green = 0;
+};
+constexpr int kMarkerWaitTicks = 25;
+
+MarkerPixels CountMarkerPixels()
+{
+    MarkerPixels n;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return n;
+    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb c = row[x] & 0xFFFFFF;
+            n.red += c == 0xFF0000;
+            n.green += c == 0x00FF00;
+        }
+    }
+    return n;
 }
 
 // A stroke on the control through picture points, as the mouse would paint it.
@@ -213,10 +239,23 @@ public:
             }
             std::snprintf(line, sizeof line, "strokes both=%ld", static_cast<long>(ctl.CallMenuCom(imagectl::CMD_HAS_BOTH_MARKERS, 0, 0, 0)));
             Log(line);
-            Shot(3, "strokes");
             break;
         }
         case 3: {
+            // The outline thread draws the markers' borders after the next paint: wait for them on screen.
+            if (!m_markersShown) {
+                const MarkerPixels seen = CountMarkerPixels();
+                if ((seen.red == 0 || seen.green == 0) && ++m_markerWaits < kMarkerWaitTicks) {
+                    --m_step;
+                    break;
+                }
+                m_markersShown = true;
+                std::snprintf(line, sizeof line, "markers red=%d green=%d", seen.red, seen.green);
+                Log(line);
+                Shot(3, "strokes");
+                --m_step;
+                break;
+            }
             frame->SendMessage(WM_COMMAND, 33052, 0);
             LONG l = 0, t = 0, r = 0, b = 0;
             ctl.GetSelRect(&l, &t, &r, &b);
@@ -225,7 +264,7 @@ public:
                           static_cast<long>(t), static_cast<long>(r), static_cast<long>(b));
             Log(line);
             ctl.Invalidate();
-            Shot(4, "selection");
+            Shot(4, "selection"); fprintf(stderr, "DBG-shot4\n");
             break;
         }
         case 4:
@@ -328,6 +367,8 @@ public:
         AfxGetApp()->OnIdle(0);
     }
     int m_step = 0;
+    bool m_markersShown = false;
+    int m_markerWaits = 0;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CRoad, CWnd)
