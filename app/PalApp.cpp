@@ -1,11 +1,19 @@
 #include "app/PalApp.h"
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
 #include "app/AboutDlg.h"
 #include "app/Aid.h"
 #include "app/DiskSpaceDlg.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
+#include "imagectl/ImageCommands.h"
+#include "platform/ole/ClassRegistry.h"
+#include "platform/ole/Module.h"
+#include "textctl/TextCommands.h"
 #include "view/PalView.h"
 
 IMPLEMENT_DYNAMIC(CPalApp, CWinApp)
@@ -18,10 +26,18 @@ constexpr const char* kResourceModule = "vantrel.dll";
 constexpr const char* kImageResourceModule = "image.dll";
 constexpr const char* kHelpFile = "vantrel.chm";
 constexpr const char* kSamplesFolder = "samples";
+constexpr const char* kImageControlModule = "image.so";
+constexpr const char* kTextControlModule = "textctl.so";
 constexpr int kBinFolderChars = 4; // "bin/" at the end of the executable folder
 constexpr UINT IDS_FILE_MISSING = 26320;
 constexpr const char* kOleInitFailed =
     "OLE initialization failed.Make sure that the OLE libraries are the correct version.";
+
+bool SameFile(const CString& a, const CString& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a.GetString(), b.GetString(), ec) && !ec;
+}
 
 } // namespace palapp_impl
 
@@ -104,6 +120,26 @@ void CPalApp::DetectFirstRun()
     WriteProfileString("LastPaths", "Image Path", samples + palapp_impl::kSamplesFolder);
 }
 
+void CPalApp::RegisterOwnControls()
+{
+    // The controls shipped beside the program serve it, whatever this user's class registry says:
+    // a fresh configuration has no entry, and another build may have registered its own copy.
+    const std::pair<const CLSID*, const char*> controls[] = {
+        {&imagectl::CLSID_Image, palapp_impl::kImageControlModule},
+        {&textctl::CLSID_TextCtrl, palapp_impl::kTextControlModule},
+    };
+    for (const auto& [clsid, name] : controls) {
+        const CString module = m_strExeFolder + name;
+        if (GetFileAttributes(module) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        COleClassRegistration reg;
+        if (AfxOleGetClassRegistration(*clsid, &reg) && palapp_impl::SameFile(reg.strModulePath, module))
+            continue;
+        // A registry that cannot be written leaves the controls missing; creating them says so later.
+        AfxOleRegisterServerModule(module, TRUE);
+    }
+}
+
 BOOL CPalApp::InitInstance()
 {
     if (!AfxOleInit()) {
@@ -116,6 +152,7 @@ BOOL CPalApp::InitInstance()
         return FALSE;
     }
     AfxEnableControlContainer();
+    RegisterOwnControls();
 
     SetRegistryKey(palapp_impl::kCompanyKey);
     LoadStdProfileSettings(kRecentFiles);
@@ -140,6 +177,10 @@ BOOL CPalApp::InitInstance()
         m_pMainWnd->SetWindowPlacement(&pFrame->m_wp);
     else
         m_pMainWnd->ShowWindow(SW_SHOWMAXIMIZED);
+    // The panes are laid out for the frame's size; without a window manager to maximize it no
+    // size change comes after creation.
+    if (pFrame)
+        pFrame->LayoutPanes();
     m_pMainWnd->UpdateWindow();
     return TRUE;
 }

@@ -40,6 +40,7 @@ public:
 
     // Start-up steps, callable on their own.
     BOOL LoadResourceLibrary();
+    void RegisterOwnControls();
     void DetectFirstRun();
     // The low-disk check of one idle pass.
     void CheckDiskSpace();

@@ -377,3 +377,42 @@ TEST(CommandLine, APictureNamedOnTheCommandLineOpensOnceTheFrameAndViewExist)
 }
 
 } // namespace workmodestest
+
+namespace workmodestest {
+
+// A first start on a fresh configuration: nothing registered, no window manager to resize the frame.
+TEST(CommandLine, AFirstStartRegistersTheControlsBesideTheProgramAndLaysThePanesOut)
+{
+    const std::string stagedImage = std::string(MIROVEL_STAGE_BIN) + "/image.so";
+    AfxOleRegisterServerModule(stagedImage.c_str(), FALSE);
+    COleClassRegistration reg;
+    ASSERT_FALSE(AfxOleGetClassRegistration(imagectl::CLSID_Image, &reg));
+    apptest::ClearProfile();
+    const std::string dir = mvtest::MakeTempDir("firststart");
+    const std::string picture = modestest::WritePicture(dir + "/first.bmp", 320, 200);
+    const std::string install = apptest::MakeInstallation();
+    std::filesystem::create_symlink(stagedImage, install + "/bin/image.so");
+    apptest::TestApp app(install);
+    std::string exe = "vantrel";
+    char* argv[] = {exe.data(), const_cast<char*>(picture.c_str()), nullptr};
+    app.__argc = 2;
+    app.__argv = argv;
+    const BOOL started = app.InitInstance();
+    app.__argc = 0;
+    app.__argv = nullptr;
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(AfxOleGetClassRegistration(imagectl::CLSID_Image, &reg));
+    EXPECT_TRUE(std::filesystem::equivalent(reg.strModulePath.GetString(), stagedImage));
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(CString(picture.c_str()), frame->m_strOpenedPicture);
+    frame->m_dlgPictureEdit.WaitForWorker();
+    // The picture pane spans the frame at once, not its template's width.
+    CRect client, pane;
+    frame->GetClientRect(&client);
+    frame->m_wndPicturePane.GetWindowRect(&pane);
+    EXPECT_GE(pane.Width(), client.Width() - 10);
+    EXPECT_GT(pane.Width(), frame->m_wndPicturePane.m_sizeDefault.cx);
+}
+
+} // namespace workmodestest
