@@ -144,7 +144,8 @@ void CBrowserBarDlg::Layout()
         button->MoveWindow(1, top, w, bh);
     }
     if (m_wndBrowser.m_hWnd)
-        m_wndBrowser.MoveWindow(client.left + 1, client.top + bh + 3, client.Width() - 5, client.Height() - bh - 6);
+        m_wndBrowser.MoveWindow(client.left + 1, client.top + bh + 3, client.Width() - 5,
+                                client.Height() - bh - 6);
 }
 
 void CBrowserBarDlg::OnSize(UINT nType, int cx, int cy)
@@ -242,6 +243,12 @@ void CPreviewPane::OnSize(UINT nType, int cx, int cy)
         return;
     CRect client, bar;
     GetClientRect(&client);
+    // The dialog has no size yet while it is being created: its toolbar takes its height here.
+    if (m_wndToolBar.GetSafeHwnd() && !client.IsRectEmpty()) {
+        m_wndToolBar.GetWindowRect(&bar);
+        if (bar.Height() <= 0)
+            RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+    }
     m_wndToolBar.GetWindowRect(&bar);
     ScreenToClient(&bar);
     m_wndToolBar.MoveWindow(bar.left, bar.top, client.Width(), bar.Height());
