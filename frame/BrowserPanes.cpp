@@ -144,8 +144,7 @@ void CBrowserBarDlg::Layout()
         button->MoveWindow(1, top, w, bh);
     }
     if (m_wndBrowser.m_hWnd)
-        m_wndBrowser.MoveWindow(client.left + 1, client.top + bh + 3, client.Width() - 5,
-                                client.Height() - bh - 6);
+        m_wndBrowser.MoveWindow(client.left + 1, client.top + bh + 3, client.Width() - 5, client.Height() - bh - 6);
 }
 
 void CBrowserBarDlg::OnSize(UINT nType, int cx, int cy)

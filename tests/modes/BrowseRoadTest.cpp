@@ -72,16 +72,16 @@ protected:
         CImageWnd& image = m_frame->m_dlgPreviewPane.m_wndViewer.m_wndImage;
         LONG w = 0, h = 0;
         image.GetImageSize(&w, &h);
-        return fs::path(image.GetImageFile().GetString()).filename().string() + " " + std::to_string(w) +
-               "x" + std::to_string(h);
+        return fs::path(image.GetImageFile().GetString()).filename().string() + " " + std::to_string(w) + "x" +
+               std::to_string(h);
     }
     // The cache's record of a picture: one regular file of the record's size under the cache root.
     bool Cached(const std::string& name)
     {
         std::error_code ec;
         const fs::path root(CThumbMaker::GetDefaultCacheRoot().GetString());
-        for (auto it = fs::recursive_directory_iterator(root, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
             if (it->path().filename() == name + "tb" && it->is_regular_file() && it->file_size() == 29016)
                 return true;
         return false;
@@ -97,8 +97,7 @@ protected:
         panel.m_imlThumbs.Draw(&dc, i, CPoint(0, 0), ILD_NORMAL);
         const COLORREF c = dc.GetPixel(51, 51);
         dc.SelectObject(old);
-        return std::abs(GetRValue(c) - 160) < 8 && std::abs(GetGValue(c) - 40) < 8 &&
-               std::abs(GetBValue(c) - 30) < 8;
+        return std::abs(GetRValue(c) - 160) < 8 && std::abs(GetGValue(c) - 40) < 8 && std::abs(GetBValue(c) - 30) < 8;
     }
     static std::string Text(const CRect& r)
     {
