@@ -242,6 +242,7 @@ TEST_F(BrowseRoad, BrowseModeShowsItsPanesTheSelectedFolderAndAnUpdatedTreeMenu)
         EXPECT_FALSE(r.IsRectEmpty());
         EXPECT_EQ(r, r & client) << "a pane reaches out of the window: " << Text(r) << " in " << Text(client);
     }
+    const CRect previewPane = shown(m_frame->m_wndPreviewPane);
     // Left to right; the preview takes what the other two leave.
     EXPECT_LE(folders.right, list.left);
     EXPECT_LE(list.right, preview.left);
@@ -299,6 +300,12 @@ TEST_F(BrowseRoad, BrowseModeShowsItsPanesTheSelectedFolderAndAnUpdatedTreeMenu)
     MvSetModalHook(nullptr);
     EXPECT_EQ(renameState, (std::vector<UINT>{0, MF_GRAYED}));
     EXPECT_EQ(cutState, (std::vector<UINT>{MF_GRAYED, MF_GRAYED}));
+
+    // Out of browse mode the picture pane takes the preview's place again.
+    ASSERT_TRUE(m_frame->m_wndPicturePane.IsVisible());
+    m_frame->SendMessage(WM_COMMAND, 32980, 0);
+    EXPECT_TRUE(shown(m_frame->m_wndPreviewPane).IsRectEmpty());
+    EXPECT_EQ(previewPane.left, shown(m_frame->m_wndPicturePane).left);
 }
 
 // The same road on a virtual display: the main window in browse mode over the photographs is
