@@ -340,6 +340,13 @@ void CFolderTreeCtrl::OnContextMenu(CWnd*, CPoint pos)
     ShowContextMenu(pos);
 }
 
+void CFolderTreeCtrl::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
+{
+    // The menu shows the states of the current item.
+    if (!bSysMenu)
+        MvUpdateMenuItems(this, pPopupMenu, TRUE);
+}
+
 BOOL CFolderTreeCtrl::PreTranslateMessage(MSG* pMsg)
 {
     const UINT msg = pMsg->message;

@@ -36,6 +36,7 @@ ON_COMMAND(CFolderTreeCtrl::ID_TREE_SCAN_PICTURES, &CFolderTreeCtrl::OnScanPictu
 ON_COMMAND(CFolderTreeCtrl::ID_TREE_SCAN_ALL, &CFolderTreeCtrl::OnScanAll)
 ON_NOTIFY_REFLECT(NM_RCLICK, &CFolderTreeCtrl::OnRClick)
 ON_WM_CONTEXTMENU()
+ON_WM_INITMENUPOPUP()
 ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_RENAME, CFolderTreeCtrl::ID_TREE_PROPERTIES,
                            &CFolderTreeCtrl::OnUpdateCommand)
 ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_REFRESH, &CFolderTreeCtrl::OnUpdateCommand)

@@ -161,6 +161,7 @@ protected:
     void OnSelectParent();
     void OnRClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnContextMenu(CWnd* pWnd, CPoint pos);
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     void OnUpdateScanAll(CCmdUI*) {}
     void OnUpdateCommand(CCmdUI* pCmdUI);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

@@ -36,6 +36,7 @@ ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItem
 ON_NOTIFY(NM_DBLCLK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemDblClk)
 ON_NOTIFY(NM_RCLICK, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnItemRClick)
 ON_NOTIFY(NM_RCLICK, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnItemRClick)
+ON_WM_INITMENUPOPUP()
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_SELECT_ALL, &CImageBrowserDlg::OnSelectAll)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS, &CImageBrowserDlg::OnRebuildThumbnails)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH_THUMBNAIL, &CImageBrowserDlg::OnRefreshThumbnail)
@@ -685,6 +686,12 @@ void CImageBrowserDlg::OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     if (CMenu* popup = menu.GetSubMenu(submenu))
         popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, this);
+}
+
+void CImageBrowserDlg::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
+{
+    if (!bSysMenu)
+        MvUpdateMenuItems(this, pPopupMenu, TRUE);
 }
 
 void CImageBrowserDlg::OnKeyUp(UINT nChar, UINT, UINT)

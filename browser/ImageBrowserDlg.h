@@ -191,6 +191,7 @@ protected:
     // The context menu: none under the picture dialogs; else submenu 0 (no item hit, or the
     // picker page), 1 (one item selected) or 2 (several).
     void OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     void OnTimer(UINT_PTR nIDEvent);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     void OnSelectAll();

@@ -242,6 +242,12 @@ void CPreviewPane::OnSize(UINT nType, int cx, int cy)
         return;
     CRect client, bar;
     GetClientRect(&client);
+    // The dialog has no size yet while it is being created: its toolbar takes its height here.
+    if (m_wndToolBar.GetSafeHwnd() && !client.IsRectEmpty()) {
+        m_wndToolBar.GetWindowRect(&bar);
+        if (bar.Height() <= 0)
+            RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+    }
     m_wndToolBar.GetWindowRect(&bar);
     ScreenToClient(&bar);
     m_wndToolBar.MoveWindow(bar.left, bar.top, client.Width(), bar.Height());

@@ -426,12 +426,14 @@ int CMainFrame::CreatePanes()
     // The folder tree's selection is the browser's folder.
     m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) { SetBrowserFolder(folder); };
     constexpr DWORD kLeftPane = 0x50001408, kRightPane = 0x50004108;
+    // The preview and the picture pane each fill what the side panes leave; the preview docks first,
+    // so that in browse mode it lies beside the browser and the picture pane beyond the window's edge.
     const Pane panes[] = {
         {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane, CFolderPaneDlg::IDD},
         {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar, CBrowserBarDlg::IDD},
         {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers, CLayersDlg::IDD},
-        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit, CPictureEditDlg::IDD},
         {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane, CPreviewPane::IDD},
+        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit, CPictureEditDlg::IDD},
         {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator, CNavigatorPane::IDD},
     };
     for (const Pane& p : panes) {

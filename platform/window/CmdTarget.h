@@ -325,3 +325,8 @@ public:
     // (bDisableIfNoHandler) and no command handler exists either.
     BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHandler);
 };
+
+// Runs the update handlers of a popup menu's items against the target, as a frame does when its
+// menu opens: an item that opens a submenu follows the submenu's first command; asked to
+// (bDisableIfNoHandler), an item that no handler takes is disabled, system commands excepted.
+void MvUpdateMenuItems(CCmdTarget* pTarget, CMenu* pPopupMenu, BOOL bDisableIfNoHandler);

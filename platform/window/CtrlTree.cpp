@@ -6,7 +6,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <cstring>
@@ -29,9 +31,11 @@ constexpr int kRoleImage = Qt::UserRole + 1;
 constexpr int kRoleSelImage = Qt::UserRole + 2;
 constexpr int kRoleState = Qt::UserRole + 3; // TVIS_ bits kept by the layer (expanded once, drop, bold)
 
+class TreeWidget;
+
 struct TreeData {
     HWND hwnd = nullptr;
-    QTreeWidget* tree = nullptr;
+    TreeWidget* tree = nullptr;
     std::set<QTreeWidgetItem*> live;
     HIMAGELIST images = nullptr;
     QTreeWidgetItem* drop = nullptr;
@@ -107,8 +111,8 @@ void UpdateLook(TreeData& d, QTreeWidgetItem* i)
     QFont f = i->font(0);
     f.setBold((i->data(0, kRoleState).toUInt() & TVIS_BOLD) != 0);
     i->setFont(0, f);
-    i->setBackground(0, i == d.drop ? QApplication::palette().highlight() : QBrush());
-    i->setForeground(0, i == d.drop ? QApplication::palette().highlightedText() : QBrush());
+    i->setBackground(0, i == d.drop ? QBrush(MvToQColor(GetSysColor(COLOR_HIGHLIGHT))) : QBrush());
+    i->setForeground(0, i == d.drop ? QBrush(MvToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT))) : QBrush());
 }
 
 // Expanding asks the parent first (TVN_ITEMEXPANDING), which may fill in the children or refuse.
@@ -135,6 +139,25 @@ void ToldExpanded(TreeData& d, QTreeWidgetItem* i, UINT action)
 class TreeWidget : public QTreeWidget {
 public:
     explicit TreeWidget(HWND h) : m_hwnd(h) {}
+
+    // Scrolls the item into view across as well: the label of a deep item is brought in from the
+    // right, its start kept in sight when it is wider than the view.
+    void ShowItem(QTreeWidgetItem* i)
+    {
+        scrollToItem(i);
+        header()->resizeSections(QHeaderView::ResizeToContents);
+        updateGeometries();
+        const QRect r = visualItemRect(i);
+        const int right = r.left() + LabelOffset(i) + fontMetrics().horizontalAdvance(i->text(0)) + kLabelPad;
+        int shift = right > viewport()->width() ? right - viewport()->width() : 0;
+        if (r.left() - shift < 0)
+            shift = r.left();
+        if (shift)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift);
+    }
+    // Where the label starts in the item's rectangle: after the icon.
+    int LabelOffset(QTreeWidgetItem* i) const { return i->icon(0).isNull() ? 0 : iconSize().width() + 4; }
+    static constexpr int kLabelPad = 6;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override
@@ -202,6 +225,15 @@ QWidget* MakeTree(Ctrl& c)
     auto* t = new TreeWidget(h);
     t->setHeaderHidden(true);
     t->setColumnCount(1);
+    // Items are never cut short: the column is as wide as they are and the tree scrolls across.
+    t->header()->setStretchLastSection(false);
+    t->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    QPalette colours = t->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, MvToQColor(GetSysColor(COLOR_HIGHLIGHT)));
+        colours.setColor(group, QPalette::HighlightedText, MvToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+    }
+    t->setPalette(colours);
     t->setRootIsDecorated((style & TVS_LINESATROOT) != 0 || (style & TVS_HASBUTTONS) != 0);
     t->setEditTriggers((style & TVS_EDITLABELS)
                            ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
@@ -643,7 +675,7 @@ BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode)
     // The caret: TVN_SELCHANGED comes from the widget's change of current item.
     if (i) {
         d->tree->setCurrentItem(i);
-        d->tree->scrollToItem(i);
+        d->tree->ShowItem(i);
     } else {
         d->tree->setCurrentItem(nullptr);
     }
@@ -681,7 +713,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
     for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
         if (!p->isExpanded())
             Expand(mvctl::Handle(p), TVE_EXPAND);
-    d->tree->scrollToItem(i);
+    d->tree->ShowItem(i);
     return TRUE;
 }
 
@@ -715,10 +747,9 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
         *pFlags = TVHT_NOWHERE;
         if (i) {
             QRect r = d->tree->visualItemRect(i);
-            *pFlags = p.x() < r.left() ? TVHT_ONITEMBUTTON
-                      : p.x() < r.left() + d->tree->iconSize().width() + 4 && !i->icon(0).isNull()
-                          ? TVHT_ONITEMICON
-                          : TVHT_ONITEMLABEL;
+            *pFlags = p.x() < r.left()                             ? TVHT_ONITEMBUTTON
+                      : p.x() < r.left() + d->tree->LabelOffset(i) ? TVHT_ONITEMICON
+                                                                   : TVHT_ONITEMLABEL;
         }
     }
     return mvctl::Handle(i);
@@ -735,9 +766,9 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) cons
     if (r.isEmpty())
         return FALSE;
     if (bTextOnly) {
-        if (!i->icon(0).isNull())
-            r.setLeft(r.left() + d->tree->iconSize().width() + 4);
-        r.setWidth(mv_min(r.width(), d->tree->fontMetrics().horizontalAdvance(i->text(0)) + 6));
+        r.setLeft(r.left() + d->tree->LabelOffset(i));
+        r.setWidth(mv_min(r.width(), d->tree->fontMetrics().horizontalAdvance(i->text(0)) +
+                                         mvctl::TreeWidget::kLabelPad));
     } else {
         r.setLeft(0);
         r.setRight(d->tree->viewport()->width() - 1);

@@ -983,37 +983,8 @@ BOOL CFrameWnd::OnEraseBkgnd(CDC* pDC)
 
 void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
 {
-    if (bSysMenu || !pPopupMenu)
-        return;
-    CCmdUI state;
-    state.m_pMenu = pPopupMenu;
-    state.m_nIndexMax = pPopupMenu->GetMenuItemCount();
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = pPopupMenu->GetMenuItemID(static_cast<int>(state.m_nIndex));
-        if (state.m_nID == 0)
-            continue; // separator
-        if (state.m_nID == static_cast<UINT>(-1)) {
-            // An item opening a submenu follows the submenu's first command.
-            CMenu* sub = pPopupMenu->GetSubMenu(static_cast<int>(state.m_nIndex));
-            if (!sub || (state.m_nID = sub->GetMenuItemID(0)) == 0 || state.m_nID == static_cast<UINT>(-1))
-                continue;
-            state.m_pSubMenu = sub;
-            state.DoUpdate(this, FALSE);
-        } else {
-            state.m_pSubMenu = nullptr;
-            constexpr UINT kFirstSystemCommand = 0xF000;
-            state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < kFirstSystemCommand);
-        }
-        // The handler may have added or taken items (the recent-file list).
-        UINT count = pPopupMenu->GetMenuItemCount();
-        if (count != state.m_nIndexMax) {
-            if (count > state.m_nIndexMax)
-                state.m_nIndex += count - state.m_nIndexMax;
-            else
-                state.m_nIndex -= mv_min(state.m_nIndex + 1, state.m_nIndexMax - count) - 1;
-            state.m_nIndexMax = count;
-        }
-    }
+    if (!bSysMenu)
+        MvUpdateMenuItems(this, pPopupMenu, m_bAutoMenuEnable);
 }
 
 // ---- document templates -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/ImageBrowserDlg.h"
@@ -458,15 +459,23 @@ TEST_F(PanelOwnerTest, ThumbnailItemsAreDrawnWithARingInTheirStateColour)
 
 TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
 {
-    // The third entry tells the submenus apart: a separator (0), Rename, File information.
-    std::vector<UINT> shown;
+    // The third entry tells the submenus apart: a separator (0), Rename, File information. The
+    // update handlers run before a menu shows: Paste follows the clipboard, a command the panel
+    // does not handle (the effect gallery) is disabled.
+    std::vector<UINT> shown, pasteGrayed, galleryGrayed;
     UINT answer = 0;
     MvSetModalHook([&](MvModalQuestion& q) {
         if (q.kind != MV_MODAL_POPUPMENU)
             return MV_MODAL_ASK_USER;
         shown.push_back(GetMenuItemID(q.menu, 2));
+        for (auto [id, states] : {std::pair{33015u, &pasteGrayed}, std::pair{33022u, &galleryGrayed}})
+            if (const UINT state = GetMenuState(q.menu, id, MF_BYCOMMAND); state != static_cast<UINT>(-1))
+                states->push_back(state & MF_GRAYED);
         return static_cast<int>(answer);
     });
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
     CListCtrl& list = m_panel->m_listThumb;
     auto rightClick = [&](int item, std::vector<int> selected) {
         for (int i = 0; i < 3; ++i)
@@ -490,11 +499,14 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
     rightClick(1, {1});
     EXPECT_EQ(m_panel->m_nCurrentItem, 1);
     rightClick(2, {0, 2});
+    ASSERT_TRUE(m_panel->CopySelected());
     RecordingOwner picker;
     m_panel->m_pOwners[slotPicker] = &picker;
     rightClick(1, {1});
     m_panel->m_pOwners[slotPicker] = nullptr;
     EXPECT_EQ(shown, (std::vector<UINT>{0, 33020, 33021, 0}));
+    EXPECT_EQ(pasteGrayed, (std::vector<UINT>{MF_GRAYED, 0}));
+    EXPECT_EQ(galleryGrayed, (std::vector<UINT>{MF_GRAYED}));
     // Under the picture dialogs there is no menu.
     RecordingOwner frame;
     m_panel->m_pOwners[slotFrame] = &frame;

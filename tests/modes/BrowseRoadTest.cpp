@@ -2,16 +2,22 @@
 // tree lists in the browser pane, the thumbnails are made and kept in the cache, a click previews,
 // next, previous and the slide show step round, a double-click puts the photograph on the page and
 // the selected one opens for cutting out.
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "browser/FileItem.h"
 #include "browser/ThumbMaker.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
+#include "platform/window/QtWindow.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/modes/ModesTestSupport.h"
 #include "view/PalView.h"
@@ -92,6 +98,11 @@ protected:
         const COLORREF c = dc.GetPixel(51, 51);
         dc.SelectObject(old);
         return std::abs(GetRValue(c) - 160) < 8 && std::abs(GetGValue(c) - 40) < 8 && std::abs(GetBValue(c) - 30) < 8;
+    }
+    static std::string Text(const CRect& r)
+    {
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+               ", " + std::to_string(r.bottom) + ")";
     }
     int ItemCount()
     {
@@ -204,6 +215,97 @@ TEST_F(BrowseRoad, AFolderOfPhotographsIsBrowsedPreviewedAndPutOnThePage)
     EXPECT_FALSE(ShowsDisc(*browser, 2));
     ASSERT_TRUE(Pump([&] { return ShowsDisc(*browser, 2); }));
     EXPECT_EQ(stamp, fs::last_write_time(record));
+}
+
+// Browse mode as the user sees it: the folders, the browser and the preview side by side inside
+// the main window, the selected folder's name in the highlight colours, and the tree's menu in the
+// states its update handlers give.
+TEST_F(BrowseRoad, BrowseModeShowsItsPanesTheSelectedFolderAndAnUpdatedTreeMenu)
+{
+    CImageBrowserDlg* browser = BrowseThePhotos();
+    ASSERT_NE(nullptr, browser);
+    RecordingCmdUI browse(32980);
+    browse.DoUpdate(m_frame, FALSE); // the idle pass puts the preview up
+    ASSERT_EQ(1, browse.checked);
+    CRect client;
+    m_frame->GetClientRect(&client);
+    m_frame->ClientToScreen(&client);
+    auto shown = [](CWnd& w) {
+        CRect r(0, 0, 0, 0);
+        if (w.IsWindowVisible())
+            w.GetWindowRect(&r);
+        return r;
+    };
+    const CRect folders = shown(m_frame->m_dlgFolderPane), list = shown(m_frame->m_dlgBrowserBar),
+                preview = shown(m_frame->m_dlgPreviewPane);
+    for (const CRect& r : {folders, list, preview}) {
+        EXPECT_FALSE(r.IsRectEmpty());
+        EXPECT_EQ(r, r & client) << "a pane reaches out of the window: " << Text(r) << " in " << Text(client);
+    }
+    const CRect previewPane = shown(m_frame->m_wndPreviewPane);
+    // Left to right; the preview takes what the other two leave.
+    EXPECT_LE(folders.right, list.left);
+    EXPECT_LE(list.right, preview.left);
+    EXPECT_GE(preview.right, client.right - 8);
+    // The preview: its toolbar over the viewer.
+    CRect bar = shown(m_frame->m_dlgPreviewPane.m_wndToolBar),
+          viewer = shown(m_frame->m_dlgPreviewPane.m_wndViewer);
+    EXPECT_GT(bar.Height(), 10) << "the preview's toolbar is not to be seen";
+    EXPECT_GT(viewer.Height(), 10);
+    EXPECT_GE(viewer.top, bar.bottom);
+
+    // The selected folder lies deep in the tree: its label is scrolled into view and drawn in the
+    // highlight text colour on the highlight.
+    CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+    CRect label, inside;
+    ASSERT_TRUE(tree.GetItemRect(tree.GetSelectedItem(), &label, TRUE));
+    tree.GetClientRect(&inside);
+    EXPECT_EQ(label, label & inside) << "the selected folder's name is out of sight: " << Text(label)
+                                     << " in " << Text(inside);
+    const QImage drawn = MvWindowClientWidget(tree.m_hWnd)->grab().toImage();
+    // Text pixels are those nearer the highlight text colour than the highlight (edges are blended).
+    auto distance = [](QRgb a, COLORREF b) {
+        return std::abs(qRed(a) - GetRValue(b)) + std::abs(qGreen(a) - GetGValue(b)) +
+               std::abs(qBlue(a) - GetBValue(b));
+    };
+    int text = 0, back = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x) {
+            const QRgb px = drawn.pixel(x, y);
+            const int toText = distance(px, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            const int toBack = distance(px, GetSysColor(COLOR_HIGHLIGHT));
+            text += toText < toBack;
+            back += toBack == 0;
+        }
+    EXPECT_GT(text, 20) << "no name in the highlight text colour";
+    EXPECT_GT(back, label.Width() * label.Height() / 3) << "no highlight under the name";
+
+    // The tree's context menu opens with the states of the current item: a folder of the user's
+    // can be renamed, the computer root cannot; cutting is never offered.
+    std::vector<UINT> renameState, cutState;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind != MV_MODAL_POPUPMENU)
+            return MV_MODAL_ASK_USER;
+        renameState.push_back(GetMenuState(q.menu, CFolderTreeCtrl::ID_TREE_RENAME, MF_BYCOMMAND) &
+                              MF_GRAYED);
+        cutState.push_back(GetMenuState(q.menu, CFolderTreeCtrl::ID_TREE_CUT, MF_BYCOMMAND) & MF_GRAYED);
+        return 0;
+    });
+    CPoint at = label.CenterPoint();
+    tree.ClientToScreen(&at);
+    for (HTREEITEM current : {tree.GetSelectedItem(), tree.m_hComputer}) {
+        tree.m_hCurrent = current;
+        tree.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(at.x, at.y));
+    }
+    MvSetModalHook(nullptr);
+    EXPECT_EQ(renameState, (std::vector<UINT>{0, MF_GRAYED}));
+    EXPECT_EQ(cutState, (std::vector<UINT>{MF_GRAYED, MF_GRAYED}));
+
+    // Out of browse mode the picture pane takes the preview's place again.
+    ASSERT_TRUE(m_frame->m_wndPicturePane.IsVisible());
+    m_frame->SendMessage(WM_COMMAND, 32980, 0);
+    EXPECT_TRUE(shown(m_frame->m_wndPreviewPane).IsRectEmpty());
+    EXPECT_EQ(previewPane.left, shown(m_frame->m_wndPicturePane).left);
 }
 
 // The same road on a virtual display: the main window in browse mode over the photographs is
