@@ -90,8 +90,11 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarsAsTheTablesSay)
         EXPECT_EQ(gap.Width(), 87);
         EXPECT_EQ(bar->GetItemID(index), CComboToolBar::ID_ZOOM_COMBO);
         EXPECT_NE(bar->m_wndZoom.GetSafeHwnd(), nullptr);
-        // The image toolbar's picker zooms the cut-out pane's viewer; the others have no target of their own.
+        // The image toolbar's picker zooms the cut-out pane's viewer, the object toolbar's the page view
+        // once it has its size; the standard toolbar's has no target of its own.
         CWnd* target = bar == &frame->m_wndImageToolBar ? &frame->m_dlgPictureEdit.m_wndViewer : nullptr;
+        if (bar == &frame->m_wndObjectToolBar)
+            target = frame->GetActiveView();
         EXPECT_EQ(bar->m_wndZoom.m_pTarget, target);
     }
     // Labels, the literal one among them.
