@@ -26,6 +26,8 @@ constexpr int kMinMargin = 10;
 // A rendered text's mask counts as ink from this level up.
 constexpr int kInkThreshold = 250;
 constexpr float kRenderZoom = 100.0f;
+// Most bytes of the surface a text is drawn through.
+constexpr long long kBandBytes = 2LL << 20;
 // Side of a lock mark, and the step of the object's size that earns another mark.
 constexpr int kLockSide = 32;
 constexpr int kLockInset = 16;
@@ -534,31 +536,42 @@ BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
     };
     if (w <= 0 || h <= 0)
         return fail();
+    // The text is drawn a band of rows at a time through one small surface, whose rows go
+    // straight into the picture: a large text at a high zoom needs no screen bitmap of its size.
+    const int band = static_cast<int>(std::clamp<long long>(kBandBytes / (4LL * w), 1, h));
+    auto dib = std::make_unique<CDib>();
     // A memory context of the screen: no window surface is needed for an off-screen drawing.
     CDC mem;
     CBitmap bitmap;
-    if (!mem.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&mem, w, h))
+    if (!dib->InitDibData(24, w, h, 255) || !mem.CreateCompatibleDC(nullptr) ||
+        !bitmap.CreateCompatibleBitmap(&mem, w, band))
         return fail();
     CBitmap* pOld = mem.SelectObject(&bitmap);
     mem.SetMapMode(MM_TEXT);
-    mem.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
     mem.SetWindowOrg(0, 0);
     mem.SetViewportOrg(0, 0);
     m_pItem->SetTextMaskDraw(bMask);
-    CRect layout(-px.left, -px.top, size.cx - px.left, size.cy - px.top);
-    CRect shown = px;
-    m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
-    m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&shown));
-    const CRect bounds(0, 0, w, h);
-    const BOOL drawn = m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1));
+    // The rows are read as a 24-bit picture of the surface's size would hold them; the header is
+    // a copy, since reading fills it in.
+    BITMAPINFO info = *dib->m_pBMI;
+    const std::size_t stride = dib->GetLineBytes();
+    BOOL done = TRUE;
+    for (int top = 0; done && top < h; top += band) {
+        const int rows = std::min(band, h - top);
+        mem.FillSolidRect(0, 0, w, band, RGB(255, 255, 255));
+        CRect layout(-px.left, -px.top - top, size.cx - px.left, size.cy - px.top - top);
+        CRect shown(px.left, px.top + top, px.right, px.top + top + rows);
+        m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
+        m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&shown));
+        const CRect bounds(0, 0, w, rows);
+        // Storage rows run bottom-up: the band's last row is the lowest stored.
+        BYTE* pRows = dib->m_pBits + stride * static_cast<std::size_t>(h - top - rows);
+        done = m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1)) &&
+               ::GetDIBits(mem.GetSafeHdc(), bitmap, static_cast<UINT>(band - rows), static_cast<UINT>(rows),
+                           pRows, &info, DIB_RGB_COLORS) == rows;
+    }
     mem.SelectObject(pOld);
-    if (!drawn)
-        return fail();
-    auto dib = std::make_unique<CDib>();
-    if (!dib->InitDibData(24, w, h, 255) ||
-        ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, static_cast<UINT>(h), dib->m_pBits, dib->m_pBMI, DIB_RGB_COLORS) == 0)
-        return fail();
-    if (bMask && !dib->ConvertToGray(1))
+    if (!done || (bMask && !dib->ConvertToGray(1)))
         return fail();
     delete pPicture;
     pPicture = dib.release();
