@@ -299,14 +299,19 @@ BOOL CDib::Scale(int nWidth, int nHeight, int nMode)
         return FALSE;
     if (nWidth == GetImgWidth() && nHeight == GetImgHeight())
         return TRUE;
+    // Only a depth that cannot be interpolated needs a converted copy to read from.
     CDib work;
-    if (!work.CopyDib(this) || !dibcore_transform::MakeInterpolable(work))
-        return FALSE;
+    const CDib* from = this;
+    if (!dibcore_transform::IsInterpolable(*this)) {
+        if (!work.CopyDib(this) || !dibcore_transform::MakeInterpolable(work))
+            return FALSE;
+        from = &work;
+    }
     CDib out;
-    if (!dibcore_transform::MakeLike(work, nWidth, nHeight, 0, out))
+    if (!dibcore_transform::MakeLike(*from, nWidth, nHeight, 0, out))
         return FALSE;
-    if (!dibcore_resample::Resample(work.m_pBits, work.GetImgWidth(), work.GetImgHeight(),
-                                    work.GetLineBytes(), work.GetBitCount() / 8, out.m_pBits, nWidth, nHeight,
+    if (!dibcore_resample::Resample(from->m_pBits, from->GetImgWidth(), from->GetImgHeight(),
+                                    from->GetLineBytes(), from->GetBitCount() / 8, out.m_pBits, nWidth, nHeight,
                                     0, 0, nWidth, nHeight, out.GetLineBytes(), nMode != DIB_SCALE_FAST))
         return FALSE;
     Swap(out);

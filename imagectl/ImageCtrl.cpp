@@ -225,11 +225,16 @@ BOOL CImageCtrl::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
-void CImageCtrl::InvalidateAll()
+void CImageCtrl::ForgetOutlineClip()
 {
     m_regionLock.Lock();
     m_rectLastOutlineClip.SetRectEmpty();
     m_regionLock.Unlock();
+}
+
+void CImageCtrl::InvalidateAll()
+{
+    ForgetOutlineClip();
     InvalidateControl(nullptr, TRUE);
 }
 

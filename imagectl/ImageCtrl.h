@@ -120,6 +120,8 @@ public:
 
     // ---- lifecycle and helpers ----
     void InvalidateAll();
+    // The outline is drawn whole at its next paint.
+    void ForgetOutlineClip();
     void ResetTrace();
     void Cleanup();
     // Which painter OnDraw uses on a screen.

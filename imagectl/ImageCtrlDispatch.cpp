@@ -223,7 +223,13 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
         m_pTool = CreateTool(imagectl::CMD_TOOL_RECT);
     m_bChangedSinceDeactivation = TRUE;
     SetModifiedFlag(TRUE);
-    InvalidateAll();
+    if (m_hWnd || m_bCtrlUIActive) {
+        InvalidateAll();
+    } else {
+        // Without a window the new extent has just told the container that the look changed:
+        // telling it again would only record the same look once more.
+        ForgetOutlineClip();
+    }
     EndWaitCursor();
     return TRUE;
 }
