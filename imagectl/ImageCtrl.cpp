@@ -225,16 +225,11 @@ BOOL CImageCtrl::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
-void CImageCtrl::ForgetOutlineClip()
+void CImageCtrl::InvalidateAll()
 {
     m_regionLock.Lock();
     m_rectLastOutlineClip.SetRectEmpty();
     m_regionLock.Unlock();
-}
-
-void CImageCtrl::InvalidateAll()
-{
-    ForgetOutlineClip();
     InvalidateControl(nullptr, TRUE);
 }
 

@@ -120,8 +120,6 @@ public:
 
     // ---- lifecycle and helpers ----
     void InvalidateAll();
-    // The outline is drawn whole at its next paint.
-    void ForgetOutlineClip();
     void ResetTrace();
     void Cleanup();
     // Which painter OnDraw uses on a screen.
