@@ -481,30 +481,24 @@ BOOL CPalOleObj::RenderText(CPalView* pView, float fZoom, const CRect& part, CDi
 
 BOOL CPalOleObj::BurnInEffects(CDC* pDC, CDib* pPicture, CDib* pMask, const CSize* pShadowOffset)
 {
-    CDib canvas, shape;
-    if (!canvas.InitDibData(24, pPicture->GetImgWidth(), pPicture->GetImgHeight(), 255) || !shape.CopyDib(pMask))
+    // The shadow goes into the mask too: the text's own shape is kept aside for it.
+    CDib shape;
+    if (pShadowOffset && !shape.CopyDib(pMask))
         return FALSE;
+    const CDib* pShape = pShadowOffset ? &shape : pMask;
     if (m_effect.m_nFlags & CEffect::kFlagFill)
         FillPicture(pDC, pPicture);
-    const CRect all(0, 0, pPicture->GetImgWidth(), pPicture->GetImgHeight());
-    if (pShadowOffset) {
-        // The text's shape moved by the offset, in one colour: one merge of a single pixel spread
-        // over the moved rectangle through the shape, which is what painting a shadow means and
-        // far quicker on large pictures than visiting the mask pixel by pixel.
-        const CRect moved = all + CPoint(pShadowOffset->cx, pShadowOffset->cy);
-        CDib white, colour;
-        if (!white.InitDibData(24, 1, 1, 255) || !colour.InitDibData(24, 1, 1, 0))
-            return FALSE;
-        colour.m_pBits[0] = GetBValue(m_effect.m_crShadow);
-        colour.m_pBits[1] = GetGValue(m_effect.m_crShadow);
-        colour.m_pBits[2] = GetRValue(m_effect.m_crShadow);
-        pMask->Merge(&white, nullptr, all, moved, &shape);
-        canvas.Merge(&colour, nullptr, all, moved, &shape);
-    }
-    if (!canvas.Merge(pPicture, nullptr, all, all, &shape))
+    const POINT offset = pShadowOffset ? POINT{pShadowOffset->cx, pShadowOffset->cy} : POINT{0, 0};
+    if (!pPicture->FlattenOnWhite(pShape, pShadowOffset ? &offset : nullptr, m_effect.m_crShadow))
         return FALSE;
-    pPicture->Swap(canvas);
-    return TRUE;
+    if (!pShadowOffset)
+        return TRUE;
+    // The text's shape moved by the offset, in white: one merge of a single pixel spread over the
+    // moved rectangle through the shape, far quicker on large pictures than visiting the mask
+    // pixel by pixel.
+    const CRect all(0, 0, pMask->GetImgWidth(), pMask->GetImgHeight());
+    CDib white;
+    return white.InitDibData(24, 1, 1, 255) && pMask->Merge(&white, nullptr, all, all + CPoint(offset), pShape);
 }
 
 void CPalOleObj::FillPicture(CDC* pDC, CDib* pPicture)
