@@ -26,8 +26,9 @@ constexpr int kMinMargin = 10;
 // A rendered text's mask counts as ink from this level up.
 constexpr int kInkThreshold = 250;
 constexpr float kRenderZoom = 100.0f;
-// Most bytes of the surface a text is drawn through.
+// Most bytes of the surface a text is drawn through, and the fewest rows of a band.
 constexpr long long kBandBytes = 2LL << 20;
+constexpr int kBandLead = 128;
 // Side of a lock mark, and the step of the object's size that earns another mark.
 constexpr int kLockSide = 32;
 constexpr int kLockInset = 16;
@@ -532,13 +533,17 @@ BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
         return fail();
     // The text is drawn a band of rows at a time through one small surface, whose rows go
     // straight into the picture: a large text at a high zoom needs no screen bitmap of its size.
-    const int band = static_cast<int>(std::clamp<long long>(kBandBytes / (4LL * w), 1, h));
+    // The toolkit's rasteriser draws a curve more finely once the shape reaches 120 pixels from
+    // its surface's corner: every band after the first is drawn kBandLead rows down, below rows
+    // that are not kept, so each letter is drawn exactly as in one drawing of the whole.
+    const int band = static_cast<int>(std::min<long long>(h, std::max<long long>(kBandLead, kBandBytes / (4LL * w))));
+    const int lead = band < h ? kBandLead : 0;
     auto dib = std::make_unique<CDib>();
     // A memory context of the screen: no window surface is needed for an off-screen drawing.
     CDC mem;
     CBitmap bitmap;
     if (!dib->InitDibData(24, w, h, 255) || !mem.CreateCompatibleDC(nullptr) ||
-        !bitmap.CreateCompatibleBitmap(&mem, w, band))
+        !bitmap.CreateCompatibleBitmap(&mem, w, lead + band))
         return fail();
     CBitmap* pOld = mem.SelectObject(&bitmap);
     mem.SetMapMode(MM_TEXT);
@@ -552,17 +557,18 @@ BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
     BOOL done = TRUE;
     for (int top = 0; done && top < h; top += band) {
         const int rows = std::min(band, h - top);
-        mem.FillSolidRect(0, 0, w, band, RGB(255, 255, 255));
-        CRect layout(-px.left, -px.top - top, size.cx - px.left, size.cy - px.top - top);
+        const int down = top == 0 ? 0 : lead; // where the band's first row is drawn
+        mem.FillSolidRect(0, 0, w, lead + band, RGB(255, 255, 255));
+        CRect layout(-px.left, down - px.top - top, size.cx - px.left, down + size.cy - px.top - top);
         CRect shown(px.left, px.top + top, px.right, px.top + top + rows);
         m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
         m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&shown));
-        const CRect bounds(0, 0, w, rows);
+        const CRect bounds(0, 0, w, lead + band);
         // Storage rows run bottom-up: the band's last row is the lowest stored.
         BYTE* pRows = dib->m_pBits + stride * static_cast<std::size_t>(h - top - rows);
         done = m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1)) &&
-               ::GetDIBits(mem.GetSafeHdc(), bitmap, static_cast<UINT>(band - rows), static_cast<UINT>(rows),
-                           pRows, &info, DIB_RGB_COLORS) == rows;
+               ::GetDIBits(mem.GetSafeHdc(), bitmap, static_cast<UINT>(lead + band - down - rows),
+                           static_cast<UINT>(rows), pRows, &info, DIB_RGB_COLORS) == rows;
     }
     mem.SelectObject(pOld);
     if (!done || (bMask && !dib->ConvertToGray(1)))

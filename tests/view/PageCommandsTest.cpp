@@ -656,7 +656,7 @@ protected:
     static bool OnPage(CPalPaper& paper, CPalObj* p) { return paper.m_objects.Find(p) != nullptr; }
     // Twenty lines: the text fills the heights used here, so its rectangle is not cut.
     CPalOleObj* AddText(const CRect& rect, const char* text = "MWMWMW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM",
-                        COLORREF colour = 0)
+                        COLORREF colour = 0, int sizeTenths = 480)
     {
         EXPECT_TRUE(View().InsertTextControl(rect.left, rect.top, rect.right, rect.bottom, FALSE));
         auto* pObj = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(View().m_selection.GetHead()));
@@ -665,7 +665,7 @@ protected:
         IPersistStorage* ps = nullptr;
         EXPECT_EQ(S_OK, pObj->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
         IStorage* stg = texttest::StorageWith(
-            texttest::StateWriter::Record({texttest::TextRunRecord{text, 0, 480, colour}}, std::vector<BYTE>(kLines, 0)).bytes);
+            texttest::StateWriter::Record({texttest::TextRunRecord{text, 0, sizeTenths, colour}}, std::vector<BYTE>(kLines, 0)).bytes);
         EXPECT_EQ(S_OK, ps->Load(stg));
         stg->Release();
         ps->Release();
@@ -772,21 +772,31 @@ bool SamePixels(const CDib& a, const CDib& b)
 
 TEST_F(TextCommands, ARenderedTextIsExactlyWhatOneDrawingOfItsWholeSizeGives)
 {
-    // 1000 x 400 units at zoom 400: thousands of rows, drawn in many bands.
-    CPalOleObj* pText = AddText(CRect(100, 100, 1100, 500), "MWMWMW\nagy\nM\nW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM",
-                                RGB(20, 40, 160));
-    ASSERT_NE(nullptr, pText);
-    const CRect whole(0, 0, 1000, 400);
-    CDib* pPic = nullptr;
-    CDib* pMask = nullptr;
-    ASSERT_TRUE(pText->RenderText(&View(), 400.0f, whole, pPic, pMask));
-    std::unique_ptr<CDib> pic(pPic), mask(pMask);
-    std::unique_ptr<CDib> wantPic = WholeDrawing(View(), pText, 400.0f, FALSE);
-    std::unique_ptr<CDib> wantMask = WholeDrawing(View(), pText, 400.0f, TRUE);
-    ASSERT_GT(wantPic->GetImgHeight(), 1500);
-    wantMask->NegateAlpha();
-    EXPECT_TRUE(SamePixels(*wantPic, *pic)) << "the picture";
-    EXPECT_TRUE(SamePixels(*wantMask, *mask)) << "the mask";
+    // 1000 x 400 units at zoom 400: rows for many bands. Large letters, and small ones whose left
+    // column is narrow enough that how far down its surface a letter is drawn matters.
+    const struct {
+        const char* text;
+        int sizeTenths;
+    } cases[] = {
+        {"MWMWMW\nagy\nM\nW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM", 480},
+        {"A line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here", 140},
+        {"o\nc\ne\ns\no\nc\ne\ns\no\nc\ne\ns\no\nc\ne\ns\no\nc\ne\ns", 200},
+    };
+    for (const auto& c : cases) {
+        CPalOleObj* pText = AddText(CRect(100, 100, 1100, 500), c.text, RGB(20, 40, 160), c.sizeTenths);
+        ASSERT_NE(nullptr, pText);
+        CDib* pPic = nullptr;
+        CDib* pMask = nullptr;
+        ASSERT_TRUE(pText->RenderText(&View(), 400.0f, CRect(0, 0, 1000, 400), pPic, pMask));
+        std::unique_ptr<CDib> pic(pPic), mask(pMask);
+        std::unique_ptr<CDib> wantPic = WholeDrawing(View(), pText, 400.0f, FALSE);
+        std::unique_ptr<CDib> wantMask = WholeDrawing(View(), pText, 400.0f, TRUE);
+        ASSERT_GT(wantPic->GetImgHeight(), 1500);
+        wantMask->NegateAlpha();
+        EXPECT_TRUE(SamePixels(*wantPic, *pic)) << "the picture, " << c.sizeTenths;
+        EXPECT_TRUE(SamePixels(*wantMask, *mask)) << "the mask, " << c.sizeTenths;
+        View().DeselectAllBut(nullptr, TRUE);
+    }
 }
 
 TEST_F(TextCommands, TheConvertedPicturesAlphaIsTheShapeOfItsText)
