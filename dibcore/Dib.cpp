@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include <stdlib.h>
+#include <sys/mman.h>
+
 namespace dibcore_dib {
 
 bool BitCountValid(int n)
@@ -71,6 +74,25 @@ private:
     int m_bpp;
     RGBQUAD m_table[256] = {};
 };
+
+// Rows of a large picture sit in whole huge pages where the system offers them: touching fresh
+// memory a small page at a time costs more than the work done on a large picture. Released
+// with std::free like any other.
+BYTE* AllocateRows(std::size_t nBytes)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    if (nBytes >= 2 * kHugePage) {
+        const std::size_t rounded = (nBytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = nullptr;
+        if (posix_memalign(&p, kHugePage, rounded) == 0) {
+            madvise(p, rounded, MADV_HUGEPAGE);
+            return static_cast<BYTE*>(p);
+        }
+    }
+#endif
+    return static_cast<BYTE*>(std::malloc(nBytes));
+}
 
 } // namespace dibcore_dib
 
@@ -138,7 +160,7 @@ BOOL CDib::Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINF
     const int nColors = nBitCount <= 8 ? 1 << nBitCount : 0;
     const std::size_t nImage = DibLineBytes(nWidth, nBitCount) * static_cast<std::size_t>(nHeight);
     pBMI = static_cast<BITMAPINFO*>(std::calloc(1, dibcore_dib::InfoBytes(nColors)));
-    pBits = static_cast<BYTE*>(std::malloc(nImage));
+    pBits = dibcore_dib::AllocateRows(nImage);
     if (pBMI == nullptr || pBits == nullptr) {
         std::free(pBMI);
         std::free(pBits);

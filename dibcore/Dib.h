@@ -126,6 +126,11 @@ public:
     // picture's size only where it selects.
     BOOL Merge(const CDib* pSrc, const CDibRegion* pRegion, const RECT& rcThis, const RECT& area,
                const CDib* pAlpha);
+    // A 24-bit picture laid on white through pShape (8-bit grey, the picture's size, 255 opaque)
+    // in place: over the shape moved by *pShadowOffset in crShadow when an offset is given. The
+    // bytes are those of merging the shadow's colour and then the picture over a white picture
+    // through the shape. FALSE, the picture unchanged, for other depths or sizes.
+    BOOL FlattenOnWhite(const CDib* pShape, const POINT* pShadowOffset, COLORREF crShadow);
     // Sets every pixel the region selects to colour (a grey level for 8-bit pictures).
     BOOL MaskRegion(const CDibRegion* pRegion, COLORREF colour);
     // Paints colour where pMask (same size, 8-bit or grey, 255 opaque) moved by offset is

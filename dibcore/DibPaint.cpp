@@ -3,6 +3,7 @@
 #include "dibcore/Dib.h"
 #include "dibcore/DibInternal.h"
 #include "dibcore/DibRegion.h"
+#include "dibcore/EffectsInternal.h"
 #include "dibcore/FillEffect.h"
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiDefs.h"
@@ -178,36 +179,49 @@ void Compose(CDib& background, const CDib& picture, const std::vector<BYTE>& lev
 {
     const int w = background.GetImgWidth();
     const int h = background.GetImgHeight();
-    for (int y = 0; y < h; ++y) {
-        BYTE* d = background.RowBits(h - 1 - y);
-        const BYTE* s = picture.RowBits(h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            const int a = levels[static_cast<std::size_t>(y) * w + x];
-            for (int c = 0; c < 3; ++c)
-                d[3 * x + c] = static_cast<BYTE>((s[3 * x + c] * a + d[3 * x + c] * (255 - a) + 127) / 255);
+    dibcore_fx::ParallelRows(h, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            BYTE* d = background.RowBits(h - 1 - y);
+            const BYTE* s = picture.RowBits(h - 1 - y);
+            const BYTE* level = levels.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const int a = level[x];
+                for (int c = 0; c < 3; ++c)
+                    d[3 * x + c] = static_cast<BYTE>((s[3 * x + c] * a + d[3 * x + c] * (255 - a) + 127) / 255);
+            }
         }
-    }
+    });
 }
 
-// A 3 x 3 box blur of the levels: the soft edge of a cut-out.
+// A 3 x 3 box blur of the levels: the soft edge of a cut-out. Each level is the rounded mean of
+// the neighbours inside the picture, summed as column triples.
 void BlurLevels(std::vector<BYTE>& levels, int w, int h)
 {
-    std::vector<BYTE> src(levels);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int sum = 0;
-            int n = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = x + dx;
-                    const int yy = y + dy;
-                    if (xx < 0 || yy < 0 || xx >= w || yy >= h)
-                        continue;
-                    sum += src[static_cast<std::size_t>(yy) * w + xx];
-                    ++n;
-                }
-            levels[static_cast<std::size_t>(y) * w + x] = static_cast<BYTE>((sum + n / 2) / n);
+    const std::vector<BYTE> src(levels);
+    dibcore_fx::ParallelRows(h, [&](int first, int last) {
+        std::vector<int> column(static_cast<std::size_t>(w));
+        for (int y = first; y < last; ++y) {
+            const int y0 = std::max(0, y - 1);
+            const int y1 = std::min(h - 1, y + 1);
+            const int rows = y1 - y0 + 1;
+            for (int x = 0; x < w; ++x) {
+                int sum = 0;
+                for (int yy = y0; yy <= y1; ++yy)
+                    sum += src[static_cast<std::size_t>(yy) * w + x];
+                column[static_cast<std::size_t>(x)] = sum;
+            }
+            BYTE* out = levels.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const int x0 = std::max(0, x - 1);
+                const int x1 = std::min(w - 1, x + 1);
+                int sum = 0;
+                for (int xx = x0; xx <= x1; ++xx)
+                    sum += column[static_cast<std::size_t>(xx)];
+                const int n = rows * (x1 - x0 + 1);
+                out[x] = static_cast<BYTE>((sum + n / 2) / n);
+            }
         }
+    });
 }
 
 // Paints a picture through optional levels (alpha, blend, feathering), with an optional shadow.

@@ -222,18 +222,27 @@ BOOL CDib::CopyPart(const RECT& rect, BYTE fill, CDib* pOut) const
     CDib out;
     if (!dibcore_transform::MakeLike(*this, static_cast<int>(nw), static_cast<int>(nh), fill, out))
         return FALSE;
-    for (int v = 0; v < nh; ++v) {
-        const long long y = rect.top + static_cast<long long>(v);
-        if (y < 0 || y >= h)
-            continue;
-        const BYTE* srcRow = RowBits(h - 1 - static_cast<int>(y));
-        BYTE* dstRow = out.RowBits(static_cast<int>(nh) - 1 - v);
-        for (int u = 0; u < nw; ++u) {
-            const long long x = rect.left + static_cast<long long>(u);
-            if (x >= 0 && x < w)
-                dibcore_transform::CopyPixel(srcRow, static_cast<int>(x), dstRow, u, bits);
+    // The columns of the part that lie inside the picture.
+    const long long x0 = std::max<long long>(rect.left, 0);
+    const long long x1 = std::min<long long>(rect.right, w);
+    dibcore_fx::ParallelRows(static_cast<int>(nh), [&](int first, int last) {
+        for (int v = first; v < last; ++v) {
+            const long long y = rect.top + static_cast<long long>(v);
+            if (y < 0 || y >= h || x1 <= x0)
+                continue;
+            const BYTE* srcRow = RowBits(h - 1 - static_cast<int>(y));
+            BYTE* dstRow = out.RowBits(static_cast<int>(nh) - 1 - v);
+            if (bits >= 8) {
+                // Whole bytes per pixel: the row's part is one copy.
+                const std::size_t px = static_cast<std::size_t>(bits / 8);
+                std::memcpy(dstRow + px * static_cast<std::size_t>(x0 - rect.left), srcRow + px * static_cast<std::size_t>(x0),
+                            px * static_cast<std::size_t>(x1 - x0));
+                continue;
+            }
+            for (long long x = x0; x < x1; ++x)
+                dibcore_transform::CopyPixel(srcRow, static_cast<int>(x), dstRow, static_cast<int>(x - rect.left), bits);
         }
-    }
+    });
     pOut->Swap(out);
     return TRUE;
 }
@@ -299,14 +308,19 @@ BOOL CDib::Scale(int nWidth, int nHeight, int nMode)
         return FALSE;
     if (nWidth == GetImgWidth() && nHeight == GetImgHeight())
         return TRUE;
+    // Only a depth that cannot be interpolated needs a converted copy to read from.
     CDib work;
-    if (!work.CopyDib(this) || !dibcore_transform::MakeInterpolable(work))
-        return FALSE;
+    const CDib* from = this;
+    if (!dibcore_transform::IsInterpolable(*this)) {
+        if (!work.CopyDib(this) || !dibcore_transform::MakeInterpolable(work))
+            return FALSE;
+        from = &work;
+    }
     CDib out;
-    if (!dibcore_transform::MakeLike(work, nWidth, nHeight, 0, out))
+    if (!dibcore_transform::MakeLike(*from, nWidth, nHeight, 0, out))
         return FALSE;
-    if (!dibcore_resample::Resample(work.m_pBits, work.GetImgWidth(), work.GetImgHeight(),
-                                    work.GetLineBytes(), work.GetBitCount() / 8, out.m_pBits, nWidth, nHeight,
+    if (!dibcore_resample::Resample(from->m_pBits, from->GetImgWidth(), from->GetImgHeight(),
+                                    from->GetLineBytes(), from->GetBitCount() / 8, out.m_pBits, nWidth, nHeight,
                                     0, 0, nWidth, nHeight, out.GetLineBytes(), nMode != DIB_SCALE_FAST))
         return FALSE;
     Swap(out);
@@ -498,6 +512,42 @@ BOOL CDib::Merge(const CDib* pSrc, const CDibRegion* pRegion, const RECT& rcThis
                 const int level = a ? a[u] : 255;
                 const BYTE* px = s ? s + 3 * u : single;
                 dibcore_transform::BlendColour(d + x * ch, ch, px[0], px[1], px[2], level);
+            }
+        }
+    });
+    return TRUE;
+}
+
+BOOL CDib::FlattenOnWhite(const CDib* pShape, const POINT* pShadowOffset, COLORREF crShadow)
+{
+    if (!IsValid() || GetBitCount() != 24 || pShape == nullptr || !pShape->IsValid() ||
+        pShape->GetBitCount() != 8 || !dibcore_internal::IsGreyRamp(*pShape) ||
+        pShape->GetImgWidth() != GetImgWidth() || pShape->GetImgHeight() != GetImgHeight())
+        return FALSE;
+    const int w = GetImgWidth();
+    const int h = GetImgHeight();
+    const BYTE shade[3] = {GetBValue(crShadow), GetGValue(crShadow), GetRValue(crShadow)};
+    dibcore_fx::ParallelRows(h, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            BYTE* p = RowBits(h - 1 - y);
+            const BYTE* level = pShape->RowBits(h - 1 - y);
+            // The shape's row that the shadow moves onto this one, if any.
+            const BYTE* cast = nullptr;
+            long long dx = 0;
+            if (pShadowOffset != nullptr) {
+                const long long sy = static_cast<long long>(y) - pShadowOffset->y;
+                dx = pShadowOffset->x;
+                if (sy >= 0 && sy < h)
+                    cast = pShape->RowBits(h - 1 - static_cast<int>(sy));
+            }
+            for (int x = 0; x < w; ++x, p += 3) {
+                BYTE under[3] = {255, 255, 255};
+                const long long sx = x - dx;
+                if (cast != nullptr && sx >= 0 && sx < w)
+                    dibcore_transform::BlendColour(under, 3, shade[0], shade[1], shade[2], cast[sx]);
+                const BYTE b = p[0], g = p[1], r = p[2];
+                std::memcpy(p, under, 3);
+                dibcore_transform::BlendColour(p, 3, b, g, r, level[x]);
             }
         }
     });

@@ -1,4 +1,5 @@
 #include "dibcore/Resample.h"
+#include "dibcore/EffectsInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,50 +82,52 @@ bool Resample(const BYTE* src, int sw, int sh, std::size_t srcStride, int channe
         return false;
     const Axis ax = BuildAxis(sw, fullW, x0, dw, smooth);
     const Axis ay = BuildAxis(sh, fullH, y0, dh, smooth);
-    // Consecutive output rows share at most their boundary source rows, so two horizontally
-    // resampled rows are kept, whatever the scale.
-    const std::size_t rowInts = static_cast<std::size_t>(dw) * channels;
-    std::vector<std::int32_t> cache(rowInts * 2);
-    int slotRow[2] = {-1, -1};
-    int newest = 0;
-    std::vector<std::int32_t> acc(rowInts);
-
-    for (int k = 0; k < dh; ++k) {
-        std::fill(acc.begin(), acc.end(), 0);
-        for (int n = 0; n < ay.count[k]; ++n) {
-            const int j = ay.start[k] + n;
-            int slot = slotRow[0] == j ? 0 : slotRow[1] == j ? 1 : -1;
-            if (slot < 0) {
-                slot = 1 - newest;
-                std::int32_t* h = cache.data() + rowInts * slot;
-                // Horizontal pass of source row j.
-                const BYTE* row = src + srcStride * static_cast<std::size_t>(j);
-                for (int x = 0; x < dw; ++x) {
-                    const int* wt = ax.weights.data() + ax.offset[x];
-                    const BYTE* p = row + static_cast<std::size_t>(ax.start[x]) * channels;
-                    for (int c = 0; c < channels; ++c) {
-                        std::int32_t sum = 0;
-                        for (int m = 0; m < ax.count[x]; ++m)
-                            sum += wt[m] * p[m * channels + c];
-                        h[x * channels + c] =
-                            (sum + (1 << (kWeightBits - kMidShift - 1))) >> (kWeightBits - kMidShift);
+    // Each output row depends on its own weights only: bands of rows run on the effect threads.
+    dibcore_fx::ParallelRows(dh, [&](int first, int last) {
+        // Consecutive output rows share at most their boundary source rows, so two horizontally
+        // resampled rows are kept, whatever the scale.
+        const std::size_t rowInts = static_cast<std::size_t>(dw) * channels;
+        std::vector<std::int32_t> cache(rowInts * 2);
+        int slotRow[2] = {-1, -1};
+        int newest = 0;
+        std::vector<std::int32_t> acc(rowInts);
+        for (int k = first; k < last; ++k) {
+            std::fill(acc.begin(), acc.end(), 0);
+            for (int n = 0; n < ay.count[k]; ++n) {
+                const int j = ay.start[k] + n;
+                int slot = slotRow[0] == j ? 0 : slotRow[1] == j ? 1 : -1;
+                if (slot < 0) {
+                    slot = 1 - newest;
+                    std::int32_t* h = cache.data() + rowInts * slot;
+                    // Horizontal pass of source row j.
+                    const BYTE* row = src + srcStride * static_cast<std::size_t>(j);
+                    for (int x = 0; x < dw; ++x) {
+                        const int* wt = ax.weights.data() + ax.offset[x];
+                        const BYTE* p = row + static_cast<std::size_t>(ax.start[x]) * channels;
+                        for (int c = 0; c < channels; ++c) {
+                            std::int32_t sum = 0;
+                            for (int m = 0; m < ax.count[x]; ++m)
+                                sum += wt[m] * p[m * channels + c];
+                            h[x * channels + c] =
+                                (sum + (1 << (kWeightBits - kMidShift - 1))) >> (kWeightBits - kMidShift);
+                        }
                     }
+                    slotRow[slot] = j;
                 }
-                slotRow[slot] = j;
+                newest = slot;
+                const std::int32_t* h = cache.data() + rowInts * slot;
+                const int wv = ay.weights[ay.offset[k] + n];
+                for (std::size_t i = 0; i < rowInts; ++i)
+                    acc[i] += wv * h[i];
             }
-            newest = slot;
-            const std::int32_t* h = cache.data() + rowInts * slot;
-            const int wv = ay.weights[ay.offset[k] + n];
-            for (std::size_t i = 0; i < rowInts; ++i)
-                acc[i] += wv * h[i];
+            BYTE* out = dst + dstStride * static_cast<std::size_t>(k);
+            constexpr int shift = kWeightBits + kMidShift;
+            for (std::size_t i = 0; i < rowInts; ++i) {
+                const std::int32_t v = (acc[i] + (1 << (shift - 1))) >> shift;
+                out[i] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
         }
-        BYTE* out = dst + dstStride * static_cast<std::size_t>(k);
-        constexpr int shift = kWeightBits + kMidShift;
-        for (std::size_t i = 0; i < rowInts; ++i) {
-            const std::int32_t v = (acc[i] + (1 << (shift - 1))) >> shift;
-            out[i] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
-        }
-    }
+    });
     return true;
 }
 

@@ -26,6 +26,9 @@ constexpr int kMinMargin = 10;
 // A rendered text's mask counts as ink from this level up.
 constexpr int kInkThreshold = 250;
 constexpr float kRenderZoom = 100.0f;
+// Most bytes of the surface a text is drawn through, and the fewest rows of a band.
+constexpr long long kBandBytes = 2LL << 20;
+constexpr int kBandLead = 128;
 // Side of a lock mark, and the step of the object's size that earns another mark.
 constexpr int kLockSide = 32;
 constexpr int kLockInset = 16;
@@ -479,30 +482,24 @@ BOOL CPalOleObj::RenderText(CPalView* pView, float fZoom, const CRect& part, CDi
 
 BOOL CPalOleObj::BurnInEffects(CDC* pDC, CDib* pPicture, CDib* pMask, const CSize* pShadowOffset)
 {
-    CDib canvas, shape;
-    if (!canvas.InitDibData(24, pPicture->GetImgWidth(), pPicture->GetImgHeight(), 255) || !shape.CopyDib(pMask))
+    // The shadow goes into the mask too: the text's own shape is kept aside for it.
+    CDib shape;
+    if (pShadowOffset && !shape.CopyDib(pMask))
         return FALSE;
+    const CDib* pShape = pShadowOffset ? &shape : pMask;
     if (m_effect.m_nFlags & CEffect::kFlagFill)
         FillPicture(pDC, pPicture);
-    const CRect all(0, 0, pPicture->GetImgWidth(), pPicture->GetImgHeight());
-    if (pShadowOffset) {
-        // The text's shape moved by the offset, in one colour: one merge of a single pixel spread
-        // over the moved rectangle through the shape, which is what painting a shadow means and
-        // far quicker on large pictures than visiting the mask pixel by pixel.
-        const CRect moved = all + CPoint(pShadowOffset->cx, pShadowOffset->cy);
-        CDib white, colour;
-        if (!white.InitDibData(24, 1, 1, 255) || !colour.InitDibData(24, 1, 1, 0))
-            return FALSE;
-        colour.m_pBits[0] = GetBValue(m_effect.m_crShadow);
-        colour.m_pBits[1] = GetGValue(m_effect.m_crShadow);
-        colour.m_pBits[2] = GetRValue(m_effect.m_crShadow);
-        pMask->Merge(&white, nullptr, all, moved, &shape);
-        canvas.Merge(&colour, nullptr, all, moved, &shape);
-    }
-    if (!canvas.Merge(pPicture, nullptr, all, all, &shape))
+    const POINT offset = pShadowOffset ? POINT{pShadowOffset->cx, pShadowOffset->cy} : POINT{0, 0};
+    if (!pPicture->FlattenOnWhite(pShape, pShadowOffset ? &offset : nullptr, m_effect.m_crShadow))
         return FALSE;
-    pPicture->Swap(canvas);
-    return TRUE;
+    if (!pShadowOffset)
+        return TRUE;
+    // The text's shape moved by the offset, in white: one merge of a single pixel spread over the
+    // moved rectangle through the shape, far quicker on large pictures than visiting the mask
+    // pixel by pixel.
+    const CRect all(0, 0, pMask->GetImgWidth(), pMask->GetImgHeight());
+    CDib white;
+    return white.InitDibData(24, 1, 1, 255) && pMask->Merge(&white, nullptr, all, all + CPoint(offset), pShape);
 }
 
 void CPalOleObj::FillPicture(CDC* pDC, CDib* pPicture)
@@ -534,31 +531,47 @@ BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
     };
     if (w <= 0 || h <= 0)
         return fail();
+    // The text is drawn a band of rows at a time through one small surface, whose rows go
+    // straight into the picture: a large text at a high zoom needs no screen bitmap of its size.
+    // The toolkit's rasteriser draws a curve more finely once the shape reaches 120 pixels from
+    // its surface's corner: every band after the first is drawn kBandLead rows down, below rows
+    // that are not kept, so each letter is drawn exactly as in one drawing of the whole.
+    const int band = static_cast<int>(std::min<long long>(h, std::max<long long>(kBandLead, kBandBytes / (4LL * w))));
+    const int lead = band < h ? kBandLead : 0;
+    auto dib = std::make_unique<CDib>();
     // A memory context of the screen: no window surface is needed for an off-screen drawing.
     CDC mem;
     CBitmap bitmap;
-    if (!mem.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&mem, w, h))
+    if (!dib->InitDibData(24, w, h, 255) || !mem.CreateCompatibleDC(nullptr) ||
+        !bitmap.CreateCompatibleBitmap(&mem, w, lead + band))
         return fail();
     CBitmap* pOld = mem.SelectObject(&bitmap);
     mem.SetMapMode(MM_TEXT);
-    mem.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
     mem.SetWindowOrg(0, 0);
     mem.SetViewportOrg(0, 0);
     m_pItem->SetTextMaskDraw(bMask);
-    CRect layout(-px.left, -px.top, size.cx - px.left, size.cy - px.top);
-    CRect shown = px;
-    m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
-    m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&shown));
-    const CRect bounds(0, 0, w, h);
-    const BOOL drawn = m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1));
+    // The rows are read as a 24-bit picture of the surface's size would hold them; the header is
+    // a copy, since reading fills it in.
+    BITMAPINFO info = *dib->m_pBMI;
+    const std::size_t stride = dib->GetLineBytes();
+    BOOL done = TRUE;
+    for (int top = 0; done && top < h; top += band) {
+        const int rows = std::min(band, h - top);
+        const int down = top == 0 ? 0 : lead; // where the band's first row is drawn
+        mem.FillSolidRect(0, 0, w, lead + band, RGB(255, 255, 255));
+        CRect layout(-px.left, down - px.top - top, size.cx - px.left, down + size.cy - px.top - top);
+        CRect shown(px.left, px.top + top, px.right, px.top + top + rows);
+        m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
+        m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&shown));
+        const CRect bounds(0, 0, w, lead + band);
+        // Storage rows run bottom-up: the band's last row is the lowest stored.
+        BYTE* pRows = dib->m_pBits + stride * static_cast<std::size_t>(h - top - rows);
+        done = m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1)) &&
+               ::GetDIBits(mem.GetSafeHdc(), bitmap, static_cast<UINT>(lead + band - down - rows),
+                           static_cast<UINT>(rows), pRows, &info, DIB_RGB_COLORS) == rows;
+    }
     mem.SelectObject(pOld);
-    if (!drawn)
-        return fail();
-    auto dib = std::make_unique<CDib>();
-    if (!dib->InitDibData(24, w, h, 255) ||
-        ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, static_cast<UINT>(h), dib->m_pBits, dib->m_pBMI, DIB_RGB_COLORS) == 0)
-        return fail();
-    if (bMask && !dib->ConvertToGray(1))
+    if (!done || (bMask && !dib->ConvertToGray(1)))
         return fail();
     delete pPicture;
     pPicture = dib.release();

@@ -218,7 +218,13 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
     if (IsDragOutFile(name) && s_sizeDragOut.cx != 0 && s_sizeDragOut.cy != 0)
         px = s_sizeDragOut;
     SIZEL extent = {PixelsToHimetric(px.cx), PixelsToHimetric(px.cy)};
-    OnSetExtent(&extent);
+    if (m_hWnd || m_bCtrlUIActive) {
+        OnSetExtent(&extent);
+    } else {
+        // Without a window the container hears of the new extent once, with the new look below:
+        // every notice makes it record the whole picture again.
+        m_sizeExtent = extent;
+    }
     if (m_bCtrlUIActive && !m_pTool)
         m_pTool = CreateTool(imagectl::CMD_TOOL_RECT);
     m_bChangedSinceDeactivation = TRUE;

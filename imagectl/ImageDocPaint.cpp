@@ -165,8 +165,11 @@ BOOL CImageDoc::RebuildRender(int W, int H, double angle, double scale, int srcW
         }
         // A softened edge, so the turned cut-out shows no stairs.
         m_pRenderAlpha->DoFilter(1, 1);
-        m_pRenderAlpha->Rotate(angle, kTransparent);
-        m_pRenderCopy->Rotate(angle, kWhite);
+        // Upright, turning would only copy the pixels.
+        if (ThIsSpecialAngle(angle) != 0) {
+            m_pRenderAlpha->Rotate(angle, kTransparent);
+            m_pRenderCopy->Rotate(angle, kWhite);
+        }
     } else {
         const COLORREF centre =
             m_pRenderCopy->GetPointColor(m_pRenderCopy->GetImgWidth() / 2, m_pRenderCopy->GetImgHeight() / 2);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DibTestUtil.h"
 #include "dibcore/Blend.h"
 #include "dibcore/Dib.h"
@@ -85,6 +87,32 @@ TEST(DibPaint, PaintAlphaBlendsOverTheBackground)
     EXPECT_EQ(shadowed.At(2, 2), RGB(90, 90, 90));
     EXPECT_EQ(shadowed.At(3, 3), RGB(0, 0, 0));
     EXPECT_EQ(shadowed.At(3, 2), RGB(255, 255, 255));
+}
+
+TEST(DibPaint, ABlurredEdgeIsTheMeanOfEachLevelsNeighbours)
+{
+    // Black through an alpha of scattered levels, 1:1 on white: each pixel shows the rounded mean
+    // of the levels around it (those inside the picture) as its coverage.
+    const int w = 23, h = 17;
+    PaintCanvas canvas(RGB(255, 255, 255), w, h);
+    CDib pic, alpha;
+    ASSERT_TRUE(pic.InitDibData(24, w, h, 0) && alpha.InitDibData(8, w, h, 0));
+    auto level = [](int x, int y) { return (x * 97 + y * 61 + x * y * 13) % 256; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            alpha.RowBits(h - 1 - y)[x] = static_cast<BYTE>(level(x, y));
+    pic.SetBlurEdge(TRUE);
+    ASSERT_TRUE(pic.PaintCropRgn(&canvas.dc, &alpha, nullptr, RECT{0, 0, w, h}, FALSE));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0, n = 0;
+            for (int yy = std::max(0, y - 1); yy <= std::min(h - 1, y + 1); ++yy)
+                for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx, ++n)
+                    sum += level(xx, yy);
+            const int a = (sum + n / 2) / n;
+            const int grey = (255 * (255 - a) + 127) / 255;
+            ASSERT_EQ(RGB(grey, grey, grey), canvas.At(x, y)) << x << ", " << y;
+        }
 }
 
 TEST(DibPaint, BlendMaskAndOpacity)

@@ -141,6 +141,84 @@ TEST(DibShortcut, ScalingToTheSameSizeCopiesTheWindow)
     }
 }
 
+TEST(DibShortcut, ScalingGivesTheSameBytesOnOneThreadAndOnMany)
+{
+    CDib pic;
+    Scattered(pic, 24, 173, 131, 0);
+    const RECT window{7, 9, 260, 190};
+    struct Case {
+        int w, h, mode;
+    } cases[] = {{401, 297, DIB_SCALE_SMOOTH}, {401, 297, DIB_SCALE_FAST}, {61, 40, DIB_SCALE_SMOOTH}, {61, 40, DIB_SCALE_FAST}};
+    for (const Case& c : cases) {
+        CDib one, many, oneCrop, manyCrop;
+        {
+            ShortcutThreads threads(1);
+            ASSERT_TRUE(one.CopyDib(&pic) && one.Scale(c.w, c.h, c.mode));
+            ASSERT_TRUE(pic.ScaleCrop(&oneCrop, 300, 200, window));
+        }
+        {
+            ShortcutThreads threads(4);
+            ASSERT_TRUE(many.CopyDib(&pic) && many.Scale(c.w, c.h, c.mode));
+            ASSERT_TRUE(pic.ScaleCrop(&manyCrop, 300, 200, window));
+        }
+        ExpectSame(one, many);
+        ExpectSame(oneCrop, manyCrop);
+    }
+}
+
+TEST(DibShortcut, CroppingCopiesWhatEachPixelReadsAs)
+{
+    ShortcutThreads threads(4);
+    // Partly outside the picture: what lies outside is the fill.
+    const RECT part{-3, 4, 30, 90};
+    for (int bits : {1, 4, 8, 24, 32}) {
+        CDib pic, out;
+        Scattered(pic, bits, 27, 70, 1 << (bits < 8 ? bits : 8));
+        ASSERT_TRUE(pic.CopyPart(part, 0, &out));
+        ASSERT_EQ(33, out.GetImgWidth());
+        ASSERT_EQ(86, out.GetImgHeight());
+        for (int y = 0; y < 86; ++y)
+            for (int x = 0; x < 33; ++x) {
+                const int sx = x + part.left, sy = y + part.top;
+                const bool inside = sx >= 0 && sx < 27 && sy < 70;
+                const COLORREF want = inside ? pic.GetPointColor(sx, sy) : out.GetPointColor(0, 85);
+                ASSERT_EQ(want, out.GetPointColor(x, y)) << bits << " bits at " << x << ", " << y;
+            }
+    }
+}
+
+TEST(DibShortcut, FlatteningOnWhiteGivesTheMergesOverAWhitePicture)
+{
+    ShortcutThreads threads(4);
+    const int w = 52, h = 38; // rows without padding: the bytes compared are pixels only
+    CDib pic, shape;
+    Scattered(pic, 24, w, h, 0);
+    Scattered(shape, 8, w, h, 256);
+    for (int i = 0; i < 256; ++i)
+        shape.m_pBMI->bmiColors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    const COLORREF shade = RGB(200, 30, 90);
+    const CRect all(0, 0, w, h);
+    const POINT offsets[] = {{5, 3}, {-4, -7}, {60, 0}};
+    for (const POINT* offset : {static_cast<const POINT*>(nullptr), &offsets[0], &offsets[1], &offsets[2]}) {
+        CDib canvas, colour, flat;
+        ASSERT_TRUE(canvas.InitDibData(24, w, h, 255) && colour.InitDibData(24, 1, 1, 0) && flat.CopyDib(&pic));
+        colour.m_pBits[0] = GetBValue(shade);
+        colour.m_pBits[1] = GetGValue(shade);
+        colour.m_pBits[2] = GetRValue(shade);
+        if (offset)
+            ASSERT_TRUE(canvas.Merge(&colour, nullptr, all, all + CPoint(*offset), &shape));
+        ASSERT_TRUE(canvas.Merge(&pic, nullptr, all, all, &shape));
+        ASSERT_TRUE(flat.FlattenOnWhite(&shape, offset, shade));
+        ExpectSame(canvas, flat);
+    }
+    // A shape of another size is refused and changes nothing.
+    CDib small, before;
+    Scattered(small, 8, w - 1, h, 256);
+    ASSERT_TRUE(before.CopyDib(&pic));
+    EXPECT_FALSE(pic.FlattenOnWhite(&small, nullptr, shade));
+    ExpectSame(before, pic);
+}
+
 // What the decoder makes of a file, for comparison.
 bool Decoded(const std::string& path, CDib& pic, CDib* alpha)
 {

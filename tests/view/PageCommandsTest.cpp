@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ios>
@@ -654,7 +655,8 @@ protected:
     static constexpr size_t kLines = 20;
     static bool OnPage(CPalPaper& paper, CPalObj* p) { return paper.m_objects.Find(p) != nullptr; }
     // Twenty lines: the text fills the heights used here, so its rectangle is not cut.
-    CPalOleObj* AddText(const CRect& rect, const char* text = "MWMWMW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM")
+    CPalOleObj* AddText(const CRect& rect, const char* text = "MWMWMW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM",
+                        COLORREF colour = 0, int sizeTenths = 480)
     {
         EXPECT_TRUE(View().InsertTextControl(rect.left, rect.top, rect.right, rect.bottom, FALSE));
         auto* pObj = dynamic_cast<CPalOleObj*>(static_cast<CObject*>(View().m_selection.GetHead()));
@@ -663,7 +665,7 @@ protected:
         IPersistStorage* ps = nullptr;
         EXPECT_EQ(S_OK, pObj->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
         IStorage* stg = texttest::StorageWith(
-            texttest::StateWriter::Record({texttest::TextRunRecord{text, 0, 480, 0}}, std::vector<BYTE>(kLines, 0)).bytes);
+            texttest::StateWriter::Record({texttest::TextRunRecord{text, 0, sizeTenths, colour}}, std::vector<BYTE>(kLines, 0)).bytes);
         EXPECT_EQ(S_OK, ps->Load(stg));
         stg->Release();
         ps->Release();
@@ -727,6 +729,109 @@ TEST_F(TextCommands, TextBecomesAPictureAtTheZoomItsSizeAllowsAndUndoBringsItBac
         Doc().OnEditRedo();
         EXPECT_FALSE(OnPage(Paper(), pText));
         EXPECT_TRUE(OnPage(Paper(), pPicture));
+        View().DeselectAllBut(nullptr, TRUE);
+    }
+}
+
+// The text drawn once into a screen bitmap of its whole size, as the control draws it: the
+// picture (or, with bMask, the grey mask) that a text's rendering must give.
+std::unique_ptr<CDib> WholeDrawing(CPalView& view, CPalOleObj* pObj, float zoom, BOOL bMask)
+{
+    view.SaveViewGeometry();
+    view.SetZoomValue(zoom);
+    CSize px = CRect(pObj->m_rect).Size();
+    view.PageToClient(px);
+    CDC mem;
+    CBitmap bitmap;
+    auto dib = std::make_unique<CDib>();
+    EXPECT_TRUE(mem.CreateCompatibleDC(nullptr) && bitmap.CreateCompatibleBitmap(&mem, px.cx, px.cy) &&
+                dib->InitDibData(24, px.cx, px.cy, 255));
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    mem.FillSolidRect(0, 0, px.cx, px.cy, RGB(255, 255, 255));
+    CPalItem* pItem = pObj->GetItem();
+    pItem->SetTextMaskDraw(bMask);
+    CRect layout(0, 0, px.cx, px.cy), shown = layout;
+    pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
+    pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&shown));
+    EXPECT_TRUE(pItem->DrawItem(&mem, &layout, static_cast<DVASPECT>(-1)));
+    mem.SelectObject(pOld);
+    EXPECT_EQ(px.cy, ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, static_cast<UINT>(px.cy), dib->m_pBits,
+                                 dib->m_pBMI, DIB_RGB_COLORS));
+    if (bMask)
+        EXPECT_TRUE(dib->ConvertToGray(1));
+    view.RestoreViewGeometry();
+    return dib;
+}
+
+bool SamePixels(const CDib& a, const CDib& b)
+{
+    return a.GetImgWidth() == b.GetImgWidth() && a.GetImgHeight() == b.GetImgHeight() &&
+           a.GetBitCount() == b.GetBitCount() &&
+           std::memcmp(a.m_pBits, b.m_pBits, static_cast<size_t>(a.GetLineBytes()) * a.GetImgHeight()) == 0;
+}
+
+TEST_F(TextCommands, ARenderedTextIsExactlyWhatOneDrawingOfItsWholeSizeGives)
+{
+    // 1000 x 400 units at zoom 400: rows for many bands. Large letters, and small ones whose left
+    // column is narrow enough that how far down its surface a letter is drawn matters.
+    const struct {
+        const char* text;
+        int sizeTenths;
+    } cases[] = {
+        {"MWMWMW\nagy\nM\nW\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM\nM", 480},
+        {"A line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here\nA line of text\nlittle\nof a page\nis here", 140},
+        {"o\nc\ne\ns\no\nc\ne\ns\no\nc\ne\ns\no\nc\ne\ns\no\nc\ne\ns", 200},
+    };
+    for (const auto& c : cases) {
+        CPalOleObj* pText = AddText(CRect(100, 100, 1100, 500), c.text, RGB(20, 40, 160), c.sizeTenths);
+        ASSERT_NE(nullptr, pText);
+        CDib* pPic = nullptr;
+        CDib* pMask = nullptr;
+        ASSERT_TRUE(pText->RenderText(&View(), 400.0f, CRect(0, 0, 1000, 400), pPic, pMask));
+        std::unique_ptr<CDib> pic(pPic), mask(pMask);
+        std::unique_ptr<CDib> wantPic = WholeDrawing(View(), pText, 400.0f, FALSE);
+        std::unique_ptr<CDib> wantMask = WholeDrawing(View(), pText, 400.0f, TRUE);
+        ASSERT_GT(wantPic->GetImgHeight(), 1500);
+        wantMask->NegateAlpha();
+        EXPECT_TRUE(SamePixels(*wantPic, *pic)) << "the picture, " << c.sizeTenths;
+        EXPECT_TRUE(SamePixels(*wantMask, *mask)) << "the mask, " << c.sizeTenths;
+        View().DeselectAllBut(nullptr, TRUE);
+    }
+}
+
+TEST_F(TextCommands, TheConvertedPicturesAlphaIsTheShapeOfItsText)
+{
+    for (const int turns : {0, 1}) {
+        CPalOleObj* pText = AddText(CRect(300, 300, 1100, 500));
+        ASSERT_NE(nullptr, pText);
+        View().SelectPalObj(pText, FALSE, TRUE);
+        for (int i = 0; i < turns; ++i)
+            Command(ID_OBJECT_ROTATE_RIGHT);
+        View().DeselectAllBut(nullptr, TRUE);
+        View().SelectPalObj(pText, FALSE, TRUE);
+        Command(ID_TEXT_TO_PICTURE);
+        ASSERT_NE(nullptr, Selected());
+        const CString file = CPalView::TempFilePath("~TempPic.bmp");
+        CDib picture, alpha;
+        ASSERT_EQ(1, picture.InitDibData(file));
+        ASSERT_NE(0, alpha.InitRgnDib(ConAphpaFileName(file)));
+        ASSERT_EQ(picture.GetImgWidth(), alpha.GetImgWidth());
+        ASSERT_EQ(picture.GetImgHeight(), alpha.GetImgHeight());
+        EXPECT_EQ(turns == 1, picture.GetImgHeight() > picture.GetImgWidth());
+        // Black letters on white: opaque where the picture is dark, clear where it is white.
+        int ink = 0, clear = 0, wrong = 0;
+        for (int y = 0; y < picture.GetImgHeight(); ++y)
+            for (int x = 0; x < picture.GetImgWidth(); ++x) {
+                const int level = alpha.GetBitCount() == 8 ? alpha.RowBits(alpha.GetImgHeight() - 1 - y)[x]
+                                                           : GetGValue(PixelOf(alpha, x, y));
+                const int grey = GetGValue(PixelOf(picture, x, y));
+                ink += level >= 192 ? 1 : 0;
+                clear += level <= 32 ? 1 : 0;
+                wrong += (level >= 192 && grey >= 128) || (level <= 32 && grey <= 128) ? 1 : 0;
+            }
+        EXPECT_GT(ink, 1000) << turns;
+        EXPECT_GT(clear, 1000) << turns;
+        EXPECT_EQ(0, wrong) << turns;
         View().DeselectAllBut(nullptr, TRUE);
     }
 }
