@@ -242,6 +242,7 @@ void CBarDockContext::EndDrag()
         m_uMRUDockID = id;
         m_rectMRUDockPos = rect;
         dock->ScreenToClient(&m_rectMRUDockPos);
+        m_nMRUDockRow = -1;
     }
     // A pane docks at the start of the side, wherever along it it was dropped.
     CRect side;
@@ -251,6 +252,34 @@ void CBarDockContext::EndDrag()
     else
         rect.OffsetRect(side.left - rect.left, 0);
     m_pDockSite->DockControlBar(m_pBar, dock, &rect);
+    m_pDockSite->RecalcLayout();
+}
+
+void CBarDockContext::ToggleDocking()
+{
+    CDockBar* dock = m_pBar->m_pDockBar;
+    if (!m_pBar->IsFloating()) {
+        // Taken now, while the pane is shown and laid out: the place recorded when it was docked
+        // hidden is no place at all, and rectangles alone cannot open a column between two others.
+        if (dock && m_pDockSite) {
+            m_uMRUDockID = static_cast<UINT>(dock->GetDlgCtrlID());
+            m_pBar->GetWindowRect(&m_rectMRUDockPos);
+            dock->ScreenToClient(&m_rectMRUDockPos);
+            m_nMRUDockRow = dock->GetBarRow(m_pBar);
+        }
+        CDockContext::ToggleDocking();
+        return;
+    }
+    dock = m_nMRUDockRow >= 0 && m_pDockSite && (m_pBar->m_dwDockStyle & CBRS_ALIGN_ANY)
+               ? dynamic_cast<CDockBar*>(m_pDockSite->GetControlBar(m_uMRUDockID))
+               : nullptr;
+    if (!dock) {
+        CDockContext::ToggleDocking();
+        return;
+    }
+    CRect rect = m_rectMRUDockPos;
+    dock->ClientToScreen(&rect);
+    m_pDockSite->DockControlBar(m_pBar, dock, &rect, m_nMRUDockRow);
     m_pDockSite->RecalcLayout();
 }
 

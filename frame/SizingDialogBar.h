@@ -14,6 +14,11 @@ public:
     void EndDrag() override;
     int MinStretchLength() const override;
     void OnStretched() override;
+    // A docked pane remembers its place as it floats, a floating one goes back there.
+    void ToggleDocking() override;
+
+    // The row of the most recent dock bar the pane left by toggling, -1 for none.
+    int m_nMRUDockRow = -1;
 
 protected:
     CSizingDialogBar* Pane() const;

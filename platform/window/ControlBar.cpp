@@ -398,7 +398,15 @@ BOOL CDockBar::HasBar(const CControlBar* pBar) const
     return std::find(m_arrBars.begin(), m_arrBars.end(), pBar) != m_arrBars.end();
 }
 
-void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
+int CDockBar::GetBarRow(const CControlBar* pBar) const
+{
+    auto it = std::find(m_arrBars.begin(), m_arrBars.end(), pBar);
+    if (!pBar || it == m_arrBars.end())
+        return -1;
+    return static_cast<int>(std::count(m_arrBars.begin(), it, nullptr));
+}
+
+void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect, int nNewRow)
 {
     BOOL bHorz = IsHorz();
     // Where the bar goes: the row under the rectangle's start across the rows, at its place along.
@@ -421,7 +429,13 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect)
     // Rows by their place across the dock bar.
     size_t insertAt = m_arrBars.size();
     bool newRow = true;
-    if (across >= 0 && !m_bFloating) {
+    if (nNewRow >= 0) {
+        // Where row nNewRow begins: after as many row ends.
+        insertAt = 0;
+        for (int rows = 0; insertAt < m_arrBars.size() && rows < nNewRow; ++insertAt)
+            if (!m_arrBars[insertAt])
+                ++rows;
+    } else if (across >= 0 && !m_bFloating) {
         int rowStart = 0;
         size_t rowBegin = 0;
         for (size_t i = 0; i <= m_arrBars.size(); ++i) {
@@ -630,7 +644,7 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
     DockControlBar(pBar, dock, lpRect);
 }
 
-void CFrameWnd::DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect)
+void CFrameWnd::DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect, int nNewRow)
 {
     if (!pBar || !pBar->m_hWnd)
         return;
@@ -657,7 +671,7 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lp
     } else if (old == pDockBar) {
         pDockBar->RemoveControlBar(pBar);
     }
-    pDockBar->DockControlBar(pBar, lpRect);
+    pDockBar->DockControlBar(pBar, lpRect, nNewRow);
     // Where it went is where toggling the docking brings it back.
     if (CDockContext* ctx = pBar->m_pDockContext; ctx && !pDockBar->m_bFloating) {
         ctx->m_uMRUDockID = static_cast<UINT>(pDockBar->GetDlgCtrlID());

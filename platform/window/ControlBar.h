@@ -406,12 +406,16 @@ public:
     explicit CDockBar(BOOL bFloating = FALSE);
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
 
-    // Docks the bar in this dock bar: at the rectangle (screen) when given, else at the end.
-    void DockControlBar(CControlBar* pBar, LPCRECT lpRect = nullptr);
+    // Docks the bar in this dock bar: at the rectangle (screen) when given, else at the end. With
+    // nNewRow >= 0 the bar starts a row of its own before row nNewRow (at the end when there are
+    // fewer), the rectangle giving only its place along the row.
+    void DockControlBar(CControlBar* pBar, LPCRECT lpRect = nullptr, int nNewRow = -1);
     BOOL RemoveControlBar(CControlBar* pBar, int nPosExclude = -1, int nAddPlaceHolder = 0);
     int GetDockedCount() const;
     int GetDockedVisibleCount() const;
     BOOL HasBar(const CControlBar* pBar) const;
+    // The row (a column on a left or right side) holding the bar, -1 when it is not here.
+    int GetBarRow(const CControlBar* pBar) const;
     const std::vector<CControlBar*>& Bars() const { return m_arrBars; }
 
     CSize CalcFixedLayout(BOOL bStretch, BOOL bHorz) override;

@@ -214,7 +214,8 @@ public:
     void EnableDocking(DWORD dwDockStyle);
     // Docks into the dock bar of the ID (0: the first side the bar allows) at the screen rectangle.
     void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
-    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // nNewRow >= 0: the bar starts a new row at that index of the dock bar (CDockBar::DockControlBar).
+    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr, int nNewRow = -1);
     void ReDockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
     // Floats the bar in a new mini frame whose top-left is the screen point.
     void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000);

@@ -1,7 +1,7 @@
 // The browse road of the real editor on a folder of real photographs: the folder chosen in the
 // tree lists in the browser pane, the thumbnails are made and kept in the cache, a click previews,
 // next, previous and the slide show step round, a double-click puts the photograph on the page and
-// the selected one opens for cutting out.
+// the selected one opens for cutting out; the preview goes full screen and back.
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -103,6 +103,32 @@ protected:
     {
         return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
                ", " + std::to_string(r.bottom) + ")";
+    }
+    static CRect Shown(CWnd& w)
+    {
+        CRect r(0, 0, 0, 0);
+        if (w.IsWindowVisible())
+            w.GetWindowRect(&r);
+        return r;
+    }
+    // Browse mode's panes as the user sees them: the folders, the browser and the preview inside the
+    // main window, left to right, the preview taking what the other two leave. The preview pane's
+    // rectangle.
+    CRect ExpectSideBySide()
+    {
+        CRect client;
+        m_frame->GetClientRect(&client);
+        m_frame->ClientToScreen(&client);
+        const CRect folders = Shown(m_frame->m_dlgFolderPane), list = Shown(m_frame->m_dlgBrowserBar),
+                    preview = Shown(m_frame->m_dlgPreviewPane);
+        for (const CRect& r : {folders, list, preview}) {
+            EXPECT_FALSE(r.IsRectEmpty());
+            EXPECT_EQ(r, r & client) << "a pane reaches out of the window: " << Text(r) << " in " << Text(client);
+        }
+        EXPECT_LE(folders.right, list.left);
+        EXPECT_LE(list.right, preview.left);
+        EXPECT_GE(preview.right, client.right - 8);
+        return Shown(m_frame->m_wndPreviewPane);
     }
     int ItemCount()
     {
@@ -227,29 +253,10 @@ TEST_F(BrowseRoad, BrowseModeShowsItsPanesTheSelectedFolderAndAnUpdatedTreeMenu)
     RecordingCmdUI browse(32980);
     browse.DoUpdate(m_frame, FALSE); // the idle pass puts the preview up
     ASSERT_EQ(1, browse.checked);
-    CRect client;
-    m_frame->GetClientRect(&client);
-    m_frame->ClientToScreen(&client);
-    auto shown = [](CWnd& w) {
-        CRect r(0, 0, 0, 0);
-        if (w.IsWindowVisible())
-            w.GetWindowRect(&r);
-        return r;
-    };
-    const CRect folders = shown(m_frame->m_dlgFolderPane), list = shown(m_frame->m_dlgBrowserBar),
-                preview = shown(m_frame->m_dlgPreviewPane);
-    for (const CRect& r : {folders, list, preview}) {
-        EXPECT_FALSE(r.IsRectEmpty());
-        EXPECT_EQ(r, r & client) << "a pane reaches out of the window: " << Text(r) << " in " << Text(client);
-    }
-    const CRect previewPane = shown(m_frame->m_wndPreviewPane);
-    // Left to right; the preview takes what the other two leave.
-    EXPECT_LE(folders.right, list.left);
-    EXPECT_LE(list.right, preview.left);
-    EXPECT_GE(preview.right, client.right - 8);
+    const CRect previewPane = ExpectSideBySide();
     // The preview: its toolbar over the viewer.
-    CRect bar = shown(m_frame->m_dlgPreviewPane.m_wndToolBar),
-          viewer = shown(m_frame->m_dlgPreviewPane.m_wndViewer);
+    CRect bar = Shown(m_frame->m_dlgPreviewPane.m_wndToolBar),
+          viewer = Shown(m_frame->m_dlgPreviewPane.m_wndViewer);
     EXPECT_GT(bar.Height(), 10) << "the preview's toolbar is not to be seen";
     EXPECT_GT(viewer.Height(), 10);
     EXPECT_GE(viewer.top, bar.bottom);
@@ -304,12 +311,12 @@ TEST_F(BrowseRoad, BrowseModeShowsItsPanesTheSelectedFolderAndAnUpdatedTreeMenu)
     // Out of browse mode the picture pane takes the preview's place again.
     ASSERT_TRUE(m_frame->m_wndPicturePane.IsVisible());
     m_frame->SendMessage(WM_COMMAND, 32980, 0);
-    EXPECT_TRUE(shown(m_frame->m_wndPreviewPane).IsRectEmpty());
-    EXPECT_EQ(previewPane.left, shown(m_frame->m_wndPicturePane).left);
+    EXPECT_TRUE(Shown(m_frame->m_wndPreviewPane).IsRectEmpty());
+    EXPECT_EQ(previewPane.left, Shown(m_frame->m_wndPicturePane).left);
 }
 
-// The same road on a virtual display: the main window in browse mode over the photographs is
-// kept as a screenshot for a person to look at.
+// The same road on a virtual display: the main window in browse mode over the photographs, the
+// preview in full screen and docked back are kept as screenshots for a person to look at.
 class BrowseRoadOnDisplay : public BrowseRoad {
 protected:
     void SetUp() override
@@ -317,6 +324,18 @@ protected:
         if (!mvtest::OnTestDisplay())
             GTEST_SKIP() << "runs under a display (BrowseRoadUnderX starts it)";
         BrowseRoad::SetUp();
+    }
+    // The whole screen once everything waiting is drawn, kept under the name.
+    void Screenshot(const std::string& name)
+    {
+        m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Pump([] {
+            MSG msg;
+            return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        });
+        std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+        const std::string cmd = "xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/" + name + ".xwd";
+        EXPECT_EQ(0, std::system(cmd.c_str()));
     }
 };
 
@@ -335,13 +354,30 @@ TEST_F(BrowseRoadOnDisplay, TheBrowsedPhotographsOnScreen)
     EXPECT_EQ(1, browse.checked);
     EXPECT_TRUE(m_frame->m_dlgFolderPane.m_dlgFolder.m_tree.IsWindowVisible());
     EXPECT_TRUE(m_frame->m_dlgPreviewPane.m_wndViewer.IsWindowVisible());
-    m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump([] {
-        MSG msg;
-        return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    });
-    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
-    EXPECT_EQ(0, std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/browse-road.xwd"));
+    Screenshot("browse-road");
+
+    // The preview's full-screen button floats it over the whole main window and, pressed again,
+    // docks it back where it was.
+    const CRect docked = ExpectSideBySide();
+    CPreviewPane& preview = m_frame->m_dlgPreviewPane;
+    constexpr UINT kFullScreen = 33184;
+    RecordingCmdUI full(kFullScreen);
+    preview.SendMessage(WM_COMMAND, kFullScreen, 0);
+    ASSERT_TRUE(m_frame->m_wndPreviewPane.IsFloating());
+    full.DoUpdate(&preview, FALSE);
+    EXPECT_EQ(1, full.checked);
+    CRect window, floating;
+    m_frame->GetWindowRect(&window);
+    m_frame->m_wndPreviewPane.GetParentFrame()->GetWindowRect(&floating);
+    EXPECT_EQ(window, window & floating) << "the full-screen preview " << Text(floating) << " leaves part of "
+                                         << Text(window) << " uncovered";
+    Screenshot("browse-fullscreen");
+    preview.SendMessage(WM_COMMAND, kFullScreen, 0);
+    ASSERT_FALSE(m_frame->m_wndPreviewPane.IsFloating());
+    full.DoUpdate(&preview, FALSE);
+    EXPECT_EQ(0, full.checked);
+    EXPECT_EQ(Text(docked), Text(ExpectSideBySide()));
+    Screenshot("browse-back");
 }
 
 TEST(BrowseRoadUnderX, TheBrowsedPhotographsOnScreen)
@@ -354,7 +390,8 @@ TEST(BrowseRoadUnderX, TheBrowsedPhotographsOnScreen)
     const std::string out = mvtest::RunSelfUnderDisplay("BrowseRoadOnDisplay.*", &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
-    EXPECT_TRUE(std::filesystem::exists(MIROVEL_BUILD_DIR "/screenshots/browse-road.xwd"));
+    for (const char* shot : {"browse-road", "browse-fullscreen", "browse-back"})
+        EXPECT_TRUE(std::filesystem::exists(std::string(MIROVEL_BUILD_DIR "/screenshots/") + shot + ".xwd"));
 }
 
 } // namespace browseroadtest

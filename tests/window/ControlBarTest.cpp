@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,45 @@ TEST_F(ControlBarTest, DockingFloatingAndDockingBack)
     EXPECT_FALSE(::IsWindow(miniHwnd));
     EXPECT_FALSE(bar->IsFloating());
     EXPECT_EQ(bar->GetBarStyle() & CBRS_ALIGN_ANY, CBRS_ALIGN_TOP);
+}
+
+TEST_F(ControlBarTest, ABarDockedAtARowIndexOpensAColumnBetweenTheOthers)
+{
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    std::vector<std::unique_ptr<CToolBar>> bars;
+    for (UINT id : {kBarId + 1, kBarId + 2, kBarId + 3}) {
+        auto b = std::make_unique<CToolBar>();
+        ASSERT_TRUE(b->CreateEx(frame, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_LEFT, CRect(0, 0, 0, 0), id));
+        const UINT ids[] = {kCmdA};
+        b->SetButtons(ids, 1);
+        b->EnableDocking(CBRS_ALIGN_ANY);
+        frame->DockControlBar(b.get(), AFX_IDW_DOCKBAR_LEFT);
+        bars.push_back(std::move(b));
+    }
+    auto* left = dynamic_cast<CDockBar*>(frame->GetControlBar(AFX_IDW_DOCKBAR_LEFT));
+    ASSERT_NE(left, nullptr);
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+    CRect at;
+    bars[1]->GetWindowRect(&at);
+    // The rectangle lies on the second column; the index puts the bar in a column of its own before it.
+    frame->DockControlBar(bar, left, &at, 1);
+    std::vector<int> rows;
+    std::vector<CRect> rects;
+    for (CControlBar* b : {static_cast<CControlBar*>(bars[0].get()), static_cast<CControlBar*>(bar),
+                           static_cast<CControlBar*>(bars[1].get()), static_cast<CControlBar*>(bars[2].get())}) {
+        rows.push_back(left->GetBarRow(b));
+        rects.emplace_back();
+        b->GetWindowRect(&rects.back());
+    }
+    EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3}));
+    for (size_t i = 1; i < rects.size(); ++i)
+        EXPECT_EQ(rects[i - 1].right, rects[i].left) << i;
+    // An index past the last column puts it after all of them.
+    frame->DockControlBar(bar, left, nullptr, 9);
+    EXPECT_EQ(left->GetBarRow(bar), 3);
+    EXPECT_EQ(left->GetBarRow(bars[2].get()), 2);
+    for (auto& b : bars)
+        b->DestroyWindow();
 }
 
 TEST_F(ControlBarTest, TheGripperDragsADockedBarOffItsSideAndTheCaptionDragsItBack)
