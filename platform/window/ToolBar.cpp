@@ -391,6 +391,7 @@ void CToolBar::DoPaint(CDC* pDC)
     if (normal && normal->GetSafeHandle())
         normal->GetImageSize(&image);
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW), light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
     CFont* oldFont =
         pDC->SelectObject(CFont::FromHandle(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))));
     pDC->SetBkMode(TRANSPARENT);
@@ -409,6 +410,9 @@ void CToolBar::DoPaint(CDC* pDC)
             }
             continue;
         }
+        // State changes repaint without erasing: the face is laid down again, so a frame or a label
+        // of the previous state does not stay under the new one.
+        pDC->FillSolidRect(&r, faceColour);
         bool enabled = (b.state & TBSTATE_ENABLED) != 0;
         bool down = (b.state & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0 ||
                     (static_cast<int>(i) == m_nPressed && static_cast<int>(i) == m_nHot);

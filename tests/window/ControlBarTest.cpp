@@ -188,6 +188,33 @@ TEST_F(ControlBarTest, IdleUpdateDisablesButtonsByHandlerAndDisabledButtonsSendN
     EXPECT_FALSE(bar->GetButtonStyle(5) & TBBS_DISABLED);
 }
 
+TEST_F(ControlBarTest, AnUncheckedOrLeftButtonLosesTheFrameItWasDrawnWith)
+{
+    frame->RecalcLayout();
+    const CRect r = Item(0);
+    // The pixels of the button's frame that differ from the face colour.
+    auto framePixels = [&]() {
+        bar->UpdateWindow();
+        CClientDC dc(bar);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        int n = 0;
+        for (int x = r.left; x < r.right; ++x)
+            n += (dc.GetPixel(x, r.top) != face) + (dc.GetPixel(x, r.bottom - 1) != face);
+        return n;
+    };
+    bar->Invalidate();
+    ASSERT_EQ(framePixels(), 0);
+    bar->SetButtonStyle(0, TBBS_CHECKBOX | TBBS_CHECKED);
+    EXPECT_GT(framePixels(), r.Width());
+    bar->SetButtonStyle(0, TBBS_CHECKBOX);
+    EXPECT_EQ(framePixels(), 0);
+    // Hovering raises it; leaving for another part of the bar flattens it again.
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
+    EXPECT_GT(framePixels(), r.Width());
+    bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(Item(1).CenterPoint().x, Item(1).CenterPoint().y));
+    EXPECT_EQ(framePixels(), 0);
+}
+
 TEST_F(ControlBarTest, HoverPromptsTheButtonAndLeavingPromptsIdle)
 {
     bar->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(Item(0).CenterPoint().x, Item(0).CenterPoint().y));
