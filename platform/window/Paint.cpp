@@ -31,7 +31,7 @@ std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::op
     s->clip = std::move(clip);
     // The context keeps the window's record (image and lock) alive, also when the window is
     // destroyed while another thread still draws.
-    s->changed = [w](const QRect& r) { Present(*w, QRegion(r)); };
+    s->changed = [w](const QRect& r) { PresentImagePart(*w, r); };
     return s;
 }
 
@@ -69,6 +69,12 @@ void Present(WndRec& w, const QRegion& area)
     }
     QMetaObject::invokeMethod(
         client, [client, area] { client->update(area); }, Qt::QueuedConnection);
+}
+
+void PresentImagePart(WndRec& w, const QRect& imagePart)
+{
+    std::lock_guard<std::recursive_mutex> g(w.lock);
+    Present(w, QRegion(imagePart.translated(w.imageOrigin)));
 }
 
 void PresentAll(WndRec& w)

@@ -27,7 +27,7 @@ HDC MakeScreenDc()
         s->origin = -at;
         s->clip = QRegion(QRect(at, rec->image.size()));
     }
-    s->changed = [rec](const QRect& r) { Present(*rec, QRegion(r)); };
+    s->changed = [rec](const QRect& r) { PresentImagePart(*rec, r); };
     CDC tmp;
     if (!tmp.AttachSurface(s))
         return nullptr;

@@ -130,6 +130,9 @@ LRESULT CallWndProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 void DropWindowTimers(HWND h);
 // Shows the backing image on screen for the given client area (any thread).
 void Present(WndRec& w, const QRegion& area);
+// Shows a part of the backing image given in image pixels (what drawing reports), wherever the
+// image lies in the client area.
+void PresentImagePart(WndRec& w, const QRect& imagePart);
 void PresentAll(WndRec& w);
 // Creates the toolkit's application object when it does not exist yet.
 void EnsureToolkit();

@@ -6,6 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include <QEvent>
+#include <QObject>
+#include <QPaintEvent>
+#include <QWidget>
+
 #include "platform/window/WndImpl.h"
 #include "tests/window/WindowTestSupport.h"
 
@@ -320,3 +325,50 @@ TEST(Paint, AChildLargerThanItsParentKeepsAnImageOfItsVisiblePartOnly)
     child.DestroyWindow();
     top.DestroyWindow();
 }
+
+namespace {
+
+// The areas the toolkit is asked to show of a widget, in its own coordinates.
+class CPaintRecorder : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return QObject::eventFilter(o, e);
+    }
+};
+
+} // namespace
+
+// What is drawn outside WM_PAINT on a child scrolled off its parent's corner reaches the screen at
+// its own client place, not at its place in the backing image.
+TEST(Paint, DrawingOnAScrolledLargeChildIsShownWhereItWasDrawn)
+{
+    wintest::CTestWnd top;
+    ASSERT_TRUE(top.CreateTop(340, 260));
+    CStripeWnd child;
+    ASSERT_TRUE(child.CreateEx(0, nullptr, "wide", WS_CHILD | WS_VISIBLE, CRect(0, 0, 3000, 2000), &top, 1));
+    child.MoveWindow(-1200, -700, 3000, 2000);
+    child.UpdateWindow();
+    wintest::DrainMessages();
+    auto rec = mvwin::FindWnd(child.m_hWnd);
+    ASSERT_TRUE(rec && rec->client);
+    CPaintRecorder recorder;
+    rec->client->installEventFilter(&recorder);
+    {
+        CClientDC dc(&child);
+        dc.FillSolidRect(1300, 760, 20, 10, RGB(0, 255, 0));
+    }
+    wintest::DrainMessages();
+    rec->client->removeEventFilter(&recorder);
+    EXPECT_TRUE(recorder.painted.contains(QRect(1300, 760, 20, 10))) << recorder.painted.boundingRect().x() << ","
+                                                                     << recorder.painted.boundingRect().y();
+    EXPECT_EQ(RGB(0, 255, 0), wintest::PixelOf(&child, 1310, 765));
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
+
