@@ -222,6 +222,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
+ON_MESSAGE(CMainFrame::WM_LAYOUT_PANES, &CMainFrame::OnLayoutPanesMessage)
 ON_WM_CLOSE()
 ON_WM_SIZE()
 ON_WM_ACTIVATE()
@@ -486,6 +487,21 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     CFrameWnd::OnSize(nType, cx, cy);
     if (nType != SIZE_MINIMIZED)
         LayoutPanes();
+}
+
+void CMainFrame::PostLayoutPanes()
+{
+    if (m_bLayoutPanesPosted || !m_hWnd)
+        return;
+    m_bLayoutPanesPosted = TRUE;
+    PostMessage(WM_LAYOUT_PANES);
+}
+
+LRESULT CMainFrame::OnLayoutPanesMessage(WPARAM, LPARAM)
+{
+    m_bLayoutPanesPosted = FALSE;
+    LayoutPanes();
+    return 0;
 }
 
 void CMainFrame::LayoutPanes()

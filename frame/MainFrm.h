@@ -66,6 +66,9 @@ public:
     BOOL GetToolTipText(NMHDR* pNMHDR, LRESULT* pResult);
     // Sizes the panes so that the picture and preview panes fill what the others leave.
     void LayoutPanes();
+    // Asks for LayoutPanes once the current message is done (bars shown or hidden at idle).
+    static constexpr UINT WM_LAYOUT_PANES = WM_APP + 0x120;
+    void PostLayoutPanes();
     // The rulers' cursor marks follow a point of the view.
     void MoveRulerMarks(int x, int y);
     // Shows or hides both rulers at once, each only when it has a window.
@@ -153,6 +156,8 @@ protected:
     CPalItem* ToolBoxTarget(UINT nID);
     BOOL HasPictureEdit() const;
     void ShowBar(CControlBar& bar, BOOL bShow);
+    LRESULT OnLayoutPanesMessage(WPARAM, LPARAM);
+    BOOL m_bLayoutPanesPosted = FALSE;
     void ShowPicturePane();
     void FocusView();
     // Places a copy of the cut-out pane's result, which the new picture object owns, at the drawing

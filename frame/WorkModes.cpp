@@ -99,8 +99,12 @@ void CMainFrame::ShowBar(CControlBar& bar, BOOL bShow)
     if (!bar.GetSafeHwnd())
         return;
     const BOOL visible = bar.IsWindowVisible();
-    if (bShow != visible)
-        ShowControlBar(&bar, bShow, FALSE);
+    if (bShow == visible)
+        return;
+    ShowControlBar(&bar, bShow, FALSE);
+    // The panes fill what the bars leave; the update handlers that get here run inside the idle
+    // pass, so the layout follows afterwards.
+    PostLayoutPanes();
 }
 
 void CMainFrame::ShowPicturePane()

@@ -87,6 +87,41 @@ TEST_F(WorkModes, OpeningAPictureEntersMarkingWithItsBars)
     EXPECT_EQ(CSize(320, 240), CSize(w, h));
 }
 
+TEST_F(WorkModes, ThePicturePaneTakesTheRowOfTheMarkerToolbarWhenRefiningHidesIt)
+{
+    Open();
+    m_frame->RecalcLayout();
+    frametest::DrainMessages();
+    // The pane's bottom against the status bar's top: the pane fills down to it in both modes.
+    auto gap = [this] {
+        CRect pane, status;
+        m_frame->m_wndPicturePane.GetWindowRect(&pane);
+        m_frame->m_wndStatusBar.GetWindowRect(&status);
+        return status.top - pane.bottom;
+    };
+    const int marking = gap();
+    CRect before;
+    m_frame->m_wndPicturePane.GetWindowRect(&before);
+    Command(34101);
+    Idle();
+    frametest::DrainMessages();
+    ASSERT_FALSE(Visible(m_frame->m_wndMarkerToolBar));
+    CRect refining;
+    m_frame->m_wndPicturePane.GetWindowRect(&refining);
+    EXPECT_GT(refining.Height(), before.Height());
+    EXPECT_EQ(marking, gap());
+    Command(34100);
+    Idle();
+    frametest::DrainMessages();
+    ASSERT_TRUE(Visible(m_frame->m_wndMarkerToolBar));
+    EXPECT_EQ(marking, gap());
+    EXPECT_EQ(before.Height(), [this] {
+        CRect r;
+        m_frame->m_wndPicturePane.GetWindowRect(&r);
+        return r.Height();
+    }());
+}
+
 TEST_F(WorkModes, ABarHiddenAgainstTheModeComesBackAtTheNextIdlePass)
 {
     Open();
