@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace dibcore_paint {
@@ -246,49 +248,82 @@ void FeatherLevels(const CDibRegion& sel, int destW, int destH, const RECT& wind
     const int h = sel.m_nHeight;
     // Chamfer distance (3 for a step, 4 for a diagonal) from the selection, in picture pixels.
     const int kFar = 1 << 29;
-    std::vector<int> dist(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
+    std::unique_ptr<int, decltype(&std::free)> dist(
+        reinterpret_cast<int*>(dibcore_dib::AllocateRows(static_cast<std::size_t>(w) * h * sizeof(int))), &std::free);
+    if (!dist)
+        throw std::bad_alloc();
+    const auto row = [&](int y) { return dist.get() + static_cast<std::size_t>(y) * w; };
+    dibcore_fx::ParallelRows(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            // A set bit is a pixel outside the selection.
+            const BYTE* bits = sel.m_pBits + static_cast<std::size_t>(h - 1 - y) * sel.GetLineBytes();
+            int* d = row(y);
+            for (int x = 0; x < w; ++x)
+                d[x] = ((bits[x >> 3] >> (7 - (x & 7))) & 1) * kFar;
+        }
+    });
+    // Each pass takes the neighbours in the row it comes from for the whole row at once, then
+    // sweeps along the row: the same minima as taking the neighbours pixel by pixel, with the
+    // first part running several pixels at a time.
+    const auto fromRow = [w](int* d, const int* p) {
         for (int x = 0; x < w; ++x)
-            dist[static_cast<std::size_t>(y) * w + x] = sel.IsSelectedAt(x, y) ? 0 : kFar;
-    auto at = [&](int x, int y) -> int& { return dist[static_cast<std::size_t>(y) * w + x]; };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int& d = at(x, y);
-            if (x > 0)
-                d = std::min(d, at(x - 1, y) + 3);
-            if (y > 0)
-                d = std::min(d, at(x, y - 1) + 3);
-            if (x > 0 && y > 0)
-                d = std::min(d, at(x - 1, y - 1) + 4);
-            if (x + 1 < w && y > 0)
-                d = std::min(d, at(x + 1, y - 1) + 4);
-        }
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = w - 1; x >= 0; --x) {
-            int& d = at(x, y);
-            if (x + 1 < w)
-                d = std::min(d, at(x + 1, y) + 3);
-            if (y + 1 < h)
-                d = std::min(d, at(x, y + 1) + 3);
-            if (x + 1 < w && y + 1 < h)
-                d = std::min(d, at(x + 1, y + 1) + 4);
-            if (x > 0 && y + 1 < h)
-                d = std::min(d, at(x - 1, y + 1) + 4);
-        }
+            d[x] = std::min(d[x], p[x] + 3);
+        for (int x = 1; x < w; ++x)
+            d[x] = std::min(d[x], p[x - 1] + 4);
+        for (int x = 0; x + 1 < w; ++x)
+            d[x] = std::min(d[x], p[x + 1] + 4);
+    };
+    for (int y = 0; y < h; ++y) {
+        int* d = row(y);
+        if (y > 0)
+            fromRow(d, row(y - 1));
+        for (int x = 1; x < w; ++x)
+            d[x] = std::min(d[x], d[x - 1] + 3);
+    }
+    for (int y = h - 1; y >= 0; --y) {
+        int* d = row(y);
+        if (y + 1 < h)
+            fromRow(d, row(y + 1));
+        for (int x = w - 2; x >= 0; --x)
+            d[x] = std::min(d[x], d[x + 1] + 3);
+    }
     const int ww = window.right - window.left;
     const int wh = window.bottom - window.top;
     const double span = std::max(1, width);
-    for (int y = 0; y < wh; ++y) {
-        const int sy = std::min(h - 1, static_cast<int>((window.top + y + 0.5) * h / destH));
-        for (int x = 0; x < ww; ++x) {
-            const int sx = std::min(w - 1, static_cast<int>((window.left + x + 0.5) * w / destW));
-            const double t = std::min(1.0, at(sx, sy) / 3.0 / span);
-            // Mode 1 eases in and out; otherwise the fade is linear.
-            const double f = mode == 1 ? 1.0 - t * t * (3 - 2 * t) : 1.0 - t;
-            BYTE& v = levels[static_cast<std::size_t>(y) * ww + x];
-            v = static_cast<BYTE>(std::lround(v * f));
-        }
+    // The fade of each distance up to where it reaches nothing, and what it leaves of each level.
+    const int reach = static_cast<int>(std::min<double>(3.0 * span + 1, kFar));
+    std::vector<double> fade(static_cast<std::size_t>(reach) + 1);
+    for (int d = 0; d <= reach; ++d) {
+        const double t = std::min(1.0, d / 3.0 / span);
+        // Mode 1 eases in and out; otherwise the fade is linear.
+        fade[static_cast<std::size_t>(d)] = mode == 1 ? 1.0 - t * t * (3 - 2 * t) : 1.0 - t;
     }
+    constexpr int kTableReachMax = 4096;
+    std::vector<BYTE> faded;
+    if (reach <= kTableReachMax) {
+        faded.resize(static_cast<std::size_t>(reach + 1) * 256);
+        for (int d = 0; d <= reach; ++d)
+            for (int v = 0; v < 256; ++v)
+                faded[static_cast<std::size_t>(d) * 256 + v] =
+                    static_cast<BYTE>(std::lround(v * fade[static_cast<std::size_t>(d)]));
+    }
+    std::vector<int> columns(static_cast<std::size_t>(std::max(ww, 0)));
+    for (int x = 0; x < ww; ++x)
+        columns[static_cast<std::size_t>(x)] =
+            std::min(w - 1, static_cast<int>((window.left + x + 0.5) * w / destW));
+    dibcore_fx::ParallelRows(wh, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const int sy = std::min(h - 1, static_cast<int>((window.top + y + 0.5) * h / destH));
+            const int* d = row(sy);
+            BYTE* v = &levels[static_cast<std::size_t>(y) * ww];
+            for (int x = 0; x < ww; ++x) {
+                const int k = std::min(d[columns[static_cast<std::size_t>(x)]], reach);
+                v[x] = faded.empty()
+                           ? static_cast<BYTE>(std::lround(v[x] * fade[static_cast<std::size_t>(k)]))
+                           : faded[static_cast<std::size_t>(k) * 256 + v[x]];
+            }
+        }
+    });
 }
 
 BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)

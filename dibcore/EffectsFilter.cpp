@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace dibcore_fx {
 
@@ -28,31 +30,23 @@ constexpr double kPaintingRadius = 3.0;
 constexpr double kEmbossOffset = 0.5;
 constexpr int kPaintingLevels = 16;
 
-// Interleaved bytes of a picture, top-down, without row padding: easier to filter.
+// Working space of a picture's size: interleaved bytes, top-down, without row padding. Its bytes
+// are left unset until a pass writes them, so making one costs no pass over the memory.
 struct Plane {
     int w = 0, h = 0, ch = 0;
-    std::vector<BYTE> px;
-    BYTE* Row(int y) { return px.data() + static_cast<std::size_t>(y) * w * ch; }
-    const BYTE* Row(int y) const { return px.data() + static_cast<std::size_t>(y) * w * ch; }
+    std::unique_ptr<BYTE, decltype(&std::free)> px{nullptr, &std::free};
+    Plane(int width, int height, int channels) : w(width), h(height), ch(channels)
+    {
+        px.reset(dibcore_dib::AllocateRows(static_cast<std::size_t>(w) * h * ch));
+        if (!px)
+            throw std::bad_alloc();
+    }
+    BYTE* Row(int y) const { return px.get() + static_cast<std::size_t>(y) * w * ch; }
 };
 
-void ToPlane(const CDib& pic, int ch, Plane& out)
+// The picture's rows take the plane's bytes.
+void CopyBack(const Plane& in, const RowView& v)
 {
-    const RowView v(pic, ch);
-    out.w = v.w;
-    out.h = v.h;
-    out.ch = ch;
-    out.px.resize(static_cast<std::size_t>(v.w) * v.h * ch);
-    const std::size_t n = static_cast<std::size_t>(v.w) * ch;
-    ParallelRows(v.h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            std::memcpy(out.Row(y), v.Row(y), n);
-    });
-}
-
-void FromPlane(const Plane& in, CDib& pic)
-{
-    const RowView v(pic, in.ch);
     const std::size_t n = static_cast<std::size_t>(in.w) * in.ch;
     ParallelRows(v.h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
@@ -61,79 +55,94 @@ void FromPlane(const Plane& in, CDib& pic)
 }
 
 // Division of a box sum by the box size n through a multiplication: exact for the sums of
-// equal values, so flat areas stay flat.
+// equal values, so flat areas stay flat. Sums stay below 256 n, so for any box used here the
+// product fits 32 bits and the loops over a row run several bytes at once.
 struct BoxDivider {
-    std::uint64_t inv;
-    explicit BoxDivider(int n) : inv(((std::uint64_t{1} << 24) + n / 2) / n) {}
-    BYTE operator()(int sum) const { return static_cast<BYTE>((sum * inv + (std::uint64_t{1} << 23)) >> 24); }
+    std::uint32_t inv;
+    explicit BoxDivider(int n) : inv(static_cast<std::uint32_t>(((std::uint64_t{1} << 24) + n / 2) / n)) {}
+    BYTE operator()(std::uint32_t sum) const { return static_cast<BYTE>((sum * inv + (1u << 23)) >> 24); }
 };
 
-// One box pass of radius r along rows, then along columns; edges repeat their last pixel.
-// tmp is working space of the plane's size.
-void BoxPass(Plane& p, Plane& tmp, int r)
+// One box of radius r along the rows of src into dst; edges repeat their last pixel.
+template <typename Src, typename Dst> void BoxAlongRows(const Src& src, const Dst& dst, int w, int h, int ch, int r)
 {
     const int n = 2 * r + 1;
-    const int ch = p.ch;
     const BoxDivider divide(n);
-    ParallelRows(p.h, [&](int y0, int y1) {
+    const std::size_t rowLen = static_cast<std::size_t>(w) * ch;
+    ParallelRows(h, [&](int y0, int y1) {
         // A row with r repeated edge pixels on each side, so the running sum needs no clamping.
-        std::vector<BYTE> padded(static_cast<std::size_t>(p.w + 2 * r + 1) * ch);
+        std::vector<BYTE> padded(static_cast<std::size_t>(w + 2 * r + 1) * ch);
         for (int y = y0; y < y1; ++y) {
-            const BYTE* s = p.Row(y);
-            for (int x = -r; x <= p.w + r; ++x)
-                std::memcpy(&padded[static_cast<std::size_t>(x + r) * ch], s + std::clamp(x, 0, p.w - 1) * ch,
-                            static_cast<std::size_t>(ch));
-            BYTE* d = tmp.Row(y);
+            const BYTE* s = src.Row(y);
+            std::memcpy(&padded[static_cast<std::size_t>(r) * ch], s, rowLen);
+            for (int x = 0; x < r; ++x)
+                std::memcpy(&padded[static_cast<std::size_t>(x) * ch], s, static_cast<std::size_t>(ch));
+            for (int x = w + r; x <= w + 2 * r; ++x)
+                std::memcpy(&padded[static_cast<std::size_t>(x) * ch], s + rowLen - ch, static_cast<std::size_t>(ch));
+            BYTE* d = dst.Row(y);
             for (int c = 0; c < ch; ++c) {
                 const BYTE* out = padded.data() + c;
                 const BYTE* in = out + static_cast<std::size_t>(n) * ch;
-                int acc = 0;
+                std::uint32_t acc = 0;
                 for (int k = 0; k < n; ++k)
                     acc += out[k * ch];
-                for (int x = 0; x < p.w; ++x) {
+                for (int x = 0; x < w; ++x) {
                     d[x * ch + c] = divide(acc);
                     acc += in[x * ch] - out[x * ch];
                 }
             }
         }
     });
-    const std::size_t rowLen = static_cast<std::size_t>(p.w) * ch;
-    ParallelRows(p.h, [&](int y0, int y1) {
-        std::vector<int> sum(rowLen, 0);
-        auto row = [&](int y) { return tmp.Row(std::clamp(y, 0, p.h - 1)); };
+}
+
+// One box of radius r along the columns of src into dst (another buffer); edges repeat their
+// last row.
+template <typename Src, typename Dst> void BoxAlongColumns(const Src& src, const Dst& dst, int w, int h, int ch, int r)
+{
+    const BoxDivider divide(2 * r + 1);
+    const std::size_t rowLen = static_cast<std::size_t>(w) * ch;
+    ParallelRows(h, [&](int y0, int y1) {
+        std::vector<std::uint32_t> sum(rowLen, 0);
+        auto row = [&](int y) { return src.Row(std::clamp(y, 0, h - 1)); };
         for (int k = -r; k <= r; ++k) {
             const BYTE* s = row(y0 + k);
             for (std::size_t i = 0; i < rowLen; ++i)
                 sum[i] += s[i];
         }
+        std::uint32_t* sums = sum.data();
         for (int y = y0; y < y1; ++y) {
-            BYTE* d = p.Row(y);
+            BYTE* d = dst.Row(y);
             const BYTE* in = row(y + r + 1);
             const BYTE* out = row(y - r);
             for (std::size_t i = 0; i < rowLen; ++i) {
-                d[i] = divide(sum[i]);
-                sum[i] += in[i] - out[i];
+                d[i] = divide(sums[i]);
+                sums[i] += static_cast<std::uint32_t>(in[i]) - out[i];
             }
         }
     });
 }
 
-// Three box passes: close to a Gaussian of about radius r.
-void Blur(Plane& p, int r)
+// Three box passes, each along the rows and then along the columns, from src into soft (the
+// picture itself or a plane); tmp holds the rows between. Close to a Gaussian of about radius r.
+template <typename Src, typename Soft> void Blur(const Src& src, const Soft& soft, const Plane& tmp, int r)
 {
-    Plane tmp = p;
-    for (int i = 0; i < 3; ++i)
-        BoxPass(p, tmp, r);
+    BoxAlongRows(src, tmp, tmp.w, tmp.h, tmp.ch, r);
+    BoxAlongColumns(tmp, soft, tmp.w, tmp.h, tmp.ch, r);
+    for (int i = 1; i < 3; ++i) {
+        BoxAlongRows(soft, tmp, tmp.w, tmp.h, tmp.ch, r);
+        BoxAlongColumns(tmp, soft, tmp.w, tmp.h, tmp.ch, r);
+    }
 }
 
-void Sharpen(Plane& p, int r)
+void Sharpen(const RowView& v, int r)
 {
-    Plane soft = p;
-    Blur(soft, r);
-    const std::size_t rowLen = static_cast<std::size_t>(p.w) * p.ch;
-    ParallelRows(p.h, [&](int y0, int y1) {
+    const Plane soft(v.w, v.h, v.ch);
+    const Plane tmp(v.w, v.h, v.ch);
+    Blur(v, soft, tmp, r);
+    const std::size_t rowLen = static_cast<std::size_t>(v.w) * v.ch;
+    ParallelRows(v.h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            BYTE* d = p.Row(y);
+            BYTE* d = v.Row(y);
             const BYTE* s = soft.Row(y);
             for (std::size_t i = 0; i < rowLen; ++i)
                 d[i] = static_cast<BYTE>(std::clamp(2 * d[i] - s[i], 0, 255));
@@ -149,96 +158,118 @@ inline void Order(BYTE& a, BYTE& b)
 }
 
 // Median of nine values by a fixed exchange network.
-inline BYTE Median9(BYTE* v)
+inline BYTE Median9(BYTE v0, BYTE v1, BYTE v2, BYTE v3, BYTE v4, BYTE v5, BYTE v6, BYTE v7, BYTE v8)
 {
-    Order(v[1], v[2]);
-    Order(v[4], v[5]);
-    Order(v[7], v[8]);
-    Order(v[0], v[1]);
-    Order(v[3], v[4]);
-    Order(v[6], v[7]);
-    Order(v[1], v[2]);
-    Order(v[4], v[5]);
-    Order(v[7], v[8]);
-    Order(v[0], v[3]);
-    Order(v[5], v[8]);
-    Order(v[4], v[7]);
-    Order(v[3], v[6]);
-    Order(v[1], v[4]);
-    Order(v[2], v[5]);
-    Order(v[4], v[7]);
-    Order(v[4], v[2]);
-    Order(v[6], v[4]);
-    Order(v[4], v[2]);
-    return v[4];
+    Order(v1, v2);
+    Order(v4, v5);
+    Order(v7, v8);
+    Order(v0, v1);
+    Order(v3, v4);
+    Order(v6, v7);
+    Order(v1, v2);
+    Order(v4, v5);
+    Order(v7, v8);
+    Order(v0, v3);
+    Order(v5, v8);
+    Order(v4, v7);
+    Order(v3, v6);
+    Order(v1, v4);
+    Order(v2, v5);
+    Order(v4, v7);
+    Order(v4, v2);
+    Order(v6, v4);
+    Order(v4, v2);
+    return v4;
 }
 
-// The noise filter: the median of each 3 x 3 neighbourhood, channel by channel.
-void MedianFilter(Plane& p)
+// The noise filter: the median of each 3 x 3 neighbourhood, channel by channel. A channel's
+// neighbours lie one pixel (ch bytes) to each side, so inside the row the loop runs over the
+// bytes without regard to channels.
+void MedianFilter(const RowView& v)
 {
-    const Plane src = p;
-    const int ch = p.ch;
-    ParallelRows(p.h, [&](int y0, int y1) {
+    const int ch = v.ch;
+    const int w = v.w;
+    const Plane out(w, v.h, ch);
+    ParallelRows(v.h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const BYTE* rows[3] = {src.Row(std::max(y - 1, 0)), src.Row(y),
-                                   src.Row(std::min(y + 1, p.h - 1))};
-            BYTE* d = p.Row(y);
-            for (int x = 0; x < p.w; ++x) {
-                const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, p.w - 1)};
-                for (int c = 0; c < ch; ++c) {
-                    BYTE v[9];
-                    for (int j = 0; j < 3; ++j)
-                        for (int i = 0; i < 3; ++i)
-                            v[j * 3 + i] = rows[j][xs[i] * ch + c];
-                    d[x * ch + c] = Median9(v);
-                }
-            }
+            const BYTE* a = v.Row(std::max(y - 1, 0));
+            const BYTE* b = v.Row(y);
+            const BYTE* c = v.Row(std::min(y + 1, v.h - 1));
+            BYTE* d = out.Row(y);
+            const auto edge = [&](int x) {
+                const int l = std::max(x - 1, 0) * ch, m = x * ch, r = std::min(x + 1, w - 1) * ch;
+                for (int k = 0; k < ch; ++k)
+                    d[m + k] = Median9(a[l + k], a[m + k], a[r + k], b[l + k], b[m + k], b[r + k], c[l + k],
+                                       c[m + k], c[r + k]);
+            };
+            edge(0);
+            const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(w - 1) * ch;
+            for (std::ptrdiff_t k = ch; k < last; ++k)
+                d[k] = Median9(a[k - ch], a[k], a[k + ch], b[k - ch], b[k], b[k + ch], c[k - ch], c[k], c[k + ch]);
+            if (w > 1)
+                edge(w - 1);
         }
     });
+    CopyBack(out, v);
 }
 
 // The picture seen twice: half of it moved down and to the right.
-void DoubleImage(Plane& p, int offset)
+void DoubleImage(const RowView& v, int offset)
 {
-    const Plane src = p;
-    const int ch = p.ch;
-    ParallelRows(p.h, [&](int y0, int y1) {
+    const int ch = v.ch;
+    const int w = v.w;
+    const Plane out(w, v.h, ch);
+    const int shifted = std::min(offset, w); // columns before this one see the first column
+    ParallelRows(v.h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const BYTE* a = src.Row(y);
-            const BYTE* b = src.Row(std::max(y - offset, 0));
-            BYTE* d = p.Row(y);
-            for (int x = 0; x < p.w; ++x) {
-                const int xb = std::max(x - offset, 0);
+            const BYTE* a = v.Row(y);
+            const BYTE* b = v.Row(std::max(y - offset, 0));
+            BYTE* d = out.Row(y);
+            for (int x = 0; x < shifted; ++x)
                 for (int c = 0; c < ch; ++c)
-                    d[x * ch + c] = static_cast<BYTE>((a[x * ch + c] + b[xb * ch + c] + 1) / 2);
-            }
+                    d[x * ch + c] = static_cast<BYTE>((a[x * ch + c] + b[c] + 1) / 2);
+            const std::ptrdiff_t from = static_cast<std::ptrdiff_t>(shifted) * ch;
+            const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(w) * ch;
+            const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(offset) * ch;
+            for (std::ptrdiff_t k = from; k < to; ++k)
+                d[k] = static_cast<BYTE>((a[k] + b[k - back] + 1) / 2);
         }
     });
+    CopyBack(out, v);
 }
 
 // Squares of one colour each, the average of the pixels they cover.
-void Mosaic(Plane& p, int block)
+void Mosaic(const RowView& v, int block)
 {
-    const int ch = p.ch;
-    const int rowsOfBlocks = (p.h + block - 1) / block;
+    const int ch = v.ch;
+    const int w = v.w;
+    const int rowsOfBlocks = (v.h + block - 1) / block;
+    const int blocksAcross = (w + block - 1) / block;
     ParallelRows(rowsOfBlocks, [&](int b0, int b1) {
-        std::vector<long long> sum(static_cast<std::size_t>(ch));
+        std::vector<long long> sum(static_cast<std::size_t>(blocksAcross) * ch);
+        std::vector<BYTE> colour(sum.size());
         for (int by = b0; by < b1; ++by) {
             const int y0 = by * block;
-            const int y1 = std::min(p.h, y0 + block);
-            for (int x0 = 0; x0 < p.w; x0 += block) {
-                const int x1 = std::min(p.w, x0 + block);
-                std::fill(sum.begin(), sum.end(), 0);
-                for (int y = y0; y < y1; ++y)
-                    for (int x = x0; x < x1; ++x)
-                        for (int c = 0; c < ch; ++c)
-                            sum[static_cast<std::size_t>(c)] += p.Row(y)[x * ch + c];
-                const long long n = static_cast<long long>(y1 - y0) * (x1 - x0);
-                for (int y = y0; y < y1; ++y)
-                    for (int x = x0; x < x1; ++x)
-                        for (int c = 0; c < ch; ++c)
-                            p.Row(y)[x * ch + c] =
-                                static_cast<BYTE>((sum[static_cast<std::size_t>(c)] + n / 2) / n);
+            const int y1 = std::min(v.h, y0 + block);
+            std::fill(sum.begin(), sum.end(), 0);
+            for (int y = y0; y < y1; ++y) {
+                const BYTE* s = v.Row(y);
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < ch; ++c)
+                        sum[static_cast<std::size_t>(x / block) * ch + c] += s[x * ch + c];
+            }
+            for (int bx = 0; bx < blocksAcross; ++bx) {
+                const long long n = static_cast<long long>(y1 - y0) * (std::min(w, (bx + 1) * block) - bx * block);
+                for (int c = 0; c < ch; ++c) {
+                    const std::size_t i = static_cast<std::size_t>(bx) * ch + c;
+                    colour[i] = static_cast<BYTE>((sum[i] + n / 2) / n);
+                }
+            }
+            for (int y = y0; y < y1; ++y) {
+                BYTE* d = v.Row(y);
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(d + x * ch, &colour[static_cast<std::size_t>(x / block) * ch],
+                                static_cast<std::size_t>(ch));
             }
         }
     });
@@ -247,30 +278,32 @@ void Mosaic(Plane& p, int block)
 // Oil painting: each pixel takes the average colour of the most common brightness level around
 // it. Histograms of the levels (count and colour sums) are kept per column over the rows of the
 // window and slid along the row, so the cost does not grow with the window's area.
-void Painting(Plane& p, int r)
+void Painting(const RowView& v, int r)
 {
     constexpr int L = kPaintingLevels;
     constexpr int kStride = 4 * L; // counts, then blue, green and red sums, per level
-    const Plane src = p;
-    const int ch = p.ch;
-    const int w = p.w;
-    std::vector<BYTE> level(static_cast<std::size_t>(w) * p.h);
-    ParallelRows(p.h, [&](int y0, int y1) {
+    const int ch = v.ch;
+    const int w = v.w;
+    const int h = v.h;
+    const Plane out(w, h, ch);
+    const Plane level(w, h, 1);
+    ParallelRows(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const BYTE* s = src.Row(y);
+            const BYTE* s = v.Row(y);
+            BYTE* lv = level.Row(y);
             for (int x = 0; x < w; ++x) {
-                const int v = ch == 3 ? dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]) : s[x];
-                level[static_cast<std::size_t>(y) * w + x] = static_cast<BYTE>(v * L / 256);
+                const int g = ch == 3 ? dibcore_internal::Grey(s[3 * x + 2], s[3 * x + 1], s[3 * x]) : s[x];
+                lv[x] = static_cast<BYTE>(g * L / 256);
             }
         }
     });
-    ParallelRows(p.h, [&](int y0, int y1) {
+    ParallelRows(h, [&](int y0, int y1) {
         std::vector<int> columns(static_cast<std::size_t>(w) * kStride, 0);
         auto addRow = [&](int y, int sign) {
-            if (y < 0 || y >= p.h)
+            if (y < 0 || y >= h)
                 return;
-            const BYTE* s = src.Row(y);
-            const BYTE* lv = &level[static_cast<std::size_t>(y) * w];
+            const BYTE* s = v.Row(y);
+            const BYTE* lv = level.Row(y);
             for (int x = 0; x < w; ++x) {
                 int* col = &columns[static_cast<std::size_t>(x) * kStride];
                 const int l = lv[x];
@@ -293,7 +326,7 @@ void Painting(Plane& p, int r)
                 for (int i = 0; i < kStride; ++i)
                     window[i] += col[i];
             }
-            BYTE* d = p.Row(y);
+            BYTE* d = out.Row(y);
             for (int x = 0; x < w; ++x) {
                 int best = 0;
                 for (int l = 1; l < L; ++l)
@@ -315,6 +348,7 @@ void Painting(Plane& p, int r)
             }
         }
     });
+    CopyBack(out, v);
 }
 
 // Level 0..255 kept of the picture at inside distance d (pixels) from a shape's edge, for a
@@ -393,32 +427,33 @@ BOOL CDib::DoFilter(int nType, int nPasses)
         if (ch == 0 || nType < fx::kFilterBlur || nType > fx::kFilterPainting || nPasses < 1 ||
             nPasses > fx::kFilterPassesMax)
             return FALSE;
-        fx::Plane p;
-        fx::ToPlane(*this, ch, p);
-        const int w = p.w, h = p.h;
+        const fx::RowView v(*this, ch);
+        const int w = v.w, h = v.h;
+        std::unique_ptr<fx::Plane> tmp;
         for (int i = 0; i < nPasses; ++i) {
             switch (nType) {
             case fx::kFilterBlur:
-                fx::Blur(p, fx::ScaledSide(w, h, fx::kBlurRadius, 1));
+                if (!tmp)
+                    tmp = std::make_unique<fx::Plane>(w, h, ch);
+                fx::Blur(v, v, *tmp, fx::ScaledSide(w, h, fx::kBlurRadius, 1));
                 break;
             case fx::kFilterSharp:
-                fx::Sharpen(p, fx::ScaledSide(w, h, fx::kSharpRadius, 1));
+                fx::Sharpen(v, fx::ScaledSide(w, h, fx::kSharpRadius, 1));
                 break;
             case fx::kFilterNoise:
-                fx::MedianFilter(p);
+                fx::MedianFilter(v);
                 break;
             case fx::kFilterDouble:
-                fx::DoubleImage(p, fx::ScaledSide(w, h, fx::kDoubleOffset, 1));
+                fx::DoubleImage(v, fx::ScaledSide(w, h, fx::kDoubleOffset, 1));
                 break;
             case fx::kFilterCheck:
-                fx::Mosaic(p, fx::ScaledSide(w, h, fx::kCheckBlock, 2));
+                fx::Mosaic(v, fx::ScaledSide(w, h, fx::kCheckBlock, 2));
                 break;
             default:
-                fx::Painting(p, fx::ScaledSide(w, h, fx::kPaintingRadius, 1));
+                fx::Painting(v, fx::ScaledSide(w, h, fx::kPaintingRadius, 1));
                 break;
             }
         }
-        fx::FromPlane(p, *this);
         return TRUE;
     });
 }

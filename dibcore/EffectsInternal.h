@@ -124,6 +124,12 @@ bool Resample(const CDib& src, int channels, int width, int height, const Map& m
 
 } // namespace dibcore_fx
 
+namespace dibcore_dib {
+// (Dib.cpp) Memory for picture rows, in huge pages where the system offers them; left unset, and
+// released with std::free. Null when there is none.
+BYTE* AllocateRows(std::size_t nBytes);
+} // namespace dibcore_dib
+
 namespace dibcore_paint {
 // (DibPaint.cpp) Multiplies levels 0..255 (the window of a destW x destH painting) by the fade
 // beyond the selection's edge, so painted and applied feathering are one.

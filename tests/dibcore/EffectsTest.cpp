@@ -6,6 +6,9 @@
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -636,5 +639,74 @@ TEST(DibEffects, EmbossShowsFlatPartsMidGreyAndEdgesLitFromTheirSide)
         const int far[6][2] = {{29, 29}, {20, 29}, {10, 29}, {10, 10}, {20, 10}, {29, 10}};
         EXPECT_GT(GetRValue(pic.GetPointColor(side[dir - 1][0], side[dir - 1][1])), 128);
         EXPECT_LT(GetRValue(pic.GetPointColor(far[dir - 1][0], far[dir - 1][1])), 128);
+    }
+}
+
+namespace {
+
+// FNV-1a of the pixel bytes: a short record of one result.
+std::uint64_t Digest(const std::vector<BYTE>& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (BYTE b : bytes)
+        h = (h ^ b) * 0x100000001b3ULL;
+    return h;
+}
+
+// A photo-like picture large enough that the filters' radii grow past their least values: smooth
+// gradients with fine, irregular detail.
+void Textured(CDib& pic, int w, int h)
+{
+    std::uint32_t seed = 12345;
+    dibtest::Fill24(pic, w, h, [&seed, w, h](int x, int y) {
+        seed = seed * 1664525u + 1013904223u;
+        const int n = static_cast<int>(seed >> 27); // 0..31
+        return RGB((x * 255 / w + n) % 256, (y * 255 / h + 2 * n) % 256, ((x + y) * 128 / (w + h) + n * 3) % 256);
+    });
+}
+
+} // namespace
+
+// The quick paths of the effects must give exactly the bytes the plain forms gave: digests of the
+// results on a textured picture (24-bit, and its red channel as 8-bit grey where the effect takes
+// grey), recorded from the plain per-pixel forms.
+TEST(DibEffects, ResultsKeepTheirRecordedBytes)
+{
+    struct Expected {
+        const char* name;
+        std::uint64_t colour;
+        std::uint64_t grey;
+    };
+    static const Expected kExpected[] = {
+#include "EffectDigests.inc"
+    };
+    const bool print = std::getenv("MIROVEL_PRINT_EFFECT_DIGESTS") != nullptr;
+    CDib base;
+    Textured(base, 1501, 1003);
+    CDib greyBase;
+    RedAsGrey(base, greyBase);
+    for (const Effect& e : Effects()) {
+        SCOPED_TRACE(e.name);
+        CDib pic;
+        ASSERT_TRUE(pic.CopyDib(&base));
+        ASSERT_TRUE(e.call(pic, 200));
+        const std::uint64_t colour = Digest(Bytes(pic));
+        std::uint64_t grey = 0;
+        if (e.greyToo) {
+            CDib g;
+            ASSERT_TRUE(g.CopyDib(&greyBase));
+            ASSERT_TRUE(e.call(g, 200));
+            grey = Digest(Bytes(g));
+        }
+        if (print) {
+            std::printf("{\"%s\", 0x%016llxULL, 0x%016llxULL},\n", e.name, static_cast<unsigned long long>(colour),
+                        static_cast<unsigned long long>(grey));
+            continue;
+        }
+        const auto* found = std::find_if(std::begin(kExpected), std::end(kExpected),
+                                         [&](const Expected& x) { return std::strcmp(x.name, e.name) == 0; });
+        ASSERT_NE(found, std::end(kExpected)) << "no recorded digest";
+        EXPECT_EQ(colour, found->colour);
+        EXPECT_EQ(grey, found->grey);
     }
 }
