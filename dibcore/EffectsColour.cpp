@@ -281,18 +281,24 @@ BOOL CDib::LensEffect(int nTone, int nMode, int nStrength)
             for (int i = 0; i < 256; ++i)
                 ramp[c][i] = dibcore_fx::ClampByte(tone.dark[c] + (tone.light[c] - tone.dark[c]) * i / 255.0);
         const int kept256 = static_cast<int>(std::lround(tone.colourKept * 256));
+        // What each channel value becomes at each luminance, worked out once for all pixels.
+        std::vector<BYTE> toned(3 * 256 * 256);
+        for (int c = 0; c < 3; ++c)
+            for (int lum = 0; lum < 256; ++lum)
+                for (int i = 0; i < 256; ++i) {
+                    const int mixed = (ramp[c][lum] * (256 - kept256) + (i + ramp[c][lum] - lum) * kept256) >> 8;
+                    const int t = std::clamp(mixed, 0, 255);
+                    toned[(static_cast<std::size_t>(c) * 256 + lum) * 256 + i] =
+                        static_cast<BYTE>((i * (256 - w256) + t * w256 + 128) >> 8);
+                }
         const dibcore_fx::RowView v(*this, 3);
         dibcore_fx::ParallelRows(v.h, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 BYTE* p = v.Row(y);
                 for (int x = 0; x < v.w; ++x, p += 3) {
-                    const int lum = dibcore_internal::Grey(p[2], p[1], p[0]);
-                    for (int c = 0; c < 3; ++c) {
-                        const int toned =
-                            (ramp[c][lum] * (256 - kept256) + (p[c] + ramp[c][lum] - lum) * kept256) >> 8;
-                        const int t = std::clamp(toned, 0, 255);
-                        p[c] = static_cast<BYTE>((p[c] * (256 - w256) + t * w256 + 128) >> 8);
-                    }
+                    const std::size_t lum = dibcore_internal::Grey(p[2], p[1], p[0]);
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = toned[(static_cast<std::size_t>(c) * 256 + lum) * 256 + p[c]];
                 }
             }
         });

@@ -58,6 +58,7 @@ const std::vector<Effect>& Effects()
         {"Painting", [](CDib& d, BYTE) { return d.DoFilter(6, 2); }, true, false, false, false},
         {"DoEmboss", [](CDib& d, BYTE) { return d.DoEmboss(4, 3); }, false, false, false, false},
         {"LensEffect", [](CDib& d, BYTE) { return d.LensEffect(5, 1, 50); }, false, false, false, false},
+        {"LensTan", [](CDib& d, BYTE) { return d.LensEffect(2, 1, 80); }, false, false, false, false},
         {"ColorBalana", [](CDib& d, BYTE) { return d.ColorBalana(-48, 0, 48); }, false, false, false, false},
         {"Brightness", [](CDib& d, BYTE) { return d.Brightness(-90); }, false, false, false, false},
         {"Contrast", [](CDib& d, BYTE) { return d.Contrast(1.75, 0.0, 0.0, 0x808080); }, false, false, false,
