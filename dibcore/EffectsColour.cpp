@@ -5,10 +5,16 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
+
+#include <pthread.h>
 
 namespace dibcore_fx {
 
@@ -17,6 +23,124 @@ std::atomic<int> g_effectThreads{0};
 // Bands smaller than this are not worth a thread.
 constexpr int kRowsPerThreadMin = 16;
 constexpr int kMaxThreads = 64;
+} // namespace
+
+namespace {
+
+// One call's rows cut into bands. Whoever takes a band (the caller or a worker) runs it; the
+// caller takes bands too, so a call finishes even when every worker is busy or none exists
+// (in a forked child, say), and calls from inside a band cannot wait on each other.
+struct RowJob {
+    const std::function<void(int, int)>* work = nullptr;
+    int count = 0;
+    int bands = 0;
+    std::atomic<int> next{0};
+    int finished = 0; // under lock
+    std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable allDone;
+
+    // Runs bands until none is left.
+    void RunBands()
+    {
+        for (int b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
+            const int first = static_cast<int>(static_cast<long long>(count) * b / bands);
+            const int last = static_cast<int>(static_cast<long long>(count) * (b + 1) / bands);
+            std::exception_ptr failed;
+            try {
+                (*work)(first, last);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            const std::lock_guard<std::mutex> hold(lock);
+            if (failed && !failure)
+                failure = failed;
+            if (++finished == bands)
+                allDone.notify_all();
+        }
+    }
+};
+
+// Workers kept for the life of the process: starting threads for every call cost more than
+// the work of the many small pictures a page repaint scales.
+class RowPool {
+public:
+    void Run(const std::shared_ptr<RowJob>& job, int helpers)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            Grow(helpers);
+            m_jobs.push_back(job);
+        }
+        m_wake.notify_all();
+        job->RunBands();
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            const auto it = std::find(m_jobs.begin(), m_jobs.end(), job);
+            if (it != m_jobs.end())
+                m_jobs.erase(it);
+        }
+        std::unique_lock<std::mutex> wait(job->lock);
+        job->allDone.wait(wait, [&] { return job->finished == job->bands; });
+    }
+
+private:
+    // Called under m_lock. A thread that cannot be started leaves its bands to the others.
+    void Grow(int helpers)
+    {
+        while (static_cast<int>(m_workers) < helpers) {
+            try {
+                std::thread(&RowPool::Work, this).detach();
+            } catch (const std::system_error&) {
+                return;
+            }
+            ++m_workers;
+        }
+    }
+
+    void Work()
+    {
+        for (;;) {
+            std::shared_ptr<RowJob> job;
+            {
+                std::unique_lock<std::mutex> wait(m_lock);
+                m_wake.wait(wait, [&] { return !m_jobs.empty(); });
+                job = m_jobs.front();
+                if (job->next.load() >= job->bands - 1)
+                    m_jobs.pop_front(); // the last band at most: nothing for the others
+            }
+            job->RunBands();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<RowJob>> m_jobs;
+    std::size_t m_workers = 0;
+};
+
+// Never destroyed: its workers may still wait on it while the process ends. A forked child has
+// none of the workers and may have copied the lock held: it starts a pool of its own.
+RowPool* g_pool = nullptr;
+std::mutex g_poolLock;
+
+RowPool& Pool()
+{
+    static const bool watched = [] {
+        pthread_atfork([] { g_poolLock.lock(); }, [] { g_poolLock.unlock(); },
+                       [] {
+                           g_pool = nullptr;
+                           g_poolLock.unlock();
+                       });
+        return true;
+    }();
+    (void)watched;
+    const std::lock_guard<std::mutex> hold(g_poolLock);
+    if (g_pool == nullptr)
+        g_pool = new RowPool;
+    return *g_pool;
+}
+
 } // namespace
 
 void ParallelRows(int count, const std::function<void(int, int)>& work)
@@ -29,33 +153,14 @@ void ParallelRows(int count, const std::function<void(int, int)>& work)
         work(0, count);
         return;
     }
-    // A band that fails (no memory) is reported after every thread has ended.
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto guarded = [&](int first, int last) {
-        try {
-            work(first, last);
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(failureLock);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    const auto band = [&](int i) { return static_cast<int>(static_cast<long long>(count) * i / threads); };
-    std::vector<std::thread> pool;
-    try {
-        pool.reserve(static_cast<std::size_t>(threads - 1));
-        for (int i = 1; i < threads; ++i)
-            pool.emplace_back(guarded, band(i), band(i + 1));
-    } catch (...) {
-        // No more threads to be had: the rows of the bands not started run here.
-        guarded(band(static_cast<int>(pool.size()) + 1), count);
-    }
-    guarded(0, band(1));
-    for (std::thread& t : pool)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    auto job = std::make_shared<RowJob>();
+    job->work = &work;
+    job->count = count;
+    job->bands = threads;
+    Pool().Run(job, threads - 1);
+    // A band that failed (no memory) is reported once every band has ended.
+    if (job->failure)
+        std::rethrow_exception(job->failure);
 }
 
 void ApplyTables(CDib& pic, const BYTE* blue, const BYTE* green, const BYTE* red)
