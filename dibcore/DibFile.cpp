@@ -5,7 +5,10 @@
 #include "dibcore/PictureIo.h"
 #include "dibcore/Resample.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -233,7 +236,11 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
 // for any other file (the decoder reads those), and for one whose rows are cut short.
 bool ReadPlainBmp(const char* path, CDib& out, bool withGrey)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
+    // Only a regular file is opened, without waiting on a FIFO or a device.
+    const int fd = MvOpenRegularFile(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fd >= 0 ? ::fdopen(fd, "rb") : nullptr, &std::fclose);
+    if (fd >= 0 && !f)
+        ::close(fd);
     BITMAPFILEHEADER fh;
     BITMAPINFOHEADER ih;
     if (!f || std::fread(&fh, sizeof fh, 1, f.get()) != 1 || std::fread(&ih, sizeof ih, 1, f.get()) != 1)
@@ -500,7 +507,8 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     int fh = 0;
     int fileBits = 0;
     const int typeHint = dibcore_io::TypeFromName(pszPath);
-    if (!dibcore_io::ReadWholeFile(pszPath, bytes) ||
+    // Header first, within the fitted loads' budget; the decode checks again at its real scale.
+    if (!dibcore_io::ReadPictureFile(pszPath, typeHint, bytes, box.cx, box.cy, dibcore_io::kFittedDecodeBytes) ||
         !dibcore_io::PingBuffer(bytes.data(), bytes.size(), typeHint, fw, fh, fileBits))
         return 0;
     RECT part;
@@ -519,7 +527,8 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     const int hintW = static_cast<int>(mv_min<long long>(fw, (tw * fw + pw - 1) / pw));
     const int hintH = static_cast<int>(mv_min<long long>(fh, (th * fh + ph - 1) / ph));
     dibcore_io::Decoded decoded;
-    if (!dibcore_io::DecodeBuffer(bytes.data(), bytes.size(), typeHint, decoded, hintW, hintH))
+    if (!dibcore_io::DecodeBuffer(bytes.data(), bytes.size(), typeHint, decoded, hintW, hintH,
+                                  dibcore_io::kFittedDecodeBytes))
         return 0;
     bytes = std::vector<BYTE>();
     // Map the part onto the decoded picture, which may be smaller than the file's.
