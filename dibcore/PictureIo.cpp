@@ -296,6 +296,8 @@ void SetSizeHint(ImageInfo* info, int hintWidth, int hintHeight, int orientation
     CloneString(&info->size, geometry);
 }
 
+bool WithoutText(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy);
+
 // What decoding a file would take, from its header alone.
 struct DecodePlan {
     unsigned long width = 0;  // the picture's size in the file
@@ -311,6 +313,11 @@ bool PlanDecode(const BYTE* data, std::size_t size, std::size_t fileBytes, int t
     ExceptionHolder ex;
     if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
+    std::vector<BYTE> textless;
+    if (WithoutText(data, size, type, textless)) {
+        data = textless.data();
+        size = textless.size();
+    }
     unsigned long shownW = 0;
     unsigned long shownH = 0;
     {
@@ -365,6 +372,81 @@ bool InvertInks(Image* image)
 DWORD Be32(const BYTE* p)
 {
     return (static_cast<DWORD>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// Text the library never shows: PNG text chunks and JPEG comments. The decoder writes a line to
+// the error stream for every repeated one, past any handler, so they are dropped before it reads.
+bool IsTextChunk(const BYTE* type)
+{
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 ||
+           std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// The parts [start, end) of a file that are kept, or nothing when all of it is.
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+Spans PngWithoutText(const BYTE* p, std::size_t n)
+{
+    Spans keep;
+    std::size_t from = 0;
+    bool dropped = false;
+    for (std::size_t at = 8; at + 12 <= n;) {
+        const std::size_t length = Be32(p + at);
+        if (length > n - at - 12)
+            break;
+        const std::size_t end = at + 12 + length;
+        if (IsTextChunk(p + at + 4)) {
+            keep.emplace_back(from, at);
+            from = end;
+            dropped = true;
+        }
+        at = end;
+    }
+    keep.emplace_back(from, n);
+    return dropped ? keep : Spans{};
+}
+
+Spans JpegWithoutComments(const BYTE* p, std::size_t n)
+{
+    Spans keep;
+    std::size_t from = 0;
+    bool dropped = false;
+    // Segments up to the image data: marker, two length bytes, body.
+    for (std::size_t at = 2; at + 4 <= n && p[at] == 0xFF;) {
+        const BYTE marker = p[at + 1];
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        const std::size_t end = at + 2 + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
+        if (end > n)
+            break;
+        if (marker == 0xFE) {
+            keep.emplace_back(from, at);
+            from = end;
+            dropped = true;
+        }
+        at = end;
+    }
+    keep.emplace_back(from, n);
+    return dropped ? keep : Spans{};
+}
+
+// A copy without the text the library does not use; false (copy empty) when there is none.
+bool WithoutText(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy)
+{
+    copy.clear();
+    const Spans keep = type == kTypePng    ? PngWithoutText(data, size)
+                       : type == kTypeJpeg ? JpegWithoutComments(data, size)
+                                           : Spans{};
+    if (keep.empty())
+        return false;
+    try {
+        for (const auto& [from, to] : keep)
+            copy.insert(copy.end(), data + from, data + to);
+    } catch (const std::bad_alloc&) {
+        copy.clear();
+        return false;
+    }
+    return true;
 }
 
 // The largest picture a TIFF's first directory names (width 256, length 257), read from the file
@@ -598,6 +680,11 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     const int type = ContentType(data, size, typeHint);
     if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
+    std::vector<BYTE> textless;
+    if (WithoutText(data, size, type, textless)) {
+        data = textless.data();
+        size = textless.size();
+    }
     {
         // The header's size against the budget before any pixel is allocated.
         DecodePlan plan;
@@ -704,6 +791,7 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     DestroyImageList(img.image);
     img.image = nullptr;
     uprightCopy = std::vector<BYTE>();
+    textless = std::vector<BYTE>();
     if (type == kTypeGif && !PlaceOnScreen(out, static_cast<int>(screenW), static_cast<int>(screenH), left, top))
         return false;
     if (!ApplyOrientation(out, orientation))
@@ -738,6 +826,11 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
     const int type = ContentType(data, size, typeHint);
     if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
+    std::vector<BYTE> textless;
+    if (WithoutText(data, size, type, textless)) {
+        data = textless.data();
+        size = textless.size();
+    }
     ImageHolder img;
     img.image = PingBlob(info.info, data, size, &ex.ex);
     unsigned long w = 0;
