@@ -572,4 +572,66 @@ TEST(HostileFiles, DecoderMessagesStayOffTheErrorStream)
     }
 }
 
+// Saves write rows as they are produced: a BMP needs a few megabytes beyond the picture, the
+// other types at most half the picture more; each saved file reads back as the picture.
+TEST(HostileFiles, SavesStayNearThePicturesSize)
+{
+    const std::string dir = mvtest::MakeTempDir("savemem");
+    constexpr int w = 3000;
+    constexpr int h = 2000;
+    CDib pic;
+    ASSERT_TRUE(pic.InitDibData(24, w, h, 0));
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = pic.RowBits(y);
+        for (int x = 0; x < w; ++x) {
+            row[3 * x] = static_cast<BYTE>(x);
+            row[3 * x + 1] = static_cast<BYTE>(y);
+            row[3 * x + 2] = static_cast<BYTE>((x + y) / 32);
+        }
+    }
+    CDib alpha;
+    ASSERT_TRUE(alpha.InitDibData(8, w, h, 200));
+    const long long pictureKib = static_cast<long long>(pic.GetLineBytes()) * h / 1024;
+    struct Case {
+        const char* name;
+        int type;
+        bool withAlpha;
+        long long extraKib;
+    } const cases[] = {
+        {"plain.bmp", DIB_TYPE_BMP, false, 8 * kMib},
+        {"alpha.bmp", DIB_TYPE_BMP, true, 8 * kMib},
+        {"plain.png", DIB_TYPE_PNG, false, pictureKib / 2},
+        {"alpha.png", DIB_TYPE_PNG, true, pictureKib / 2},
+        {"plain.jpg", DIB_TYPE_JPEG, false, pictureKib / 2},
+        {"plain.tga", DIB_TYPE_TGA, false, pictureKib / 2},
+        {"plain.pcx", DIB_TYPE_PCX, false, pictureKib / 2},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        const Outcome out = Measure([&] {
+            return dibcore_internal::WritePicture(path.c_str(), c.type, pic, c.withAlpha ? &alpha : nullptr, 90);
+        });
+        ASSERT_TRUE(out.finished) << c.name;
+        EXPECT_TRUE(out.result) << c.name;
+        EXPECT_LE(out.peakKib, c.extraKib) << c.name;
+        CDib back;
+        ASSERT_EQ(back.InitDibData(path.c_str()), 1) << c.name;
+        ASSERT_EQ(back.GetImgWidth(), w) << c.name;
+        ASSERT_EQ(back.GetImgHeight(), h) << c.name;
+        const int tolerance = c.type == DIB_TYPE_JPEG ? 12 : 0;
+        for (const POINT p : {POINT{0, 0}, POINT{w - 1, 0}, POINT{1234, 1789}, POINT{w - 1, h - 1}}) {
+            const COLORREF got = back.GetPointColor(p.x, p.y);
+            const COLORREF want = pic.GetPointColor(p.x, p.y);
+            EXPECT_LE(std::abs(GetRValue(got) - GetRValue(want)), tolerance) << c.name;
+            EXPECT_LE(std::abs(GetGValue(got) - GetGValue(want)), tolerance) << c.name;
+            EXPECT_LE(std::abs(GetBValue(got) - GetBValue(want)), tolerance) << c.name;
+        }
+    }
+    // The BMP holds the picture's rows byte for byte after the headers.
+    const std::string bmp = mvtest::ReadFile(dir + "/plain.bmp");
+    const std::size_t rows = static_cast<std::size_t>(pic.GetLineBytes()) * h;
+    ASSERT_EQ(bmp.size(), 54 + rows);
+    EXPECT_EQ(std::memcmp(bmp.data() + 54, pic.m_pBits, rows), 0);
+}
+
 } // namespace hostiletest
