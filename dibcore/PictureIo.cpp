@@ -385,49 +385,52 @@ bool IsTextChunk(const BYTE* type)
 // The parts [start, end) of a file that are kept, or nothing when all of it is.
 using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
 
-Spans PngWithoutText(const BYTE* p, std::size_t n)
+// The parts of a file outside the pieces that step marks: step(at, drop) gives the end of the
+// piece at `at` (0 where the walk stops) and sets drop for a piece to leave out.
+template <typename Step> Spans Without(std::size_t n, std::size_t start, Step step)
 {
     Spans keep;
     std::size_t from = 0;
-    bool dropped = false;
-    for (std::size_t at = 8; at + 12 <= n;) {
-        const std::size_t length = Be32(p + at);
-        if (length > n - at - 12)
+    for (std::size_t at = start; at < n;) {
+        bool drop = false;
+        const std::size_t end = step(at, drop);
+        if (end == 0)
             break;
-        const std::size_t end = at + 12 + length;
-        if (IsTextChunk(p + at + 4)) {
+        if (drop) {
             keep.emplace_back(from, at);
             from = end;
-            dropped = true;
         }
         at = end;
     }
+    if (keep.empty())
+        return keep;
     keep.emplace_back(from, n);
-    return dropped ? keep : Spans{};
+    return keep;
 }
 
+// PNG chunks: length, type, data, check.
+Spans PngWithoutText(const BYTE* p, std::size_t n)
+{
+    return Without(n, 8, [&](std::size_t at, bool& drop) -> std::size_t {
+        if (n - at < 12 || Be32(p + at) > n - at - 12)
+            return 0;
+        drop = IsTextChunk(p + at + 4);
+        return at + 12 + Be32(p + at);
+    });
+}
+
+// JPEG segments up to the image data: marker, two length bytes, body.
 Spans JpegWithoutComments(const BYTE* p, std::size_t n)
 {
-    Spans keep;
-    std::size_t from = 0;
-    bool dropped = false;
-    // Segments up to the image data: marker, two length bytes, body.
-    for (std::size_t at = 2; at + 4 <= n && p[at] == 0xFF;) {
-        const BYTE marker = p[at + 1];
-        if (marker == 0xDA || marker == 0xD9)
-            break;
+    return Without(n, 2, [&](std::size_t at, bool& drop) -> std::size_t {
+        if (n - at < 4 || p[at] != 0xFF || p[at + 1] == 0xDA || p[at + 1] == 0xD9)
+            return 0;
         const std::size_t end = at + 2 + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
-        if (end > n)
-            break;
-        if (marker == 0xFE) {
-            keep.emplace_back(from, at);
-            from = end;
-            dropped = true;
-        }
-        at = end;
-    }
-    keep.emplace_back(from, n);
-    return dropped ? keep : Spans{};
+        if (end > n || end <= at + 2)
+            return 0;
+        drop = p[at + 1] == 0xFE;
+        return end;
+    });
 }
 
 // A copy without the text the library does not use; false (copy empty) when there is none.

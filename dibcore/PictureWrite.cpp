@@ -48,17 +48,6 @@ public:
                 Flush();
         }
     }
-    void Byte(BYTE b) { Put(&b, 1); }
-    void Le16(unsigned v)
-    {
-        Byte(static_cast<BYTE>(v));
-        Byte(static_cast<BYTE>(v >> 8));
-    }
-    void Le32(unsigned v)
-    {
-        Le16(v & 0xFFFF);
-        Le16(v >> 16);
-    }
     // Writes out what is buffered; false when the file refused it (errno set).
     bool Flush()
     {
@@ -144,6 +133,31 @@ private:
     bool m_ownAlpha;
 };
 
+// The headers and colour table of a bottom-up BMP file with rows of image bytes in all.
+bool BmpHeaderFor(const BITMAPINFOHEADER& base, int height, int colours, const RGBQUAD* table, std::size_t image,
+                  std::vector<BYTE>& head)
+{
+    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
+    if (offBits + image > 0xFFFFFFFFu)
+        return false;
+    BITMAPFILEHEADER fh{};
+    fh.bfType = DIB_HEADER_MARKER;
+    fh.bfSize = static_cast<DWORD>(offBits + image);
+    fh.bfOffBits = static_cast<DWORD>(offBits);
+    BITMAPINFOHEADER ih = base;
+    ih.biSize = sizeof(BITMAPINFOHEADER);
+    ih.biHeight = height;
+    ih.biCompression = BI_RGB;
+    ih.biSizeImage = static_cast<DWORD>(image);
+    ih.biClrUsed = static_cast<DWORD>(colours);
+    head.resize(offBits);
+    std::memcpy(head.data(), &fh, sizeof fh);
+    std::memcpy(head.data() + sizeof fh, &ih, sizeof ih);
+    if (colours > 0)
+        std::memcpy(head.data() + sizeof fh + sizeof ih, table, 4 * std::size_t(colours));
+    return true;
+}
+
 bool WriteBmpRows(Sink& out, const Rows& rows)
 {
     const int w = rows.Width();
@@ -151,22 +165,14 @@ bool WriteBmpRows(Sink& out, const Rows& rows)
     const int bits = rows.Channels() * 8;
     const std::size_t stride = DibLineBytes(w, bits);
     const std::size_t image = stride * h;
-    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    if (offBits + image > 0xFFFFFFFFu)
-        return false;
-    out.Le16(DIB_HEADER_MARKER);
-    out.Le32(static_cast<unsigned>(offBits + image));
-    out.Le32(0);
-    out.Le32(static_cast<unsigned>(offBits));
     BITMAPINFOHEADER ih{};
-    ih.biSize = sizeof ih;
     ih.biWidth = w;
-    ih.biHeight = h;
     ih.biPlanes = 1;
     ih.biBitCount = static_cast<WORD>(bits);
-    ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(image);
-    out.Put(&ih, sizeof ih);
+    std::vector<BYTE> head;
+    if (!BmpHeaderFor(ih, h, 0, nullptr, image, head))
+        return false;
+    out.Put(head.data(), head.size());
     std::vector<BYTE> row(stride, 0);
     for (int y = h - 1; y >= 0 && out.Ok(); --y) {
         rows.Row(y, row.data(), false);
@@ -453,27 +459,9 @@ bool WriteBmpFile(const char* path, const CDib& pic)
 
 bool BmpHeader(const CDib& pic, std::vector<BYTE>& head)
 {
-    const int colours = pic.GetColorCount();
     const std::size_t image = static_cast<std::size_t>(pic.GetLineBytes()) * pic.GetImgHeight();
-    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
-    if (offBits + image > 0xFFFFFFFFu)
-        return false;
-    BITMAPFILEHEADER fh{};
-    fh.bfType = DIB_HEADER_MARKER;
-    fh.bfSize = static_cast<DWORD>(offBits + image);
-    fh.bfOffBits = static_cast<DWORD>(offBits);
-    BITMAPINFOHEADER ih = pic.m_pBMI->bmiHeader;
-    ih.biSize = sizeof(BITMAPINFOHEADER);
-    ih.biHeight = pic.GetImgHeight();
-    ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(image);
-    ih.biClrUsed = static_cast<DWORD>(colours);
-    head.resize(offBits);
-    std::memcpy(head.data(), &fh, sizeof fh);
-    std::memcpy(head.data() + sizeof fh, &ih, sizeof ih);
-    if (colours > 0)
-        std::memcpy(head.data() + sizeof fh + sizeof ih, pic.m_pBMI->bmiColors, 4 * std::size_t(colours));
-    return true;
+    return BmpHeaderFor(pic.m_pBMI->bmiHeader, pic.GetImgHeight(), pic.GetColorCount(), pic.m_pBMI->bmiColors,
+                        image, head);
 }
 
 } // namespace dibcore_write
