@@ -130,17 +130,19 @@ void BM_Save(benchmark::State& state, int type, const char* ext)
     }
     const double savePeak = PeakMb([&] { WriteTyped(target, type); });
     const double copyPeak = PeakMb([&] { PlainCopy(copy); });
+    // Peaks count the picture itself, which both hold throughout.
     state.counters["picture_MB"] = PictureMb();
     state.counters["save_per_copy_time"] = saving / copying;
-    state.counters["save_peak_per_picture"] = savePeak / PictureMb();
-    state.counters["copy_peak_per_picture"] = copyPeak / PictureMb();
+    state.counters["save_peak_per_picture"] = (PictureMb() + savePeak) / PictureMb();
+    state.counters["save_peak_per_copy_peak"] = (PictureMb() + savePeak) / (PictureMb() + copyPeak);
     state.counters["file_MB"] = std::filesystem::file_size(target) / (1024.0 * 1024.0);
 }
 
 } // namespace savebench
 
-BENCHMARK_CAPTURE(savebench::BM_Save, bmp, DIB_TYPE_BMP, "bmp")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(savebench::BM_Save, png, DIB_TYPE_PNG, "png")->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK_CAPTURE(savebench::BM_Save, jpeg, DIB_TYPE_JPEG, "jpg")->Unit(benchmark::kMillisecond)->Iterations(3);
+using savebench::BM_Save;
+BENCHMARK_CAPTURE(BM_Save, bmp, DIB_TYPE_BMP, "bmp")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Save, png, DIB_TYPE_PNG, "png")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Save, jpeg, DIB_TYPE_JPEG, "jpg")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
