@@ -226,13 +226,13 @@ std::string PngChunk(const char* type, const std::string& data)
     return chunk;
 }
 
-std::string PngBomb()
+std::string PngBomb(unsigned side = kBombSide)
 {
     std::string ihdr;
-    Put32Be(ihdr, kBombSide);
-    Put32Be(ihdr, kBombSide);
+    Put32Be(ihdr, side);
+    Put32Be(ihdr, side);
     ihdr += std::string("\x01\x00\x00\x00\x00", 5); // 1 bit grey, no interlace
-    const std::size_t raw = static_cast<std::size_t>(kBombSide) * (1 + kBombSide / 8);
+    const std::size_t raw = static_cast<std::size_t>(side) * (1 + side / 8);
     const std::vector<Bytef> zeros(raw, 0);
     uLongf packed = compressBound(static_cast<uLong>(raw));
     std::vector<Bytef> idat(packed);
@@ -244,18 +244,18 @@ std::string PngBomb()
 
 // LZW of all-zero pixels: each code a run of zeros one longer than the one before (the code the
 // decoder is about to add), the decoder's table and code width followed step by step.
-std::string GifBomb()
+std::string GifBomb(unsigned side = kBombSide)
 {
     std::string s = "GIF89a";
-    Put16Le(s, kBombSide);
-    Put16Le(s, kBombSide);
+    Put16Le(s, side);
+    Put16Le(s, side);
     s += std::string("\x80\x00\x00", 3); // a global table of two colours
     s += std::string("\x00\x00\x00\xff\xff\xff", 6);
     s += ',';
     Put16Le(s, 0);
     Put16Le(s, 0);
-    Put16Le(s, kBombSide);
-    Put16Le(s, kBombSide);
+    Put16Le(s, side);
+    Put16Le(s, side);
     s += '\0';
     s += '\x02'; // minimum code size
     std::string data;
@@ -285,7 +285,7 @@ std::string GifBomb()
         codeOfRun.assign(2, 0); // code 0 is one zero
     };
     clear();
-    unsigned long long left = static_cast<unsigned long long>(kBombSide) * kBombSide;
+    unsigned long long left = static_cast<unsigned long long>(side) * side;
     while (left > 0) {
         unsigned run = previousRun + 1;
         if (previousRun > 0 && run <= left) {
@@ -321,15 +321,15 @@ std::string GifBomb()
 }
 
 // A TIFF whose 200 strips all point at one small block of packed bits; optionally turned.
-std::string TiffBomb(bool withOrientation)
+std::string TiffBomb(bool withOrientation, unsigned side = kBombSide)
 {
     constexpr unsigned kStrips = 200;
-    constexpr unsigned kRows = kBombSide / kStrips;
-    constexpr unsigned kRowBytes = kBombSide / 8;
+    const unsigned rows = side / kStrips;
+    const unsigned rowBytes = side / 8;
     // One packed strip: each row as runs of 128 zero bytes and the rest.
     std::string strip;
-    for (unsigned r = 0; r < kRows; ++r)
-        for (unsigned left = kRowBytes; left > 0;) {
+    for (unsigned r = 0; r < rows; ++r)
+        for (unsigned left = rowBytes; left > 0;) {
             const unsigned n = std::min(128u, left);
             strip += static_cast<char>(static_cast<signed char>(1 - static_cast<int>(n)));
             strip += '\0';
@@ -349,8 +349,8 @@ std::string TiffBomb(bool withOrientation)
         Put32Le(s, count);
         Put32Le(s, value);
     };
-    entry(256, 4, 1, kBombSide);
-    entry(257, 4, 1, kBombSide);
+    entry(256, 4, 1, side);
+    entry(257, 4, 1, side);
     entry(258, 3, 1, 1);
     entry(259, 3, 1, 32773); // packed bits
     entry(262, 3, 1, 1);     // black is zero
@@ -358,7 +358,7 @@ std::string TiffBomb(bool withOrientation)
     if (withOrientation)
         entry(274, 3, 1, 6);
     entry(277, 3, 1, 1);
-    entry(278, 4, 1, kRows);
+    entry(278, 4, 1, rows);
     entry(279, 4, kStrips, countsAt);
     Put32Le(s, 0);
     for (unsigned i = 0; i < kStrips; ++i)
@@ -464,6 +464,27 @@ TEST(HostileFiles, DecompressionBombsStayWithinTheBudget)
         {"bomb.tif", TiffBomb(false)},
         {"turned.tif", TiffBomb(true)},
     };
+    // The same files at 400 x 400 are sound pictures of one colour: the bombs are what they claim
+    // (the GIF at 3000 x 3000 also restarts its code table).
+    const struct Small {
+        const char* name;
+        std::string bytes;
+        bool turned;
+    } smalls[] = {{"small.png", PngBomb(400), false},
+                  {"small.gif", GifBomb(3000), false},
+                  {"small.tif", TiffBomb(false, 400), false},
+                  {"small-turned.tif", TiffBomb(true, 400), true}};
+    for (const Small& s : smalls) {
+        const std::string path = dir + "/" + s.name;
+        ASSERT_TRUE(mvtest::WriteFile(path, s.bytes)) << s.name;
+        CDib d;
+        ASSERT_EQ(d.InitDibData(path.c_str()), 1) << s.name;
+        EXPECT_EQ(d.GetImgWidth(), d.GetImgHeight()) << s.name;
+        EXPECT_GE(d.GetImgWidth(), 400) << s.name;
+        EXPECT_EQ(d.GetPointColor(0, 0), RGB(0, 0, 0)) << s.name;
+        EXPECT_EQ(d.GetPointColor(399, 399), RGB(0, 0, 0)) << s.name;
+        EXPECT_EQ(d.GetPointColor(123, 321), RGB(0, 0, 0)) << s.name;
+    }
     // The final picture a load would make: one bit a pixel.
     constexpr long long kPictureKib = static_cast<long long>(kBombSide) * (kBombSide / 8) / 1024;
     for (const Bomb& b : bombs) {
