@@ -311,6 +311,14 @@ BOOL CDib::PrepareTrueImg()
 
 int CDib::InitDibData(LPCTSTR pszPath)
 {
+    // A plain 24-bit BMP goes straight into the rows, at the picture's own size in memory.
+    CDib plain;
+    if (dibcore_internal::ReadPlainBmp(pszPath, plain, false)) {
+        // As the decoder gives it: no resolution.
+        plain.m_pBMI->bmiHeader.biXPelsPerMeter = plain.m_pBMI->bmiHeader.biYPelsPerMeter = 0;
+        Swap(plain);
+        return 1;
+    }
     dibcore_io::Decoded decoded;
     if (!dibcore_io::DecodeFile(pszPath, decoded))
         return -1;
