@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
 
 namespace thumb_record_impl {
 
@@ -134,31 +135,28 @@ BOOL ThWriteFileByRename(LPCTSTR path, const void* data, size_t size, const Thum
     using namespace thumb_record_impl;
     if (!path)
         return FALSE;
-    // The temporary name cannot be taken for a record: records end in "tb".
-    std::string temp = std::string(path) + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    // The shared replace step, unsynced: a record torn by a crash fails the strict read and is
+    // made again, and a sync per thumbnail would cost more than the thumbnail. The file is
+    // stamped before it takes the name, so it is whole and stamped the moment it appears; a
+    // link planted at the record's name is replaced, not written through.
+    CReplaceFile file;
+    file.SetReplaceLinks(TRUE);
+    CFileException error;
+    if (!file.OpenReplacement(path, &error, FALSE)) {
+        errno = error.m_lOsError;
         return FALSE;
-    bool ok = WriteAll(fd, static_cast<const BYTE*>(data), size);
-    if (stamp) {
+    }
+    bool ok = WriteAll(file.MvDescriptor(), static_cast<const BYTE*>(data), size);
+    if (ok && stamp) {
         const struct timespec times[2] = {{0, UTIME_OMIT},
                                           {static_cast<time_t>(stamp->seconds), stamp->nanoseconds}};
-        ok = ::futimens(fd, times) == 0 && ok;
+        ok = ::futimens(file.MvDescriptor(), times) == 0;
     }
-    ok = ::close(fd) == 0 && ok;
     if (!ok) {
-        ::unlink(temp.c_str());
-        return FALSE;
-    }
-    // The rename keeps the time: the file is whole and stamped the moment it appears. It replaces
-    // a link planted at the record's name rather than writing through it. Not synced: a record
-    // torn by a crash fails the strict read and is made again, and a sync per thumbnail would
-    // cost more than the thumbnail.
-    if (::rename(temp.c_str(), path) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
+        file.Abort();
         errno = err;
         return FALSE;
     }
-    return TRUE;
+    return file.Commit();
 }

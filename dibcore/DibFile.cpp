@@ -3,9 +3,13 @@
 #include "dibcore/Dib.h"
 #include "dibcore/DibInternal.h"
 #include "dibcore/PictureIo.h"
+#include "dibcore/PictureWrite.h"
 #include "dibcore/Resample.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,32 +150,14 @@ bool BuildBmpFile(const CDib& pic, std::vector<BYTE>& bytes)
 {
     if (!pic.IsValid())
         return false;
-    const int colours = pic.GetColorCount();
     const std::size_t image = static_cast<std::size_t>(pic.GetLineBytes()) * pic.GetImgHeight();
-    const std::size_t offBits =
-        sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
-    if (offBits + image > 0xFFFFFFFFu)
-        return false;
     try {
-        bytes.assign(offBits + image, 0);
+        if (!dibcore_write::BmpHeader(pic, bytes))
+            return false;
+        bytes.insert(bytes.end(), pic.m_pBits, pic.m_pBits + image);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    BITMAPFILEHEADER fh{};
-    fh.bfType = DIB_HEADER_MARKER;
-    fh.bfSize = static_cast<DWORD>(offBits + image);
-    fh.bfOffBits = static_cast<DWORD>(offBits);
-    BITMAPINFOHEADER ih = pic.m_pBMI->bmiHeader;
-    ih.biSize = sizeof(BITMAPINFOHEADER);
-    ih.biHeight = pic.GetImgHeight();
-    ih.biCompression = BI_RGB;
-    ih.biSizeImage = static_cast<DWORD>(image);
-    ih.biClrUsed = static_cast<DWORD>(colours);
-    std::memcpy(bytes.data(), &fh, sizeof(fh));
-    std::memcpy(bytes.data() + sizeof(fh), &ih, sizeof(ih));
-    if (colours > 0)
-        std::memcpy(bytes.data() + sizeof(fh) + sizeof(ih), pic.m_pBMI->bmiColors, 4 * std::size_t(colours));
-    std::memcpy(bytes.data() + offBits, pic.m_pBits, image);
     return true;
 }
 
@@ -197,34 +183,7 @@ bool CheckHeader(const BITMAPINFOHEADER& h, int& width, int& height, bool& topDo
 
 bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlpha, int quality)
 {
-    std::vector<BYTE> bytes;
-    if (type == dibcore_io::kTypeBmp) {
-        if (pAlpha != nullptr && pAlpha->IsValid()) {
-            // A BMP carries alpha only as a 32-bit picture.
-            std::vector<BYTE> bgra;
-            CDib withAlpha;
-            if (!DibToBgra(pic, pAlpha, bgra) ||
-                !withAlpha.InitDibData(32, pic.GetImgWidth(), pic.GetImgHeight(), 0))
-                return false;
-            const int w = pic.GetImgWidth();
-            const int h = pic.GetImgHeight();
-            for (int y = 0; y < h; ++y)
-                std::memcpy(withAlpha.RowBits(h - 1 - y), bgra.data() + std::size_t(y) * w * 4,
-                            std::size_t(w) * 4);
-            if (!BuildBmpFile(withAlpha, bytes))
-                return false;
-        } else if (!BuildBmpFile(pic, bytes)) {
-            return false;
-        }
-    } else {
-        std::vector<BYTE> bgra;
-        const bool withAlpha = (pAlpha != nullptr && pAlpha->IsValid()) || pic.GetBitCount() == 32;
-        if (!DibToBgra(pic, pAlpha, bgra) ||
-            !dibcore_io::EncodeBuffer(type, pic.GetImgWidth(), pic.GetImgHeight(), bgra.data(), withAlpha,
-                                      quality, bytes))
-            return false;
-    }
-    return dibcore_io::WriteFileAtomic(path, bytes.data(), bytes.size());
+    return dibcore_write::WritePictureFile(path, type, pic, pAlpha, quality);
 }
 
 // A plain bottom-up 24-bit BMP (and with withGrey also an 8-bit one with a full colour table),
@@ -233,7 +192,11 @@ bool WritePicture(const char* path, int type, const CDib& pic, const CDib* pAlph
 // for any other file (the decoder reads those), and for one whose rows are cut short.
 bool ReadPlainBmp(const char* path, CDib& out, bool withGrey)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path, "rb"), &std::fclose);
+    // Only a regular file is opened, without waiting on a FIFO or a device.
+    const int fd = MvOpenRegularFile(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(fd >= 0 ? ::fdopen(fd, "rb") : nullptr, &std::fclose);
+    if (fd >= 0 && !f)
+        ::close(fd);
     BITMAPFILEHEADER fh;
     BITMAPINFOHEADER ih;
     if (!f || std::fread(&fh, sizeof fh, 1, f.get()) != 1 || std::fread(&ih, sizeof ih, 1, f.get()) != 1)
@@ -348,6 +311,14 @@ BOOL CDib::PrepareTrueImg()
 
 int CDib::InitDibData(LPCTSTR pszPath)
 {
+    // A plain 24-bit BMP goes straight into the rows, at the picture's own size in memory.
+    CDib plain;
+    if (dibcore_internal::ReadPlainBmp(pszPath, plain, false)) {
+        // As the decoder gives it: no resolution.
+        plain.m_pBMI->bmiHeader.biXPelsPerMeter = plain.m_pBMI->bmiHeader.biYPelsPerMeter = 0;
+        Swap(plain);
+        return 1;
+    }
     dibcore_io::Decoded decoded;
     if (!dibcore_io::DecodeFile(pszPath, decoded))
         return -1;
@@ -399,25 +370,47 @@ int CDib::InitRgnDib(LPCTSTR pszPath)
 
 BOOL CDib::SaveDibData(LPCTSTR pszPath) const
 {
-    std::vector<BYTE> bytes;
-    if (!dibcore_internal::BuildBmpFile(*this, bytes))
-        return FALSE;
-    return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
+    return dibcore_write::WriteBmpFile(pszPath, *this) ? TRUE : FALSE;
 }
+
+namespace dibcore_dibfile {
+
+// Whether a file holds exactly the bytes of the picture's BMP file, compared piece by piece.
+bool FileHoldsBmp(LPCTSTR pszPath, const CDib& dib)
+{
+    std::vector<BYTE> head;
+    unsigned long long size = 0;
+    if (!dib.IsValid() || !dibcore_write::BmpHeader(dib, head))
+        return false;
+    const std::size_t image = static_cast<std::size_t>(dib.GetLineBytes()) * dib.GetImgHeight();
+    const int fd = MvOpenRegularFile(pszPath, &size);
+    if (fd < 0)
+        return false;
+    bool same = size == head.size() + image;
+    std::vector<BYTE> piece(1u << 16);
+    auto matches = [&](const BYTE* expected, std::size_t n) {
+        for (std::size_t done = 0; same && done < n;) {
+            const std::size_t want = std::min(piece.size(), n - done);
+            const ssize_t got = ::read(fd, piece.data(), want);
+            same = got == static_cast<ssize_t>(want) && std::memcmp(piece.data(), expected + done, want) == 0;
+            done += want;
+        }
+    };
+    matches(head.data(), head.size());
+    matches(dib.m_pBits, image);
+    ::close(fd);
+    return same;
+}
+
+} // namespace dibcore_dibfile
 
 BOOL ThSaveDibDataUnlessSame(const CDib& dib, LPCTSTR pszPath)
 {
-    std::vector<BYTE> bytes;
-    if (!dibcore_internal::BuildBmpFile(dib, bytes))
+    if (!dib.IsValid())
         return FALSE;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(pszPath, ec) && std::filesystem::file_size(pszPath, ec) == bytes.size() &&
-        !ec) {
-        std::vector<BYTE> held;
-        if (dibcore_io::ReadWholeFile(pszPath, held) && held == bytes)
-            return TRUE;
-    }
-    return dibcore_io::WriteFileAtomic(pszPath, bytes.data(), bytes.size()) ? TRUE : FALSE;
+    if (dibcore_dibfile::FileHoldsBmp(pszPath, dib))
+        return TRUE;
+    return dibcore_write::WriteBmpFile(pszPath, dib) ? TRUE : FALSE;
 }
 
 int ThFindType(LPCTSTR pszPath)
@@ -500,7 +493,8 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     int fh = 0;
     int fileBits = 0;
     const int typeHint = dibcore_io::TypeFromName(pszPath);
-    if (!dibcore_io::ReadWholeFile(pszPath, bytes) ||
+    // Header first, within the fitted loads' budget; the decode checks again at its real scale.
+    if (!dibcore_io::ReadPictureFile(pszPath, typeHint, bytes, box.cx, box.cy, dibcore_io::kFittedDecodeBytes) ||
         !dibcore_io::PingBuffer(bytes.data(), bytes.size(), typeHint, fw, fh, fileBits))
         return 0;
     RECT part;
@@ -519,7 +513,8 @@ int ThLoadFittedDib(BITMAPINFO* pFitted, BYTE** ppBits, BITMAPINFO* pFileInfo, L
     const int hintW = static_cast<int>(mv_min<long long>(fw, (tw * fw + pw - 1) / pw));
     const int hintH = static_cast<int>(mv_min<long long>(fh, (th * fh + ph - 1) / ph));
     dibcore_io::Decoded decoded;
-    if (!dibcore_io::DecodeBuffer(bytes.data(), bytes.size(), typeHint, decoded, hintW, hintH))
+    if (!dibcore_io::DecodeBuffer(bytes.data(), bytes.size(), typeHint, decoded, hintW, hintH,
+                                  dibcore_io::kFittedDecodeBytes))
         return 0;
     bytes = std::vector<BYTE>();
     // Map the part onto the decoded picture, which may be smaller than the file's.

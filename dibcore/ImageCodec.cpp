@@ -26,7 +26,7 @@ bool CImageCodec::Load(LPCTSTR pszPath, int nType)
         dibcore_internal::ReadPlainBmp(pszPath, m_pic, false))
         return true;
     std::vector<BYTE> bytes;
-    if (!dibcore_io::ReadWholeFile(pszPath, bytes))
+    if (!dibcore_io::ReadPictureFile(pszPath, nType ? nType : ThFindType(pszPath), bytes))
         return false;
     const int found = dibcore_io::TypeFromContent(bytes.data(), bytes.size());
     // A file is loaded by a type only when it holds that type (TGA has no signature to check).

@@ -8,12 +8,15 @@
 
 #include <magick/api.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <mutex>
 #include <fstream>
+#include <mutex>
 
 namespace dibcore_io {
 
@@ -38,6 +41,22 @@ bool SizeBelievable(unsigned long w, unsigned long h, std::size_t fileBytes)
     return pixels <= static_cast<unsigned long long>(DIB_MAX_PIXELS) && pixels <= budget;
 }
 
+// Decode memory: whatever the machine has free, no decode takes more than this.
+constexpr unsigned long long kDecodeCapBytes = 4ULL << 30;
+// The decoder keeps a pixel and a colour index at its own depth for every pixel; beside it we
+// hold our frame and its palette indexes.
+constexpr unsigned long long kDecoderBytesPerPixel = sizeof(PixelPacket) + sizeof(IndexPacket);
+constexpr unsigned long long kFrameBytesPerPixel = 4 + 1;
+
+// Headers are read in two steps: most pictures name their size in the first bytes, some only after
+// large metadata blocks.
+constexpr std::size_t kHeaderBytes = 256u << 10;
+constexpr std::size_t kLongHeaderBytes = 16u << 20;
+// A file holds at most its pixels uncompressed at 16 bytes each (four channels of 32 bits) plus
+// this much metadata, profiles and previews; a larger one is not a picture of that size.
+constexpr unsigned long long kFileBytesPerPixel = 16;
+constexpr unsigned long long kFileSlackBytes = 256ULL << 20;
+
 void SilentHandler(const ExceptionType, const char*, const char*) {}
 
 void InitMagickOnce()
@@ -47,11 +66,57 @@ void InitMagickOnce()
         InitializeMagick(nullptr);
         SetWarningHandler(SilentHandler);
         SetErrorHandler(SilentHandler);
+        SetFatalErrorHandler(nullptr);
         // Refuse oversized pictures before their pixels are allocated.
         SetMagickResourceLimit(WidthResource, DIB_MAX_SIDE);
         SetMagickResourceLimit(HeightResource, DIB_MAX_SIDE);
         SetMagickResourceLimit(PixelsResource, DIB_MAX_PIXELS);
+        // The decoder's pixels stay in memory within the cap: no mapped or disk cache that would
+        // let it grow past the budget on its own.
+        SetMagickResourceLimit(MemoryResource, static_cast<magick_int64_t>(kDecodeCapBytes));
+        SetMagickResourceLimit(MapResource, 0);
+        SetMagickResourceLimit(DiskResource, 0);
     });
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Reads bytes [from, to) of the file into bytes, which grows to hold them.
+bool ReadRange(int fd, std::vector<BYTE>& bytes, std::size_t from, std::size_t to)
+{
+    try {
+        bytes.resize(to);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    while (from < to) {
+        const ssize_t n = ::pread(fd, bytes.data() + from, to - from, static_cast<off_t>(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false; // cut short while read
+        from += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+unsigned long long MemAvailableBytes()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    unsigned long long kib = 0;
+    std::string unit;
+    while (in >> key >> kib >> unit)
+        if (key == "MemAvailable:")
+            return kib * 1024;
+    return 0;
 }
 
 const char* MagickName(int type)
@@ -220,6 +285,266 @@ bool PrepareInfo(ImageInfo* info, int type)
     return true;
 }
 
+// Lets a JPEG decode at a reduced size no smaller than the hint for the upright picture.
+void SetSizeHint(ImageInfo* info, int hintWidth, int hintHeight, int orientation)
+{
+    // The decoder works on the stored picture.
+    if (OrientationSwapsSides(orientation))
+        std::swap(hintWidth, hintHeight);
+    char geometry[64];
+    std::snprintf(geometry, sizeof(geometry), "%dx%d", hintWidth, hintHeight);
+    CloneString(&info->size, geometry);
+}
+
+bool WithoutText(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy);
+
+// What decoding a file would take, from its header alone.
+struct DecodePlan {
+    unsigned long width = 0;  // the picture's size in the file
+    unsigned long height = 0;
+    unsigned long long bytes = 0; // peak memory of the decode
+};
+
+// False when the header cannot be read or names no believable picture for a file of fileBytes.
+bool PlanDecode(const BYTE* data, std::size_t size, std::size_t fileBytes, int type, int hintWidth,
+                int hintHeight, DecodePlan& plan)
+{
+    ImageInfoHolder info;
+    ExceptionHolder ex;
+    if (info.info == nullptr || !PrepareInfo(info.info, type))
+        return false;
+    std::vector<BYTE> textless;
+    if (WithoutText(data, size, type, textless)) {
+        data = textless.data();
+        size = textless.size();
+    }
+    unsigned long shownW = 0;
+    unsigned long shownH = 0;
+    {
+        ImageHolder pinged;
+        pinged.image = PingBlob(info.info, data, size, &ex.ex);
+        if (pinged.image == nullptr || ex.ex.severity >= ErrorException ||
+            !ShownSize(pinged.image, type, fileBytes, shownW, shownH))
+            return false;
+        plan.width = pinged.image->columns;
+        plan.height = pinged.image->rows;
+    }
+    unsigned long long w = plan.width;
+    unsigned long long h = plan.height;
+    const int orientation = FileOrientation(data, size, type);
+    if (type == kTypeJpeg && hintWidth > 0 && hintHeight > 0) {
+        SetSizeHint(info.info, hintWidth, hintHeight, orientation);
+        ImageHolder reduced;
+        reduced.image = PingBlob(info.info, data, size, &ex.ex);
+        if (reduced.image != nullptr && ex.ex.severity < ErrorException) {
+            w = std::min<unsigned long long>(w, reduced.image->columns);
+            h = std::min<unsigned long long>(h, reduced.image->rows);
+        }
+    }
+    // The file is held while it is decoded, and copied once when it must be tagged upright; a
+    // GIF's frame is placed on its logical screen.
+    plan.bytes = DecodeBytes(w, h) + fileBytes * (orientation != kOrientationUpright ? 2 : 1);
+    if (type == kTypeGif)
+        plan.bytes += static_cast<unsigned long long>(shownW) * shownH * kFrameBytesPerPixel;
+    return true;
+}
+
+// Inverts the four channels of CMYK pixels (stored as ink amounts instead of the inverted form the
+// decoder assumes for every four-component JPEG).
+bool InvertInks(Image* image)
+{
+    for (unsigned long y = 0; y < image->rows; ++y) {
+        PixelPacket* px = GetImagePixels(image, 0, static_cast<long>(y), image->columns, 1);
+        if (px == nullptr)
+            return false;
+        for (unsigned long x = 0; x < image->columns; ++x) {
+            px[x].red = static_cast<Quantum>(MaxRGB - px[x].red);
+            px[x].green = static_cast<Quantum>(MaxRGB - px[x].green);
+            px[x].blue = static_cast<Quantum>(MaxRGB - px[x].blue);
+            px[x].opacity = static_cast<Quantum>(MaxRGB - px[x].opacity);
+        }
+        if (!SyncImagePixels(image))
+            return false;
+    }
+    return true;
+}
+
+DWORD Be32(const BYTE* p)
+{
+    return (static_cast<DWORD>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// Text the library never shows: PNG text chunks and JPEG comments. The decoder writes a line to
+// the error stream for every repeated one, past any handler, so they are dropped before it reads.
+bool IsTextChunk(const BYTE* type)
+{
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 ||
+           std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// The parts [start, end) of a file that are kept, or nothing when all of it is.
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// The parts of a file outside the pieces that step marks: step(at, drop) gives the end of the
+// piece at `at` (0 where the walk stops) and sets drop for a piece to leave out.
+template <typename Step> Spans Without(std::size_t n, std::size_t start, Step step)
+{
+    Spans keep;
+    std::size_t from = 0;
+    for (std::size_t at = start; at < n;) {
+        bool drop = false;
+        const std::size_t end = step(at, drop);
+        if (end == 0)
+            break;
+        if (drop) {
+            keep.emplace_back(from, at);
+            from = end;
+        }
+        at = end;
+    }
+    if (keep.empty())
+        return keep;
+    keep.emplace_back(from, n);
+    return keep;
+}
+
+// PNG chunks: length, type, data, check.
+Spans PngWithoutText(const BYTE* p, std::size_t n)
+{
+    return Without(n, 8, [&](std::size_t at, bool& drop) -> std::size_t {
+        if (n - at < 12 || Be32(p + at) > n - at - 12)
+            return 0;
+        drop = IsTextChunk(p + at + 4);
+        return at + 12 + Be32(p + at);
+    });
+}
+
+// JPEG segments up to the image data: marker, two length bytes, body.
+Spans JpegWithoutComments(const BYTE* p, std::size_t n)
+{
+    return Without(n, 2, [&](std::size_t at, bool& drop) -> std::size_t {
+        if (n - at < 4 || p[at] != 0xFF || p[at + 1] == 0xDA || p[at + 1] == 0xD9)
+            return 0;
+        const std::size_t end = at + 2 + ((static_cast<std::size_t>(p[at + 2]) << 8) | p[at + 3]);
+        if (end > n || end <= at + 2)
+            return 0;
+        drop = p[at + 1] == 0xFE;
+        return end;
+    });
+}
+
+// A copy without the text the library does not use; false (copy empty) when there is none.
+bool WithoutText(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy)
+{
+    copy.clear();
+    const Spans keep = type == kTypePng    ? PngWithoutText(data, size)
+                       : type == kTypeJpeg ? JpegWithoutComments(data, size)
+                                           : Spans{};
+    if (keep.empty())
+        return false;
+    try {
+        for (const auto& [from, to] : keep)
+            copy.insert(copy.end(), data + from, data + to);
+    } catch (const std::bad_alloc&) {
+        copy.clear();
+        return false;
+    }
+    return true;
+}
+
+// The largest picture a TIFF's first directory names (width 256, length 257), read from the file
+// wherever the directory lies.
+bool TiffHeaderSize(int fd, const BYTE* head, std::size_t n, unsigned long& w, unsigned long& h)
+{
+    if (n < 8)
+        return false;
+    const bool le = head[0] == 'I';
+    auto rd16 = [le](const BYTE* p) { return le ? Le16(p) : static_cast<WORD>((p[0] << 8) | p[1]); };
+    auto rd32 = [le](const BYTE* p) { return le ? Le32(p) : Be32(p); };
+    const DWORD ifd = rd32(head + 4);
+    BYTE countBytes[2];
+    if (::pread(fd, countBytes, 2, ifd) != 2)
+        return false;
+    const std::size_t count = rd16(countBytes);
+    std::vector<BYTE> entries(count * 12);
+    if (count == 0 || ::pread(fd, entries.data(), entries.size(), static_cast<off_t>(ifd) + 2) !=
+                          static_cast<ssize_t>(entries.size()))
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BYTE* e = entries.data() + i * 12;
+        const WORD tag = rd16(e);
+        const WORD fieldType = rd16(e + 2);
+        if (tag != 256 && tag != 257)
+            continue;
+        const unsigned long v = fieldType == 3 ? rd16(e + 8) : rd32(e + 8);
+        (tag == 256 ? w : h) = v;
+    }
+    return w > 0 && h > 0;
+}
+
+// A picture's size from its header for the types whose decoder needs the whole file to ping.
+bool HeaderSize(int fd, const BYTE* p, std::size_t n, int type, unsigned long& w, unsigned long& h)
+{
+    w = h = 0;
+    switch (type) {
+    case kTypeBmp: {
+        if (n < 26)
+            return false;
+        if (Le32(p + 14) == 12) {
+            w = Le16(p + 18);
+            h = Le16(p + 20);
+        } else {
+            const long sw = static_cast<LONG>(Le32(p + 18));
+            const long sh = static_cast<LONG>(Le32(p + 22));
+            w = static_cast<unsigned long>(sw < 0 ? -sw : sw);
+            h = static_cast<unsigned long>(sh < 0 ? -sh : sh);
+        }
+        break;
+    }
+    case kTypeGif:
+        // The logical screen, or the first frame's own size when that is larger.
+        if (n < 10)
+            return false;
+        w = Le16(p + 6);
+        h = Le16(p + 8);
+        for (std::size_t at = 13 + ((p[10] & 0x80) ? 3u << ((p[10] & 7) + 1) : 0); at + 10 <= n;) {
+            if (p[at] == 0x2C) {
+                w = std::max<unsigned long>(w, Le16(p + at + 1) + Le16(p + at + 5));
+                h = std::max<unsigned long>(h, Le16(p + at + 3) + Le16(p + at + 7));
+                break;
+            }
+            if (p[at] != 0x21)
+                break;
+            // An extension: its sub-blocks up to the empty one.
+            at += 2;
+            while (at < n && p[at] != 0)
+                at += p[at] + 1u;
+            ++at;
+        }
+        break;
+    case kTypeTiff:
+        return TiffHeaderSize(fd, p, n, w, h);
+    case kTypeIco:
+        w = h = 256; // entries name at most 256 pixels a side
+        break;
+    case kTypeTga:
+        if (n < 18)
+            return false;
+        w = Le16(p + 12);
+        h = Le16(p + 14);
+        break;
+    case kTypePcx:
+        if (n < 12)
+            return false;
+        w = Le16(p + 8) - Le16(p + 4) + 1u;
+        h = Le16(p + 10) - Le16(p + 6) + 1u;
+        break;
+    default:
+        return false;
+    }
+    return w > 0 && h > 0;
+}
+
 } // namespace
 
 int TypeFromName(const char* path)
@@ -274,25 +599,65 @@ int TypeFromContent(const BYTE* p, std::size_t n)
 bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes)
 {
     bytes.clear();
-    if (path == nullptr || *path == '\0')
+    unsigned long long size = 0;
+    const FdCloser file{MvOpenRegularFile(path, &size)};
+    if (file.fd < 0 || size == 0 || size > kMaxFileBytes)
         return false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxFileBytes)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
+    if (!ReadRange(file.fd, bytes, 0, static_cast<std::size_t>(size))) {
+        bytes = std::vector<BYTE>();
         return false;
     }
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
-        bytes.clear();
+    return true;
+}
+
+unsigned long long DecodeBytes(unsigned long long width, unsigned long long height)
+{
+    return width * height * (kDecoderBytesPerPixel + kFrameBytesPerPixel);
+}
+
+unsigned long long DecodeBudget()
+{
+    const unsigned long long available = MemAvailableBytes();
+    return available == 0 ? kDecodeCapBytes : std::min(kDecodeCapBytes, available / 2);
+}
+
+bool ReadPictureFile(const char* path, int typeHint, std::vector<BYTE>& bytes, int hintWidth, int hintHeight,
+                     unsigned long long budget)
+{
+    bytes.clear();
+    unsigned long long size = 0;
+    const FdCloser file{MvOpenRegularFile(path, &size)};
+    if (file.fd < 0 || size == 0 || size > kMaxFileBytes)
+        return false;
+    InitMagickOnce();
+    // The header, and for a JPEG or PNG whose size comes after large metadata blocks a longer part.
+    std::size_t have = static_cast<std::size_t>(std::min<unsigned long long>(size, kHeaderBytes));
+    if (!ReadRange(file.fd, bytes, 0, have))
+        return false;
+    const int type = ContentType(bytes.data(), have, typeHint);
+    DecodePlan plan;
+    bool planned = false;
+    if (type == kTypeJpeg || type == kTypePng) {
+        planned = PlanDecode(bytes.data(), have, static_cast<std::size_t>(size), type, hintWidth, hintHeight, plan);
+        const std::size_t more = static_cast<std::size_t>(std::min<unsigned long long>(size, kLongHeaderBytes));
+        if (!planned && more > have && ReadRange(file.fd, bytes, have, more)) {
+            have = more;
+            planned = PlanDecode(bytes.data(), have, static_cast<std::size_t>(size), type, hintWidth, hintHeight, plan);
+        }
+    } else {
+        // The other decoders need the whole file even for the header: it is read from the file.
+        unsigned long w = 0;
+        unsigned long h = 0;
+        planned = HeaderSize(file.fd, bytes.data(), have, type, w, h) &&
+                  SizeBelievable(w, h, static_cast<std::size_t>(size));
+        plan.width = w;
+        plan.height = h;
+        plan.bytes = DecodeBytes(w, h) + 2 * size;
+    }
+    const unsigned long long pixels = static_cast<unsigned long long>(plan.width) * plan.height;
+    if (!planned || plan.bytes > (budget ? budget : DecodeBudget()) ||
+        size > pixels * kFileBytesPerPixel + kFileSlackBytes || !ReadRange(file.fd, bytes, have, size)) {
+        bytes = std::vector<BYTE>();
         return false;
     }
     return true;
@@ -307,7 +672,7 @@ bool WriteFileAtomic(const char* requested, const void* data, std::size_t size)
 }
 
 bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth,
-                  int hintHeight)
+                  int hintHeight, unsigned long long budget)
 {
     out = Decoded{};
     if (data == nullptr || size == 0)
@@ -318,6 +683,18 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     const int type = ContentType(data, size, typeHint);
     if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
+    std::vector<BYTE> textless;
+    if (WithoutText(data, size, type, textless)) {
+        data = textless.data();
+        size = textless.size();
+    }
+    {
+        // The header's size against the budget before any pixel is allocated.
+        DecodePlan plan;
+        if (!PlanDecode(data, size, size, type, hintWidth, hintHeight, plan) ||
+            plan.bytes > (budget ? budget : DecodeBudget()))
+            return false;
+    }
     // The decoder reads a copy tagged upright and the library turns the result, so that a decoder
     // which turns some files itself (libtiff does for some TIFFs) cannot turn them twice.
     const int orientation = FileOrientation(data, size, type);
@@ -328,29 +705,20 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
         data = uprightCopy.data();
         size = uprightCopy.size();
     }
-    if (type == kTypeJpeg && hintWidth > 0 && hintHeight > 0) {
-        // The hint is for the upright picture; the decoder works on the stored one.
-        if (OrientationSwapsSides(orientation))
-            std::swap(hintWidth, hintHeight);
-        char geometry[64];
-        std::snprintf(geometry, sizeof(geometry), "%dx%d", hintWidth, hintHeight);
-        CloneString(&info.info->size, geometry);
-    }
-    {
-        // Check the header's size before any pixel is allocated.
-        ImageHolder pinged;
-        pinged.image = PingBlob(info.info, data, size, &ex.ex);
-        unsigned long shownW = 0;
-        unsigned long shownH = 0;
-        if (pinged.image == nullptr || ex.ex.severity >= ErrorException ||
-            !ShownSize(pinged.image, type, size, shownW, shownH))
-            return false;
-    }
+    if (type == kTypeJpeg && hintWidth > 0 && hintHeight > 0)
+        SetSizeHint(info.info, hintWidth, hintHeight, orientation);
     ImageHolder img;
     img.image = BlobToImage(info.info, data, size, &ex.ex);
     if (img.image == nullptr || ReadFailed(ex.ex, type) || img.image->exception.severity >= ErrorException)
         return false;
     Image* image = img.image;
+    if (image->colorspace == CMYKColorspace) {
+        // Shown as other viewers show it: inks turned to RGB without a colour profile; a JPEG without
+        // the Adobe segment stores its inks uninverted.
+        const bool plainInks = type == kTypeJpeg && !JpegHasAdobeMarker(data, size);
+        if ((plainInks && !InvertInks(image)) || !TransformColorspace(image, RGBColorspace))
+            return false;
+    }
     const unsigned long w = image->columns;
     const unsigned long h = image->rows;
     if (!SizeBelievable(w, h, size))
@@ -415,15 +783,20 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
             out.fileBitCount = colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
         }
     }
-    if (type == kTypeGif) {
-        // Viewers show a GIF's first frame on its logical screen.
-        unsigned long screenW = 0;
-        unsigned long screenH = 0;
-        if (!ShownSize(image, type, size, screenW, screenH) ||
-            !PlaceOnScreen(out, static_cast<int>(screenW), static_cast<int>(screenH), image->page.x,
-                           image->page.y))
-            return false;
-    }
+    // Viewers show a GIF's first frame on its logical screen.
+    unsigned long screenW = 0;
+    unsigned long screenH = 0;
+    const long left = image->page.x;
+    const long top = image->page.y;
+    if (type == kTypeGif && !ShownSize(image, type, size, screenW, screenH))
+        return false;
+    // The decoder's pixels go before the frame is placed or turned.
+    DestroyImageList(img.image);
+    img.image = nullptr;
+    uprightCopy = std::vector<BYTE>();
+    textless = std::vector<BYTE>();
+    if (type == kTypeGif && !PlaceOnScreen(out, static_cast<int>(screenW), static_cast<int>(screenH), left, top))
+        return false;
     if (!ApplyOrientation(out, orientation))
         return false;
     if (type != kTypeBmp && out.palette.empty())
@@ -434,7 +807,7 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
 bool DecodeFile(const char* path, Decoded& out, int hintWidth, int hintHeight)
 {
     std::vector<BYTE> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadPictureFile(path, TypeFromName(path), bytes, hintWidth, hintHeight))
         return false;
     return DecodeBuffer(bytes.data(), bytes.size(), TypeFromName(path), out, hintWidth, hintHeight);
 }
@@ -442,7 +815,7 @@ bool DecodeFile(const char* path, Decoded& out, int hintWidth, int hintHeight)
 bool PingFile(const char* path, int& width, int& height, int& bitCount)
 {
     std::vector<BYTE> bytes;
-    return ReadWholeFile(path, bytes) &&
+    return ReadPictureFile(path, TypeFromName(path), bytes) &&
            PingBuffer(bytes.data(), bytes.size(), TypeFromName(path), width, height, bitCount);
 }
 
@@ -456,6 +829,11 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
     const int type = ContentType(data, size, typeHint);
     if (info.info == nullptr || !PrepareInfo(info.info, type))
         return false;
+    std::vector<BYTE> textless;
+    if (WithoutText(data, size, type, textless)) {
+        data = textless.data();
+        size = textless.size();
+    }
     ImageHolder img;
     img.image = PingBlob(info.info, data, size, &ex.ex);
     unsigned long w = 0;

@@ -37,16 +37,33 @@ struct Decoded {
 int TypeFromName(const char* path);
 int TypeFromContent(const BYTE* data, std::size_t size);
 
-// Reads a whole file, refusing files larger than the largest picture could need.
+// Reads a whole regular file (never waiting on a FIFO or a device), refusing files larger than the
+// largest picture could need.
 bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes);
+// Reads a picture file header first: only when the header names a picture that the decode budget
+// allows and whose pixels could account for the file's size is the rest read. typeHint, the size
+// hints and budget as for DecodeBuffer.
+bool ReadPictureFile(const char* path, int typeHint, std::vector<BYTE>& bytes, int hintWidth = 0,
+                     int hintHeight = 0, unsigned long long budget = 0);
+
+// Memory a decode may take. Peak bytes of decoding a w x h picture: the decoder's pixels at its
+// depth and index, our frame and palette indexes.
+unsigned long long DecodeBytes(unsigned long long width, unsigned long long height);
+// A full load may take the smaller of a fixed cap and half the memory the machine has free.
+unsigned long long DecodeBudget();
+// A fitted load (thumbnails, previews) stays within this; a picture needing more than its reduced
+// decode allows is refused.
+constexpr unsigned long long kFittedDecodeBytes = 384ULL << 20;
 // Writes through a temporary file in the same folder and renames it, so a failure leaves no
 // partial target behind and an existing target untouched.
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size);
 
 // The first frame of a picture. hintWidth/hintHeight > 0 let JPEG decode at a reduced size no
 // smaller than the hint. typeHint is used when the content has no signature (TGA).
+// Pictures whose decode needs more than budget bytes (0: DecodeBudget()) are refused before any
+// pixel is decoded. CMYK and YCCK pictures come back as RGB.
 bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out, int hintWidth = 0,
-                  int hintHeight = 0);
+                  int hintHeight = 0, unsigned long long budget = 0);
 bool DecodeFile(const char* path, Decoded& out, int hintWidth = 0, int hintHeight = 0);
 
 // Width, height and bit depth from the file's header, without decoding the pixels.
@@ -65,6 +82,9 @@ int FileOrientation(const BYTE* data, std::size_t size, int type);
 // them before the library does. False, with copy empty, when the file's orientation is 1 or no
 // memory is left for the copy.
 bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy);
+// Whether a JPEG carries an Adobe segment, which says its four-component pixels are stored
+// inverted; without it they are stored as ink amounts.
+bool JpegHasAdobeMarker(const BYTE* data, std::size_t size);
 // Orientations 5..8 exchange width and height.
 inline bool OrientationSwapsSides(int orientation)
 {

@@ -12,14 +12,22 @@ namespace orient_detail {
 
 constexpr WORD kTiffMagic = 42;
 constexpr WORD kOrientationTag = 0x0112;
+// Integer field types; an orientation of any of them with one value is read.
+constexpr WORD kTiffByte = 1;
 constexpr WORD kTiffShort = 3;
 constexpr WORD kTiffLong = 4;
+constexpr WORD kTiffSByte = 6;
+constexpr WORD kTiffSShort = 8;
+constexpr WORD kTiffSLong = 9;
 constexpr std::size_t kTiffHeaderBytes = 8;
 constexpr std::size_t kIfdEntryBytes = 12;
 constexpr BYTE kJpegSoi = 0xD8;
 constexpr BYTE kJpegEoi = 0xD9;
 constexpr BYTE kJpegSos = 0xDA;
 constexpr BYTE kJpegApp1 = 0xE1;
+constexpr BYTE kJpegApp14 = 0xEE;
+constexpr char kAdobeHeader[] = "Adobe";
+constexpr std::size_t kAdobeHeaderBytes = 5;
 constexpr BYTE kJpegTem = 0x01;
 constexpr BYTE kJpegRst0 = 0xD0;
 constexpr BYTE kJpegRst7 = 0xD7;
@@ -46,7 +54,7 @@ DWORD Read32(const BYTE* p, bool le)
 struct Tag {
     int orientation = kOrientationUpright;
     std::size_t at = 0;    // offset of the value in the file
-    std::size_t bytes = 0; // 2 or 4; 0 for a TGA's descriptor bit
+    std::size_t bytes = 0; // 1, 2 or 4; 0 for a TGA's descriptor bit
     bool le = true;
 };
 
@@ -78,13 +86,21 @@ Tag TiffTag(const BYTE* p, std::size_t n, std::size_t base)
         if (Read16(entry, le) != kOrientationTag)
             continue;
         const WORD type = Read16(entry + 2, le);
-        if (Read32(entry + 4, le) != 1 || (type != kTiffShort && type != kTiffLong))
+        std::size_t bytes = 0;
+        if (type == kTiffByte || type == kTiffSByte)
+            bytes = 1;
+        else if (type == kTiffShort || type == kTiffSShort)
+            bytes = 2;
+        else if (type == kTiffLong || type == kTiffSLong)
+            bytes = 4;
+        if (Read32(entry + 4, le) != 1 || bytes == 0)
             return tag;
-        const DWORD value = type == kTiffShort ? Read16(entry + 8, le) : Read32(entry + 8, le);
+        // One value sits left-aligned in the entry's value field.
+        const DWORD value = bytes == 1 ? entry[8] : bytes == 2 ? Read16(entry + 8, le) : Read32(entry + 8, le);
         if (value >= 1 && value <= 8) {
             tag.orientation = static_cast<int>(value);
             tag.at = base + at + 8;
-            tag.bytes = type == kTiffShort ? 2 : 4;
+            tag.bytes = bytes;
             tag.le = le;
         }
         return tag;
@@ -92,11 +108,11 @@ Tag TiffTag(const BYTE* p, std::size_t n, std::size_t base)
     return tag;
 }
 
-// The orientation in a JPEG's first Exif block; the markers are walked up to the image data.
-Tag JpegTag(const BYTE* p, std::size_t n)
+// Walks a JPEG's markers up to the image data; visit(marker, body, bodyBytes) returns true to stop.
+template <typename Visit> void WalkJpeg(const BYTE* p, std::size_t n, Visit visit)
 {
     if (n < 4 || p[0] != 0xFF || p[1] != kJpegSoi)
-        return Tag{};
+        return;
     std::size_t at = 2;
     while (at < n) {
         // Stray bytes between segments are skipped, as decoders do.
@@ -114,14 +130,24 @@ Tag JpegTag(const BYTE* p, std::size_t n)
         const std::size_t length = (static_cast<std::size_t>(p[at]) << 8) | p[at + 1];
         if (length < 2 || length > n - at)
             break; // a segment cut off by the end of the file
-        const std::size_t body = at + 2;
-        const std::size_t bodyBytes = length - 2;
-        if (marker == kJpegApp1 && bodyBytes >= kExifHeaderBytes &&
-            std::memcmp(p + body, kExifHeader, kExifHeaderBytes) == 0)
-            return TiffTag(p, body + bodyBytes, body + kExifHeaderBytes);
+        if (visit(marker, at + 2, length - 2))
+            return;
         at += length;
     }
-    return Tag{};
+}
+
+// The orientation in a JPEG's first Exif block.
+Tag JpegTag(const BYTE* p, std::size_t n)
+{
+    Tag tag;
+    WalkJpeg(p, n, [&](BYTE marker, std::size_t body, std::size_t bodyBytes) {
+        if (marker != kJpegApp1 || bodyBytes < kExifHeaderBytes ||
+            std::memcmp(p + body, kExifHeader, kExifHeaderBytes) != 0)
+            return false;
+        tag = TiffTag(p, body + bodyBytes, body + kExifHeaderBytes);
+        return true;
+    });
+    return tag;
 }
 
 Tag FindTag(const BYTE* data, std::size_t size, int type)
@@ -201,6 +227,17 @@ template <std::size_t Per> void Reorient(std::vector<BYTE>& px, int w, int h, in
 }
 
 } // namespace orient_detail
+
+bool JpegHasAdobeMarker(const BYTE* data, std::size_t size)
+{
+    bool found = false;
+    orient_detail::WalkJpeg(data, size, [&](BYTE marker, std::size_t body, std::size_t bodyBytes) {
+        found = marker == orient_detail::kJpegApp14 && bodyBytes >= orient_detail::kAdobeHeaderBytes &&
+                std::memcmp(data + body, orient_detail::kAdobeHeader, orient_detail::kAdobeHeaderBytes) == 0;
+        return found;
+    });
+    return found;
+}
 
 int FileOrientation(const BYTE* data, std::size_t size, int type)
 {

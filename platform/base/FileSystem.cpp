@@ -106,6 +106,29 @@ CString MvReplacementTarget(LPCTSTR path)
     return CString(p.string().c_str());
 }
 
+int MvOpenRegularFile(LPCTSTR path, unsigned long long* size)
+{
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    // Reads of a regular file never wait anyway; blocking mode keeps them whole.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size)
+        *size = static_cast<unsigned long long>(st.st_size);
+    return fd;
+}
+
 BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target)
 {
     if (!tempPath || !target)

@@ -33,6 +33,10 @@ CString MvReplacementTarget(LPCTSTR path);
 // file), renames it over the target and syncs the folder; on failure the temporary file is
 // removed, errno kept, FALSE returned.
 BOOL MvReplaceFile(LPCTSTR tempPath, LPCTSTR target);
+// Opens a file for reading only when it is a regular file, checked on the opened descriptor: the
+// open never waits on a FIFO or a device. The descriptor (close-on-exec, blocking reads), or -1
+// with errno set (EINVAL for a file that is not regular); *size, when given, gets its size.
+int MvOpenRegularFile(LPCTSTR path, unsigned long long* size = nullptr);
 BOOL SetCurrentDirectory(LPCTSTR path);
 // The length copied, or the size needed (with the terminator) when buf is too small; 0 on failure.
 DWORD GetCurrentDirectory(DWORD size, LPTSTR buf);

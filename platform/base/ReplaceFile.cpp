@@ -1,11 +1,18 @@
 #include "platform/base/ReplaceFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <random>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +25,21 @@ namespace mvreplace {
 constexpr int kNameAttempts = 64; // names taken by others before the write gives up
 constexpr mode_t kPrivateMode = 0600;
 constexpr int kTitleBytes = 200; // of a temporary name's at most 255: the dots, tag and mark fit
+constexpr int kTagDigits = 16;
+// A temporary file this old with no writer holding it was left by a killed process; a live
+// writer holds its lock from the moment the file exists, the age covers a file just created.
+constexpr time_t kStaleSeconds = 60;
+// How often one folder is searched for such files.
+constexpr time_t kScanIntervalSeconds = 60;
+
+std::atomic<MvReplaceStepHook> g_stepHook{nullptr};
+std::atomic<bool> g_namedOnly{false};
+
+void Step(MvReplaceStep step)
+{
+    if (MvReplaceStepHook hook = g_stepHook.load())
+        hook(step);
+}
 
 std::mutex g_nameMutex;
 bool g_seeded = false;
@@ -82,7 +104,83 @@ int RenameNoReplace(const CString& from, const CString& to)
     return 0;
 }
 
+// Searches a folder for stale temporary files, at most once per interval per folder.
+void RemoveStaleOnce(const CString& folder)
+{
+    static std::mutex mutex;
+    static std::map<std::string, time_t> lastScan;
+    const time_t now = ::time(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = lastScan.find(folder.GetString());
+        if (it != lastScan.end() && now - it->second < kScanIntervalSeconds && now >= it->second)
+            return;
+        lastScan[folder.GetString()] = now;
+    }
+    MvRemoveStaleReplacements(folder);
+}
+
 } // namespace mvreplace
+
+BOOL MvIsReplacementName(LPCTSTR name)
+{
+    if (!name)
+        return FALSE;
+    const std::size_t n = std::strlen(name);
+    // "." title "." 16 hex "~", the title not empty.
+    if (n < static_cast<std::size_t>(mvreplace::kTagDigits) + 4 || name[0] != '.' || name[n - 1] != '~' ||
+        name[n - 2 - mvreplace::kTagDigits] != '.')
+        return FALSE;
+    for (std::size_t i = n - 1 - mvreplace::kTagDigits; i < n - 1; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return FALSE;
+    return TRUE;
+}
+
+int MvRemoveStaleReplacements(LPCTSTR folder)
+{
+    const int dir = ::open(folder && *folder ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* list = ::fdopendir(dir);
+    if (!list) {
+        ::close(dir);
+        return 0;
+    }
+    int removed = 0;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(list)) {
+        if (!MvIsReplacementName(entry->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dir, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            now - st.st_mtim.tv_sec < mvreplace::kStaleSeconds)
+            continue;
+        const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer still alive holds the lock; the name must still be the file that was locked.
+        struct stat held {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+            ::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev && ::unlinkat(dir, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(list);
+    return removed;
+}
+
+void MvSetReplaceStepHook(MvReplaceStepHook hook)
+{
+    mvreplace::g_stepHook.store(hook);
+}
+
+void MvUseNamedReplacements(BOOL named)
+{
+    mvreplace::g_namedOnly.store(named != FALSE);
+}
 
 CString MvNextReplacementName(LPCTSTR target)
 {
@@ -131,16 +229,25 @@ BOOL CReplaceFile::OpenReplacement(LPCTSTR path, CFileException* error, BOOL syn
     };
     if (!path || !*path)
         return fail(ENOENT);
-    m_strTarget = MvReplacementTarget(path);
+    m_strTarget = m_bReplaceLinks ? CString(path) : MvReplacementTarget(path);
     m_bSync = sync;
     m_mode = -1;
     struct stat st {};
     if (::stat(m_strTarget, &st) == 0 && S_ISDIR(st.st_mode))
         return fail(EISDIR);
+    // A read-only file is not replaced behind the user's back: the caller asks for another name
+    // or makes it writable (CAid::GetWritablePath).
+    if (::lstat(m_strTarget, &st) == 0 && S_ISREG(st.st_mode) && _access(m_strTarget, 2) != 0)
+        return fail(EACCES);
 
     // An unnamed file cannot be seen, planted on or left behind; it is named only at commit.
     const CString folder = mvreplace::FolderOf(m_strTarget);
-    int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mvreplace::kPrivateMode);
+    mvreplace::RemoveStaleOnce(folder);
+    int fd = -1;
+    if (mvreplace::g_namedOnly.load())
+        errno = EOPNOTSUPP;
+    else
+        fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, mvreplace::kPrivateMode);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a fresh name that nothing may already hold.
         for (int i = 0; i < mvreplace::kNameAttempts && fd < 0; ++i) {
@@ -154,8 +261,11 @@ BOOL CReplaceFile::OpenReplacement(LPCTSTR path, CFileException* error, BOOL syn
     }
     if (fd < 0)
         return fail(errno);
+    // Held until the file is renamed or dropped: a later save never takes it for a leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     m_fd = fd;
     m_strFileName = m_strTarget;
+    mvreplace::Step(mvReplaceOpened);
     return TRUE;
 }
 
@@ -170,6 +280,7 @@ BOOL CReplaceFile::Commit(CommitMode mode)
 {
     if (m_fd < 0)
         return Fail(EBADF);
+    mvreplace::Step(mvReplaceWritten);
     if (m_bSync && ::fsync(m_fd) != 0)
         return Fail(errno);
     const mode_t wanted = m_mode >= 0 ? static_cast<mode_t>(m_mode) : mvreplace::ModeFor(m_strTarget);
@@ -194,10 +305,17 @@ BOOL CReplaceFile::Commit(CommitMode mode)
                 return Fail(EEXIST);
         }
     }
+    if (!named)
+        mvreplace::Step(mvReplaceNamed);
+    // The file is closed before it takes the name (a late write error keeps the earlier file),
+    // while a second descriptor keeps its lock until the rename is done.
     const int fd = m_fd;
+    const int lockHolder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR) {
         const int err = errno;
+        if (lockHolder >= 0)
+            ::close(lockHolder);
         if (named)
             ::unlink(m_strTarget);
         return Fail(err);
@@ -205,9 +323,14 @@ BOOL CReplaceFile::Commit(CommitMode mode)
     if (!named) {
         const int rc = mode == newNameOnly ? mvreplace::RenameNoReplace(m_strTempName, m_strTarget)
                                            : ::rename(m_strTempName, m_strTarget);
+        const int err = errno;
+        if (lockHolder >= 0)
+            ::close(lockHolder);
         if (rc != 0)
-            return Fail(errno);
+            return Fail(err);
         m_strTempName.Empty();
+    } else if (lockHolder >= 0) {
+        ::close(lockHolder);
     }
     if (m_bSync)
         MvSyncFolderOf(m_strTarget);

@@ -271,6 +271,38 @@ TEST(PictureFiles, TiffOrientationFieldTurnsEveryReadingRoad)
         }
 }
 
+// Cameras store the orientation with other integer types too: every type of one value counts,
+// its value left-aligned in the entry in either byte order.
+TEST(PictureFiles, JpegOrientationOfAnyIntegerTypeTurns)
+{
+    const std::string dir = mvtest::MakeTempDir("exiftype");
+    const std::string jpeg = LibraryJpeg(dir, 96, 64);
+    struct FieldType {
+        unsigned type;
+        unsigned bytes;
+    } const types[] = {{1, 1}, {3, 2}, {4, 4}, {6, 1}, {8, 2}, {9, 4}};
+    const OrientationCase& turned = kOrientations[5]; // 6: stored a quarter turn anticlockwise
+    for (const FieldType& t : types)
+        for (bool le : {true, false}) {
+            std::string tiff = TiffHeader(le);
+            Put16(tiff, 1, le);
+            Put16(tiff, 0x0112, le);
+            Put16(tiff, t.type, le);
+            Put32(tiff, 1, le);
+            std::string value(4, '\0');
+            value[le ? 0 : t.bytes - 1] = static_cast<char>(turned.tag);
+            tiff += value;
+            Put32(tiff, 0, le);
+            const std::string body = std::string("Exif\0\0", 6) + tiff;
+            std::string seg = "\xFF\xE1";
+            Put16(seg, static_cast<unsigned>(body.size() + 2), false);
+            const std::string path =
+                Join(dir, "t" + std::to_string(t.type) + (le ? "le" : "be") + ".jpg");
+            ASSERT_TRUE(mvtest::WriteFile(path, WithExif(jpeg, seg + body)));
+            ExpectUpright(path, 96, 64, turned, kJpegTolerance);
+        }
+}
+
 // Out-of-range values and an Exif block cut in the middle of its directory leave the picture as
 // stored, without an error.
 TEST(PictureFiles, DamagedOrientationTagsAreIgnored)

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "dibcore/DibFile.h"
@@ -91,6 +93,23 @@ TEST_F(ImageDocument, AnUnreadableFileLeavesNoPictureAndIsNotTouched)
     }
     EXPECT_EQ(bytes.substr(0, 40), mvtest::ReadFile(cut));
     EXPECT_FALSE(fs::exists(ConRgnFileName(cut.c_str()).GetString()));
+}
+
+// A FIFO named like a picture, or like a picture's companion, is refused at once: opening one for
+// reading would wait for a writer for good.
+TEST_F(ImageDocument, FifosAreRefusedAtOnce)
+{
+    const std::string fifo = Path("pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(m_doc->Load(fifo.c_str()));
+    const std::string pic = Path("pic.bmp");
+    CDib dib;
+    ASSERT_TRUE(dib.InitDibData(24, 12, 8, 0x60));
+    ASSERT_TRUE(dib.SaveDibData(pic.c_str()));
+    ASSERT_EQ(::mkfifo(ConRgnFileName(pic.c_str()).GetString(), 0600), 0);
+    ASSERT_TRUE(m_doc->Load(pic.c_str()));
+    EXPECT_EQ(m_doc->GetImageSize().cx, 12);
+    EXPECT_EQ(m_doc->GetAlpha(), nullptr);
 }
 
 TEST_F(ImageDocument, AnEightBitPictureBecomes24BitsAndTheSizeHintIsItsStateFileSize)

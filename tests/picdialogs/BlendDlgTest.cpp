@@ -93,16 +93,24 @@ TEST_F(BlendDialog, TheOpacityFollowsTheSliderAtTheEndOfAMove)
         EXPECT_EQ(d.m_slider.GetPos(), 255);
         EXPECT_EQ(d.m_slider.GetRangeMax(), 255);
         d.UpdatePreview();
-        const CDib* before = d.GetMergedPreview();
+        // The preview's pixels (a rebuilt preview may come back at the same address).
+        auto pixels = [&] {
+            const CDib* p = d.GetMergedPreview();
+            return p ? std::string(reinterpret_cast<const char*>(p->m_pBits),
+                                   static_cast<std::size_t>(p->GetLineBytes()) * p->GetImgHeight())
+                     : std::string();
+        };
+        const std::string before = pixels();
+        ASSERT_FALSE(before.empty());
         // Dragging the thumb: nothing yet.
         d.m_slider.SetPos(100);
         Scroll(d, TB_THUMBTRACK, 100);
         EXPECT_EQ(d.m_nOpacity, 255);
-        EXPECT_EQ(d.GetMergedPreview(), before);
+        EXPECT_EQ(pixels(), before);
         // Released, or moved by a key: the move ends and applies.
         Scroll(d, TB_ENDTRACK, 0);
         EXPECT_EQ(d.m_nOpacity, 100);
-        EXPECT_NE(d.GetMergedPreview(), before);
+        EXPECT_NE(pixels(), before);
         d.m_slider.SetPos(116);
         Scroll(d, TB_PAGEDOWN, 0);
         Scroll(d, TB_ENDTRACK, 0);

@@ -1,0 +1,467 @@
+// Picture files written row by row as the rows are produced, straight into the replace step's
+// temporary file: a save needs the picture and a few rows, never a second copy of it (the
+// decoder's encoders would hold the whole picture at 16 bits a channel). The PNG and JPEG
+// reference codecs live only in this file (built outside the unity batches: their headers define
+// macros).
+#include "dibcore/PictureWrite.h"
+
+#include "dibcore/Dib.h"
+#include "dibcore/DibFile.h"
+#include "dibcore/DibInternal.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/ReplaceFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace dibcore_write {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 256u << 10;
+constexpr int kPcxDpi = 72;
+constexpr int kPcxMaxRun = 63;
+constexpr BYTE kPcxRunMark = 0xC0;
+
+// Collects bytes and hands them to the temporary file in large pieces; the first error sticks.
+class Sink {
+public:
+    explicit Sink(CReplaceFile& file) : m_fd(file.MvDescriptor()) { m_buffer.reserve(kBufferBytes); }
+    void Put(const void* data, std::size_t n)
+    {
+        const BYTE* p = static_cast<const BYTE*>(data);
+        while (n > 0 && m_ok) {
+            const std::size_t take = std::min(n, kBufferBytes - m_buffer.size());
+            m_buffer.insert(m_buffer.end(), p, p + take);
+            p += take;
+            n -= take;
+            if (m_buffer.size() == kBufferBytes)
+                Flush();
+        }
+    }
+    // Writes out what is buffered; false when the file refused it (errno set).
+    bool Flush()
+    {
+        for (std::size_t done = 0; m_ok && done < m_buffer.size();) {
+            const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_err = n == 0 ? ENOSPC : errno;
+                m_ok = false;
+            } else {
+                done += static_cast<std::size_t>(n);
+            }
+        }
+        m_buffer.clear();
+        if (!m_ok)
+            errno = m_err;
+        return m_ok;
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    int m_fd;
+    bool m_ok = true;
+    int m_err = 0;
+    std::vector<BYTE> m_buffer;
+};
+
+// The rows of a picture with an optional alpha picture of the same size, top row first, as
+// 8-bit B, G, R (and A) values.
+class Rows {
+public:
+    Rows(const CDib& pic, const CDib* alpha, bool withAlpha)
+        : m_pic(pic), m_alpha(alpha), m_withAlpha(withAlpha), m_ownAlpha(pic.GetBitCount() == 32)
+    {
+    }
+    int Width() const { return m_pic.GetImgWidth(); }
+    int Height() const { return m_pic.GetImgHeight(); }
+    int Channels() const { return m_withAlpha ? 4 : 3; }
+    // Row y (0 at the top) into out (Width() * Channels() bytes); without alpha in the file a
+    // transparent picture is shown over white.
+    void Row(int y, BYTE* out, bool rgbOrder) const
+    {
+        const int w = Width();
+        const int sy = Height() - 1 - y;
+        const bool fast24 = m_pic.GetBitCount() == 24 && m_alpha == nullptr && !m_withAlpha;
+        const BYTE* src = m_pic.RowBits(sy);
+        for (int x = 0; x < w; ++x, out += Channels()) {
+            int b, g, r, a = 255;
+            if (fast24) {
+                b = src[3 * x];
+                g = src[3 * x + 1];
+                r = src[3 * x + 2];
+            } else {
+                const RGBQUAD q = m_pic.GetPixelQuad(x, sy);
+                b = q.rgbBlue;
+                g = q.rgbGreen;
+                r = q.rgbRed;
+                if (m_alpha != nullptr) {
+                    const RGBQUAD aq = m_alpha->GetPixelQuad(x, sy);
+                    a = dibcore_internal::Grey(aq.rgbRed, aq.rgbGreen, aq.rgbBlue);
+                } else if (m_ownAlpha) {
+                    a = q.rgbReserved;
+                }
+            }
+            if (!m_withAlpha && a != 255) {
+                b = (b * a + 255 * (255 - a) + 127) / 255;
+                g = (g * a + 255 * (255 - a) + 127) / 255;
+                r = (r * a + 255 * (255 - a) + 127) / 255;
+            }
+            out[0] = static_cast<BYTE>(rgbOrder ? r : b);
+            out[1] = static_cast<BYTE>(g);
+            out[2] = static_cast<BYTE>(rgbOrder ? b : r);
+            if (m_withAlpha)
+                out[3] = static_cast<BYTE>(a);
+        }
+    }
+
+private:
+    const CDib& m_pic;
+    const CDib* m_alpha;
+    bool m_withAlpha;
+    bool m_ownAlpha;
+};
+
+// The headers and colour table of a bottom-up BMP file with rows of image bytes in all.
+bool BmpHeaderFor(const BITMAPINFOHEADER& base, int height, int colours, const RGBQUAD* table, std::size_t image,
+                  std::vector<BYTE>& head)
+{
+    const std::size_t offBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 4 * std::size_t(colours);
+    if (offBits + image > 0xFFFFFFFFu)
+        return false;
+    BITMAPFILEHEADER fh{};
+    fh.bfType = DIB_HEADER_MARKER;
+    fh.bfSize = static_cast<DWORD>(offBits + image);
+    fh.bfOffBits = static_cast<DWORD>(offBits);
+    BITMAPINFOHEADER ih = base;
+    ih.biSize = sizeof(BITMAPINFOHEADER);
+    ih.biHeight = height;
+    ih.biCompression = BI_RGB;
+    ih.biSizeImage = static_cast<DWORD>(image);
+    ih.biClrUsed = static_cast<DWORD>(colours);
+    head.resize(offBits);
+    std::memcpy(head.data(), &fh, sizeof fh);
+    std::memcpy(head.data() + sizeof fh, &ih, sizeof ih);
+    if (colours > 0)
+        std::memcpy(head.data() + sizeof fh + sizeof ih, table, 4 * std::size_t(colours));
+    return true;
+}
+
+bool WriteBmpRows(Sink& out, const Rows& rows)
+{
+    const int w = rows.Width();
+    const int h = rows.Height();
+    const int bits = rows.Channels() * 8;
+    const std::size_t stride = DibLineBytes(w, bits);
+    const std::size_t image = stride * h;
+    BITMAPINFOHEADER ih{};
+    ih.biWidth = w;
+    ih.biPlanes = 1;
+    ih.biBitCount = static_cast<WORD>(bits);
+    std::vector<BYTE> head;
+    if (!BmpHeaderFor(ih, h, 0, nullptr, image, head))
+        return false;
+    out.Put(head.data(), head.size());
+    std::vector<BYTE> row(stride, 0);
+    for (int y = h - 1; y >= 0 && out.Ok(); --y) {
+        rows.Row(y, row.data(), false);
+        out.Put(row.data(), stride);
+    }
+    return out.Ok();
+}
+
+bool WriteTgaRows(Sink& out, const Rows& rows)
+{
+    const int w = rows.Width();
+    const int h = rows.Height();
+    if (w > 0xFFFF || h > 0xFFFF)
+        return false;
+    const BYTE header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             static_cast<BYTE>(w), static_cast<BYTE>(w >> 8), static_cast<BYTE>(h),
+                             static_cast<BYTE>(h >> 8), static_cast<BYTE>(rows.Channels() * 8),
+                             static_cast<BYTE>(rows.Channels() == 4 ? 8 : 0)}; // bottom row first
+    out.Put(header, sizeof header);
+    std::vector<BYTE> row(static_cast<std::size_t>(w) * rows.Channels());
+    for (int y = h - 1; y >= 0 && out.Ok(); --y) {
+        rows.Row(y, row.data(), false);
+        out.Put(row.data(), row.size());
+    }
+    return out.Ok();
+}
+
+// 24-bit PCX: each row as three planes, run-length coded.
+bool WritePcxRows(Sink& out, const Rows& rows)
+{
+    const int w = rows.Width();
+    const int h = rows.Height();
+    if (w > 0xFFFF || h > 0xFFFF)
+        return false;
+    const int lineBytes = (w + 1) & ~1;
+    BYTE header[128] = {};
+    header[0] = 10; // maker
+    header[1] = 5;  // version
+    header[2] = 1;  // run-length coded
+    header[3] = 8;  // bits per plane
+    auto put16 = [&](int at, int v) {
+        header[at] = static_cast<BYTE>(v);
+        header[at + 1] = static_cast<BYTE>(v >> 8);
+    };
+    put16(8, w - 1);
+    put16(10, h - 1);
+    put16(12, kPcxDpi);
+    put16(14, kPcxDpi);
+    header[65] = 3; // planes
+    put16(66, lineBytes);
+    put16(68, 1); // colour
+    out.Put(header, sizeof header);
+    std::vector<BYTE> pixels(static_cast<std::size_t>(w) * 3);
+    std::vector<BYTE> planes(static_cast<std::size_t>(lineBytes) * 3, 0);
+    std::vector<BYTE> packed;
+    packed.reserve(planes.size() * 2);
+    for (int y = 0; y < h && out.Ok(); ++y) {
+        rows.Row(y, pixels.data(), true);
+        for (int c = 0; c < 3; ++c)
+            for (int x = 0; x < w; ++x)
+                planes[static_cast<std::size_t>(c) * lineBytes + x] = pixels[3 * x + c];
+        packed.clear();
+        for (std::size_t at = 0; at < planes.size();) {
+            std::size_t run = 1;
+            while (at + run < planes.size() && run < kPcxMaxRun && planes[at + run] == planes[at])
+                ++run;
+            if (run > 1 || planes[at] >= kPcxRunMark)
+                packed.push_back(static_cast<BYTE>(kPcxRunMark | run));
+            packed.push_back(planes[at]);
+            at += run;
+        }
+        out.Put(packed.data(), packed.size());
+    }
+    return out.Ok();
+}
+
+void PngWrite(png_structp png, png_bytep data, png_size_t n)
+{
+    static_cast<Sink*>(png_get_io_ptr(png))->Put(data, n);
+}
+void PngFlush(png_structp) {}
+void PngQuiet(png_structp, png_const_charp) {}
+[[noreturn]] void PngFail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+bool WritePngRows(Sink& out, const Rows& rows)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<BYTE> row(static_cast<std::size_t>(rows.Width()) * rows.Channels());
+    bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &out, PngWrite, PngFlush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(rows.Width()), static_cast<png_uint_32>(rows.Height()), 8,
+                     rows.Channels() == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < rows.Height() && out.Ok(); ++y) {
+            rows.Row(y, row.data(), true);
+            png_write_row(png, row.data());
+        }
+        if (out.Ok())
+            png_write_end(png, info);
+        ok = out.Ok();
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1);
+}
+void JpegQuiet(j_common_ptr, int) {}
+
+struct JpegSink {
+    jpeg_destination_mgr base;
+    Sink* out;
+    std::vector<JOCTET> buffer;
+};
+
+void JpegInit(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<JpegSink*>(cinfo->dest);
+    d->base.next_output_byte = d->buffer.data();
+    d->base.free_in_buffer = d->buffer.size();
+}
+boolean JpegEmpty(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<JpegSink*>(cinfo->dest);
+    d->out->Put(d->buffer.data(), d->buffer.size());
+    JpegInit(cinfo);
+    return TRUE;
+}
+void JpegTerm(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<JpegSink*>(cinfo->dest);
+    d->out->Put(d->buffer.data(), d->buffer.size() - d->base.free_in_buffer);
+}
+
+bool WriteJpegRows(Sink& out, const Rows& rows, int quality)
+{
+    jpeg_compress_struct cinfo;
+    JpegErrors errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JpegFail;
+    errors.base.emit_message = JpegQuiet;
+    JpegSink sink;
+    sink.out = &out;
+    sink.buffer.resize(1u << 16);
+    std::vector<BYTE> row(static_cast<std::size_t>(rows.Width()) * 3);
+    bool ok = false;
+    if (setjmp(errors.jump) == 0) {
+        jpeg_create_compress(&cinfo);
+        sink.base.init_destination = JpegInit;
+        sink.base.empty_output_buffer = JpegEmpty;
+        sink.base.term_destination = JpegTerm;
+        cinfo.dest = &sink.base;
+        cinfo.image_width = static_cast<JDIMENSION>(rows.Width());
+        cinfo.image_height = static_cast<JDIMENSION>(rows.Height());
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        for (int y = 0; y < rows.Height() && out.Ok(); ++y) {
+            rows.Row(y, row.data(), true);
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(&cinfo, &r, 1);
+        }
+        if (out.Ok())
+            jpeg_finish_compress(&cinfo);
+        ok = out.Ok();
+    }
+    jpeg_destroy_compress(&cinfo);
+    return ok;
+}
+
+} // namespace
+
+bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, int quality)
+{
+    if (path == nullptr || *path == '\0' || !pic.IsValid())
+        return false;
+    // The alpha at the picture's size; a scaled copy is a single 8-bit channel.
+    CDib scaled;
+    if (alpha != nullptr && alpha->IsValid() &&
+        (alpha->GetImgWidth() != pic.GetImgWidth() || alpha->GetImgHeight() != pic.GetImgHeight())) {
+        if (!scaled.CopyDib(alpha) || !scaled.ConvertToGray(1) ||
+            !scaled.Scale(pic.GetImgWidth(), pic.GetImgHeight(), DIB_SCALE_SMOOTH))
+            return false;
+        alpha = &scaled;
+    }
+    if (alpha != nullptr && !alpha->IsValid())
+        alpha = nullptr;
+    const bool anyAlpha = alpha != nullptr || pic.GetBitCount() == 32;
+    // PNG and TGA keep the alpha, BMP only when a separate alpha asks for 32 bits; the others
+    // show the picture over white.
+    const bool keepAlpha = (type == DIB_TYPE_PNG || type == DIB_TYPE_TGA) ? anyAlpha
+                           : type == DIB_TYPE_BMP                         ? alpha != nullptr
+                                                                          : false;
+    if (type == DIB_TYPE_BMP && alpha == nullptr)
+        return WriteBmpFile(path, pic);
+    if (type == DIB_TYPE_GIF || type == DIB_TYPE_TIFF) {
+        // Rarely written types go through the decoder's own encoders, which need the whole picture.
+        std::vector<BYTE> bgra;
+        std::vector<BYTE> bytes;
+        return dibcore_internal::DibToBgra(pic, alpha, bgra) &&
+               dibcore_io::EncodeBuffer(type, pic.GetImgWidth(), pic.GetImgHeight(), bgra.data(), anyAlpha,
+                                        quality, bytes) &&
+               MvWriteFileReplacing(path, bytes.data(), bytes.size()) != FALSE;
+    }
+    const Rows rows(pic, alpha, keepAlpha);
+    CReplaceFile file;
+    CFileException error;
+    if (!file.OpenReplacement(path, &error)) {
+        errno = error.m_lOsError;
+        return false;
+    }
+    Sink out(file);
+    bool ok = false;
+    switch (type) {
+    case DIB_TYPE_BMP:
+        ok = WriteBmpRows(out, rows);
+        break;
+    case DIB_TYPE_PNG:
+        ok = WritePngRows(out, rows);
+        break;
+    case DIB_TYPE_JPEG:
+        ok = WriteJpegRows(out, rows, quality);
+        break;
+    case DIB_TYPE_TGA:
+        ok = WriteTgaRows(out, rows);
+        break;
+    case DIB_TYPE_PCX:
+        ok = WritePcxRows(out, rows);
+        break;
+    default:
+        break;
+    }
+    if (!ok || !out.Flush()) {
+        const int err = errno;
+        file.Abort();
+        errno = err;
+        return false;
+    }
+    return file.Commit() != FALSE;
+}
+
+bool WriteBmpFile(const char* path, const CDib& pic)
+{
+    CReplaceFile file;
+    CFileException error;
+    if (path == nullptr || *path == '\0' || !pic.IsValid() || !file.OpenReplacement(path, &error))
+        return false;
+    Sink out(file);
+    std::vector<BYTE> head;
+    if (!BmpHeader(pic, head))
+        return false;
+    out.Put(head.data(), head.size());
+    // The rows are stored as the file keeps them: bottom row first, padded to four bytes.
+    const std::size_t image = static_cast<std::size_t>(pic.GetLineBytes()) * pic.GetImgHeight();
+    for (std::size_t at = 0; at < image && out.Ok(); at += kBufferBytes)
+        out.Put(pic.m_pBits + at, std::min(kBufferBytes, image - at));
+    if (!out.Flush()) {
+        const int err = errno;
+        file.Abort();
+        errno = err;
+        return false;
+    }
+    return file.Commit() != FALSE;
+}
+
+bool BmpHeader(const CDib& pic, std::vector<BYTE>& head)
+{
+    const std::size_t image = static_cast<std::size_t>(pic.GetLineBytes()) * pic.GetImgHeight();
+    return BmpHeaderFor(pic.m_pBMI->bmiHeader, pic.GetImgHeight(), pic.GetColorCount(), pic.m_pBMI->bmiColors,
+                        image, head);
+}
+
+} // namespace dibcore_write

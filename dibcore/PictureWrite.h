@@ -1,0 +1,23 @@
+// Picture files written row by row through the replace step; no GraphicsMagick or codec header
+// reaches the rest of the library.
+#pragma once
+
+#include "platform/base/WinTypes.h"
+
+#include <vector>
+
+class CDib;
+
+namespace dibcore_write {
+
+// Writes a picture file of a type (BMP, PNG, JPEG with quality, TGA, PCX). PNG and TGA keep the
+// alpha (alpha's grey level, scaled to the picture, or a 32-bit picture's own), a BMP with a
+// separate alpha becomes 32-bit; otherwise a transparent picture is shown over white. false,
+// with the earlier file kept, on failure (errno set).
+bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, int quality);
+// The picture as a BMP file as it is (depth and colour table kept).
+bool WriteBmpFile(const char* path, const CDib& pic);
+// The file and info headers and colour table of that BMP file.
+bool BmpHeader(const CDib& pic, std::vector<BYTE>& head);
+
+} // namespace dibcore_write
