@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -205,19 +206,32 @@ protected:
     }
 };
 
-// The bounds of pixels near a colour.
-QRect Bounds(const QImage& png, QColor colour, int tolerance = 40)
+// The bounds of the pixels near each of a few colours, in one pass over the picture.
+std::vector<QRect> Bounds(const QImage& png, const std::vector<QColor>& colours, int tolerance = 40)
 {
-    QRect r;
+    std::vector<QRect> found(colours.size());
+    std::vector<int> minX(colours.size(), INT_MAX), minY(colours.size(), INT_MAX), maxX(colours.size(), -1),
+        maxY(colours.size(), -1);
     for (int y = 0; y < png.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(png.constScanLine(y));
-        for (int x = 0; x < png.width(); ++x)
-            if (std::abs(qRed(line[x]) - colour.red()) <= tolerance &&
-                std::abs(qGreen(line[x]) - colour.green()) <= tolerance &&
-                std::abs(qBlue(line[x]) - colour.blue()) <= tolerance)
-                r = r.united(QRect(x, y, 1, 1));
+        for (int x = 0; x < png.width(); ++x) {
+            if (line[x] == 0xFFFFFFFFu)
+                continue;
+            for (size_t i = 0; i < colours.size(); ++i)
+                if (std::abs(qRed(line[x]) - colours[i].red()) <= tolerance &&
+                    std::abs(qGreen(line[x]) - colours[i].green()) <= tolerance &&
+                    std::abs(qBlue(line[x]) - colours[i].blue()) <= tolerance) {
+                    minX[i] = std::min(minX[i], x);
+                    minY[i] = std::min(minY[i], y);
+                    maxX[i] = std::max(maxX[i], x);
+                    maxY[i] = std::max(maxY[i], y);
+                }
+        }
     }
-    return r;
+    for (size_t i = 0; i < colours.size(); ++i)
+        if (maxX[i] >= 0)
+            found[i] = QRect(QPoint(minX[i], minY[i]), QPoint(maxX[i], maxY[i]));
+    return found;
 }
 
 class CupsPrint : public viewtest::ViewFixture {
@@ -450,14 +464,18 @@ TEST_F(CupsPrint, ThePagePrintsOnTheQueueWhereTheExportPutsIt)
         const CPalView::PrintLayout layout = CPalView::LayOutPrint(CSize(exported.width(), exported.height()), W, H);
         const QPoint at(dc.GetDeviceCaps(PHYSICALOFFSETX) + layout.rectDest.left,
                         dc.GetDeviceCaps(PHYSICALOFFSETY) + layout.rectDest.top);
-        for (const QColor colour : {QColor(230, 20, 20), QColor(20, 40, 220), QColor(96, 96, 96), QColor(0, 0, 0)}) {
-            SCOPED_TRACE(colour.name().toStdString());
-            const QRect found = Bounds(exported, colour);
+        const std::vector<QColor> colours{QColor(230, 20, 20), QColor(20, 40, 220), QColor(96, 96, 96),
+                                          QColor(0, 0, 0)};
+        const std::vector<QRect> inExport = Bounds(exported, colours);
+        const std::vector<QRect> onSheet = Bounds(printed, colours);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            SCOPED_TRACE(colours[i].name().toStdString());
+            const QRect found = inExport[i];
             const double sx = double(layout.rectDest.Width()) / exported.width();
             const double sy = double(layout.rectDest.Height()) / exported.height();
             const QRect want(at + QPoint(int(found.left() * sx + 0.5), int(found.top() * sy + 0.5)),
                              QSize(int(found.width() * sx + 0.5), int(found.height() * sy + 0.5)));
-            const QRect got = Bounds(printed, colour);
+            const QRect got = onSheet[i];
             ASSERT_FALSE(want.isEmpty());
             SCOPED_TRACE("want " + std::to_string(want.left()) + "," + std::to_string(want.top()) + " " +
                          std::to_string(want.width()) + "x" + std::to_string(want.height()) + " got " +
