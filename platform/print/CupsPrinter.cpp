@@ -193,7 +193,7 @@ std::shared_ptr<MvSurface> MvCreateSystemPrinterSurface(const char* device, cons
     bool colour = true;
     if (dm) {
         const QPageLayout asked = MvLayoutOfDevMode(*dm);
-        if (dm->dmFields & DM_PAPERSIZE || dm->dmPaperSize != 0)
+        if (dm->dmPaperSize != 0)
             size = asked.pageSize();
         orientation = asked.orientation();
         quality = dm->dmPrintQuality;
