@@ -102,6 +102,33 @@ CString LoadText(UINT id)
     return s;
 }
 
+constexpr int kDesktopColour = 0;
+constexpr int kDesktopTransparent = 3;
+constexpr COLORREF kSheetWhite = RGB(255, 255, 255);
+
+// The transparency pattern is a screen aid: while a page prints, a transparent desktop is the
+// sheet's own white, as in an export without alpha. The screen gets its pattern back afterwards.
+struct TransparentAsSheet {
+    CPageType& pt;
+    const int nMode;
+    const COLORREF crDesktop;
+    explicit TransparentAsSheet(CPageType& p) : pt(p), nMode(p.m_nDesktopContent), crDesktop(p.m_crDesktop)
+    {
+        if (nMode == kDesktopTransparent) {
+            pt.m_nDesktopContent = kDesktopColour;
+            pt.m_crDesktop = kSheetWhite;
+        }
+    }
+    ~TransparentAsSheet()
+    {
+        if (pt.m_nDesktopContent == nMode && pt.m_crDesktop == crDesktop)
+            return;
+        pt.m_nDesktopContent = nMode;
+        pt.m_crDesktop = crDesktop;
+        pt.FreeCache();
+    }
+};
+
 // Puts the view's print rectangle back to "the printable part of the paper", however a print ends.
 struct PrintRectReset {
     CRect& rect;
@@ -145,9 +172,11 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
     if (!OnPreparePrinting(&info))
         return;
 
-    // The PDF printer prints to files only; other printers when the dialog asked for a file.
-    CString output;
-    if (!bPreview && (info.m_pPD->PrintToFile() || bPdfNamed || MvIsPdfPrinter(info.m_pPD->m_pd))) {
+    // The PDF printer prints to files only; other printers when the dialog asked for a file. A
+    // file the print dialog named already is not asked for again.
+    CString output = bPreview ? CString() : info.m_pPD->MvGetOutputPath();
+    if (!bPreview && output.IsEmpty() &&
+        (info.m_pPD->PrintToFile() || bPdfNamed || MvIsPdfPrinter(info.m_pPD->m_pd))) {
         CFileDialog dlg(FALSE, LoadText(kPrintDefaultExt), LoadText(kPrintDefaultName),
                         OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LoadText(kPrintFilter), pParent);
         const CString caption = LoadText(kPrintCaption);
@@ -257,6 +286,7 @@ BOOL CPalView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         return FALSE;
     CPageType& page = pDoc->m_pageType;
     SaveViewGeometry();
+    const PalViewPrintImpl::TransparentAsSheet sheet(page);
     page.FreeCache();
 
     if (m_rectPrint == CRect(-1, -1, -1, -1)) {

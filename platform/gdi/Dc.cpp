@@ -218,12 +218,12 @@ BOOL CDC::CreateCompatibleDC(CDC* dc)
     return TRUE;
 }
 
-BOOL CDC::CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void*)
+BOOL CDC::CreateDC(LPCTSTR driver, LPCTSTR device, LPCTSTR output, const void* devMode)
 {
     auto& hook = mvgdi::CreateDcHook();
     if (!hook)
         return FALSE;
-    std::shared_ptr<MvSurface> s = hook(driver, device, output);
+    std::shared_ptr<MvSurface> s = hook(driver, device, output, devMode);
     return s ? AttachSurface(std::move(s)) : FALSE;
 }
 

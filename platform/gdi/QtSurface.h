@@ -60,9 +60,10 @@ struct MvSurface {
 // The surface a context draws on now (null for a context without one).
 std::shared_ptr<MvSurface> MvGetSurface(HDC hdc);
 
-// Creates printer contexts for CDC::CreateDC (installed by the printing layer).
-using MvCreateDcHook =
-    std::function<std::shared_ptr<MvSurface>(const char* driver, const char* device, const char* output)>;
+// Creates printer contexts for CDC::CreateDC (installed by the printing layer); devMode is the
+// printer's DEVMODE or null for its defaults.
+using MvCreateDcHook = std::function<std::shared_ptr<MvSurface>(const char* driver, const char* device,
+                                                                const char* output, const void* devMode)>;
 void MvSetCreateDcHook(MvCreateDcHook hook);
 
 // ---- conversions ---------------------------------------------------------------------------------

@@ -297,11 +297,13 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
             q.flags |= PD_PAGENUMS;
         if (printer.collateCopies())
             q.flags |= PD_COLLATE;
-        // A PDF file is printed to a file (named afterwards); otherwise the printer chosen.
-        if (printer.outputFormat() == QPrinter::PdfFormat)
+        // A PDF file is printed to the file named in the dialog; otherwise the printer chosen.
+        if (printer.outputFormat() == QPrinter::PdfFormat) {
             q.flags |= PD_PRINTTOFILE;
-        else
+            q.outputPath = FromQ(printer.outputFileName());
+        } else {
             q.deviceName = FromQ(printer.printerName());
+        }
         q.fromPage = static_cast<WORD>(printer.fromPage());
         q.toPage = static_cast<WORD>(printer.toPage());
         q.copies = static_cast<WORD>(printer.copyCount());
@@ -388,6 +390,7 @@ INT_PTR CPrintDialog::DoModal()
     q.toPage = m_pd.nToPage;
     q.minPage = m_pd.nMinPage;
     q.maxPage = m_pd.nMaxPage;
+    q.printers = MvListPrinters();
 
     HWND owner = m_pd.hwndOwner ? m_pd.hwndOwner : m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
     int answer = IDCANCEL;
@@ -402,9 +405,15 @@ INT_PTR CPrintDialog::DoModal()
     if (answer != IDOK)
         return IDCANCEL;
 
-    // Only a printer the system has can be chosen; an unknown name keeps the printer it had.
-    if (q.deviceName != s.device && !q.deviceName.IsEmpty() &&
-        !QPrinterInfo::printerInfo(mvprint::ToQ(q.deviceName)).isNull()) {
+    // Only a printer the system has, or the PDF printer, can be chosen; an unknown name keeps
+    // the printer it had.
+    if (q.deviceName != s.device && q.deviceName == mvprint::kPdfDevice) {
+        s.device = mvprint::kPdfDevice;
+        s.driver = mvprint::kPdfDriver;
+        s.port = mvprint::kPdfPort;
+        s.isDefault = QPrinterInfo::availablePrinters().isEmpty();
+    } else if (q.deviceName != s.device && !q.deviceName.IsEmpty() &&
+               !QPrinterInfo::printerInfo(mvprint::ToQ(q.deviceName)).isNull()) {
         s.device = s.port = q.deviceName;
         s.driver = mvprint::kSystemDriver;
         s.isDefault = q.deviceName == mvprint::FromQ(QPrinterInfo::defaultPrinterName());
@@ -424,6 +433,7 @@ INT_PTR CPrintDialog::DoModal()
         m_pd.nToPage = q.toPage;
         constexpr DWORD answered = PD_SELECTION | PD_PAGENUMS | PD_PRINTTOFILE | PD_COLLATE;
         m_pd.Flags = (m_pd.Flags & ~answered) | (q.flags & answered);
+        m_strOutputPath = (q.flags & PD_PRINTTOFILE) ? q.outputPath : CString();
     }
     if (!mvprint::Store(s, m_pd)) {
         std::fprintf(stderr, "mirovel: print dialog: out of memory for the printer settings\n");
@@ -474,6 +484,20 @@ int CPrintDialog::GetFromPage() const
 int CPrintDialog::GetToPage() const
 {
     return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nToPage : -1;
+}
+
+std::vector<CString> MvListPrinters()
+{
+    mvwin::EnsureToolkit();
+    std::vector<CString> names;
+    const QString preferred = QPrinterInfo::defaultPrinterName();
+    if (!preferred.isEmpty())
+        names.push_back(mvprint::FromQ(preferred));
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        if (name != preferred)
+            names.push_back(mvprint::FromQ(name));
+    names.emplace_back(mvprint::kPdfDevice);
+    return names;
 }
 
 // ---- the application's printer ---------------------------------------------------------------

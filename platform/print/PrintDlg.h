@@ -2,6 +2,8 @@
 // names in global memory blocks) and the application's printer that the setup command changes.
 #pragma once
 
+#include <vector>
+
 #include "platform/base/Memory.h"
 #include "platform/window/Dialog.h"
 #include "platform/window/MessageBox.h"
@@ -102,6 +104,11 @@ struct MvPrintDialogQuestion : MvModalQuestion {
     WORD toPage = 0;
     WORD minPage = 0;
     WORD maxPage = 0;
+    // What can be chosen as deviceName: the system's printers, its default first, and the PDF
+    // printer ("PDF File", first when the system has no printer).
+    std::vector<CString> printers;
+    // With PD_PRINTTOFILE, the file the dialog itself named (empty: asked afterwards).
+    CString outputPath;
 };
 MvPrintDialogQuestion* MvAsPrintDialog(MvModalQuestion& question);
 
@@ -127,8 +134,11 @@ public:
     int GetFromPage() const;
     int GetToPage() const;
     BOOL PrintToFile() const { return (m_pd.Flags & PD_PRINTTOFILE) != 0; }
+    // The file a print to file goes to when the dialog named it; empty otherwise.
+    CString MvGetOutputPath() const { return PrintToFile() ? m_strOutputPath : CString(); }
 
     PRINTDLG m_pd{};
+    CString m_strOutputPath;
 };
 
 // The application's printer: the device mode and names that print setup and printing start from
@@ -140,7 +150,11 @@ void MvAppSelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRU
 // Runs the dialog on the application's printer and keeps what it returns there.
 INT_PTR MvAppDoPrintDialog(CPrintDialog* pPD);
 
-// Makes CDC::CreateDC answer for the layer's own printer ("PDF File"): a context of the
-// application's printer's paper at 300 pixels per inch whose document (StartDoc with an output
-// path ... EndDoc) becomes a PDF file at that path; AbortDoc leaves no file.
+// Makes CDC::CreateDC answer for the layer's own printer ("PDF File"): a context of the device
+// mode's paper (the application's printer's without one) at 300 pixels per inch whose document
+// (StartDoc with an output path ... EndDoc) becomes a PDF file at that path; AbortDoc leaves no
+// file. Every printer the system offers answers too, with its own sheet, printable part and
+// resolution: its document becomes a job in its queue (a PDF file when StartDoc names one).
 void MvInstallPrinterContexts();
+// The printers the print dialog offers, in its order (see MvPrintDialogQuestion::printers).
+std::vector<CString> MvListPrinters();

@@ -48,7 +48,14 @@ BOOL MvCreatePrinterDC(const PRINTDLG& pd, CDC& dc)
     if (device.IsEmpty())
         return FALSE;
     MvInstallPrinterContexts();
-    return dc.CreateDC(driver, device, port, nullptr);
+    // The job takes the chosen paper, orientation, copies and resolution.
+    const DEVMODE* dm = nullptr;
+    if (pd.hDevMode && GlobalSize(pd.hDevMode) >= sizeof(DEVMODE))
+        dm = static_cast<const DEVMODE*>(GlobalLock(pd.hDevMode));
+    const BOOL made = dc.CreateDC(driver, device, port, dm);
+    if (dm)
+        GlobalUnlock(pd.hDevMode);
+    return made;
 }
 
 BOOL MvDoPreparePrinting(CPrintInfo* pInfo)

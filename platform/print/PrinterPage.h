@@ -1,17 +1,27 @@
-// Internal to platform/print: a printer surface that draws each page into a picture of the
-// application's printer's sheet at 300 pixels per inch; the PDF printer and the print preview
-// take their pages from it.
+// Internal to platform/print: a printer surface that draws each page into a picture of a sheet's
+// printable part; the PDF printer, the system's printers and the print preview take their pages
+// from it. GetDeviceCaps reports the sheet, the printable part and its offsets at the surface's
+// resolution.
 #pragma once
 
+#include <QFile>
 #include <QImage>
 #include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 
+#include <memory>
+
+#include "platform/base/ReplaceFile.h"
 #include "platform/gdi/QtSurface.h"
+
+struct DEVMODE;
 
 class MvPrinterPageSurface : public MvSurface {
 public:
     static constexpr int kDotsPerInch = 300;
-    explicit MvPrinterPageSurface(const QPageLayout& layout);
+    // The layout's margins are the unprintable edges of the sheet.
+    explicit MvPrinterPageSurface(const QPageLayout& layout, int dotsPerInch = kDotsPerInch);
 
 protected:
     // A new white page while a document is open and no page is; SP_ERROR otherwise.
@@ -32,9 +42,44 @@ protected:
     }
 
     QPageLayout m_layout;
+    int m_dotsPerInch;
     QImage m_page;
     bool m_inPage = false;
 };
 
+// A document written as a PDF file of the surface's sheet: the file is written beside its target
+// and takes the target's name only at EndDoc; AbortDoc or a failure leaves nothing and keeps an
+// earlier file whole.
+class MvPdfFileSurface : public MvPrinterPageSurface {
+public:
+    using MvPrinterPageSurface::MvPrinterPageSurface;
+    ~MvPdfFileSurface() override;
+
+    int StartDoc(const char* docName, const char* output) override;
+    int StartPage() override { return BeginPage(m_writer != nullptr); }
+    int EndPage() override;
+    int EndDoc() override;
+    int AbortDoc() override;
+
+protected:
+    // Whether a document is being written.
+    bool Writing() const { return m_writer != nullptr || m_file != nullptr; }
+
+private:
+    void Drop();
+
+    std::unique_ptr<CReplaceFile> m_file;
+    std::unique_ptr<QFile> m_qfile;
+    std::unique_ptr<QPdfWriter> m_writer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_pages = 0;
+};
+
+// The sheet a device mode asks for (A4 upright when it names none); no margins.
+QPageLayout MvLayoutOfDevMode(const DEVMODE& dm);
 // The application's printer's sheet, A4 upright without one.
 QPageLayout MvAppPrinterLayout();
+// A context surface for a printer the system offers (null when it has no such printer), with
+// the device mode's paper, orientation, copies, colour and resolution, or the printer's own
+// defaults without one.
+std::shared_ptr<MvSurface> MvCreateSystemPrinterSurface(const char* device, const DEVMODE* dm);

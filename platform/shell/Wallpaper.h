@@ -1,8 +1,13 @@
 // The desktop wallpaper. The setting lives in the current user's "Control Panel\desktop" key
-// ("Wallpaper", "TileWallpaper": "1" tiled, "0" centred); where the desktop keeps its wallpaper in
-// GSettings' org.gnome.desktop.background (XDG_CURRENT_DESKTOP names GNOME or a desktop built on
-// it, schema installed) it is applied there too, and those two values read the desktop's own
-// setting. Elsewhere only the key changes.
+// ("Wallpaper", "TileWallpaper": "1" tiled, "0" centred). Where XDG_CURRENT_DESKTOP names a
+// desktop whose wallpaper setting is known and reachable, it is applied there too, and those two
+// values read the desktop's own setting:
+//   GNOME, Unity, Budgie   GSettings org.gnome.desktop.background
+//   Cinnamon               GSettings org.cinnamon.desktop.background
+//   MATE                   GSettings org.mate.background
+//   Xfce                   xfconf, channel xfce4-desktop: every monitor's last-image
+//   KDE Plasma             the Plasma shell's scripting interface on the session bus
+// Elsewhere only the key changes.
 #pragma once
 
 #include "platform/base/String.h"

@@ -1,0 +1,546 @@
+// Printing to a printer of the system: a print server of the test's own (cupsd with its own
+// configuration folder and socket) with queues whose device is a file, so the PDF a job becomes
+// can be read back. The page prints through the whole road (print dialog, the printer's context,
+// the job) and lands where an export of the same page puts it; the printer's sheet, printable
+// part, resolution and copies reach the job; a cancelled job leaves the queue; a queue that
+// refuses jobs brings the print-failed message.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTransform>
+
+#include <cups/cups.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/AppTestSupport.h"
+#include "document/PalOleObj.h"
+#include "platform/print/Print.h"
+#include "platform/window/ProgressDlg.h"
+#include "tests/common/DisplayRun.h"
+#include "tests/common/TestSupport.h"
+#include "tests/textctl/TextState.h"
+#include "tests/view/ViewTestSupport.h"
+#include "textctl/TextCommands.h"
+
+namespace cupsprinttest {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kQueue = "mvtest-main";
+constexpr const char* kOtherQueue = "mvtest-other";
+constexpr int kDpi = 300;
+constexpr int kWaitSeconds = 60;
+constexpr int kDotTolerance = 4;
+constexpr float kPageUnitsPerInch = 100.0f;
+constexpr float kScreenDpi = 96.0f;
+
+// A PDF printer's description with asymmetric unprintable edges (points: left 18, bottom 36,
+// right 24, top 12 on A4), two resolutions and copies made by the filters.
+const char* const kPpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "MVTEST.PPD"
+*Manufacturer: "Test"
+*Product: "(Test PDF)"
+*ModelName: "Test PDF"
+*ShortNickName: "Test PDF"
+*NickName: "Test PDF"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsManualCopies: True
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 pdftopdf"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 571 830"
+*ImageableArea Letter/US Letter: "18 36 588 780"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/US Letter: "612 792"
+*OpenUI *Resolution/Resolution: PickOne
+*OrderDependency: 20 AnySetup *Resolution
+*DefaultResolution: 300dpi
+*Resolution 150dpi/150 DPI: "<</HWResolution[150 150]>>setpagedevice"
+*Resolution 300dpi/300 DPI: "<</HWResolution[300 300]>>setpagedevice"
+*CloseUI: *Resolution
+)ppd";
+
+std::string Shell(const std::string& command, int* status = nullptr)
+{
+    return apptest::RunCommand(command + " 2>&1", status);
+}
+
+// The print server: started once for the suite, ended with it.
+class PrintServer {
+public:
+    bool Start()
+    {
+        m_dir = "/tmp/mvcups-" + std::to_string(::getpid());
+        fs::remove_all(m_dir);
+        for (const char* sub : {"root", "spool", "cache", "state", "log", "out"})
+            fs::create_directories(m_dir + "/" + sub);
+        // The queue's device writes as the server's user.
+        fs::permissions(m_dir + "/out", fs::perms::all);
+        m_socket = m_dir + "/cups.sock";
+        const bool root = ::geteuid() == 0;
+        mvtest::WriteFile(m_dir + "/root/cupsd.conf", "Listen " + m_socket +
+                                                          "\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
+                                                          "LogLevel info\nPrintcap " +
+                                                          m_dir + "/printcap\n<Location />\n  Order allow,deny\n"
+                                                                  "  Allow all\n</Location>\n");
+        mvtest::WriteFile(m_dir + "/root/cups-files.conf",
+                          "ServerRoot " + m_dir + "/root\nRequestRoot " + m_dir + "/spool\nCacheDir " + m_dir +
+                              "/cache\nStateDir " + m_dir + "/state\nTempDir " + m_dir + "/spool\nErrorLog " + m_dir +
+                              "/log/error_log\nAccessLog " + m_dir + "/log/access_log\nPageLog " + m_dir +
+                              "/log/page_log\nFileDevice Yes\n" +
+                              (root ? "User lp\nGroup lp\nSystemGroup root\n" : ""));
+        mvtest::WriteFile(m_dir + "/test.ppd", kPpd);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::execlp("cupsd", "cupsd", "-f", "-c", (m_dir + "/root/cupsd.conf").c_str(), "-s",
+                     (m_dir + "/root/cups-files.conf").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+        while (!fs::exists(m_socket) && std::chrono::steady_clock::now() < until) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = 0;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!fs::exists(m_socket))
+            return false;
+        // The program and the tools reach this server alone.
+        ::setenv("CUPS_SERVER", m_socket.c_str(), 1);
+        cupsSetServer(m_socket.c_str());
+        return AddQueue(kOtherQueue) && AddQueue(kQueue) && Admin(std::string("-d ") + kQueue);
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = 0;
+        ::unsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+        if (!m_dir.empty())
+            fs::remove_all(m_dir);
+    }
+    std::string Output(const char* queue) const { return m_dir + "/out/" + queue + ".pdf"; }
+    std::string Log() const { return mvtest::ReadFile(m_dir + "/log/error_log"); }
+    bool Admin(const std::string& args)
+    {
+        int status = 0;
+        const std::string out = Shell("lpadmin " + args, &status);
+        if (status != 0)
+            ADD_FAILURE() << "lpadmin " << args << ": " << out;
+        return status == 0;
+    }
+    const std::string& Dir() const { return m_dir; }
+
+private:
+    bool AddQueue(const char* queue)
+    {
+        return Admin(std::string("-p ") + queue + " -E -v file://" + Output(queue) + " -P " + m_dir + "/test.ppd");
+    }
+
+    std::string m_dir;
+    std::string m_socket;
+    pid_t m_pid = 0;
+};
+
+PrintServer& Server()
+{
+    static PrintServer server;
+    return server;
+}
+
+// The jobs a queue holds (not completed ones) as the print system lists them.
+std::string Jobs(const char* which = "not-completed")
+{
+    return Shell(std::string("lpstat -W ") + which + " -o " + kQueue);
+}
+
+// A progress window that cancels as soon as it shows, noting first what the queue held.
+std::string g_jobsWhileBanding;
+class CCancelAtOnce : public CProgressDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CProgressDlg::OnInitDialog();
+        g_jobsWhileBanding = Jobs();
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CANCEL_BUTTON, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(IDC_CANCEL_BUTTON)->m_hWnd));
+        return r;
+    }
+};
+
+// The bounds of the pixels near each of a few colours, in one pass over the picture.
+std::vector<QRect> Bounds(const QImage& png, const std::vector<QColor>& colours, int tolerance = 40)
+{
+    std::vector<QRect> found(colours.size());
+    std::vector<int> minX(colours.size(), INT_MAX), minY(colours.size(), INT_MAX), maxX(colours.size(), -1),
+        maxY(colours.size(), -1);
+    for (int y = 0; y < png.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(png.constScanLine(y));
+        for (int x = 0; x < png.width(); ++x) {
+            if (line[x] == 0xFFFFFFFFu)
+                continue;
+            for (size_t i = 0; i < colours.size(); ++i)
+                if (std::abs(qRed(line[x]) - colours[i].red()) <= tolerance &&
+                    std::abs(qGreen(line[x]) - colours[i].green()) <= tolerance &&
+                    std::abs(qBlue(line[x]) - colours[i].blue()) <= tolerance) {
+                    minX[i] = std::min(minX[i], x);
+                    minY[i] = std::min(minY[i], y);
+                    maxX[i] = std::max(maxX[i], x);
+                    maxY[i] = std::max(maxY[i], y);
+                }
+        }
+    }
+    for (size_t i = 0; i < colours.size(); ++i)
+        if (maxX[i] >= 0)
+            found[i] = QRect(QPoint(minX[i], minY[i]), QPoint(maxX[i], maxY[i]));
+    return found;
+}
+
+class CupsPrint : public viewtest::ViewFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(mvtest::ToolOnPath("cupsd")) << "scripts/install-deps installs cups";
+        ASSERT_TRUE(Server().Start()) << Server().Log();
+    }
+    static void TearDownTestSuite()
+    {
+        Server().Stop();
+        // Later prints start from the defaults of a machine without this server.
+        MvAppSelectPrinter(nullptr, nullptr, TRUE);
+    }
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        HostControlsAt100(800, 600);
+        fs::remove(Server().Output(kQueue));
+        Shell(std::string("cancel -a -x ") + kQueue);
+        Server().Admin(std::string("-p ") + kQueue + " -E");
+        CPageType& page = Doc().m_pageType;
+        page.m_bShowPaper = TRUE;
+        page.m_bShowPaperFrame = FALSE;
+        page.m_nPaperContent = 0;
+        page.m_crPaper = RGB(255, 255, 255);
+    }
+    void TearDown() override
+    {
+        MvSetModalHook(nullptr);
+        CPalView::s_pfnNewPrintProgress = nullptr;
+        ViewFixture::TearDown();
+    }
+    void UsePaper(short type, short orientation, int width, int height)
+    {
+        CPageType& page = Doc().m_pageType;
+        page.m_nPaperType = type;
+        page.m_nOrientation = orientation;
+        page.m_nPaperWidth = width;
+        page.m_nPaperHeight = height;
+    }
+    // Answers the print dialog with the queue and OK, message boxes with OK, keeping what was asked.
+    void Answer(const char* device = kQueue)
+    {
+        m_asked.clear();
+        m_printers.clear();
+        MvSetModalHook([this, device](MvModalQuestion& q) {
+            if (MvPrintDialogQuestion* p = MvAsPrintDialog(q)) {
+                m_asked.push_back("print");
+                m_printers = p->printers;
+                p->deviceName = device;
+                return IDOK;
+            }
+            m_asked.push_back(std::string("box: ") + q.text.GetString());
+            return IDOK;
+        });
+    }
+    // Waits until the queue has written its file and holds no job.
+    bool WaitForOutput(const char* queue = kQueue)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (fs::exists(Server().Output(queue)) && fs::file_size(Server().Output(queue)) > 0 && Jobs().empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    QImage Render(const std::string& pdf, const std::string& name, int dpi = kDpi)
+    {
+        const std::string base = Server().Dir() + "/" + name;
+        Shell("pdftoppm -r " + std::to_string(dpi) + " -png -singlefile '" + pdf + "' '" + base + "'");
+        if (const char* keep = std::getenv("MIROVEL_KEEP_PRINT_PNG"))
+            fs::copy_file(base + ".png", std::string(keep) + "/" + name + ".png", fs::copy_options::overwrite_existing);
+        return QImage(QString::fromStdString(base + ".png")).convertToFormat(QImage::Format_RGB32);
+    }
+    // A text object of a few words in 24-point letters.
+    CPalOleObj* AddText(const CRect& rect)
+    {
+        CPalOleObj* pObj = AddHosted(rect, CPalObj::kKindText, textctl::kTextProgID);
+        IPersistStorage* ps = nullptr;
+        EXPECT_EQ(S_OK, pObj->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+        IStorage* stg = texttest::StorageWith(
+            texttest::StateWriter::Record({texttest::TextRunRecord{"Printed words", 0, 240, 0}}, {0}).bytes);
+        EXPECT_EQ(S_OK, ps->Load(stg));
+        stg->Release();
+        ps->Release();
+        return pObj;
+    }
+    // A red rectangle, a blue square, a green picture and a text.
+    void LayOutShapesPictureAndText()
+    {
+        CPalObj* pRed = AddRect(60, 80, 300, 260);
+        pRed->m_effect.m_nFlags |= CEffect::kFlagFill;
+        pRed->m_effect.m_nFillType = CEffect::kFillColour;
+        pRed->m_effect.m_crFill = RGB(230, 20, 20);
+        pRed->m_effect.m_logPen.lopnColor = RGB(230, 20, 20);
+        CPalObj* pBlue = AddRect(420, 500, 640, 720);
+        pBlue->m_effect.m_nFlags |= CEffect::kFlagFill;
+        pBlue->m_effect.m_nFillType = CEffect::kFillColour;
+        pBlue->m_effect.m_crFill = RGB(20, 40, 220);
+        pBlue->m_effect.m_logPen.lopnColor = RGB(20, 40, 220);
+        AddPicture(CRect(100, 600, 300, 750), 40, 30, 96);
+        AddText(CRect(350, 150, 750, 260));
+    }
+
+    std::vector<std::string> m_asked;
+    std::vector<CString> m_printers;
+};
+
+TEST_F(CupsPrint, TheDialogListsTheSystemsPrintersDefaultFirstAndThePdfPrinter)
+{
+    Answer();
+    AddRect(100, 100, 200, 200);
+    View().DoFilePrint();
+    ASSERT_TRUE(WaitForOutput()) << Server().Log();
+    EXPECT_EQ(std::vector<std::string>{"print"}, m_asked);
+    ASSERT_EQ(3u, m_printers.size());
+    EXPECT_STREQ(kQueue, m_printers[0]);
+    EXPECT_STREQ(kOtherQueue, m_printers[1]);
+    EXPECT_STREQ("PDF File", m_printers[2]);
+    EXPECT_EQ(CString(kQueue), MvListPrinters().front());
+}
+
+TEST_F(CupsPrint, TheContextHasThePrintersSheetPrintablePartAndResolution)
+{
+    struct Case {
+        short paper, orientation, quality;
+        int dpi, sheetW, sheetH, left, top, right, bottom; // points at the sheet's edges, as oriented
+    };
+    const Case cases[] = {
+        {DMPAPER_A4, DMORIENT_PORTRAIT, DMRES_HIGH, 300, 595, 842, 18, 12, 24, 36},
+        {DMPAPER_LETTER, DMORIENT_PORTRAIT, 150, 150, 612, 792, 18, 12, 24, 36},
+        {DMPAPER_A4, DMORIENT_LANDSCAPE, DMRES_HIGH, 300, 842, 595, -1, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.paper) + "/" + std::to_string(c.orientation));
+        DEVMODE dm{};
+        dm.dmSize = sizeof dm;
+        dm.dmFields = DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY;
+        dm.dmPaperSize = c.paper;
+        dm.dmOrientation = c.orientation;
+        dm.dmPrintQuality = c.quality;
+        dm.dmCopies = 1;
+        CDC dc;
+        ASSERT_TRUE(dc.CreateDC("printer", kQueue, nullptr, &dm));
+        EXPECT_TRUE(dc.m_bPrinting);
+        const auto dots = [&](int points) { return points * c.dpi / 72; };
+        EXPECT_EQ(c.dpi, dc.GetDeviceCaps(LOGPIXELSX));
+        EXPECT_NEAR(dots(c.sheetW), dc.GetDeviceCaps(PHYSICALWIDTH), 1);
+        EXPECT_NEAR(dots(c.sheetH), dc.GetDeviceCaps(PHYSICALHEIGHT), 1);
+        const int offX = dc.GetDeviceCaps(PHYSICALOFFSETX), offY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+        const int right = dc.GetDeviceCaps(PHYSICALWIDTH) - dc.GetDeviceCaps(HORZRES) - offX;
+        const int bottom = dc.GetDeviceCaps(PHYSICALHEIGHT) - dc.GetDeviceCaps(VERTRES) - offY;
+        if (c.left >= 0) {
+            EXPECT_NEAR(dots(c.left), offX, 1);
+            EXPECT_NEAR(dots(c.top), offY, 1);
+            EXPECT_NEAR(dots(c.right), right, 1);
+            EXPECT_NEAR(dots(c.bottom), bottom, 1);
+            // The page settings' unprintable margins come from this printer (page units: 1/100 inch).
+            const CRect m = Doc().m_pageType.GetPrintableArea(&dc);
+            EXPECT_NEAR(c.left * 100 / 72, m.left, 1);
+            EXPECT_NEAR(c.top * 100 / 72, m.top, 1);
+            EXPECT_NEAR(c.right * 100 / 72, m.right, 2);
+            EXPECT_NEAR(c.bottom * 100 / 72, m.bottom, 2);
+        } else {
+            // Turned a quarter: the four unprintable edges are those of the upright sheet, moved round.
+            std::vector<int> edges{offX, offY, right, bottom};
+            std::sort(edges.begin(), edges.end());
+            EXPECT_NEAR(dots(12), edges[0], 1);
+            EXPECT_NEAR(dots(18), edges[1], 1);
+            EXPECT_NEAR(dots(24), edges[2], 1);
+            EXPECT_NEAR(dots(36), edges[3], 1);
+        }
+    }
+    // A printer the system does not have gets no context.
+    CDC none;
+    EXPECT_FALSE(none.CreateDC("printer", "mvtest-missing", nullptr, nullptr));
+}
+
+TEST_F(CupsPrint, ThePagePrintsOnTheQueueWhereTheExportPutsIt)
+{
+    struct Case {
+        const char* name;
+        short paper, orientation;
+        int width, height;            // page units
+        const char* pageSize;         // as pdfinfo names the sheet
+    };
+    const Case cases[] = {
+        {"a4-portrait", DMPAPER_A4, DMORIENT_PORTRAIT, 827, 1169, "595 x 842 pts (A4)"},
+        {"letter-landscape", DMPAPER_LETTER, DMORIENT_LANDSCAPE, 1100, 850, "612 x 792 pts (letter)"},
+    };
+    LayOutShapesPictureAndText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Server().Output(kQueue));
+        UsePaper(c.paper, c.orientation, c.width, c.height);
+        Answer();
+        View().DoFilePrint();
+        EXPECT_EQ(std::vector<std::string>{"print"}, m_asked) << "one dialog, no file asked";
+        ASSERT_TRUE(WaitForOutput()) << Server().Log();
+        const std::string pdf = Server().Output(kQueue);
+        const std::string info = Shell("pdfinfo '" + pdf + "'");
+        EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Page rot:        0\n"), std::string::npos) << info;
+        EXPECT_NE(info.find(std::string("Page size:       ") + c.pageSize), std::string::npos) << info;
+        const QImage sheet = Render(pdf, std::string("printed-") + c.name);
+        ASSERT_FALSE(sheet.isNull());
+        // The paper comes out upright; a landscape page lies on it turned a quarter to the left,
+        // and is turned back to be compared.
+        EXPECT_LT(sheet.width(), sheet.height());
+        const QImage printed = c.orientation == DMORIENT_LANDSCAPE ? sheet.transformed(QTransform().rotate(90)) : sheet;
+
+        // The same rectangle exported at the zoom the print used, placed as the print places it.
+        PRINTDLG app{};
+        ASSERT_TRUE(MvAppGetPrinterDeviceDefaults(&app));
+        CDC dc;
+        ASSERT_TRUE(MvCreatePrinterDC(app, dc));
+        const CRect m = Doc().m_pageType.GetPrintableArea(&dc);
+        const CRect rect(m.left, m.top, c.width - m.right, c.height - m.bottom);
+        const int W = dc.GetDeviceCaps(HORZRES), H = dc.GetDeviceCaps(VERTRES);
+        const float zoom = W / rect.Width() < H / rect.Height() ? 100.0f * W / rect.Width() : 100.0f * H / rect.Height();
+        // The print draws the page at that zoom in screen pixels and stretches it onto the
+        // printer's dots; the export is made at the printer's own resolution.
+        const std::string png = Server().Dir() + "/export-" + c.name + ".png";
+        ASSERT_TRUE(View().ExportPageToFile(png.c_str(), zoom * kPageUnitsPerInch / kScreenDpi, rect, nullptr));
+        const QImage exported = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(exported.isNull());
+        const CPalView::PrintLayout layout = CPalView::LayOutPrint(CSize(exported.width(), exported.height()), W, H);
+        const QPoint at(dc.GetDeviceCaps(PHYSICALOFFSETX) + layout.rectDest.left,
+                        dc.GetDeviceCaps(PHYSICALOFFSETY) + layout.rectDest.top);
+        const std::vector<QColor> colours{QColor(230, 20, 20), QColor(20, 40, 220), QColor(96, 96, 96),
+                                          QColor(0, 0, 0)};
+        const std::vector<QRect> inExport = Bounds(exported, colours);
+        const std::vector<QRect> onSheet = Bounds(printed, colours);
+        for (size_t i = 0; i < colours.size(); ++i) {
+            SCOPED_TRACE(colours[i].name().toStdString());
+            const QRect found = inExport[i];
+            const double sx = double(layout.rectDest.Width()) / exported.width();
+            const double sy = double(layout.rectDest.Height()) / exported.height();
+            const QRect want(at + QPoint(int(found.left() * sx + 0.5), int(found.top() * sy + 0.5)),
+                             QSize(int(found.width() * sx + 0.5), int(found.height() * sy + 0.5)));
+            const QRect got = onSheet[i];
+            ASSERT_FALSE(want.isEmpty());
+            SCOPED_TRACE("want " + std::to_string(want.left()) + "," + std::to_string(want.top()) + " " +
+                         std::to_string(want.width()) + "x" + std::to_string(want.height()) + " got " +
+                         std::to_string(got.left()) + "," + std::to_string(got.top()) + " " +
+                         std::to_string(got.width()) + "x" + std::to_string(got.height()));
+            EXPECT_NEAR(want.left(), got.left(), kDotTolerance);
+            EXPECT_NEAR(want.top(), got.top(), kDotTolerance);
+            EXPECT_NEAR(want.right(), got.right(), kDotTolerance);
+            EXPECT_NEAR(want.bottom(), got.bottom(), kDotTolerance);
+        }
+    }
+}
+
+TEST_F(CupsPrint, CopiesReachTheJob)
+{
+    AddRect(100, 100, 200, 200);
+    UsePaper(DMPAPER_A4, DMORIENT_PORTRAIT, 827, 1169);
+    Answer();
+    // The dialog's copies go into the printer's device mode and from there to the job.
+    MvSetModalHook([this](MvModalQuestion& q) {
+        if (MvPrintDialogQuestion* p = MvAsPrintDialog(q)) {
+            m_asked.push_back("print");
+            p->copies = 2;
+            return IDOK;
+        }
+        m_asked.push_back(std::string("box: ") + q.text.GetString());
+        return IDOK;
+    });
+    View().DoFilePrint();
+    EXPECT_EQ(std::vector<std::string>{"print"}, m_asked);
+    ASSERT_TRUE(WaitForOutput()) << Server().Log();
+    const std::string info = Shell("pdfinfo '" + Server().Output(kQueue) + "'");
+    EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
+}
+
+TEST_F(CupsPrint, ACancelledJobLeavesNothingInTheQueue)
+{
+    AddRect(100, 100, 200, 200);
+    g_jobsWhileBanding.clear();
+    CPalView::s_pfnNewPrintProgress = [] { return static_cast<CProgressDlg*>(new CCancelAtOnce); };
+    Answer();
+    View().DoFilePrint();
+    // No message: a cancel is the user's own choice.
+    EXPECT_EQ(std::vector<std::string>{"print"}, m_asked);
+    EXPECT_NE(g_jobsWhileBanding.find(std::string(kQueue) + "-"), std::string::npos)
+        << "the job was in the queue while the page was drawn: " << g_jobsWhileBanding;
+    EXPECT_EQ("", Jobs());
+    EXPECT_EQ("", Jobs("all")) << "removed, not kept as cancelled";
+    EXPECT_FALSE(fs::exists(Server().Output(kQueue)));
+    EXPECT_EQ(View().m_rectPrint, CRect(-1, -1, -1, -1));
+}
+
+TEST_F(CupsPrint, AQueueThatRefusesJobsBringsThePrintFailedMessage)
+{
+    AddRect(100, 100, 200, 200);
+    ASSERT_EQ(0, std::system((std::string("cupsreject ") + kQueue + " >/dev/null 2>&1").c_str()));
+    Answer();
+    View().DoFilePrint();
+    ::system((std::string("cupsaccept ") + kQueue + " >/dev/null 2>&1").c_str());
+    CString failed;
+    failed.LoadString(61702);
+    ASSERT_FALSE(failed.IsEmpty());
+    EXPECT_EQ((std::vector<std::string>{"print", std::string("box: ") + failed.GetString()}), m_asked);
+    EXPECT_EQ("", Jobs("all"));
+    EXPECT_EQ(1u, viewtest::ObjectsOf(Paper()).size()) << "the page is as it was";
+}
+
+} // namespace cupsprinttest
