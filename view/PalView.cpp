@@ -10,6 +10,7 @@
 #include "document/PalUndo.h"
 #include "frame/ColorPopup.h"
 #include "frame/MainFrm.h"
+#include "frame/ZoomCombo.h"
 #include "view/RulerBar.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
@@ -52,6 +53,7 @@ ON_WM_RBUTTONUP()
 ON_WM_KEYDOWN()
 ON_WM_KEYUP()
 ON_WM_SETCURSOR()
+ON_WM_MOUSEWHEEL()
 ON_COMMAND(ID_TOOL_POINTER, &CPalView::OnToolPointer)
 ON_COMMAND(ID_TOOL_HAND, &CPalView::OnToolHand)
 ON_COMMAND(ID_TOOL_ZOOM, &CPalView::OnToolZoom)
@@ -66,6 +68,8 @@ ON_UPDATE_COMMAND_UI(ID_TOOL_LINE, &CPalView::OnUpdateToolLine)
 ON_UPDATE_COMMAND_UI(ID_TOOL_ELLIPSE, &CPalView::OnUpdateToolEllipse)
 ON_COMMAND_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnZoomCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnUpdateAlwaysEnabled)
+ON_COMMAND_RANGE(ID_ZOOM_IN, ID_ZOOM_OUT, &CPalView::OnZoomStep)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_IN, ID_ZOOM_OUT, &CPalView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_COMBO, &CPalView::OnUpdateAlwaysEnabled)
 ON_COMMAND(ID_VIEW_RULERS, &CPalView::OnViewRulers)
 ON_UPDATE_COMMAND_UI(ID_VIEW_RULERS, &CPalView::OnUpdateViewRulers)
@@ -559,6 +563,40 @@ void CPalView::OnZoomCommand(UINT nID)
         return;
     }
     ChangeZoomTo(PalViewImpl::kPresetBase * static_cast<float>(1 << (nID - ID_ZOOM_50)));
+}
+
+void CPalView::OnZoomStep(UINT nID)
+{
+    ZoomStep(nID == ID_ZOOM_IN, nullptr);
+}
+
+void CPalView::ZoomStep(BOOL bIn, const CPoint* pAnchor)
+{
+    const float z = CZoomCombo::StepZoom(m_fZoom, bIn);
+    if (z == m_fZoom)
+        return;
+    if (!pAnchor) {
+        ChangeZoomTo(z);
+        return;
+    }
+    // The page point under the anchor is found again after the zoom and scrolled back under it.
+    CPoint page = *pAnchor;
+    ClientToPage(page);
+    SetZoom(z, FALSE, CRect(-1, -1, -1, -1));
+    CPoint moved = page;
+    PageToClient(moved);
+    ScrollByDelta(moved.x - pAnchor->x, moved.y - pAnchor->y);
+}
+
+BOOL CPalView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (!(nFlags & MK_CONTROL))
+        return CScrollView::OnMouseWheel(nFlags, zDelta, pt);
+    if (zDelta == 0)
+        return FALSE;
+    ScreenToClient(&pt);
+    ZoomStep(zDelta > 0, &pt);
+    return TRUE;
 }
 
 void CPalView::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)
