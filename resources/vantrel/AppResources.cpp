@@ -67,7 +67,7 @@ MV_RESOURCES(VantrelMenus)
                                         Item("S&election...", 33084)}),
                       Popup("Out&put", {Item("&Area...", 33085), Item("&Output...", 33088),
                                         Item("Output &Area...", 32967)}),
-                      Separator(), Item("&Print...\tCtrl+P", 57607), Item("Print S&heet", 33086),
+                      Separator(), Item("&Print...\tCtrl+P", 57607), Item("&Quick Print", 57608), Item("Print S&heet", 33086),
                       Item("Print Se&lection", 33087), Item("Print Pre&view", 57609), Item("Print Set&up...", 57606),
                       Item("Page Setu&p...", 57605), Separator(), Item("Recent File", 57616), Separator(),
                       Item("E&xit", 57665)}),
