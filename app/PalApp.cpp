@@ -249,7 +249,10 @@ BOOL CPalApp::OnIdle(LONG lCount)
         return CWinApp::OnIdle(lCount);
     RefreshStatus();
     CheckDiskSpace();
-    return CWinApp::OnIdle(lCount);
+    const BOOL more = CWinApp::OnIdle(lCount);
+    if (!more)
+        ReportState(); // once the idle updates have set the bars
+    return more;
 }
 
 void CPalApp::RefreshStatus()

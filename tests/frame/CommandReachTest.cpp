@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -271,6 +272,33 @@ TEST_F(CommandReachTest, EveryMenuItemIsRoutedAndShowsItsKey)
                              (!(a.fVirt & FCONTROL) && a.key >= VK_LEFT && a.key <= VK_DOWN);
         EXPECT_FALSE(viewKey) << "the accelerator table takes key " << a.key << " from the page view";
     }
+}
+
+// Within one menu each underlined letter picks one item: a letter shared by two only moves between them.
+void CheckMnemonics(const std::vector<MvMenuItem>& items, const std::string& menu)
+{
+    std::map<char, std::string> taken;
+    for (const MvMenuItem& it : items) {
+        if (it.IsSeparator())
+            continue;
+        const std::string text = it.text.GetString();
+        const size_t amp = text.find('&');
+        if (amp != std::string::npos && amp + 1 < text.size()) {
+            const char key = static_cast<char>(std::tolower(static_cast<unsigned char>(text[amp + 1])));
+            EXPECT_FALSE(taken.count(key)) << menu << ": \"" << taken[key] << "\" and \"" << text << "\" share '"
+                                           << key << "'";
+            taken[key] = text;
+        }
+        if (it.IsPopup())
+            CheckMnemonics(it.items, text);
+    }
+}
+
+TEST_F(CommandReachTest, EachMenuUnderlinesDifferentLetters)
+{
+    const MvMenuResource* menu = MvFindMenu(AfxGetResourceHandle(), kMainMenu);
+    ASSERT_NE(menu, nullptr);
+    CheckMnemonics(menu->items, "the menu bar");
 }
 
 TEST_F(CommandReachTest, MenuItemsFollowTheirUpdateHandlers)
