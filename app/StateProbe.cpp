@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/PalApp.h"
+#include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
@@ -63,6 +64,8 @@ void CPalApp::ReportState()
     auto* view = dynamic_cast<CPalView*>(frame->GetActiveView());
     CPalPaper* paper = view ? view->GetPaper() : nullptr;
     Put(line, "objects", paper ? paper->m_objects.GetCount() : 0);
+    CPalDoc* doc = view ? view->GetDocument() : nullptr;
+    Put(line, "paper", doc ? doc->m_pageType.m_bShowPaper : 0);
     if (view) {
         Put(line, "tool", view->m_nTool);
         Put(line, "zoom", static_cast<long long>(view->GetZoom() * 10));
@@ -90,6 +93,7 @@ void CPalApp::ReportState()
                                    ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)
                                    : nullptr);
     PutRect(line, "list", browser);
+    PutRect(line, "previewpane", &frame->m_dlgPreviewPane);
     if (line == m_strLastState)
         return;
     m_strLastState = line;

@@ -421,7 +421,9 @@ void CPalView::ZoomToFit()
     if (pDoc->m_pageType.m_bShowPaper) {
         m_fFitZoom = CalcPageFitZoom(CRect(-1, -1, -1, -1));
     } else {
-        m_fFitZoom = CalcObjectsFitZoom(this, 0);
+        // The objects keep a border free, as a fitted paper does: fitted edge to edge, scroll bars
+        // that the desktop around them calls for would cover their bottom and right edges.
+        m_fFitZoom = CalcObjectsFitZoom(this, kFitBorder / 2);
         if (m_fFitZoom <= 0) {
             CSize size = client.Size();
             m_fFitZoom = CalcCanvasFitZoom(size);
@@ -558,8 +560,8 @@ void CPalView::ChangeZoomTo(float z)
 void CPalView::OnZoomCommand(UINT nID)
 {
     if (nID == ID_ZOOM_FIT) {
-        if (m_fZoom != m_fFitZoom)
-            ZoomToFit();
+        // Fitted again also when the zoom is the last fit: the window may have changed since.
+        ZoomToFit();
         return;
     }
     ChangeZoomTo(PalViewImpl::kPresetBase * static_cast<float>(1 << (nID - ID_ZOOM_50)));

@@ -146,11 +146,10 @@ public:
     }
     // A shot of the topmost window of the editor other than its main window (an open menu or
     // dialog); a shot of the screen does not show the inside of menus on this server.
-    void PopupShot(const std::string& name)
+    void PopupShot(const std::string& name, const std::string& title = "^mirovel$")
     {
         std::string last;
-        if (FILE* p = popen(("xdotool search --onlyvisible --pid " + std::to_string(m_pid) + " 2>/dev/null").c_str(),
-                            "r")) {
+        if (FILE* p = popen(("xdotool search --onlyvisible --name '" + title + "' 2>/dev/null").c_str(), "r")) {
             char buf[64];
             while (std::fgets(buf, sizeof buf, p))
                 last = std::string(buf).substr(0, std::strlen(buf) - 1);
@@ -352,12 +351,20 @@ TEST(XMenus, WheelAndMenusInTheRealEditor)
     ed.PopupShot("08b-bar-list-menu");
     ed.Keys("m");
     ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "main") == 0; }, "the main toolbar hidden from the list"));
-    ed.Shot("09-bar-hidden");
+    const QImage hidden = ed.Shot("09-bar-hidden");
 
-    // Ctrl+E opens the export dialog.
+    // Ctrl+E opens the export dialog; the page is exported once Page > Paper > Show Paper shows it.
+    if (Num(ed.Now(), "paper") == 0) {
+        ed.Keys("alt+p p s");
+        ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "paper") == 1; }, "the paper shown"));
+    }
     ed.Keys("ctrl+e");
     EXPECT_TRUE(Editor::WindowShown("Export")) << "the export dialog opened";
-    ed.Shot("10-export-dialog");
+    // Photographed once its face is drawn over the page it covers.
+    ed.ScreenUntil("10-export-dialog", [&](const QImage& shot) {
+        const Box middle{shot.width() / 3, shot.height() / 3, shot.width() * 2 / 3, shot.height() * 2 / 3};
+        return ChangedPixels(hidden, shot, middle) > (middle.r - middle.l) * (middle.b - middle.t) / 3;
+    });
     ed.Keys("Escape");
 }
 
@@ -396,14 +403,22 @@ TEST(XMenus, BrowseModeShowsTheThumbnailsOfAFolder)
     ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "files") == 200; }, "the browser listing 200 pictures"));
     // View > Browse Mode: folders, browser and preview, the thumbnails drawn.
     ed.Keys("alt+v w");
-    ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "browse") == 1 && Num(s, "preview") == 1; },
-                         "browse mode with its preview"));
+    ASSERT_TRUE(ed.Until(
+        [](const State& s) {
+            return Num(s, "browse") == 1 && Num(s, "preview") == 1 && !BoxOf(Get(s, "previewpane")).empty();
+        },
+        "browse mode with its preview"));
     const State s = ed.Now();
     EXPECT_EQ(Num(s, "folders"), 1);
     EXPECT_EQ(Num(s, "browser"), 1);
     const Box list = BoxOf(Get(s, "list"));
     ASSERT_FALSE(list.empty());
-    ed.ScreenUntil("12-browse-mode", [&](const QImage& shot) { return StrongPixels(shot, list) > 4000; });
+    const Box preview = BoxOf(Get(s, "previewpane"));
+    ASSERT_FALSE(preview.empty());
+    // Thumbnails in the browser and the selected picture in the preview.
+    ed.ScreenUntil("12-browse-mode", [&](const QImage& shot) {
+        return StrongPixels(shot, list) > 4000 && StrongPixels(shot, preview) > 2000;
+    });
 }
 
 } // namespace xmenus
