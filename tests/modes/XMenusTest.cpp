@@ -312,6 +312,12 @@ TEST(XMenus, WheelAndMenusInTheRealEditor)
                    [&](const QImage& s) { return ChangedPixels(before, s, Box{rect.l - 2, rect.t - 2, rect.r + 3, rect.b + 3}) > 150; },
                    &drawn);
 
+    // Ctrl+Z takes the rectangle away, Ctrl+Shift+Z brings it back, one step each.
+    ed.Keys("ctrl+z");
+    ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "objects") == 1; }, "the rectangle undone"));
+    ed.Keys("ctrl+shift+z");
+    ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "objects") == 2; }, "the rectangle redone"));
+
     // Insert > Text box, then typing: the letters appear in the new text object.
     ed.Keys("alt+i t");
     ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "objects") == 3 && Num(s, "kind") == 6; },
