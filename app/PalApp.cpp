@@ -25,6 +25,7 @@ constexpr const char* kCompanyKey = "KORVEN";
 constexpr const char* kResourceModule = "vantrel.dll";
 constexpr const char* kImageResourceModule = "image.dll";
 constexpr const char* kHelpFile = "vantrel.chm";
+constexpr UINT IDP_HELP_NOT_SHOWN = 26323; // names the folder of the help pages
 constexpr const char* kSamplesFolder = "samples";
 constexpr const char* kImageControlModule = "image.so";
 constexpr const char* kTextControlModule = "textctl.so";
@@ -248,7 +249,10 @@ BOOL CPalApp::OnIdle(LONG lCount)
         return CWinApp::OnIdle(lCount);
     RefreshStatus();
     CheckDiskSpace();
-    return CWinApp::OnIdle(lCount);
+    const BOOL more = CWinApp::OnIdle(lCount);
+    if (!more)
+        ReportState(); // once the idle updates have set the bars
+    return more;
 }
 
 void CPalApp::RefreshStatus()
@@ -329,7 +333,12 @@ void CPalApp::OnAppAbout()
 
 void CPalApp::OnHelpFinder()
 {
-    ::HtmlHelp(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_pszHelpFilePath, HH_DISPLAY_TOPIC, 0);
+    if (::HtmlHelp(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_pszHelpFilePath, HH_DISPLAY_TOPIC, 0))
+        return;
+    // Nothing could show the pages: the user is told where they are, to open them by hand.
+    CString message;
+    AfxFormatString1(message, palapp_impl::IDP_HELP_NOT_SHOWN, m_pszHelpFilePath ? m_pszHelpFilePath : "");
+    AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
 }
 
 void CPalApp::OnFilePrintSetup()

@@ -2,6 +2,8 @@
 // settings under "KORVEN"/"Mirovel", the recent files and the services other parts call.
 #pragma once
 
+#include <string>
+
 #include "platform/Afx.h"
 #include "platform/base/Time.h"
 
@@ -37,6 +39,9 @@ public:
     void OnHelpFinder();
     // The application's printer keeps what the setup dialog chose.
     void OnFilePrintSetup();
+    // One line of what the editor shows, appended to MIROVEL_STATE_FILE when it changed (StateProbe.cpp).
+    void ReportState();
+    std::string m_strLastState;
 
     // Start-up steps, callable on their own.
     BOOL LoadResourceLibrary();

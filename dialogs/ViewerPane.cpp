@@ -125,6 +125,7 @@ ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
 ON_WM_DESTROY()
 ON_WM_SHOWWINDOW()
 ON_MESSAGE(WM_SETZOOM, &CViewerPane::OnSetZoomMessage)
@@ -262,10 +263,8 @@ void CViewerPane::PositionControl()
     m_wndImage.GetImageSize(&w, &h);
     if (w == 0 || h == 0)
         return;
-    CRect client;
-    GetClientRect(&client);
-    int x = m_sizeZoomed.cx < client.Width() ? (client.Width() - m_sizeZoomed.cx) / 2 : -m_ptScroll.x;
-    int y = m_sizeZoomed.cy < client.Height() ? (client.Height() - m_sizeZoomed.cy) / 2 : -m_ptScroll.y;
+    const CPoint origin = ImageOrigin();
+    const int x = origin.x, y = origin.y;
     m_wndImage.MovePosition(x, y, x + m_sizeZoomed.cx, y + m_sizeZoomed.cy);
     // Created hidden; it shows from its first placement on.
     if (!m_wndImage.IsWindowVisible())
@@ -361,6 +360,42 @@ void CViewerPane::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 void CViewerPane::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
 {
     ScrollAxis(SB_VERT, nSBCode, nPos);
+}
+
+CPoint CViewerPane::ImageOrigin()
+{
+    CRect client;
+    GetClientRect(&client);
+    return CPoint(m_sizeZoomed.cx < client.Width() ? (client.Width() - m_sizeZoomed.cx) / 2 : -m_ptScroll.x,
+                  m_sizeZoomed.cy < client.Height() ? (client.Height() - m_sizeZoomed.cy) / 2 : -m_ptScroll.y);
+}
+
+BOOL CViewerPane::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    constexpr int kPixelsPerNotch = 60;
+    if (!HasPicture() || zDelta == 0)
+        return FALSE;
+    ScreenToClient(&pt);
+    if (nFlags & MK_CONTROL) {
+        // The picture point under the pointer is brought back under it after the zoom.
+        const CPoint before = ImageOrigin();
+        const float oldZoom = m_fZoom;
+        OnSetZoom(static_cast<WPARAM>(CZoomCombo::StepZoom(m_fZoom, zDelta > 0)), 0);
+        if (m_fZoom == oldZoom)
+            return TRUE;
+        const double scale = static_cast<double>(m_fZoom) / static_cast<double>(oldZoom);
+        const CPoint want(pt.x - static_cast<int>(std::lround((pt.x - before.x) * scale)),
+                          pt.y - static_cast<int>(std::lround((pt.y - before.y) * scale)));
+        const CPoint now = ImageOrigin();
+        ScrollBy(want.x - now.x, want.y - now.y);
+        return TRUE;
+    }
+    const int step = zDelta * kPixelsPerNotch / WHEEL_DELTA;
+    if (nFlags & MK_SHIFT)
+        ScrollBy(step, 0);
+    else
+        ScrollBy(0, step);
+    return TRUE;
 }
 
 void CViewerPane::ScrollBy(int dx, int dy)

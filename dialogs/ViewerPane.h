@@ -97,6 +97,10 @@ protected:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
+    // The wheel scrolls the picture (Shift: across); Ctrl+wheel zooms about the pointer.
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // Where the picture's top-left corner lies in the client area.
+    CPoint ImageOrigin();
     void OnDestroy();
     void OnShowWindow(BOOL bShow, UINT nStatus);
     LRESULT OnSetZoomMessage(WPARAM wParam, LPARAM lParam) { return OnSetZoom(wParam, lParam); }

@@ -107,7 +107,7 @@ std::vector<BarSpec> BarSpecs()
           {2, 25146, nullptr},
           {3, 25147, nullptr},
           {4, 25148, nullptr},
-          {6, 0, "\xE8\x83\x8C\xE6\x99\xAF"},
+          {6, 10145, nullptr},
           {7, 10126, nullptr},
           {8, 10142, nullptr}},
          -1,
@@ -263,6 +263,8 @@ ON_UPDATE_COMMAND_UI_RANGE(32967, 32968, &CMainFrame::OnUpdateNotInBrowseMode)
 ON_COMMAND(32967, &CMainFrame::OnOutputArea)
 ON_COMMAND_RANGE(33066, 33067, &CMainFrame::OnFolderTreeCommand)
 ON_UPDATE_COMMAND_UI(33066, &CMainFrame::OnUpdateHideFolder)
+ON_COMMAND(33184, &CMainFrame::OnPreviewFullScreen)
+ON_UPDATE_COMMAND_UI(33184, &CMainFrame::OnUpdatePreviewFullScreen)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame()
@@ -573,8 +575,14 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
     if (dynamic_cast<CPalView*>(GetActiveView()) && pMsg->hwnd != ::GetCapture()) {
         if (pMsg->message == WM_RBUTTONUP) {
-            // A right click released over the status bar or a dialog bar opens nothing.
+            // A right click released over a toolbar or a pane lists the bars and panes; over the
+            // status bar or a dialog bar it opens nothing else.
             CWnd* target = CWnd::FromHandle(pMsg->hwnd);
+            if (ShowsBarListFor(target)) {
+                CPoint pt(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
+                target->ClientToScreen(&pt);
+                ShowBarListMenu(pt);
+            }
             if (target && (target->IsKindOf(RUNTIME_CLASS(CStatusBar)) || target->IsKindOf(RUNTIME_CLASS(CDialogBar))))
                 return TRUE;
         } else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS) {

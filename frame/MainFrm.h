@@ -203,6 +203,14 @@ protected:
     void OnFolderTreeCommand(UINT nID);
     void OnUpdateHideFolder(CCmdUI* pCmdUI);
 
+    // ---- the bar list and full screen (FrameBarMenu.cpp) ----
+    // The bars and panes with their check marks, at a screen point.
+    void ShowBarListMenu(CPoint ptScreen);
+    // Whether a right click released over this window shows the bar list.
+    BOOL ShowsBarListFor(CWnd* pTarget);
+    void OnPreviewFullScreen();
+    void OnUpdatePreviewFullScreen(CCmdUI* pCmdUI);
+
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnClose();
     // Losing activation ends a drag in the page view, which it restarts when the button is still down.

@@ -236,6 +236,11 @@ void CMainFrame::OnViewBrowse()
 {
     m_bBrowseMode = !m_bBrowseMode;
     ShowBar(m_wndPreviewPane, m_bBrowseMode);
+    // The bar set of browse mode at once: chosen from the menu, with the standard toolbar hidden,
+    // no idle pass would apply it and the preview would stay empty.
+    CCmdUI state;
+    state.m_nID = 32980;
+    OnUpdateViewBrowse(&state);
     if (m_bBrowseMode)
         if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
             browser->ShowSelected();

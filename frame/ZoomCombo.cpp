@@ -48,6 +48,22 @@ CString PercentText(int percent)
 
 IMPLEMENT_DYNAMIC(CZoomCombo, CComboBox)
 
+float CZoomCombo::StepZoom(float zoom, BOOL bIn)
+{
+    constexpr float kSame = 0.5f; // a zoom this close to an entry counts as that entry
+    float next = static_cast<float>(bIn ? kMaxPercent : kMinPercent);
+    for (const zoomcombo::FixedEntry& e : zoomcombo::kFullEntries) {
+        if (e.value == kFitValue)
+            continue;
+        const float v = static_cast<float>(e.value);
+        if (bIn && v > zoom + kSame)
+            return v;
+        if (!bIn && v < zoom - kSame)
+            next = v;
+    }
+    return next;
+}
+
 BEGIN_MESSAGE_MAP(CZoomCombo, CComboBox)
 ON_WM_CREATE()
 END_MESSAGE_MAP()

@@ -26,6 +26,8 @@ public:
     // Reads a typed zoom: blanks trimmed, one trailing '%' dropped, a finite decimal number rounded
     // up and held to 10 … 400. FALSE when the text is not such a number.
     static BOOL ParsePercent(const CString& text, int* pPercent);
+    // The next zoom of the full list above (bIn) or below the zoom, kMaxPercent or kMinPercent past its ends.
+    static float StepZoom(float zoom, BOOL bIn);
 
     BOOL m_bArrowKey = FALSE;
     CWnd* m_pTarget = nullptr;

@@ -10,6 +10,7 @@
 #include "document/PalUndo.h"
 #include "frame/ColorPopup.h"
 #include "frame/MainFrm.h"
+#include "frame/ZoomCombo.h"
 #include "view/RulerBar.h"
 
 IMPLEMENT_DYNCREATE(CPalView, CScrollView)
@@ -52,6 +53,7 @@ ON_WM_RBUTTONUP()
 ON_WM_KEYDOWN()
 ON_WM_KEYUP()
 ON_WM_SETCURSOR()
+ON_WM_MOUSEWHEEL()
 ON_COMMAND(ID_TOOL_POINTER, &CPalView::OnToolPointer)
 ON_COMMAND(ID_TOOL_HAND, &CPalView::OnToolHand)
 ON_COMMAND(ID_TOOL_ZOOM, &CPalView::OnToolZoom)
@@ -66,6 +68,8 @@ ON_UPDATE_COMMAND_UI(ID_TOOL_LINE, &CPalView::OnUpdateToolLine)
 ON_UPDATE_COMMAND_UI(ID_TOOL_ELLIPSE, &CPalView::OnUpdateToolEllipse)
 ON_COMMAND_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnZoomCommand)
 ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_FIT, ID_ZOOM_400, &CPalView::OnUpdateAlwaysEnabled)
+ON_COMMAND_RANGE(ID_ZOOM_IN, ID_ZOOM_OUT, &CPalView::OnZoomStep)
+ON_UPDATE_COMMAND_UI_RANGE(ID_ZOOM_IN, ID_ZOOM_OUT, &CPalView::OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(ID_ZOOM_COMBO, &CPalView::OnUpdateAlwaysEnabled)
 ON_COMMAND(ID_VIEW_RULERS, &CPalView::OnViewRulers)
 ON_UPDATE_COMMAND_UI(ID_VIEW_RULERS, &CPalView::OnUpdateViewRulers)
@@ -417,7 +421,9 @@ void CPalView::ZoomToFit()
     if (pDoc->m_pageType.m_bShowPaper) {
         m_fFitZoom = CalcPageFitZoom(CRect(-1, -1, -1, -1));
     } else {
-        m_fFitZoom = CalcObjectsFitZoom(this, 0);
+        // The objects keep a border free, as a fitted paper does: fitted edge to edge, scroll bars
+        // that the desktop around them calls for would cover their bottom and right edges.
+        m_fFitZoom = CalcObjectsFitZoom(this, kFitBorder / 2);
         if (m_fFitZoom <= 0) {
             CSize size = client.Size();
             m_fFitZoom = CalcCanvasFitZoom(size);
@@ -554,11 +560,45 @@ void CPalView::ChangeZoomTo(float z)
 void CPalView::OnZoomCommand(UINT nID)
 {
     if (nID == ID_ZOOM_FIT) {
-        if (m_fZoom != m_fFitZoom)
-            ZoomToFit();
+        // Fitted again also when the zoom is the last fit: the window may have changed since.
+        ZoomToFit();
         return;
     }
     ChangeZoomTo(PalViewImpl::kPresetBase * static_cast<float>(1 << (nID - ID_ZOOM_50)));
+}
+
+void CPalView::OnZoomStep(UINT nID)
+{
+    ZoomStep(nID == ID_ZOOM_IN, nullptr);
+}
+
+void CPalView::ZoomStep(BOOL bIn, const CPoint* pAnchor)
+{
+    const float z = CZoomCombo::StepZoom(m_fZoom, bIn);
+    if (z == m_fZoom)
+        return;
+    if (!pAnchor) {
+        ChangeZoomTo(z);
+        return;
+    }
+    // The page point under the anchor is found again after the zoom and scrolled back under it.
+    CPoint page = *pAnchor;
+    ClientToPage(page);
+    SetZoom(z, FALSE, CRect(-1, -1, -1, -1));
+    CPoint moved = page;
+    PageToClient(moved);
+    ScrollByDelta(moved.x - pAnchor->x, moved.y - pAnchor->y);
+}
+
+BOOL CPalView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (!(nFlags & MK_CONTROL))
+        return CScrollView::OnMouseWheel(nFlags, zDelta, pt);
+    if (zDelta == 0)
+        return FALSE;
+    ScreenToClient(&pt);
+    ZoomStep(zDelta > 0, &pt);
+    return TRUE;
 }
 
 void CPalView::OnUpdateAlwaysEnabled(CCmdUI* pCmdUI)

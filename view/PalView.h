@@ -52,6 +52,8 @@ constexpr UINT ID_ZOOM_50 = 32813;
 constexpr UINT ID_ZOOM_100 = 32814;
 constexpr UINT ID_ZOOM_200 = 32815;
 constexpr UINT ID_ZOOM_400 = 32816;
+constexpr UINT ID_ZOOM_IN = 32817;
+constexpr UINT ID_ZOOM_OUT = 32818;
 constexpr UINT ID_ZOOM_COMBO = 2101;
 constexpr UINT ID_RESERVED_10104 = 10104;
 constexpr UINT ID_INSERT_PICTURE = 33042;
@@ -497,6 +499,13 @@ protected:
     void InsertInZOrder(CPalObj* pObj);
     void SetToolCommand(int nTool);
     void OnZoomCommand(UINT nID);
+    // One step of the zoom ladder in or out; with a client point that point keeps its place on the page.
+    void OnZoomStep(UINT nID);
+    void ZoomStep(BOOL bIn, const CPoint* pAnchor);
+    // Ctrl+wheel zooms about the pointer; other wheel turns scroll.
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
+    // Escape: a drag under way is dropped and the page left as before it; else a tool goes back to the pointer.
+    BOOL LeaveDragOrTool();
     void StopAutoScroll();
     // Gives the page the drag's move at a point, with the key flags automatic scrolling keeps.
     void ReplayDragMove(CPoint ptPage);

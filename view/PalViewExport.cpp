@@ -198,6 +198,7 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     dlg.m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_EXPORT_STRIP);
     dlg.m_ofn.hInstance = AfxGetResourceHandle();
     dlg.m_ofn.lpfnHook = &CPalView::ExportDlgHook;
+    dlg.m_ofn.lpstrTitle = "Export";
     if (bTransparent)
         dlg.m_ofn.nFilterIndex = kPngFilterIndex;
     if (dlg.DoModal() != IDOK)

@@ -409,6 +409,10 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
     const BOOL inPlace = pDoc->GetInPlaceActiveItem(this) != nullptr;
     const BOOL textActive = IsTextControlActive();
     const UINT key = static_cast<UINT>(pMsg->wParam);
+    if (key == VK_ESCAPE) {
+        // A control edited in place keeps Escape for itself.
+        return inPlace ? FALSE : LeaveDragOrTool();
+    }
     if (key == VK_DELETE) {
         if (!m_selection.IsEmpty() && !inPlace)
             SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
@@ -431,7 +435,10 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
             SendMessage(WM_COMMAND, ID_EDIT_PASTE);
         break;
     case 'Z':
-        if (!textActive)
+        // Ctrl+Shift+Z redoes, as Ctrl+Y does.
+        if (!textActive && (::GetKeyState(VK_SHIFT) & 0x8000))
+            pDoc->OnEditRedo();
+        else if (!textActive)
             pDoc->OnEditUndo();
         break;
     case 'Y':
@@ -445,6 +452,41 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
         break;
     }
     return FALSE;
+}
+
+BOOL CPalView::LeaveDragOrTool()
+{
+    CPalPaper* pPaper = GetPaper();
+    if (pPaper && GetCapture() == this && pPaper->m_nDragMode != CPalPaper::kDragIdle) {
+        StopAutoScroll();
+        CPalObj* pDragged = pPaper->m_pDragObject;
+        if (pPaper->m_nDragMode == CPalPaper::kDragRubberBand) {
+            if (CDC* pDC = GetPreparedDC()) {
+                pPaper->DrawRubberBand(pDC, CRect(pPaper->m_ptPress, pPaper->m_ptLast));
+                ReleasePreparedDC(pDC);
+            }
+        } else if (IsDrawingTool() && pDragged && !pPaper->m_objects.Find(pDragged)) {
+            // The object being drawn was never placed on the page.
+            pPaper->m_pDragObject = nullptr;
+            delete pDragged;
+        } else if (pPaper->m_nDragMode == CPalPaper::kDragRotate && pDragged) {
+            pDragged->RotateBy(0.0); // back to the angle it had at the press
+            pDragged->InvalidateChange(this);
+        } else {
+            pPaper->OnDragEndCancel(this);
+        }
+        m_bLButtonDown = FALSE;
+        pPaper->CancelDrag();
+        m_nTool = TOOL_POINTER;
+        Invalidate(FALSE);
+        return TRUE;
+    }
+    if (m_bPanning || m_bZoomMarquee || GetCapture() == this)
+        return FALSE;
+    if (m_nTool == TOOL_POINTER && !m_bFreeRotate)
+        return FALSE;
+    OnToolPointer();
+    return TRUE;
 }
 
 // ---- automatic scrolling ------------------------------------------------------------------------------

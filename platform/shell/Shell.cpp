@@ -5,6 +5,8 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -35,6 +37,23 @@ bool OpenOnDesktop(MvModalQuestion& q, const QUrl& url)
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "mirovel: no display to show %s\n", q.fileName.GetString());
         return false;
+    }
+    // A local file goes to the desktop's own opener first: the toolkit finds no launcher outside a
+    // known desktop. It says at once when nothing takes the file; one still busy after a while has
+    // handed it to a program that stays open, and is left running.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (url.isLocalFile() && !opener.isEmpty()) {
+        constexpr int kAnswerMs = 8000;
+        auto* run = new QProcess;
+        run->start(opener, {url.toString(QUrl::FullyEncoded)});
+        if (run->waitForStarted() && !run->waitForFinished(kAnswerMs)) {
+            QObject::connect(run, &QProcess::finished, run, &QObject::deleteLater);
+            return true;
+        }
+        const bool opened = run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0;
+        delete run;
+        if (opened)
+            return true;
     }
     return QDesktopServices::openUrl(url);
 }

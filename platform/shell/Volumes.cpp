@@ -188,15 +188,15 @@ CString MvGetHomeFolder()
     return h.c_str();
 }
 
-CString MvGetDesktopFolder()
+CString MvGetUserFolder(LPCTSTR kind, LPCTSTR fallback)
 {
     const std::string home = MvGetHomeFolder().GetString();
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string dirs = (config && *config == '/' ? std::string(config) : home + "/.config") + "/user-dirs.dirs";
     std::ifstream in(dirs);
     std::string line;
-    std::string desktop;
-    const std::string key = "XDG_DESKTOP_DIR=";
+    std::string folder;
+    const std::string key = std::string("XDG_") + kind + "_DIR=";
     while (std::getline(in, line)) {
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
@@ -207,11 +207,16 @@ CString MvGetDesktopFolder()
         if (value.rfind("$HOME", 0) == 0)
             value = home + value.substr(5);
         if (!value.empty() && value[0] == '/')
-            desktop = value; // the last setting counts
+            folder = value; // the last setting counts
     }
-    if (desktop.empty())
-        desktop = home + "/Desktop";
-    while (desktop.size() > 1 && desktop.back() == '/')
-        desktop.pop_back();
-    return desktop.c_str();
+    if (folder.empty())
+        folder = home + "/" + fallback;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.c_str();
+}
+
+CString MvGetDesktopFolder()
+{
+    return MvGetUserFolder("DESKTOP", "Desktop");
 }

@@ -30,3 +30,6 @@ int MvFindVolume(const std::vector<MvVolume>& volumes, const CString& path);
 // $XDG_CONFIG_HOME, else ~/.config; "$HOME/Desktop" when not set). Neither ends in '/'.
 CString MvGetHomeFolder();
 CString MvGetDesktopFolder();
+// A folder of user-dirs.dirs by its kind ("DESKTOP", "PICTURES", "DOCUMENTS"), read as the desktop
+// folder is; "$HOME/<fallback>" when not set. Whether it exists is the caller's to check.
+CString MvGetUserFolder(LPCTSTR kind, LPCTSTR fallback);

@@ -1,6 +1,8 @@
 // Common dialogs on the toolkit's file, colour and folder dialogs, answerable by the modal hook.
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -89,7 +91,16 @@ CString DefaultExtension(const MvCommonDialogQuestion& q, int filterIndex)
 
 void Configure(QFileDialog& dlg, const MvCommonDialogQuestion& q)
 {
-    dlg.setWindowTitle(QString::fromUtf8(q.caption.GetString()));
+    // Titled by what it does, never by the program's name.
+    const CString caption = !q.caption.IsEmpty() ? q.caption : CString(q.openFile ? "Open" : "Save As");
+    dlg.setWindowTitle(QString::fromUtf8(caption.GetString()));
+    // The detail columns (size, type, date) as wide as what they show; the name takes the rest.
+    if (auto* tree = dlg.findChild<QTreeView*>()) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     dlg.setAcceptMode(q.openFile ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(!q.openFile                        ? QFileDialog::AnyFile
                     : (q.flags & OFN_ALLOWMULTISELECT) ? QFileDialog::ExistingFiles
@@ -319,8 +330,9 @@ BOOL MvBrowseForFolder(CWnd* pOwner, LPCTSTR lpszTitle, LPCTSTR lpszInitial, CSt
     if (!mvcdlg::AskHook(q, &answer)) {
         if (!mvcdlg::ToolkitCanAsk())
             return FALSE;
+        const CString caption = !q.caption.IsEmpty() ? q.caption : CString("Select Folder");
         QString dir = QFileDialog::getExistingDirectory(mvcdlg::OwnerWidget(pOwner),
-                                                        QString::fromUtf8(q.caption.GetString()),
+                                                        QString::fromUtf8(caption.GetString()),
                                                         QString::fromUtf8(q.fileName.GetString()));
         if (dir.isEmpty())
             return FALSE;

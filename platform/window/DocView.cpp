@@ -691,10 +691,13 @@ void CScrollView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
     OnScroll(MAKEWORD(0xFF, static_cast<BYTE>(nSBCode)), nPos);
 }
 
-BOOL CScrollView::OnMouseWheel(UINT, short zDelta, CPoint)
+BOOL CScrollView::OnMouseWheel(UINT nFlags, short zDelta, CPoint)
 {
     constexpr int kLinesPerNotch = 3;
     int lines = -zDelta * kLinesPerNotch / WHEEL_DELTA;
+    // Shift turns the wheel across.
+    if ((nFlags & MK_SHIFT) && (GetStyle() & WS_HSCROLL))
+        return OnScrollBy(CSize(lines * mv_max(1, static_cast<int>(m_lineDev.cx)), 0), TRUE);
     if (GetStyle() & WS_VSCROLL)
         return OnScrollBy(CSize(0, lines * mv_max(1, static_cast<int>(m_lineDev.cy))), TRUE);
     if (GetStyle() & WS_HSCROLL)

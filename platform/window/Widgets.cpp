@@ -132,6 +132,8 @@ int VirtualKeyOf(int key)
         return VK_MULTIPLY;
     case Qt::Key_Plus:
         return VK_ADD;
+    case Qt::Key_Equal:
+        return VK_OEM_PLUS;
     case Qt::Key_Minus:
         return VK_SUBTRACT;
     case Qt::Key_Slash:
@@ -205,10 +207,17 @@ protected:
             return;
         QPoint g = e->globalPosition().toPoint();
         int delta = e->angleDelta().y();
+        UINT keys = MouseKeyFlags(e->buttons(), e->modifiers());
+        // A turn across (a tilted wheel, or Shift+wheel where the toolkit turns it) scrolls across.
+        if (!delta && e->angleDelta().x()) {
+            delta = e->angleDelta().x();
+            keys |= MK_SHIFT;
+        }
         if (!delta)
             return;
-        UINT keys = MouseKeyFlags(e->buttons(), e->modifiers());
-        PostInput(KeyTarget(rec->hwnd), WM_MOUSEWHEEL,
+        // The window under the pointer scrolls, whichever has the focus; one that does not scroll
+        // hands the turn to its parent.
+        PostInput(rec->hwnd, WM_MOUSEWHEEL,
                   MAKEWPARAM(static_cast<WORD>(keys), static_cast<WORD>(static_cast<SHORT>(delta))),
                   PackPoint(g.x(), g.y()), g);
     }

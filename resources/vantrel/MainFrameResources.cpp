@@ -156,6 +156,11 @@ MV_RESOURCES(MainFrameMenus)
     r.Menu(540, {Popup("Frame", {Item("&Frame...", 33082), Item("&Merge Frame", 32965)})});
     r.Menu(516, {Popup("Browser", {Item("&Small Icons", 33010), Item("&Thumbnails", 33013)})});
     r.Menu(531, {Popup("Area", {Item("Page &Size...", 33047), Item("Page &Frame", 33083)})});
+    // A right click on a toolbar or a pane: the bars and panes, checked while shown.
+    r.Menu(541, {Popup("Bars", {Item("&Main Toolbar", 32999), Item("&Standard Toolbar", 33000),
+                                Item("&Object Toolbar", 33001), Item("Status &Bar", 59393), Separator(),
+                                Item("&Folders", 10100), Item("B&rowser", 32961), Item("&Layers", 31000),
+                                Item("&Navigator", 32981), Item("R&ulers", 20010)})});
     // The folder tree's context menu, then the folders pane's.
     r.Menu(114, {Popup("Tree", {Item("&New Folder", 33003), Item("&Rename\tF2", 32771), Item("&Delete\tDel", 32772),
                                 Separator(), Item("Cu&t", 33004), Item("&Copy", 33005), Item("&Paste", 33006),

@@ -217,12 +217,27 @@ TEST_F(AboutBox, HelpTopicsShowsTheHelpFilesDefaultTopic)
         EXPECT_EQ(log.asked[0].text, "");
         EXPECT_EQ(log.asked[0].caption, helpFile + "/index.html");
     }
-    // Without the help file beside the program nothing is shown and nothing breaks.
+    // Where nothing can show the pages (no program takes them, or they are missing) a message
+    // names their folder.
+    {
+        const std::string install = InstallationWithHelp();
+        ScriptedApp app(install);
+        ASSERT_TRUE(app.InitInstance());
+        RequestLog refused([](MvModalQuestion& q) { return q.kind == MV_MODAL_HELPDISPLAY ? IDCANCEL : IDOK; });
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_HELP_FINDER, 0);
+        ASSERT_EQ(refused.asked.size(), 2u);
+        EXPECT_EQ(refused.asked[1].kind, MV_MODAL_MESSAGEBOX);
+        EXPECT_NE(std::string(refused.asked[1].text.GetString()).find(install + "/bin/vantrel.chm"),
+                  std::string::npos)
+            << refused.asked[1].text.GetString();
+    }
     ScriptedApp bare(apptest::MakeInstallation());
     ASSERT_TRUE(bare.InitInstance());
     RequestLog log;
     bare.m_pMainWnd->SendMessage(WM_COMMAND, ID_HELP_FINDER, 0);
-    EXPECT_TRUE(log.asked.empty());
+    ASSERT_EQ(log.asked.size(), 1u);
+    EXPECT_EQ(log.asked[0].kind, MV_MODAL_MESSAGEBOX);
+    EXPECT_NE(std::string(log.asked[0].text.GetString()).find("vantrel.chm"), std::string::npos);
 }
 
 } // namespace abouttest

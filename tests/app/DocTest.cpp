@@ -13,6 +13,7 @@
 #include "document/PalLine.h"
 #include "document/PalPaper.h"
 #include "document/PalRect.h"
+#include "platform/shell/Volumes.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/TestSupport.h"
 
@@ -117,8 +118,9 @@ TEST_F(DocFixture, ADocumentOfShapesSavesAContentsStreamHoldingCountZero)
     EXPECT_EQ(script.m_asked[0].kind, MV_MODAL_FILEDIALOG);
     EXPECT_FALSE(script.m_asked[0].openFile);
     EXPECT_EQ(script.m_asked[0].filter, "Orvane Files (*.orv)|*.orv||");
-    // "Orv Path" was empty: the dialog starts in the executable folder with the name "untitled".
-    EXPECT_EQ(script.m_asked[0].initialDir, CString((m_install + "/bin").c_str()));
+    // "Orv Path" was empty: the dialog starts in the user's folders (here only the home folder
+    // exists), never in the program's own, with the name "untitled".
+    EXPECT_EQ(script.m_asked[0].initialDir, MvGetHomeFolder());
     EXPECT_EQ(script.m_asked[0].fileName, "untitled");
     EXPECT_EQ(script.m_asked[0].defExt, "orv");
 

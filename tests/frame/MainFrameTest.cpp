@@ -97,8 +97,8 @@ TEST_F(MainFrameTest, CreationBuildsTheToolbarsAsTheTablesSay)
             target = frame->GetActiveView();
         EXPECT_EQ(bar->m_wndZoom.m_pTarget, target);
     }
-    // Labels, the literal one among them.
-    EXPECT_EQ(frame->m_wndModeToolBar.GetButtonText(6), CString("\xE8\x83\x8C\xE6\x99\xAF"));
+    // Labels, every one a string of the resource library.
+    EXPECT_EQ(frame->m_wndModeToolBar.GetButtonText(6), CString("Background"));
     EXPECT_EQ(frame->m_wndModeToolBar.GetButtonText(2), CString("Mark"));
     EXPECT_EQ(frame->m_wndMainToolBar.GetButtonText(6), CString("Layers"));
     EXPECT_TRUE(frame->m_wndStandardToolBar.GetButtonText(0).IsEmpty());

@@ -1,0 +1,104 @@
+// A launcher that drives the editor from outside (a window test with real input) names a file in
+// MIROVEL_STATE_FILE: whenever the editor is idle and what it shows has changed, one line is appended
+// with the work mode, the bars and panes shown, the page's objects, the zooms and the places of the
+// windows a user aims at. Without the variable nothing is written.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/PalApp.h"
+#include "document/PalDoc.h"
+#include "document/PalObj.h"
+#include "document/PalPaper.h"
+#include "frame/MainFrm.h"
+#include "view/PalView.h"
+
+namespace stateprobe {
+namespace {
+
+void Put(std::string& line, const char* key, long long value)
+{
+    line += std::string(key) + "=" + std::to_string(value) + " ";
+}
+
+// A window's client area on the screen as left,top,right,bottom; 0,0,0,0 when hidden.
+void PutRect(std::string& line, const char* key, CWnd* pWnd)
+{
+    CRect r(0, 0, 0, 0);
+    if (pWnd && pWnd->GetSafeHwnd() && pWnd->IsWindowVisible()) {
+        pWnd->GetClientRect(&r);
+        pWnd->ClientToScreen(&r);
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s=%ld,%ld,%ld,%ld ", key, static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
+    line += buf;
+}
+
+BOOL Shown(CWnd& w)
+{
+    return w.GetSafeHwnd() && w.IsWindowVisible();
+}
+
+} // namespace
+} // namespace stateprobe
+
+void CPalApp::ReportState()
+{
+    using namespace stateprobe;
+    static const char* file = std::getenv("MIROVEL_STATE_FILE");
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (!file || !*file || !frame)
+        return;
+    std::string line;
+    Put(line, "mode", frame->m_nWorkMode);
+    Put(line, "browse", frame->m_bBrowseMode);
+    Put(line, "main", Shown(frame->m_wndMainToolBar));
+    Put(line, "standard", Shown(frame->m_wndStandardToolBar));
+    Put(line, "object", Shown(frame->m_wndObjectToolBar));
+    Put(line, "folders", Shown(frame->m_wndFoldersPane));
+    Put(line, "browser", Shown(frame->m_wndBrowserPane));
+    Put(line, "preview", Shown(frame->m_wndPreviewPane));
+    CImageBrowserDlg* browser = frame->m_dlgBrowserBar.GetBrowser();
+    Put(line, "files", browser ? browser->m_files.GetCount() : 0);
+    auto* view = dynamic_cast<CPalView*>(frame->GetActiveView());
+    CPalPaper* paper = view ? view->GetPaper() : nullptr;
+    Put(line, "objects", paper ? paper->m_objects.GetCount() : 0);
+    CPalDoc* doc = view ? view->GetDocument() : nullptr;
+    Put(line, "paper", doc ? doc->m_pageType.m_bShowPaper : 0);
+    if (view) {
+        Put(line, "tool", view->m_nTool);
+        Put(line, "zoom", static_cast<long long>(view->GetZoom() * 10));
+    }
+    if (paper && !paper->m_objects.IsEmpty()) {
+        auto* last = static_cast<CPalObj*>(paper->m_objects.GetTail());
+        Put(line, "kind", last->GetKind());
+        CRect r = last->m_rect;
+        view->PageToClient(r);
+        view->ClientToScreen(&r);
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "objrect=%ld,%ld,%ld,%ld ", static_cast<long>(r.left),
+                      static_cast<long>(r.top), static_cast<long>(r.right), static_cast<long>(r.bottom));
+        line += buf;
+    }
+    CViewerPane& viewer = frame->m_dlgPictureEdit.m_wndViewer;
+    Put(line, "vzoom", static_cast<long long>(viewer.m_fZoom * 10));
+    Put(line, "vscroll", viewer.m_ptScroll.y);
+    Put(line, "vscrollx", viewer.m_ptScroll.x);
+    PutRect(line, "viewrect", view);
+    PutRect(line, "viewer", &viewer);
+    PutRect(line, "modebar", &frame->m_wndModeToolBar);
+    PutRect(line, "mainbar", &frame->m_wndMainToolBar);
+    PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
+                                   ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)
+                                   : nullptr);
+    PutRect(line, "list", browser);
+    PutRect(line, "previewpane", &frame->m_dlgPreviewPane);
+    if (line == m_strLastState)
+        return;
+    m_strLastState = line;
+    if (FILE* f = std::fopen(file, "a")) {
+        std::fprintf(f, "%s\n", line.c_str());
+        std::fclose(f);
+    }
+}
