@@ -475,16 +475,29 @@ void CDibRegion::PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLOR
 {
     if (pDC == nullptr || !IsValid())
         return;
+    // Every border pixel (x, y from the top), a byte of eight unselected pixels skipped at once.
+    const int stride = GetLineBytes();
+    auto forEachPixel = [&](const auto& fn) {
+        for (int sy = 0; sy < m_nHeight; ++sy) {
+            const BYTE* row = m_pBits + static_cast<std::size_t>(sy) * stride;
+            const int y = m_nHeight - 1 - sy;
+            for (int i = 0; i * 8 < m_nWidth; ++i) {
+                if (row[i] == 0xFF)
+                    continue;
+                for (int x = i * 8; x < std::min(i * 8 + 8, m_nWidth); ++x)
+                    if (!(row[i] & (0x80 >> (x % 8))))
+                        fn(x, y);
+            }
+        }
+    };
     // The box of the border's pixels: only it is transferred.
     int left = m_nWidth, right = -1, top = m_nHeight, bottom = -1;
-    for (int y = 0; y < m_nHeight; ++y)
-        for (int x = 0; x < m_nWidth; ++x)
-            if (IsSelectedAt(x, y)) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+    forEachPixel([&](int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    });
     if (right < 0)
         return;
     // Dashes of four pixels along the diagonals; the phase moves them one step.
@@ -503,20 +516,15 @@ void CDibRegion::PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLOR
     if (twoColours)
         second.assign(first.size(), kKeep);
     bool anySecond = false;
-    for (int y = top; y <= bottom; ++y) {
-        DWORD* row1 = first.data() + static_cast<std::size_t>(y - top) * w - left;
-        DWORD* row2 = twoColours ? second.data() + static_cast<std::size_t>(y - top) * w - left : nullptr;
-        for (int x = left; x <= right; ++x) {
-            if (!IsSelectedAt(x, y))
-                continue;
-            if (twoColours && ((x + y + nPhase) / kDash) % 2 != 0) {
-                row2[x] = 0;
-                anySecond = true;
-            } else {
-                row1[x] = 0;
-            }
+    forEachPixel([&](int x, int y) {
+        const std::size_t at = static_cast<std::size_t>(y - top) * w + (x - left);
+        if (twoColours && ((x + y + nPhase) / kDash) % 2 != 0) {
+            second[at] = 0;
+            anySecond = true;
+        } else {
+            first[at] = 0;
         }
-    }
+    });
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = w;
