@@ -535,8 +535,8 @@ void CDibRegion::PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLOR
     auto put = [&](const std::vector<DWORD>& mask, COLORREF colour) {
         CBrush brush(colour);
         CBrush* old = pDC->SelectObject(&brush);
-        StretchDIBits(pDC->GetSafeHdc(), rect.left + left, rect.top + top, w, h, 0, 0, w, h, mask.data(), &bmi,
-                      DIB_RGB_COLORS, kBrushWhereBlack);
+        StretchDIBits(pDC->GetSafeHdc(), rect.left + left, rect.top + top, w, h, 0, 0, w, h, mask.data(),
+                      &bmi, DIB_RGB_COLORS, kBrushWhereBlack);
         pDC->SelectObject(old);
     };
     put(first, crFirst);

@@ -34,9 +34,8 @@ const std::filesystem::path& Folder()
             std::filesystem::create_symlink(MIROVEL_STAGE_BIN "/vantrel.dll", res);
         AfxOleRegisterServerModule(MIROVEL_STAGE_BIN "/image.so", TRUE);
         // Opening over a composed page asks whether to go on (yes) and whether to save it (no).
-        MvSetModalHook([](MvModalQuestion& q) {
-            return (q.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : IDYES;
-        });
+        MvSetModalHook(
+            [](MvModalQuestion& q) { return (q.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : IDYES; });
         return d;
     }();
     return dir;
@@ -45,7 +44,10 @@ const std::filesystem::path& Folder()
 // The editor installed in the benchmark's folder.
 class CBenchApp : public CPalApp {
 public:
-    CString FindExecutableFolder() override { return (Folder() / "install" / "bin").string().c_str() + CString("/"); }
+    CString FindExecutableFolder() override
+    {
+        return (Folder() / "install" / "bin").string().c_str() + CString("/");
+    }
 };
 
 std::string PhotoFile(int megapixels)

@@ -48,7 +48,8 @@ struct Scene {
             for (int y = 0; y < h; y += kCell)
                 for (int x = 0; x < w; x += kCell)
                     if (random() & 1)
-                        sel.AddSelect(RECT{x, y, std::min(x + kCell, w), std::min(y + kCell, h)}, RGN_SHAPE_RECT);
+                        sel.AddSelect(RECT{x, y, std::min(x + kCell, w), std::min(y + kCell, h)},
+                                      RGN_SHAPE_RECT);
         } else {
             sel.AddSelect(RECT{w / 8, h / 8, w - w / 8, h - h / 8}, RGN_SHAPE_ELLIPSE);
         }

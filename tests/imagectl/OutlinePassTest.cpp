@@ -46,8 +46,8 @@ protected:
     {
         const std::string path = mvtest::MakeTempDir("pass") + "/p.bmp";
         ASSERT_TRUE(imagetest::WritePicture(path, kW, kH, 24, [](int, int) { return kPicture; }));
-        ASSERT_TRUE(m_top.CreateEx(0, nullptr, "container", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400, nullptr,
-                                   nullptr));
+        ASSERT_TRUE(m_top.CreateEx(0, nullptr, "container", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 500, 400,
+                                   nullptr, nullptr));
         m_ctl = new CImageCtrl;
         m_site = std::make_unique<imagetest::FrameSite>(&m_top, CRect(0, 0, kW, kH));
         ASSERT_TRUE(m_ctl->InitImageOcx(path.c_str(), FALSE, FALSE));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "dibcore/Dib.h"
+#include "tests/app/AppTestSupport.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
@@ -101,7 +102,8 @@ bool Grab(Screen& s, const std::string& file)
     const size_t data = size_t(headerSize) + size_t(colours) * 12;
     // Pixels of three or four bytes, least significant first, in rows of the given length.
     const uint32_t bytes = bpp / 8;
-    if ((bpp != 24 && bpp != 32) || byteOrder != 0 || stride < width * bytes || data + size_t(stride) * height > b.size())
+    if ((bpp != 24 && bpp != 32) || byteOrder != 0 || stride < width * bytes ||
+        data + size_t(stride) * height > b.size())
         return false;
     s.w = int(width);
     s.h = int(height);
@@ -167,26 +169,14 @@ long long ResidentBytes(pid_t pid)
     return -1;
 }
 
-std::string Output(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 void Xdo(const std::string& args)
 {
     std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
 }
 
 // Waits until what(screen) holds, grabbing the screen again and again up to the bound.
-bool WaitForScreen(Screen& s, const std::string& file, double seconds, const std::function<bool(const Screen&)>& what)
+bool WaitForScreen(Screen& s, const std::string& file, double seconds,
+                   const std::function<bool(const Screen&)>& what)
 {
     const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     do {
@@ -308,7 +298,8 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     Child wm({"openbox"});
     ASSERT_GT(wm.Pid(), 0) << "openbox did not start";
     const auto wmUntil = Clock::now() + std::chrono::seconds(30);
-    while (Output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") == std::string::npos &&
+    while (apptest::RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") ==
+               std::string::npos &&
            Clock::now() < wmUntil)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
@@ -316,21 +307,23 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     const std::string editorLog = dir + "/editor.log";
     Child editor({std::string(MIROVEL_STAGE_BIN) + "/vantrel", picture}, editorLog);
     ASSERT_GT(editor.Pid(), 0);
-    const std::string window =
-        Output("timeout 120 xdotool search --sync --onlyvisible --pid " + std::to_string(editor.Pid()) +
-               " 2>/dev/null | head -1");
+    const std::string window = apptest::RunCommand("timeout 120 xdotool search --sync --onlyvisible --pid " +
+                                                   std::to_string(editor.Pid()) + " 2>/dev/null | head -1");
     ASSERT_FALSE(window.empty()) << "the editor showed no window\n" << mvtest::ReadFile(editorLog);
 
     // The picture shows in the cut-out pane, fitted.
     Screen s;
-    ASSERT_TRUE(WaitForScreen(s, grab, 300, [](const Screen& sc) {
-        const Box b = PictureBox(sc);
-        return b.Width() > 200 && b.Height() > 100;
-    })) << "the picture never showed\n"
+    ASSERT_TRUE(WaitForScreen(s, grab, 300,
+                              [](const Screen& sc) {
+                                  const Box b = PictureBox(sc);
+                                  return b.Width() > 200 && b.Height() > 100;
+                              }))
+        << "the picture never showed\n"
         << mvtest::ReadFile(editorLog);
     save("opened");
     const Box pic = PictureBox(s);
-    std::fprintf(stderr, "[ info ] %s: picture shown at %d,%d-%d,%d\n", c.name, pic.left, pic.top, pic.right, pic.bottom);
+    std::fprintf(stderr, "[ info ] %s: picture shown at %d,%d-%d,%d\n", c.name, pic.left, pic.top, pic.right,
+                 pic.bottom);
 
     // The buttons of the maximised main window on this screen: Keep and Remove on the marker
     // toolbar, Refine and Compose on the mode toolbar. Their looks, checked and not, are taken while
@@ -391,7 +384,8 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         Xdo("mousemove " + (toRemove ? remove : keep).At() + " click 1");
         rest();
         const bool shown = WaitForScreen(s, grab, 15, [&](const Screen& sc) {
-            return keep.Look(sc) == (toRemove ? keepOff : keepOn) && remove.Look(sc) == (toRemove ? removeOn : removeOff);
+            return keep.Look(sc) == (toRemove ? keepOff : keepOn) &&
+                   remove.Look(sc) == (toRemove ? removeOn : removeOff);
         });
         const double wait = std::chrono::duration<double>(Clock::now() - clicked).count();
         slowest = std::max(slowest, wait);
@@ -405,8 +399,10 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         std::this_thread::sleep_until(next);
     }
     save("animated");
-    std::fprintf(stderr, "[ info ] %s: %d clicks, slowest shown after %.2f s; resident %lld -> %lld MB (picture %lld MB)\n",
-                c.name, clicks, slowest, before >> 20, most >> 20, pictureBytes >> 20);
+    std::fprintf(
+        stderr,
+        "[ info ] %s: %d clicks, slowest shown after %.2f s; resident %lld -> %lld MB (picture %lld MB)\n",
+        c.name, clicks, slowest, before >> 20, most >> 20, pictureBytes >> 20);
     EXPECT_LT(most - before, pictureBytes);
 
     // The mode buttons answer too, each at its first click.
@@ -419,7 +415,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         EXPECT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) { return mode.Look(sc) != off; }))
             << "a mode button was not shown pressed after one click";
         std::fprintf(stderr, "[ info ] %s: mode button at %s shown after %.2f s\n", c.name, mode.At().c_str(),
-                    std::chrono::duration<double>(Clock::now() - clicked).count());
+                     std::chrono::duration<double>(Clock::now() - clicked).count());
     }
     save("composed");
 }
