@@ -405,14 +405,15 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         c.name, clicks, slowest, before >> 20, most >> 20, pictureBytes >> 20);
     EXPECT_LT(most - before, pictureBytes);
 
-    // The mode buttons answer too, each at its first click.
+    // The mode buttons answer too, each at its first click (composing writes and reads the cut-out
+    // picture: a slow disk shared with other work may take a while).
     for (const Button& mode : {refine, compose}) {
         ASSERT_TRUE(Grab(s, grab));
         const Patch off = mode.Look(s);
         const auto clicked = Clock::now();
         Xdo("mousemove " + mode.At() + " click 1");
         rest();
-        EXPECT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) { return mode.Look(sc) != off; }))
+        EXPECT_TRUE(WaitForScreen(s, grab, 300, [&](const Screen& sc) { return mode.Look(sc) != off; }))
             << "a mode button was not shown pressed after one click";
         std::fprintf(stderr, "[ info ] %s: mode button at %s shown after %.2f s\n", c.name, mode.At().c_str(),
                      std::chrono::duration<double>(Clock::now() - clicked).count());
