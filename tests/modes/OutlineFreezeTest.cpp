@@ -303,7 +303,9 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
            Clock::now() < wmUntil)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    // A sanitized editor keeps freed blocks back for checking (256 MB by default): a small
+    // quarantine keeps that out of the memory measured.
+    setenv("ASAN_OPTIONS", "detect_leaks=0:quarantine_size_mb=8", 1);
     const std::string editorLog = dir + "/editor.log";
     Child editor({std::string(MIROVEL_STAGE_BIN) + "/vantrel", picture}, editorLog);
     ASSERT_GT(editor.Pid(), 0);
