@@ -309,13 +309,25 @@ BOOL CDib::PrepareTrueImg()
     return TRUE;
 }
 
+namespace dibcore_dibfile {
+
+// A plain BMP read straight into pic, as the decoder would give it (no resolution, no alpha):
+// the pane's history and the renderer write such files, up to hundreds of megabytes.
+bool ReadPlainAsDecoded(LPCTSTR pszPath, CDib& pic)
+{
+    if (!dibcore_internal::ReadPlainBmp(pszPath, pic, false))
+        return false;
+    pic.m_pBMI->bmiHeader.biXPelsPerMeter = pic.m_pBMI->bmiHeader.biYPelsPerMeter = 0;
+    return true;
+}
+
+} // namespace dibcore_dibfile
+
 int CDib::InitDibData(LPCTSTR pszPath)
 {
     // A plain 24-bit BMP goes straight into the rows, at the picture's own size in memory.
     CDib plain;
-    if (dibcore_internal::ReadPlainBmp(pszPath, plain, false)) {
-        // As the decoder gives it: no resolution.
-        plain.m_pBMI->bmiHeader.biXPelsPerMeter = plain.m_pBMI->bmiHeader.biYPelsPerMeter = 0;
+    if (dibcore_dibfile::ReadPlainAsDecoded(pszPath, plain)) {
         Swap(plain);
         return 1;
     }
@@ -335,10 +347,7 @@ int CDib::InitFrameDib(CDib*& pAlpha, LPCTSTR pszPath)
     pAlpha = nullptr;
     CDib pic;
     CDib* alpha = new CDib;
-    if (dibcore_internal::ReadPlainBmp(pszPath, pic, false)) {
-        // As the decoder gives it: no resolution, no alpha of its own.
-        pic.m_pBMI->bmiHeader.biXPelsPerMeter = pic.m_pBMI->bmiHeader.biYPelsPerMeter = 0;
-    } else {
+    if (!dibcore_dibfile::ReadPlainAsDecoded(pszPath, pic)) {
         dibcore_io::Decoded decoded;
         if (!dibcore_io::DecodeFile(pszPath, decoded) || !dibcore_internal::DibFromDecoded(decoded, pic, alpha)) {
             delete alpha;

@@ -510,12 +510,71 @@ void CDibRegion::PaintBorder(CDC* pDC, const RECT& rect, COLORREF crFirst, COLOR
 {
     if (pDC == nullptr || !IsValid())
         return;
+    // Every border pixel (x, y from the top), a byte of eight unselected pixels skipped at once.
+    const int stride = GetLineBytes();
+    auto forEachPixel = [&](const auto& fn) {
+        for (int sy = 0; sy < m_nHeight; ++sy) {
+            const BYTE* row = m_pBits + static_cast<std::size_t>(sy) * stride;
+            const int y = m_nHeight - 1 - sy;
+            for (int i = 0; i * 8 < m_nWidth; ++i) {
+                if (row[i] == 0xFF)
+                    continue;
+                for (int x = i * 8; x < std::min(i * 8 + 8, m_nWidth); ++x)
+                    if (!(row[i] & (0x80 >> (x % 8))))
+                        fn(x, y);
+            }
+        }
+    };
+    // The box of the border's pixels: only it is transferred.
+    int left = m_nWidth, right = -1, top = m_nHeight, bottom = -1;
+    forEachPixel([&](int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    });
+    if (right < 0)
+        return;
     // Dashes of four pixels along the diagonals; the phase moves them one step.
     constexpr int kDash = 4;
-    for (int y = 0; y < m_nHeight; ++y)
-        for (int x = 0; x < m_nWidth; ++x)
-            if (IsSelectedAt(x, y)) {
-                const int k = ((x + y + nPhase) / kDash) % 2;
-                pDC->SetPixelV(rect.left + x, rect.top + y, k == 0 ? crFirst : crSecond);
-            }
+    const int w = right - left + 1;
+    const int h = bottom - top + 1;
+    // One transfer per colour, whatever the border's length: a mask black where the colour goes and
+    // white elsewhere, with the colour as brush and the raster operation that takes the brush
+    // where the mask is black and keeps the screen where it is white. Each transfer leaves a
+    // finished picture, so nothing half drawn can show between the two.
+    constexpr DWORD kKeep = 0xFFFFFF;
+    constexpr DWORD kBrushWhereBlack = 0x00B8074A;
+    std::vector<DWORD> first(static_cast<std::size_t>(w) * h, kKeep);
+    std::vector<DWORD> second;
+    const bool twoColours = crFirst != crSecond;
+    if (twoColours)
+        second.assign(first.size(), kKeep);
+    bool anySecond = false;
+    forEachPixel([&](int x, int y) {
+        const std::size_t at = static_cast<std::size_t>(y - top) * w + (x - left);
+        if (twoColours && ((x + y + nPhase) / kDash) % 2 != 0) {
+            second[at] = 0;
+            anySecond = true;
+        } else {
+            first[at] = 0;
+        }
+    });
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h; // rows top-down, as filled
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    auto put = [&](const std::vector<DWORD>& mask, COLORREF colour) {
+        CBrush brush(colour);
+        CBrush* old = pDC->SelectObject(&brush);
+        StretchDIBits(pDC->GetSafeHdc(), rect.left + left, rect.top + top, w, h, 0, 0, w, h, mask.data(),
+                      &bmi, DIB_RGB_COLORS, kBrushWhereBlack);
+        pDC->SelectObject(old);
+    };
+    put(first, crFirst);
+    if (anySecond)
+        put(second, crSecond);
 }

@@ -361,6 +361,25 @@ CRect CDibRegion::GetBouder(int nSelected) const
     return r;
 }
 
+bool CDibRegion::AnySelected() const
+{
+    if (!IsValid())
+        return false;
+    const int stride = GetLineBytes();
+    const int fullBytes = m_nWidth / 8;
+    const int rest = m_nWidth % 8;
+    const BYTE lastMask = static_cast<BYTE>(0xFF << (8 - rest));
+    for (int sy = 0; sy < m_nHeight; ++sy) {
+        const BYTE* row = m_pBits + static_cast<std::size_t>(sy) * stride;
+        for (int i = 0; i < fullBytes; ++i)
+            if (row[i] != 0xFF)
+                return true;
+        if (rest != 0 && (static_cast<BYTE>(~row[fullBytes]) & lastMask) != 0)
+            return true;
+    }
+    return false;
+}
+
 BOOL CDibRegion::IsPtInSelArea(POINT pt) const
 {
     if (!IsValid() || pt.x < 0 || pt.y < 0 || pt.x >= m_nWidth || pt.y >= m_nHeight)

@@ -55,6 +55,8 @@ public:
     // nSelected 1: bounding rectangle of the selected pixels; 0: of the unselected ones.
     // (0, 0, 0, 0) when there are none.
     CRect GetBouder(int nSelected) const;
+    // Whether any pixel is selected: GetBouder(1) not empty, found without scanning further.
+    bool AnySelected() const;
     BOOL IsPtInSelArea(POINT pt) const;
 
     // One step of shrinking or growing the selection over the four neighbours of each pixel;

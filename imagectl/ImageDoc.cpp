@@ -111,10 +111,8 @@ BOOL CImageDoc::Load(const char* pszPath)
 
 BOOL CImageDoc::HasSelection() const
 {
-    if (!m_pSelection)
-        return FALSE;
-    CRect r = m_pSelection->GetBouder(1);
-    return r.Width() > 0 && r.Height() > 0;
+    // Asked by every command update and every outline pass: stop at the first selected pixel.
+    return m_pSelection && m_pSelection->AnySelected() ? TRUE : FALSE;
 }
 
 void CImageDoc::DropRegions(std::initializer_list<CDibRegion**> regions, bool bOutlines)

@@ -80,6 +80,13 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
     }
     std::vector<long long> cols;
     const bool usesPattern = mvgdi::RopUsesPattern(rop);
+    // A solid brush is the same at every pixel, and an operation without one needs none: looked
+    // up once rather than per pixel.
+    const bool patternFixed =
+        !usesPattern || (brush && static_cast<const mvgdi::BrushObj*>(brush)->lb.lbStyle == BS_SOLID);
+    DWORD fixedPattern = 0;
+    if (usesPattern && patternFixed)
+        mvgdi::BrushPixel(d, brush, 0, 0, fixedPattern);
     for (const QRect& q : area) {
         // Source column of every destination column of this rectangle (-1: outside the source),
         // and the span of source columns they read.
@@ -132,8 +139,8 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
                 if (*col < 0)
                     continue;
                 DWORD s = srow[*col] & 0xFFFFFF;
-                DWORD pat = 0;
-                if (!mvgdi::BrushPixel(d, brush, x, y, pat) && usesPattern)
+                DWORD pat = fixedPattern;
+                if (!patternFixed && !mvgdi::BrushPixel(d, brush, x, y, pat) && usesPattern)
                     continue; // between the lines of a hatch with a transparent background
                 *px = 0xFF000000u | mvgdi::Rop3(rop, pat, s, *px & 0xFFFFFF);
             }

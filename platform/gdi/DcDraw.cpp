@@ -79,6 +79,8 @@ DWORD Rop3(DWORD rop, DWORD pat, DWORD src, DWORD dst)
         return src | dst;
     case PATINVERT:
         return pat ^ dst;
+    case 0x00B8074A: // PSDPxax: the brush where the source is black, the screen where it is white
+        return ((dst ^ pat) & src) ^ pat;
     default:
         break;
     }

@@ -1,5 +1,6 @@
 // Painting: the invalid area of each window, WM_PAINT contexts, client and window contexts that draw
 // into the backing image from any thread, and scrolling of the image.
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPainter>
 #include <QWidget>
@@ -57,18 +58,50 @@ HBRUSH BackgroundBrush(WndRec& w)
 
 } // namespace
 
+// Regions of more rectangles than this are merged into their bounding rectangle: adding to a
+// region costs its number of rectangles, and many small areas cost more than one large repaint.
+constexpr int kMaxAreaRects = 64;
+
+void AddArea(QRegion& to, const QRegion& area)
+{
+    to += area.rectCount() > kMaxAreaRects ? QRegion(area.boundingRect()) : area;
+    if (to.rectCount() > kMaxAreaRects)
+        to = QRegion(to.boundingRect());
+}
+
 void Present(WndRec& w, const QRegion& area)
 {
     std::lock_guard<std::recursive_mutex> g(w.lock);
     QWidget* client = w.client;
-    if (!client)
+    if (!client || area.isEmpty())
         return;
-    if (IsGuiThread()) {
-        client->update(area);
+    if (IsGuiThread() && !w.presentPending) {
+        QRegion shown;
+        AddArea(shown, area);
+        client->update(shown);
         return;
     }
+    // Drawing on other threads gathers into one area that the user-interface thread shows with
+    // one update: however much is drawn between two of its turns, at most one request per window
+    // waits in its queue.
+    AddArea(w.presentArea, area);
+    if (w.presentPending)
+        return;
+    w.presentPending = true;
     QMetaObject::invokeMethod(
-        client, [client, area] { client->update(area); }, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [hwnd = w.hwnd] {
+            std::shared_ptr<WndRec> rec = FindWnd(hwnd);
+            if (!rec)
+                return;
+            std::lock_guard<std::recursive_mutex> hold(rec->lock);
+            QRegion shown;
+            shown.swap(rec->presentArea);
+            rec->presentPending = false;
+            if (rec->client)
+                rec->client->update(shown);
+        },
+        Qt::QueuedConnection);
 }
 
 void PresentImagePart(WndRec& w, const QRect& imagePart)
@@ -89,7 +122,7 @@ void InvalidateRegion(WndRec& w, const QRegion& r, bool erase)
         QRegion add = r.intersected(ClientArea(w));
         if (add.isEmpty())
             return;
-        w.invalid += add;
+        AddArea(w.invalid, add);
         if (erase)
             w.eraseNeeded = true;
     }

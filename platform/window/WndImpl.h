@@ -112,6 +112,8 @@ struct WndRec {
     QSize clientSize{0, 0};
     QRegion invalid;
     bool eraseNeeded = false;
+    // Drawn on other threads and not yet shown; presentPending while a request to show it waits.
+    QRegion presentArea;
     bool presentPending = false;
 };
 

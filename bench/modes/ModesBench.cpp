@@ -1,0 +1,171 @@
+// The work-mode switches as the user waits for them, on the editor's main window with the staged
+// image control and a photograph in the cut-out pane: marking to refining, and refining with an
+// ellipse selected to composing, each from the command until the idle pass has applied the new
+// mode's bars and every window has been painted. A plain copy of the picture in the same run is
+// the reference.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/PalApp.h"
+#include "bench/common/SyntheticPhoto.h"
+#include "frame/MainFrm.h"
+#include "imagectl/ImageCommands.h"
+#include "platform/Afx.h"
+
+namespace modesbench {
+
+const std::filesystem::path& Folder()
+{
+    static const std::filesystem::path dir = [] {
+        const auto d = std::filesystem::temp_directory_path() / "mirovel-bench-modes";
+        std::filesystem::create_directories(d / "install" / "bin");
+        setenv("XDG_CONFIG_HOME", d.c_str(), 1);
+        setenv("XDG_DATA_HOME", d.c_str(), 1);
+        if (!std::getenv("DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const auto res = d / "install" / "bin" / "vantrel.dll";
+        if (!std::filesystem::exists(res))
+            std::filesystem::create_symlink(MIROVEL_STAGE_BIN "/vantrel.dll", res);
+        AfxOleRegisterServerModule(MIROVEL_STAGE_BIN "/image.so", TRUE);
+        // Opening over a composed page asks whether to go on (yes) and whether to save it (no).
+        MvSetModalHook(
+            [](MvModalQuestion& q) { return (q.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : IDYES; });
+        return d;
+    }();
+    return dir;
+}
+
+// The editor installed in the benchmark's folder.
+class CBenchApp : public CPalApp {
+public:
+    CString FindExecutableFolder() override
+    {
+        return (Folder() / "install" / "bin").string().c_str() + CString("/");
+    }
+};
+
+std::string PhotoFile(int megapixels)
+{
+    const std::string path = (Folder() / ("photo" + std::to_string(megapixels) + ".bmp")).string();
+    if (!std::filesystem::exists(path))
+        benchphoto::MakePhoto(megapixels)->SaveDibData(path.c_str());
+    return path;
+}
+
+// Messages handled, the idle pass run, and whatever is invalid painted.
+void Settle(CWinApp& app)
+{
+    for (int round = 0; round < 3; ++round) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        for (LONG n = 0; app.OnIdle(n); ++n) {
+        }
+        app.GetMainWnd()->RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+}
+
+std::map<int, double> g_copySeconds;
+
+void BM_PictureCopy(benchmark::State& state)
+{
+    Folder();
+    const int mp = static_cast<int>(state.range(0));
+    std::unique_ptr<CDib> photo = benchphoto::MakePhoto(mp);
+    double total = 0;
+    for (auto _ : state) {
+        CDib copy;
+        const auto start = std::chrono::steady_clock::now();
+        copy.CopyDib(photo.get());
+        benchmark::DoNotOptimize(copy.m_pBits);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_copySeconds[mp] = total / static_cast<double>(state.iterations());
+}
+
+// One switch per iteration: Refine from a fresh marking, or Compose from refining.
+void ModeSwitch(benchmark::State& state, UINT command)
+{
+    Folder();
+    const int mp = static_cast<int>(state.range(0));
+    const std::string path = PhotoFile(mp);
+    CBenchApp app;
+    if (!app.InitInstance()) {
+        state.SkipWithError("the editor did not start");
+        return;
+    }
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    frame->MoveWindow(0, 0, 1200, 850);
+    frame->ShowWindow(SW_SHOW);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame->OpenPicture(path.c_str());
+        CPictureEditDlg& pane = frame->m_dlgPictureEdit;
+        pane.WaitForWorker();
+        Settle(app);
+        CImageWnd& ctl = pane.m_wndViewer.m_wndImage;
+        LONG w = 0, h = 0;
+        ctl.GetImageSize(&w, &h);
+        const float z = pane.m_wndViewer.m_fZoom / 100.0f;
+        auto at = [&](double u, double v) {
+            return MAKELPARAM(static_cast<int>(u * w * z), static_cast<int>(v * h * z));
+        };
+        frame->SendMessage(WM_COMMAND, 34100, 0);
+        Settle(app);
+        if (command == 34102) {
+            // An ellipse, drawn with the ellipse tool on the selection.
+            frame->SendMessage(WM_COMMAND, 34101, 0);
+            pane.DoCommand(32931);
+            Settle(app);
+            ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(0.1, 0.1));
+            ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(0.3, 0.3));
+            ctl.SendMessage(WM_LBUTTONUP, 0, at(0.4, 0.35));
+            Settle(app);
+            if (ctl.CallMenuCom(imagectl::CMD_HAS_SELECTION, 0, 0, 0) == 0)
+                state.SkipWithError("the ellipse selected nothing");
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        frame->SendMessage(WM_COMMAND, command, 0);
+        Settle(app);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(s);
+        total += s;
+        if (frame->m_nWorkMode != (command == 34101 ? 1 : 2))
+            state.SkipWithError("the mode did not change");
+    }
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["ms"] = mean * 1000;
+    if (g_copySeconds.count(mp))
+        state.counters["x_copy"] = mean / g_copySeconds[mp];
+    app.ExitInstance();
+}
+
+void BM_MarkToRefine(benchmark::State& state)
+{
+    ModeSwitch(state, 34101);
+}
+
+void BM_RefineToCompose(benchmark::State& state)
+{
+    ModeSwitch(state, 34102);
+}
+
+BENCHMARK(BM_PictureCopy)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MarkToRefine)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RefineToCompose)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace modesbench
+
+BENCHMARK_MAIN();
