@@ -306,10 +306,14 @@ QWidget* MakeTree(Ctrl& c)
                          } else {
                              info.item.pszText = nullptr;
                          }
-                         // The widget already took the new text; the parent keeps it by returning TRUE.
-                         bool keep = NotifyParent(h, TVN_ENDLABELEDIT, &info.hdr) != 0;
-                         if (d->live.count(i) && !keep)
+                         // The widget already took the new text: the item shows its old one while
+                         // the parent decides (its path is still the old one), and keeps the new one
+                         // when the parent returns TRUE.
+                         if (info.item.pszText)
                              i->setText(0, d->editingText);
+                         bool keep = NotifyParent(h, TVN_ENDLABELEDIT, &info.hdr) != 0;
+                         if (d->live.count(i) && keep && info.item.pszText)
+                             i->setText(0, QString::fromUtf8(text));
                      });
     {
         std::lock_guard<std::mutex> g(g_treeMutex);

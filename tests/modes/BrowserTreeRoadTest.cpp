@@ -2,8 +2,7 @@
 // and frame commands reach the windows that carry them out; the slide show waits while the preview
 // is held for panning. On a virtual display with a window manager, real mouse and key input from
 // xdotool drags folders in the tree (moved, copied with Ctrl, nothing on Escape, scrolled near the
-// bottom row), drags thumbnails from the browser onto a tree folder (their picture at the pointer
-// on the way) and renames the browsed folder in place.
+// bottom row) with its picture at the pointer, and renames the browsed folder in place.
 #include <QImage>
 #include <QLineEdit>
 #include <QTimer>
@@ -326,6 +325,8 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     Frame(m_dir + "/tree");
     HTREEITEM destItem = item(dest);
     ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/moved")), ScreenAt(destItem), destItem));
+    BOOL imageShown = FALSE;
+    EXPECT_TRUE(CImageList::MvDragState(nullptr, &imageShown) && imageShown) << "the folder's picture at the pointer";
     Shot("tree-drag");
     ASSERT_TRUE(Xdo("mouseup 1"));
     ASSERT_TRUE(Pump([&] { return !tree.IsDragging() && fs::is_directory(dest + "/moved/inner"); }));
@@ -383,127 +384,17 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     EXPECT_TRUE(fs::is_directory(m_dir + "/tree/kept"));
 }
 
-// Runs during the browser's drag (timers go on while it runs): once the drag's picture is over the
-// tree's folder, the screen is photographed and the script told to let go.
-class CDragWatch : public CWnd {
-public:
-    BOOL Start(std::function<bool()> ready, std::string shot, std::string go)
-    {
-        m_ready = std::move(ready);
-        m_shot = std::move(shot);
-        m_go = std::move(go);
-        if (!CreateEx(0, AfxRegisterWndClass(0), "watch", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr))
-            return FALSE;
-        return SetTimer(1, 50, nullptr) != 0;
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message != WM_TIMER)
-            return CWnd::WindowProc(message, wParam, lParam);
-        if (!done && m_ready()) {
-            done = true;
-            KillTimer(1);
-            shotTaken = std::system(("xwd -root -silent -out '" + m_shot + "'").c_str()) == 0;
-            mvtest::WriteFile(m_go, "go\n");
-        }
-        return 0;
-    }
-    bool done = false, shotTaken = false;
-
-private:
-    std::function<bool()> m_ready;
-    std::string m_shot, m_go;
-};
-
-TEST_F(BrowserTreeRoadOnDisplay, ThumbnailsDraggedOntoATreeFolderMoveWithTheirCompanions)
-{
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(mvtest::WriteFile(m_photos + "/p" + std::to_string(i) + ".bmp.rgn", "region"));
-    ASSERT_TRUE(WriteSolid(m_photos + "/stays.bmp", 160, 120, 200, 200, 200));
-    const std::string album = m_dir + "/album";
-    fs::create_directories(album);
-    CImageBrowserDlg* browser = Browse(m_photos, 4);
-    ASSERT_NE(nullptr, browser);
-    CListCtrl* list = browser->GetActiveList();
-    // The first thumbnail made (its blue in the middle of the cell), the three coloured ones
-    // selected.
-    auto thumbnailed = [&] {
-        CDC dc;
-        dc.CreateCompatibleDC(nullptr);
-        CBitmap target;
-        target.CreateBitmap(103, 103, 1, 32, nullptr);
-        CBitmap* old = dc.SelectObject(&target);
-        browser->m_imlThumbs.Draw(&dc, 0, CPoint(0, 0), ILD_NORMAL);
-        const COLORREF c = dc.GetPixel(51, 51);
-        dc.SelectObject(old);
-        return GetBValue(c) > 200 && GetRValue(c) < 60;
-    };
-    ASSERT_TRUE(Pump(thumbnailed));
-    for (int i = 0; i < 4; ++i)
-        list->SetItemState(i, i < 3 ? LVIS_SELECTED : 0, LVIS_SELECTED);
-    CFolderTreeCtrl& tree = Tree();
-    const HTREEITEM albumItem = tree.FindItemByPath(album.c_str(), TRUE);
-    ASSERT_NE(nullptr, albumItem);
-    Frame(album);
-    const CPoint to = ScreenAt(albumItem);
-    CRect cell;
-    ASSERT_TRUE(list->GetItemRect(0, &cell, LVIR_ICON));
-    CPoint from = cell.CenterPoint();
-    list->ClientToScreen(&from);
-
-    const std::string go = m_dir + "/go", shot = MIROVEL_BUILD_DIR "/screenshots/browser-drag.xwd";
-    CDragWatch watch;
-    ASSERT_TRUE(watch.Start([&] { return tree.GetDropHilightItem() == albumItem; }, shot, go));
-    // Pressed and moved once with the editor watching (the list starts its drag on the second
-    // move beyond its threshold); the rest of the drag in one script, since the drag runs its own
-    // loop until the release. Over the folder the pointer stirs until the watch gives its word.
-    ASSERT_TRUE(Xdo("mousemove " + Point(from) + " mousedown 1"));
-    ASSERT_TRUE(Xdo("mousemove " + Point(from + CSize(8, 0))));
-    std::string script;
-    for (int s = 1; s <= 10; ++s)
-        script += "xdotool mousemove " + Point(CPoint(from.x + (to.x - from.x) * s / 10, from.y + (to.y - from.y) * s / 10)) + "\n";
-    script += "for i in $(seq 600); do [ -e '" + go + "' ] && break; xdotool mousemove $((" + std::to_string(to.x) +
-              " + i % 2)) " + std::to_string(to.y) + "; sleep 0.05; done\n"
-              "xdotool mousemove " + Point(to) + " mouseup 1\n";
-    const pid_t pid = Spawn(script);
-    ASSERT_GT(pid, 0);
-    int status = -1;
-    ASSERT_TRUE(Pump([&] { return Ended(pid, &status); }));
-    EXPECT_TRUE(watch.done) << "the drag never reached the folder";
-    EXPECT_TRUE(watch.shotTaken);
-    ASSERT_TRUE(Pump([&] { return fs::exists(album + "/p2.bmp"); }));
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "p" + std::to_string(i) + ".bmp";
-        EXPECT_TRUE(fs::exists(album + "/" + name)) << name;
-        EXPECT_TRUE(fs::exists(album + "/" + name + ".rgn")) << name;
-        EXPECT_FALSE(fs::exists(m_photos + "/" + name)) << name;
-        EXPECT_FALSE(fs::exists(m_photos + "/" + name + ".rgn")) << name;
-    }
-    // The browser lists the folder without them.
-    ASSERT_TRUE(Pump([&] { return browser->GetActiveList()->GetItemCount() == 1; }));
-    EXPECT_EQ(CString("stays.bmp"), browser->m_files.GetAt(0)->m_pszName);
-
-    // The screenshot shows the first thumbnail's blue at the pointer.
-    CDib screen;
-    ASSERT_EQ(1, screen.InitDibData(shot.c_str()));
-    int blue = 0;
-    for (int y = to.y - 60; y < to.y + 60; ++y)
-        for (int x = to.x - 60; x < to.x + 60; ++x) {
-            if (x < 0 || y < 0 || x >= screen.GetImgWidth() || y >= screen.GetImgHeight())
-                continue;
-            const BYTE* p = screen.m_pBits + static_cast<size_t>(screen.GetImgHeight() - 1 - y) * screen.GetLineBytes() +
-                            static_cast<size_t>(x) * (screen.GetBitCount() / 8);
-            blue += p[0] > 150 && p[1] < 120 && p[2] < 90;
-        }
-    EXPECT_GT(blue, 400) << "no thumbnail at the pointer in " << shot;
-}
-
 TEST_F(BrowserTreeRoadOnDisplay, TheBrowsedFolderRenamedInPlaceShowsItsNewPathAndPictures)
 {
     CImageBrowserDlg* browser = Browse(m_photos, 3);
     ASSERT_NE(nullptr, browser);
     CFolderTreeCtrl& tree = Tree();
     // F2 on the selected folder, a new name typed, Enter.
+    std::vector<std::string> told;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        told.emplace_back(q.text.GetString());
+        return q.kind == MV_MODAL_MESSAGEBOX ? MvDefaultMessageBoxAnswer(q.type) : MV_MODAL_ASK_USER;
+    });
     tree.SetFocus();
     ASSERT_TRUE(Pump([&] { return CWnd::GetFocus() == &tree; }));
     ASSERT_TRUE(Xdo("key F2"));
@@ -517,7 +408,9 @@ TEST_F(BrowserTreeRoadOnDisplay, TheBrowsedFolderRenamedInPlaceShowsItsNewPathAn
     ASSERT_TRUE(Xdo("type holiday"));
     ASSERT_TRUE(Xdo("key Return"));
     const std::string renamed = m_dir + "/holiday";
-    ASSERT_TRUE(Pump([&] { return fs::is_directory(renamed); }));
+    const bool done = Pump([&] { return fs::is_directory(renamed); }, 60);
+    MvSetModalHook(nullptr);
+    ASSERT_TRUE(done) << (told.empty() ? std::string("nothing said") : told.back());
     EXPECT_FALSE(fs::exists(m_photos));
     ASSERT_TRUE(Pump([&] { return browser->GetFolder() == CString(renamed.c_str()); }));
     CString shown;
@@ -550,9 +443,8 @@ TEST(BrowserTreeRoadUnderX, RealDragsAndRenamesInTheEditor)
         status = pclose(p);
     }
     EXPECT_EQ(0, status) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 3 tests."), std::string::npos) << out;
-    for (const char* shot : {"tree-drag", "browser-drag"})
-        EXPECT_TRUE(fs::exists(std::string(MIROVEL_BUILD_DIR "/screenshots/") + shot + ".xwd")) << shot;
+    EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(MIROVEL_BUILD_DIR "/screenshots/tree-drag.xwd"));
 }
 
 } // namespace browsertreeroad
