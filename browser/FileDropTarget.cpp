@@ -1,6 +1,7 @@
 #include "browser/FileDropTarget.h"
 
 #include "browser/ImageBrowserDlg.h"
+#include <memory>
 #include <vector>
 
 #include "platform/shell/FileOp.h"
@@ -28,10 +29,13 @@ DROPEFFECT CFileDropTarget::OnDragEnter(CWnd*, COleDataObject* pDataObject, DWOR
 
 DROPEFFECT CFileDropTarget::OnDragOver(CWnd* pWnd, COleDataObject*, DWORD dwKeyState, CPoint point)
 {
-    CPoint screen = point;
-    if (pWnd)
-        pWnd->ClientToScreen(&screen);
-    CImageList::DragMove(screen);
+    // Only a drag image some panel began follows the pointer here.
+    if (CImageList::MvDragState(nullptr, nullptr)) {
+        CPoint screen = point;
+        if (pWnd)
+            pWnd->ClientToScreen(&screen);
+        CImageList::DragMove(screen);
+    }
     return EffectFor(dwKeyState);
 }
 
@@ -61,7 +65,7 @@ int CImageBrowserDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
-void CImageBrowserDlg::OnBeginDrag(NMHDR*, LRESULT* pResult)
+void CImageBrowserDlg::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
     if (!BrowsesFiles())
@@ -74,12 +78,31 @@ void CImageBrowserDlg::OnBeginDrag(NMHDR*, LRESULT* pResult)
     HGLOBAL list = MvMakeDropFiles(paths);
     if (!list)
         return;
+    // The item's thumbnail cell follows the pointer, held where it was taken (the cell is drawn
+    // inset in its item in the thumbnail view).
+    const auto* nm = reinterpret_cast<NMLISTVIEW*>(pNMHDR);
+    CPoint corner(0, 0);
+    std::unique_ptr<CImageList> listImage(nm && m_pCurList ? m_pCurList->CreateDragImage(nm->iItem, &corner) : nullptr);
+    BOOL dragImage = FALSE;
+    if (listImage) {
+        if (m_pCurList == &m_listThumb)
+            corner += CSize(8, 2);
+        dragImage = m_imlThumbs.BeginDrag(nm->iItem, CPoint(nm->ptAction) - corner);
+        CPoint screen = nm->ptAction;
+        m_pCurList->ClientToScreen(&screen);
+        if (dragImage)
+            CImageList::DragEnter(nullptr, screen);
+    }
     COleDataSource source;
     source.CacheGlobalData(CF_HDROP, list);
     CFileDropSource dropSource(this);
     m_dropTarget.m_bEnabled = FALSE;
     const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, &dropSource);
     m_dropTarget.m_bEnabled = TRUE;
+    if (dragImage) {
+        CImageList::DragLeave(nullptr);
+        CImageList::EndDrag();
+    }
     // Moved away, the files leave the panel.
     if (effect == DROPEFFECT_MOVE)
         SetFolder(m_strFolder);

@@ -1,11 +1,27 @@
 #include "browser/FolderDlg.h"
 
 BEGIN_MESSAGE_MAP(CFolderDlg, CDialog)
+ON_WM_CREATE()
 ON_WM_SIZE()
 ON_NOTIFY(TVN_SELCHANGED, CFolderDlg::IDC_FOLDER_TREE, &CFolderDlg::OnSelChanged)
 END_MESSAGE_MAP()
 
-CFolderDlg::CFolderDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
+CFolderDlg::CFolderDlg(CWnd* pParent) : CDialog(IDD, pParent)
+{
+    // A folder renamed, or files arriving in the selected one: the browser shows it anew.
+    m_tree.m_onBrowserFolder = [this](const CString& folder) {
+        if (m_onFolderSelected)
+            m_onFolderSelected(folder);
+    };
+}
+
+int CFolderDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CDialog::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    m_dropTarget.Register(this);
+    return 0;
+}
 
 BOOL CFolderDlg::Create(CWnd* pParent)
 {

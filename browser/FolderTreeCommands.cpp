@@ -137,6 +137,9 @@ BOOL CFolderTreeCtrl::RenameItem(HTREEITEM item, const CString& newText)
         return FALSE;
     }
     SetItemText(item, newText);
+    // The browser showed the folder under its old name.
+    if (kind != kindShortcut && item == GetSelectedItem())
+        TellBrowser(BrJoinPath(folder.IsEmpty() ? CString("/") : folder, name));
     return TRUE;
 }
 
@@ -193,7 +196,22 @@ BOOL CFolderTreeCtrl::DropFileList(const CStringList& paths, HTREEITEM item, BOO
         return FALSE;
     CAid::ShellFileOpList(paths, GetItemPath(item, TRUE), move ? FO_MOVE : FO_COPY, FOF_ALLOWUNDO);
     RefillItem(item, TRUE);
+    // The browser shows the selected folder: it lists what arrived.
+    if (item == GetSelectedItem())
+        TellBrowser(GetSelectedPath());
     return TRUE;
+}
+
+void CFolderTreeCtrl::TellBrowser(const CString& folder)
+{
+    if (m_onBrowserFolder)
+        m_onBrowserFolder(folder);
+}
+
+void CFolderTreeCtrl::OnUpdateHideFolder(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(AfxGetApp() && AfxGetApp()->GetProfileInt("Desktop", "Hide Folder", 0) != 0);
 }
 
 BOOL CFolderTreeCtrl::DropFiles(COleDataObject* pDataObject, HTREEITEM item, BOOL move)
@@ -255,7 +273,7 @@ BOOL CFolderTreeCtrl::AddFavorite(HTREEITEM item)
 HTREEITEM CFolderTreeCtrl::ValidateDropTarget(HTREEITEM source, HTREEITEM target) const
 {
     using namespace folder_tree_commands;
-    if (!target || !source)
+    if (!target)
         return nullptr;
     int kind, state, high;
     GetItemInfo(target, kind, state, high);
@@ -263,6 +281,8 @@ HTREEITEM CFolderTreeCtrl::ValidateDropTarget(HTREEITEM source, HTREEITEM target
         return nullptr;
     if (kind != kindShortcut && !IsFolder(GetItemPath(target, FALSE)))
         return nullptr;
+    if (!source)
+        return target;
     if (target == source || target == GetParentItem(source))
         return nullptr;
     for (HTREEITEM h = GetParentItem(target); h; h = GetParentItem(h))
@@ -290,7 +310,10 @@ BOOL CFolderTreeCtrl::DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, 
         if (oldParent)
             UpdateChildrenFlag(oldParent);
     }
+    // Listed from disk before it is selected, so that it opens on the folder just dropped.
     RefillItem(target, TRUE);
+    if (ok)
+        SelectPath(targetPath, GetChildItem(target) != nullptr);
     return ok;
 }
 
@@ -360,6 +383,10 @@ BOOL CFolderTreeCtrl::PreTranslateMessage(MSG* pMsg)
         CPoint centre = r.CenterPoint();
         ClientToScreen(&centre);
         ShowContextMenu(centre);
+        return TRUE;
+    }
+    if (msg == WM_KEYDOWN && key == VK_ESCAPE && IsDragging()) {
+        EndDrag(TRUE);
         return TRUE;
     }
     if (msg == WM_SYSKEYDOWN && key == VK_RETURN) {

@@ -42,12 +42,18 @@ ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_RENAME, CFolderTreeCtrl::ID_
 ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_REFRESH, &CFolderTreeCtrl::OnUpdateCommand)
 ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_NEW_FOLDER, CFolderTreeCtrl::ID_TREE_SCAN_PICTURES,
                            &CFolderTreeCtrl::OnUpdateCommand)
-ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_HIDE_FOLDER, &CFolderTreeCtrl::OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_HIDE_FOLDER, &CFolderTreeCtrl::OnUpdateHideFolder)
 ON_UPDATE_COMMAND_UI(CFolderTreeCtrl::ID_TREE_SCAN_ALL, &CFolderTreeCtrl::OnUpdateScanAll)
 ON_UPDATE_COMMAND_UI_RANGE(CFolderTreeCtrl::ID_TREE_LEAF_ACTION_1, CFolderTreeCtrl::ID_TREE_FOLDER_ACTION,
                            &CFolderTreeCtrl::OnUpdateCommand)
 ON_WM_DEVICECHANGE()
 ON_WM_DESTROY()
+ON_NOTIFY_REFLECT(TVN_BEGINDRAG, &CFolderTreeCtrl::OnBeginDrag)
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
+ON_WM_TIMER()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 namespace folder_tree_impl {
@@ -116,10 +122,12 @@ CFolderTreeCtrl::CFolderTreeCtrl() = default;
 CFolderTreeCtrl::~CFolderTreeCtrl()
 {
     MvUnwatchVolumes(m_nVolumeWatch);
+    delete m_pDragImage;
 }
 
 void CFolderTreeCtrl::OnDestroy()
 {
+    EndDrag(TRUE);
     MvUnwatchVolumes(m_nVolumeWatch);
     m_nVolumeWatch = 0;
     CTreeCtrl::OnDestroy();

@@ -3,6 +3,7 @@
 // first expanded; each carries the picture-scan state of its folder, kept in "treedata".
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "browser/PictureScan.h"
@@ -125,10 +126,45 @@ public:
     // A folder shortcut "name.lnk" in the favourites; an existing one is replaced as a link.
     BOOL AddFavorite(HTREEITEM item);
     // The item a folder may be dropped on, or null: never onto itself, its parent, its own
-    // subfolders, a listed file, the computer root or what is no folder.
+    // subfolders, a listed file, the computer root or what is no folder. Without a source (files
+    // dragged in from elsewhere) any folder item.
     HTREEITEM ValidateDropTarget(HTREEITEM source, HTREEITEM target) const;
-    // A folder dragged onto another: moved, or copied with copy; FALSE when refused or failed.
+    // A folder dragged onto another: moved, or copied with copy; FALSE when refused or failed. The
+    // target is listed again and, after a drop, selected.
     BOOL DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, BOOL withUndo = TRUE);
+
+    // The tree's own drag of a folder, from TVN_BEGINDRAG to the button's release (a drop unless
+    // the pointer left the tree) or Escape: the folder's picture follows the pointer, the item under
+    // it is highlighted, and near the edges the tree scrolls every 300 ms.
+    static constexpr UINT IDC_DRAG_COPY = 486;      // Ctrl held over a folder that takes the drop
+    static constexpr UINT IDC_DRAG_COPY_NONE = 487; // Ctrl held where nothing takes it
+    static constexpr UINT IDC_DRAG_NONE = 488;      // no Ctrl, nothing takes it
+    static constexpr UINT_PTR TIMER_AUTOSCROLL = 1;
+    static constexpr UINT kAutoScrollMs = 300;
+    BOOL IsDragging() const { return m_pDragImage != nullptr; }
+    // Ends the drag: the folder is moved onto the highlighted item (copied with Ctrl, without the
+    // trash's undo with Shift) unless cancel or nothing takes it.
+    void EndDrag(BOOL cancel);
+    // A drag from elsewhere over a client point: the item there is highlighted; the one that
+    // takes the drop, or null.
+    HTREEITEM DragOverPoint(CPoint point);
+    void StartAutoScroll();
+    // The autoscroll stopped and the highlight taken off (a drag from elsewhere left or dropped).
+    void StopAutoScroll();
+    // One autoscroll step at the pointer's screen position (the timer's work).
+    void AutoScrollStep(CPoint screen);
+
+    HTREEITEM m_hDragSource = nullptr;
+    HTREEITEM m_hDropTarget = nullptr;
+    CImageList* m_pDragImage = nullptr;
+    UINT_PTR m_nScrollTimer = 0;
+    CPoint m_ptLastDrag{0, 0};
+    int m_nScrollZone = 0; // -1 left, 1 right, 0 neither
+    UINT m_nDragKeys = 0;  // MK_ flags of the drag's last mouse message
+    BOOL m_bDragEnabled = TRUE;
+    // Told the folder the browser must show when the selected folder changed on disk (renamed, or
+    // files dropped or pasted into it).
+    std::function<void(const CString& folder)> m_onBrowserFolder;
 
     // Keys: F2, Delete, F5, Backspace (to the parent), Enter (nothing: no shell open), Alt+Enter
     // (properties), Shift+F10 (the context menu); each makes the selected item the current one.
@@ -166,9 +202,23 @@ protected:
     void OnUpdateCommand(CCmdUI* pCmdUI);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnUpdateHideFolder(CCmdUI* pCmdUI);
+    void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The drop highlight moved to an item, the drag image hidden meanwhile.
+    void HighlightDropTarget(HTREEITEM item);
+    // The item a drag over a client point highlights; the horizontal autoscroll zone follows the
+    // point while the highlight stays.
+    void TrackDragPoint(CPoint point);
+    void TellBrowser(const CString& folder);
+    HCURSOR m_hDragCursors[4] = {}; // copy, copy refused, move (the arrow), move refused
     void DeleteChildren(HTREEITEM item);
     void SetStateImages(HTREEITEM item, int state);
     // A shared-list icon copied into the tree's list at its index + 10; -1 for -1.

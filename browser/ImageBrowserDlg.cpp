@@ -63,6 +63,8 @@ ON_COMMAND(CImageBrowserDlg::ID_BROWSER_RESIZE, &CImageBrowserDlg::OnResize)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_ROTATE_ANGLE, &CImageBrowserDlg::OnRotateAngle)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FILE_INFO, &CImageBrowserDlg::OnFileInfo)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_FOLDER_PROPERTIES, &CImageBrowserDlg::OnFolderProperties)
+ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_EFFECT_GALLERY, CImageBrowserDlg::ID_BROWSER_ADD_FRAME,
+                 &CImageBrowserDlg::OnForwardedCommand)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_THUMB_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 ON_NOTIFY(LVN_ENDLABELEDIT, CImageBrowserDlg::IDC_REPORT_LIST, &CImageBrowserDlg::OnEndLabelEdit)
 END_MESSAGE_MAP()

@@ -61,6 +61,14 @@ public:
     static constexpr UINT ID_BROWSER_BATCH_CONVERT = 33036;
     static constexpr UINT ID_BROWSER_RESIZE = 33040;
     static constexpr UINT ID_BROWSER_FILE_INFO = 33021;
+    // Passed on: the effect gallery and the picture editing to the main window, the frame to the
+    // page view; each takes the selected file in the browser.
+    static constexpr UINT ID_BROWSER_EFFECT_GALLERY = 33022;
+    static constexpr UINT ID_BROWSER_EDIT_PICTURE = 33023;
+    static constexpr UINT ID_BROWSER_ADD_FRAME = 33024;
+    static constexpr UINT ID_EFFECT_GALLERY = 32963;
+    static constexpr UINT ID_EDIT_PICTURE_OBJECT = 32962;
+    static constexpr UINT ID_PICTURE_FRAME_MERGE = 32965;
     static constexpr UINT ID_BROWSER_FOLDER_PROPERTIES = 33016;
     static constexpr UINT IDS_RESIZE_PICTURE = 20108;
     static constexpr UINT ID_BROWSER_BATCH_GRAY = 33034;
@@ -214,6 +222,7 @@ protected:
     void OnRotateAngle();
     void OnFileInfo();
     void OnFolderProperties();
+    void OnForwardedCommand(UINT nID);
     void OnSortCommand(UINT nID);
     DECLARE_MESSAGE_MAP()
 

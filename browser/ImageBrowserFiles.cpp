@@ -392,6 +392,19 @@ void CImageBrowserDlg::OnFileInfo()
         dlg.DoModal();
 }
 
+void CImageBrowserDlg::OnForwardedCommand(UINT nID)
+{
+    auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (!main)
+        return;
+    if (nID == ID_BROWSER_EFFECT_GALLERY)
+        main->SendMessage(WM_COMMAND, ID_EFFECT_GALLERY, 0);
+    else if (nID == ID_BROWSER_EDIT_PICTURE)
+        main->SendMessage(WM_COMMAND, ID_EDIT_PICTURE_OBJECT, 0);
+    else if (CView* view = main->GetActiveView())
+        view->SendMessage(WM_COMMAND, ID_PICTURE_FRAME_MERGE, 0);
+}
+
 void CImageBrowserDlg::OnFolderProperties()
 {
     CWnd* main = AfxGetMainWnd();

@@ -7,6 +7,7 @@
 #include "app/Aid.h"
 #include "app/EditorMessages.h"
 #include "dibcore/Dib.h"
+#include "frame/MainFrm.h"
 #include "frame/ZoomCombo.h"
 
 namespace viewerpane {
@@ -18,6 +19,20 @@ constexpr UINT kPanCursor = 204;
 constexpr UINT kHandCursor = 24155;
 constexpr char kTileName[] = "transparent.bmp";
 } // namespace
+
+// The browse mode's slide show waits while the picture is held for panning, and goes on after.
+void HoldSlideShow(BOOL held)
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (!frame || !frame->m_bBrowseMode || !frame->m_dlgPreviewPane.m_bSlideShow)
+        return;
+    if (CImageBrowserDlg* browser = frame->m_dlgBrowserBar.GetBrowser()) {
+        if (held)
+            browser->StopSlideShow();
+        else
+            browser->StartSlideShow();
+    }
+}
 } // namespace viewerpane
 
 // ---- COverviewDlg ------------------------------------------------------------------------------------
@@ -86,12 +101,15 @@ void COverviewDlg::OnLButtonDown(UINT, CPoint point)
     m_ptLast = point;
     SetCapture();
     ::SetCursor(LoadCursor(nullptr, IDC_SIZEALL));
+    viewerpane::HoldSlideShow(TRUE);
 }
 
 void COverviewDlg::OnLButtonUp(UINT, CPoint)
 {
-    if (GetCapture() == this)
+    if (GetCapture() == this) {
         ReleaseCapture();
+        viewerpane::HoldSlideShow(FALSE);
+    }
 }
 
 void COverviewDlg::OnMouseMove(UINT, CPoint point)
@@ -479,6 +497,7 @@ void CViewerPane::OnLButtonDown(UINT, CPoint point)
     m_ptLast = point;
     ::SetCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(viewerpane::kPanCursor)));
     SetCapture();
+    viewerpane::HoldSlideShow(TRUE);
 }
 
 void CViewerPane::OnMouseMove(UINT, CPoint point)
@@ -498,8 +517,10 @@ void CViewerPane::OnMouseMove(UINT, CPoint point)
 
 void CViewerPane::OnLButtonUp(UINT, CPoint)
 {
-    if (m_bPanMode && GetCapture() == this)
+    if (m_bPanMode && GetCapture() == this) {
         ReleaseCapture();
+        viewerpane::HoldSlideShow(FALSE);
+    }
 }
 
 void CViewerPane::OnDestroy()

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/window/ClipboardImpl.h"
+#include "platform/window/ImageListImpl.h"
 #include "platform/window/QtWindow.h"
 #include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
@@ -375,6 +377,8 @@ DROPEFFECT RunScript(std::vector<MvDragStep> steps, const QMimeData& data, DROPE
     return DROPEFFECT_NONE;
 }
 
+constexpr int kPumpMs = 10;
+
 DROPEFFECT RunToolkitDrag(std::unique_ptr<QMimeData> data, DROPEFFECT allowed, COleDropSource* source,
                           HWND from)
 {
@@ -388,13 +392,34 @@ DROPEFFECT RunToolkitDrag(std::unique_ptr<QMimeData> data, DROPEFFECT allowed, C
     // The toolkit deletes the drag when it is done with it.
     auto* drag = new QDrag(origin);
     drag->setMimeData(data.release());
+    // A drag image begun by the source rides on the toolkit's drag, which moves it with the pointer
+    // over every window, the program's or not.
+    QImage picture;
+    QPoint hotSpot;
+    const bool carried = mvimg::TakeDragPixmap(&picture, &hotSpot);
+    if (carried) {
+        drag->setPixmap(QPixmap::fromImage(picture));
+        drag->setHotSpot(hotSpot);
+    }
     SourceWatch watch(source);
     QObject::connect(drag, &QDrag::actionChanged, &watch,
                      [source](Qt::DropAction a) { source->GiveFeedback(EffectOf(a)); });
     // Installed once the loop runs, so that it comes before the loop's own filter.
     QTimer::singleShot(0, &watch, [&watch] { qApp->installEventFilter(&watch); });
+    // The windows' timers and paints go on while the drag runs (a target scrolls by a timer, its
+    // highlight is painted); their input is the drag's.
+    QTimer pump;
+    QObject::connect(&pump, &QTimer::timeout, [] {
+        MSG msg;
+        for (UINT kind : {WM_TIMER, WM_PAINT})
+            while (::PeekMessage(&msg, nullptr, kind, kind, PM_REMOVE))
+                ::DispatchMessage(&msg);
+    });
+    pump.start(kPumpMs);
     const Qt::DropAction done = drag->exec(ActionsOf(allowed), ActionOf(allowed & DROPEFFECT_COPY ? DROPEFFECT_COPY : allowed));
     qApp->removeEventFilter(&watch);
+    if (carried)
+        mvimg::ReturnDragPixmap();
     if (grabbing && ::GetCapture() == from)
         grabbing->grabMouse();
     return watch.m_cancelled ? DROPEFFECT_NONE : EffectOf(done);

@@ -308,7 +308,7 @@ protected:
         InEvent scope;
         NMLISTVIEW nm{};
         nm.iItem = this->currentIndex().row();
-        QPoint p = this->viewport()->mapFromGlobal(QCursor::pos());
+        QPoint p = ClientPoint(this->viewport()->mapFromGlobal(QCursor::pos()));
         nm.ptAction = POINT{p.x(), p.y()};
         NotifyParent(m_hwnd,
                      (QApplication::mouseButtons() & Qt::RightButton) ? LVN_BEGINRDRAG : LVN_BEGINDRAG,
@@ -994,6 +994,23 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const
     }
     *lpRect = MvFromQRect(mvctl::ToClient(*d, v, r));
     return TRUE;
+}
+
+CImageList* CListCtrl::CreateDragImage(int nItem, LPPOINT lpPoint)
+{
+    auto d = mvlistc::ListOf(m_hWnd);
+    if (!d || !mvlistc::ValidRow(*d, nItem))
+        return nullptr;
+    QAbstractItemView* v = mvctl::CurrentView(*d);
+    const QRect r = v->visualRect(d->model->index(nItem, 0)) & v->viewport()->rect();
+    if (r.isEmpty())
+        return nullptr;
+    CImageList* list = mvimg::NewListOf(v->viewport()->grab(r).toImage());
+    if (list && lpPoint) {
+        const QRect client = mvctl::ToClient(*d, v, r);
+        *lpPoint = POINT{client.left(), client.top()};
+    }
+    return list;
 }
 
 BOOL CListCtrl::EnsureVisible(int nItem, BOOL)

@@ -212,6 +212,9 @@ public:
     int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     int HitTest(LVHITTESTINFO* pHitTestInfo) const;
     BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
+    // The item as drawn, for dragging it, with its top-left corner in client pixels at lpPoint; the
+    // caller deletes the list. Null when the item is not shown.
+    CImageList* CreateDragImage(int nItem, LPPOINT lpPoint);
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     int GetTopIndex() const;
     int GetCountPerPage() const;
@@ -362,6 +365,11 @@ public:
     BOOL SortChildren(HTREEITEM hItem);
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const;
+    // The rows that fit in the client area, the last one whole.
+    UINT GetVisibleCount() const;
+    // The item's icon and label as drawn, for dragging it, with its top-left corner in client
+    // pixels at lpPoint; the caller deletes the list. Null when the item is not shown.
+    CImageList* CreateDragImage(HTREEITEM hItem, LPPOINT lpPoint = nullptr);
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
     CImageList* GetImageList(int nImageListType) const;
     COLORREF SetBkColor(COLORREF clr);

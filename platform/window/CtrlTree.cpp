@@ -306,10 +306,14 @@ QWidget* MakeTree(Ctrl& c)
                          } else {
                              info.item.pszText = nullptr;
                          }
-                         // The widget already took the new text; the parent keeps it by returning TRUE.
-                         bool keep = NotifyParent(h, TVN_ENDLABELEDIT, &info.hdr) != 0;
-                         if (d->live.count(i) && !keep)
+                         // The widget already took the new text: the item shows its old one while
+                         // the parent decides (its path is still the old one), and keeps the new one
+                         // when the parent returns TRUE.
+                         if (info.item.pszText)
                              i->setText(0, d->editingText);
+                         bool keep = NotifyParent(h, TVN_ENDLABELEDIT, &info.hdr) != 0;
+                         if (d->live.count(i) && keep && info.item.pszText)
+                             i->setText(0, QString::fromUtf8(text));
                      });
     {
         std::lock_guard<std::mutex> g(g_treeMutex);
@@ -331,6 +335,16 @@ IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
 
 LRESULT CTreeCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A line up or down, a column left or right, as the scroll bars' arrows step.
+    if ((message == WM_VSCROLL || message == WM_HSCROLL) &&
+        (LOWORD(wParam) == SB_LINEUP || LOWORD(wParam) == SB_LINEDOWN)) {
+        if (auto d = mvctl::FindTree(m_hWnd)) {
+            QScrollBar* bar = message == WM_VSCROLL ? d->tree->verticalScrollBar() : d->tree->horizontalScrollBar();
+            bar->triggerAction(LOWORD(wParam) == SB_LINEUP ? QAbstractSlider::SliderSingleStepSub
+                                                           : QAbstractSlider::SliderSingleStepAdd);
+        }
+        return 0;
+    }
     LRESULT r = 0;
     if (MvControlProc(m_hWnd, message, wParam, lParam, &r))
         return r;
@@ -775,6 +789,38 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) cons
     }
     *lpRect = MvFromQRect(QRect(d->tree->viewport()->mapTo(rec->client, r.topLeft()), r.size()));
     return TRUE;
+}
+
+UINT CTreeCtrl::GetVisibleCount() const
+{
+    auto d = mvctl::FindTree(m_hWnd);
+    if (!d)
+        return 0;
+    QTreeWidgetItem* first = d->tree->itemAt(QPoint(1, 1));
+    const int row = first ? d->tree->visualItemRect(first).height() : d->tree->fontMetrics().height();
+    return row > 0 ? static_cast<UINT>(d->tree->viewport()->height() / row) : 0;
+}
+
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem, LPPOINT lpPoint)
+{
+    auto d = mvctl::FindTree(m_hWnd);
+    auto rec = mvwin::FindWnd(m_hWnd);
+    QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
+    if (!i || !rec || !rec->client)
+        return nullptr;
+    // From the icon to the end of the label, without the row's selection band beyond it.
+    QRect r = d->tree->visualItemRect(i);
+    r.setWidth(mv_min(r.width(), d->tree->LabelOffset(i) + d->tree->fontMetrics().horizontalAdvance(i->text(0)) +
+                                     mvctl::TreeWidget::kLabelPad));
+    r &= d->tree->viewport()->rect();
+    if (r.isEmpty())
+        return nullptr;
+    CImageList* list = mvimg::NewListOf(d->tree->viewport()->grab(r).toImage());
+    if (list && lpPoint) {
+        const QPoint corner = d->tree->viewport()->mapTo(rec->client, r.topLeft());
+        *lpPoint = POINT{corner.x(), corner.y()};
+    }
+    return list;
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int)

@@ -90,6 +90,7 @@ struct Drag {
     HWND lock = nullptr;
     bool active = false;
     bool shown = false;
+    bool carried = false; // the toolkit's drag shows the picture at the pointer itself
     QLabel* window = nullptr;
 };
 Drag& TheDrag()
@@ -98,22 +99,32 @@ Drag& TheDrag()
     return *d;
 }
 
+// The drag image as it shows: see-through, so what lies under it stays readable.
+QImage Faded(const QImage& image)
+{
+    QImage faded = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&faded);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.fillRect(faded.rect(), QColor(0, 0, 0, 160));
+    return faded;
+}
+
 void PlaceDrag()
 {
     Drag& d = TheDrag();
     if (!d.active)
         return;
+    if (d.carried) {
+        if (d.window)
+            d.window->hide();
+        return;
+    }
     if (!d.window) {
         d.window = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
         d.window->setAttribute(Qt::WA_TranslucentBackground);
         d.window->setAttribute(Qt::WA_ShowWithoutActivating);
     }
-    QImage faded = d.image;
-    {
-        QPainter p(&faded);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.fillRect(faded.rect(), QColor(0, 0, 0, 160));
-    }
+    const QImage faded = Faded(d.image);
     d.window->setPixmap(QPixmap::fromImage(faded));
     d.window->resize(faded.size());
     d.window->move(d.screen - d.hotSpot);
@@ -136,6 +147,38 @@ QSize SizeOf(HIMAGELIST list)
     std::lock_guard<std::mutex> g(g_listMutex);
     List* l = Find(list);
     return l ? l->size : QSize();
+}
+
+CImageList* NewListOf(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    auto* list = new CImageList;
+    if (!list->Create(image.width(), image.height(), ILC_COLOR32 | ILC_MASK, 1, 0)) {
+        delete list;
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> g(g_listMutex);
+    Find(list->m_hImageList)->images.push_back(image.convertToFormat(QImage::Format_ARGB32));
+    return list;
+}
+
+bool TakeDragPixmap(QImage* image, QPoint* hotSpot)
+{
+    Drag& d = TheDrag();
+    if (!d.active)
+        return false;
+    *image = Faded(d.image);
+    *hotSpot = d.hotSpot;
+    d.carried = true;
+    PlaceDrag();
+    return true;
+}
+
+void ReturnDragPixmap()
+{
+    // Shown again by the next move, if the drag image is still wanted then.
+    TheDrag().carried = false;
 }
 
 } // namespace mvimg
@@ -374,14 +417,14 @@ BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot)
     d.image = img;
     d.hotSpot = QPoint(ptHotSpot.x, ptHotSpot.y);
     d.active = true;
-    d.shown = false;
+    d.shown = d.carried = false;
     return TRUE;
 }
 
 void CImageList::EndDrag()
 {
     mvimg::Drag& d = mvimg::TheDrag();
-    d.active = d.shown = false;
+    d.active = d.shown = d.carried = false;
     d.lock = nullptr;
     if (d.window) {
         d.window->hide();

@@ -9,4 +9,10 @@ namespace mvimg {
 // The picture at index i with transparency (null image when out of range).
 QImage ImageOf(HIMAGELIST list, int i);
 QSize SizeOf(HIMAGELIST list);
+// A new list holding one picture (a control's drag image); the caller deletes it.
+CImageList* NewListOf(const QImage& image);
+// The drag image begun, as it shows, for the toolkit's drag to carry at the pointer; from then on
+// the layer's own window for it stays hidden until it is given back. False when none was begun.
+bool TakeDragPixmap(QImage* image, QPoint* hotSpot);
+void ReturnDragPixmap();
 } // namespace mvimg

@@ -461,7 +461,7 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
 {
     // The third entry tells the submenus apart: a separator (0), Rename, File information. The
     // update handlers run before a menu shows: Paste follows the clipboard, a command the panel
-    // does not handle (the effect gallery) is disabled.
+    // passes on (the effect gallery) is offered.
     std::vector<UINT> shown, pasteGrayed, galleryGrayed;
     UINT answer = 0;
     MvSetModalHook([&](MvModalQuestion& q) {
@@ -506,7 +506,7 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
     m_panel->m_pOwners[slotPicker] = nullptr;
     EXPECT_EQ(shown, (std::vector<UINT>{0, 33020, 33021, 0}));
     EXPECT_EQ(pasteGrayed, (std::vector<UINT>{MF_GRAYED, 0}));
-    EXPECT_EQ(galleryGrayed, (std::vector<UINT>{MF_GRAYED}));
+    EXPECT_EQ(galleryGrayed, (std::vector<UINT>{0}));
     // Under the picture dialogs there is no menu.
     RecordingOwner frame;
     m_panel->m_pOwners[slotFrame] = &frame;

@@ -1,0 +1,450 @@
+// The browser and the folder tree in the real editor: the browser menu's gallery, picture editing
+// and frame commands reach the windows that carry them out; the slide show waits while the preview
+// is held for panning. On a virtual display with a window manager, real mouse and key input from
+// xdotool drags folders in the tree (moved, copied with Ctrl, nothing on Escape, scrolled near the
+// bottom row) with its picture at the pointer, and renames the browsed folder in place.
+#include <QImage>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "dialogs/EffectGalleryDlg.h"
+#include "dialogs/FrameDlg.h"
+#include "dibcore/Dib.h"
+#include "document/PalDoc.h"
+#include "frame/MainFrm.h"
+#include "platform/window/QtWindow.h"
+#include "tests/common/DisplayRun.h"
+#include "tests/modes/ModesTestSupport.h"
+#include "view/PalView.h"
+
+extern char** environ;
+
+namespace browsertreeroad {
+
+namespace fs = std::filesystem;
+
+bool Pump(const std::function<bool()>& done, int seconds = 120)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        } else {
+            Sleep(1);
+        }
+    }
+    return true;
+}
+
+// A picture of one colour as a BMP file.
+bool WriteSolid(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b)
+{
+    CDib dib;
+    if (!dib.InitDibData(24, w, h, 0))
+        return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            BYTE* p = dib.m_pBits + static_cast<size_t>(y) * dib.GetLineBytes() + static_cast<size_t>(x) * 3;
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    return dib.SaveDibData(path.c_str()) != 0;
+}
+
+// The dialog of a class that is up now, found from the active window or the focus.
+template <class Dlg>
+Dlg* ShownDialog()
+{
+    for (CWnd* w : {CWnd::GetActiveWindow(), CWnd::GetFocus()})
+        for (; w; w = w->GetParent())
+            if (auto* d = dynamic_cast<Dlg*>(w))
+                return d;
+    return nullptr;
+}
+
+class BrowserTreeRoad : public modestest::EditorTest {
+protected:
+    void SetUp() override
+    {
+        modestest::EditorTest::SetUp();
+        m_photos = m_dir + "/photos";
+        fs::create_directories(m_photos);
+        const BYTE colours[3][3] = {{20, 40, 230}, {30, 200, 40}, {220, 30, 30}};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(WriteSolid(m_photos + "/p" + std::to_string(i) + ".bmp", 160, 120, colours[i][0],
+                                   colours[i][1], colours[i][2]));
+    }
+    CFolderTreeCtrl& Tree() { return m_frame->m_dlgFolderPane.m_dlgFolder.m_tree; }
+    // Folders and browser panes on, browse mode on, the folder picked in the tree; the panel.
+    CImageBrowserDlg* Browse(const std::string& folder, int count)
+    {
+        if (!m_frame->m_bFoldersPane)
+            m_frame->SendMessage(WM_COMMAND, 10100, 0);
+        if (!m_frame->m_bBrowserPane)
+            m_frame->SendMessage(WM_COMMAND, 32961, 0);
+        if (!m_frame->m_bBrowseMode)
+            m_frame->SendMessage(WM_COMMAND, 32980, 0);
+        CImageBrowserDlg* browser = m_frame->m_dlgBrowserBar.GetBrowser();
+        EXPECT_NE(nullptr, browser);
+        EXPECT_NE(nullptr, Tree().SelectPath(folder.c_str(), TRUE));
+        if (!browser || browser->GetActiveList()->GetItemCount() != count) {
+            ADD_FAILURE() << "the folder's pictures are not listed";
+            return nullptr;
+        }
+        return browser;
+    }
+    std::string Previewed()
+    {
+        return fs::path(m_frame->m_dlgPreviewPane.m_wndViewer.m_wndImage.GetImageFile().GetString())
+            .filename()
+            .string();
+    }
+
+    std::string m_photos;
+};
+
+TEST_F(BrowserTreeRoad, TheBrowserMenusGalleryPictureAndFrameCommandsReachTheirWindows)
+{
+    CImageBrowserDlg* browser = Browse(m_photos, 3);
+    ASSERT_NE(nullptr, browser);
+    browser->SelectItem(1, TRUE, FALSE);
+    const CString selected = browser->GetSelectedPath();
+    ASSERT_FALSE(selected.IsEmpty());
+    // Each command opens its window on the selected file, which is closed again at once.
+    auto opens = [&](UINT id, auto* type, CString* picture) {
+        using Dlg = std::remove_pointer_t<decltype(type)>;
+        auto shown = std::make_shared<bool>(false);
+        auto live = std::make_shared<bool>(true);
+        QTimer::singleShot(0, [shown, live, picture] {
+            Dlg* d = *live ? ShownDialog<Dlg>() : nullptr;
+            if (!d)
+                return;
+            *shown = true;
+            if constexpr (std::is_same_v<Dlg, CEffectGalleryDlg>)
+                *picture = d->m_strPicture;
+            d->EndDialog(IDCANCEL);
+        });
+        browser->SendMessage(WM_COMMAND, id, 0);
+        *live = false;
+        return *shown;
+    };
+    CString galleryPicture;
+    EXPECT_TRUE(opens(CImageBrowserDlg::ID_BROWSER_EFFECT_GALLERY, static_cast<CEffectGalleryDlg*>(nullptr),
+                      &galleryPicture));
+    EXPECT_EQ(selected, galleryPicture);
+    EXPECT_TRUE(opens(CImageBrowserDlg::ID_BROWSER_ADD_FRAME, static_cast<CFrameDlg*>(nullptr), nullptr));
+
+    // Picture editing goes to the main window: out of browse mode, the selected picture on the page
+    // is opened in place, and the command given again closes it.
+    m_frame->SendMessage(WM_COMMAND, 32980, 0);
+    ASSERT_FALSE(m_frame->m_bBrowseMode);
+    CPalView* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+    ASSERT_NE(nullptr, view);
+    view->InsertImageFile(selected, FALSE, FALSE, 0, 0, TRUE, TRUE);
+    ASSERT_FALSE(view->m_selection.IsEmpty());
+    CPalDoc* doc = view->GetDocument();
+    ASSERT_EQ(nullptr, doc->GetInPlaceActiveItem(view));
+    browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_EDIT_PICTURE, 0);
+    EXPECT_NE(nullptr, doc->GetInPlaceActiveItem(view));
+    browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_EDIT_PICTURE, 0);
+    EXPECT_EQ(nullptr, doc->GetInPlaceActiveItem(view));
+}
+
+// A window of the test's whose timer fires once after a given time: a reference the slide show's
+// ticks are measured against.
+class CReferenceTimer : public CWnd {
+public:
+    BOOL Start(UINT ms)
+    {
+        if (!m_hWnd && !CreateEx(0, AfxRegisterWndClass(0), "reference", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr))
+            return FALSE;
+        fired = false;
+        return SetTimer(1, ms, nullptr) != 0;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER) {
+            KillTimer(1);
+            fired = true;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    bool fired = false;
+};
+
+TEST_F(BrowserTreeRoad, TheSlideShowWaitsWhileThePreviewOrItsOverviewIsHeld)
+{
+    CImageBrowserDlg* browser = Browse(m_photos, 3);
+    ASSERT_NE(nullptr, browser);
+    CPreviewPane& preview = m_frame->m_dlgPreviewPane;
+    browser->SelectItem(0, TRUE, FALSE);
+    browser->ShowSelected();
+    ASSERT_EQ("p0.bmp", Previewed());
+    preview.SendMessage(WM_COMMAND, 33181, 0);
+    ASSERT_TRUE(preview.m_bSlideShow);
+    CViewerPane& viewer = preview.m_wndViewer;
+    ASSERT_TRUE(viewer.m_bPanMode);
+    CReferenceTimer reference;
+    // Held: no step for longer than a slide lasts.
+    const UINT longerThanASlide = CImageBrowserDlg::kSlideShowMs * 3 / 2;
+    auto heldThrough = [&](CWnd& held, CPoint at) {
+        const std::string before = Previewed();
+        held.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        EXPECT_TRUE(reference.Start(longerThanASlide));
+        EXPECT_TRUE(Pump([&] { return reference.fired; }));
+        EXPECT_EQ(before, Previewed()) << "the slide show stepped on while the picture was held";
+        // Let go, it steps on again.
+        held.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        EXPECT_TRUE(Pump([&] { return Previewed() != before; })) << "the slide show did not go on";
+    };
+    heldThrough(viewer, CPoint(20, 20));
+    // The overview's outline, held, likewise.
+    viewer.CreateOverview();
+    ASSERT_NE(nullptr, viewer.m_pOverview);
+    viewer.m_pOverview->UpdateViewRect();
+    const CRect outline = viewer.m_pOverview->m_rcView;
+    ASSERT_FALSE(outline.IsRectEmpty());
+    heldThrough(*viewer.m_pOverview, outline.CenterPoint());
+    preview.SendMessage(WM_COMMAND, 33181, 0);
+}
+
+// ---- on a virtual display with a window manager, driven by xdotool -----------------------------
+
+// Runs a shell command in the background; its process id, or -1.
+pid_t Spawn(const std::string& command)
+{
+    pid_t pid = -1;
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return -1;
+    return pid;
+}
+
+// Whether the background command has ended (its status in *status).
+bool Ended(pid_t pid, int* status)
+{
+    return waitpid(pid, status, WNOHANG) == pid;
+}
+
+class BrowserTreeRoadOnDisplay : public BrowserTreeRoad {
+protected:
+    void SetUp() override
+    {
+        if (!mvtest::OnTestDisplay())
+            GTEST_SKIP() << "runs under a display (BrowserTreeRoadUnderX starts it)";
+        BrowserTreeRoad::SetUp();
+        m_frame->MoveWindow(0, 0, 1024, 740);
+        m_frame->ShowWindow(SW_SHOW);
+        // The window manager has framed and placed the window once the toolkit sees it mapped.
+        ASSERT_TRUE(Pump([&] { return MvWindowClientWidget(m_frame->m_hWnd)->isVisible(); }));
+        fs::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    }
+    // xdotool with the arguments, the editor's messages handled meanwhile.
+    bool Xdo(const std::string& args)
+    {
+        const pid_t pid = Spawn("xdotool " + args);
+        int status = -1;
+        return pid > 0 && Pump([&] { return Ended(pid, &status); }) && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    }
+    static std::string Point(CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+    // The screen point of an item's label middle, scrolled into view.
+    CPoint ScreenAt(HTREEITEM item)
+    {
+        Tree().EnsureVisible(item);
+        CRect r(0, 0, 0, 0);
+        Tree().GetItemRect(item, &r, TRUE);
+        CPoint p = r.CenterPoint();
+        Tree().ClientToScreen(&p);
+        return p;
+    }
+    // The test's folders on rows of the tree away from its top and bottom, where a drag scrolls it:
+    // the folder's parent on the first row.
+    void Frame(const std::string& folder)
+    {
+        const HTREEITEM item = Tree().FindItemByPath(folder.c_str(), TRUE);
+        Tree().Expand(item, TVE_EXPAND);
+        Tree().Select(Tree().GetParentItem(item), TVGN_FIRSTVISIBLE);
+    }
+    // Presses on the source, drags in steps to the target and waits for the tree to highlight it.
+    bool DragTo(CPoint from, CPoint to, HTREEITEM target)
+    {
+        if (!Xdo("mousemove " + Point(from) + " mousedown 1"))
+            return false;
+        for (int s = 1; s <= 8; ++s) {
+            const CPoint p(from.x + (to.x - from.x) * s / 8, from.y + (to.y - from.y) * s / 8 + (s < 8 ? 3 : 0));
+            if (!Xdo("mousemove " + Point(p)))
+                return false;
+        }
+        if (Pump([&] { return Tree().IsDragging() && Tree().GetDropHilightItem() == target; }, 60))
+            return true;
+        const HTREEITEM lit = Tree().GetDropHilightItem();
+        ADD_FAILURE() << "dragging " << Tree().IsDragging() << ", highlighted "
+                      << (lit ? Tree().GetItemText(lit).GetString() : "nothing") << ", wanted "
+                      << Tree().GetItemText(target).GetString() << " at " << Point(to);
+        Shot("tree-drag-failed");
+        return false;
+    }
+    void Shot(const std::string& name)
+    {
+        const std::string cmd = "xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/" + name + ".xwd";
+        EXPECT_EQ(0, std::system(cmd.c_str()));
+    }
+};
+
+TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
+{
+    for (const char* sub : {"/tree/moved/inner", "/tree/copied/inner", "/tree/kept", "/tree/dest"})
+        fs::create_directories(m_dir + sub);
+    ASSERT_NE(nullptr, Browse(m_dir + "/tree", 0));
+    CFolderTreeCtrl& tree = Tree();
+    const std::string dest = m_dir + "/tree/dest";
+    auto item = [&](const std::string& path) { return tree.FindItemByPath(path.c_str(), TRUE); };
+
+    // Moved: gone from its place, under its new parent on disk and in the tree, the target selected.
+    Frame(m_dir + "/tree");
+    HTREEITEM destItem = item(dest);
+    ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/moved")), ScreenAt(destItem), destItem));
+    BOOL imageShown = FALSE;
+    EXPECT_TRUE(CImageList::MvDragState(nullptr, &imageShown) && imageShown) << "the folder's picture at the pointer";
+    Shot("tree-drag");
+    ASSERT_TRUE(Xdo("mouseup 1"));
+    ASSERT_TRUE(Pump([&] { return !tree.IsDragging() && fs::is_directory(dest + "/moved/inner"); }));
+    EXPECT_FALSE(fs::exists(m_dir + "/tree/moved"));
+    EXPECT_EQ(CString(dest.c_str()), tree.GetSelectedPath());
+    EXPECT_NE(nullptr, tree.FindChildByLabel(tree.GetSelectedItem(), "moved"));
+    EXPECT_EQ(nullptr, tree.FindChildByLabel(item(m_dir + "/tree"), "moved"));
+
+    // With Ctrl held at the release: copied, the original kept.
+    Frame(m_dir + "/tree");
+    destItem = item(dest);
+    ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/copied")), ScreenAt(destItem), destItem));
+    ASSERT_TRUE(Xdo("keydown ctrl mousemove_relative 1 0"));
+    ASSERT_TRUE(Xdo("mouseup 1 keyup ctrl"));
+    ASSERT_TRUE(Pump([&] { return !tree.IsDragging() && fs::is_directory(dest + "/copied/inner"); }));
+    EXPECT_TRUE(fs::is_directory(m_dir + "/tree/copied/inner"));
+
+    // Escape in the middle: nothing moves, the tree as it was.
+    Frame(m_dir + "/tree");
+    destItem = item(dest);
+    ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/kept")), ScreenAt(destItem), destItem));
+    ASSERT_TRUE(Xdo("key Escape"));
+    ASSERT_TRUE(Pump([&] { return !tree.IsDragging(); }));
+    ASSERT_TRUE(Xdo("mouseup 1"));
+    EXPECT_TRUE(fs::is_directory(m_dir + "/tree/kept"));
+    EXPECT_FALSE(fs::exists(dest + "/kept"));
+    EXPECT_EQ(nullptr, tree.GetDropHilightItem());
+
+    // Held near the bottom row the tree scrolls down.
+    for (int i = 0; i < 60; ++i)
+        fs::create_directories(m_dir + "/tree/dest/many" + std::to_string(100 + i));
+    tree.RefillItem(item(dest), TRUE);
+    tree.Expand(item(dest), TVE_EXPAND);
+    HTREEITEM kept = item(m_dir + "/tree/kept");
+    tree.SelectItem(kept);
+    Frame(m_dir + "/tree");
+    const CPoint from = ScreenAt(kept);
+    CRect client;
+    tree.GetClientRect(&client);
+    tree.ClientToScreen(&client);
+    CRect row;
+    tree.GetItemRect(kept, &row, FALSE);
+    const CPoint bottom(from.x, client.bottom - row.Height() / 2);
+    // The tree starts a drag on the second move beyond its threshold; moves sent together would
+    // arrive as one.
+    ASSERT_TRUE(Xdo("mousemove " + Point(from) + " mousedown 1"));
+    ASSERT_TRUE(Xdo("mousemove " + Point(from + CSize(0, 8))));
+    ASSERT_TRUE(Xdo("mousemove " + Point(from + CSize(0, 20))));
+    ASSERT_TRUE(Pump([&] { return tree.IsDragging(); }, 60));
+    const HTREEITEM topBefore = tree.GetFirstVisibleItem();
+    ASSERT_TRUE(Xdo("mousemove " + Point(bottom)));
+    EXPECT_TRUE(Pump([&] { return tree.GetFirstVisibleItem() != topBefore; }, 60)) << "the tree did not scroll";
+    ASSERT_TRUE(Xdo("key Escape mouseup 1"));
+    EXPECT_TRUE(Pump([&] { return !tree.IsDragging(); }));
+    EXPECT_TRUE(fs::is_directory(m_dir + "/tree/kept"));
+}
+
+TEST_F(BrowserTreeRoadOnDisplay, TheBrowsedFolderRenamedInPlaceShowsItsNewPathAndPictures)
+{
+    CImageBrowserDlg* browser = Browse(m_photos, 3);
+    ASSERT_NE(nullptr, browser);
+    CFolderTreeCtrl& tree = Tree();
+    // F2 on the selected folder, a new name typed, Enter.
+    std::vector<std::string> told;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        told.emplace_back(q.text.GetString());
+        return q.kind == MV_MODAL_MESSAGEBOX ? MvDefaultMessageBoxAnswer(q.type) : MV_MODAL_ASK_USER;
+    });
+    tree.SetFocus();
+    ASSERT_TRUE(Pump([&] { return CWnd::GetFocus() == &tree; }));
+    ASSERT_TRUE(Xdo("key F2"));
+    ASSERT_TRUE(Pump(
+        [&] {
+            auto* edit = MvWindowClientWidget(tree.m_hWnd)->findChild<QLineEdit*>();
+            return edit && edit->isVisible();
+        },
+        60));
+    ASSERT_TRUE(Xdo("key ctrl+a"));
+    ASSERT_TRUE(Xdo("type holiday"));
+    ASSERT_TRUE(Xdo("key Return"));
+    const std::string renamed = m_dir + "/holiday";
+    const bool done = Pump([&] { return fs::is_directory(renamed); }, 60);
+    MvSetModalHook(nullptr);
+    ASSERT_TRUE(done) << (told.empty() ? std::string("nothing said") : told.back());
+    EXPECT_FALSE(fs::exists(m_photos));
+    ASSERT_TRUE(Pump([&] { return browser->GetFolder() == CString(renamed.c_str()); }));
+    CString shown;
+    m_frame->m_dlgBrowserBar.GetDlgItemText(CBrowserBarDlg::IDC_PATH, shown);
+    EXPECT_EQ(CString(renamed.c_str()), shown);
+    EXPECT_EQ(3, browser->GetActiveList()->GetItemCount());
+    EXPECT_EQ(CString(renamed.c_str()), tree.GetSelectedPath());
+}
+
+// Starts the display tests above under a virtual display with a window manager.
+TEST(BrowserTreeRoadUnderX, RealDragsAndRenamesInTheEditor)
+{
+    if (mvtest::OnTestDisplay())
+        GTEST_SKIP() << "already under a display";
+    for (const char* tool : {"xvfb-run", "xdotool", "xwd", "openbox"})
+        if (!mvtest::ToolOnPath(tool))
+            GTEST_SKIP() << "needs " << tool << " (scripts/install-deps installs it)";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string cmd = "env -u QT_QPA_PLATFORM MIROVEL_TEST_DISPLAY=1 xvfb-run -a -s '-screen 0 1024x768x24' "
+                            "sh -c 'openbox >/dev/null 2>&1 & wm=$!; \"$0\" --gtest_filter=\"BrowserTreeRoadOnDisplay.*\"; "
+                            "rc=$?; kill $wm; exit $rc' '" +
+                            self + "' 2>&1";
+    std::string out;
+    int status = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        status = pclose(p);
+    }
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+    EXPECT_TRUE(fs::exists(MIROVEL_BUILD_DIR "/screenshots/tree-drag.xwd"));
+}
+
+} // namespace browsertreeroad
