@@ -845,6 +845,14 @@ void CPalView::OnFileNew()
     CPalDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->SaveModified())
         return;
+    StartNewPage();
+}
+
+void CPalView::StartNewPage()
+{
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
     m_selection.RemoveAll();
     m_selectionOrder.RemoveAll();
     BeginWaitCursor();
