@@ -859,4 +859,11 @@ void CPalView::StartNewPage()
     pDoc->OnNewDocument();
     EndWaitCursor();
     ZoomToFit();
+    // The status bar no longer shows the old page's object, even while the view is hidden.
+    if (m_hWnd) {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        ScreenToClient(&cursor);
+        UpdateStatusInfo(cursor, FALSE);
+    }
 }

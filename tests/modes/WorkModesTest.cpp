@@ -195,8 +195,16 @@ TEST_F(WorkModes, OpeningOverAChangedPageAsksEachQuestionOnce)
 {
     Open();
     Command(34101);
+    Idle();
+    SelectMiddle();
     Command(34102);
     ASSERT_EQ(2, m_frame->m_nWorkMode);
+    // The composed picture, selected, shows its place and size in the status bar.
+    auto* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+    ASSERT_NE(nullptr, view);
+    view->UpdateStatusInfo(CPoint(5, 5), FALSE);
+    ASSERT_TRUE(m_frame->GetStatusValues().bShowObject);
+    ASSERT_NE(0, m_frame->GetStatusValues().width);
     auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
     ASSERT_NE(nullptr, doc);
     doc->SetModifiedFlag(TRUE);
@@ -214,6 +222,8 @@ TEST_F(WorkModes, OpeningOverAChangedPageAsksEachQuestionOnce)
     Pane().m_wndViewer.m_wndImage.GetImageSize(&w, &h);
     EXPECT_EQ(100, w);
     EXPECT_FALSE(doc->IsModified());
+    // The new page has no object: the status bar shows none.
+    EXPECT_FALSE(m_frame->GetStatusValues().bShowObject);
     Pane().WaitForWorker();
 }
 
