@@ -58,8 +58,8 @@ MV_RESOURCES(VantrelMenus)
            {
                Popup("&File", {Item("&New\tCtrl+N", 57600), Item("&Open...\tCtrl+O", 57601),
                                Item("&Save\tCtrl+S", 57603), Item("Save &As...", 57604),
-                               Item("&Export...", 33081), Separator(), Item("Print Set&up...", 57606), Separator(), Item("Recent File", 57616),
-                               Separator(), Item("E&xit", 57665)}),
+                               Item("&Export...", 33081), Separator(), Item("Print Set&up...", 57606),
+                               Separator(), Item("Recent File", 57616), Separator(), Item("E&xit", 57665)}),
                Popup("&Edit", {Item("&Undo\tCtrl+Z", 57643), Item("&Redo\tCtrl+Y", 57644)}),
                Popup("&Help", {Item("&Help Topics", 57667), Separator(), Item("&About Mirovel...", 57664)}),
            });

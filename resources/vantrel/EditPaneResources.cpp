@@ -21,8 +21,15 @@ MV_RESOURCES(EditPaneTemplates)
     r.Dialog(26586, {.x = 0, .y = 0, .cx = 110, .cy = 80, .caption = "", .fontName = "Sans", .pointSize = 8,
                      .style = kChild, .controls = {}});
     // The overview sits in a corner of its viewer pane, above the picture.
-    r.Dialog(505, {.x = 0, .y = 0, .cx = 60, .cy = 60, .caption = "Overview", .fontName = "Sans", .pointSize = 8,
-                   .style = kChild | kBorder, .controls = {}});
+    r.Dialog(505, {.x = 0,
+                   .y = 0,
+                   .cx = 60,
+                   .cy = 60,
+                   .caption = "Overview",
+                   .fontName = "Sans",
+                   .pointSize = 8,
+                   .style = kChild | kBorder,
+                   .controls = {}});
     r.Bitmap(24207, "preview_toolbar.bmp");
     // The browser pane: the path field and the browse button above the panel.
     r.Dialog(15001, {.x = 0, .y = 0, .cx = 200, .cy = 200, .caption = "", .fontName = "Sans", .pointSize = 8,

@@ -85,14 +85,18 @@ public:
     bool Start(const std::string& dir)
     {
         const std::string displayFile = dir + "/display";
-        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(kScreenWidth) + "x" +
-                       std::to_string(kScreenHeight) + "x24 3>'" + displayFile + "' 2>/dev/null");
+        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(kScreenWidth) +
+                       "x" + std::to_string(kScreenHeight) + "x24 3>'" + displayFile + "' 2>/dev/null");
         if (!WaitUntil([&] { return mvtest::ReadFile(displayFile).find('\n') != std::string::npos; }, 30))
             return false;
         m_display = ":" + std::to_string(std::atoi(mvtest::ReadFile(displayFile).c_str()));
         m_wm = Spawn(Env() + "exec openbox --sm-disable >/dev/null 2>&1");
         // The manager owns the screen once it answers for the root window.
-        return WaitUntil([&] { return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 30);
+        return WaitUntil(
+            [&] {
+                return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+            },
+            30);
     }
     ~Desk()
     {
@@ -192,8 +196,8 @@ public:
     // The screen, or one window (a toolkit dialog is drawn in a window of its own), as a picture.
     QImage Shot(const std::string& path, const std::string& window = "root") const
     {
-        Run("xwd " + std::string(window == "root" ? "-root" : "-id " + window) + " -silent | gm convert xwd:- 'png:" +
-            path + "'");
+        Run("xwd " + std::string(window == "root" ? "-root" : "-id " + window) +
+            " -silent | gm convert xwd:- 'png:" + path + "'");
         return QImage(QString::fromStdString(path));
     }
 
@@ -274,7 +278,6 @@ std::vector<std::string> FilesIn(const std::string& dir, const std::string& endi
     return files;
 }
 
-
 bool Opaque(QRgb p)
 {
     return qAlpha(p) >= 128;
@@ -352,7 +355,8 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     const std::string photo = home + "/pictures/card.jpg";
     int status = 0;
     Shell("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '3200x2000!' -fill '#1a2a8a' -draw "
-          "'rectangle 1200,600 2199,1399' -quality 92 '" + photo + "'",
+          "'rectangle 1200,600 2199,1399' -quality 92 '" +
+              photo + "'",
           &status);
     ASSERT_EQ(0, status);
     ASSERT_TRUE(fs::exists(photo));
@@ -360,8 +364,8 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
     const std::string errors = home + "/stderr.txt";
-    const pid_t editor = Desk::Spawn(desk.Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
-                                     "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
+    const pid_t editor = Desk::Spawn(desk.Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" +
+                                     home + "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
                                      "/tmp' ASAN_OPTIONS=detect_leaks=0 exec env -u QT_QPA_PLATFORM '" +
                                      MIROVEL_STAGE_BIN "/vantrel' 2>'" + errors + "' >/dev/null");
     struct Stop {
@@ -389,13 +393,12 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
         WaitUntil([&] { return !(id = desk.FindWindow(title)).empty(); });
         return id;
     };
-    auto gone = [&](const std::string& id) {
-        return WaitUntil([&] { return desk.Title(id).empty(); });
-    };
+    auto gone = [&](const std::string& id) { return WaitUntil([&] { return desk.Title(id).empty(); }); };
 
     std::string main;
-    ASSERT_TRUE(WaitUntil([&] { return !(main = desk.FindWindow("Mirovel")).empty() && desk.Maximized(main); }))
-        << "the editor's window never came up maximised";
+    ASSERT_TRUE(WaitUntil([&] {
+        return !(main = desk.FindWindow("Mirovel")).empty() && desk.Maximized(main);
+    })) << "the editor's window never came up maximised";
     settled("started");
     // File menu, then the item's key once the menu is on the screen.
     auto fileMenu = [&](const std::string& item) {
@@ -415,7 +418,8 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     desk.Type(photo);
     desk.Key("Return");
     ASSERT_TRUE(gone(open)) << "the file dialog stayed";
-    ASSERT_TRUE(WaitUntil([&] { return desk.Title(main).find("card.jpg") != std::string::npos; })) << desk.Title(main);
+    ASSERT_TRUE(WaitUntil([&] { return desk.Title(main).find("card.jpg") != std::string::npos; }))
+        << desk.Title(main);
     QImage marking = settled("opened");
 
     // Opening keeps the window's place, size and maximised state; the overview stays in its pane.
@@ -427,7 +431,8 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     // ---- marking: a Keep stroke on the card, a Remove loop around it ----
     const QRect card = LargeBoxOf(marking, NearCard, 150);
     ASSERT_GT(card.width(), 200) << "the card is not on the screen";
-    desk.Drag({{card.left() + 40, card.top() + 40}, {card.center().x(), card.center().y()},
+    desk.Drag({{card.left() + 40, card.top() + 40},
+               {card.center().x(), card.center().y()},
                {card.right() - 40, card.bottom() - 40}});
     desk.Click(kRemoveX, kMarkerRowY);
     const int m = 40;
@@ -442,7 +447,8 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
         int white = 0;
         for (int x = card.left(); x <= card.right(); ++x)
             for (int y = card.top() - 2; y <= card.top() + 2; ++y)
-                white += qRed(now.pixel(x, y)) > 230 && qGreen(now.pixel(x, y)) > 230 && qBlue(now.pixel(x, y)) > 230;
+                white += qRed(now.pixel(x, y)) > 230 && qGreen(now.pixel(x, y)) > 230 &&
+                         qBlue(now.pixel(x, y)) > 230;
         return white > card.width() / 4;
     })) << "no selection came of the strokes";
     fs::remove(out + "/outline.png");
@@ -460,7 +466,8 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     ASSERT_TRUE(WaitUntil([&] { return desk.Title(main).find("Untitled") != std::string::npos; }));
     // The object toolbar takes the picture toolbar's place.
     ASSERT_TRUE(WaitUntil([&] {
-        return Changed(desk.Shot(out + "/mode.png"), refining, 0, kToolRowY - 10, kToolRowRight, kToolRowY + 10) > 0.2;
+        return Changed(desk.Shot(out + "/mode.png"), refining, 0, kToolRowY - 10, kToolRowRight,
+                       kToolRowY + 10) > 0.2;
     })) << "Compose did not take";
     fs::remove(out + "/mode.png");
     settled("composed");
