@@ -393,6 +393,27 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
         WaitUntil([&] { return !(id = desk.FindWindow(title)).empty(); });
         return id;
     };
+    // A toolbar button takes clicks once its label is drawn in black rather than greyed.
+    auto enabled = [&](int x, int y) {
+        return WaitUntil([&] {
+            const QImage now = desk.Shot(out + "/button.png");
+            bool black = false;
+            for (int by = y + 2; by < y + 14 && !black; ++by)
+                for (int bx = x - 25; bx < x + 25 && !black; ++bx)
+                    black = now.valid(bx, by) && qRed(now.pixel(bx, by)) < 60 && qGreen(now.pixel(bx, by)) < 60 &&
+                            qBlue(now.pixel(bx, by)) < 60;
+            fs::remove(out + "/button.png");
+            return black;
+        });
+    };
+    // A dialog's picture once the toolkit has drawn it (before, its window is one flat colour).
+    auto dialogShot = [&](const std::string& id, const std::string& what) {
+        const std::string path = shot(what);
+        return WaitUntil([&] {
+            const QImage img = desk.Shot(path, id);
+            return !img.isNull() && !LargeBoxOf(img, [&](QRgb p) { return p != img.pixel(0, 0); }, 1).isEmpty();
+        });
+    };
     auto gone = [&](const std::string& id) { return WaitUntil([&] { return desk.Title(id).empty(); }); };
 
     std::string main;
@@ -414,7 +435,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     fileMenu("o");
     const std::string open = dialog("mirovel");
     ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
-    desk.Shot(shot("open-dialog"), open);
+    ASSERT_TRUE(dialogShot(open, "open-dialog")) << "the file dialog was never drawn";
     desk.Type(photo);
     desk.Key("Return");
     ASSERT_TRUE(gone(open)) << "the file dialog stayed";
@@ -455,6 +476,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     marking = desk.Shot(shot("marked"));
 
     // ---- Refine, then Compose ----
+    ASSERT_TRUE(enabled(kRefineX, kModeRowY)) << "Refine never became available";
     desk.Click(kRefineX, kModeRowY);
     // The marker toolbar leaves.
     ASSERT_TRUE(WaitUntil([&] {
@@ -462,6 +484,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
                        kMarkerRowY + 20) > 0.3;
     })) << "Refine did not take";
     const QImage refining = settled("refining");
+    ASSERT_TRUE(enabled(kComposeX, kModeRowY)) << "Compose never became available";
     desk.Click(kComposeX, kModeRowY);
     ASSERT_TRUE(WaitUntil([&] { return desk.Title(main).find("Untitled") != std::string::npos; }));
     // The object toolbar takes the picture toolbar's place.
@@ -485,7 +508,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
         fileMenu("e");
         const std::string id = dialog("Save As");
         if (!id.empty())
-            desk.Shot(shot(what), id);
+            EXPECT_TRUE(dialogShot(id, what)) << "the export dialog was never drawn";
         return id;
     };
     std::string save = openExport("export-dialog");
