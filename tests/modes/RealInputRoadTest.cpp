@@ -24,6 +24,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/app/AppTestSupport.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace realroadtest {
@@ -34,28 +36,6 @@ namespace fs = std::filesystem;
 constexpr int kWaitSeconds = 120;
 constexpr int kScreenWidth = 1600;
 constexpr int kScreenHeight = 1000;
-
-std::string Shell(const std::string& cmd, int* status = nullptr)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        const int rc = pclose(p);
-        if (status)
-            *status = rc;
-    } else if (status) {
-        *status = -1;
-    }
-    return out;
-}
-
-bool OnPath(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Polls what the program shows until it holds; false after the upper bound.
 bool WaitUntil(const std::function<bool()>& shown, int seconds = kWaitSeconds)
@@ -109,7 +89,7 @@ public:
     std::string Env() const { return "DISPLAY=" + m_display + " "; }
     std::string Run(const std::string& cmd, int* status = nullptr) const
     {
-        return Shell(Env() + cmd + " 2>/dev/null", status);
+        return apptest::RunCommand(Env() + cmd + " 2>/dev/null", status);
     }
     void Key(const std::string& keys) const { Run("xdotool key --delay 60 " + keys); }
     void Type(const std::string& text) const { Run("xdotool type --delay 30 '" + text + "'"); }
@@ -334,7 +314,7 @@ bool NearCard(QRgb p)
 TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
 {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd", "gm"})
-        if (!OnPath(tool))
+        if (!mvtest::ToolOnPath(tool))
             GTEST_SKIP() << "needs " << tool;
     ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
     const std::string out = std::string(MIROVEL_BUILD_DIR) + "/tests/realroad";
@@ -354,10 +334,11 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     // A 6-megapixel photograph with a card laid on it.
     const std::string photo = home + "/pictures/card.jpg";
     int status = 0;
-    Shell("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '3200x2000!' -fill '#1a2a8a' -draw "
-          "'rectangle 1200,600 2199,1399' -quality 92 '" +
-              photo + "'",
-          &status);
+    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA
+                        "/Garden.jpg' -resize '3200x2000!' -fill '#1a2a8a' -draw "
+                        "'rectangle 1200,600 2199,1399' -quality 92 '" +
+                            photo + "'",
+                        &status);
     ASSERT_EQ(0, status);
     ASSERT_TRUE(fs::exists(photo));
 
@@ -400,8 +381,8 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
             bool black = false;
             for (int by = y + 2; by < y + 14 && !black; ++by)
                 for (int bx = x - 25; bx < x + 25 && !black; ++bx)
-                    black = now.valid(bx, by) && qRed(now.pixel(bx, by)) < 60 && qGreen(now.pixel(bx, by)) < 60 &&
-                            qBlue(now.pixel(bx, by)) < 60;
+                    black = now.valid(bx, by) && qRed(now.pixel(bx, by)) < 60 &&
+                            qGreen(now.pixel(bx, by)) < 60 && qBlue(now.pixel(bx, by)) < 60;
             fs::remove(out + "/button.png");
             return black;
         });
@@ -411,7 +392,9 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
         const std::string path = shot(what);
         return WaitUntil([&] {
             const QImage img = desk.Shot(path, id);
-            return !img.isNull() && !LargeBoxOf(img, [&](QRgb p) { return p != img.pixel(0, 0); }, 1).isEmpty();
+            return !img.isNull() && !LargeBoxOf(
+                                         img, [&](QRgb p) { return p != img.pixel(0, 0); }, 1)
+                                         .isEmpty();
         });
     };
     auto gone = [&](const std::string& id) { return WaitUntil([&] { return desk.Title(id).empty(); }); };
