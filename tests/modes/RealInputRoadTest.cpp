@@ -326,7 +326,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     const std::string exportDir = home + "/export";
     int step = 0;
     auto shot = [&](const std::string& what) {
-        char n[8];
+        char n[16];
         std::snprintf(n, sizeof n, "%02d-", ++step);
         return out + "/" + n + what + ".png";
     };
@@ -490,8 +490,9 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     auto openExport = [&](const std::string& what) {
         fileMenu("e");
         const std::string id = dialog("Save As");
-        if (!id.empty())
+        if (!id.empty()) {
             EXPECT_TRUE(dialogShot(id, what)) << "the export dialog was never drawn";
+        }
         return id;
     };
     std::string save = openExport("export-dialog");
