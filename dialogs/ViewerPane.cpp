@@ -287,6 +287,8 @@ void CViewerPane::PositionControl()
     // Created hidden; it shows from its first placement on.
     if (!m_wndImage.IsWindowVisible())
         m_wndImage.ShowWindow(SW_SHOWNOACTIVATE);
+    if (m_dlgOverview.m_hWnd)
+        PlaceOverview(); // above the picture
     CClientDC dc(this);
     PaintBackdrop(&dc);
     if (m_pOverview)
@@ -319,12 +321,8 @@ void CViewerPane::OnSize(UINT nType, int cx, int cy)
     CDialog::OnSize(nType, cx, cy);
     if (!m_wndImage.m_hWnd)
         return;
-    if (m_dlgOverview.m_hWnd) {
-        CRect window;
-        GetWindowRect(&window);
-        m_dlgOverview.SetWindowPos(&CWnd::wndTopMost, window.left + viewerpane::kOverviewOffset,
-                                   window.top + viewerpane::kOverviewOffset, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    if (m_dlgOverview.m_hWnd)
+        PlaceOverview();
     // A fitted picture stays fitted.
     if (m_fZoom == m_fFitZoom) {
         m_fFitZoom = GetFitZoom();
@@ -551,15 +549,20 @@ CSize CViewerPane::OverviewSize(long width, long height)
 
 void CViewerPane::CreateOverview()
 {
-    if (!m_dlgOverview.m_hWnd && !m_dlgOverview.Create(COverviewDlg::IDD, nullptr))
+    // A child of the pane, not a window of its own: it moves, hides and goes with the pane, and
+    // a window manager never frames it or places it elsewhere.
+    if (!m_dlgOverview.m_hWnd && !m_dlgOverview.Create(COverviewDlg::IDD, this))
         return;
     m_dlgOverview.m_pOwner = this;
     m_pOverview = &m_dlgOverview;
-    CRect window;
-    GetWindowRect(&window);
-    m_dlgOverview.SetWindowPos(&CWnd::wndTopMost, window.left + viewerpane::kOverviewOffset,
-                               window.top + viewerpane::kOverviewOffset, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    PlaceOverview();
     m_dlgOverview.ShowWindow(m_bShowOverview && IsWindowVisible() ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void CViewerPane::PlaceOverview()
+{
+    m_dlgOverview.SetWindowPos(&CWnd::wndTop, viewerpane::kOverviewOffset, viewerpane::kOverviewOffset, 0, 0,
+                               SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CViewerPane::ShowOverview()

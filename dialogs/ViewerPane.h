@@ -54,6 +54,8 @@ public:
     void ScrollBy(int dx, int dy);
     void PaintBackdrop(CDC* pDC);
     void CreateOverview();
+    // The overview at the pane's top-left corner, above the picture.
+    void PlaceOverview();
     void ShowOverview();
     void UpdateOverview();
     // The overview's thumbnail size for a picture: 80 pixels along its longer side.

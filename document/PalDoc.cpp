@@ -471,7 +471,8 @@ BOOL CPalDoc::OnOpenDocument(LPCTSTR lpszPathName)
         pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     if (!pFrame)
         return FALSE;
-    return pFrame->OpenPicture(CString(lpszPathName));
+    // The framework offered the page for saving before it came here: one question is enough.
+    return pFrame->OpenPicture(CString(lpszPathName), TRUE);
 }
 
 BOOL CPalDoc::OnSaveDocument(LPCTSTR lpszPathName)

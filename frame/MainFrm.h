@@ -45,7 +45,9 @@ public:
 
     // The picture-opening road: the cut-out pane loads the picture, then a new page and marking
     // mode. FALSE, with page and mode unchanged, when the user declines or the control refuses it.
-    BOOL OpenPicture(LPCTSTR lpszPath);
+    // bPageOffered: the page was already offered for saving (the document's open asks first), so
+    // the new page replaces it without asking again.
+    BOOL OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered = FALSE);
     // Applies the bar set of the present work mode (the update of the compose command does so at
     // every idle pass).
     void ApplyModeBars();

@@ -117,7 +117,7 @@ void CMainFrame::ShowPicturePane()
 
 // ---- opening a picture ------------------------------------------------------------------------------
 
-BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath)
+BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
 {
     if ((m_nWorkMode == 1 || m_nWorkMode == 2) && !workmodes::AskYes(workmodes::kQuestionOpenPicture))
         return FALSE;
@@ -130,8 +130,12 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath)
         return FALSE;
     }
     m_strOpenedPicture = lpszPath;
-    if (CPalView* view = GetPalView())
-        view->OnFileNew();
+    if (CPalView* view = GetPalView()) {
+        if (bPageOffered)
+            view->StartNewPage();
+        else
+            view->OnFileNew();
+    }
     m_nWorkMode = 0;
     if (!m_bPicturePane || !m_dlgPictureEdit.IsWindowVisible())
         ShowPicturePane();

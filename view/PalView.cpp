@@ -885,10 +885,25 @@ void CPalView::OnFileNew()
     CPalDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->SaveModified())
         return;
+    StartNewPage();
+}
+
+void CPalView::StartNewPage()
+{
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return;
     m_selection.RemoveAll();
     m_selectionOrder.RemoveAll();
     BeginWaitCursor();
     pDoc->OnNewDocument();
     EndWaitCursor();
     ZoomToFit();
+    // The status bar no longer shows the old page's object, even while the view is hidden.
+    if (m_hWnd) {
+        CPoint cursor;
+        ::GetCursorPos(&cursor);
+        ScreenToClient(&cursor);
+        UpdateStatusInfo(cursor, FALSE);
+    }
 }

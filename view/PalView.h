@@ -242,6 +242,8 @@ public:
     BOOL IsTextControlActive() const;
     void UpdateItemRects();
     void OnFileNew();
+    // The page replaced by a new, empty one without offering it for saving.
+    void StartNewPage();
 
     // ---- inserting ----
     // An empty picture control of the default size with its corner at (x, y), page units, selected

@@ -395,6 +395,10 @@ BOOL StaticProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         {
             CPaintDC dc(wnd);
             std::lock_guard<std::recursive_mutex> g(rec->lock);
+            if (rec->image.isNull()) {
+                *result = 0; // no client area to draw in
+                return TRUE;
+            }
             QPainter p(&rec->image);
             p.translate(-rec->imageOrigin);
             const QRect r(QPoint(0, 0), rec->clientSize);

@@ -447,6 +447,8 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
         return;
     {
         std::lock_guard<std::recursive_mutex> g(rec->lock);
+        if (rec->image.isNull())
+            return; // no client area: nothing to move
         const QRect all(rec->imageOrigin, rec->image.size());
         QRect area = lpRect ? MvToQRect(*lpRect).intersected(all) : all;
         QRect clip = lpClipRect ? MvToQRect(*lpClipRect).intersected(all) : all;

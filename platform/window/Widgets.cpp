@@ -717,7 +717,8 @@ static void FitBackingImage(WndRec& w, bool resized)
     if (old != vis) {
         QImage img(vis.size(), QImage::Format_RGB32);
         img.fill(Qt::white);
-        if (!w.image.isNull()) {
+        // A window with no client area has no image to keep the old pixels in.
+        if (!w.image.isNull() && !img.isNull()) {
             QPainter p(&img);
             p.drawImage(old.topLeft() - vis.topLeft(), w.image);
         }
@@ -848,6 +849,20 @@ void RebuildMenuBar(WndRec& w)
     AddItems(w.hwnd, w.menuBar, w.menu);
     w.menuBar->show();
     LayoutWindow(w);
+}
+
+void SetOuterEnabled(WndRec& w, bool enabled)
+{
+    if (!w.outer)
+        return;
+    w.outer->setEnabled(enabled);
+    // The toolkit carries a disabled state down to the windows a window owns; here, as on the
+    // system the layer stands in for, a window owned by a disabled one keeps its own state (a
+    // modal dialog made before its owner is disabled must still take input).
+    if (!enabled)
+        for (QWidget* c : w.outer->findChildren<QWidget*>())
+            if (c->isWindow() && !c->testAttribute(Qt::WA_ForceDisabled))
+                c->setEnabled(true);
 }
 
 void ApplyVisibility(WndRec& w, bool visible)

@@ -814,6 +814,7 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     if (!rec)
         return FALSE;
     BOOL wasVisible = (rec->style & WS_VISIBLE) != 0;
+    const DWORD stateBefore = rec->style & (WS_MAXIMIZE | WS_MINIMIZE);
     bool show = nCmdShow != SW_HIDE;
     if (show != static_cast<bool>(wasVisible))
         SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -826,10 +827,20 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     }
     rec->style |= WS_VISIBLE;
     rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
-    if (nCmdShow == SW_SHOWMAXIMIZED)
+    if (nCmdShow == SW_SHOW || nCmdShow == SW_SHOWNA) {
+        // A plain show keeps the size and state the window has (the user may have maximised it
+        // through the window manager).
+        if (rec->outer && rec->outer->isWindow() && rec->outer->isVisible())
+            rec->style |= rec->outer->isMinimized()   ? WS_MINIMIZE
+                          : rec->outer->isMaximized() ? WS_MAXIMIZE
+                                                      : 0;
+        else
+            rec->style |= stateBefore;
+    } else if (nCmdShow == SW_SHOWMAXIMIZED) {
         rec->style |= WS_MAXIMIZE;
-    else if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE)
+    } else if (nCmdShow == SW_MINIMIZE || nCmdShow == SW_SHOWMINIMIZED || nCmdShow == SW_SHOWMINNOACTIVE) {
         rec->style |= WS_MINIMIZE;
+    }
     mvwin::ApplyVisibility(*rec, true);
     mvwin::LayoutWindow(*rec);
     if (!(rec->style & WS_CHILD) && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE &&
@@ -860,7 +871,7 @@ BOOL CWnd::EnableWindow(BOOL bEnable)
     else
         rec->style |= WS_DISABLED;
     if (rec->outer)
-        rec->outer->setEnabled(bEnable != FALSE);
+        mvwin::SetOuterEnabled(*rec, bEnable != FALSE);
     if (!bEnable && (::GetFocus() == m_hWnd))
         mvwin::FocusChanged(nullptr);
     SendMessage(WM_ENABLE, bEnable, 0);

@@ -161,6 +161,8 @@ void FitBackingImages(WndRec& w);
 void SyncScrollBar(WndRec& w, int bar);
 void RebuildMenuBar(WndRec& w);
 void ApplyVisibility(WndRec& w, bool visible);
+// Enables or disables the window's widgets; the windows it owns keep their own state.
+void SetOuterEnabled(WndRec& w, bool enabled);
 // Geometry of the whole window: relative to the parent's client area (child) or the screen.
 RECT WindowRectOf(WndRec& w);
 POINT ClientOriginOnScreen(WndRec& w);

@@ -7,7 +7,7 @@ constexpr UINT kChild = 0x40000000;     // WS_CHILD
 constexpr UINT kPopup = 0x80000000;     // WS_POPUP
 constexpr UINT kCaption = 0x00C00000;   // WS_CAPTION
 constexpr UINT kSysMenu = 0x00080000;   // WS_SYSMENU
-constexpr UINT kToolWindow = 0x00000080; // WS_EX_TOOLWINDOW
+constexpr UINT kBorder = 0x00800000;    // WS_BORDER
 constexpr UINT kChildVisible = 0x50000000; // WS_CHILD | WS_VISIBLE
 constexpr UINT kTabStop = 0x00010000;
 constexpr UINT kBorderEdit = 0x00800000 | 0x0080; // WS_BORDER | ES_AUTOHSCROLL
@@ -20,8 +20,16 @@ MV_RESOURCES(EditPaneTemplates)
                      .style = kChild, .controls = {}});
     r.Dialog(26586, {.x = 0, .y = 0, .cx = 110, .cy = 80, .caption = "", .fontName = "Sans", .pointSize = 8,
                      .style = kChild, .controls = {}});
-    r.Dialog(505, {.x = 0, .y = 0, .cx = 60, .cy = 60, .caption = "Overview", .fontName = "Sans", .pointSize = 8,
-                   .style = kPopup | kCaption | kSysMenu, .exStyle = kToolWindow, .controls = {}});
+    // The overview sits in a corner of its viewer pane, above the picture.
+    r.Dialog(505, {.x = 0,
+                   .y = 0,
+                   .cx = 60,
+                   .cy = 60,
+                   .caption = "Overview",
+                   .fontName = "Sans",
+                   .pointSize = 8,
+                   .style = kChild | kBorder,
+                   .controls = {}});
     r.Bitmap(24207, "preview_toolbar.bmp");
     // The browser pane: the path field and the browse button above the panel.
     r.Dialog(15001, {.x = 0, .y = 0, .cx = 200, .cy = 200, .caption = "", .fontName = "Sans", .pointSize = 8,

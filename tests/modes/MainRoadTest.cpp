@@ -49,9 +49,13 @@ TEST(MainRoad, OpenMarkCutOutRefineComposeAndExportInTheRealEditor)
                                               "/data' ASAN_OPTIONS=detect_leaks=0 '" MIROVEL_MAINROAD_DEMO
                                               "' --picture '" MIROVEL_TEST_DATA "/LadyBird.jpg' --out '" +
                                               out + "'\n"));
-    const int status = std::system(
-        ("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' sh '" + script + "' >/dev/null 2>&1").c_str());
+    const int status = std::system(("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' sh '" +
+                                    script + "' >/dev/null 2>'" + out + "/stderr.txt'")
+                                       .c_str());
     EXPECT_EQ(0, status);
+    // Nothing was painted on a device that cannot be painted.
+    const std::string errors = mvtest::ReadFile(out + "/stderr.txt");
+    EXPECT_EQ(std::string::npos, errors.find("QPainter::begin")) << errors;
     auto steps = ReadLog(out + "/road.log");
     ASSERT_TRUE(steps.count("done")) << "the road did not finish";
 

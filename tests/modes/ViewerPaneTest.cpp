@@ -136,6 +136,13 @@ TEST_F(ViewerPane, OverviewThumbnailIsEightyAlongTheLongerSide)
     CRect client;
     m_viewer->m_pOverview->GetClientRect(&client);
     EXPECT_EQ(CSize(80, 40), client.Size());
+    // It lives inside the pane, in its top-left corner, never as a window of its own.
+    EXPECT_TRUE(m_viewer->m_pOverview->GetStyle() & WS_CHILD);
+    EXPECT_EQ(m_viewer->m_hWnd, ::GetParent(m_viewer->m_pOverview->m_hWnd));
+    CRect overview, pane;
+    m_viewer->m_pOverview->GetWindowRect(&overview);
+    m_viewer->GetWindowRect(&pane);
+    EXPECT_EQ(CPoint(pane.left + 2, pane.top + 2), overview.TopLeft());
     ASSERT_NE(nullptr, m_viewer->m_pOverview->m_pThumbnail);
     EXPECT_EQ(80, m_viewer->m_pOverview->m_pThumbnail->GetImgWidth());
     EXPECT_EQ(40, m_viewer->m_pOverview->m_pThumbnail->GetImgHeight());

@@ -189,6 +189,44 @@ TEST_F(WorkModes, OpeningWhileRefiningAsksAndNoKeepsEverything)
     Pane().WaitForWorker();
 }
 
+// Opening through the document (File > Open, a recent file, the command line) over a changed page
+// while composing: the page is offered for saving once, then the picture question, and nothing else.
+TEST_F(WorkModes, OpeningOverAChangedPageAsksEachQuestionOnce)
+{
+    Open();
+    Command(34101);
+    Idle();
+    SelectMiddle();
+    Command(34102);
+    ASSERT_EQ(2, m_frame->m_nWorkMode);
+    // The composed picture, selected, shows its place and size in the status bar.
+    auto* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+    ASSERT_NE(nullptr, view);
+    view->UpdateStatusInfo(CPoint(5, 5), FALSE);
+    ASSERT_TRUE(m_frame->GetStatusValues().bShowObject);
+    ASSERT_NE(0, m_frame->GetStatusValues().width);
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    ASSERT_NE(nullptr, doc);
+    doc->SetModifiedFlag(TRUE);
+    const std::string second = Picture("second.bmp", 100, 90);
+    ModalScript script;
+    script.Answer(IDNO);  // do not save the page
+    script.Answer(IDYES); // a picture starts a new page
+    script.Answer(IDNO);  // a second save question would be answered here
+    EXPECT_NE(nullptr, m_app->OpenDocumentFile(second.c_str()));
+    EXPECT_EQ(2u, script.m_asked.size());
+    for (const auto& q : script.m_asked)
+        EXPECT_NE(MV_MODAL_FILEDIALOG, q.kind);
+    EXPECT_EQ(0, m_frame->m_nWorkMode);
+    LONG w = 0, h = 0;
+    Pane().m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+    EXPECT_EQ(100, w);
+    EXPECT_FALSE(doc->IsModified());
+    // The new page has no object: the status bar shows none.
+    EXPECT_FALSE(m_frame->GetStatusValues().bShowObject);
+    Pane().WaitForWorker();
+}
+
 TEST_F(WorkModes, ADamagedFileIsRefusedAndLeavesPageAndMode)
 {
     const std::string bad = m_dir + "/damaged.jpg";

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
+#include "platform/window/WndImpl.h"
 #include "tests/window/WindowTestSupport.h"
 
 using wintest::CTestWnd;
@@ -145,6 +148,62 @@ TEST(Windows, VisibilityAndEnablingFollowTheParents)
     EXPECT_FALSE(child.EnableWindow(FALSE)) << "was enabled";
     EXPECT_FALSE(child.IsWindowEnabled());
     EXPECT_TRUE(child.EnableWindow(TRUE)) << "was disabled";
+}
+
+namespace {
+
+bool TakesInput(const CWnd& wnd)
+{
+    auto rec = mvwin::FindWnd(wnd.m_hWnd);
+    return rec && rec->outer && rec->outer->isEnabled() && rec->client->isEnabled();
+}
+
+} // namespace
+
+// A modal window is made first and its owner disabled afterwards (the file dialog with a child strip
+// does so): the owned window and its controls keep taking input, as they do for a dialog made after
+// the owner was disabled; one disabled on its own stays so.
+TEST(Windows, AWindowOwnedByADisabledWindowKeepsItsOwnState)
+{
+    CTestWnd owner;
+    ASSERT_TRUE(owner.CreateTop());
+    CWnd dialog, refused;
+    ASSERT_TRUE(dialog.CreateEx(0, nullptr, "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 10, 100, 80,
+                                owner.m_hWnd, nullptr));
+    ASSERT_TRUE(refused.CreateEx(0, nullptr, "refused", WS_POPUP | WS_VISIBLE, 10, 10, 50, 40, owner.m_hWnd,
+                                 nullptr));
+    CWnd button;
+    ASSERT_TRUE(button.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 20, 10), &dialog, 1));
+    refused.EnableWindow(FALSE);
+    owner.EnableWindow(FALSE);
+    EXPECT_FALSE(TakesInput(owner));
+    EXPECT_TRUE(TakesInput(dialog));
+    EXPECT_TRUE(TakesInput(button));
+    EXPECT_FALSE(TakesInput(refused));
+    EXPECT_TRUE(dialog.IsWindowEnabled());
+    owner.EnableWindow(TRUE);
+    EXPECT_TRUE(TakesInput(owner));
+    EXPECT_TRUE(TakesInput(dialog));
+    EXPECT_FALSE(TakesInput(refused));
+}
+
+// A plain show (the frame's activation after each opened file) keeps a maximised window maximised;
+// a normal show restores it.
+TEST(Windows, APlainShowKeepsTheWindowsState)
+{
+    CTestWnd top;
+    ASSERT_TRUE(top.CreateTop(300, 200, WS_OVERLAPPEDWINDOW));
+    top.ShowWindow(SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(top.IsZoomed());
+    for (int cmd : {SW_SHOW, SW_SHOWNA}) {
+        top.ShowWindow(cmd);
+        EXPECT_TRUE(top.IsZoomed()) << cmd;
+        EXPECT_TRUE(top.GetStyle() & WS_MAXIMIZE) << cmd;
+    }
+    top.ShowWindow(SW_SHOWNORMAL);
+    EXPECT_FALSE(top.IsZoomed());
+    top.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(top.IsZoomed());
 }
 
 TEST(Windows, DestructionOrderAndSelfDeletingObjects)
