@@ -310,7 +310,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // A first start shows where the pictures are: the last picture folder, else the samples.
     if (CPalApp* app = PalGetApp(); app && app->m_bFirstRun) {
         CString folder = app->GetProfileString("LastPaths", "Image Path", "");
-        m_dlgFolderPane.m_dlgFolder.SelectFolder(folder.IsEmpty() ? app->GetSamplesFolder() : folder);
+        if (folder.IsEmpty())
+            folder = app->GetSamplesFolder();
+        // A folder that is not there would only have its parents listed, and kept so.
+        const DWORD attributes = GetFileAttributes(folder);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            m_dlgFolderPane.m_dlgFolder.SelectFolder(folder);
     }
     return 0;
 }
