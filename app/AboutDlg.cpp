@@ -1,5 +1,7 @@
 #include "app/AboutDlg.h"
 
+#include "app/ContextHelp.h"
+
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
 ON_BN_CLICKED(CAboutDlg::IDC_LOGO, &CAboutDlg::OnLogo)
 END_MESSAGE_MAP()
@@ -24,6 +26,13 @@ BOOL CAboutDlg::OnInitDialog()
     m_linkMail2.SetLink(address, "mailto:" + address + "?subject=");
     m_linkWeb.SetLink(kWebHost, CString("http://") + kWebHost);
     return TRUE;
+}
+
+BOOL CAboutDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (contexthelp::HandleF1(this, pMsg))
+        return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
 }
 
 // A click on the logo does nothing.

@@ -16,6 +16,8 @@ public:
 
     explicit CAboutDlg(CWnd* pParent = nullptr);
     BOOL OnInitDialog() override;
+    // F1 over a control shows that control's help pop-up.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     CLinkButton m_linkWeb;
     CLinkButton m_linkMail2;

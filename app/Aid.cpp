@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/shell/SysImageList.h"
+
 IMPLEMENT_SERIAL(CAid, CObject, 0)
 
 namespace aid_impl {
@@ -163,17 +165,22 @@ CString CAid::GetFolderKey(const CString& folder)
 
 LPCTSTR CAid::GetFileTypeName(const CString& path)
 {
-    // No desktop type names are available here: the type is named after the extension.
     static char s_typeName[aid_impl::kTypeNameChars];
+    SHFILEINFO info{};
     CString name;
-    const int dot = path.ReverseFind('.');
-    const int slash = path.ReverseFind(aid_impl::kSep);
-    if (dot >= 0 && dot > slash) {
-        name = path.Mid(dot + 1);
-        name.MakeUpper();
-        name += " ";
+    if (SHGetFileInfo(path, 0, &info, sizeof info, SHGFI_TYPENAME))
+        name = info.szTypeName;
+    // The desktop has no name for the type: it is named after the extension.
+    if (name.IsEmpty()) {
+        const int dot = path.ReverseFind('.');
+        const int slash = path.ReverseFind(aid_impl::kSep);
+        if (dot >= 0 && dot > slash) {
+            name = path.Mid(dot + 1);
+            name.MakeUpper();
+            name += " ";
+        }
+        name += "File";
     }
-    name += "File";
     std::snprintf(s_typeName, sizeof s_typeName, "%s", name.GetString());
     return s_typeName;
 }

@@ -116,9 +116,13 @@ void CPalApp::DetectFirstRun()
         return;
     m_bFirstRun = TRUE;
     WriteProfileInt("Desktop", "1.00", 0);
-    CString samples =
-        m_strExeFolder.Left(mv_max(0, m_strExeFolder.GetLength() - palapp_impl::kBinFolderChars));
-    WriteProfileString("LastPaths", "Image Path", samples + palapp_impl::kSamplesFolder);
+    WriteProfileString("LastPaths", "Image Path", GetSamplesFolder());
+}
+
+CString CPalApp::GetSamplesFolder() const
+{
+    return m_strExeFolder.Left(mv_max(0, m_strExeFolder.GetLength() - palapp_impl::kBinFolderChars)) +
+           palapp_impl::kSamplesFolder;
 }
 
 void CPalApp::RegisterOwnControls()

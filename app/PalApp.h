@@ -47,6 +47,8 @@ public:
     BOOL LoadResourceLibrary();
     void RegisterOwnControls();
     void DetectFirstRun();
+    // The sample pictures beside the installed program.
+    CString GetSamplesFolder() const;
     // The low-disk check of one idle pass.
     void CheckDiskSpace();
     // The first "last check": now with its seconds moved by 10 within the same minute.

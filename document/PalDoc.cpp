@@ -14,6 +14,7 @@
 #include "frame/MainFrm.h"
 #include "frame/Navigator.h"
 #include "platform/shell/Volumes.h"
+#include "view/PalView.h"
 
 IMPLEMENT_DYNCREATE(CPalDoc, COleDocument)
 
@@ -115,6 +116,7 @@ ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, &CPalDoc::OnUpdateFileSave)
 ON_COMMAND(ID_FILE_SAVE_AS, &CPalDoc::OnCmdFileSaveAs)
 ON_COMMAND(ID_EDIT_UNDO, &CPalDoc::OnEditUndo)
 ON_COMMAND(ID_EDIT_REDO, &CPalDoc::OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_OLE_VERB_FIRST, &CPalDoc::OnUpdateObjectVerbMenu)
 ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, &CPalDoc::OnUpdateEditUndo)
 ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, &CPalDoc::OnUpdateEditRedo)
 ON_COMMAND(CPalDoc::ID_PAPER_SHOW, &CPalDoc::OnPaperShow)
@@ -232,6 +234,24 @@ void CPalDoc::OnUpdateEditUndo(CCmdUI* pCmdUI)
     SetMenuItemText(ID_EDIT_UNDO, m_strUndoLabel + "\tCtrl+Z");
     m_strUndoLabel += "(Ctrl+Z)";
     pCmdUI->Enable(TRUE);
+}
+
+void CPalDoc::OnUpdateObjectVerbMenu(CCmdUI* pCmdUI)
+{
+    auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    auto* pView = pFrame ? dynamic_cast<CPalView*>(pFrame->GetActiveView()) : nullptr;
+    if (!pView) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    COleDocument::OnUpdateObjectVerbMenu(pCmdUI);
+    // A picture or text is edited through its own in-place activation, not through verbs.
+    COleClientItem* pItem = GetPrimarySelectedItem(pView);
+    auto* pLink = dynamic_cast<CPalItemLink*>(pItem);
+    CPalObj* pObj = pLink ? pLink->GetPalObj() : nullptr;
+    if (pItem && pItem->GetItemState() != COleClientItem::activeUIState && pObj &&
+        (pObj->GetKind() == CPalObj::kKindText || pObj->GetKind() == CPalObj::kKindImage))
+        pCmdUI->Enable(FALSE);
 }
 
 void CPalDoc::OnUpdateEditRedo(CCmdUI* pCmdUI)

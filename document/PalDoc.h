@@ -56,6 +56,8 @@ public:
     void OnEditRedo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // The object-verb command: off for a selected picture or text that is not being edited.
+    void OnUpdateObjectVerbMenu(CCmdUI* pCmdUI);
 
     CSize GetTableSize() const;
     CSize GetCanvasSize() const;

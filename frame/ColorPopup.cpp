@@ -1,7 +1,5 @@
 #include "frame/ColorPopup.h"
 
-#include "platform/shell/HtmlHelp.h"
-
 IMPLEMENT_DYNAMIC(CColorPopup, CDialog)
 
 BEGIN_MESSAGE_MAP(CColorPopup, CDialog)
@@ -203,23 +201,12 @@ void CColorPopup::OnLButtonDown(UINT nFlags, CPoint point)
 
 BOOL CColorPopup::ShowHelpPopup(UINT nID)
 {
-    CWinApp* pApp = AfxGetApp();
-    return ::HtmlHelp(GetSafeHwnd(), pApp ? pApp->m_pszHelpFilePath : nullptr, HH_CONTEXT_POPUP,
-                      kHelpTopicBase + nID) != nullptr;
+    return contexthelp::ShowPopup(this, nID);
 }
 
 BOOL CColorPopup::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F1) {
-        // The control under the pointer, else the one with the focus, else the dialog itself.
-        CPoint pt = pMsg->pt;
-        ScreenToClient(&pt);
-        CWnd* pCtrl = ChildWindowFromPoint(pt);
-        if (!pCtrl || pCtrl == this)
-            pCtrl = CWnd::GetFocus();
-        const int id = pCtrl && pCtrl != this && pCtrl->GetParent() == this ? pCtrl->GetDlgCtrlID() : 0;
-        ShowHelpPopup(static_cast<UINT>(id));
+    if (contexthelp::HandleF1(this, pMsg))
         return TRUE;
-    }
     return CDialog::PreTranslateMessage(pMsg);
 }

@@ -3,6 +3,7 @@
 // which kind of element was clicked.
 #pragma once
 
+#include "app/ContextHelp.h"
 #include "platform/Afx.h"
 
 class CColorPopup : public CDialog {
@@ -25,7 +26,7 @@ public:
     static constexpr int kSwatchGap = 5;
     static constexpr int kRowStep = 20;
     // Help topics of the popup's controls are this base plus the control's ID.
-    static constexpr DWORD_PTR kHelpTopicBase = 0x60000;
+    static constexpr DWORD_PTR kHelpTopicBase = contexthelp::kTopicBase;
 
     explicit CColorPopup(CWnd* pOwner);
 

@@ -1,5 +1,6 @@
 #include "frame/MainFrm.h"
 
+#include "app/PalApp.h"
 #include "document/PalDoc.h"
 #include "view/PalView.h"
 
@@ -261,6 +262,7 @@ ON_UPDATE_COMMAND_UI_RANGE(32965, 32966, &CMainFrame::OnUpdateEffectGallery)
 ON_UPDATE_COMMAND_UI(32964, &CMainFrame::OnUpdateNotInBrowseMode)
 ON_UPDATE_COMMAND_UI_RANGE(32967, 32968, &CMainFrame::OnUpdateNotInBrowseMode)
 ON_COMMAND(32967, &CMainFrame::OnOutputArea)
+ON_COMMAND(CMainFrame::ID_RESERVED_33091, &CMainFrame::OnReserved33091)
 ON_COMMAND_RANGE(33066, 33067, &CMainFrame::OnFolderTreeCommand)
 ON_UPDATE_COMMAND_UI(33066, &CMainFrame::OnUpdateHideFolder)
 ON_COMMAND(33184, &CMainFrame::OnPreviewFullScreen)
@@ -307,6 +309,16 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     // Out of sight until it is first docked.
     FloatControlBar(&m_wndPictureToolBar, CPoint(-300, -300), CBRS_ALIGN_TOP);
     CreateRulers();
+    // A first start shows where the pictures are: the last picture folder, else the samples.
+    if (CPalApp* app = PalGetApp(); app && app->m_bFirstRun) {
+        CString folder = app->GetProfileString("LastPaths", "Image Path", "");
+        if (folder.IsEmpty())
+            folder = app->GetSamplesFolder();
+        // A folder that is not there would only have its parents listed, and kept so.
+        const DWORD attributes = GetFileAttributes(folder);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            m_dlgFolderPane.m_dlgFolder.SelectFolder(folder);
+    }
     return 0;
 }
 
@@ -453,6 +465,8 @@ int CMainFrame::CreatePanes()
     // The folder tree shows with its pane.
     if (m_bFoldersPane && m_dlgFolderPane.GetSafeHwnd())
         m_dlgFolderPane.ShowWindow(SW_SHOW);
+    // The navigator's overview shows whenever its pane does.
+    m_dlgNavigator.ShowWindow(SW_SHOW);
 
     constexpr UINT kToolBox = 26603;
     constexpr DWORD kToolBoxStyle = 0x00401C32;
@@ -805,6 +819,10 @@ void CMainFrame::SaveWindowPlacement(const WINDOWPLACEMENT* pwp)
 
 void CMainFrame::OnClose()
 {
+    // A control edited in place is closed first, as an undoable step, so the save question
+    // sees the page as the user left it.
+    if (auto* view = dynamic_cast<CPalView*>(GetActiveView()))
+        view->DeactivateInPlaceItem(TRUE);
     // The document agrees first (it may ask to save); a refusal writes nothing.
     CDocument* doc = GetActiveDocument();
     if (doc && !doc->CanCloseFrame(this))

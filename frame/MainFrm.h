@@ -34,6 +34,8 @@ class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     static constexpr UINT IDS_FRAME_TITLE = 2010;
+    // A drop-down button whose menu carries the commands; the button itself does nothing.
+    static constexpr UINT ID_RESERVED_33091 = 33091;
     static constexpr DWORD kFrameStyle = 0x00CF8000; // overlapped window and the document's name in the title
     static constexpr DWORD kDynamicBarStyle = 0x50402834;
     static constexpr DWORD kFixedBarStyle = 0x50402832;
@@ -182,6 +184,7 @@ protected:
     void OnUpdateViewLayers(CCmdUI* pCmdUI);
     void OnViewNavigator();
     void OnOutputArea();
+    void OnReserved33091() {}
     void OnUpdateViewNavigator(CCmdUI* pCmdUI);
     void OnViewToolBar(UINT nID);
     void OnUpdateViewToolBar(CCmdUI* pCmdUI);

@@ -1,5 +1,6 @@
 #include "frame/Navigator.h"
 
+#include "dibcore/Dib.h"
 #include "document/PalDoc.h"
 #include "view/PalView.h"
 
@@ -57,6 +58,19 @@ CPalView* MvActivePalView()
 // ---- CMapview -----------------------------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CMapview, CDialog)
+
+CMapview::~CMapview()
+{
+    FreeCache();
+}
+
+void CMapview::FreeCache()
+{
+    for (CDib** pp : {&m_pPaperDib, &m_pFrameDib, &m_pFrameAlpha, &m_pDesktopDib}) {
+        delete *pp;
+        *pp = nullptr;
+    }
+}
 
 BEGIN_MESSAGE_MAP(CMapview, CDialog)
 ON_WM_PAINT()
@@ -190,13 +204,18 @@ void CNavigatorPane::FitToPage()
         m_wndMap.m_fZoom = 0.0f;
         return;
     }
-    m_wndMap.m_fZoom = view->CalcCanvasFitZoom(size);
+    const float zoom = view->CalcCanvasFitZoom(size);
+    if (zoom != m_wndMap.m_fZoom)
+        m_wndMap.FreeCache();
+    m_wndMap.m_fZoom = zoom;
     m_wndMap.MoveWindow(box.left, box.top, size.cx, size.cy);
     Invalidate(TRUE);
 }
 
 void CNavigatorPane::UpdateMap()
 {
+    // The page's background may have changed: its pictures are made again, also while hidden.
+    m_wndMap.FreeCache();
     if (m_wndMap.m_hWnd && IsWindowVisible())
         m_wndMap.Invalidate(TRUE);
 }

@@ -5,11 +5,18 @@
 #include "platform/Afx.h"
 
 class CPalView;
+class CDib;
 
 class CMapview : public CDialog {
     DECLARE_DYNCREATE(CMapview)
 public:
     static constexpr UINT IDD = 26586;
+    CMapview() = default;
+    ~CMapview() override;
+    CMapview(const CMapview&) = delete;
+    CMapview& operator=(const CMapview&) = delete;
+    // The pictures scaled for the overview go; the next paint makes them again.
+    void FreeCache();
     // Erases the last outline of the view's visible part and draws the present one.
     void DrawViewRect(CDC* pDC = nullptr);
     // The view's client rectangle as overview pixels at m_fZoom; empty without a view.
@@ -18,6 +25,12 @@ public:
     float m_fZoom = 100.0f;
     CRect m_rcView{-1, -1, -1, -1};
     CPoint m_ptLast;
+    // The paper, frame, frame alpha and desktop pictures at the overview's scale; the page
+    // view's own are never shared with these.
+    CDib* m_pPaperDib = nullptr;
+    CDib* m_pFrameDib = nullptr;
+    CDib* m_pFrameAlpha = nullptr;
+    CDib* m_pDesktopDib = nullptr;
 
 protected:
     void OnOK() override {}

@@ -102,6 +102,9 @@ void CMainFrame::ShowBar(CControlBar& bar, BOOL bShow)
     if (bShow == visible)
         return;
     ShowControlBar(&bar, bShow, FALSE);
+    // A hidden navigator follows nothing: it is drawn anew when it shows.
+    if (bShow && &bar == &m_wndNavigatorPane)
+        m_dlgNavigator.UpdateMap();
     // The panes fill what the bars leave; the update handlers that get here run inside the idle
     // pass, so the layout follows afterwards.
     PostLayoutPanes();

@@ -406,7 +406,30 @@ void CPalView::SetZoom(float fZoom, BOOL bRecentre, CRect rect)
         ScrollToCentre(m_ptZoomCentre.x, m_ptZoomCentre.y);
     }
     m_ptPageOrigin = m_ptPageOrigin0 - GetDeviceScrollPosition();
+    ShowZoomInFrame();
     Invalidate(TRUE);
+}
+
+CZoomCombo* CPalView::GetFramePicker() const
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CZoomCombo* pPicker = pFrame ? &pFrame->m_wndObjectToolBar.m_wndZoom : nullptr;
+    return pPicker && pPicker->GetSafeHwnd() ? pPicker : nullptr;
+}
+
+void CPalView::UpdateNavigatorRect()
+{
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        pFrame->m_dlgNavigator.UpdateViewRect();
+}
+
+void CPalView::ShowZoomInFrame()
+{
+    CZoomCombo* pPicker = GetFramePicker();
+    if (!pPicker)
+        return;
+    pPicker->SetZoom(m_fZoom, m_fFitZoom, TRUE);
+    UpdateNavigatorRect();
 }
 
 void CPalView::ZoomToFit()
@@ -546,6 +569,7 @@ void CPalView::RestoreViewGeometry()
     m_ptZoomCentre = g.ptZoomCentre;
     SetScrollPos(SB_HORZ, m_ptPageOrigin0.x - m_ptPageOrigin.x, TRUE);
     SetScrollPos(SB_VERT, m_ptPageOrigin0.y - m_ptPageOrigin.y, TRUE);
+    ShowZoomInFrame();
     if (CPalDoc* pDoc = GetDocument())
         pDoc->m_pageType.FreeCache();
     Invalidate(TRUE);
@@ -660,6 +684,7 @@ BOOL CPalView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
             m_bAutoScrolling = FALSE;
         }
     }
+    UpdateNavigatorRect();
     CRect client;
     GetClientRect(&client);
     m_ptZoomCentre = client.CenterPoint();
@@ -796,16 +821,15 @@ void CPalView::OnSize(UINT nType, int cx, int cy)
         SetZoom(m_fZoom, FALSE, CRect(-1, -1, -1, -1));
     else
         ZoomToFit();
-    if (pFrame) {
-        // The object toolbar's picker shows this view's zoom and asks it for new ones.
-        CZoomCombo& picker = pFrame->m_wndObjectToolBar.m_wndZoom;
-        if (picker.GetSafeHwnd()) {
-            picker.SetZoom(m_fZoom, m_fFitZoom, TRUE);
-            picker.SetTargetWnd(this);
-        }
-        pFrame->ShowRulers(m_bShowRulers);
+    // The object toolbar's picker shows this view's zoom and asks it for new ones.
+    if (CZoomCombo* pPicker = GetFramePicker()) {
+        pPicker->SetZoom(m_fZoom, m_fFitZoom, TRUE);
+        pPicker->SetTargetWnd(this);
     }
+    if (pFrame)
+        pFrame->ShowRulers(m_bShowRulers);
     UpdateRulers();
+    UpdateNavigatorRect();
     UpdateItemRects();
 }
 
@@ -813,10 +837,16 @@ void CPalView::OnSetFocus(CWnd* /*pOldWnd*/)
 {
     if (CPalDoc* pDoc = GetDocument()) {
         COleClientItem* pItem = pDoc->GetInPlaceActiveItem(this);
-        // The UI-active control keeps the focus.
-        if (pItem && pItem->GetItemState() == COleClientItem::activeUIState)
-            return;
+        // The UI-active control takes the keys.
+        if (pItem && pItem->GetItemState() == COleClientItem::activeUIState) {
+            if (CWnd* pWnd = pItem->GetInPlaceWindow()) {
+                pWnd->SetFocus();
+                return;
+            }
+        }
     }
+    if (CZoomCombo* pPicker = GetFramePicker())
+        pPicker->SetZoom(m_fZoom, m_fFitZoom, TRUE);
     Default();
 }
 

@@ -24,6 +24,7 @@ class COleDataObject;
 class CFrameDlg;
 class CPalItem;
 class CDibRegion;
+class CZoomCombo;
 
 // The clipboard format of the page's objects ("Mirovel").
 extern const CLIPFORMAT cfPalObjects;
@@ -217,6 +218,10 @@ public:
     void SetZoomValue(float fZoom) { m_fZoom = fZoom; }
     void ScrollByDelta(int dx, int dy);
     BOOL IsFitted() const { return m_fZoom == m_fFitZoom; }
+    // The main window's object-toolbar picker shows the zoom and the navigator the visible part.
+    void ShowZoomInFrame();
+    // The navigator's outline follows what the view shows now.
+    void UpdateNavigatorRect();
 
     // ---- objects and selection ----
     void InvalidatePalObj(CPalObj* pObj, BOOL bErase, BOOL bHandlesOnly);
@@ -479,6 +484,8 @@ public:
 protected:
     // The desktop offset of the paper: ((canvas - paper) / 2), page units.
     CSize PaperOffset() const;
+    // The main window's object-toolbar zoom picker, when it has a window.
+    CZoomCombo* GetFramePicker() const;
     // Which caches a window draws with: the navigator's own or the page settings'.
     struct DibCache {
         CDib** ppPaper;
@@ -500,6 +507,10 @@ protected:
     void EndMarquee();
     void InsertInZOrder(CPalObj* pObj);
     void SetToolCommand(int nTool);
+    // The view status that sends a picture control's mouse to the view (hand and zoom tools).
+    static constexpr LONG kViewStatusToView = 1;
+    // Tells the picture control active in place, if any, which tool the view has.
+    void SetActivePictureViewStatus(LONG nStatus);
     void OnZoomCommand(UINT nID);
     // One step of the zoom ladder in or out; with a client point that point keeps its place on the page.
     void OnZoomStep(UINT nID);

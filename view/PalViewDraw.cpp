@@ -143,9 +143,11 @@ void IntersectClip(CDC* pDC, const CRect& rect)
 
 } // namespace PalViewDrawImpl
 
-CPalView::DibCache CPalView::CacheFor(CWnd* /*pWnd*/)
+CPalView::DibCache CPalView::CacheFor(CWnd* pWnd)
 {
     // The navigator keeps caches of its own; every other window draws with the page settings'.
+    if (auto* pMap = dynamic_cast<CMapview*>(pWnd))
+        return {&pMap->m_pPaperDib, &pMap->m_pFrameDib, &pMap->m_pFrameAlpha, &pMap->m_pDesktopDib};
     CPalDoc* pDoc = GetDocument();
     CPageType& pt = pDoc->m_pageType;
     return {&pt.m_pPaperDib, &pt.m_pFrameDib, &pt.m_pFrameAlpha, &pt.m_pDesktopDib};

@@ -1,6 +1,7 @@
 // The page view's selection, its tool commands and the cursor it shows.
 #include "dialogs/LayersDlg.h"
 #include "document/PalDoc.h"
+#include "document/PalItem.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
@@ -125,16 +126,28 @@ void CPalView::OnToolPointer()
 {
     m_nTool = TOOL_POINTER;
     m_bFreeRotate = FALSE;
+    SetActivePictureViewStatus(TOOL_POINTER);
 }
 
 void CPalView::OnToolHand()
 {
     m_nTool = m_nTool != TOOL_HAND ? TOOL_HAND : TOOL_POINTER;
+    SetActivePictureViewStatus(m_nTool);
 }
 
 void CPalView::OnToolZoom()
 {
     m_nTool = m_nTool != TOOL_ZOOM ? TOOL_ZOOM : TOOL_POINTER;
+    // A picture control knows one status for both tools that pass its mouse to the view.
+    SetActivePictureViewStatus(m_nTool == TOOL_ZOOM ? kViewStatusToView : m_nTool);
+}
+
+void CPalView::SetActivePictureViewStatus(LONG nStatus)
+{
+    CPalItem* pItem = GetInPlaceItem();
+    CPalObj* pObj = GetActiveItemObject();
+    if (pItem && pObj && pObj->GetKind() == CPalObj::kKindImage)
+        pItem->SetViewStatus(nStatus);
 }
 
 void CPalView::SetToolCommand(int nTool)

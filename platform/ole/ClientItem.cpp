@@ -145,6 +145,20 @@ void COleClientItem::Deactivate()
     }
 }
 
+CWnd* COleClientItem::GetInPlaceWindow()
+{
+    if (!m_lpObject || !IsInPlaceActive())
+        return nullptr;
+    LPOLEINPLACEOBJECT ip = nullptr;
+    HWND hwnd = nullptr;
+    if (SUCCEEDED(m_lpObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ip)))) {
+        if (FAILED(ip->GetWindow(&hwnd)))
+            hwnd = nullptr;
+        ip->Release();
+    }
+    return hwnd ? CWnd::FromHandle(hwnd) : nullptr;
+}
+
 void COleClientItem::DeactivateUI()
 {
     if (!m_lpObject)
@@ -607,6 +621,28 @@ COleClientItem* COleDocument::GetInPlaceActiveItem(CWnd* pWnd)
         if (item->IsInPlaceActive() && (!pWnd || item->GetActiveView() == pWnd))
             return item;
     return nullptr;
+}
+
+COleClientItem* COleDocument::GetPrimarySelectedItem(CView* pView)
+{
+    if (!pView)
+        return nullptr;
+    COleClientItem* found = nullptr;
+    POSITION pos = GetStartPosition();
+    while (COleClientItem* item = GetNextClientItem(pos)) {
+        if (!pView->IsSelected(item))
+            continue;
+        if (found)
+            return nullptr;
+        found = item;
+    }
+    return found;
+}
+
+void COleDocument::OnUpdateObjectVerbMenu(CCmdUI* pCmdUI)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    pCmdUI->Enable(GetPrimarySelectedItem(frame ? frame->GetActiveView() : nullptr) != nullptr);
 }
 
 BOOL COleDocument::OnNewDocument()

@@ -105,6 +105,8 @@ public:
     void Close(OLECLOSE dwCloseOption = OLECLOSE_SAVEIFDIRTY);
     void Deactivate();
     void DeactivateUI();
+    // The object's window while it is active in place, null otherwise.
+    CWnd* GetInPlaceWindow();
     // Closes the object if it runs and lets it go; the item stays, empty.
     virtual void Release(OLECLOSE dwCloseOption = OLECLOSE_NOSAVE);
     // Releases the object, leaves the document and (bAutoDelete) frees the item.
@@ -201,6 +203,10 @@ public:
     COleClientItem* GetNextClientItem(POSITION& pos) const;
     // The item active in place in that view, or null.
     COleClientItem* GetInPlaceActiveItem(CWnd* pWnd);
+    // The one item the view shows selected; null when it shows none or several.
+    COleClientItem* GetPrimarySelectedItem(CView* pView);
+    // The object-verb command is offered while the main window's view has one selected item.
+    void OnUpdateObjectVerbMenu(CCmdUI* pCmdUI);
     // The next number for an item's storage.
     DWORD GetNewItemNumber() { return ++m_dwNextItemNumber; }
 

@@ -423,21 +423,30 @@ ULONG COleControl::Release()
     return InternalRelease();
 }
 
+// A control describes one interface: its dispatch interface, whose members are its dispatch map.
 HRESULT COleControl::GetTypeInfoCount(UINT* pctinfo)
 {
     if (!pctinfo)
         return E_POINTER;
-    *pctinfo = 0;
+    *pctinfo = 1;
     return S_OK;
 }
 
-HRESULT COleControl::GetTypeInfo(UINT, LCID, ITypeInfo**)
+HRESULT COleControl::GetTypeInfo(UINT iTInfo, LCID, ITypeInfo** ppTInfo)
 {
-    return E_NOTIMPL;
+    if (!ppTInfo)
+        return E_POINTER;
+    *ppTInfo = nullptr;
+    if (iTInfo != 0)
+        return DISP_E_BADINDEX;
+    return AfxOleCreateDispatchTypeInfo(m_iidPrimary, this, ppTInfo);
 }
-HRESULT COleControl::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
+
+HRESULT COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId)
 {
-    return E_NOTIMPL;
+    if (riid != IID_NULL)
+        return DISP_E_UNKNOWNINTERFACE;
+    return IDsOfNamesFromMap(rgszNames, cNames, rgDispId);
 }
 
 HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags, DISPPARAMS* pDispParams,
@@ -575,6 +584,14 @@ HRESULT COleControl::InPlaceDeactivate()
         m_pClientSite->OnViewChange(DVASPECT_CONTENT);
     }
     return S_OK;
+}
+
+HRESULT COleControl::GetWindow(HWND* phwnd)
+{
+    if (!phwnd)
+        return E_POINTER;
+    *phwnd = m_bInPlaceActive ? m_hWnd : nullptr;
+    return *phwnd ? S_OK : E_FAIL;
 }
 
 HRESULT COleControl::SetObjectRects(LPCRECT lprcPosRect, LPCRECT)

@@ -155,6 +155,7 @@ public:
     HRESULT UIDeactivate() override;
     HRESULT InPlaceDeactivate() override;
     HRESULT SetObjectRects(LPCRECT lprcPosRect, LPCRECT lprcClipRect) override;
+    HRESULT GetWindow(HWND* phwnd) override;
     // IViewObject
     HRESULT Draw(DVASPECT dwDrawAspect, HDC hdcDraw, LPCRECT lprcBounds) override;
 

@@ -1,5 +1,7 @@
 #include "platform/ole/Dispatch.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -141,6 +143,32 @@ const AFX_DISPMAP_ENTRY* COleObjectRoot::FindDispEntry(DISPID dispid) const
             if (e->lDispID == dispid)
                 return e;
     return nullptr;
+}
+
+std::vector<const AFX_DISPMAP_ENTRY*> COleObjectRoot::DispEntries() const
+{
+    std::vector<const AFX_DISPMAP_ENTRY*> entries;
+    for (const AFX_DISPMAP* map = GetDispatchMap(); map; map = map->pBaseMap)
+        for (const AFX_DISPMAP_ENTRY* e = map->lpEntries; e && e->lpszName; ++e)
+            entries.push_back(e);
+    return entries;
+}
+
+HRESULT COleObjectRoot::IDsOfNamesFromMap(LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) const
+{
+    if (!rgszNames || !rgDispId)
+        return E_POINTER;
+    if (cNames == 0)
+        return S_OK;
+    for (UINT i = 0; i < cNames; ++i)
+        rgDispId[i] = DISPID_UNKNOWN;
+    if (rgszNames[0])
+        for (const AFX_DISPMAP_ENTRY* e : DispEntries())
+            if (strcasecmp(e->lpszName, rgszNames[0]) == 0) {
+                rgDispId[0] = e->lDispID;
+                break;
+            }
+    return rgDispId[0] != DISPID_UNKNOWN && cNames == 1 ? S_OK : DISP_E_UNKNOWNNAME;
 }
 
 HRESULT COleObjectRoot::InvokeFromMap(DISPID dispid, WORD wFlags, DISPPARAMS* pDispParams,

@@ -162,6 +162,12 @@ public:
     HRESULT InvokeFromMap(DISPID dispid, WORD wFlags, DISPPARAMS* pDispParams, VARIANT* pVarResult,
                           EXCEPINFO* pExcepInfo, UINT* puArgErr);
     const AFX_DISPMAP_ENTRY* FindDispEntry(DISPID dispid) const;
+    // IDispatch::GetIDsOfNames answered from the dispatch map: the first name is a member's,
+    // matched without regard to case; the map names no parameters, so further names (and an
+    // unknown member) get DISPID_UNKNOWN and the result DISP_E_UNKNOWNNAME.
+    HRESULT IDsOfNamesFromMap(LPOLESTR* rgszNames, UINT cNames, DISPID* rgDispId) const;
+    // Every entry of the dispatch map, the object's own first, then its bases'.
+    std::vector<const AFX_DISPMAP_ENTRY*> DispEntries() const;
 
     // Called by the class factory that created the object: its module stays loaded meanwhile.
     void AttachModuleLock(mvole::OleModule* module);

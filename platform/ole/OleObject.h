@@ -89,6 +89,8 @@ public:
     virtual HRESULT InPlaceDeactivate() = 0;
     // The container moved the object: new place in the container window's client area.
     virtual HRESULT SetObjectRects(LPCRECT lprcPosRect, LPCRECT lprcClipRect) = 0;
+    // The object's own window while it is active in place; E_FAIL without one.
+    virtual HRESULT GetWindow(HWND* phwnd) = 0;
 
 protected:
     ~IOleInPlaceObject() = default;

@@ -7,10 +7,19 @@ namespace mvole_typeinfo {
 // A coclass (with its implemented types) or one of its interfaces (without).
 class TypeInfo final : public COleObjectRoot, public ITypeInfo {
 public:
-    TypeInfo(REFGUID guid, TYPEKIND kind, std::vector<OLE_IMPLTYPE> impl)
-        : m_guid(guid), m_kind(kind), m_impl(std::move(impl))
+    TypeInfo(REFGUID guid, TYPEKIND kind, std::vector<OLE_IMPLTYPE> impl, COleObjectRoot* pMembers = nullptr)
+        : m_guid(guid), m_kind(kind), m_impl(std::move(impl)), m_pMembers(pMembers)
     {
+        if (m_pMembers)
+            m_pMembers->InternalAddRef();
     }
+    ~TypeInfo() override
+    {
+        if (m_pMembers)
+            m_pMembers->InternalRelease();
+    }
+    TypeInfo(const TypeInfo&) = delete;
+    TypeInfo& operator=(const TypeInfo&) = delete;
 
     HRESULT InternalQueryInterface(REFIID riid, void** ppv) override
     {
@@ -38,6 +47,9 @@ public:
         a->guid = m_guid;
         a->typekind = m_kind;
         a->cImplTypes = static_cast<WORD>(m_impl.size());
+        if (m_pMembers)
+            for (const AFX_DISPMAP_ENTRY* e : m_pMembers->DispEntries())
+                ++(e->lpszParams ? a->cFuncs : a->cVars);
         a->wMajorVerNum = 1;
         *ppTypeAttr = a;
         return S_OK;
@@ -77,10 +89,22 @@ public:
         return S_OK;
     }
 
+    HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) override
+    {
+        if (m_pMembers)
+            return m_pMembers->IDsOfNamesFromMap(rgszNames, cNames, pMemId);
+        if (!rgszNames || !pMemId)
+            return E_POINTER;
+        for (UINT i = 0; i < cNames; ++i)
+            pMemId[i] = DISPID_UNKNOWN;
+        return cNames ? DISP_E_UNKNOWNNAME : S_OK;
+    }
+
 private:
     GUID m_guid;
     TYPEKIND m_kind;
     std::vector<OLE_IMPLTYPE> m_impl;
+    COleObjectRoot* m_pMembers; // a dispatch interface's members, null for other kinds
 };
 
 } // namespace mvole_typeinfo
@@ -91,6 +115,20 @@ HRESULT AfxOleCreateCoclassTypeInfo(REFCLSID clsid, const std::vector<OLE_IMPLTY
     if (!ppTI)
         return E_POINTER;
     auto* t = new (std::nothrow) mvole_typeinfo::TypeInfo(clsid, TKIND_COCLASS, implTypes);
+    if (!t)
+        return E_OUTOFMEMORY;
+    *ppTI = t;
+    return S_OK;
+}
+
+HRESULT AfxOleCreateDispatchTypeInfo(REFIID iid, COleObjectRoot* pObject, ITypeInfo** ppTI)
+{
+    if (!ppTI)
+        return E_POINTER;
+    *ppTI = nullptr;
+    if (!pObject)
+        return E_INVALIDARG;
+    auto* t = new (std::nothrow) mvole_typeinfo::TypeInfo(iid, TKIND_DISPATCH, {}, pObject);
     if (!t)
         return E_OUTOFMEMORY;
     *ppTI = t;

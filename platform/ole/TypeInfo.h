@@ -37,6 +37,9 @@ public:
     virtual HRESULT GetImplTypeFlags(UINT index, INT* pImplTypeFlags) = 0;
     virtual HRESULT GetRefTypeOfImplType(UINT index, HREFTYPE* pRefType) = 0;
     virtual HRESULT GetRefTypeInfo(HREFTYPE hRefType, ITypeInfo** ppTInfo) = 0;
+    // The member ids of names, as IDispatch::GetIDsOfNames gives them; a type without
+    // members knows none (DISP_E_UNKNOWNNAME).
+    virtual HRESULT GetIDsOfNames(LPOLESTR* rgszNames, UINT cNames, MEMBERID* pMemId) = 0;
 
 protected:
     ~ITypeInfo() = default;
@@ -60,6 +63,11 @@ struct OLE_IMPLTYPE {
 // A new coclass type description with one reference held by the caller.
 HRESULT AfxOleCreateCoclassTypeInfo(REFCLSID clsid, const std::vector<OLE_IMPLTYPE>& implTypes,
                                     ITypeInfo** ppTI);
+
+// A new description of an object's dispatch interface iid with one reference held by the caller:
+// its members are the object's dispatch map (cFuncs methods, cVars properties). It holds a
+// reference on the object.
+HRESULT AfxOleCreateDispatchTypeInfo(REFIID iid, COleObjectRoot* pObject, ITypeInfo** ppTI);
 
 // The id of the object's default outgoing interface, from its class information: the first
 // implemented type flagged default and source and not restricted. E_NOINTERFACE when the

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QStyle>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -239,4 +241,30 @@ BOOL CSysImageList::CopyIcon(int sysIndex, CImageList& to, int toIndex)
     const BOOL placed = to.Replace(toIndex, icon) >= 0;
     DestroyIcon(icon);
     return placed;
+}
+
+DWORD_PTR SHGetFileInfo(LPCTSTR pszPath, DWORD /*dwFileAttributes*/, SHFILEINFO* psfi, UINT cbFileInfo,
+                        UINT uFlags)
+{
+    if (!pszPath || !psfi || cbFileInfo < sizeof(SHFILEINFO) || !(uFlags & SHGFI_TYPENAME))
+        return 0;
+    *psfi = SHFILEINFO{};
+    static const QMimeDatabase db;
+    // By name only, as the desktop names types in file lists; the default type has no name. A
+    // name that starts with its dot (".jpg") is all extension.
+    QString name = QFileInfo(QString::fromUtf8(pszPath)).fileName();
+    if (name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('x'));
+    const QMimeType type = db.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (type.isValid() && !type.isDefault()) {
+        const QByteArray name = type.comment().toUtf8();
+        // A name too long for the field is cut before a whole character.
+        size_t n = std::min(static_cast<size_t>(name.size()), sizeof psfi->szTypeName - 1);
+        while (n > 0 && n < static_cast<size_t>(name.size()) &&
+               (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+            --n;
+        std::memcpy(psfi->szTypeName, name.constData(), n);
+        psfi->szTypeName[n] = '\0';
+    }
+    return 1;
 }

@@ -9,6 +9,19 @@
 // Flags of CSysImageList::GetIconIndex.
 constexpr UINT SHGFI_OPENICON = 0x0002;    // a folder's open picture
 constexpr UINT SHGFI_LINKOVERLAY = 0x8000; // with the link arrow over it
+constexpr UINT SHGFI_TYPENAME = 0x0400;    // SHGetFileInfo: the type's name
+
+struct SHFILEINFO {
+    int iIcon;
+    DWORD dwAttributes;
+    char szTypeName[80];
+};
+
+// What the desktop knows of a file. Only SHGFI_TYPENAME is answered: the shared MIME database's
+// name of the type its name gives ("JPEG image"), empty when the database has no type for it;
+// the file need not exist. Non-zero when psfi was filled.
+DWORD_PTR SHGetFileInfo(LPCTSTR pszPath, DWORD dwFileAttributes, SHFILEINFO* psfi, UINT cbFileInfo,
+                        UINT uFlags);
 
 class CSysImageList {
 public:

@@ -231,6 +231,9 @@ HWND SetFocus(HWND hWnd)
     if (hWnd && (!IsWindow(hWnd) || !IsWindowEnabled(hWnd)))
         return nullptr;
     mvwin::FocusChanged(hWnd);
+    // A WM_SETFOCUS handler that passed the focus on (to a control in place) keeps it there.
+    if (mvwin::g_focus.load() != hWnd)
+        return old;
     if (auto rec = mvwin::FindWnd(hWnd); rec && rec->client && mvwin::IsGuiThread())
         rec->client->setFocus(Qt::OtherFocusReason);
     return old;

@@ -164,6 +164,36 @@ TEST_F(AboutBox, HoverTurnsALinkRedUntilAnotherControlTakesTheFocus)
     EXPECT_TRUE(app.m_bScriptRan);
 }
 
+TEST_F(AboutBox, F1OverAControlShowsItsHelpPopup)
+{
+    const std::string install = InstallationWithHelp();
+    ScriptedApp app(install);
+    ASSERT_TRUE(app.InitInstance());
+    app.RunCommandWithScript(ID_APP_ABOUT, [&](CDialog& d) {
+        auto& about = dynamic_cast<CAboutDlg&>(d);
+        RequestLog log;
+        // F1 with the pointer over the web link asks for that link's pop-up.
+        CRect web;
+        about.m_linkWeb.GetWindowRect(&web);
+        MSG over{about.GetSafeHwnd(), WM_KEYDOWN, VK_F1, 0, 0, web.CenterPoint()};
+        EXPECT_TRUE(about.PreTranslateMessage(&over));
+        // With the pointer outside, the control with the focus is meant.
+        about.m_linkMail1.SetFocus();
+        MSG outside{about.GetSafeHwnd(), WM_KEYDOWN, VK_F1, 0, 0, CPoint(-500, -500)};
+        EXPECT_TRUE(about.PreTranslateMessage(&outside));
+        // Other keys pass on.
+        MSG other{about.GetSafeHwnd(), WM_KEYDOWN, VK_F12, 0, 0, web.CenterPoint()};
+        EXPECT_FALSE(about.PreTranslateMessage(&other));
+        ASSERT_EQ(log.asked.size(), 2u);
+        EXPECT_EQ(log.asked[0].kind, MV_MODAL_HELPPOPUP);
+        EXPECT_EQ(log.asked[0].type, 0x60000u + CAboutDlg::IDC_WEB_LINK);
+        EXPECT_EQ(log.asked[0].text, "Opens the maker's web site in your browser.");
+        EXPECT_EQ(log.asked[1].type, 0x60000u + CAboutDlg::IDC_MAIL_LINK1);
+        EXPECT_NE(log.asked[1].text, kNoPopupHelp);
+    });
+    EXPECT_TRUE(app.m_bScriptRan);
+}
+
 TEST_F(AboutBox, ClicksOpenTheTargetThroughTheShellOrTheHelpAndAnEmptyTargetNothing)
 {
     const std::string install = InstallationWithHelp();

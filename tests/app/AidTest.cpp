@@ -157,8 +157,9 @@ TEST(Aid, FolderKeysAndTypeNames)
     ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
     EXPECT_NE(CAid::GetFolderKey(dir.c_str()), key);
 
-    EXPECT_STREQ(CAid::GetFileTypeName("/a/b.pcx"), "PCX File");
-    EXPECT_STREQ(CAid::GetFileTypeName("/a.d/readme"), "File");
+    // Types the desktop does not know are named after the extension.
+    EXPECT_STREQ(CAid::GetFileTypeName("/a/b.zq9"), "ZQ9 File");
+    EXPECT_STREQ(CAid::GetFileTypeName("/a.d/plain"), "File");
 
     const CString module = CAid::GetModuleFolder();
     ASSERT_FALSE(module.IsEmpty());

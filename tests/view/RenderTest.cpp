@@ -14,7 +14,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/view/ViewTestSupport.h"
 
-namespace {
+namespace rendertest {
 
 using viewtest::ViewFixture;
 
@@ -310,4 +310,4 @@ TEST_F(Render, AHugeTiledDesktopAtFourHundredPercentKeepsThePictureUnscaled)
     }
 }
 
-} // namespace
+} // namespace rendertest
