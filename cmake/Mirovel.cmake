@@ -11,7 +11,8 @@ function(mirovel_sources var)
 endfunction()
 
 # mirovel_test_area(<name> LIBS <libs>...): one GoogleTest executable for tests/<name>/*.cpp,
-# registered with CTest; the shared main isolates it from the user's files.
+# registered with CTest as one test a suite (<name>.<suite>, see SuiteTests.cmake); the shared main
+# isolates it from the user's files.
 function(mirovel_test_area name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -24,10 +25,21 @@ function(mirovel_test_area name)
   target_compile_definitions(test_${name} PRIVATE
     MIROVEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     MIROVEL_STAGE_BIN="${MIROVEL_BIN}"
-    MIROVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    MIROVEL_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    MIROVEL_WITH_DISPLAY="${CMAKE_SOURCE_DIR}/scripts/with-display")
+  set(environment
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}-suites.cmake)
+  file(WRITE ${include}
+    "set(MV_AREA [==[${name}]==])\n"
+    "set(MV_EXE [==[${CMAKE_BINARY_DIR}/tests/test_${name}]==])\n"
+    "set(MV_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}-suites.txt]==])\n"
+    "set(MV_TIMEOUT 900)\n"
+    "set(MV_ENVIRONMENT [==[${environment}]==])\n"
+    "include([==[${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # mirovel_resource_module(<target> <file name> <folder>... [OUTPUT_DIR <dir>]): a loadable module of
