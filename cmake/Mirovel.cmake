@@ -94,3 +94,48 @@ function(mirovel_link target scope)
     target_link_libraries(${target} ${scope} ${ARGN})
   endif()
 endfunction()
+
+# mirovel_register_control(<target> <comment>): registers the staged control module once built, in
+# the build's own class registry (the build folder's config/), never in the user's: the staged and
+# installed editors register the modules beside them themselves, and the tests keep registries of
+# their own.
+function(mirovel_register_control target comment)
+  add_dependencies(${target} mirovel-regsvr)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/config
+            $<TARGET_FILE:mirovel-regsvr> $<TARGET_FILE:${target}>
+    COMMENT "${comment}" VERBATIM)
+endfunction()
+
+# mirovel_product_warnings_are_errors(<folder>): new warnings in the product's code stop the build.
+# Every target below the folder built from product code gets -Werror; a target with sources of the
+# tests or benchmarks (test programs, demos, test modules) only warns.
+function(mirovel_product_warnings_are_errors dir)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    mirovel_product_warnings_are_errors(${sub})
+  endforeach()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    get_target_property(srcs ${target} SOURCES)
+    set(product TRUE)
+    foreach(src IN LISTS srcs)
+      if(NOT IS_ABSOLUTE "${src}")
+        set(src "${target_dir}/${src}")
+      endif()
+      string(FIND "${src}" "${CMAKE_SOURCE_DIR}/tests/" in_tests)
+      string(FIND "${src}" "${CMAKE_SOURCE_DIR}/bench/" in_bench)
+      if(in_tests EQUAL 0 OR in_bench EQUAL 0)
+        set(product FALSE)
+      endif()
+    endforeach()
+    if(product)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endforeach()
+endfunction()

@@ -211,7 +211,7 @@ TEST(XDisplayDrag, APictureDraggedOutAndBackMovesAndWritesNothing)
     EXPECT_NE(first, last);
 }
 
-TEST(XDisplayShots, ScreenshotOfASceneDrawnWithTheTools)
+TEST(XDisplayShowcase, ScreenshotOfASceneDrawnWithTheTools)
 {
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
     CDib shot;
@@ -232,7 +232,7 @@ TEST(XDisplayShots, ScreenshotOfASceneDrawnWithTheTools)
     EXPECT_GT(orange, 100);
 }
 
-TEST(XDisplayShots, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
+TEST(XDisplayHosted, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
 {
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
     std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
