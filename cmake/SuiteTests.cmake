@@ -13,7 +13,8 @@ if(NOT EXISTS "${MV_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${MV_LIST}" OR "${MV_EXE}" IS_NEWER_THAN "${MV_LIST}")
+if(NOT EXISTS "${MV_LIST}" OR "${MV_EXE}" IS_NEWER_THAN "${MV_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${MV_LIST}")
   # Listing runs no test; the leak check has nothing to say about it.
   set(ENV{ASAN_OPTIONS} "detect_leaks=0")
   set(ENV{QT_QPA_PLATFORM} "offscreen")
@@ -63,9 +64,11 @@ if(NOT suites)
   return()
 endif()
 
+# A test that selects nothing fails: a suite that went away since the listing is not a pass.
 foreach(filter IN LISTS suites)
   string(REGEX REPLACE "\\.\\*$" "" name "${MV_AREA}.${filter}")
   add_test("${name}" "${MV_EXE}" "--gtest_filter=${filter}")
   set_tests_properties("${name}" PROPERTIES LABELS "${MV_AREA}" TIMEOUT "${MV_TIMEOUT}"
-                       ENVIRONMENT "${MV_ENVIRONMENT}")
+                       ENVIRONMENT "${MV_ENVIRONMENT}"
+                       FAIL_REGULAR_EXPRESSION "Running 0 tests from 0 test suites")
 endforeach()
