@@ -11,7 +11,8 @@ function(mirovel_sources var)
 endfunction()
 
 # mirovel_test_area(<name> LIBS <libs>...): one GoogleTest executable for tests/<name>/*.cpp,
-# registered with CTest; the shared main isolates it from the user's files.
+# registered with CTest as one test a suite (<name>.<suite>, see SuiteTests.cmake); the shared main
+# isolates it from the user's files.
 function(mirovel_test_area name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -24,10 +25,21 @@ function(mirovel_test_area name)
   target_compile_definitions(test_${name} PRIVATE
     MIROVEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     MIROVEL_STAGE_BIN="${MIROVEL_BIN}"
-    MIROVEL_BUILD_DIR="${CMAKE_BINARY_DIR}")
-  add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900 ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    MIROVEL_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    MIROVEL_WITH_DISPLAY="${CMAKE_SOURCE_DIR}/scripts/with-display")
+  set(environment
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}-suites.cmake)
+  file(WRITE ${include}
+    "set(MV_AREA [==[${name}]==])\n"
+    "set(MV_EXE [==[${CMAKE_BINARY_DIR}/tests/test_${name}]==])\n"
+    "set(MV_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}-suites.txt]==])\n"
+    "set(MV_TIMEOUT 900)\n"
+    "set(MV_ENVIRONMENT [==[${environment}]==])\n"
+    "include([==[${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # mirovel_resource_module(<target> <file name> <folder>... [OUTPUT_DIR <dir>]): a loadable module of
@@ -81,4 +93,49 @@ function(mirovel_link target scope)
   else()
     target_link_libraries(${target} ${scope} ${ARGN})
   endif()
+endfunction()
+
+# mirovel_register_control(<target> <comment>): registers the staged control module once built, in
+# the build's own class registry (the build folder's config/), never in the user's: the staged and
+# installed editors register the modules beside them themselves, and the tests keep registries of
+# their own.
+function(mirovel_register_control target comment)
+  add_dependencies(${target} mirovel-regsvr)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/config
+            $<TARGET_FILE:mirovel-regsvr> $<TARGET_FILE:${target}>
+    COMMENT "${comment}" VERBATIM)
+endfunction()
+
+# mirovel_product_warnings_are_errors(<folder>): new warnings in the product's code stop the build.
+# Every target below the folder built from product code gets -Werror; a target with sources of the
+# tests or benchmarks (test programs, demos, test modules) only warns.
+function(mirovel_product_warnings_are_errors dir)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    mirovel_product_warnings_are_errors(${sub})
+  endforeach()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    get_target_property(srcs ${target} SOURCES)
+    set(product TRUE)
+    foreach(src IN LISTS srcs)
+      if(NOT IS_ABSOLUTE "${src}")
+        set(src "${target_dir}/${src}")
+      endif()
+      string(FIND "${src}" "${CMAKE_SOURCE_DIR}/tests/" in_tests)
+      string(FIND "${src}" "${CMAKE_SOURCE_DIR}/bench/" in_bench)
+      if(in_tests EQUAL 0 OR in_bench EQUAL 0)
+        set(product FALSE)
+      endif()
+    endforeach()
+    if(product)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endforeach()
 endfunction()

@@ -481,9 +481,11 @@ void CZoomPane::OnLButtonUp(UINT, CPoint point)
     Invalidate(TRUE);
     m_pSavedView->ClientToPage(r);
     r.NormalizeRect();
-    // A release on the opposite edge would leave an area with nothing to export or print.
+    // A release on the opposite edge would leave an area with nothing to export or print. Set
+    // field by field: GCC 12 takes the copy for a use of a dangling pointer, though no call
+    // given r's address keeps it past the call.
     if (r.Width() > 0 && r.Height() > 0)
-        m_rcArea = r;
+        m_rcArea.SetRect(r.left, r.top, r.right, r.bottom);
     UpdateSizeLabel(m_rcArea.Width(), m_rcArea.Height());
 }
 

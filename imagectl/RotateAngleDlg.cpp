@@ -245,8 +245,8 @@ void CRotateAngleDlg::DrawDial(CDC* pDC)
     if (!work.CopyDib(m_pPreview))
         return;
     const double w = work.GetImgWidth(), h = work.GetImgHeight();
-    const auto A = static_cast<long>(w * c / 2), B = static_cast<long>(h * s / 2);
-    const auto C = static_cast<long>(w * s / 2), D = static_cast<long>(h * c / 2);
+    const auto A = static_cast<LONG>(w * c / 2), B = static_cast<LONG>(h * s / 2);
+    const auto C = static_cast<LONG>(w * s / 2), D = static_cast<LONG>(h * c / 2);
     const POINT corners[4] = {{A - B + kCentre, C + D + kCentre},
                               {A + B + kCentre, C - D + kCentre},
                               {B - A + kCentre, -C - D + kCentre},

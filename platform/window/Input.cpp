@@ -453,6 +453,8 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCTSTR lpCursorName)
     for (auto& [num, shape] : shapes) {
         if (num != id)
             continue;
+        // A cursor is a picture of the toolkit's: asked for before any window, it needs the toolkit.
+        mvwin::EnsureToolkit();
         // One handle per system cursor, kept for the whole run.
         static std::map<int, HCURSOR> handles;
         std::lock_guard<std::mutex> g(mvwin::g_cursorMutex);

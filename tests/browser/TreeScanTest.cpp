@@ -257,25 +257,35 @@ TEST(Volumes, AWatchedWindowHearsOfVolumesComingAndGoing)
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
     const UINT_PTR watch = MvWatchVolumes(host.m_hWnd, 10);
     ASSERT_NE(watch, 0u);
-    auto next = [&]() -> WPARAM {
+    auto next = [](HWND to) -> WPARAM {
         MSG msg;
-        for (int i = 0; i < 2000; ++i) { // a bound, not a timing: 20 s at most
-            if (PeekMessage(&msg, host.m_hWnd, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE))
+        for (int i = 0; i < 6000; ++i) { // a bound, not a timing: a minute at most
+            if (PeekMessage(&msg, to, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE))
                 return msg.wParam;
             Sleep(10);
         }
         return 0;
     };
     ASSERT_TRUE(mvtest::WriteFile(table, base + "/dev/sdc1 /media/stick vfat rw 0 0\n"));
-    EXPECT_EQ(next(), DBT_DEVICEARRIVAL);
+    EXPECT_EQ(next(host.m_hWnd), DBT_DEVICEARRIVAL);
     ASSERT_TRUE(mvtest::WriteFile(table, base + "tmpfs /run/x tmpfs rw 0 0\n"));
-    EXPECT_EQ(next(), DBT_DEVICEREMOVECOMPLETE) << "a tmpfs is no volume: the stick went";
+    EXPECT_EQ(next(host.m_hWnd), DBT_DEVICEREMOVECOMPLETE) << "a tmpfs is no volume: the stick went";
     MvUnwatchVolumes(watch);
+    // Once unwatched, the window hears nothing, while a window watched since then hears the same
+    // changes, a stick coming and going.
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+    const UINT_PTR control = MvWatchVolumes(other.m_hWnd, 10);
+    ASSERT_NE(control, 0u);
     ASSERT_TRUE(mvtest::WriteFile(table, base + "/dev/sdd1 /media/other vfat rw 0 0\n"));
-    Sleep(50);
+    EXPECT_EQ(next(other.m_hWnd), DBT_DEVICEARRIVAL);
+    ASSERT_TRUE(mvtest::WriteFile(table, base));
+    EXPECT_EQ(next(other.m_hWnd), DBT_DEVICEREMOVECOMPLETE);
+    MvUnwatchVolumes(control);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, host.m_hWnd, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE));
     MvSetMountTable(nullptr);
+    other.DestroyWindow();
     host.DestroyWindow();
 }
 

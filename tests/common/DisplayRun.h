@@ -1,11 +1,18 @@
-// Tests that need a real display run this same test program again under a virtual X display
-// (xvfb-run), where MIROVEL_TEST_DISPLAY keeps the toolkit off the offscreen platform.
+// Tests that need a real display run this same test program again, or a script, under a virtual X
+// display of their own (scripts/with-display), where MIROVEL_TEST_DISPLAY keeps the toolkit off
+// the offscreen platform.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+
+extern char** environ;
 
 namespace mvtest {
 
@@ -21,14 +28,38 @@ inline bool ToolOnPath(const char* tool)
     return std::system(cmd.c_str()) == 0;
 }
 
+// The set-up installs every tool a display test uses, so a missing one is a failure:
+// ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"})).
+inline ::testing::AssertionResult ToolsPresent(std::initializer_list<const char*> tools)
+{
+    std::string missing;
+    for (const char* tool : tools)
+        if (!ToolOnPath(tool))
+            missing += std::string(missing.empty() ? "" : ", ") + tool;
+    if (missing.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "missing " << missing << " (scripts/install-deps installs them)";
+}
+
+// The start of a shell command that runs what follows on a virtual display of its own
+// (screen "WxHxD"), off the offscreen platform and without the test runner's selection,
+// sharding and output variables, which belong to this run and not to the child's.
+inline std::string DisplayCommand(const char* screen = "1024x768x24")
+{
+    std::string cmd = "env -u QT_QPA_PLATFORM";
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "GTEST_", 6) == 0)
+            cmd += " -u " + std::string(*e, std::strcspn(*e, "="));
+    return cmd + " '" MIROVEL_WITH_DISPLAY "' -s '-screen 0 " + screen + "' ";
+}
+
 // Runs the tests the filter names in this program under a virtual display; their output (with
 // errors), and the exit status in *status.
 inline std::string RunSelfUnderDisplay(const std::string& filter, int* status)
 {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string cmd =
-        "env -u QT_QPA_PLATFORM MIROVEL_TEST_DISPLAY=1 xvfb-run -a -s '-screen 0 1024x768x24' '" + self +
-        "' --gtest_filter='" + filter + "' 2>&1";
+    std::string cmd = "MIROVEL_TEST_DISPLAY=1 " + DisplayCommand() + "'" + self + "' --gtest_filter='" + filter +
+                      "' 2>&1";
     std::string out;
     *status = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,16 +45,31 @@ std::string ReadFile(const std::string& path)
 
 int RunInChild(const std::function<int()>& fn)
 {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0)
-        ::_exit(fn());
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    // The child is a copy of one thread of a process with many: a lock another thread held at the
+    // fork stays taken in it for good. Such a child is ended after two minutes and the run made
+    // once more; a child that hangs twice is reported as one that died.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            return -1;
+        if (pid == 0)
+            ::_exit(fn());
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 24000 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
+            ::usleep(5000);
+        if (ended == 0) {
+            std::fprintf(stderr, "RunInChild: the child did not end within two minutes; ended it\n");
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            continue;
+        }
+        if (ended != pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+    return -1;
 }
 
 }  // namespace mvtest

@@ -14,7 +14,7 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
 // Runs fn in a child process (where limits and identities may change freely) and returns its
-// result, or -1 when the child died of a signal; 0-255.
+// result, or -1 when the child died of a signal or hung; 0-255.
 int RunInChild(const std::function<int()>& fn);
 
 // The process's isolated folders, set up by the shared main before any test runs.

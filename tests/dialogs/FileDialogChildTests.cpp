@@ -344,8 +344,7 @@ TEST(FileDialogUnderX, TheChildDialogRunsOnADisplay)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    if (!mvtest::ToolOnPath("xvfb-run"))
-        GTEST_SKIP() << "needs xvfb-run (package xvfb)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
     int status = 0;
     std::string out = mvtest::RunSelfUnderDisplay("FileDialogChildTest.OnADisplay*", &status);
     EXPECT_EQ(status, 0) << out;

@@ -207,8 +207,7 @@ TEST(ProgressUnderX, TheWindowShowsOnADisplay)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    if (!mvtest::ToolOnPath("xvfb-run"))
-        GTEST_SKIP() << "needs xvfb-run (package xvfb)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
     int status = 0;
     std::string out = mvtest::RunSelfUnderDisplay("ProgressCancelTest.OnADisplay*", &status);
     EXPECT_EQ(status, 0) << out;

@@ -117,10 +117,12 @@ TEST_F(OutlineThread, TheThreadAnimatesWhileActiveAndHasStoppedWhenDeactivationR
         m_ctl->StartOutlineThread();
     EXPECT_EQ(0, m_ctl->m_nOutlineStopped);
     ASSERT_EQ(S_OK, m_ctl->UIDeactivate());
+    // The thread notes its end itself, after its last redraw: once deactivation returns, it has
+    // left its loop, and a redraw of the deactivated control paints nothing.
     EXPECT_EQ(1, m_ctl->m_nOutlineStopped);
-    const int after = m_ctl->m_pDoc->m_nBorderPhase;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(after, m_ctl->m_pDoc->m_nBorderPhase);
+    EXPECT_EQ(1, m_ctl->m_nOutlineStop);
+    EXPECT_FALSE(m_ctl->m_bCtrlUIActive);
+    EXPECT_FALSE(Redraw());
 }
 
 TEST_F(OutlineThread, ANewPictureWhileActiveIsNeverPaintedHalfReplaced)

@@ -384,8 +384,7 @@ TEST(BrowseRoadUnderX, TheBrowsedPhotographsOnScreen)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    if (!mvtest::ToolOnPath("xvfb-run") || !mvtest::ToolOnPath("xwd"))
-        GTEST_SKIP() << "needs xvfb-run and xwd (packages xvfb and x11-apps)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xwd"}));
     int status = 0;
     const std::string out = mvtest::RunSelfUnderDisplay("BrowseRoadOnDisplay.*", &status);
     EXPECT_EQ(status, 0) << out;

@@ -8,14 +8,10 @@
 #include <map>
 #include <sstream>
 
+#include "tests/common/DisplayRun.h"
 #include "tests/modes/ModesTestSupport.h"
 
 namespace mainroadtest {
-
-bool OnPath(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // key=value fields of each logged step, by the step's name.
 std::map<std::string, std::map<std::string, std::string>> ReadLog(const std::string& path)
@@ -38,8 +34,7 @@ std::map<std::string, std::map<std::string, std::string>> ReadLog(const std::str
 
 TEST(MainRoad, OpenMarkCutOutRefineComposeAndExportInTheRealEditor)
 {
-    if (!OnPath("xvfb-run"))
-        GTEST_SKIP() << "needs xvfb-run";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
     const std::string out = std::string(MIROVEL_BUILD_DIR) + "/tests/mainroad";
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
@@ -49,9 +44,8 @@ TEST(MainRoad, OpenMarkCutOutRefineComposeAndExportInTheRealEditor)
                                               "/data' ASAN_OPTIONS=detect_leaks=0 '" MIROVEL_MAINROAD_DEMO
                                               "' --picture '" MIROVEL_TEST_DATA "/LadyBird.jpg' --out '" +
                                               out + "'\n"));
-    const int status = std::system(("env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' sh '" +
-                                    script + "' >/dev/null 2>'" + out + "/stderr.txt'")
-                                       .c_str());
+    const int status = std::system(
+        (mvtest::DisplayCommand() + "sh '" + script + "' >/dev/null 2>'" + out + "/stderr.txt'").c_str());
     EXPECT_EQ(0, status);
     // Nothing was painted on a device that cannot be painted.
     const std::string errors = mvtest::ReadFile(out + "/stderr.txt");

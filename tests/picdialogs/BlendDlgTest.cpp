@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "dialogs/BlendDlg.h"
 #include "dibcore/Blend.h"
@@ -40,6 +41,17 @@ protected:
     static void Scroll(CBlendDlg& d, UINT code, int pos)
     {
         d.SendMessage(WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(d.m_slider.m_hWnd));
+    }
+    // The preview's pixels, row by row; none when there is no preview.
+    static std::vector<COLORREF> Colours(const CDib* dib)
+    {
+        std::vector<COLORREF> out;
+        if (!dib)
+            return out;
+        for (int y = 0; y < dib->GetImgHeight(); ++y)
+            for (int x = 0; x < dib->GetImgWidth(); ++x)
+                out.push_back(dib->GetPointColor(x, y));
+        return out;
     }
     CDib m_picture;
     CString m_mask;
@@ -93,24 +105,22 @@ TEST_F(BlendDialog, TheOpacityFollowsTheSliderAtTheEndOfAMove)
         EXPECT_EQ(d.m_slider.GetPos(), 255);
         EXPECT_EQ(d.m_slider.GetRangeMax(), 255);
         d.UpdatePreview();
-        // The preview's pixels (a rebuilt preview may come back at the same address).
-        auto pixels = [&] {
-            const CDib* p = d.GetMergedPreview();
-            return p ? std::string(reinterpret_cast<const char*>(p->m_pBits),
-                                   static_cast<std::size_t>(p->GetLineBytes()) * p->GetImgHeight())
-                     : std::string();
-        };
-        const std::string before = pixels();
+        // Compared by content: a preview made again may well sit at the address of the one it replaced.
+        const std::vector<COLORREF> before = Colours(d.GetMergedPreview());
         ASSERT_FALSE(before.empty());
         // Dragging the thumb: nothing yet.
         d.m_slider.SetPos(100);
         Scroll(d, TB_THUMBTRACK, 100);
         EXPECT_EQ(d.m_nOpacity, 255);
-        EXPECT_EQ(pixels(), before);
+        d.UpdatePreview();
+        EXPECT_EQ(Colours(d.GetMergedPreview()), before);
         // Released, or moved by a key: the move ends and applies.
         Scroll(d, TB_ENDTRACK, 0);
         EXPECT_EQ(d.m_nOpacity, 100);
-        EXPECT_NE(pixels(), before);
+        d.UpdatePreview();
+        const std::vector<COLORREF> after = Colours(d.GetMergedPreview());
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_NE(after, before);
         d.m_slider.SetPos(116);
         Scroll(d, TB_PAGEDOWN, 0);
         Scroll(d, TB_ENDTRACK, 0);

@@ -64,7 +64,7 @@ public:
     BOOL OnInitDialog() override
     {
         CBackgroundDlg::OnInitDialog();
-        m_script(*this);
+        m_ran.Run(m_script, *this);
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -92,6 +92,7 @@ public:
 
 private:
     std::function<void(ScriptedBackground&)> m_script;
+    ScriptRan m_ran;
 };
 
 TEST_F(LibraryDialog, TheComboOffersTheCategoriesThenTheOwnFolder)

@@ -53,6 +53,26 @@ bool Near(COLORREF a, COLORREF b, int tolerance = 10);
 
 namespace picdlgtest {
 
+// Notes that a dialog's script ran to its end, and fails the test when it did not by the time the
+// dialog goes: a dialog that never opened (its template missing, say) would otherwise pass on
+// assertions that were never reached.
+class ScriptRan {
+public:
+    ScriptRan() = default;
+    ScriptRan(const ScriptRan&) = delete;
+    ScriptRan& operator=(const ScriptRan&) = delete;
+    ~ScriptRan() { EXPECT_TRUE(m_ran) << "the dialog never opened, or its script stopped before its end"; }
+    template <class Script, class... Args>
+    void Run(Script& script, Args&... args)
+    {
+        script(args...);
+        m_ran = true;
+    }
+
+private:
+    bool m_ran = false;
+};
+
 // A dialog on its real template that runs script once it is up and then closes, unless the
 // script closed it.
 template <class Dlg>
@@ -66,7 +86,7 @@ public:
     BOOL OnInitDialog() override
     {
         const BOOL r = Dlg::OnInitDialog();
-        m_script(*this);
+        m_ran.Run(m_script, *this);
         if (!Ended())
             this->EndDialog(IDCANCEL);
         return r;
@@ -94,6 +114,7 @@ public:
 
 private:
     std::function<void(Scripted&)> m_script;
+    ScriptRan m_ran;
 };
 
 } // namespace picdlgtest

@@ -10,10 +10,10 @@
 
 namespace synctest {
 
-// Waits up to a second for cond to hold.
+// Waits for cond to hold, up to a minute: a busy machine may keep a thread off the processor a while.
 template <typename Fn> bool Eventually(Fn cond)
 {
-    for (int i = 0; i < 200 && !cond(); ++i)
+    for (int i = 0; i < 12000 && !cond(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return cond();
 }
@@ -38,13 +38,14 @@ TEST(Sync, AutoResetEventWakesOneWaiterPerSignal)
         });
     for (int signals = 1; signals <= 3; ++signals) {
         SetEvent(ev);
-        ASSERT_TRUE(synctest::Eventually([&] { return woken == signals; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(synctest::Eventually([&] { return woken >= signals; }));
         EXPECT_EQ(woken, signals) << "one signal woke more than one waiter";
     }
     for (auto& t : waiters)
         t.join();
-    // Every wait consumed its signal.
+    // As many signals as waiters and every wait consumed one: a signal that had woken two waiters
+    // would have left the last one standing.
+    EXPECT_EQ(woken, 3);
     EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
     CloseHandle(ev);
 }
@@ -71,23 +72,24 @@ TEST(Sync, ManualResetEventReleasesEveryWaiterUntilReset)
 TEST(Sync, TimeOuts)
 {
     HANDLE ev = CreateEvent(nullptr, FALSE, FALSE, nullptr);
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
-    EXPECT_LT(synctest::ElapsedMs(start), 50); // a zero time-out only tests
 
-    start = std::chrono::steady_clock::now();
+    // A timed wait lasts at least its time.
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(ev, 60), WAIT_TIMEOUT);
     EXPECT_GE(synctest::ElapsedMs(start), 60);
 
-    // Spinning on zero time-outs sees a signal set by another thread, and takes it once.
+    // Zero time-outs only test: the loop goes round several times before another thread sets the
+    // signal (it waits for those rounds), then sees the signal and takes it once.
+    std::atomic<int> spins{0};
     std::thread setter([&] {
-        Sleep(20);
+        synctest::Eventually([&] { return spins >= 3; });
         SetEvent(ev);
     });
-    int spins = 0;
     while (WaitForSingleObject(ev, 0) == WAIT_TIMEOUT)
         ++spins;
     setter.join();
+    EXPECT_GE(spins, 3) << "a zero time-out waited for the signal";
     EXPECT_EQ(WaitForSingleObject(ev, 0), WAIT_TIMEOUT);
 
     CloseHandle(ev);

@@ -1,7 +1,7 @@
 // The view's clipboard under a virtual X display with another program (xclip) on the other side:
 // a copy is listed as the type "Mirovel" holding the object list; damaged bytes xclip puts there
 // paste to the archive error; a PNG it puts pastes as a picture object. The outer test starts this
-// program again under xvfb-run; ours is put first, as a program without user input cannot take
+// program again under a virtual display; ours is put first, as a program without user input cannot take
 // the clipboard back from a later owner.
 #include <gtest/gtest.h>
 
@@ -128,8 +128,7 @@ TEST(ClipboardViewUnderX, XclipAndTheViewShareTheClipboard)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    if (!mvtest::ToolOnPath("xvfb-run") || !mvtest::ToolOnPath("xclip"))
-        GTEST_SKIP() << "needs xvfb-run and xclip (packages xvfb and xclip)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xclip"}));
     int status = 0;
     const std::string out = mvtest::RunSelfUnderDisplay("ClipboardViewOnDisplay.*", &status);
     EXPECT_EQ(status, 0) << out;

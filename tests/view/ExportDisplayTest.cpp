@@ -97,8 +97,7 @@ TEST(ExportUnderX, TheExportDialogRunsOnADisplay)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    if (!mvtest::ToolOnPath("xvfb-run"))
-        GTEST_SKIP() << "needs xvfb-run (package xvfb)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
     int status = 0;
     const std::string out = mvtest::RunSelfUnderDisplay("ExportOnDisplay.*", &status);
     EXPECT_EQ(status, 0) << out;

@@ -13,24 +13,38 @@
 
 #include "dibcore/Dib.h"
 #include "platform/gdi/GdiObjects.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
 
-bool OnPath(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+// Shell functions the scripts wait with: each waits for what the editor shows (a file, a log line,
+// its window) and gives up after two minutes, ending the run with the reason. $pid, once set, is
+// the editor's, ended with the run.
+const char* const kWaits = R"sh(bound=1200
+give_up() { echo "gave up waiting for $1" >&2; exit 1; }
+wait_file() { i=0; until [ -s "$1" ]; do i=$((i+1)); [ $i -lt $bound ] || give_up "$1"; sleep 0.1; done; }
+wait_for() { i=0; until [ "$(grep -c -- "$1" "$log" 2>/dev/null)" -ge "$2" ]; do
+  i=$((i+1)); [ $i -lt $bound ] || give_up "$2 log lines with $1"; sleep 0.1; done; }
+wait_window() { timeout 120 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1 || give_up "the window"; }
+wait_focus() { i=0; until xdotool search --pid $pid 2>/dev/null | grep -qx "$(xdotool getwindowfocus 2>/dev/null)"; do
+  i=$((i+1)); [ $i -lt $bound ] || give_up "the keyboard focus"; sleep 0.1; done; }
+pid=""
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
+)sh";
 
-// Runs a shell script under a fresh virtual display; the demo's path is $DEMO in the script.
-int UnderXvfb(const std::string& script)
+// Runs a shell script under a virtual display of its own; the demo's path is $DEMO in the script,
+// its log $log. What the script printed goes to *output.
+int UnderXvfb(const std::string& script, std::string* output = nullptr, const std::string& log = "")
 {
     const std::string dir = mvtest::MakeTempDir("xvfb");
-    const std::string file = dir + "/run.sh";
-    mvtest::WriteFile(file, "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\n" + script);
-    const std::string cmd =
-        "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 1024x768x24' sh '" + file + "' >/dev/null 2>&1";
-    return std::system(cmd.c_str());
+    const std::string file = dir + "/run.sh", out = dir + "/out";
+    mvtest::WriteFile(file, "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\nlog='" + log + "'\n" + kWaits + script);
+    const std::string cmd = mvtest::DisplayCommand() + "sh '" + file + "' >'" + out + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    if (output)
+        *output = mvtest::ReadFile(out);
+    return status;
 }
 
 std::vector<std::string> Lines(const std::string& path)
@@ -59,44 +73,41 @@ bool Screenshot(const std::string& options, const std::string& name, CDib& shot)
     const std::string png = MIROVEL_BUILD_DIR "/screenshots/" + name + ".png";
     std::filesystem::remove(png);
     const std::string script = "\"$DEMO\" " + options + " --screenshot '" + png +
-                               "' --quit-after 30000 & pid=$!\n"
-                               "for i in $(seq 300); do [ -s '" +
-                               png +
-                               "' ] && break; sleep 0.1; done\nsleep 0.3\n"
+                               "' --quit-after 300000 & pid=$!\n"
+                               "wait_file '" + png + "'\n"
                                "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
-    return UnderXvfb(script) == 0 && shot.InitDibData(png.c_str()) == 1;
+    std::string output;
+    const int status = UnderXvfb(script, &output);
+    EXPECT_EQ(status, 0) << output;
+    return status == 0 && shot.InitDibData(png.c_str()) == 1;
 }
 
-TEST(XDisplay, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
+TEST(XDisplayInput, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
     const std::string dir = mvtest::MakeTempDir("xinput");
     const std::string ready = dir + "/ready", log = dir + "/log";
     // Each input waits for the editor to show the state the previous one led to (the editor may
     // be slow under a sanitizer and a busy machine).
-    const std::string waitFor = "wait_for() { for i in $(seq 200); do [ \"$(grep -c \"$1\" '" + log +
-                                "' 2>/dev/null)\" -ge \"$2\" ] && return; sleep 0.1; done; }\n";
     const std::string script =
-        waitFor + "\"$DEMO\" --ready-file '" + ready + "' --log-file '" + log +
-        "' --quit-after 60000 & pid=$!\n"
-        "for i in $(seq 300); do [ -s '" + ready + "' ] && break; sleep 0.1; done\n"
+        "\"$DEMO\" --ready-file '" + ready + "' --log-file \"$log\" --quit-after 300000 & pid=$!\n"
+        "wait_file '" + ready + "'\n"
         "read ox oy < '" + ready + "'\n"
-        // Input sent before the server has mapped the window would go to the root window.
-        "timeout 30 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1\n"
-        "sleep 0.5\n"
+        // Input sent before the server has mapped the window would go to the root window, and keys
+        // go where the keyboard focus is.
+        "wait_window\nwait_focus\n"
         // A drag of 150 x 90 pixels with the rectangle tool.
         "xdotool mousemove $((ox+200)) $((oy+150)) mousedown 1\n"
-        "for s in 1 2 3 4 5; do xdotool mousemove $((ox+200+s*30)) $((oy+150+s*18)); sleep 0.05; done\n"
+        "for s in 1 2 3 4 5; do xdotool mousemove $((ox+200+s*30)) $((oy+150+s*18)); done\n"
         "xdotool mouseup 1\n"
         "wait_for 'objects=1 .*undo=0 records=1' 1\n"
         "xdotool key ctrl+z\n"
         "wait_for 'objects=0 .*undo=1 records=1' 1\n"
         "xdotool key ctrl+y\n"
         "wait_for 'objects=1 .*undo=0 records=1' 2\n"
-        "sleep 0.3\n"
         "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
-    ASSERT_EQ(UnderXvfb(script), 0);
+    std::string output;
+    ASSERT_EQ(UnderXvfb(script, &output, log), 0) << output;
     const std::vector<std::string> lines = Lines(log);
     ASSERT_FALSE(lines.empty()) << "the editor never logged";
     // The states the page went through, in order: drawn, undone, redone.
@@ -131,30 +142,28 @@ std::vector<std::string> DragOutRun(bool backInside)
 {
     const std::string dir = mvtest::MakeTempDir("xdragout");
     const std::string ready = dir + "/ready", log = dir + "/log";
-    const std::string waitFor = "wait_for() { for i in $(seq 200); do [ \"$(grep -c \"$1\" '" + log +
-                                "' 2>/dev/null)\" -ge \"$2\" ] && return; sleep 0.1; done; }\n";
-    // Steps from the object to the other window, each a separate motion the drag sees.
     // A temporary folder of the run's own: a file left by an earlier run would look written.
     std::string script =
-        waitFor + "export TMPDIR='" + dir + "'\n\"$DEMO\" --dragout --ready-file '" + ready + "' --log-file '" + log +
-        "' --quit-after 60000 & pid=$!\n"
-        "for i in $(seq 300); do [ -s '" + ready + "' ] && break; sleep 0.1; done\n"
+        "export TMPDIR='" + dir + "'\n\"$DEMO\" --dragout --ready-file '" + ready +
+        "' --log-file \"$log\" --quit-after 300000 & pid=$!\n"
+        "wait_file '" + ready + "'\n"
         "read ox oy bx by wx wy < '" + ready + "'\n"
-        "timeout 30 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1\n"
-        "sleep 0.5\n"
+        "wait_window\n"
+        // Pressed on the object and moved in steps onto the other window; the drag starts on the
+        // way, and only motions it sees once started reach the window: the pointer keeps moving
+        // over the window until the window tells of the drag over it.
         "xdotool mousemove $bx $by mousedown 1\n"
-        "for s in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((bx+(wx-bx)*s/10)) $((by+(wy-by)*s/10)); "
-        "sleep 0.1; done\n"
-        "xdotool mousemove $((wx+3)) $((wy+3)); sleep 0.2; xdotool mousemove $wx $wy; sleep 0.2\n";
+        "for s in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((bx+(wx-bx)*s/10)) $((by+(wy-by)*s/10)); done\n"
+        "i=0; until grep -q '^over ' \"$log\"; do i=$((i+1)); [ $i -lt $bound ] || give_up 'the drag over the window'\n"
+        "  xdotool mousemove $((wx+i%2*3)) $((wy+i%2*3)); sleep 0.1; done\n";
     if (backInside)
-        script += "for s in 1 2 3 4 5; do xdotool mousemove $((wx-(wx-ox-300)*s/5)) $((wy+s*10)); sleep 0.1; done\n"
-                  "xdotool mousemove $((ox+300)) $((wy+60)); sleep 0.2\n"
-                  "xdotool mousemove $((ox+290)) $((wy+55)); sleep 0.2\n";
+        script += "for s in 1 2 3 4 5; do xdotool mousemove $((wx-(wx-ox-300)*s/5)) $((wy+s*10)); done\n"
+                  "xdotool mousemove $((ox+300)) $((wy+60)) mousemove $((ox+290)) $((wy+55))\n";
     // Dropped, the other window logs it; moved back, the page records the move.
-    script += std::string("xdotool mouseup 1\n") + (backInside ? "wait_for 'records=2' 1\n" : "wait_for 'dropped' 1\n") +
-              "sleep 1\n"
+    script += std::string("xdotool mouseup 1\n") + (backInside ? "wait_for 'records=2' 1\n" : "wait_for '^dropped' 1\n") +
               "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
-    EXPECT_EQ(UnderXvfb(script), 0);
+    std::string output;
+    EXPECT_EQ(UnderXvfb(script, &output, log), 0) << output;
     return Lines(log);
 }
 
@@ -166,10 +175,9 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text)
     return false;
 }
 
-TEST(XDisplay, APictureDraggedOntoAnotherWindowIsWrittenAtTheDrop)
+TEST(XDisplayDrag, APictureDraggedOntoAnotherWindowIsWrittenAtTheDrop)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
     const std::vector<std::string> lines = DragOutRun(false);
     ASSERT_FALSE(lines.empty()) << "the editor never logged";
     std::string file;
@@ -183,10 +191,9 @@ TEST(XDisplay, APictureDraggedOntoAnotherWindowIsWrittenAtTheDrop)
     EXPECT_TRUE(HasLine(lines, "dropped file=" + file + " exists=1 size=64x48"));
 }
 
-TEST(XDisplay, APictureDraggedOutAndBackMovesAndWritesNothing)
+TEST(XDisplayDrag, APictureDraggedOutAndBackMovesAndWritesNothing)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
     const std::vector<std::string> lines = DragOutRun(true);
     ASSERT_FALSE(lines.empty()) << "the editor never logged";
     EXPECT_FALSE(HasLine(lines, "dropped"));
@@ -204,10 +211,9 @@ TEST(XDisplay, APictureDraggedOutAndBackMovesAndWritesNothing)
     EXPECT_NE(first, last);
 }
 
-TEST(XDisplay, ScreenshotOfASceneDrawnWithTheTools)
+TEST(XDisplayShowcase, ScreenshotOfASceneDrawnWithTheTools)
 {
-    if (!OnPath("xvfb-run"))
-        GTEST_SKIP() << "needs xvfb-run";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
     CDib shot;
     ASSERT_TRUE(Screenshot("--showcase", "page-view", shot));
     // The shapes' outline colours are on the screen: red, blue, green and orange.
@@ -226,28 +232,33 @@ TEST(XDisplay, ScreenshotOfASceneDrawnWithTheTools)
     EXPECT_GT(orange, 100);
 }
 
-TEST(XDisplay, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
+TEST(XDisplayHosted, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xdotool"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
     std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
     const std::string page = MIROVEL_BUILD_DIR "/screenshots/hosted-page.png";
     const std::string editing = MIROVEL_BUILD_DIR "/screenshots/hosted-text-editing.png";
     const std::string dir = mvtest::MakeTempDir("hostedshot");
     std::filesystem::remove(page);
     std::filesystem::remove(editing);
-    const auto until = [](const std::string& file) {
-        return "for i in $(seq 300); do [ -s '" + file + "' ] && break; sleep 0.1; done\n";
-    };
+    const std::string log = dir + "/log";
+    // The page first; then the text opened for editing, typed into once it has the keyboard, and
+    // photographed once the editor holds what was typed.
     const std::string script =
-        "\"$DEMO\" --hosted --screenshot '" + page + "' --quit-after 30000 & pid=$!\n" + until(page) +
-        "sleep 0.3\nkill $pid 2>/dev/null; wait $pid 2>/dev/null\n"
-        "\"$DEMO\" --hosted --edit-text --ready-file '" + dir + "/ready' --shot-when '" + dir +
-        "/go' --screenshot '" + editing + "' --quit-after 30000 & pid=$!\n" + until(dir + "/ready") +
-        "timeout 30 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1\n"
-        "sleep 1\nxdotool type --delay 40 'Typed here '\nsleep 0.5\ntouch '" + dir + "/go'\n" + until(editing) +
-        "sleep 0.3\nkill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
-    ASSERT_EQ(UnderXvfb(script), 0);
+        "\"$DEMO\" --hosted --screenshot '" + page + "' --quit-after 300000 & pid=$!\n"
+        "wait_file '" + page + "'\n"
+        "kill $pid 2>/dev/null; wait $pid 2>/dev/null\n"
+        "\"$DEMO\" --hosted --edit-text --ready-file '" + dir + "/ready' --log-file \"$log\" --shot-when '" + dir +
+        "/go' --screenshot '" + editing + "' --quit-after 300000 & pid=$!\n"
+        "wait_file '" + dir + "/ready'\n"
+        "wait_window\nwait_focus\nwait_for '^typed ' 1\n"
+        "xdotool type --delay 40 'Typed here '\n"
+        "wait_for '^typed .*Typed here ' 1\n"
+        "touch '" + dir + "/go'\n"
+        "wait_file '" + editing + "'\n"
+        "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";
+    std::string output;
+    ASSERT_EQ(UnderXvfb(script, &output, log), 0) << output;
 
     CDib shot;
     ASSERT_EQ(shot.InitDibData(page.c_str()), 1) << "no screenshot of the page";
@@ -286,26 +297,30 @@ TEST(XDisplay, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
 namespace {
 
 // The main window as a user finds it, one screenshot a scene, kept beside the build for a look.
-TEST(XDisplay, ScreenshotsOfTheMainWindowsScenes)
+class XDisplayScene : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XDisplayScene, ShowsTheMainWindowWithItsBars)
 {
-    if (!OnPath("xvfb-run"))
-        GTEST_SKIP() << "needs xvfb-run";
-    for (const char* scene : {"start", "toolbars", "dropdown", "floating", "rulers", "toolbox", "preview", "area"}) {
-        SCOPED_TRACE(scene);
-        CDib shot;
-        ASSERT_TRUE(Screenshot("--scene " + std::string(scene), std::string("frame-") + scene, shot));
-        // The window is there with its bars: the face colour of the bars and many other colours.
-        std::set<COLORREF> colours;
-        int face = 0;
-        for (int y = 0; y < shot.GetImgHeight(); y += 2)
-            for (int x = 0; x < shot.GetImgWidth(); x += 2) {
-                const COLORREF c = shot.GetPointColor(x, y);
-                colours.insert(c);
-                face += c == GetSysColor(COLOR_BTNFACE);
-            }
-        EXPECT_GT(colours.size(), 8u);
-        EXPECT_GT(face, 2000);
-    }
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
+    const std::string scene = GetParam();
+    CDib shot;
+    ASSERT_TRUE(Screenshot("--scene " + scene, "frame-" + scene, shot));
+    // The window is there with its bars: the face colour of the bars and many other colours.
+    std::set<COLORREF> colours;
+    int face = 0;
+    for (int y = 0; y < shot.GetImgHeight(); y += 2)
+        for (int x = 0; x < shot.GetImgWidth(); x += 2) {
+            const COLORREF c = shot.GetPointColor(x, y);
+            colours.insert(c);
+            face += c == GetSysColor(COLOR_BTNFACE);
+        }
+    EXPECT_GT(colours.size(), 8u);
+    EXPECT_GT(face, 2000);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, XDisplayScene,
+                         ::testing::Values("start", "toolbars", "dropdown", "floating", "rulers", "toolbox",
+                                           "preview", "area"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 } // namespace

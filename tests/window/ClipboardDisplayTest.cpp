@@ -1,6 +1,6 @@
 // The clipboard under a virtual X display, with another program (xclip) on the other side: what
 // we put is listed and read by it, and what it puts is read by us. The outer test starts this
-// program again under xvfb-run to run the inner ones there, in their order: ours are put first,
+// program again under a virtual display to run the inner ones there, in their order: ours are put first,
 // as a program without user input keeps the time of its last event and cannot take the
 // clipboard back from a later owner.
 #include <gtest/gtest.h>
@@ -164,8 +164,7 @@ TEST(ClipboardUnderX, XclipAndThisProgramShareTheClipboard)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    if (!mvtest::ToolOnPath("xvfb-run") || !mvtest::ToolOnPath("xclip"))
-        GTEST_SKIP() << "needs xvfb-run and xclip (packages xvfb and xclip)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xclip"}));
     int status = 0;
     std::string out = mvtest::RunSelfUnderDisplay("ClipboardOnDisplay.*", &status);
     EXPECT_EQ(status, 0) << out;

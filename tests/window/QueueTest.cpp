@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -68,10 +69,14 @@ TEST(SendMessage, FromAWorkerRunsOnTheWindowsThreadAndWaits)
         result = ::SendMessage(h, kWhichThread, 21, 0);
         done = true;
     });
-    // The worker waits until this thread takes messages.
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The worker waits until this thread takes messages: once its message is in this thread's
+    // queue, it has not come back; and it comes back with the handler's answer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE) << "the worker's message never arrived";
     EXPECT_FALSE(done.load());
-    EXPECT_TRUE(wintest::PumpUntil([&] { return done.load(); }));
+    EXPECT_TRUE(wintest::PumpUntil([&] { return done.load(); }, 60000));
     worker.join();
     EXPECT_EQ(result.load(), 42);
     EXPECT_EQ(ranOn.load(), uiThread);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -112,11 +113,6 @@ bool WriteBmp(const std::string& path, const Shot& s)
     return mvtest::WriteFile(path, out);
 }
 
-bool OnPath(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 int CountColour(const Shot& s, uint32_t rgb)
 {
     int n = 0;
@@ -129,8 +125,7 @@ int CountColour(const Shot& s, uint32_t rgb)
 
 TEST(Screenshot, DemoFrameShowsMenuScrollBarsAndShapes)
 {
-    if (!OnPath("xvfb-run") || !OnPath("xwd"))
-        GTEST_SKIP() << "needs xvfb-run and xwd (packages xvfb and x11-apps)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xwd"}));
     std::string dir = mvtest::MakeTempDir("shot");
     std::string ready = dir + "/ready", dump = dir + "/screen.xwd";
     std::string script = "\"" MIROVEL_WINDOW_DEMO "\" --ready-file '" + ready +
@@ -140,7 +135,7 @@ TEST(Screenshot, DemoFrameShowsMenuScrollBarsAndShapes)
                          "' ] && break; sleep 0.1; done; sleep 0.3; "
                          "xwd -root -silent -out '" +
                          dump + "'; kill $pid 2>/dev/null; wait $pid 2>/dev/null; true";
-    std::string cmd = "env -u QT_QPA_PLATFORM xvfb-run -a -s '-screen 0 800x600x24' sh -c \"";
+    std::string cmd = mvtest::DisplayCommand("800x600x24") + "sh -c \"";
     for (char c : script)
         cmd += (c == '"' || c == '$' || c == '\\') ? std::string("\\") + c : std::string(1, c);
     cmd += "\" >/dev/null 2>&1";

@@ -1,9 +1,11 @@
 // The editor on a real display, for the tests that drive it from outside:
 //   --ready-file PATH  written once the frame is shown: "x y" of the view's client origin on screen
-//   --log-file PATH    a line whenever the page or the undo list changes
+//   --log-file PATH    a line whenever the page or the undo list changes, and with --edit-text
+//                      whenever the text in the editor changes ("typed TEXT")
 //   --showcase         draws a scene with the tools (rectangles, ellipses, lines, a turned group)
 //                      and selects it all, for a screenshot
-//   --screenshot PATH  a PNG of the whole screen, taken once the scene has been shown a while
+//   --screenshot PATH  a PNG of the whole screen, taken once the scene has been shown a while;
+//                      the file appears whole
 //   --hosted           a page of hosted controls instead: a picture, the same picture turned, a
 //                      locked picture and a text with a gradient fill and a shadow
 //   --edit-text        then opens the text for editing in place (keys typed go to it)
@@ -22,6 +24,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 
 #include <cstdio>
@@ -407,9 +410,14 @@ public:
         }
         if (m_bReady && g_screenshot && !m_bShot && ++m_nTicks >= kShotAfterTicks && Triggered()) {
             m_bShot = true;
+            // Written aside and renamed: a test waiting for the file never reads half of it.
+            const std::string part = std::string(g_screenshot) + ".part";
             if (QScreen* screen = QGuiApplication::primaryScreen())
-                screen->grabWindow(0).save(g_screenshot, "PNG");
+                if (screen->grabWindow(0).save(part.c_str(), "PNG"))
+                    std::rename(part.c_str(), g_screenshot);
         }
+        if (g_editText)
+            LogTyped();
         const std::string now = State(pView);
         if (g_logFile && now != m_last) {
             m_last = now;
@@ -417,6 +425,19 @@ public:
                 std::fprintf(f, "%s\n", now.c_str());
                 std::fclose(f);
             }
+        }
+    }
+    // The text of the editor that has the keyboard, logged as it changes (lines joined by "|").
+    void LogTyped()
+    {
+        QObject* focus = QGuiApplication::focusObject();
+        const QVariant text = focus ? focus->property("plainText") : QVariant();
+        if (!text.isValid())
+            return;
+        const std::string typed = text.toString().replace('\n', '|').toStdString();
+        if (typed != m_typed) {
+            m_typed = typed;
+            LogLine("typed " + typed);
         }
     }
     static bool Triggered()
@@ -432,6 +453,7 @@ public:
     bool m_bShot = false;
     int m_nTicks = 0;
     std::string m_last;
+    std::string m_typed;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CWatcher, CWnd)
