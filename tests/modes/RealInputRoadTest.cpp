@@ -416,7 +416,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
 
     // ---- File > Open: the path typed into the file dialog ----
     fileMenu("o");
-    const std::string open = dialog("mirovel");
+    const std::string open = dialog("Open");
     ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
     ASSERT_TRUE(dialogShot(open, "open-dialog")) << "the file dialog was never drawn";
     desk.Type(photo);
@@ -489,7 +489,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     // ---- File > Export: Cancel, then Escape, leave no file ----
     auto openExport = [&](const std::string& what) {
         fileMenu("e");
-        const std::string id = dialog("Save As");
+        const std::string id = dialog("Export");
         if (!id.empty()) {
             EXPECT_TRUE(dialogShot(id, what)) << "the export dialog was never drawn";
         }
