@@ -296,7 +296,7 @@ double SelectionIoU(const QImage& exported, const QImage& mask)
 
 // Buttons of the maximised main window, on the screen (the window's layout at this screen size).
 constexpr int kKeepX = 33, kRemoveX = 84, kMarkerRowY = 142;
-constexpr int kRefineX = 159, kComposeX = 215, kModeRowY = 58;
+constexpr int kRefineX = 196, kComposeX = 268, kModeRowY = 58;
 constexpr int kToolRowY = 108, kToolRowRight = 400;
 // In the export dialog, from its bottom-right and bottom-left corners.
 constexpr int kCancelFromRight = 47, kCancelFromBottom = 64;
