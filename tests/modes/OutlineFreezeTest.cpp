@@ -330,7 +330,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     // The buttons of the maximised main window on this screen: Keep and Remove on the marker
     // toolbar, Refine and Compose on the mode toolbar. Their looks, checked and not, are taken while
     // the editor is idle, with the pointer off the bars.
-    const Button keep{34, 150}, remove{85, 150}, refine{159, 60}, compose{216, 60};
+    const Button keep{34, 150}, remove{85, 150}, refine{196, 60}, compose{268, 60};
     auto rest = [] { Xdo("mousemove 600 150"); };
     rest();
     ASSERT_TRUE(Grab(s, grab));
