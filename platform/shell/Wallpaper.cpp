@@ -282,10 +282,19 @@ bool XfceRead(QString& path, QString& option)
 
 bool PlasmaReachable()
 {
+    // Without a session bus there is no Plasma shell, and asking would try to start a bus.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address == nullptr || *address == '\0')
+        return false;
     mvwin::EnsureToolkit();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() &&
-           bus.interface()->isServiceRegistered(QLatin1String(kPlasmaService)).value();
+    // Asked with a time limit: a bus that went away must not hold the caller for good.
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QLatin1String(kPlasmaService);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(ask, QDBus::Block, kTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().front().toBool();
 }
 
 // Runs a script in the Plasma shell; its printed output in *out.
