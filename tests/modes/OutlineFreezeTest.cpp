@@ -340,8 +340,15 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     ASSERT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) { return remove.Look(sc) != removeOff; }))
         << "Remove did not change its look when the editor was idle: has the layout moved?";
     ASSERT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) { return keep.Look(sc) != keepOn; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(Grab(s, grab));
+    // The looks are taken once two grabs in a row agree (a button may still be repainting).
+    Patch lastKeep = keep.Look(s), lastRemove = remove.Look(s);
+    ASSERT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) {
+        const Patch k = keep.Look(sc), r = remove.Look(sc);
+        const bool steady = k == lastKeep && r == lastRemove;
+        lastKeep = k;
+        lastRemove = r;
+        return steady;
+    }));
     const Patch keepOff = keep.Look(s), removeOn = remove.Look(s);
 
     // Long strokes of background round the edge (no cut-out yet: one kind of marker only), then
