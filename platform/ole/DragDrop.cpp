@@ -199,6 +199,11 @@ private:
             return scroll != DROPEFFECT_NONE ? scroll : m_target->OnDragOver(pWnd, &data, keys, pt);
         });
         Answer(e, AllowedEffect(effect, EffectsOf(e->possibleActions())));
+        // A target that cannot take the drop where the drag comes in is still told of every move
+        // over its window (the toolkit sends no moves after a refused entry): a drag that enters a
+        // tree over its scroll bar reaches the folders beyond it.
+        if (e->type() == QEvent::DragEnter)
+            e->accept();
     }
 
     void Leave()

@@ -2,7 +2,6 @@
 // lists, one model; owner data is asked for only when a row is shown.
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QAbstractTableModel>
 #include <QPainter>
@@ -295,6 +294,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
+        m_pressed = e->position().toPoint();
         Base::mousePressEvent(e);
         Click(e, e->button() == Qt::RightButton ? NM_RCLICK : NM_CLICK);
     }
@@ -308,7 +308,9 @@ protected:
         InEvent scope;
         NMLISTVIEW nm{};
         nm.iItem = this->currentIndex().row();
-        QPoint p = ClientPoint(this->viewport()->mapFromGlobal(QCursor::pos()));
+        // The drag point is where the button went down: a dragged picture is held where it was
+        // taken, not where the pointer was once it had moved far enough.
+        QPoint p = ClientPoint(m_pressed);
         nm.ptAction = POINT{p.x(), p.y()};
         NotifyParent(m_hwnd,
                      (QApplication::mouseButtons() & Qt::RightButton) ? LVN_BEGINRDRAG : LVN_BEGINDRAG,
@@ -355,6 +357,7 @@ private:
         return rec && rec->client ? this->viewport()->mapTo(rec->client, viewportPoint) : viewportPoint;
     }
     HWND m_hwnd;
+    QPoint m_pressed; // in the viewport
 };
 
 QAbstractItemView* CurrentView(ListData& d)
@@ -373,6 +376,9 @@ void SyncView(ListData& d)
         d.stack->setCurrentWidget(d.report);
     } else {
         d.icons->setViewMode(type == LVS_ICON ? QListView::IconMode : QListView::ListMode);
+        // The view mode turns the view's own drags off for items that stay in place; the control's
+        // items are dragged out in every mode (drops stay with the window the control is in).
+        d.icons->setDragEnabled(true);
         d.icons->setFlow(type == LVS_LIST ? QListView::TopToBottom : QListView::LeftToRight);
         d.icons->setWrapping(true);
         d.icons->setResizeMode(QListView::Adjust);

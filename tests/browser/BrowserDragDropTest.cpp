@@ -3,12 +3,16 @@
 // the panel refuses its own drag; a panel of a picture dialog neither drags nor takes drops.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QList>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
 
@@ -175,6 +179,72 @@ TEST_F(PanelDrop, TheSelectionDraggedOutAndMovedAwayLeavesThePanelAndItsOwnDropI
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
         EXPECT_TRUE(fs::exists(away + "/" + name)) << name;
     EXPECT_EQ(0, panel->m_files.GetCount());
+}
+
+// A press on an item of the panel's current list and moves past the drag distance, given to the
+// list's view as the pointer gives them.
+void PressAndDrag(CImageBrowserDlg& panel, int item)
+{
+    CListCtrl* list = panel.GetActiveList();
+    QWidget* client = MvWindowClientWidget(list->m_hWnd);
+    ASSERT_NE(nullptr, client);
+    QAbstractItemView* view = nullptr;
+    for (QAbstractItemView* v : client->findChildren<QAbstractItemView*>())
+        if (v->isVisible() && !qobject_cast<QHeaderView*>(v))
+            view = v;
+    ASSERT_NE(nullptr, view);
+    CRect r(0, 0, 0, 0);
+    ASSERT_TRUE(list->GetItemRect(item, &r, LVIR_BOUNDS));
+    QWidget* port = view->viewport();
+    const QPoint at = port->mapFrom(client, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+    auto send = [port](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), QPointF(port->mapToGlobal(p)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(2, 2), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(2, 4 * QApplication::startDragDistance()), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(PanelDrop, APressAndMovesOnASelectedItemDragTheSelectionOutInEveryViewMode)
+{
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, nullptr, "folder", WS_OVERLAPPED | WS_VISIBLE, 700, 100, 90, 90, nullptr, nullptr));
+    MovingTarget target;
+    ASSERT_TRUE(target.Register(&other));
+    CPoint there(40, 40);
+    other.ClientToScreen(&there);
+    const struct {
+        const char* what;
+        UINT command;
+    } modes[] = {
+        {"thumbnails", CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS},
+        {"small icons", CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS},
+        {"list", CImageBrowserDlg::ID_BROWSER_VIEW_LIST},
+        {"details", CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        const std::string dir = mvtest::MakeTempDir("source");
+        target.m_folder = mvtest::MakeTempDir("away");
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
+            ASSERT_TRUE(WriteBmp(dir + "/" + name, 4, 4, kRed));
+        CImageBrowserDlg* panel = MakePanel(dir);
+        panel->SendMessage(WM_COMMAND, mode.command, 0);
+        for (int i : {0, 1, 3})
+            panel->SelectItem(i, TRUE, FALSE);
+        MvScriptNextDrag({{there, MK_LBUTTON, FALSE}, {there, 0, FALSE}});
+        PressAndDrag(*panel, 1);
+        // The three selected files went; the panel lists the one left.
+        for (const char* name : {"a.bmp", "b.bmp", "d.bmp"})
+            EXPECT_TRUE(fs::exists(target.m_folder + "/" + name)) << name;
+        EXPECT_TRUE(fs::exists(dir + "/c.bmp"));
+        EXPECT_EQ(1, panel->m_files.GetCount());
+        panel->DestroyWindow();
+    }
+    target.Revoke();
+    other.DestroyWindow();
 }
 
 } // namespace browserdragdrop

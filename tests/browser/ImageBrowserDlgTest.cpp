@@ -6,10 +6,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "platform/shell/SysImageList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -69,23 +68,6 @@ protected:
     }
     bool IsColour(COLORREF c, Bgr want) { return Near(Bgr{GetBValue(c), GetGValue(c), GetRValue(c)}, want); }
 
-    // Handles messages until done() or a generous bound; false when the bound was reached.
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            MSG msg;
-            if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            } else {
-                Sleep(1);
-            }
-        }
-        return true;
-    }
     bool AllCells(Bgr colour)
     {
         for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
@@ -115,7 +97,7 @@ TEST_F(ImageBrowserDlgTest, AVisiblePanelListsTheFolderAndFillsItsThumbnails)
     EXPECT_EQ(m_panel->m_listThumb.GetItemCount(), 30);
     EXPECT_EQ(m_panel->m_listReport.GetItemCount(), 30);
     EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 30);
-    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return AllCells(kRed); }));
     // The frame stays around the picture: its corner is the list's colour.
     EXPECT_EQ(CellPixel(0, 0, 0), RGB(252, 254, 241));
     EXPECT_EQ(m_panel->m_listReport.GetItemText(0, 0), "p0000.bmp");
@@ -134,12 +116,12 @@ TEST_F(ImageBrowserDlgTest, AFolderChangeMidPassShowsOnlyTheNewFolder)
     MakePictures(blue, 20, kBlue);
     m_panel->ShowWindow(SW_SHOW);
     ASSERT_TRUE(m_panel->SetFolder(red.c_str()));
-    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
     ASSERT_TRUE(m_panel->SetFolder(blue.c_str()));
     EXPECT_EQ(m_panel->m_imlThumbs.GetImageCount(), 20);
-    ASSERT_TRUE(PumpUntil([&] { return AllCells(kBlue); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return AllCells(kBlue); }));
     // Whatever the red pass still had made never arrives.
-    PumpUntil([&] {
+    mvtest::PumpUntil([&] {
         MSG msg;
         return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     });
@@ -161,7 +143,7 @@ TEST_F(ImageBrowserDlgTest, TheItemsScrolledToAreMadeNextAndACommandWaitsForTheS
     hint.iFrom = 1500;
     hint.iTo = 1520;
     m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&hint));
-    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(1510, 51, 51), kRed); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return IsColour(CellPixel(1510, 51, 51), kRed); }));
     EXPECT_EQ(m_panel->m_files.GetAt(1000)->m_nSlot, -1) << "item 1000 waits its turn";
 
     // A command posted before a folder change runs after the change, not inside its stop.
@@ -170,7 +152,7 @@ TEST_F(ImageBrowserDlgTest, TheItemsScrolledToAreMadeNextAndACommandWaitsForTheS
     MakePictures(other, 5, kBlue);
     ASSERT_TRUE(m_panel->SetFolder(other.c_str()));
     EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 0u);
-    PumpUntil([&] { return m_panel->m_listThumb.GetSelectedCount() == 5; });
+    mvtest::PumpUntil([&] { return m_panel->m_listThumb.GetSelectedCount() == 5; });
     EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 5u);
 }
 
@@ -227,7 +209,7 @@ TEST_F(ImageBrowserDlgTest, ClosingTheOwnerMidPassEndsTheWorkerFirst)
     MakePictures(dir, 400, kRed);
     m_panel->ShowWindow(SW_SHOW);
     ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
-    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return IsColour(CellPixel(0, 51, 51), kRed); }));
     m_host.DestroyWindow(); // the panel goes with its owner; its worker ends first
     EXPECT_FALSE(m_panel->m_hWnd);
     MSG msg;
@@ -254,7 +236,7 @@ TEST_F(ImageBrowserDlgTest, TheSamplesShowAsThumbnails)
                     seen.push_back(CellPixel(i, x, y));
         return seen.size() > 8;
     };
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(mvtest::PumpUntil([&] {
         for (int i = 0; i < n; ++i)
             if (!shows(i))
                 return false;
@@ -263,7 +245,7 @@ TEST_F(ImageBrowserDlgTest, TheSamplesShowAsThumbnails)
     // Under a real display (MIROVEL_TEST_DISPLAY) the screen is kept for a person to look at.
     if (std::getenv("MIROVEL_TEST_DISPLAY") && std::system("command -v xwd >/dev/null 2>&1") == 0) {
         m_host.UpdateWindow();
-        PumpUntil([&] {
+        mvtest::PumpUntil([&] {
             MSG msg;
             return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
         });
@@ -419,7 +401,7 @@ TEST_F(PanelOwnerTest, EditKeysGoToTheLayersPaneOrAreSwallowed)
 
 TEST_F(PanelOwnerTest, ThumbnailItemsAreDrawnWithARingInTheirStateColour)
 {
-    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return AllCells(kRed); }));
     CListCtrl& list = m_panel->m_listThumb;
     list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED | LVIS_FOCUSED);
     list.SetItemState(1, LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -516,7 +498,7 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
     // A command chosen reaches the panel.
     answer = CImageBrowserDlg::ID_BROWSER_SELECT_ALL;
     rightClick(-1, {});
-    PumpUntil([&] {
+    mvtest::PumpUntil([&] {
         MSG msg;
         return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     });
@@ -526,7 +508,7 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
 
 TEST_F(PanelOwnerTest, AnAddedFileGetsItsThumbnailAndDeletedRecordsAreMadeAgain)
 {
-    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return AllCells(kRed); }));
     WriteBmp(m_dir + "/d.bmp", 4, 4, kBlue);
     m_panel->AddFile((m_dir + "/d.bmp").c_str());
     EXPECT_EQ(m_panel->m_files.GetCount(), 4);
@@ -564,7 +546,7 @@ TEST_F(PanelOwnerTest, ArrowKeysReleasedInTheListMoveTheLayersSelection)
 
 TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
 {
-    ASSERT_TRUE(PumpUntil([&] { return AllCells(kRed); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return AllCells(kRed); }));
     const CString cache = CThumbMaker(CSize(103, 103), CSize(98, 98), {}, m_panel->m_strCacheRoot)
                               .GetThumbCacheFolder(m_dir.c_str());
     const std::string record = CThumbMaker::GetRecordPath(cache, "b.bmp").GetString();
@@ -579,7 +561,7 @@ TEST_F(PanelOwnerTest, RebuildingRemakesEveryRecordAndARefreshMakesOneAgain)
     WriteBmp(m_dir + "/c.bmp", 4, 4, kBlue);
     fs::last_write_time(m_dir + "/c.bmp", written);
     m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS);
-    ASSERT_TRUE(PumpUntil([&] { return IsColour(CellPixel(2, 51, 51), kBlue); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return IsColour(CellPixel(2, 51, 51), kBlue); }));
     EXPECT_TRUE(IsColour(CellPixel(0, 51, 51), kRed));
 }
 

@@ -6,10 +6,8 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "frame/MainFrm.h"
 #include "platform/window/QtWindow.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/MessagePump.h"
 #include "tests/modes/ModesTestSupport.h"
 #include "view/PalView.h"
 
@@ -40,22 +39,6 @@ protected:
         fs::copy_file(MIROVEL_TEST_DATA "/LadyBird.jpg", m_photos + "/b-ladybird.jpg");
         ASSERT_FALSE(modestest::WritePicture(m_photos + "/c-disc.bmp", 120, 80).empty());
         ASSERT_TRUE(mvtest::WriteFile(m_photos + "/notes.txt", "not a picture\n"));
-    }
-    bool Pump(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            MSG msg;
-            if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            } else {
-                Sleep(1);
-            }
-        }
-        return true;
     }
     void Notify(CImageBrowserDlg& panel, UINT code, int item)
     {
@@ -167,7 +150,7 @@ protected:
         m_frame->m_dlgBrowserBar.GetDlgItemText(CBrowserBarDlg::IDC_PATH, shown);
         EXPECT_EQ(CString(m_photos.c_str()), shown);
         // The worker makes every thumbnail and keeps each in the cache.
-        if (!Pump([&] {
+        if (!mvtest::PumpUntil([&] {
                 return ShowsDisc(*browser, 2) && Cached("a-garden.jpg") && Cached("b-ladybird.jpg") &&
                        Cached("c-disc.bmp");
             })) {
@@ -239,7 +222,7 @@ TEST_F(BrowseRoad, AFolderOfPhotographsIsBrowsedPreviewedAndPutOnThePage)
     tree.SelectPath(m_photos.c_str(), TRUE);
     ASSERT_EQ(3, browser->GetActiveList()->GetItemCount());
     EXPECT_FALSE(ShowsDisc(*browser, 2));
-    ASSERT_TRUE(Pump([&] { return ShowsDisc(*browser, 2); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return ShowsDisc(*browser, 2); }));
     EXPECT_EQ(stamp, fs::last_write_time(record));
 }
 
@@ -329,7 +312,7 @@ protected:
     void Screenshot(const std::string& name)
     {
         m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Pump([] {
+        mvtest::PumpUntil([] {
             MSG msg;
             return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
         });

@@ -2,9 +2,12 @@
 // and frame commands reach the windows that carry them out; the slide show waits while the preview
 // is held for panning. On a virtual display with a window manager, real mouse and key input from
 // xdotool drags folders in the tree (moved, copied with Ctrl, nothing on Escape, scrolled near the
-// bottom row) with its picture at the pointer, and renames the browsed folder in place.
+// bottom row) with its picture at the pointer, renames the browsed folder in place, and drags three
+// thumbnails from the browser onto a folder of the tree (moved, or copied with Ctrl) with the
+// thumbnail drawn at the pointer.
 #include <QImage>
 #include <QLineEdit>
+#include <QObject>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "dialogs/EffectGalleryDlg.h"
@@ -28,6 +32,7 @@
 #include "frame/MainFrm.h"
 #include "platform/window/QtWindow.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/MessagePump.h"
 #include "tests/modes/ModesTestSupport.h"
 #include "view/PalView.h"
 
@@ -36,23 +41,6 @@ extern char** environ;
 namespace browsertreeroad {
 
 namespace fs = std::filesystem;
-
-bool Pump(const std::function<bool()>& done, int seconds = 120)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MSG msg;
-        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        } else {
-            Sleep(1);
-        }
-    }
-    return true;
-}
 
 // A picture of one colour as a BMP file.
 bool WriteSolid(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b)
@@ -211,11 +199,11 @@ TEST_F(BrowserTreeRoad, TheSlideShowWaitsWhileThePreviewOrItsOverviewIsHeld)
         const std::string before = Previewed();
         held.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
         EXPECT_TRUE(reference.Start(longerThanASlide));
-        EXPECT_TRUE(Pump([&] { return reference.fired; }));
+        EXPECT_TRUE(mvtest::PumpUntil([&] { return reference.fired; }));
         EXPECT_EQ(before, Previewed()) << "the slide show stepped on while the picture was held";
         // Let go, it steps on again.
         held.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-        EXPECT_TRUE(Pump([&] { return Previewed() != before; })) << "the slide show did not go on";
+        EXPECT_TRUE(mvtest::PumpUntil([&] { return Previewed() != before; })) << "the slide show did not go on";
     };
     heldThrough(viewer, CPoint(20, 20));
     // The overview's outline, held, likewise.
@@ -246,6 +234,85 @@ bool Ended(pid_t pid, int* status)
     return waitpid(pid, status, WNOHANG) == pid;
 }
 
+// Real input given step by step while the editor goes on handling its messages, inside a drag's
+// own loop too: a step's command starts once the step before has ended and what it waits on is
+// shown.
+class InputSteps : public QObject {
+public:
+    struct Step {
+        std::string command;         // run by the shell: xdotool, a screenshot; or nothing
+        std::function<bool()> until; // what the editor shows before the next step; or nothing
+        std::string what;            // told when that is not shown in time
+    };
+    explicit InputSteps(std::vector<Step> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Advance(); });
+        m_timer.start(kTickMs);
+    }
+    ~InputSteps() override
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Finished() const { return m_next >= m_steps.size() || !m_failure.empty(); }
+    const std::string& Failure() const { return m_failure; }
+
+private:
+    static constexpr int kTickMs = 10;
+    static constexpr int kStepSeconds = 60;
+
+    void Advance()
+    {
+        if (Finished())
+            return;
+        const Step& step = m_steps[m_next];
+        if (!m_started) {
+            m_started = true;
+            m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+            if (!step.command.empty() && (m_pid = Spawn(step.command)) < 0)
+                return Fail("could not run " + step.command);
+        }
+        const bool late = std::chrono::steady_clock::now() > m_deadline;
+        if (m_pid > 0) {
+            int status = -1;
+            if (!Ended(m_pid, &status)) {
+                if (late)
+                    Fail(step.command + " did not end");
+                return;
+            }
+            m_pid = -1;
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                return Fail(step.command + " failed");
+        }
+        if (step.until && !step.until()) {
+            if (late)
+                Fail(step.what + " not shown after " + step.command);
+            return;
+        }
+        ++m_next;
+        m_started = false;
+    }
+    void Fail(const std::string& why)
+    {
+        m_failure = why;
+        m_timer.stop();
+        // What the screen showed then is kept; whatever is held is let go, so that no drag outlives
+        // the test.
+        EXPECT_EQ(0, std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/input-failed.xwd"));
+        EXPECT_EQ(0, std::system("xdotool key Escape mouseup 1 keyup ctrl"));
+    }
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    bool m_started = false;
+    pid_t m_pid = -1;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::string m_failure;
+    QTimer m_timer;
+};
+
 class BrowserTreeRoadOnDisplay : public BrowserTreeRoad {
 protected:
     void SetUp() override
@@ -256,7 +323,7 @@ protected:
         m_frame->MoveWindow(0, 0, 1024, 740);
         m_frame->ShowWindow(SW_SHOW);
         // The window manager has framed and placed the window once the toolkit sees it mapped.
-        ASSERT_TRUE(Pump([&] { return MvWindowClientWidget(m_frame->m_hWnd)->isVisible(); }));
+        ASSERT_TRUE(mvtest::PumpUntil([&] { return MvWindowClientWidget(m_frame->m_hWnd)->isVisible(); }));
         fs::create_directories(MIROVEL_BUILD_DIR "/screenshots");
     }
     // xdotool with the arguments, the editor's messages handled meanwhile.
@@ -264,7 +331,7 @@ protected:
     {
         const pid_t pid = Spawn("xdotool " + args);
         int status = -1;
-        return pid > 0 && Pump([&] { return Ended(pid, &status); }) && WIFEXITED(status) &&
+        return pid > 0 && mvtest::PumpUntil([&] { return Ended(pid, &status); }) && WIFEXITED(status) &&
                WEXITSTATUS(status) == 0;
     }
     static std::string Point(CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
@@ -296,7 +363,7 @@ protected:
             if (!Xdo("mousemove " + Point(p)))
                 return false;
         }
-        if (Pump([&] { return Tree().IsDragging() && Tree().GetDropHilightItem() == target; }, 60))
+        if (mvtest::PumpUntil([&] { return Tree().IsDragging() && Tree().GetDropHilightItem() == target; }, 60))
             return true;
         const HTREEITEM lit = Tree().GetDropHilightItem();
         ADD_FAILURE() << "dragging " << Tree().IsDragging() << ", highlighted "
@@ -329,7 +396,7 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     EXPECT_TRUE(CImageList::MvDragState(nullptr, &imageShown) && imageShown) << "the folder's picture at the pointer";
     Shot("tree-drag");
     ASSERT_TRUE(Xdo("mouseup 1"));
-    ASSERT_TRUE(Pump([&] { return !tree.IsDragging() && fs::is_directory(dest + "/moved/inner"); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging() && fs::is_directory(dest + "/moved/inner"); }));
     EXPECT_FALSE(fs::exists(m_dir + "/tree/moved"));
     EXPECT_EQ(CString(dest.c_str()), tree.GetSelectedPath());
     EXPECT_NE(nullptr, tree.FindChildByLabel(tree.GetSelectedItem(), "moved"));
@@ -341,7 +408,7 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/copied")), ScreenAt(destItem), destItem));
     ASSERT_TRUE(Xdo("keydown ctrl mousemove_relative 1 0"));
     ASSERT_TRUE(Xdo("mouseup 1 keyup ctrl"));
-    ASSERT_TRUE(Pump([&] { return !tree.IsDragging() && fs::is_directory(dest + "/copied/inner"); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging() && fs::is_directory(dest + "/copied/inner"); }));
     EXPECT_TRUE(fs::is_directory(m_dir + "/tree/copied/inner"));
 
     // Escape in the middle: nothing moves, the tree as it was.
@@ -349,7 +416,7 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     destItem = item(dest);
     ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/kept")), ScreenAt(destItem), destItem));
     ASSERT_TRUE(Xdo("key Escape"));
-    ASSERT_TRUE(Pump([&] { return !tree.IsDragging(); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging(); }));
     ASSERT_TRUE(Xdo("mouseup 1"));
     EXPECT_TRUE(fs::is_directory(m_dir + "/tree/kept"));
     EXPECT_FALSE(fs::exists(dest + "/kept"));
@@ -375,12 +442,12 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     ASSERT_TRUE(Xdo("mousemove " + Point(from) + " mousedown 1"));
     ASSERT_TRUE(Xdo("mousemove " + Point(from + CSize(0, 8))));
     ASSERT_TRUE(Xdo("mousemove " + Point(from + CSize(0, 20))));
-    ASSERT_TRUE(Pump([&] { return tree.IsDragging(); }, 60));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return tree.IsDragging(); }, 60));
     const HTREEITEM topBefore = tree.GetFirstVisibleItem();
     ASSERT_TRUE(Xdo("mousemove " + Point(bottom)));
-    EXPECT_TRUE(Pump([&] { return tree.GetFirstVisibleItem() != topBefore; }, 60)) << "the tree did not scroll";
+    EXPECT_TRUE(mvtest::PumpUntil([&] { return tree.GetFirstVisibleItem() != topBefore; }, 60)) << "the tree did not scroll";
     ASSERT_TRUE(Xdo("key Escape mouseup 1"));
-    EXPECT_TRUE(Pump([&] { return !tree.IsDragging(); }));
+    EXPECT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging(); }));
     EXPECT_TRUE(fs::is_directory(m_dir + "/tree/kept"));
 }
 
@@ -396,9 +463,9 @@ TEST_F(BrowserTreeRoadOnDisplay, TheBrowsedFolderRenamedInPlaceShowsItsNewPathAn
         return q.kind == MV_MODAL_MESSAGEBOX ? MvDefaultMessageBoxAnswer(q.type) : MV_MODAL_ASK_USER;
     });
     tree.SetFocus();
-    ASSERT_TRUE(Pump([&] { return CWnd::GetFocus() == &tree; }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return CWnd::GetFocus() == &tree; }));
     ASSERT_TRUE(Xdo("key F2"));
-    ASSERT_TRUE(Pump(
+    ASSERT_TRUE(mvtest::PumpUntil(
         [&] {
             auto* edit = MvWindowClientWidget(tree.m_hWnd)->findChild<QLineEdit*>();
             return edit && edit->isVisible();
@@ -408,16 +475,146 @@ TEST_F(BrowserTreeRoadOnDisplay, TheBrowsedFolderRenamedInPlaceShowsItsNewPathAn
     ASSERT_TRUE(Xdo("type holiday"));
     ASSERT_TRUE(Xdo("key Return"));
     const std::string renamed = m_dir + "/holiday";
-    const bool done = Pump([&] { return fs::is_directory(renamed); }, 60);
+    const bool done = mvtest::PumpUntil([&] { return fs::is_directory(renamed); }, 60);
     MvSetModalHook(nullptr);
     ASSERT_TRUE(done) << (told.empty() ? std::string("nothing said") : told.back());
     EXPECT_FALSE(fs::exists(m_photos));
-    ASSERT_TRUE(Pump([&] { return browser->GetFolder() == CString(renamed.c_str()); }));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return browser->GetFolder() == CString(renamed.c_str()); }));
     CString shown;
     m_frame->m_dlgBrowserBar.GetDlgItemText(CBrowserBarDlg::IDC_PATH, shown);
     EXPECT_EQ(CString(renamed.c_str()), shown);
     EXPECT_EQ(3, browser->GetActiveList()->GetItemCount());
     EXPECT_EQ(CString(renamed.c_str()), tree.GetSelectedPath());
+}
+
+// The colour of a thumbnail cell's middle as the panel keeps it.
+COLORREF CellColour(CImageBrowserDlg& panel, int i)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap cell;
+    cell.CreateBitmap(panel.m_sizeCell.cx, panel.m_sizeCell.cy, 1, 32, nullptr);
+    CBitmap* old = dc.SelectObject(&cell);
+    panel.m_imlThumbs.Draw(&dc, i, CPoint(0, 0), ILD_NORMAL);
+    const COLORREF c = dc.GetPixel(panel.m_sizeCell.cx / 2, panel.m_sizeCell.cy / 2);
+    dc.SelectObject(old);
+    return c;
+}
+
+// Purple, faded or not: red and blue alike and well above green.
+bool Purple(QRgb c)
+{
+    return std::abs(qRed(c) - qBlue(c)) < 40 && qRed(c) > qGreen(c) + 60 && qBlue(c) > qGreen(c) + 60;
+}
+
+TEST_F(BrowserTreeRoadOnDisplay, ThumbnailsDraggedOntoATreeFolderGoThereWithTheirCompanions)
+{
+    const struct {
+        const char* what;
+        bool ctrl; // held at the release
+    } cases[] = {{"moved", false}, {"copied with Ctrl", true}};
+    // Each case's folders, made before the tree first lists their parent.
+    auto folder = [&](int n, const char* name) { return m_dir + "/drag" + std::to_string(n) + "/" + name; };
+    for (int n = 1; n <= 2; ++n)
+        for (const char* name : {"from", "to"})
+            fs::create_directories(folder(n, name));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const std::string from = folder(n, "from"), to = folder(n, "to");
+        // Three purple pictures, a colour found nowhere else on the screen (not the pure magenta that
+        // pictures are drawn clear in), and a green one that stays.
+        const std::vector<std::string> dragged = {"m1.bmp", "m2.bmp", "m3.bmp"};
+        for (const std::string& name : dragged)
+            ASSERT_TRUE(WriteSolid(from + "/" + name, 160, 120, 220, 20, 230));
+        ASSERT_TRUE(WriteSolid(from + "/stays.bmp", 160, 120, 40, 160, 60));
+        for (const std::string& name : {dragged[0], dragged[1], dragged[2], std::string("stays.bmp")})
+            ASSERT_TRUE(mvtest::WriteFile(from + "/" + name + ".rgn", "alpha"));
+        CImageBrowserDlg* browser = Browse(from, 4);
+        ASSERT_NE(nullptr, browser);
+        browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS, 0);
+        ASSERT_TRUE(mvtest::PumpUntil([&] {
+            const COLORREF cell = CellColour(*browser, 2);
+            return Purple(qRgb(GetRValue(cell), GetGValue(cell), GetBValue(cell)));
+        })) << "the thumbnails were not made";
+
+        CListCtrl& list = browser->m_listThumb;
+        auto itemAt = [&](int i) {
+            list.EnsureVisible(i, FALSE);
+            CRect r(0, 0, 0, 0);
+            list.GetItemRect(i, &r, LVIR_ICON);
+            CPoint p = r.CenterPoint();
+            list.ClientToScreen(&p);
+            return p;
+        };
+        const CPoint first = itemAt(0), second = itemAt(1), third = itemAt(2);
+        Frame(to);
+        const HTREEITEM target = Tree().FindItemByPath(to.c_str(), TRUE);
+        ASSERT_NE(nullptr, target);
+        const CPoint over = ScreenAt(target);
+        // The drag image is looked for around the pointer, in the tree, where nothing else is purple.
+        const int reach = 40;
+        CRect treeRect, looked;
+        Tree().GetWindowRect(&treeRect);
+        ASSERT_TRUE(looked.IntersectRect(CRect(over.x - reach, over.y - reach, over.x + reach, over.y + reach), treeRect));
+        const std::string shot = MIROVEL_BUILD_DIR "/screenshots/thumbnail-drag-" + std::to_string(n) + ".png";
+        fs::remove(shot);
+
+        auto selected = [&](int count) { return [&list, count] { return list.GetSelectedCount() == count; }; };
+        auto dragging = [&] { return !browser->m_dropTarget.m_bEnabled; };
+        std::vector<InputSteps::Step> steps = {
+            // The first picture clicked, the next two added with Ctrl.
+            {"xdotool mousemove " + Point(first) + " click 1", selected(1), "the first thumbnail selected"},
+            {"xdotool keydown ctrl mousemove " + Point(second) + " click 1 keyup ctrl", selected(2),
+             "the second thumbnail added"},
+            {"xdotool keydown ctrl mousemove " + Point(third) + " click 1 keyup ctrl", selected(3),
+             "the third thumbnail added"},
+            // Pressed on one of them and moved past the drag distance in separate moves.
+            {"xdotool mousemove " + Point(second) + " mousedown 1", nullptr, ""},
+            {"xdotool mousemove " + Point(second + CSize(0, 4)), nullptr, ""},
+            {"xdotool mousemove " + Point(second + CSize(0, 20)), dragging, "the thumbnails' drag begun"},
+        };
+        // Across to the folder in steps, each one seen by the drag.
+        const CPoint start = second + CSize(0, 20);
+        for (int s = 1; s <= 6; ++s) {
+            const CPoint p(start.x + (over.x - start.x) * s / 6, start.y + (over.y - start.y) * s / 6);
+            steps.push_back({"xdotool mousemove " + Point(p), nullptr, ""});
+        }
+        steps.back().until = [&] { return Tree().GetDropHilightItem() == target; };
+        steps.back().what = "the folder under the pointer highlighted";
+        steps.push_back({"xwd -root -silent | gm convert xwd:- 'png:" + shot + "'", nullptr, ""});
+        if (c.ctrl)
+            steps.push_back({"xdotool keydown ctrl mousemove_relative 1 0", nullptr, ""});
+        steps.push_back({std::string("xdotool mouseup 1") + (c.ctrl ? " keyup ctrl" : ""),
+                         [&] { return !dragging() && fs::exists(to + "/m3.bmp.rgn"); }, "the drop done"});
+        InputSteps input(std::move(steps));
+        ASSERT_TRUE(mvtest::PumpUntil([&] { return input.Finished(); }, 600));
+        ASSERT_EQ("", input.Failure());
+
+        // On disk: the three pictures and their companions in the folder, gone from their own
+        // unless copied; the one not selected left alone.
+        for (const std::string& name : dragged)
+            for (const std::string& file : {name, name + ".rgn"}) {
+                EXPECT_TRUE(fs::exists(to + "/" + file)) << file;
+                EXPECT_EQ(c.ctrl, fs::exists(from + "/" + file)) << file;
+            }
+        EXPECT_TRUE(fs::exists(from + "/stays.bmp"));
+        EXPECT_FALSE(fs::exists(to + "/stays.bmp"));
+        // The browser lists the folder without them when they were moved.
+        ASSERT_TRUE(mvtest::PumpUntil([&] { return list.GetItemCount() == (c.ctrl ? 4 : 1); }))
+            << list.GetItemCount() << " listed";
+        EXPECT_EQ(CString(from.c_str()), browser->GetFolder());
+
+        // The screenshot taken over the folder shows the dragged thumbnail at the pointer.
+        QImage screen(QString::fromStdString(shot));
+        ASSERT_FALSE(screen.isNull()) << "no screenshot at " << shot;
+        int purple = 0;
+        for (int y = looked.top; y < looked.bottom; ++y)
+            for (int x = looked.left; x < looked.right; ++x)
+                purple += screen.valid(x, y) && Purple(screen.pixel(x, y));
+        EXPECT_GT(purple, looked.Width() * looked.Height() / 3) << "the thumbnail is not drawn at the pointer in " << shot;
+    }
 }
 
 // Starts the display tests above under a virtual display with a window manager.
@@ -443,8 +640,9 @@ TEST(BrowserTreeRoadUnderX, RealDragsAndRenamesInTheEditor)
         status = pclose(p);
     }
     EXPECT_EQ(0, status) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 3 tests."), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(MIROVEL_BUILD_DIR "/screenshots/tree-drag.xwd"));
+    EXPECT_TRUE(fs::exists(MIROVEL_BUILD_DIR "/screenshots/thumbnail-drag-1.png"));
 }
 
 } // namespace browsertreeroad

@@ -1,0 +1,29 @@
+// Waiting on what a window shows: the thread's messages are handled until a condition holds.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "platform/Afx.h"
+
+namespace mvtest {
+
+// Handles messages until done() or a generous bound; false when the bound was reached.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 120)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        } else {
+            Sleep(1);
+        }
+    }
+    return true;
+}
+
+} // namespace mvtest
