@@ -561,7 +561,7 @@ TEST_F(BrowserTreeRoadOnDisplay, ThumbnailsDraggedOntoATreeFolderGoThereWithThei
         const std::string shot = MIROVEL_BUILD_DIR "/screenshots/thumbnail-drag-" + std::to_string(n) + ".png";
         fs::remove(shot);
 
-        auto selected = [&](int count) { return [&list, count] { return list.GetSelectedCount() == count; }; };
+        auto selected = [&](UINT count) { return [&list, count] { return list.GetSelectedCount() == count; }; };
         auto dragging = [&] { return !browser->m_dropTarget.m_bEnabled; };
         std::vector<InputSteps::Step> steps = {
             // The first picture clicked, the next two added with Ctrl.
@@ -622,7 +622,7 @@ TEST(BrowserTreeRoadUnderX, RealDragsAndRenamesInTheEditor)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    for (const char* tool : {"xvfb-run", "xdotool", "xwd", "openbox"})
+    for (const char* tool : {"xvfb-run", "xdotool", "xwd", "gm", "openbox"})
         if (!mvtest::ToolOnPath(tool))
             GTEST_SKIP() << "needs " << tool << " (scripts/install-deps installs it)";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
