@@ -2,7 +2,6 @@
 // tree's live items so that a stale handle is refused instead of followed.
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,6 +161,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override
     {
+        m_pressed = e->globalPosition().toPoint();
         QTreeWidget::mousePressEvent(e);
         Click(e->button() == Qt::RightButton ? NM_RCLICK : NM_CLICK);
     }
@@ -179,7 +179,8 @@ protected:
         NMTREEVIEW nm{};
         FillTvItem(*d, currentItem(), nm.itemNew, nullptr);
         auto rec = mvwin::FindWnd(m_hwnd);
-        QPoint p = rec && rec->client ? rec->client->mapFromGlobal(QCursor::pos()) : QPoint();
+        // Where the button went down, so the dragged folder is held where it was taken.
+        QPoint p = rec && rec->client ? rec->client->mapFromGlobal(m_pressed) : QPoint();
         nm.ptDrag = POINT{p.x(), p.y()};
         NotifyParent(m_hwnd,
                      (QApplication::mouseButtons() & Qt::RightButton) ? TVN_BEGINRDRAG : TVN_BEGINDRAG,
@@ -212,6 +213,7 @@ private:
         NotifyParent(m_hwnd, code, &nm);
     }
     HWND m_hwnd;
+    QPoint m_pressed; // on the screen
 };
 
 } // namespace
