@@ -86,6 +86,75 @@ void ScaleToProportions(CDib* pDib, const CRect& r)
         pDib->Scale(w, h);
 }
 
+// An 8-bit picture whose colour table is the grey ramp: its bytes are its levels.
+bool IsGreyLevels(const CDib* pDib)
+{
+    if (!pDib || !pDib->IsValid() || pDib->GetBitCount() != 8 || pDib->GetColorCount() != 256)
+        return false;
+    const RGBQUAD* table = pDib->m_pBMI->bmiColors;
+    for (int i = 0; i < 256; ++i)
+        if (table[i].rgbRed != i || table[i].rgbGreen != i || table[i].rgbBlue != i)
+            return false;
+    return true;
+}
+
+// s over d at level a, rounded as the picture library blends.
+inline BYTE Blend(int s, int d, int a)
+{
+    return static_cast<BYTE>((s * a + d * (255 - a) + 127) / 255);
+}
+
+// A 24-bit picture through its grey mask (same size) over what an MM_TEXT context shows at
+// corner, the mask moved by offset laid first in the shadow colour: the bytes CDib::PaintAlpha
+// gives at the picture's own size, worked on this thread. A page paints many small texts, and
+// handing each to worker threads costs more than the blend. FALSE, nothing painted, when the
+// context cannot be read back.
+bool PaintThroughMask(CDC* pDC, CPoint corner, const CDib& picture, const CDib& mask, CPoint offset,
+                      COLORREF crShadow)
+{
+    const int pw = picture.GetImgWidth(), ph = picture.GetImgHeight();
+    CRect area(corner, CSize(pw, ph));
+    CRect clip;
+    if (pDC->GetClipBox(&clip) != ERROR && !clip.IsRectNull() && !area.IntersectRect(&area, &clip))
+        return true;
+    const int w = area.Width(), h = area.Height();
+    const int left = area.left - corner.x, top = area.top - corner.y;
+    CDib back;
+    CDC mem;
+    CBitmap bitmap;
+    if (!back.InitDibData(24, w, h, 255) || !mem.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, w, h))
+        return false;
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    const bool read = mem.BitBlt(0, 0, w, h, pDC, area.left, area.top, SRCCOPY) &&
+                      ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, static_cast<UINT>(h), back.m_pBits, back.m_pBMI,
+                                  DIB_RGB_COLORS) == h;
+    mem.SelectObject(pOld);
+    if (!read)
+        return false;
+    // Rows from the top: the picture's and the mask's (x, y) of the area, and the background's.
+    const auto level = [&](int x, int y) { return mask.RowBits(ph - 1 - (top + y))[left + x]; };
+    const int sr = GetRValue(crShadow), sg = GetGValue(crShadow), sb = GetBValue(crShadow);
+    for (int y = 0; y < h; ++y) {
+        BYTE* d = back.RowBits(h - 1 - y);
+        const BYTE* s = picture.RowBits(ph - 1 - (top + y)) + 3 * left;
+        for (int x = 0; x < w; ++x, d += 3, s += 3) {
+            if (offset != CPoint(0, 0)) {
+                const int sx = x - offset.x, sy = y - offset.y;
+                const int a = sx >= 0 && sy >= 0 && sx < w && sy < h ? level(sx, sy) : 0;
+                d[0] = Blend(sb, d[0], a);
+                d[1] = Blend(sg, d[1], a);
+                d[2] = Blend(sr, d[2], a);
+            }
+            const int a = level(x, y);
+            for (int c = 0; c < 3; ++c)
+                d[c] = Blend(s[c], d[c], a);
+        }
+    }
+    ::SetDIBitsToDevice(pDC->GetSafeHdc(), area.left, area.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
+                        static_cast<UINT>(h), back.m_pBits, back.m_pBMI, DIB_RGB_COLORS);
+    return true;
+}
+
 } // namespace paloleobj_impl
 
 CPalOleObj::CPalOleObj() : CPalOleObj(CRect(0, 0, 0, 0), nullptr) {}
@@ -219,6 +288,7 @@ void CPalOleObj::FreeCache()
     delete m_pMask;
     m_pPicture = nullptr;
     m_pMask = nullptr;
+    m_textHeight = TextHeight{};
 }
 
 void CPalOleObj::NotifyChanged()
@@ -350,12 +420,29 @@ void CPalOleObj::DrawShape(CDC* pDC, const CRect& rect)
     }
 }
 
+bool CPalOleObj::TextRenderKey::operator==(const TextRenderKey& o) const
+{
+    return revision == o.revision && zoom == o.zoom && layout == o.layout && part == o.part && angle == o.angle &&
+           flipH == o.flipH && flipV == o.flipV && fill == o.fill && fillType == o.fillType &&
+           crFill == o.crFill && gradient.crBegin == o.gradient.crBegin && gradient.crEnd == o.gradient.crEnd &&
+           gradient.nFillMode == o.gradient.nFillMode && gradient.nFillOrientation == o.gradient.nFillOrientation &&
+           gradient.nFillStyle == o.gradient.nFillStyle;
+}
+
+BOOL CPalOleObj::IsRenderingKept() const
+{
+    // While the control is open or edited in place its text changes without telling.
+    return m_pItem && !m_pItem->IsInPlaceActive() && m_pItem->GetItemState() != COleClientItem::openState;
+}
+
 void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
 {
     using namespace paloleobj_impl;
     CPalView* pView = PalActiveView();
     if (!pView)
         return;
+    if (!IsRenderingKept())
+        FreeCache();
     const CRect whole = r;
     const CPoint centre = CentreOf(whole);
     CSize margin = ShadowMargin(pView->m_fZoom);
@@ -366,42 +453,79 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
     clip = PalGeo::Normalised(clip);
     clip.InflateRect(margin);
 
-    const int height = TextHeightInPage(pView);
-    if (height > 0 && height + margin.cy + kTextMargin < r.Height()) {
+    // The control measures a text by the width of its last drawing: the first drawing at a new
+    // width or zoom is measured again after it, and made once more when the height moved.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool measured = m_textHeight.valid && m_textHeight.revision == m_pItem->GetViewRevision() &&
+                              m_textHeight.zoom == pView->m_fZoom && m_textHeight.width == whole.Width();
+        const int height = measured ? m_textHeight.height : TextHeightInPage(pView);
+        r = whole;
+        if (height > 0 && height + margin.cy + kTextMargin < r.Height()) {
+            if (m_bFlipV)
+                r.top = r.bottom - (height + margin.cy + kTextMargin);
+            else
+                r.bottom = r.top + height + margin.cy + kTextMargin;
+        }
+
+        // The part of the rectangle that can meet the clip box, found through the turned shape.
+        POINT turned[4];
+        GetRotatedCorners(r, centre, dAngle, turned, nullptr);
+        CRgn shape, clipRgn;
+        shape.CreatePolygonRgn(turned, 4, WINDING);
+        clipRgn.CreateRectRgnIndirect(&clip);
+        shape.CombineRgn(&shape, &clipRgn, RGN_AND);
+        CRect seen;
+        if (shape.GetRgnBox(&seen) == NULLREGION || seen.IsRectEmpty())
+            return;
+        CRect part = TurnedBounds(seen, centre, -dAngle);
+        if (!part.IntersectRect(&part, &r))
+            return;
+
+        // Relative to the object, mirrored as the object is.
+        CRect rel = part - r.TopLeft();
+        if (m_bFlipH)
+            rel = CRect(r.Width() - rel.right, rel.top, r.Width() - rel.left, rel.bottom);
         if (m_bFlipV)
-            r.top = r.bottom - (height + margin.cy + kTextMargin);
-        else
-            r.bottom = r.top + height + margin.cy + kTextMargin;
+            rel = CRect(rel.left, r.Height() - rel.bottom, rel.right, r.Height() - rel.top);
+        TextRenderKey key;
+        key.zoom = pView->m_fZoom;
+        key.layout = r.Size();
+        key.part = rel;
+        key.angle = dAngle;
+        key.flipH = m_bFlipH;
+        key.flipV = m_bFlipV;
+        key.fill = (m_effect.m_nFlags & CEffect::kFlagFill) != 0;
+        key.fillType = key.fill ? m_effect.m_nFillType : 0;
+        key.crFill = key.fill ? m_effect.m_crFill : 0;
+        key.gradient = key.fill ? m_effect.m_fillGradient : _FillEffect{};
+        key.revision = m_pItem->GetViewRevision();
+        if (!(m_pPicture && m_pMask && key == m_renderKey)) {
+            if (!RenderPart(pDC, r, rel, dAngle)) {
+                FreeCache();
+                return;
+            }
+            key.revision = m_pItem->GetViewRevision();
+            m_renderKey = key;
+            if (!measured) {
+                const int settled = TextHeightInPage(pView);
+                m_textHeight = TextHeight{true, m_pItem->GetViewRevision(), pView->m_fZoom, whole.Width(), settled};
+                if (settled != height)
+                    continue;
+            }
+        }
+        PaintRendered(pDC, pView, part, centre, dAngle);
+        return;
     }
+}
 
-    // The part of the rectangle that can meet the clip box, found through the turned shape.
-    POINT turned[4];
-    GetRotatedCorners(r, centre, dAngle, turned, nullptr);
-    CRgn shape, clipRgn;
-    shape.CreatePolygonRgn(turned, 4, WINDING);
-    clipRgn.CreateRectRgnIndirect(&clip);
-    shape.CombineRgn(&shape, &clipRgn, RGN_AND);
-    CRect seen;
-    if (shape.GetRgnBox(&seen) == NULLREGION || seen.IsRectEmpty())
-        return;
-    CRect part = TurnedBounds(seen, centre, -dAngle);
-    if (!part.IntersectRect(&part, &r))
-        return;
-
-    // Relative to the object, mirrored as the object is.
-    CRect rel = part - r.TopLeft();
-    if (m_bFlipH)
-        rel = CRect(r.Width() - rel.right, rel.top, r.Width() - rel.left, rel.bottom);
-    if (m_bFlipV)
-        rel = CRect(rel.left, r.Height() - rel.bottom, rel.right, r.Height() - rel.top);
+BOOL CPalOleObj::RenderPart(CDC* pDC, const CRect& r, const CRect& rel, double dAngle)
+{
     const CRect objectRect = m_rect;
     m_rect = r; // the layout of the (shortened) rectangle
     const BOOL rendered = RenderItem(rel, m_pPicture, FALSE) && RenderItem(rel, m_pMask, TRUE);
     m_rect = objectRect;
-    if (!rendered) {
-        FreeCache();
-        return;
-    }
+    if (!rendered)
+        return FALSE;
     m_pMask->NegateAlpha();
     if (m_bFlipH) {
         m_pPicture->Mirror(DIB_MIRROR_HORZ);
@@ -417,7 +541,12 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
         m_pPicture->Rotate(-dAngle, 255);
         m_pMask->Rotate(-dAngle, 0);
     }
+    return TRUE;
+}
 
+void CPalOleObj::PaintRendered(CDC* pDC, CPalView* pView, const CRect& part, CPoint centre, double dAngle)
+{
+    using namespace paloleobj_impl;
     CRect box = TurnedBounds(part, centre, dAngle);
     pDC->LPtoDP(&box);
     box = PalGeo::Normalised(box);
@@ -436,8 +565,16 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
     pDC->SetMapMode(MM_TEXT);
     pDC->SetWindowOrg(0, 0);
     pDC->SetViewportOrg(0, 0);
-    const CRect src(0, 0, m_pPicture->GetImgWidth(), m_pPicture->GetImgHeight());
-    m_pPicture->PaintAlpha(pDC, &target, &src, m_pMask, offset, m_effect.m_crShadow);
+    // On the screen and its memory pictures the kept rendering is blended here; printers and
+    // recordings go through the library.
+    const bool painted = pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY && !pDC->IsPrinting() &&
+                         m_pPicture->GetBitCount() == 24 && IsGreyLevels(m_pMask) &&
+                         m_pMask->GetImgWidth() == picture.cx && m_pMask->GetImgHeight() == picture.cy &&
+                         PaintThroughMask(pDC, at, *m_pPicture, *m_pMask, offset, m_effect.m_crShadow);
+    if (!painted) {
+        const CRect src(0, 0, picture.cx, picture.cy);
+        m_pPicture->PaintAlpha(pDC, &target, &src, m_pMask, offset, m_effect.m_crShadow);
+    }
     pDC->RestoreDC(saved);
 }
 

@@ -28,6 +28,9 @@ constexpr int kClientWidth = 1600;
 constexpr int kClientHeight = 1000;
 constexpr int kObjects = 500;
 constexpr int kGroupSize = 3;
+// The most the repaints may cost against their references.
+constexpr double kMixedTarget = 4.0;
+constexpr double kHostedTarget = 5.0;
 
 // The settings of the run stay in a folder of its own.
 void Isolate()
@@ -192,6 +195,7 @@ void BM_RepaintMixedPage(benchmark::State& state)
     state.counters["mixed_ms"] = benchmark::Counter(1000.0 * mixed / n);
     state.counters["empty_ms"] = benchmark::Counter(1000.0 * empty / n);
     state.counters["ratio"] = benchmark::Counter(mixed / empty);
+    state.counters["target"] = benchmark::Counter(kMixedTarget);
 }
 BENCHMARK(BM_RepaintMixedPage)->Arg(25)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -314,6 +318,7 @@ void BM_RepaintHostedPage(benchmark::State& state)
     state.counters["hosted_ms"] = benchmark::Counter(1000.0 * full / n);
     state.counters["rects_ms"] = benchmark::Counter(1000.0 * plain / n);
     state.counters["ratio"] = benchmark::Counter(full / plain);
+    state.counters["target"] = benchmark::Counter(kHostedTarget);
     int live = 0;
     for (POSITION pos = hosted.m_objects.GetHeadPosition(); pos;)
         if (auto* obj = dynamic_cast<CPalOleObj*>(hosted.m_objects.GetNext(pos)))

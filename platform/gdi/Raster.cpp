@@ -210,7 +210,17 @@ void PolygonSpans(const std::vector<std::vector<QPointF>>& polys, bool winding, 
         double x0, y0, x1, y1;
         int dir;
     };
-    std::vector<Edge> edges;
+    // Scratch kept by the thread: shapes are scanned by the thousand per paint.
+    struct Scratch {
+        std::vector<Edge> edges;
+        std::vector<const Edge*> active;
+        std::vector<std::pair<double, int>> xs;
+        std::vector<Interval> v;
+    };
+    thread_local Scratch scratch;
+    auto& [edges, active, xs, v] = scratch;
+    edges.clear();
+    active.clear();
     double minY = 1e300, maxY = -1e300;
     for (const auto& poly : polys) {
         size_t n = poly.size();
@@ -232,10 +242,7 @@ void PolygonSpans(const std::vector<std::vector<QPointF>>& polys, bool winding, 
     // Edges by their upper end; the active list holds those that the current row may cross.
     std::sort(edges.begin(), edges.end(),
               [](const Edge& p, const Edge& q) { return std::min(p.y0, p.y1) < std::min(q.y0, q.y1); });
-    std::vector<const Edge*> active;
     size_t next = 0;
-    std::vector<std::pair<double, int>> xs;
-    std::vector<Interval> v;
     for (int y = y0; y <= y1; ++y) {
         double yc = y + 0.5;
         while (next < edges.size() && std::min(edges[next].y0, edges[next].y1) <= yc)
@@ -411,7 +418,7 @@ void ThinLine(Mask& m, QPoint a, QPoint b, const std::vector<int>& pattern, long
     phase += n;
 }
 
-void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
+void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v, bool startCap)
 {
     double r = w / 2.0;
     QPointF A(a.x() + 0.5, a.y() + 0.5), B(b.x() + 0.5, b.y() + 0.5);
@@ -430,12 +437,34 @@ void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
                        int(std::clamp(x1, -kColLimit, kColLimit)), v);
         }
     };
-    disk(A);
+    if (startCap)
+        disk(A);
     disk(B);
     double dx = B.x() - A.x(), dy = B.y() - A.y();
     double len = std::hypot(dx, dy);
     if (len == 0)
         return;
+    if (dx == 0 || dy == 0) {
+        // Along an axis the band is a rectangle whose sides are crossed exactly where they stand:
+        // the same rows and spans as scanning its polygon, without the scan.
+        double lo = std::min(A.y(), B.y()), hi = std::max(A.y(), B.y());
+        long long x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x()) - 1;
+        if (dy == 0) {
+            lo = A.y() - r;
+            hi = A.y() + r;
+        } else {
+            x0 = (long long)std::ceil(A.x() - r - 0.5);
+            x1 = (long long)std::ceil(A.x() + r - 0.5) - 1;
+        }
+        if (x0 > x1)
+            return;
+        const int top = std::max<long long>(m.box.top(), ClampRow((long long)std::floor(lo) - 1));
+        const int bottom = std::min<long long>(m.box.bottom(), ClampRow((long long)std::ceil(hi) + 1));
+        for (int y = top; y <= bottom; ++y)
+            if (y + 0.5 >= lo && y + 0.5 < hi)
+                m.Span(y, int(std::clamp(x0, -kColLimit, kColLimit)), int(std::clamp(x1, -kColLimit, kColLimit)), v);
+        return;
+    }
     QPointF n(-dy / len * r, dx / len * r);
     PolygonSpans({{A + n, B + n, B - n, A - n}}, true, m.box.top(), m.box.bottom(), m.Painter(v));
 }
