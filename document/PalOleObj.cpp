@@ -98,27 +98,57 @@ bool IsGreyLevels(const CDib* pDib)
     return true;
 }
 
+// The box of the levels above 0 of a grey mask, in its own coordinates (rows from the top);
+// empty when it has none.
+CRect InkBounds(const CDib& mask)
+{
+    const int w = mask.GetImgWidth(), h = mask.GetImgHeight();
+    const std::size_t stride = static_cast<std::size_t>(mask.GetLineBytes());
+    CRect box(w, h, 0, 0);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = mask.m_pBits + stride * static_cast<std::size_t>(h - 1 - y);
+        int x0 = 0;
+        while (x0 < w && !row[x0])
+            ++x0;
+        if (x0 == w)
+            continue;
+        int x1 = w - 1;
+        while (!row[x1])
+            --x1;
+        box = CRect(std::min<int>(box.left, x0), std::min<int>(box.top, y), std::max<int>(box.right, x1 + 1), y + 1);
+    }
+    return box.IsRectEmpty() ? CRect(0, 0, 0, 0) : box;
+}
+
 // s over d at level a, rounded as the picture library blends.
 inline BYTE Blend(int s, int d, int a)
 {
     return static_cast<BYTE>((s * a + d * (255 - a) + 127) / 255);
 }
 
-// A 24-bit picture through its grey mask (same size) over what an MM_TEXT context shows at
-// corner, the mask moved by offset laid first in the shadow colour: the bytes CDib::PaintAlpha
-// gives at the picture's own size, worked on this thread. A page paints many small texts, and
-// handing each to worker threads costs more than the blend. FALSE, nothing painted, when the
-// context cannot be read back.
-bool PaintThroughMask(CDC* pDC, CPoint corner, const CDib& picture, const CDib& mask, CPoint offset,
-                      COLORREF crShadow)
+// A 24-bit picture through its grey mask (same size, ink: the box of its levels above 0) over
+// what an MM_TEXT context shows at corner, the mask moved by offset laid first in the shadow
+// colour: the bytes CDib::PaintAlpha gives at the picture's own size, worked on this thread and
+// only where ink or shadow falls. A page paints many small texts, and handing each to worker
+// threads costs more than the blend. FALSE, nothing painted, when the context cannot be read back.
+bool PaintThroughMask(CDC* pDC, CPoint corner, const CDib& picture, const CDib& mask, const CRect& ink,
+                      CPoint offset, COLORREF crShadow)
 {
     const int pw = picture.GetImgWidth(), ph = picture.GetImgHeight();
-    CRect area(corner, CSize(pw, ph));
+    // The window the library would blend: the picture's place within the clip box. Shadow is
+    // taken from inside it only.
+    CRect window(corner, CSize(pw, ph));
     CRect clip;
-    if (pDC->GetClipBox(&clip) != ERROR && !clip.IsRectNull() && !area.IntersectRect(&area, &clip))
+    if (pDC->GetClipBox(&clip) != ERROR && !clip.IsRectNull() && !window.IntersectRect(&window, &clip))
+        return true;
+    // Elsewhere every level is 0: the pixels stay as they are.
+    CRect touched = ink + corner;
+    if (offset != CPoint(0, 0))
+        touched.UnionRect(&touched, CRect(ink + corner + offset));
+    CRect area;
+    if (ink.IsRectEmpty() || !area.IntersectRect(&window, &touched))
         return true;
     const int w = area.Width(), h = area.Height();
-    const int left = area.left - corner.x, top = area.top - corner.y;
     CDib back;
     CDC mem;
     CBitmap bitmap;
@@ -131,21 +161,30 @@ bool PaintThroughMask(CDC* pDC, CPoint corner, const CDib& picture, const CDib& 
     mem.SelectObject(pOld);
     if (!read)
         return false;
-    // Rows from the top: the picture's and the mask's (x, y) of the area, and the background's.
-    const auto level = [&](int x, int y) { return mask.RowBits(ph - 1 - (top + y))[left + x]; };
-    const int sr = GetRValue(crShadow), sg = GetGValue(crShadow), sb = GetBValue(crShadow);
+    // Rows from the top, in the picture's coordinates (px, py) for the area's (x, y).
+    const std::size_t picStride = static_cast<std::size_t>(picture.GetLineBytes());
+    const std::size_t maskStride = static_cast<std::size_t>(mask.GetLineBytes());
+    const std::size_t backStride = static_cast<std::size_t>(back.GetLineBytes());
+    const auto maskRow = [&](int py) { return mask.m_pBits + maskStride * static_cast<std::size_t>(ph - 1 - py); };
+    const CRect inWindow = window - corner;
+    const CPoint from = area.TopLeft() - corner;
+    const BYTE shade[3] = {GetBValue(crShadow), GetGValue(crShadow), GetRValue(crShadow)};
+    const bool shadow = offset != CPoint(0, 0);
     for (int y = 0; y < h; ++y) {
-        BYTE* d = back.RowBits(h - 1 - y);
-        const BYTE* s = picture.RowBits(ph - 1 - (top + y)) + 3 * left;
+        const int py = from.y + y;
+        BYTE* d = back.m_pBits + backStride * static_cast<std::size_t>(h - 1 - y);
+        const BYTE* s = picture.m_pBits + picStride * static_cast<std::size_t>(ph - 1 - py) + 3 * from.x;
+        const BYTE* m = maskRow(py) + from.x;
+        const int sy = py - offset.y;
+        const BYTE* ms = shadow && sy >= inWindow.top && sy < inWindow.bottom ? maskRow(sy) : nullptr;
         for (int x = 0; x < w; ++x, d += 3, s += 3) {
-            if (offset != CPoint(0, 0)) {
-                const int sx = x - offset.x, sy = y - offset.y;
-                const int a = sx >= 0 && sy >= 0 && sx < w && sy < h ? level(sx, sy) : 0;
-                d[0] = Blend(sb, d[0], a);
-                d[1] = Blend(sg, d[1], a);
-                d[2] = Blend(sr, d[2], a);
+            if (shadow) {
+                const int sx = from.x + x - offset.x;
+                const int a = ms && sx >= inWindow.left && sx < inWindow.right ? ms[sx] : 0;
+                for (int c = 0; c < 3; ++c)
+                    d[c] = Blend(shade[c], d[c], a);
             }
-            const int a = level(x, y);
+            const int a = m[x];
             for (int c = 0; c < 3; ++c)
                 d[c] = Blend(s[c], d[c], a);
         }
@@ -541,6 +580,7 @@ BOOL CPalOleObj::RenderPart(CDC* pDC, const CRect& r, const CRect& rel, double d
         m_pPicture->Rotate(-dAngle, 255);
         m_pMask->Rotate(-dAngle, 0);
     }
+    m_rectInk = paloleobj_impl::IsGreyLevels(m_pMask) ? paloleobj_impl::InkBounds(*m_pMask) : CRect(0, 0, 0, 0);
     return TRUE;
 }
 
@@ -570,7 +610,7 @@ void CPalOleObj::PaintRendered(CDC* pDC, CPalView* pView, const CRect& part, CPo
     const bool painted = pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY && !pDC->IsPrinting() &&
                          m_pPicture->GetBitCount() == 24 && IsGreyLevels(m_pMask) &&
                          m_pMask->GetImgWidth() == picture.cx && m_pMask->GetImgHeight() == picture.cy &&
-                         PaintThroughMask(pDC, at, *m_pPicture, *m_pMask, offset, m_effect.m_crShadow);
+                         PaintThroughMask(pDC, at, *m_pPicture, *m_pMask, m_rectInk, offset, m_effect.m_crShadow);
     if (!painted) {
         const CRect src(0, 0, picture.cx, picture.cy);
         m_pPicture->PaintAlpha(pDC, &target, &src, m_pMask, offset, m_effect.m_crShadow);

@@ -101,6 +101,8 @@ protected:
     };
     TextRenderKey m_renderKey;
     TextHeight m_textHeight;
+    // The box of the kept mask's levels above 0 (its own pixels); empty when the mask has none.
+    CRect m_rectInk;
     // The kept rendering may be used: the control is neither open nor active.
     BOOL IsRenderingKept() const;
     // Renders part (relative to r, mirrored) of a text laid out in r into the picture and mask,
