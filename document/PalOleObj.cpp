@@ -726,6 +726,9 @@ BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
     mem.SetMapMode(MM_TEXT);
     mem.SetWindowOrg(0, 0);
     mem.SetViewportOrg(0, 0);
+    // The control is told a new size before the layout of the drawing: telling it makes it
+    // record itself, which would use up that layout.
+    m_pItem->SyncTextExtent();
     m_pItem->SetTextMaskDraw(bMask);
     // The rows are read as a 24-bit picture of the surface's size would hold them; the header is
     // a copy, since reading fills it in.
