@@ -497,6 +497,8 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
     for (int pass = 0; pass < 2; ++pass) {
         const bool measured = m_textHeight.valid && m_textHeight.revision == m_pItem->GetViewRevision() &&
                               m_textHeight.zoom == pView->m_fZoom && m_textHeight.width == whole.Width();
+        if (!measured && pass == 0)
+            LayTextOut(pView, whole);
         const int height = measured ? m_textHeight.height : TextHeightInPage(pView);
         r = whole;
         if (height > 0 && height + margin.cy + kTextMargin < r.Height()) {
@@ -555,6 +557,28 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
         PaintRendered(pDC, pView, part, centre, dAngle);
         return;
     }
+}
+
+void CPalOleObj::LayTextOut(CPalView* pView, const CRect& r)
+{
+    using namespace paloleobj_impl;
+    // A drawing of no part: the control lays the text out at the rectangle's width and zoom, as
+    // a rendering would, and paints nothing.
+    CDC mem;
+    CBitmap bitmap;
+    if (!mem.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&mem, 1, 1))
+        return;
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    const CSize size = ToPixels(pView, r.Size());
+    CRect layout(0, 0, size.cx, size.cy), nothing(0, 0, 0, 0);
+    const CRect bounds(0, 0, 1, 1);
+    const CRect objectRect = m_rect;
+    m_rect = r;
+    m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
+    m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&nothing));
+    m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1));
+    m_rect = objectRect;
+    mem.SelectObject(pOld);
 }
 
 BOOL CPalOleObj::RenderPart(CDC* pDC, const CRect& r, const CRect& rel, double dAngle)

@@ -105,6 +105,9 @@ protected:
     CRect m_rectInk;
     // The kept rendering may be used: the control is neither open nor active.
     BOOL IsRenderingKept() const;
+    // The control lays the text out for a rendering of r at the view's zoom, so that it measures
+    // it as it will draw it.
+    void LayTextOut(CPalView* pView, const CRect& r);
     // Renders part (relative to r, mirrored) of a text laid out in r into the picture and mask,
     // with its fill, mirrored and turned as the object is. FALSE when either render fails.
     BOOL RenderPart(CDC* pDC, const CRect& r, const CRect& rel, double dAngle);
