@@ -203,7 +203,13 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
                     continue;
                 }
                 if (k == kDrawPen && rop == R2_COPYPEN) {
-                    *px = 0xFF000000u | c.pen;
+                    // A run of the pen in plain copy mode is one fill.
+                    int run = 1;
+                    while (x + run <= q.right() && mrow[x + run - q.left()] == kDrawPen)
+                        ++run;
+                    std::fill(px, px + run, 0xFF000000u | c.pen);
+                    x += run - 1;
+                    px += run - 1;
                     continue;
                 }
                 DWORD src;
