@@ -59,6 +59,23 @@ template <class R, class F> R OnText(CPalItem* pItem, R none, F call)
     return call(driver);
 }
 
+// Text commands that only ask or set up the next drawing: the text stays as it was.
+bool IsTextQuery(LONG code)
+{
+    switch (code) {
+    case tc::TXT_IS_BOLD:
+    case tc::TXT_IS_ITALIC:
+    case tc::TXT_GET_ALIGN:
+    case tc::TXT_LAYOUT_RECT:
+    case tc::TXT_LAYOUT_PART:
+    case tc::TXT_CONTENT_HEIGHT:
+    case tc::TXT_WRITE_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace palitem_impl
 
 CPalItem::CPalItem(CPalDoc* pContainer, CPalOleObj* pOwner)
@@ -103,6 +120,8 @@ void CPalItem::Serialize(CArchive& ar)
         m_nKind = pDoc->m_nLastLoadedKind;
     }
     CControlItem::Serialize(ar);
+    if (!ar.IsStoring())
+        NoteViewChanged();
 }
 
 void CPalItem::OnChange(OLE_NOTIFICATION nCode, DWORD dwParam)
@@ -110,6 +129,7 @@ void CPalItem::OnChange(OLE_NOTIFICATION nCode, DWORD dwParam)
     // The extent the object itself gave its text: nothing changed that the page does not know.
     if (m_bSyncingExtent)
         return;
+    NoteViewChanged();
     if (nCode != OLE_CHANGED) {
         CControlItem::OnChange(nCode, dwParam);
     } else if (CPalDoc* pDoc = GetDocument()) {
@@ -239,6 +259,7 @@ void CPalItem::OnActivate()
         if (pOther && pOther != this)
             pOther->Close(OLECLOSE_NOSAVE);
     }
+    NoteViewChanged();
     if (pView)
         pView->SetPointerTool();
     if (OwnerKind() == kKindImage) {
@@ -252,6 +273,7 @@ void CPalItem::OnActivate()
 void CPalItem::OnDeactivateUI(BOOL bUndoable)
 {
     CControlItem::OnDeactivateUI(bUndoable);
+    NoteViewChanged();
     DWORD misc = 0;
     if (m_lpObject && SUCCEEDED(m_lpObject->GetMiscStatus(DVASPECT_CONTENT, &misc)) && (misc & OLEMISC_INSIDEOUT))
         DoVerb(OLEIVERB_HIDE, nullptr);
@@ -346,6 +368,7 @@ BOOL CPalItem::DrawItem(CDC* pDC, LPCRECT lpRect, DVASPECT nAspect)
 
 LONG_PTR CPalItem::CallMenuCom(LONG code, LONG p1, LONG p2, LONG p3)
 {
+    NoteViewChanged();
     return palitem_impl::OnImage(this, LONG_PTR(0), [&](CImageDispatch& d) { return d.CallMenuCom(code, p1, p2, p3); });
 }
 CString CPalItem::GetImageFile()
@@ -359,6 +382,7 @@ CDib* CPalItem::GetDibPointer()
 }
 BOOL CPalItem::ExploreFile(LPCTSTR lpszPath)
 {
+    NoteViewChanged();
     return palitem_impl::OnImage(this, BOOL(FALSE), [&](CImageDispatch& d) { return d.ExploreFile(lpszPath); });
 }
 void CPalItem::SetRotateAngle(double dRadians)
@@ -390,6 +414,7 @@ BOOL CPalItem::IsTransparent()
 }
 BOOL CPalItem::InitImageOcx(LPCTSTR lpszPath, BOOL bDeleteInside, BOOL bFrame)
 {
+    NoteViewChanged();
     return palitem_impl::OnImage(this, BOOL(FALSE), [&](CImageDispatch& d) {
         return d.InitImageOcx(lpszPath, bDeleteInside, bFrame);
     });
@@ -404,6 +429,7 @@ void CPalItem::SetDrawDCType(LPCTSTR lpszType)
 }
 void CPalItem::SetViewStatus(LONG nStatus)
 {
+    NoteViewChanged();
     palitem_impl::OnImageCaught(this, 0, [&](CImageDispatch& d) { return d.SetViewStatus(nStatus), 0; });
 }
 void CPalItem::SetTransformID()
@@ -423,6 +449,7 @@ void CPalItem::GetImageSize(LONG* pWidth, LONG* pHeight)
 }
 void CPalItem::ChangeImage(LPCTSTR lpszPath)
 {
+    NoteViewChanged();
     LPUNKNOWN p = GetControlDispatch(IID_IDispatch);
     if (!p)
         return;
@@ -444,6 +471,7 @@ void CPalItem::ChangeImage(LPCTSTR lpszPath)
 }
 void CPalItem::SetBlendFile(LONG_PTR pMaskDib, LONG_PTR pBlend)
 {
+    NoteViewChanged();
     palitem_impl::OnImageCaught(this, 0, [&](CImageDispatch& d) { return d.SetBlendFile(pMaskDib, pBlend), 0; });
 }
 BOOL CPalItem::HasOutLine()
@@ -480,6 +508,8 @@ void CPalItem::GetTextScrollDelta(LONG pair[2])
 }
 LONG CPalItem::TextCommand(LONG code, LONG_PTR p1, LONG_PTR p2, LONG_PTR p3, LONG_PTR p4)
 {
+    if (!palitem_impl::IsTextQuery(code))
+        NoteViewChanged();
     return palitem_impl::OnText(this, LONG(0), [&](COleDispatchDriver& d) {
         static const BYTE params[] = VTS_I4 VTS_PTR VTS_PTR VTS_PTR VTS_PTR;
         LONG result = 0;

@@ -74,13 +74,19 @@ public:
     BOOL SetTextMaskDraw(BOOL bMask);
     void GetTextScrollDelta(LONG pair[2]);
     LONG TextCommand(LONG code, LONG_PTR p1 = 0, LONG_PTR p2 = 0, LONG_PTR p3 = 0, LONG_PTR p4 = 0);
+    // Tells a text control the size of its object, so that its next layout has the right width.
+    void SyncTextExtent();
+
+    // Counts the changes of what the control shows (its reports, its state, every call that may
+    // change its content): a rendering of the control made at another count is stale.
+    UINT GetViewRevision() const { return m_nViewRevision; }
+    void NoteViewChanged() { ++m_nViewRevision; }
 
 protected:
     CPalOleObj* m_pOwner;
+    UINT m_nViewRevision = 0;
     CSize m_sizeTextExtent; // the text control's extent as last set from the object's rectangle
     BOOL m_bSyncingExtent = FALSE;
-    // Tells a text control the size of its object, so that its next layout has the right width.
-    void SyncTextExtent();
     // Repaints the owner through its page.
     void RepaintOwner();
     int OwnerKind() const;

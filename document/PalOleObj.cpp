@@ -86,6 +86,114 @@ void ScaleToProportions(CDib* pDib, const CRect& r)
         pDib->Scale(w, h);
 }
 
+// An 8-bit picture whose colour table is the grey ramp: its bytes are its levels.
+bool IsGreyLevels(const CDib* pDib)
+{
+    if (!pDib || !pDib->IsValid() || pDib->GetBitCount() != 8 || pDib->GetColorCount() != 256)
+        return false;
+    const RGBQUAD* table = pDib->m_pBMI->bmiColors;
+    for (int i = 0; i < 256; ++i)
+        if (table[i].rgbRed != i || table[i].rgbGreen != i || table[i].rgbBlue != i)
+            return false;
+    return true;
+}
+
+// The box of the levels above 0 of a grey mask, in its own coordinates (rows from the top);
+// empty when it has none.
+CRect InkBounds(const CDib& mask)
+{
+    const int w = mask.GetImgWidth(), h = mask.GetImgHeight();
+    const std::size_t stride = static_cast<std::size_t>(mask.GetLineBytes());
+    CRect box(w, h, 0, 0);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = mask.m_pBits + stride * static_cast<std::size_t>(h - 1 - y);
+        int x0 = 0;
+        while (x0 < w && !row[x0])
+            ++x0;
+        if (x0 == w)
+            continue;
+        int x1 = w - 1;
+        while (!row[x1])
+            --x1;
+        box = CRect(std::min<int>(box.left, x0), std::min<int>(box.top, y), std::max<int>(box.right, x1 + 1), y + 1);
+    }
+    return box.IsRectEmpty() ? CRect(0, 0, 0, 0) : box;
+}
+
+// s over d at level a, rounded as the picture library blends.
+inline BYTE Blend(int s, int d, int a)
+{
+    return static_cast<BYTE>((s * a + d * (255 - a) + 127) / 255);
+}
+
+// A 24-bit picture through its grey mask (same size, ink: the box of its levels above 0) over
+// what an MM_TEXT context shows at corner, the mask moved by offset laid first in the shadow
+// colour: the bytes CDib::PaintAlpha gives at the picture's own size, worked on this thread and
+// only where ink or shadow falls. A page paints many small texts, and handing each to worker
+// threads costs more than the blend. FALSE, nothing painted, when the context cannot be read back.
+bool PaintThroughMask(CDC* pDC, CPoint corner, const CDib& picture, const CDib& mask, const CRect& ink,
+                      CPoint offset, COLORREF crShadow)
+{
+    const int pw = picture.GetImgWidth(), ph = picture.GetImgHeight();
+    // The window the library would blend: the picture's place within the clip box. Shadow is
+    // taken from inside it only.
+    CRect window(corner, CSize(pw, ph));
+    CRect clip;
+    if (pDC->GetClipBox(&clip) != ERROR && !clip.IsRectNull() && !window.IntersectRect(&window, &clip))
+        return true;
+    // Elsewhere every level is 0: the pixels stay as they are.
+    CRect touched = ink + corner;
+    if (offset != CPoint(0, 0))
+        touched.UnionRect(&touched, CRect(ink + corner + offset));
+    CRect area;
+    if (ink.IsRectEmpty() || !area.IntersectRect(&window, &touched))
+        return true;
+    const int w = area.Width(), h = area.Height();
+    CDib back;
+    CDC mem;
+    CBitmap bitmap;
+    if (!back.InitDibData(24, w, h, 255) || !mem.CreateCompatibleDC(pDC) || !bitmap.CreateCompatibleBitmap(pDC, w, h))
+        return false;
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    const bool read = mem.BitBlt(0, 0, w, h, pDC, area.left, area.top, SRCCOPY) &&
+                      ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, static_cast<UINT>(h), back.m_pBits, back.m_pBMI,
+                                  DIB_RGB_COLORS) == h;
+    mem.SelectObject(pOld);
+    if (!read)
+        return false;
+    // Rows from the top, in the picture's coordinates (px, py) for the area's (x, y).
+    const std::size_t picStride = static_cast<std::size_t>(picture.GetLineBytes());
+    const std::size_t maskStride = static_cast<std::size_t>(mask.GetLineBytes());
+    const std::size_t backStride = static_cast<std::size_t>(back.GetLineBytes());
+    const auto maskRow = [&](int py) { return mask.m_pBits + maskStride * static_cast<std::size_t>(ph - 1 - py); };
+    const CRect inWindow = window - corner;
+    const CPoint from = area.TopLeft() - corner;
+    const BYTE shade[3] = {GetBValue(crShadow), GetGValue(crShadow), GetRValue(crShadow)};
+    const bool shadow = offset != CPoint(0, 0);
+    for (int y = 0; y < h; ++y) {
+        const int py = from.y + y;
+        BYTE* d = back.m_pBits + backStride * static_cast<std::size_t>(h - 1 - y);
+        const BYTE* s = picture.m_pBits + picStride * static_cast<std::size_t>(ph - 1 - py) + 3 * from.x;
+        const BYTE* m = maskRow(py) + from.x;
+        const int sy = py - offset.y;
+        const BYTE* ms = shadow && sy >= inWindow.top && sy < inWindow.bottom ? maskRow(sy) : nullptr;
+        for (int x = 0; x < w; ++x, d += 3, s += 3) {
+            if (shadow) {
+                const int sx = from.x + x - offset.x;
+                const int a = ms && sx >= inWindow.left && sx < inWindow.right ? ms[sx] : 0;
+                for (int c = 0; c < 3; ++c)
+                    d[c] = Blend(shade[c], d[c], a);
+            }
+            const int a = m[x];
+            for (int c = 0; c < 3; ++c)
+                d[c] = Blend(s[c], d[c], a);
+        }
+    }
+    ::SetDIBitsToDevice(pDC->GetSafeHdc(), area.left, area.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
+                        static_cast<UINT>(h), back.m_pBits, back.m_pBMI, DIB_RGB_COLORS);
+    return true;
+}
+
 } // namespace paloleobj_impl
 
 CPalOleObj::CPalOleObj() : CPalOleObj(CRect(0, 0, 0, 0), nullptr) {}
@@ -219,6 +327,7 @@ void CPalOleObj::FreeCache()
     delete m_pMask;
     m_pPicture = nullptr;
     m_pMask = nullptr;
+    m_textHeight = TextHeight{};
 }
 
 void CPalOleObj::NotifyChanged()
@@ -350,12 +459,29 @@ void CPalOleObj::DrawShape(CDC* pDC, const CRect& rect)
     }
 }
 
+bool CPalOleObj::TextRenderKey::operator==(const TextRenderKey& o) const
+{
+    return revision == o.revision && zoom == o.zoom && layout == o.layout && part == o.part && angle == o.angle &&
+           flipH == o.flipH && flipV == o.flipV && fill == o.fill && fillType == o.fillType &&
+           crFill == o.crFill && gradient.crBegin == o.gradient.crBegin && gradient.crEnd == o.gradient.crEnd &&
+           gradient.nFillMode == o.gradient.nFillMode && gradient.nFillOrientation == o.gradient.nFillOrientation &&
+           gradient.nFillStyle == o.gradient.nFillStyle;
+}
+
+BOOL CPalOleObj::IsRenderingKept() const
+{
+    // While the control is open or edited in place its text changes without telling.
+    return m_pItem && !m_pItem->IsInPlaceActive() && m_pItem->GetItemState() != COleClientItem::openState;
+}
+
 void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
 {
     using namespace paloleobj_impl;
     CPalView* pView = PalActiveView();
     if (!pView)
         return;
+    if (!IsRenderingKept())
+        FreeCache();
     const CRect whole = r;
     const CPoint centre = CentreOf(whole);
     CSize margin = ShadowMargin(pView->m_fZoom);
@@ -366,42 +492,103 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
     clip = PalGeo::Normalised(clip);
     clip.InflateRect(margin);
 
-    const int height = TextHeightInPage(pView);
-    if (height > 0 && height + margin.cy + kTextMargin < r.Height()) {
+    // The control measures a text by the width of its last drawing: the first drawing at a new
+    // width or zoom is measured again after it, and made once more when the height moved.
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool measured = m_textHeight.valid && m_textHeight.revision == m_pItem->GetViewRevision() &&
+                              m_textHeight.zoom == pView->m_fZoom && m_textHeight.width == whole.Width();
+        if (!measured && pass == 0)
+            LayTextOut(pView, whole);
+        const int height = measured ? m_textHeight.height : TextHeightInPage(pView);
+        r = whole;
+        if (height > 0 && height + margin.cy + kTextMargin < r.Height()) {
+            if (m_bFlipV)
+                r.top = r.bottom - (height + margin.cy + kTextMargin);
+            else
+                r.bottom = r.top + height + margin.cy + kTextMargin;
+        }
+
+        // The part of the rectangle that can meet the clip box, found through the turned shape.
+        POINT turned[4];
+        GetRotatedCorners(r, centre, dAngle, turned, nullptr);
+        CRgn shape, clipRgn;
+        shape.CreatePolygonRgn(turned, 4, WINDING);
+        clipRgn.CreateRectRgnIndirect(&clip);
+        shape.CombineRgn(&shape, &clipRgn, RGN_AND);
+        CRect seen;
+        if (shape.GetRgnBox(&seen) == NULLREGION || seen.IsRectEmpty())
+            return;
+        CRect part = TurnedBounds(seen, centre, -dAngle);
+        if (!part.IntersectRect(&part, &r))
+            return;
+
+        // Relative to the object, mirrored as the object is.
+        CRect rel = part - r.TopLeft();
+        if (m_bFlipH)
+            rel = CRect(r.Width() - rel.right, rel.top, r.Width() - rel.left, rel.bottom);
         if (m_bFlipV)
-            r.top = r.bottom - (height + margin.cy + kTextMargin);
-        else
-            r.bottom = r.top + height + margin.cy + kTextMargin;
+            rel = CRect(rel.left, r.Height() - rel.bottom, rel.right, r.Height() - rel.top);
+        TextRenderKey key;
+        key.zoom = pView->m_fZoom;
+        key.layout = r.Size();
+        key.part = rel;
+        key.angle = dAngle;
+        key.flipH = m_bFlipH;
+        key.flipV = m_bFlipV;
+        key.fill = (m_effect.m_nFlags & CEffect::kFlagFill) != 0;
+        key.fillType = key.fill ? m_effect.m_nFillType : 0;
+        key.crFill = key.fill ? m_effect.m_crFill : 0;
+        key.gradient = key.fill ? m_effect.m_fillGradient : _FillEffect{};
+        key.revision = m_pItem->GetViewRevision();
+        if (!(m_pPicture && m_pMask && key == m_renderKey)) {
+            if (!RenderPart(pDC, r, rel, dAngle)) {
+                FreeCache();
+                return;
+            }
+            key.revision = m_pItem->GetViewRevision();
+            m_renderKey = key;
+            if (!measured) {
+                const int settled = TextHeightInPage(pView);
+                m_textHeight = TextHeight{true, m_pItem->GetViewRevision(), pView->m_fZoom, whole.Width(), settled};
+                if (settled != height)
+                    continue;
+            }
+        }
+        PaintRendered(pDC, pView, part, centre, dAngle);
+        return;
     }
+}
 
-    // The part of the rectangle that can meet the clip box, found through the turned shape.
-    POINT turned[4];
-    GetRotatedCorners(r, centre, dAngle, turned, nullptr);
-    CRgn shape, clipRgn;
-    shape.CreatePolygonRgn(turned, 4, WINDING);
-    clipRgn.CreateRectRgnIndirect(&clip);
-    shape.CombineRgn(&shape, &clipRgn, RGN_AND);
-    CRect seen;
-    if (shape.GetRgnBox(&seen) == NULLREGION || seen.IsRectEmpty())
+void CPalOleObj::LayTextOut(CPalView* pView, const CRect& r)
+{
+    using namespace paloleobj_impl;
+    // A drawing of no part: the control lays the text out at the rectangle's width and zoom, as
+    // a rendering would, and paints nothing.
+    CDC mem;
+    CBitmap bitmap;
+    if (!mem.CreateCompatibleDC(nullptr) || !bitmap.CreateCompatibleBitmap(&mem, 1, 1))
         return;
-    CRect part = TurnedBounds(seen, centre, -dAngle);
-    if (!part.IntersectRect(&part, &r))
-        return;
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    const CSize size = ToPixels(pView, r.Size());
+    CRect layout(0, 0, size.cx, size.cy), nothing(0, 0, 0, 0);
+    const CRect bounds(0, 0, 1, 1);
+    const CRect objectRect = m_rect;
+    m_rect = r;
+    m_pItem->TextCommand(textctl::TXT_LAYOUT_RECT, reinterpret_cast<LONG_PTR>(&layout));
+    m_pItem->TextCommand(textctl::TXT_LAYOUT_PART, reinterpret_cast<LONG_PTR>(&nothing));
+    m_pItem->DrawItem(&mem, &bounds, static_cast<DVASPECT>(-1));
+    m_rect = objectRect;
+    mem.SelectObject(pOld);
+}
 
-    // Relative to the object, mirrored as the object is.
-    CRect rel = part - r.TopLeft();
-    if (m_bFlipH)
-        rel = CRect(r.Width() - rel.right, rel.top, r.Width() - rel.left, rel.bottom);
-    if (m_bFlipV)
-        rel = CRect(rel.left, r.Height() - rel.bottom, rel.right, r.Height() - rel.top);
+BOOL CPalOleObj::RenderPart(CDC* pDC, const CRect& r, const CRect& rel, double dAngle)
+{
     const CRect objectRect = m_rect;
     m_rect = r; // the layout of the (shortened) rectangle
     const BOOL rendered = RenderItem(rel, m_pPicture, FALSE) && RenderItem(rel, m_pMask, TRUE);
     m_rect = objectRect;
-    if (!rendered) {
-        FreeCache();
-        return;
-    }
+    if (!rendered)
+        return FALSE;
     m_pMask->NegateAlpha();
     if (m_bFlipH) {
         m_pPicture->Mirror(DIB_MIRROR_HORZ);
@@ -417,7 +604,13 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
         m_pPicture->Rotate(-dAngle, 255);
         m_pMask->Rotate(-dAngle, 0);
     }
+    m_rectInk = paloleobj_impl::IsGreyLevels(m_pMask) ? paloleobj_impl::InkBounds(*m_pMask) : CRect(0, 0, 0, 0);
+    return TRUE;
+}
 
+void CPalOleObj::PaintRendered(CDC* pDC, CPalView* pView, const CRect& part, CPoint centre, double dAngle)
+{
+    using namespace paloleobj_impl;
     CRect box = TurnedBounds(part, centre, dAngle);
     pDC->LPtoDP(&box);
     box = PalGeo::Normalised(box);
@@ -436,8 +629,16 @@ void CPalOleObj::DrawRendered(CDC* pDC, CRect r, double dAngle)
     pDC->SetMapMode(MM_TEXT);
     pDC->SetWindowOrg(0, 0);
     pDC->SetViewportOrg(0, 0);
-    const CRect src(0, 0, m_pPicture->GetImgWidth(), m_pPicture->GetImgHeight());
-    m_pPicture->PaintAlpha(pDC, &target, &src, m_pMask, offset, m_effect.m_crShadow);
+    // On the screen and its memory pictures the kept rendering is blended here; printers and
+    // recordings go through the library.
+    const bool painted = pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY && !pDC->IsPrinting() &&
+                         m_pPicture->GetBitCount() == 24 && IsGreyLevels(m_pMask) &&
+                         m_pMask->GetImgWidth() == picture.cx && m_pMask->GetImgHeight() == picture.cy &&
+                         PaintThroughMask(pDC, at, *m_pPicture, *m_pMask, m_rectInk, offset, m_effect.m_crShadow);
+    if (!painted) {
+        const CRect src(0, 0, picture.cx, picture.cy);
+        m_pPicture->PaintAlpha(pDC, &target, &src, m_pMask, offset, m_effect.m_crShadow);
+    }
     pDC->RestoreDC(saved);
 }
 
@@ -549,6 +750,9 @@ BOOL CPalOleObj::RenderItem(const CRect& part, CDib*& pPicture, BOOL bMask)
     mem.SetMapMode(MM_TEXT);
     mem.SetWindowOrg(0, 0);
     mem.SetViewportOrg(0, 0);
+    // The control is told a new size before the layout of the drawing: telling it makes it
+    // record itself, which would use up that layout.
+    m_pItem->SyncTextExtent();
     m_pItem->SetTextMaskDraw(bMask);
     // The rows are read as a 24-bit picture of the surface's size would hold them; the header is
     // a copy, since reading fills it in.

@@ -75,6 +75,45 @@ public:
     CDib* m_pMask;
 
 protected:
+    // What the kept picture and mask of a text were rendered from: the same again draws the same
+    // pixels, so they are painted as they are.
+    struct TextRenderKey {
+        UINT revision = 0;
+        float zoom = 0;
+        CSize layout;  // the (shortened) rectangle's size, page units
+        CRect part;    // the rendered part, relative to that rectangle, mirrored as the object is
+        double angle = 0;
+        BOOL flipH = FALSE;
+        BOOL flipV = FALSE;
+        bool fill = false;
+        int fillType = 0;
+        COLORREF crFill = 0;
+        _FillEffect gradient{};
+        bool operator==(const TextRenderKey& o) const;
+    };
+    // The text's height in page units as last measured after a drawing.
+    struct TextHeight {
+        bool valid = false;
+        UINT revision = 0;
+        float zoom = 0;
+        int width = 0;
+        int height = 0;
+    };
+    TextRenderKey m_renderKey;
+    TextHeight m_textHeight;
+    // The box of the kept mask's levels above 0 (its own pixels); empty when the mask has none.
+    CRect m_rectInk;
+    // The kept rendering may be used: the control is neither open nor active.
+    BOOL IsRenderingKept() const;
+    // The control lays the text out for a rendering of r at the view's zoom, so that it measures
+    // it as it will draw it.
+    void LayTextOut(CPalView* pView, const CRect& r);
+    // Renders part (relative to r, mirrored) of a text laid out in r into the picture and mask,
+    // with its fill, mirrored and turned as the object is. FALSE when either render fails.
+    BOOL RenderPart(CDC* pDC, const CRect& r, const CRect& rel, double dAngle);
+    // Paints the kept picture through its mask where part lies, turned about centre, with the shadow.
+    void PaintRendered(CDC* pDC, CPalView* pView, const CRect& part, CPoint centre, double dAngle);
+
     void DrawLockMarks(CDC* pDC);
     // Renders the visible part of a text object and paints it with its fill, turn and shadow.
     void DrawRendered(CDC* pDC, CRect rect, double dAngle);

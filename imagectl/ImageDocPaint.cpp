@@ -1,5 +1,6 @@
 // The painters of the image document: the plain paint through a display copy, the transformed
 // render (rotated, with alpha and blend) through its cached copies, and the region borders.
+#include <algorithm>
 #include <cmath>
 
 #include "dibcore/Blend.h"
@@ -11,7 +12,6 @@
 
 namespace imagedoc_paint {
 
-constexpr double kRebuildTolerance = 0.02;
 constexpr BYTE kOpaque = 255;
 constexpr BYTE kTransparent = 0;
 constexpr BYTE kWhite = 255;
@@ -56,6 +56,12 @@ CRect TurnedBounds(const CRect& r, double a, double cx, double cy)
                  static_cast<int>(maxY));
 }
 
+CRect Normalised(const RECT& r)
+{
+    return CRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                 std::max(r.top, r.bottom));
+}
+
 } // namespace imagedoc_paint
 
 // ---- plain paint --------------------------------------------------------------------------------
@@ -74,6 +80,19 @@ void CImageDoc::PaintPicture(CDC* pDC, CDib* pPicture, const CRect& dest, const 
         pPicture->PaintCropFuzzy(pDC, sel, dest, m_pOwner->m_nFeatherWidth, m_pOwner->m_nFeatherMode);
         return;
     }
+    // A picture already at the destination's size is put as it is: scaling at 1:1 would only
+    // copy it, and a page paints many such pictures.
+    if (!pBlend && pPicture->GetBitCount() == 24 && pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY &&
+        !pDC->IsPrinting() && pDC->GetMapMode() == MM_TEXT &&
+        pDC->GetWindowOrg() == CPoint(0, 0) && pDC->GetViewportOrg() == CPoint(0, 0)) {
+        const CRect d = imagedoc_paint::Normalised(dest);
+        if (d.Width() == pPicture->GetImgWidth() && d.Height() == pPicture->GetImgHeight()) {
+            ::SetDIBitsToDevice(pDC->GetSafeHdc(), d.left, d.top, static_cast<DWORD>(d.Width()),
+                                static_cast<DWORD>(d.Height()), 0, 0, 0, static_cast<UINT>(d.Height()),
+                                pPicture->m_pBits, pPicture->m_pBMI, DIB_RGB_COLORS);
+            return;
+        }
+    }
     pPicture->PaintCrop(pDC, nullptr, pBlend, dest, m_pOwner->m_crDisplay, FALSE);
 }
 
@@ -91,13 +110,11 @@ void CImageDoc::Paint(CDC* pDC, CRect dest)
 
 void CImageDoc::PaintScaled(CDC* pDC, CRect dest)
 {
-    using imagedoc_paint::Area;
-    const long long destArea = Area(dest.Width(), dest.Height());
-    bool reuse = false;
-    if (m_pDisplayCopy && m_pDisplayCopy->IsValid() && !m_bDisplayDirty) {
-        const long long copyArea = Area(m_pDisplayCopy->GetImgWidth(), m_pDisplayCopy->GetImgHeight());
-        reuse = 2 * destArea >= copyArea && 2 * copyArea >= destArea;
-    }
+    // The copy is made at the destination's size and kept while that size stays: a picture shown
+    // at a zoom is the one scaled for that zoom, never a copy made for another one scaled again.
+    const bool reuse = m_pDisplayCopy && m_pDisplayCopy->IsValid() && !m_bDisplayDirty &&
+                       m_pDisplayCopy->GetImgWidth() == dest.Width() &&
+                       m_pDisplayCopy->GetImgHeight() == dest.Height();
     if (!reuse) {
         m_bDisplayDirty = FALSE;
         delete m_pDisplayCopy;
@@ -222,10 +239,8 @@ void CImageDoc::PaintTransformed(CDC* pDC, CRect dest, double angle, int srcWidt
     const double span = srcWidth * std::fabs(std::cos(angle)) + srcHeight * std::fabs(std::sin(angle));
     const double scale = dest.Width() / span;
 
-    bool rebuild =
-        !(m_dRenderAngle == angle && !m_bRenderDirty && m_nRenderWidth > 0 && m_nRenderHeight > 0 &&
-          std::fabs(double(m_nRenderWidth - W)) / W < imagedoc_paint::kRebuildTolerance &&
-          std::fabs(double(m_nRenderHeight - H)) / H < imagedoc_paint::kRebuildTolerance);
+    // Made again for any other size: the turned picture shown at a zoom is the one made for it.
+    bool rebuild = !(m_dRenderAngle == angle && !m_bRenderDirty && m_nRenderWidth == W && m_nRenderHeight == H);
     if (!m_pRenderCopy) {
         m_pRenderCopy = new CDib;
         rebuild = true;

@@ -28,6 +28,9 @@ constexpr int kClientWidth = 1600;
 constexpr int kClientHeight = 1000;
 constexpr int kObjects = 500;
 constexpr int kGroupSize = 3;
+// The most the repaints may cost against their references.
+constexpr double kMixedTarget = 4.0;
+constexpr double kHostedTarget = 5.0;
 
 // The settings of the run stay in a folder of its own.
 void Isolate()
@@ -172,6 +175,14 @@ Editor& TheEditor()
 {
     Isolate();
     static Editor editor;
+    // The program's first paint sets up what every later one uses (code, fonts, memory): it is
+    // no repaint, so it is made once before any is timed.
+    static const bool warm = [] {
+        editor.Zoom(100.0f);
+        editor.Repaint(editor.doc->m_pCurPaper);
+        return true;
+    }();
+    (void)warm;
     return editor;
 }
 
@@ -179,6 +190,10 @@ void BM_RepaintMixedPage(benchmark::State& state)
 {
     Editor& e = TheEditor();
     e.Zoom(static_cast<float>(state.range(0)));
+    // A zoom that shows or hides the scroll bars resizes the client, and the first paint at a new
+    // size takes fresh memory for its off-screen picture: that is the window's cost, not the
+    // objects', and is paid before either page is timed.
+    e.Repaint(&e.empty);
     double mixed = 0, empty = 0;
     for (auto _ : state) {
         const double m = e.Repaint(e.doc->m_pCurPaper);
@@ -192,6 +207,7 @@ void BM_RepaintMixedPage(benchmark::State& state)
     state.counters["mixed_ms"] = benchmark::Counter(1000.0 * mixed / n);
     state.counters["empty_ms"] = benchmark::Counter(1000.0 * empty / n);
     state.counters["ratio"] = benchmark::Counter(mixed / empty);
+    state.counters["target"] = benchmark::Counter(kMixedTarget);
 }
 BENCHMARK(BM_RepaintMixedPage)->Arg(25)->Arg(100)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -302,6 +318,9 @@ void BM_RepaintHostedPage(benchmark::State& state)
     }();
     (void)made;
     e.Zoom(100.0f);
+    // The page as it is first shown, its texts rendered; the repaints after it are timed.
+    const double first = e.Repaint(&hosted);
+    e.Repaint(&rects);
     double full = 0, plain = 0;
     for (auto _ : state) {
         const double m = e.Repaint(&hosted);
@@ -314,6 +333,8 @@ void BM_RepaintHostedPage(benchmark::State& state)
     state.counters["hosted_ms"] = benchmark::Counter(1000.0 * full / n);
     state.counters["rects_ms"] = benchmark::Counter(1000.0 * plain / n);
     state.counters["ratio"] = benchmark::Counter(full / plain);
+    state.counters["target"] = benchmark::Counter(kHostedTarget);
+    state.counters["first_ms"] = benchmark::Counter(1000.0 * first);
     int live = 0;
     for (POSITION pos = hosted.m_objects.GetHeadPosition(); pos;)
         if (auto* obj = dynamic_cast<CPalOleObj*>(hosted.m_objects.GetNext(pos)))

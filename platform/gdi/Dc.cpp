@@ -48,6 +48,21 @@ bool IsLiveDc(const MvDc* dc)
 // round(n / d) with halves rounded up (toward +infinity), the same at every position.
 long long RoundDiv(__int128 n, __int128 d)
 {
+    // Coordinates and extents of every day fit 64 bits with room to spare: the same quotient
+    // without the slow wide division.
+    constexpr __int128 kNarrow = __int128(1) << 60;
+    if (n > -kNarrow && n < kNarrow && d > -kNarrow && d < kNarrow && d != 0) {
+        long long nn = (long long)n, dd = (long long)d;
+        if (dd < 0) {
+            nn = -nn;
+            dd = -dd;
+        }
+        const long long num = 2 * nn + dd, den = 2 * dd;
+        long long q = num / den;
+        if (num % den != 0 && num < 0)
+            --q;
+        return std::clamp<long long>(q, -2147483647LL - 1, 2147483647LL);
+    }
     if (d < 0) {
         n = -n;
         d = -d;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <cstring>
 #include <optional>
 
 #include "platform/gdi/Dc.h"
@@ -22,6 +23,8 @@ Drawing::Drawing(MvDc* d) : d_(d)
         img_->format() != QImage::Format_ARGB32_Premultiplied)
         return;
     org_ = d->surface->origin;
+    bits_ = img_->bits();
+    stride_ = img_->bytesPerLine();
     region_ = Drawable(d);
     box_ = region_.boundingRect();
     ok_ = !region_.isEmpty();
@@ -165,6 +168,14 @@ struct DrawColors {
     DWORD pen = 0, gap = 0, a = 0, b = 0;
 };
 
+// Eight mask bytes from p are all zero.
+inline bool DrawNoneOfEight(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v == 0;
+}
+
 void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, int rop)
 {
     if (m.Empty())
@@ -174,12 +185,33 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
         if (q.isEmpty())
             continue;
         for (int y = q.top(); y <= q.bottom(); ++y) {
-            const uint8_t* mrow = m.px.data() + size_t(y - m.box.top()) * size_t(m.box.width());
+            // The mask's row from q's left edge.
+            const uint8_t* mrow = m.px.data() + size_t(y - m.box.top()) * size_t(m.box.width()) +
+                                  size_t(q.left() - m.box.left());
             QRgb* px = dr.Pixel(q.left(), y);
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
-                uint8_t k = mrow[x - m.box.left()];
-                if (!k)
+                uint8_t k = mrow[x - q.left()];
+                if (!k) {
+                    // Outlines leave most of their box empty: untouched pixels are passed eight at a time.
+                    int skip = 1;
+                    while (x + skip + 8 <= q.right() + 1 && DrawNoneOfEight(mrow + (x + skip - q.left())))
+                        skip += 8;
+                    while (x + skip <= q.right() && !mrow[x + skip - q.left()])
+                        ++skip;
+                    x += skip - 1;
+                    px += skip - 1;
                     continue;
+                }
+                if (k == kDrawPen && rop == R2_COPYPEN) {
+                    // A run of the pen in plain copy mode is one fill.
+                    int run = 1;
+                    while (x + run <= q.right() && mrow[x + run - q.left()] == kDrawPen)
+                        ++run;
+                    std::fill(px, px + run, 0xFF000000u | c.pen);
+                    x += run - 1;
+                    px += run - 1;
+                    continue;
+                }
                 DWORD src;
                 switch (k) {
                 case kDrawBrush:
@@ -350,8 +382,11 @@ void DrawPolyOutline(Mask& m, const std::vector<QPoint>& pts, bool closed, const
         return;
     size_t segs = closed ? n : n - 1;
     if (pen.width > 1) {
+        // Each segment starts where the one before ended: that round end is drawn once. The first
+        // segment of a closed figure starts where the last one ends.
         for (size_t i = 0; i < segs; ++i)
-            mvgdi::WideLine(m, pts[i], pts[(i + 1) % n], pen.width, kDrawPen);
+            mvgdi::WideLine(m, pts[i], pts[(i + 1) % n], pen.width, kDrawPen,
+                            i == 0 && (!closed || segs < 2));
         if (segs == 0)
             mvgdi::WideLine(m, pts[0], pts[0], pen.width, kDrawPen);
         return;

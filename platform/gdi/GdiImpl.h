@@ -208,7 +208,7 @@ public:
     // Pointer to the pixel at device (x, y); (x, y) must be inside Region().
     QRgb* Pixel(int x, int y)
     {
-        return reinterpret_cast<QRgb*>(img_->scanLine(y + org_.y())) + (x + org_.x());
+        return reinterpret_cast<QRgb*>(bits_ + (y + org_.y()) * stride_) + (x + org_.x());
     }
     void Touched(const QRect& deviceRect) { touched_ |= deviceRect; }
 
@@ -216,6 +216,9 @@ private:
     MvDc* d_;
     std::unique_lock<std::recursive_mutex> lock_;
     QImage* img_ = nullptr;
+    // The image's rows, taken once (a row of an image asked for by itself checks sharing each time).
+    uchar* bits_ = nullptr;
+    qsizetype stride_ = 0;
     QPoint org_;
     QRegion region_;
     QRect box_;

@@ -1,6 +1,7 @@
 #include "platform/gdi/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -210,7 +211,17 @@ void PolygonSpans(const std::vector<std::vector<QPointF>>& polys, bool winding, 
         double x0, y0, x1, y1;
         int dir;
     };
-    std::vector<Edge> edges;
+    // Scratch kept by the thread: shapes are scanned by the thousand per paint.
+    struct Scratch {
+        std::vector<Edge> edges;
+        std::vector<const Edge*> active;
+        std::vector<std::pair<double, int>> xs;
+        std::vector<Interval> v;
+    };
+    thread_local Scratch scratch;
+    auto& [edges, active, xs, v] = scratch;
+    edges.clear();
+    active.clear();
     double minY = 1e300, maxY = -1e300;
     for (const auto& poly : polys) {
         size_t n = poly.size();
@@ -232,10 +243,7 @@ void PolygonSpans(const std::vector<std::vector<QPointF>>& polys, bool winding, 
     // Edges by their upper end; the active list holds those that the current row may cross.
     std::sort(edges.begin(), edges.end(),
               [](const Edge& p, const Edge& q) { return std::min(p.y0, p.y1) < std::min(q.y0, q.y1); });
-    std::vector<const Edge*> active;
     size_t next = 0;
-    std::vector<std::pair<double, int>> xs;
-    std::vector<Interval> v;
     for (int y = y0; y <= y1; ++y) {
         double yc = y + 0.5;
         while (next < edges.size() && std::min(edges[next].y0, edges[next].y1) <= yc)
@@ -411,7 +419,78 @@ void ThinLine(Mask& m, QPoint a, QPoint b, const std::vector<int>& pattern, long
     phase += n;
 }
 
-void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
+namespace {
+
+// The band of a wide segment, a convex quadrilateral, scanned as PolygonSpans scans it (the same
+// crossings, rounding and winding, row by row) without its general bookkeeping: every segment of
+// every outline of a page goes through here.
+void BandSpans(const std::array<QPointF, 4>& quad, Mask& m, uint8_t v)
+{
+    struct Edge {
+        double x0, y0, x1, y1, lo, hi;
+        int dir;
+    };
+    Edge edges[4];
+    int count = 0;
+    double minY = 1e300, maxY = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        const QPointF p = quad[i], q = quad[(i + 1) % 4];
+        if (p.y() == q.y())
+            continue;
+        edges[count++] = {p.x(), p.y(), q.x(), q.y(), std::min(p.y(), q.y()), std::max(p.y(), q.y()),
+                          q.y() > p.y() ? 1 : -1};
+        minY = std::min({minY, p.y(), q.y()});
+        maxY = std::max({maxY, p.y(), q.y()});
+    }
+    if (count == 0)
+        return;
+    const int y0 = std::max<long long>(m.box.top(), ClampRow((long long)std::floor(minY) - 1));
+    const int y1 = std::min<long long>(m.box.bottom(), ClampRow((long long)std::ceil(maxY) + 1));
+    for (int y = y0; y <= y1; ++y) {
+        const double yc = y + 0.5;
+        std::pair<double, int> xs[4];
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            const Edge& e = edges[i];
+            if (yc < e.lo || yc >= e.hi)
+                continue;
+            // Inserted in order of x.
+            const std::pair<double, int> x(e.x0 + (yc - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+            int k = n++;
+            for (; k > 0 && x.first < xs[k - 1].first; --k)
+                xs[k] = xs[k - 1];
+            xs[k] = x;
+        }
+        // Left to right and merged where they touch, as EmitMerged gives them.
+        Interval spans[3];
+        int ns = 0, winding = 0;
+        for (int i = 0; i + 1 < n; ++i) {
+            winding += xs[i].second;
+            if (winding == 0)
+                continue;
+            const long long a = (long long)std::ceil(std::clamp(xs[i].first - 0.5, -1e12, 1e12));
+            const long long b = (long long)std::ceil(std::clamp(xs[i + 1].first - 0.5, -1e12, 1e12)) - 1;
+            if (a > b)
+                continue;
+            int k = ns++;
+            for (; k > 0 && a < spans[k - 1].a; --k)
+                spans[k] = spans[k - 1];
+            spans[k] = {a, b};
+        }
+        for (int i = 0; i < ns;) {
+            long long a = spans[i].a, b = spans[i].b;
+            int j = i + 1;
+            for (; j < ns && spans[j].a <= b + 1; ++j)
+                b = std::max(b, spans[j].b);
+            m.Span(y, int(std::clamp(a, -kColLimit, kColLimit)), int(std::clamp(b, -kColLimit, kColLimit)), v);
+            i = j;
+        }
+    }
+}
+
+} // namespace
+
+void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v, bool startCap)
 {
     double r = w / 2.0;
     QPointF A(a.x() + 0.5, a.y() + 0.5), B(b.x() + 0.5, b.y() + 0.5);
@@ -430,14 +509,36 @@ void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v)
                        int(std::clamp(x1, -kColLimit, kColLimit)), v);
         }
     };
-    disk(A);
+    if (startCap)
+        disk(A);
     disk(B);
     double dx = B.x() - A.x(), dy = B.y() - A.y();
     double len = std::hypot(dx, dy);
     if (len == 0)
         return;
+    if (dx == 0 || dy == 0) {
+        // Along an axis the band is a rectangle whose sides are crossed exactly where they stand:
+        // the same rows and spans as scanning its polygon, without the scan.
+        double lo = std::min(A.y(), B.y()), hi = std::max(A.y(), B.y());
+        long long x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x()) - 1;
+        if (dy == 0) {
+            lo = A.y() - r;
+            hi = A.y() + r;
+        } else {
+            x0 = (long long)std::ceil(A.x() - r - 0.5);
+            x1 = (long long)std::ceil(A.x() + r - 0.5) - 1;
+        }
+        if (x0 > x1)
+            return;
+        const int top = std::max<long long>(m.box.top(), ClampRow((long long)std::floor(lo) - 1));
+        const int bottom = std::min<long long>(m.box.bottom(), ClampRow((long long)std::ceil(hi) + 1));
+        for (int y = top; y <= bottom; ++y)
+            if (y + 0.5 >= lo && y + 0.5 < hi)
+                m.Span(y, int(std::clamp(x0, -kColLimit, kColLimit)), int(std::clamp(x1, -kColLimit, kColLimit)), v);
+        return;
+    }
     QPointF n(-dy / len * r, dx / len * r);
-    PolygonSpans({{A + n, B + n, B - n, A - n}}, true, m.box.top(), m.box.bottom(), m.Painter(v));
+    BandSpans({A + n, B + n, B - n, A - n}, m, v);
 }
 
 } // namespace mvgdi

@@ -92,7 +92,9 @@ bool DashOn(const std::vector<int>& pattern, long long total, long long pos);
 // `on`, the gaps get `off` (0 leaves them alone). phase counts pixels along the pattern.
 void ThinLine(Mask& m, QPoint a, QPoint b, const std::vector<int>& pattern, long long& phase, uint8_t on,
               uint8_t off);
-// A line of width w (pixels) with round ends, centred on the pixel centres of a and b.
-void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v);
+// A line of width w (pixels) with round ends, centred on the pixel centres of a and b. Without
+// startCap the round end at a is left out, for a segment that continues one drawn with the same
+// value, whose end already put it there.
+void WideLine(Mask& m, QPoint a, QPoint b, int w, uint8_t v, bool startCap = true);
 
 } // namespace mvgdi

@@ -221,25 +221,61 @@ TEST_F(ImageDocument, ATurnedPictureWithAlphaHasTransparentCorners)
     EXPECT_EQ(RGB(0, 0, 200), canvas.At(60, 60));
 }
 
-TEST_F(ImageDocument, TheTransformedRenderIsRebuiltOnlyWhenTheSizeMovesByTwoPercentOrMore)
+// The pixels of two canvases' w x h corners that differ.
+int Differences(Canvas& a, Canvas& b, int w, int h)
 {
-    ASSERT_TRUE(imagetest::WriteSolid(Path("c.bmp"), 300, 150, RGB(5, 5, 5)));
-    ASSERT_TRUE(m_doc->Load(Path("c.bmp").c_str()));
-    Canvas canvas(400, 300);
-    m_doc->PaintTransformed(canvas.DC(), CRect(0, 0, 200, 100), 0.0, 200, 100);
-    ASSERT_NE(nullptr, m_doc->m_pRenderCopy);
-    EXPECT_EQ(200, m_doc->m_pRenderCopy->GetImgWidth());
-    m_doc->PaintTransformed(canvas.DC(), CRect(0, 0, 203, 101), 0.0, 203, 101);
-    EXPECT_EQ(200, m_doc->m_pRenderCopy->GetImgWidth()); // 1.5 percent: kept
-    m_doc->PaintTransformed(canvas.DC(), CRect(0, 0, 210, 105), 0.0, 210, 105);
-    EXPECT_EQ(210, m_doc->m_pRenderCopy->GetImgWidth());
-    m_doc->m_bRenderDirty = TRUE;
-    m_doc->m_pRenderCopy->Free();
-    m_doc->PaintTransformed(canvas.DC(), CRect(0, 0, 210, 105), 0.0, 210, 105);
-    EXPECT_TRUE(m_doc->m_pRenderCopy->IsValid()); // dirty: rebuilt at the same size
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            n += a.At(x, y) != b.At(x, y) ? 1 : 0;
+    return n;
 }
 
-TEST_F(ImageDocument, ThePlainPaintReusesItsDisplayCopyWithinAFactorOfTwo)
+TEST_F(ImageDocument, BothPaintersKeepTheirCopiesForOneSizeAndShowAnyOtherAsAFreshDocumentDoes)
+{
+    // Stripes, so that a copy scaled for another size and scaled again would show.
+    ASSERT_TRUE(imagetest::WritePicture(Path("s.bmp"), 300, 150, 24, [](int x, int y) {
+        return (x / 3 + y / 5) % 2 ? RGB(250, 20, 0) : RGB(0, 40, 250);
+    }));
+    ASSERT_TRUE(m_doc->Load(Path("s.bmp").c_str()));
+    struct Painter {
+        const char* name;
+        CDib* CImageDoc::*copy;
+        void (*paint)(CImageDoc&, CDC*, const CRect&);
+    };
+    const Painter painters[] = {
+        {"plain", &CImageDoc::m_pDisplayCopy, [](CImageDoc& d, CDC* dc, const CRect& r) { d.Paint(dc, r); }},
+        {"transformed", &CImageDoc::m_pRenderCopy,
+         [](CImageDoc& d, CDC* dc, const CRect& r) { d.PaintTransformed(dc, r, 0.0, r.Width(), r.Height()); }},
+    };
+    for (const Painter& p : painters) {
+        Canvas canvas(300, 200);
+        p.paint(*m_doc, canvas.DC(), CRect(0, 0, 100, 50));
+        const CDib* copy = m_doc->*p.copy;
+        ASSERT_NE(nullptr, copy) << p.name;
+        p.paint(*m_doc, canvas.DC(), CRect(0, 0, 100, 50));
+        EXPECT_EQ(copy, m_doc->*p.copy) << p.name;
+        // One pixel wider is another size: made again, and shown as a document that never
+        // painted shows it.
+        for (const CRect size : {CRect(0, 0, 101, 51), CRect(0, 0, 120, 60), CRect(0, 0, 60, 30)}) {
+            p.paint(*m_doc, canvas.DC(), size);
+            EXPECT_EQ(size.Width(), (m_doc->*p.copy)->GetImgWidth()) << p.name;
+            CImageDoc fresh(m_ctl);
+            ASSERT_TRUE(fresh.Load(Path("s.bmp").c_str()));
+            Canvas expected(300, 200);
+            p.paint(fresh, expected.DC(), size);
+            EXPECT_EQ(0, Differences(canvas, expected, size.Width(), size.Height())) << p.name << " " << size.Width();
+        }
+    }
+    // Marked dirty, the copy is made again at the same size.
+    m_doc->m_bRenderDirty = TRUE;
+    m_doc->m_pRenderCopy->Free();
+    Canvas canvas(300, 200);
+    m_doc->PaintTransformed(canvas.DC(), CRect(0, 0, 210, 105), 0.0, 210, 105);
+    EXPECT_TRUE(m_doc->m_pRenderCopy->IsValid());
+}
+
+TEST_F(ImageDocument, ThePlainPaintShowsBothHalvesOfItsDisplayCopy)
 {
     ASSERT_TRUE(imagetest::WritePicture(
         Path("d.bmp"), 400, 200, 24, [](int x, int) { return x < 200 ? RGB(250, 0, 0) : RGB(0, 0, 250); }));
@@ -247,14 +283,9 @@ TEST_F(ImageDocument, ThePlainPaintReusesItsDisplayCopyWithinAFactorOfTwo)
     Canvas canvas(300, 200);
     m_doc->Paint(canvas.DC(), CRect(0, 0, 100, 50));
     ASSERT_NE(nullptr, m_doc->m_pDisplayCopy);
-    const CDib* copy = m_doc->m_pDisplayCopy;
-    EXPECT_EQ(100, copy->GetImgWidth());
+    EXPECT_EQ(100, m_doc->m_pDisplayCopy->GetImgWidth());
     EXPECT_EQ(RGB(250, 0, 0), canvas.At(10, 25));
     EXPECT_EQ(RGB(0, 0, 250), canvas.At(90, 25));
-    m_doc->Paint(canvas.DC(), CRect(0, 0, 120, 60));
-    EXPECT_EQ(copy, m_doc->m_pDisplayCopy);
-    m_doc->Paint(canvas.DC(), CRect(0, 0, 40, 20));
-    EXPECT_EQ(40, m_doc->m_pDisplayCopy->GetImgWidth());
 }
 
 TEST_F(ImageDocument, ANewPictureLoadedIntoTheDocumentIsWhatBothPaintersShowNext)

@@ -3,6 +3,8 @@
 // view actions and undo records, forwarders without a control, drawing and rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "dibcore/Dib.h"
@@ -82,6 +84,33 @@ protected:
         return page;
     }
     int UndoKind(int index) { return Doc().GetUndoRecord(index)->m_nKind; }
+    // The pixels in which two drawings differ; those that only one of them has count too.
+    static int Differences(const CDib& a, const CDib& b)
+    {
+        const int w = std::max(a.GetImgWidth(), b.GetImgWidth()), h = std::max(a.GetImgHeight(), b.GetImgHeight());
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                n += a.GetPointColor(x, y) != b.GetPointColor(x, y) ? 1 : 0;
+        return n;
+    }
+    // The pixels of a drawing that are not white.
+    static int Inked(const CDib& dib)
+    {
+        int n = 0;
+        for (int y = 0; y < dib.GetImgHeight(); ++y)
+            for (int x = 0; x < dib.GetImgWidth(); ++x)
+                n += dib.GetPointColor(x, y) != RGB(255, 255, 255) ? 1 : 0;
+        return n;
+    }
+    // The objects drawn with every text rendered anew.
+    void DrawObjectsAfresh(CDib& out)
+    {
+        for (CPalObj* pObj : viewtest::ObjectsOf(Paper()))
+            if (auto* pHosted = dynamic_cast<CPalOleObj*>(pObj))
+                pHosted->FreeCache();
+        DrawObjects(out);
+    }
 };
 
 TEST_F(Hosted, APictureTakesItsExtentFromItsCorner)
@@ -562,6 +591,160 @@ TEST_F(Hosted, GroupSnapshotsCarryGeometryWithoutItems)
     delete pSnaps->RemoveHead();
     delete pSnaps;
     EXPECT_EQ(before, items());
+}
+
+TEST_F(Hosted, ATextIsPaintedFromItsKeptRenderingAsItWasDrawnAfresh)
+{
+    struct Case {
+        float zoom;
+        double degrees;
+        BOOL flipH;
+        bool gradient;
+        bool shadow;
+    };
+    const Case cases[] = {{25.0f, 0, FALSE, false, false},   {100.0f, 0, FALSE, false, false},
+                          {400.0f, 0, FALSE, false, false},  {100.0f, 0, FALSE, true, true},
+                          {100.0f, 20, FALSE, false, true},  {400.0f, 33, TRUE, true, false},
+                          {25.0f, 0, TRUE, false, true}};
+    for (const Case& c : cases) {
+        for (CPalObj* pOld : viewtest::ObjectsOf(Paper()))
+            delete pOld;
+        Paper().m_objects.RemoveAll();
+        CPalOleObj* pObj = AddText(CRect(40, 30, 260, 400));
+        pObj->SetAngle(c.degrees * 3.14159265358979 / 180.0);
+        pObj->m_bFlipH = c.flipH;
+        if (c.gradient) {
+            pObj->m_effect.m_nFlags |= CEffect::kFlagFill;
+            pObj->m_effect.m_nFillType = CEffect::kFillGradient;
+            pObj->m_effect.m_fillGradient = _FillEffect{RGB(255, 0, 0), RGB(0, 0, 255), 0, 0, 0};
+        }
+        if (c.shadow) {
+            pObj->m_effect.m_nFlags |= CEffect::kFlagShadow;
+            pObj->m_effect.m_sizeShadow = CSize(6, 4);
+            pObj->m_effect.m_crShadow = RGB(0, 160, 0);
+        }
+        View().SetZoom(c.zoom, FALSE, CRect(-1, -1, -1, -1));
+        View().ScrollToCentre(150, 150);
+        CDib first, kept, fresh;
+        DrawObjects(first);
+        const CDib* pRendered = pObj->m_pPicture;
+        ASSERT_NE(nullptr, pRendered) << c.zoom << " " << c.degrees;
+        DrawObjects(kept);
+        // The second paint made nothing new, and shows what a fresh rendering shows.
+        EXPECT_EQ(pRendered, pObj->m_pPicture) << c.zoom << " " << c.degrees;
+        DrawObjectsAfresh(fresh);
+        EXPECT_EQ(0, Differences(first, kept)) << c.zoom << " " << c.degrees;
+        EXPECT_EQ(0, Differences(fresh, kept)) << c.zoom << " " << c.degrees;
+        EXPECT_GT(Inked(kept), 100) << c.zoom << " " << c.degrees;
+    }
+}
+
+TEST_F(Hosted, ATextChangedAnyWayIsDrawnAnewNotFromItsOldRendering)
+{
+    CPalOleObj* pObj = AddText(CRect(40, 30, 260, 400));
+    pObj->m_effect.m_nFlags |= CEffect::kFlagFill;
+    pObj->m_effect.m_nFillType = CEffect::kFillColour;
+    pObj->m_effect.m_crFill = RGB(200, 0, 0);
+    // The control's own interface, as a caller that goes round the item would use it.
+    const auto direct = [&](LONG code, LONG_PTR param) {
+        COleDispatchDriver d;
+        d.AttachDispatch(static_cast<LPDISPATCH>(pObj->GetItem()->GetControlDispatch(IID_IDispatch)));
+        static const BYTE params[] = VTS_I4 VTS_PTR VTS_PTR VTS_PTR VTS_PTR;
+        LONG result = 0;
+        d.InvokeHelper(textctl::DISPID_TextCommand, DISPATCH_METHOD, VT_I4, &result, params, static_cast<int>(code), param,
+                       LONG_PTR(0), LONG_PTR(0), LONG_PTR(0));
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"fill colour", [&] { pObj->m_effect.m_crFill = RGB(0, 0, 200); }},
+        {"gradient", [&] {
+             pObj->m_effect.m_nFillType = CEffect::kFillGradient;
+             pObj->m_effect.m_fillGradient = _FillEffect{RGB(0, 200, 0), RGB(200, 0, 200), 0, 0, 0};
+         }},
+        {"shadow", [&] {
+             pObj->m_effect.m_nFlags |= CEffect::kFlagShadow;
+             pObj->m_effect.m_sizeShadow = CSize(8, 8);
+         }},
+        {"narrower", [&] { pObj->SetRect(40, 30, 90, 400); }},
+        {"wider", [&] { pObj->SetRect(40, 30, 300, 400); }},
+        {"bold through the item", [&] { pObj->GetItem()->TextCommand(textctl::TXT_BOLD); }},
+        {"larger, told by the control", [&] { direct(textctl::TXT_LARGER, 0); }},
+        {"centred while open", [&] {
+             ASSERT_TRUE(pObj->GetItem()->DoVerb(0, &View()));
+             direct(textctl::TXT_SET_ALIGN, textctl::TXT_ALIGN_CENTER);
+             pObj->GetItem()->Close(OLECLOSE_NOSAVE);
+         }},
+        {"aligned right", [&] { pObj->GetItem()->TextCommand(textctl::TXT_SET_ALIGN, textctl::TXT_ALIGN_RIGHT); }},
+        {"zoom", [&] { View().SetZoom(150.0f, FALSE, CRect(-1, -1, -1, -1)); }},
+        {"turned", [&] { pObj->SetAngle(0.4); }},
+        {"flipped", [&] { pObj->Flip(TRUE, FALSE); }},
+    };
+    for (const Change& c : changes) {
+        CDib before, after, fresh;
+        DrawObjects(before);
+        DrawObjects(before);
+        c.apply();
+        DrawObjects(after);
+        DrawObjectsAfresh(fresh);
+        EXPECT_GT(Differences(before, after), 0) << c.what;
+        EXPECT_EQ(0, Differences(fresh, after)) << c.what;
+    }
+}
+
+TEST_F(Hosted, APictureShowsAtEachZoomWhatAFreshPictureShowsAndAChangeAtOnce)
+{
+    // Left half red, right half blue, in fine stripes: a copy scaled for another size would show.
+    const std::string path = mvtest::MakeTempDir("stripes") + "/s.bmp";
+    CDib stripes;
+    ASSERT_TRUE(stripes.InitDibData(24, 300, 200, 0));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            BYTE* p = stripes.RowBits(199 - y) + 3 * x;
+            const bool light = (x / 2 + y / 3) % 2 != 0;
+            p[0] = x < 150 ? 0 : (light ? 250 : 120);
+            p[1] = 0;
+            p[2] = x < 150 ? (light ? 250 : 120) : 0;
+        }
+    ASSERT_TRUE(stripes.SaveDibData(path.c_str()));
+    const CRect place(60, 50, 360, 250);
+    const auto picture = [&] {
+        CPalOleObj* pObj = AddHosted(place, CPalObj::kKindImage, imagectl::kImageProgID);
+        EXPECT_TRUE(pObj->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE));
+        pObj->SetRect(place.left, place.top, place.right, place.bottom);
+        return pObj;
+    };
+    CPalOleObj* pObj = picture();
+    for (const float zoom : {100.0f, 150.0f, 37.0f, 100.0f, 400.0f}) {
+        View().SetZoom(zoom, FALSE, CRect(-1, -1, -1, -1));
+        View().ScrollToCentre(200, 150);
+        CDib kept, fresh;
+        DrawObjects(kept);
+        // The same picture made anew, alone on the page.
+        Paper().m_objects.RemoveAll();
+        CPalOleObj* pFresh = picture();
+        DrawObjects(fresh);
+        Paper().m_objects.RemoveAll();
+        delete pFresh;
+        Paper().m_objects.AddTail(pObj);
+        EXPECT_GT(Inked(kept), 1000) << zoom;
+        EXPECT_EQ(0, Differences(kept, fresh)) << zoom;
+    }
+    // Flipped by its control as the flip command does: the left edge turns blue at once.
+    View().SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
+    View().ScrollToCentre(200, 150);
+    CDib before, after;
+    DrawObjects(before);
+    const CPoint left = ToClient(CPoint(place.left + 20, place.top + 100));
+    EXPECT_EQ(0, GetBValue(AtClient(before, left)));
+    pObj->DoPrimaryVerb(&View());
+    pObj->CallMenuCom(11);
+    pObj->CloseWithoutSaving();
+    DrawObjects(after);
+    EXPECT_GT(GetBValue(AtClient(after, left)), 100);
+    EXPECT_EQ(0, GetRValue(AtClient(after, left)));
 }
 
 } // namespace
