@@ -1,6 +1,7 @@
 #include "platform/base/Profile.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -52,6 +53,24 @@ struct Store {
             return FALSE;
         MvSyncFolderOf(path);
         return TRUE;
+    }
+    // Whether the file already holds text as the entry's value: writing it again would replace
+    // the whole file and wait for the disk for nothing (a new page saves every page setting).
+    bool Holds(const QString& key, const QString& text)
+    {
+        if (!settings.contains(key))
+            return false;
+        const QVariant v = settings.value(key);
+        switch (v.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return v.toString() == text;
+        default:
+            return false; // lists and other kinds are written as given
+        }
     }
     QSettings settings;
 };
@@ -114,6 +133,8 @@ BOOL CProfile::HasEntry(LPCTSTR section, LPCTSTR entry) const
 BOOL CProfile::WriteInt(LPCTSTR section, LPCTSTR entry, int value) const
 {
     mvprofile::Store s(m_strPath);
+    if (s.Holds(mvprofile::Key(section, entry), QString::number(value)))
+        return TRUE;
     s.settings.setValue(mvprofile::Key(section, entry), value);
     return s.Commit(m_strPath);
 }
@@ -127,6 +148,8 @@ BOOL CProfile::WriteString(LPCTSTR section, LPCTSTR entry, LPCTSTR value) const
         s.settings.remove(mvprofile::Q(section));
     else if (!value)
         s.settings.remove(mvprofile::Key(section, entry));
+    else if (s.Holds(mvprofile::Key(section, entry), mvprofile::Q(value)))
+        return TRUE;
     else
         s.settings.setValue(mvprofile::Key(section, entry), mvprofile::Q(value));
     return s.Commit(m_strPath);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -72,6 +73,48 @@ TEST(Profile, ValuesRoundTripThroughTheFile)
     EXPECT_EQ(p.GetInt("Desktop", "TMPFILE COUNT", 0), 0u);
     EXPECT_EQ(p.GetString("LastPaths", "Image Path"), "/home/u/Pictures/samples");
     EXPECT_TRUE(std::filesystem::is_regular_file(p.GetPath().GetString()));
+}
+
+// A value the file already holds is not written again (each write replaces the whole file and waits
+// for the disk); anything else, including a value another writer changed meanwhile, is written.
+TEST(Profile, AValueTheFileAlreadyHoldsIsNotWrittenAgain)
+{
+    CProfile p(CProfile::RegistryPath("KORVEN", "Unchanged"));
+    CProfile other(p.GetPath());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(p.GetPath(), &st) == 0 ? st.st_ino : 0;
+    };
+    ASSERT_TRUE(p.WriteInt("Paper", "Size X", 640));
+    ASSERT_TRUE(p.WriteString("Paper", "Image", "/pictures/paper.jpg"));
+    // The file is replaced by a new one (a new inode, the old one still open while it is made) when
+    // it is written.
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<BOOL()> write;
+        bool rewritten;
+    } cases[] = {
+        {"the same number", {}, [&] { return p.WriteInt("Paper", "Size X", 640); }, false},
+        {"the same text", {}, [&] { return p.WriteString("Paper", "Image", "/pictures/paper.jpg"); }, false},
+        {"the number as text", {}, [&] { return p.WriteString("Paper", "Size X", "640"); }, false},
+        {"another number", {}, [&] { return p.WriteInt("Paper", "Size X", 641); }, true},
+        {"another text", {}, [&] { return p.WriteString("Paper", "Image", "/pictures/other.jpg"); }, true},
+        {"an empty text where there was none", {}, [&] { return p.WriteString("Paper", "Frame", ""); }, true},
+        {"a number another writer changed meanwhile", [&] { other.WriteInt("Paper", "Size X", 800); },
+         [&] { return p.WriteInt("Paper", "Size X", 641); }, true},
+    };
+    for (const Case& c : cases) {
+        if (c.before)
+            c.before();
+        const auto held = inode();
+        ASSERT_NE(held, 0u);
+        EXPECT_TRUE(c.write()) << c.what;
+        EXPECT_EQ(c.rewritten, inode() != held) << c.what;
+    }
+    EXPECT_EQ(other.GetInt("Paper", "Size X", 0), 641u);
+    EXPECT_EQ(other.GetString("Paper", "Image"), "/pictures/other.jpg");
+    EXPECT_EQ(other.GetString("Paper", "Frame", "none"), "");
 }
 
 TEST(Profile, AFileThatCannotBeWrittenIsReportedAsAFailure)
