@@ -117,6 +117,38 @@ TEST(Profile, AValueTheFileAlreadyHoldsIsNotWrittenAgain)
     EXPECT_EQ(other.GetString("Paper", "Frame", "none"), "");
 }
 
+// A group of settings saved at once reaches the file together, when the outermost batch closes.
+TEST(Profile, ABatchWritesItsSettingsOnceWhenItCloses)
+{
+    CProfile p(CProfile::RegistryPath("KORVEN", "Batch"));
+    ASSERT_TRUE(p.WriteInt("Paper", "Size X", 1));
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(p.GetPath(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    {
+        CProfile::Batch outer(p);
+        {
+            CProfile::Batch inner(p);
+            EXPECT_TRUE(p.WriteInt("Paper", "Size X", 640));
+            EXPECT_TRUE(p.WriteInt("Paper", "Size Y", 480));
+            EXPECT_TRUE(p.WriteString("Paper", "Image", "/pictures/paper.jpg"));
+            EXPECT_TRUE(inner.Close());
+        }
+        EXPECT_TRUE(p.WriteString("Desktop", "Image", "/pictures/desk.jpg"));
+        EXPECT_EQ(before, inode()) << "written before the batch closed";
+        // What the batch gathered is what the program reads meanwhile.
+        EXPECT_EQ(640u, CProfile(p.GetPath()).GetInt("Paper", "Size X", 0));
+        EXPECT_TRUE(outer.Close());
+    }
+    EXPECT_NE(before, inode());
+    const std::string text = mvtest::ReadFile(p.GetPath().GetString());
+    for (const char* line :
+         {"Size%20X=640", "Size%20Y=480", "Image=/pictures/paper.jpg", "Image=/pictures/desk.jpg"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
+}
+
 TEST(Profile, AFileThatCannotBeWrittenIsReportedAsAFailure)
 {
     // A file where the company folder should be: the settings have nowhere to go.
