@@ -519,14 +519,22 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     desk.Key("ctrl+a");
     desk.Type("50");
     desk.Click(box.x + kNameFieldX, box.y + box.height - kNameFieldFromBottom);
-    desk.Key("ctrl+a");
+    // In the dialog's file field: whatever name it offers replaced by the typed one, and Enter. The
+    // file takes its name only once it is whole.
+    auto typeNameAndConfirm = [&](const std::string& id, const std::string& file, const std::string& what) {
+        desk.Key("ctrl+a");
+        desk.Type(file);
+        desk.Shot(shot(what + "-typed"), id);
+        desk.Key("Return");
+        if (!gone(id))
+            return "Enter did not close the " + what + " dialog";
+        if (!WaitUntil([&] { return fs::exists(file); }))
+            return "nothing written by the " + what + " dialog";
+        settled(what + "ed");
+        return std::string();
+    };
     const std::string exported = exportDir + "/card.png";
-    desk.Type(exported);
-    desk.Shot(shot("export-typed"), save);
-    desk.Key("Return");
-    ASSERT_TRUE(gone(save)) << "OK did not close the export dialog";
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exported); })) << "nothing exported";
-    settled("exported");
+    ASSERT_EQ("", typeNameAndConfirm(save, exported, "export"));
     EXPECT_EQ(std::vector<std::string>{exported}, FilesIn(exportDir)) << "a file beside the export";
 
     // The exported page at half size: the card's selection, opaque, on a clear desktop.
@@ -545,17 +553,10 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     const std::string print = dialog("Print");
     ASSERT_FALSE(print.empty()) << "File > Print Sheet showed no print dialog";
     ASSERT_TRUE(dialogShot(print, "print-dialog")) << "the print dialog was never drawn";
-    // The file field, by its label's key; whatever name it offers is replaced.
+    // The file field, by its label's key.
     desk.Key("alt+f");
-    desk.Key("ctrl+a");
     const std::string pdf = exportDir + "/card sheet.pdf";
-    desk.Type(pdf);
-    desk.Shot(shot("print-typed"), print);
-    desk.Key("Return");
-    ASSERT_TRUE(gone(print)) << "Print did not close the print dialog";
-    // The sheet takes its name only once it is whole.
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(pdf); })) << "nothing printed to the named file";
-    settled("printed");
+    ASSERT_EQ("", typeNameAndConfirm(print, pdf, "print"));
     const std::string sheetShot = shot("sheet");
     const QImage sheet = mvtest::RenderPdfPage(pdf, sheetShot.substr(0, sheetShot.size() - 4), 40);
     ASSERT_FALSE(sheet.isNull()) << "the printed file does not render";
