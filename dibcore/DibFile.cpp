@@ -422,6 +422,11 @@ BOOL ThSaveDibDataUnlessSame(const CDib& dib, LPCTSTR pszPath)
     return dibcore_write::WriteBmpFile(pszPath, dib) ? TRUE : FALSE;
 }
 
+BOOL ThSaveScratchDib(const CDib& dib, LPCTSTR pszPath)
+{
+    return dibcore_write::WriteBmpFile(pszPath, dib, false) ? TRUE : FALSE;
+}
+
 int ThFindType(LPCTSTR pszPath)
 {
     return dibcore_io::TypeFromName(pszPath);

@@ -27,6 +27,9 @@ int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);
 // Writes the picture as a BMP file (as CDib::SaveDibData) unless the file already holds exactly
 // those bytes; TRUE when the file holds them afterwards.
 BOOL ThSaveDibDataUnlessSame(const CDib& dib, LPCTSTR pszPath);
+// Writes the picture as a BMP file as CDib::SaveDibData does, without waiting for it to reach the
+// disk: for scratch files that are deleted at exit and never read after a crash.
+BOOL ThSaveScratchDib(const CDib& dib, LPCTSTR pszPath);
 // Free bytes for the user on the file system holding the path; 0 when unknown.
 ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath);
 // A picture file's header: fills a BITMAPINFOHEADER (width, height, bits per pixel of the file and

@@ -433,11 +433,11 @@ bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* a
     return file.Commit() != FALSE;
 }
 
-bool WriteBmpFile(const char* path, const CDib& pic)
+bool WriteBmpFile(const char* path, const CDib& pic, bool sync)
 {
     CReplaceFile file;
     CFileException error;
-    if (path == nullptr || *path == '\0' || !pic.IsValid() || !file.OpenReplacement(path, &error))
+    if (path == nullptr || *path == '\0' || !pic.IsValid() || !file.OpenReplacement(path, &error, sync))
         return false;
     Sink out(file);
     std::vector<BYTE> head;

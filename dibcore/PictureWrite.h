@@ -16,7 +16,8 @@ namespace dibcore_write {
 // with the earlier file kept, on failure (errno set).
 bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, int quality);
 // The picture as a BMP file as it is (depth and colour table kept).
-bool WriteBmpFile(const char* path, const CDib& pic);
+// With sync false the file is not forced to disk (a scratch file that nothing reads after a crash).
+bool WriteBmpFile(const char* path, const CDib& pic, bool sync = true);
 // The file and info headers and colour table of that BMP file.
 bool BmpHeader(const CDib& pic, std::vector<BYTE>& head);
 

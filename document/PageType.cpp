@@ -101,6 +101,11 @@ void CPageType::LoadProfile()
 void CPageType::SaveProfile()
 {
     using namespace pagetype_impl;
+    CPalApp* app = App();
+    if (!app)
+        return;
+    // The settings reach the file together: one rewrite and one wait for the disk.
+    CProfile::Batch batch(app->GetProfile());
     PutInt(kPaper, "Paper Orientation", m_nOrientation);
     PutInt(kPaper, "Paper Type", m_nPaperType);
     PutInt(kPaper, "Paper Size X", m_nPaperWidth);

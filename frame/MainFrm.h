@@ -174,6 +174,8 @@ protected:
     void OnUpdateModeRefine(CCmdUI* pCmdUI);
     void OnModeCompose();
     void OnUpdateModeCompose(CCmdUI* pCmdUI);
+    // The mode toolbar's buttons brought to the present mode at once.
+    void ShowModeButtons();
     void OnViewBrowse();
     void OnUpdateViewBrowse(CCmdUI* pCmdUI);
     void OnViewFolders();

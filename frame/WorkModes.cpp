@@ -142,6 +142,7 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
     m_nWorkMode = 0;
     if (!m_bPicturePane || !m_dlgPictureEdit.IsWindowVisible())
         ShowPicturePane();
+    ShowModeButtons();
     EndWaitCursor();
     return TRUE;
 }
@@ -159,6 +160,7 @@ void CMainFrame::OnModeMark()
     if (HasPictureEdit())
         for (UINT id : {34100u, 33050u, 32898u, 32927u})
             m_dlgPictureEdit.DoCommand(id);
+    ShowModeButtons();
 }
 
 void CMainFrame::OnUpdateModeMark(CCmdUI* pCmdUI)
@@ -174,6 +176,7 @@ void CMainFrame::OnModeRefine()
         m_dlgPictureEdit.ShowWindow(SW_SHOW);
         m_dlgPictureEdit.DoCommand(34101);
     }
+    ShowModeButtons();
 }
 
 void CMainFrame::OnUpdateModeRefine(CCmdUI* pCmdUI)
@@ -185,8 +188,10 @@ void CMainFrame::OnUpdateModeRefine(CCmdUI* pCmdUI)
 void CMainFrame::OnModeCompose()
 {
     m_nWorkMode = 2;
-    if (!HasPictureEdit())
+    if (!HasPictureEdit()) {
+        ShowModeButtons();
         return;
+    }
     const CString path = m_dlgPictureEdit.GetResultFile();
     CPalView* view = GetPalView();
     if (view)
@@ -201,6 +206,7 @@ void CMainFrame::OnModeCompose()
         view->SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
         view->ScrollByDelta(-1000, -1000);
     }
+    ShowModeButtons();
 }
 
 void CMainFrame::OnUpdateModeCompose(CCmdUI* pCmdUI)
@@ -208,6 +214,14 @@ void CMainFrame::OnUpdateModeCompose(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_nWorkMode == 2);
     pCmdUI->Enable(m_nWorkMode == 1 || m_nWorkMode == 2);
     ApplyModeBars();
+}
+
+void CMainFrame::ShowModeButtons()
+{
+    // A press that arrived during the switch is handled before the next idle pass: the buttons
+    // must already say what the new mode allows, or a button still disabled would drop it.
+    if (m_wndModeToolBar.GetSafeHwnd())
+        m_wndModeToolBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
 }
 
 void CMainFrame::ApplyModeBars()

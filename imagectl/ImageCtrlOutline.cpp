@@ -54,7 +54,9 @@ void CImageCtrl::StopOutlineThread()
 
 void CImageCtrl::DrawOutline()
 {
-    if (!m_bCtrlUIActive || !m_bOutlineOn)
+    // A hidden control (the cut-out pane while the page is composed) shows no border: drawing one
+    // would only take time from the windows the user sees.
+    if (!m_bCtrlUIActive || !m_bOutlineOn || !IsWindowVisible())
         return;
     CSingleLock lock(&m_regionLock, TRUE);
     // The document is replaced only under the lock, so it stays while this redraw uses it.

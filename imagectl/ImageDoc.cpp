@@ -57,6 +57,7 @@ CSize CImageDoc::GetImageSize() const
 
 BOOL CImageDoc::Load(const char* pszPath)
 {
+    DropKeptState();
     try {
         delete m_pAlpha;
         m_pAlpha = nullptr;

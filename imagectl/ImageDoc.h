@@ -219,6 +219,13 @@ private:
     BOOL WriteStateFile(const CString& path);
     // Loads a state file as the picture shown; FALSE leaves everything as it was.
     BOOL LoadState(const CString& path);
+    // Before the first step away from the opened file: its picture is kept in memory, so that
+    // undoing that step (composing crops and undoes at once) does not decode the file again.
+    void KeepOpenedState();
+    void DropKeptState();
+    CString m_strKeptFileName;
+    std::unique_ptr<CDib> m_pKeptImage;
+    std::unique_ptr<CDib> m_pKeptAlpha;
     // Replaces *held by a copy of region (or nothing) under the region lock.
     void HoldCopy(CDibRegion*& held, const CDibRegion* region);
     CDibRegion*& CurrentRegionSlot();

@@ -33,12 +33,14 @@ BOOL CImageDoc::WriteStateFile(const CString& path)
 {
     // The companion of an earlier state by this name must not pass for this one's.
     DeleteFile(ConRgnFileName(path));
-    bool ok = m_pImage->SaveDibData(path) != FALSE;
+    // States live in the private temporary folder and go at exit, or at the next start after a
+    // crash: they need not reach the disk before the user goes on.
+    bool ok = ThSaveScratchDib(*m_pImage, path) != FALSE;
     if (ok && m_pAlpha) {
         const CSize size = GetImageSize();
         if (m_pAlpha->GetImgWidth() != size.cx || m_pAlpha->GetImgHeight() != size.cy)
             m_pAlpha->Scale(size.cx, size.cy, 0);
-        ok = m_pAlpha->SaveDibData(ConRgnFileName(path)) != FALSE;
+        ok = ThSaveScratchDib(*m_pAlpha, ConRgnFileName(path)) != FALSE;
     }
     if (!ok)
         imagedoc_history::DeleteWithCompanion(path);
@@ -116,28 +118,64 @@ CString CImageDoc::GetCurrentFile()
     return m_strFileName;
 }
 
+void CImageDoc::KeepOpenedState()
+{
+    // Only the step that leaves the opened file keeps it; any later step lets it go.
+    if (m_strCurrentFileName.IsEmpty() || m_strCurrentFileName != m_strFileName || !HasImage()) {
+        DropKeptState();
+        return;
+    }
+    auto image = std::make_unique<CDib>();
+    std::unique_ptr<CDib> alpha;
+    if (m_pAlpha)
+        alpha = std::make_unique<CDib>();
+    // Short of memory, undo reads the file as before.
+    if (!image->CopyDib(m_pImage) || (alpha && !alpha->CopyDib(m_pAlpha))) {
+        DropKeptState();
+        return;
+    }
+    m_strKeptFileName = m_strCurrentFileName;
+    m_pKeptImage = std::move(image);
+    m_pKeptAlpha = std::move(alpha);
+}
+
+void CImageDoc::DropKeptState()
+{
+    m_strKeptFileName.Empty();
+    m_pKeptImage.reset();
+    m_pKeptAlpha.reset();
+}
+
 BOOL CImageDoc::LoadState(const CString& path)
 {
     if (path.IsEmpty())
         return FALSE;
-    auto* picture = new CDib;
-    if (picture->InitDibData(path) != 1) {
-        delete picture;
-        return FALSE;
+    CDib* alpha = nullptr;
+    CDib* picture = nullptr;
+    if (m_pKeptImage && path == m_strKeptFileName) {
+        picture = m_pKeptImage.release();
+        alpha = m_pKeptAlpha.release();
+        DropKeptState();
+    } else {
+        picture = new CDib;
+        if (picture->InitDibData(path) != 1) {
+            delete picture;
+            return FALSE;
+        }
+        const CString companion = ConRgnFileName(path);
+        if (imagedoc_history::Exists(companion)) {
+            alpha = new CDib;
+            if (alpha->InitRgnDib(companion) == 0) {
+                delete alpha;
+                alpha = nullptr;
+            }
+        }
     }
     DropCutoutCopy(); // it may still be reading the picture that goes
     delete m_pImage;
     m_pImage = picture;
     delete m_pAlpha;
-    m_pAlpha = nullptr;
-    const CString companion = ConRgnFileName(path);
-    if (imagedoc_history::Exists(companion)) {
-        m_pAlpha = new CDib;
-        if (m_pAlpha->InitRgnDib(companion) == 0) {
-            delete m_pAlpha;
-            m_pAlpha = nullptr;
-        }
-    }
+    m_pAlpha = alpha;
     m_pOwner->m_regionLock.Lock();
     m_pOwner->m_nOutlineValid = 0;
     const CSize size = GetImageSize();
@@ -189,6 +227,7 @@ BOOL CImageDoc::RedoImage()
 
 void CImageDoc::DeleteTempFiles()
 {
+    DropKeptState();
     imagedoc_history::DeleteWithCompanion(m_strBaseFileName);
     m_strBaseFileName.Empty();
     while (!m_history.empty()) {

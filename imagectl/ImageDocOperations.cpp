@@ -58,6 +58,7 @@ BOOL CImageDoc::Step(Change&& change)
         return FALSE;
     // A marker stroke's copy may still be reading the picture that changes now.
     DropCutoutCopy();
+    KeepOpenedState();
     if (!PushTempState())
         return FALSE;
     if (!change())

@@ -8,30 +8,44 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "app/PalApp.h"
+#include "bench/common/CopyReference.h"
 #include "bench/common/SyntheticPhoto.h"
+#include "dibcore/DibFile.h"
 #include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
 #include "platform/Afx.h"
 
 namespace modesbench {
 
+// A folder of this run's own (settings, the installation, the photographs and the temporary
+// files the editor writes on the way, on the disk a user's would be on), removed at exit.
 const std::filesystem::path& Folder()
 {
     static const std::filesystem::path dir = [] {
-        const auto d = std::filesystem::temp_directory_path() / "mirovel-bench-modes";
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "mirovel-bench-modes-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        const std::filesystem::path d = pattern;
+        // Outlives the static that holds the name, whose destruction comes first at exit.
+        static const std::string* const made = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(*made, ignored);
+        });
         std::filesystem::create_directories(d / "install" / "bin");
+        std::filesystem::create_directories(d / "tmp");
         setenv("XDG_CONFIG_HOME", d.c_str(), 1);
         setenv("XDG_DATA_HOME", d.c_str(), 1);
+        setenv("TMPDIR", (d / "tmp").c_str(), 1);
         if (!std::getenv("DISPLAY"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        const auto res = d / "install" / "bin" / "vantrel.dll";
-        if (!std::filesystem::exists(res))
-            std::filesystem::create_symlink(MIROVEL_STAGE_BIN "/vantrel.dll", res);
+        std::filesystem::create_symlink(MIROVEL_STAGE_BIN "/vantrel.dll",
+                                        d / "install" / "bin" / "vantrel.dll");
         AfxOleRegisterServerModule(MIROVEL_STAGE_BIN "/image.so", TRUE);
         // Opening over a composed page asks whether to go on (yes) and whether to save it (no).
         MvSetModalHook(
@@ -50,11 +64,16 @@ public:
     }
 };
 
+// The photograph as a camera leaves it: a JPEG file, which the pane decodes again when it undoes.
 std::string PhotoFile(int megapixels)
 {
-    const std::string path = (Folder() / ("photo" + std::to_string(megapixels) + ".bmp")).string();
-    if (!std::filesystem::exists(path))
-        benchphoto::MakePhoto(megapixels)->SaveDibData(path.c_str());
+    const std::string base = (Folder() / ("photo" + std::to_string(megapixels))).string();
+    const std::string path = base + ".jpg";
+    if (!std::filesystem::exists(path)) {
+        benchphoto::MakePhoto(megapixels)->SaveDibData((base + ".bmp").c_str());
+        ThConvertFileToFile((base + ".bmp").c_str(), path.c_str(), 90);
+        std::filesystem::remove(base + ".bmp");
+    }
     return path;
 }
 
@@ -73,26 +92,6 @@ void Settle(CWinApp& app)
     }
 }
 
-std::map<int, double> g_copySeconds;
-
-void BM_PictureCopy(benchmark::State& state)
-{
-    Folder();
-    const int mp = static_cast<int>(state.range(0));
-    std::unique_ptr<CDib> photo = benchphoto::MakePhoto(mp);
-    double total = 0;
-    for (auto _ : state) {
-        CDib copy;
-        const auto start = std::chrono::steady_clock::now();
-        copy.CopyDib(photo.get());
-        benchmark::DoNotOptimize(copy.m_pBits);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(s);
-        total += s;
-    }
-    g_copySeconds[mp] = total / static_cast<double>(state.iterations());
-}
-
 // One switch per iteration: Refine from a fresh marking, or Compose from refining.
 void ModeSwitch(benchmark::State& state, UINT command)
 {
@@ -107,7 +106,7 @@ void ModeSwitch(benchmark::State& state, UINT command)
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     frame->MoveWindow(0, 0, 1200, 850);
     frame->ShowWindow(SW_SHOW);
-    double total = 0;
+    benchref::MeanTime time;
     for (auto _ : state) {
         state.PauseTiming();
         frame->OpenPicture(path.c_str());
@@ -139,16 +138,11 @@ void ModeSwitch(benchmark::State& state, UINT command)
         const auto start = std::chrono::steady_clock::now();
         frame->SendMessage(WM_COMMAND, command, 0);
         Settle(app);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(s);
-        total += s;
+        time.Add(state, benchref::SecondsSince(start));
         if (frame->m_nWorkMode != (command == 34101 ? 1 : 2))
             state.SkipWithError("the mode did not change");
     }
-    const double mean = total / static_cast<double>(state.iterations());
-    state.counters["ms"] = mean * 1000;
-    if (g_copySeconds.count(mp))
-        state.counters["x_copy"] = mean / g_copySeconds[mp];
+    time.Report(state, mp);
     app.ExitInstance();
 }
 
@@ -162,7 +156,7 @@ void BM_RefineToCompose(benchmark::State& state)
     ModeSwitch(state, 34102);
 }
 
-BENCHMARK(BM_PictureCopy)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+const auto* const g_copy = benchref::RegisterPictureCopy({6, 24});
 BENCHMARK(BM_MarkToRefine)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RefineToCompose)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

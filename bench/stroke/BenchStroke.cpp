@@ -5,7 +5,7 @@
 // reference.
 #include <benchmark/benchmark.h>
 
-#include "bench/common/SyntheticPhoto.h"
+#include "bench/common/CopyReference.h"
 #include "dibcore/Dib.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
@@ -67,24 +67,7 @@ struct Scene {
     }
 };
 
-std::map<int, double> g_copySeconds;
-
-void BM_PictureCopy(benchmark::State& state)
-{
-    const int mp = static_cast<int>(state.range(0));
-    std::unique_ptr<CDib> photo = MakePhoto(mp);
-    double total = 0;
-    for (auto _ : state) {
-        CDib copy;
-        const auto start = std::chrono::steady_clock::now();
-        copy.CopyDib(photo.get());
-        benchmark::DoNotOptimize(copy.m_pBits);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(s);
-        total += s;
-    }
-    g_copySeconds[mp] = total / static_cast<double>(state.iterations());
-}
+std::map<int, double>& g_copySeconds = benchref::CopySeconds();
 
 void BM_BackgroundStrokeRelease(benchmark::State& state)
 {
@@ -130,7 +113,7 @@ void BM_EngineCutout(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_PictureCopy)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+const auto* const g_copy = benchref::RegisterPictureCopy({6, 24});
 BENCHMARK(BM_EngineCutout)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BackgroundStrokeRelease)
     ->Arg(6)

@@ -1,6 +1,7 @@
 #include "platform/base/Profile.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
@@ -8,6 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include "platform/base/Folders.h"
@@ -56,7 +62,80 @@ struct Store {
     QSettings settings;
 };
 
+// Whether the settings already hold text as the entry's value: writing it again would replace
+// the whole file and wait for the disk for nothing (a new page saves every page setting).
+bool Holds(QSettings& settings, const QString& key, const QString& text)
+{
+    if (!settings.contains(key))
+        return false;
+    const QVariant v = settings.value(key);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toString() == text;
+    default:
+        return false; // lists and other kinds are written as given
+    }
+}
+
+// The open batches by file, each with the settings its writes gather in.
+struct Pending {
+    int depth = 0;
+    std::unique_ptr<Store> store;
+};
+std::mutex g_batchMutex;
+std::map<std::string, Pending> g_batches;
+
+// Applies change to the settings of path and writes them, or leaves them to the path's open batch.
+// change returns false when there is nothing to write.
+BOOL Write(const CString& path, const std::function<bool(QSettings&)>& change)
+{
+    std::lock_guard<std::mutex> lock(g_batchMutex);
+    const auto batch = g_batches.find(path.GetString());
+    if (batch != g_batches.end()) {
+        change(batch->second.store->settings);
+        return TRUE;
+    }
+    Store s(path);
+    if (!change(s.settings))
+        return TRUE;
+    return s.Commit(path);
+}
+
 } // namespace mvprofile
+
+CProfile::Batch::Batch(const CProfile& profile) : m_strPath(profile.GetPath())
+{
+    std::lock_guard<std::mutex> lock(mvprofile::g_batchMutex);
+    mvprofile::Pending& p = mvprofile::g_batches[m_strPath.GetString()];
+    if (p.depth++ == 0)
+        p.store = std::make_unique<mvprofile::Store>(m_strPath);
+}
+
+CProfile::Batch::~Batch()
+{
+    Close();
+}
+
+BOOL CProfile::Batch::Close()
+{
+    if (!m_bOpen)
+        return TRUE;
+    m_bOpen = false;
+    std::unique_ptr<mvprofile::Store> store;
+    {
+        std::lock_guard<std::mutex> lock(mvprofile::g_batchMutex);
+        const auto it = mvprofile::g_batches.find(m_strPath.GetString());
+        if (it == mvprofile::g_batches.end() || --it->second.depth > 0)
+            return TRUE;
+        store = std::move(it->second.store);
+        mvprofile::g_batches.erase(it);
+    }
+    return store->Commit(m_strPath);
+}
 
 CString CProfile::RegistryPath(LPCTSTR company, LPCTSTR application)
 {
@@ -113,29 +192,40 @@ BOOL CProfile::HasEntry(LPCTSTR section, LPCTSTR entry) const
 
 BOOL CProfile::WriteInt(LPCTSTR section, LPCTSTR entry, int value) const
 {
-    mvprofile::Store s(m_strPath);
-    s.settings.setValue(mvprofile::Key(section, entry), value);
-    return s.Commit(m_strPath);
+    const QString key = mvprofile::Key(section, entry);
+    return mvprofile::Write(m_strPath, [&](QSettings& settings) {
+        if (mvprofile::Holds(settings, key, QString::number(value)))
+            return false;
+        settings.setValue(key, value);
+        return true;
+    });
 }
 
 BOOL CProfile::WriteString(LPCTSTR section, LPCTSTR entry, LPCTSTR value) const
 {
     if (!section)
         return FALSE;
-    mvprofile::Store s(m_strPath);
-    if (!entry)
-        s.settings.remove(mvprofile::Q(section));
-    else if (!value)
-        s.settings.remove(mvprofile::Key(section, entry));
-    else
-        s.settings.setValue(mvprofile::Key(section, entry), mvprofile::Q(value));
-    return s.Commit(m_strPath);
+    return mvprofile::Write(m_strPath, [&](QSettings& settings) {
+        if (!entry) {
+            settings.remove(mvprofile::Q(section));
+        } else if (!value) {
+            settings.remove(mvprofile::Key(section, entry));
+        } else {
+            const QString key = mvprofile::Key(section, entry), text = mvprofile::Q(value);
+            if (mvprofile::Holds(settings, key, text))
+                return false;
+            settings.setValue(key, text);
+        }
+        return true;
+    });
 }
 
 BOOL CProfile::WriteBinary(LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes) const
 {
-    mvprofile::Store s(m_strPath);
-    s.settings.setValue(mvprofile::Key(section, entry), QByteArray(reinterpret_cast<const char*>(data),
-                                                                   data ? static_cast<qsizetype>(bytes) : 0));
-    return s.Commit(m_strPath);
+    return mvprofile::Write(m_strPath, [&](QSettings& settings) {
+        settings.setValue(
+            mvprofile::Key(section, entry),
+            QByteArray(reinterpret_cast<const char*>(data), data ? static_cast<qsizetype>(bytes) : 0));
+        return true;
+    });
 }

@@ -32,6 +32,23 @@ public:
     BOOL WriteString(LPCTSTR section, LPCTSTR entry, LPCTSTR value) const;
     BOOL WriteBinary(LPCTSTR section, LPCTSTR entry, const BYTE* data, UINT bytes) const;
 
+    // While a batch of a profile's file is open, writes to that file are gathered and reach it
+    // together, with one wait for the disk, when the outermost batch closes (a group of settings
+    // saved at once). Reads see the gathered values. Writes report success at once; Close says
+    // whether the file took them.
+    class Batch {
+    public:
+        explicit Batch(const CProfile& profile);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        BOOL Close();
+
+    private:
+        CString m_strPath;
+        bool m_bOpen = true;
+    };
+
 private:
     CString m_strPath;
 };

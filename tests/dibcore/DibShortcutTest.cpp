@@ -7,8 +7,10 @@
 #include "dibcore/DibInternal.h"
 #include "dibcore/DibRegion.h"
 #include "dibcore/PictureIo.h"
+#include "platform/base/ReplaceFile.h"
 #include "tests/common/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -298,6 +300,37 @@ TEST(DibShortcut, ACompanionHoldingTheSameBytesIsNotWrittenAgain)
     CDib changed;
     ASSERT_EQ(1, changed.InitDibData(path.c_str()));
     EXPECT_EQ(levels.m_pBits[0], changed.m_pBits[0]);
+    std::filesystem::remove_all(dir);
+}
+
+// A scratch picture (a history state) goes through the replace step like any other file and holds
+// the bytes SaveDibData writes; only the wait for the disk is left out.
+TEST(DibShortcut, AScratchPictureIsWrittenWholeThroughTheReplaceStep)
+{
+    const std::string dir = mvtest::MakeTempDir("scratch");
+    CDib pic;
+    Scattered(pic, 24, 33, 17, 40);
+    const std::string saved = dir + "/saved.bmp", scratch = dir + "/scratch.bmp";
+    ASSERT_TRUE(pic.SaveDibData(saved.c_str()));
+    static std::vector<MvReplaceStep> steps;
+    steps.clear();
+    MvSetReplaceStepHook([](MvReplaceStep step) { steps.push_back(step); });
+    ASSERT_TRUE(mvtest::WriteFile(scratch, "an earlier state"));
+    const BOOL written = ThSaveScratchDib(pic, scratch.c_str());
+    const BOOL refused = ThSaveScratchDib(pic, (dir + "/missing/state.bmp").c_str());
+    MvSetReplaceStepHook(nullptr);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(mvtest::ReadFile(saved), mvtest::ReadFile(scratch));
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(mvReplaceOpened, steps[0]);
+    EXPECT_EQ(mvReplaceWritten, steps[1]);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"saved.bmp", "scratch.bmp"}), left);
     std::filesystem::remove_all(dir);
 }
 

@@ -105,6 +105,19 @@ TEST_F(OutlineThread, NothingIsDrawnWhenOffBeforeTheNextPaintOrBeforeAnyPaint)
     EXPECT_FALSE(Redraw());
 }
 
+// Hidden with its window (the cut-out pane while the page is composed), the control draws no border,
+// and takes it up again once shown.
+TEST_F(OutlineThread, AHiddenControlDrawsNoBorder)
+{
+    m_ctl->StopOutlineThread();
+    ASSERT_TRUE(Redraw());
+    m_top.ShowWindow(SW_HIDE);
+    EXPECT_FALSE(Redraw());
+    m_top.ShowWindow(SW_SHOW);
+    m_ctl->UpdateWindow();
+    EXPECT_TRUE(Redraw());
+}
+
 TEST_F(OutlineThread, TheThreadAnimatesWhileActiveAndHasStoppedWhenDeactivationReturns)
 {
     const int phase = m_ctl->m_pDoc->m_nBorderPhase;

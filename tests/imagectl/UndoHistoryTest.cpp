@@ -315,6 +315,43 @@ TEST_F(UndoHistory, UndoingACropScalesTheSelectionBackToThePicture)
     EXPECT_EQ(40, doc->GetSelection()->m_nHeight);
 }
 
+// Undoing the first step away from the opened file takes its picture from memory (composing crops
+// and undoes at once, and decoding a large photograph again would keep the user waiting); the file
+// changed behind the control's back shows that. A later step lets the copy go, and undo reads the
+// file again.
+TEST_F(UndoHistory, UndoingTheFirstStepTakesTheOpenedPictureFromMemory)
+{
+    CImageDoc* doc = m_ctl->m_pDoc;
+    auto crop = [&] {
+        const auto sel = Rect(10, 10, 40, 30);
+        doc->SetSelection(sel.get());
+        m_ctl->CallMenuCom(ic::CMD_CROP, 0, 0, 0);
+        return doc->GetImageSize();
+    };
+    ASSERT_EQ(CSize(30, 20), crop());
+    ASSERT_TRUE(imagetest::WriteSolid(m_path, 60, 40, Colour(7)));
+    ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
+    EXPECT_EQ(CSize(60, 40), doc->GetImageSize());
+    EXPECT_EQ(Colour(0), Shown());
+    EXPECT_EQ(nullptr, doc->GetAlpha());
+    EXPECT_EQ(CString(m_path.c_str()), m_ctl->GetImageFile());
+    // Redo and undo again: the copy was used up, so the file is read.
+    ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_REDO, 0, 0, 0));
+    EXPECT_EQ(CSize(30, 20), doc->GetImageSize());
+    ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
+    EXPECT_EQ(Colour(7), Shown());
+
+    ASSERT_TRUE(imagetest::WriteSolid(m_path, 60, 40, Colour(3)));
+    ASSERT_EQ(CSize(30, 20), crop());
+    m_ctl->CallMenuCom(ic::CMD_MIRROR_H, 0, 0, 0);
+    ASSERT_EQ(2u, m_ctl->m_undo.size());
+    ASSERT_TRUE(imagetest::WriteSolid(m_path, 60, 40, Colour(4)));
+    ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
+    ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
+    EXPECT_EQ(CSize(60, 40), doc->GetImageSize());
+    EXPECT_EQ(Colour(4), Shown());
+}
+
 TEST_F(UndoHistory, UndoingAFrameStepConvertsThroughTheHostAndPaintsNothing)
 {
     Host top;

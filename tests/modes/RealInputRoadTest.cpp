@@ -1,9 +1,10 @@
 // The main road as a user drives it: the staged editor, started as the run script starts it, on a
 // virtual X display with a window manager, worked only by real key presses, clicks and drags
 // (xdotool). Open a 6-megapixel photograph through the file dialog, mark it with the mouse, refine,
-// compose, and export through File > Export (cancelled twice, then a typed name and zoom); the
-// exported picture's transparency must match the selection. A screenshot of every step lands in
-// the build's tests/realroad folder.
+// compose, export through File > Export (cancelled twice, then a typed name and zoom) and print to
+// a PDF file named in the print dialog; the exported picture's transparency must match the
+// selection and the printed sheet must not show the transparency pattern. A screenshot of every
+// step lands in the build's tests/realroad folder.
 #include <QColor>
 #include <QImage>
 
@@ -26,6 +27,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/PrintedSheet.h"
 #include "tests/common/TestSupport.h"
 
 namespace realroadtest {
@@ -345,10 +347,12 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
     const std::string errors = home + "/stderr.txt";
-    const pid_t editor = Desk::Spawn(desk.Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" +
-                                     home + "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
-                                     "/tmp' ASAN_OPTIONS=detect_leaks=0 exec env -u QT_QPA_PLATFORM '" +
-                                     MIROVEL_STAGE_BIN "/vantrel' 2>'" + errors + "' >/dev/null");
+    // No system printer: the print dialog offers the PDF file.
+    const pid_t editor = Desk::Spawn(
+        desk.Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home + "/data' XDG_CACHE_HOME='" +
+        home + "/cache' TMPDIR='" + home +
+        "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u QT_QPA_PLATFORM '" +
+        MIROVEL_STAGE_BIN "/vantrel' 2>'" + errors + "' >/dev/null");
     struct Stop {
         pid_t pid;
         ~Stop()
@@ -515,14 +519,22 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     desk.Key("ctrl+a");
     desk.Type("50");
     desk.Click(box.x + kNameFieldX, box.y + box.height - kNameFieldFromBottom);
-    desk.Key("ctrl+a");
+    // In the dialog's file field: whatever name it offers replaced by the typed one, and Enter. The
+    // file takes its name only once it is whole.
+    auto typeNameAndConfirm = [&](const std::string& id, const std::string& file, const std::string& what) {
+        desk.Key("ctrl+a");
+        desk.Type(file);
+        desk.Shot(shot(what + "-typed"), id);
+        desk.Key("Return");
+        if (!gone(id))
+            return "Enter did not close the " + what + " dialog";
+        if (!WaitUntil([&] { return fs::exists(file); }))
+            return "nothing written by the " + what + " dialog";
+        settled(what + "ed");
+        return std::string();
+    };
     const std::string exported = exportDir + "/card.png";
-    desk.Type(exported);
-    desk.Shot(shot("export-typed"), save);
-    desk.Key("Return");
-    ASSERT_TRUE(gone(save)) << "OK did not close the export dialog";
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(exported); })) << "nothing exported";
-    settled("exported");
+    ASSERT_EQ("", typeNameAndConfirm(save, exported, "export"));
     EXPECT_EQ(std::vector<std::string>{exported}, FilesIn(exportDir)) << "a file beside the export";
 
     // The exported page at half size: the card's selection, opaque, on a clear desktop.
@@ -536,7 +548,23 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     EXPECT_NEAR(half.height(), opaque.height(), 2);
     EXPECT_GE(SelectionIoU(page, half), 0.99);
 
-    // (The print step joins the road here: print to a PDF file with a typed name.)
+    // ---- File > Print Sheet to a PDF file named in the print dialog ----
+    fileMenu("h");
+    const std::string print = dialog("Print");
+    ASSERT_FALSE(print.empty()) << "File > Print Sheet showed no print dialog";
+    ASSERT_TRUE(dialogShot(print, "print-dialog")) << "the print dialog was never drawn";
+    // The file field, by its label's key.
+    desk.Key("alt+f");
+    const std::string pdf = exportDir + "/card sheet.pdf";
+    ASSERT_EQ("", typeNameAndConfirm(print, pdf, "print"));
+    const std::string sheetShot = shot("sheet");
+    const QImage sheet = mvtest::RenderPdfPage(pdf, sheetShot.substr(0, sheetShot.size() - 4), 40);
+    ASSERT_FALSE(sheet.isNull()) << "the printed file does not render";
+    // The card on the sheet; round it, where the page is transparent, the sheet's white and no pattern.
+    const QRect printedCard = LargeBoxOf(sheet, NearCard, 10);
+    ASSERT_FALSE(printedCard.isEmpty()) << "the card is not on the sheet";
+    EXPECT_EQ(0, mvtest::PatternPixels(sheet, printedCard.adjusted(-2, -2, 2, 2)))
+        << "the transparency pattern was printed";
 
     // Nothing was painted on a device that cannot be painted.
     EXPECT_EQ(std::string::npos, mvtest::ReadFile(errors).find("QPainter::begin"))

@@ -409,6 +409,47 @@ TEST_F(WorkModes, TheImageToolbarsZoomPickerZoomsTheCutOutPane)
     EXPECT_NE(-1, shown.Find("200")) << shown.GetString();
 }
 
+// A hand quicker than the editor: presses that arrive while a picture opens or a mode switches are
+// handled before any idle pass, so the mode buttons must already allow what the new mode allows.
+TEST_F(WorkModes, ModePressesQueuedBehindASwitchAreNotLost)
+{
+    CToolBar& bar = m_frame->m_wndModeToolBar;
+    ASSERT_TRUE(bar.IsWindowVisible());
+    auto queuePress = [&](UINT id) {
+        CRect r;
+        bar.GetItemRect(bar.CommandToIndex(id), &r);
+        const LPARAM at = MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y);
+        bar.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        bar.PostMessage(WM_LBUTTONUP, 0, at);
+    };
+    auto handleQueued = [] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    };
+    // The buttons as the idle pass left them before a picture: none of the modes available.
+    bar.SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    queuePress(34101);
+    handleQueued();
+    ASSERT_EQ(-1, m_frame->m_nWorkMode) << "a disabled button took the press";
+
+    // Refine pressed while the picture opened.
+    ASSERT_TRUE(m_frame->OpenPicture(Picture("photo.bmp").c_str()));
+    queuePress(34101);
+    handleQueued();
+    EXPECT_EQ(1, m_frame->m_nWorkMode);
+
+    // Back to marking, then Refine and Compose pressed one after the other before either was done.
+    Command(34100);
+    queuePress(34101);
+    queuePress(34102);
+    handleQueued();
+    EXPECT_EQ(2, m_frame->m_nWorkMode);
+    Pane().WaitForWorker();
+}
+
 TEST_F(WorkModes, ToolbarSwitchesFollowTheBars)
 {
     for (UINT id : {32999u, 33000u, 33001u}) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
@@ -72,6 +73,80 @@ TEST(Profile, ValuesRoundTripThroughTheFile)
     EXPECT_EQ(p.GetInt("Desktop", "TMPFILE COUNT", 0), 0u);
     EXPECT_EQ(p.GetString("LastPaths", "Image Path"), "/home/u/Pictures/samples");
     EXPECT_TRUE(std::filesystem::is_regular_file(p.GetPath().GetString()));
+}
+
+// A value the file already holds is not written again (each write replaces the whole file and waits
+// for the disk); anything else, including a value another writer changed meanwhile, is written.
+TEST(Profile, AValueTheFileAlreadyHoldsIsNotWrittenAgain)
+{
+    CProfile p(CProfile::RegistryPath("KORVEN", "Unchanged"));
+    CProfile other(p.GetPath());
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(p.GetPath(), &st) == 0 ? st.st_ino : 0;
+    };
+    ASSERT_TRUE(p.WriteInt("Paper", "Size X", 640));
+    ASSERT_TRUE(p.WriteString("Paper", "Image", "/pictures/paper.jpg"));
+    // The file is replaced by a new one (a new inode, the old one still open while it is made) when
+    // it is written.
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<BOOL()> write;
+        bool rewritten;
+    } cases[] = {
+        {"the same number", {}, [&] { return p.WriteInt("Paper", "Size X", 640); }, false},
+        {"the same text", {}, [&] { return p.WriteString("Paper", "Image", "/pictures/paper.jpg"); }, false},
+        {"the number as text", {}, [&] { return p.WriteString("Paper", "Size X", "640"); }, false},
+        {"another number", {}, [&] { return p.WriteInt("Paper", "Size X", 641); }, true},
+        {"another text", {}, [&] { return p.WriteString("Paper", "Image", "/pictures/other.jpg"); }, true},
+        {"an empty text where there was none", {}, [&] { return p.WriteString("Paper", "Frame", ""); }, true},
+        {"a number another writer changed meanwhile", [&] { other.WriteInt("Paper", "Size X", 800); },
+         [&] { return p.WriteInt("Paper", "Size X", 641); }, true},
+    };
+    for (const Case& c : cases) {
+        if (c.before)
+            c.before();
+        const auto held = inode();
+        ASSERT_NE(held, 0u);
+        EXPECT_TRUE(c.write()) << c.what;
+        EXPECT_EQ(c.rewritten, inode() != held) << c.what;
+    }
+    EXPECT_EQ(other.GetInt("Paper", "Size X", 0), 641u);
+    EXPECT_EQ(other.GetString("Paper", "Image"), "/pictures/other.jpg");
+    EXPECT_EQ(other.GetString("Paper", "Frame", "none"), "");
+}
+
+// A group of settings saved at once reaches the file together, when the outermost batch closes.
+TEST(Profile, ABatchWritesItsSettingsOnceWhenItCloses)
+{
+    CProfile p(CProfile::RegistryPath("KORVEN", "Batch"));
+    ASSERT_TRUE(p.WriteInt("Paper", "Size X", 1));
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(p.GetPath(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto before = inode();
+    {
+        CProfile::Batch outer(p);
+        {
+            CProfile::Batch inner(p);
+            EXPECT_TRUE(p.WriteInt("Paper", "Size X", 640));
+            EXPECT_TRUE(p.WriteInt("Paper", "Size Y", 480));
+            EXPECT_TRUE(p.WriteString("Paper", "Image", "/pictures/paper.jpg"));
+            EXPECT_TRUE(inner.Close());
+        }
+        EXPECT_TRUE(p.WriteString("Desktop", "Image", "/pictures/desk.jpg"));
+        EXPECT_EQ(before, inode()) << "written before the batch closed";
+        // What the batch gathered is what the program reads meanwhile.
+        EXPECT_EQ(640u, CProfile(p.GetPath()).GetInt("Paper", "Size X", 0));
+        EXPECT_TRUE(outer.Close());
+    }
+    EXPECT_NE(before, inode());
+    const std::string text = mvtest::ReadFile(p.GetPath().GetString());
+    for (const char* line :
+         {"Size%20X=640", "Size%20Y=480", "Image=/pictures/paper.jpg", "Image=/pictures/desk.jpg"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << " in\n" << text;
 }
 
 TEST(Profile, AFileThatCannotBeWrittenIsReportedAsAFailure)

@@ -20,6 +20,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/PrintedSheet.h"
 #include "platform/print/Print.h"
 #include "tests/common/TestSupport.h"
 #include "tests/view/ViewTestSupport.h"
@@ -27,19 +28,6 @@
 namespace printtransparent {
 
 namespace fs = std::filesystem;
-
-// Neutral grey pixels clearly darker than the sheet: what the transparency pattern's squares
-// leave. The red object and its blended edges are never neutral.
-int PatternPixels(const QImage& png)
-{
-    int grey = 0;
-    for (int y = 0; y < png.height(); ++y)
-        for (int x = 0; x < png.width(); ++x) {
-            const QColor c(png.pixel(x, y));
-            grey += std::abs(c.red() - c.green()) < 12 && std::abs(c.green() - c.blue()) < 12 && c.red() < 240;
-        }
-    return grey;
-}
 
 // Pixels of the printed red object.
 int RedPixels(const QImage& png)
@@ -112,13 +100,12 @@ TEST_F(PrintTransparent, TheSheetIsWhiteWhereThePageIsTransparentAndTheDialogsFi
     ASSERT_TRUE(fs::exists(pdf));
 
     const std::string base = m_dir + "/sheet";
-    apptest::RunCommand("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + base + "' 2>&1");
-    const QImage png(QString::fromStdString(base + ".png"));
+    const QImage png = mvtest::RenderPdfPage(pdf, base, 40);
     if (const char* keep = std::getenv("MIROVEL_KEEP_PRINT_PNG"))
         fs::copy_file(base + ".png", std::string(keep) + "/transparent-sheet.png", fs::copy_options::overwrite_existing);
     ASSERT_FALSE(png.isNull());
     EXPECT_GT(RedPixels(png), 100) << "the object printed";
-    EXPECT_EQ(0, PatternPixels(png)) << "no pattern on paper";
+    EXPECT_EQ(0, mvtest::PatternPixels(png)) << "no pattern on paper";
 
     // The screen has its pattern back.
     EXPECT_EQ(3, pt.m_nDesktopContent);
@@ -197,13 +184,11 @@ TEST_F(PrintDialogOnDisplay, TheNameTypedInThePrintDialogIsTheFileWrittenAndTran
         shot.save(MIROVEL_BUILD_DIR "/screenshots/view-print-dialog.png");
     ASSERT_TRUE(fs::exists(pdf));
 
-    const std::string base = dir + "/sheet";
-    apptest::RunCommand("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + base + "' 2>&1");
-    const QImage png(QString::fromStdString(base + ".png"));
+    const QImage png = mvtest::RenderPdfPage(pdf, dir + "/sheet", 40);
     ASSERT_FALSE(png.isNull());
     png.save(MIROVEL_BUILD_DIR "/screenshots/view-print-typed-name.png");
     EXPECT_GT(RedPixels(png), 100) << "the object printed";
-    EXPECT_EQ(0, PatternPixels(png)) << "no transparency pattern on paper";
+    EXPECT_EQ(0, mvtest::PatternPixels(png)) << "no transparency pattern on paper";
 }
 
 TEST(PrintDialogUnderX, ThePrintDialogRunsOnADisplay)
