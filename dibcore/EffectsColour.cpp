@@ -268,7 +268,8 @@ int DibGetEffectThreads()
     const int n = dibcore_fx::g_effectThreads;
     if (n > 0)
         return n;
-    const unsigned hw = std::thread::hardware_concurrency();
+    // Asked once: the count is read from a system file, and rows are split on every effect and blend.
+    static const unsigned hw = std::thread::hardware_concurrency();
     return hw == 0 ? 1 : static_cast<int>(std::min<unsigned>(hw, 16));
 }
 
