@@ -296,13 +296,28 @@ std::string OtherFileSystemFolder(const std::string& near)
     return made ? std::string(made) : std::string();
 }
 
-TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPartialTarget)
+// Moves from a folder of another file system (src) to one of the test's (dst).
+class FileOpAcrossFileSystems : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dst = mvtest::MakeTempDir("fo-xdev");
+        src = OtherFileSystemFolder(dst);
+        if (src.empty())
+            GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst
+                         << ")";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!src.empty())
+            fs::remove_all(src, ec);
+    }
+    std::string src, dst;
+};
+
+TEST_F(FileOpAcrossFileSystems, AMoveCutByAFullDiskKeepsTheSourceAndLeavesNoPartialTarget)
 {
-    const std::string dst = mvtest::MakeTempDir("fo-xdev");
-    const std::string src = OtherFileSystemFolder(dst);
-    if (src.empty())
-        GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst
-                     << ")";
     const std::string small1(1000, '1'), small2(2000, '2'), big(200000, '3');
     ASSERT_TRUE(mvtest::WriteFile(src + "/1.jpg", small1));
     ASSERT_TRUE(mvtest::WriteFile(src + "/2.jpg", small2));
@@ -339,8 +354,6 @@ TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPart
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(mvtest::ReadFile(dst + "/sub/in.jpg"), big);
     EXPECT_FALSE(fs::exists(src + "/sub"));
-    std::error_code ec;
-    fs::remove_all(src, ec);
 }
 
 CString AlphaOf(LPCTSTR path)
@@ -348,13 +361,8 @@ CString AlphaOf(LPCTSTR path)
     return CString(path) + ".rgn";
 }
 
-TEST(FileOp, AMovedFileWhoseCompanionCannotFollowStaysWithItAtTheSource)
+TEST_F(FileOpAcrossFileSystems, AMovedFileWhoseCompanionCannotFollowStaysWithItAtTheSource)
 {
-    const std::string dst = mvtest::MakeTempDir("fo-cxdev");
-    const std::string src = OtherFileSystemFolder(dst);
-    if (src.empty())
-        GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst
-                     << ")";
     const std::string small(1000, 's'), big(200000, 'b');
     for (const char* name : {"/1.jpg", "/1.jpg.rgn", "/2.jpg", "/3.jpg"})
         ASSERT_TRUE(mvtest::WriteFile(src + name, small));
@@ -373,8 +381,6 @@ TEST(FileOp, AMovedFileWhoseCompanionCannotFollowStaysWithItAtTheSource)
     EXPECT_EQ(Names(src), (std::set<std::string>{"2.jpg", "2.jpg.rgn", "3.jpg"}));
     EXPECT_EQ(mvtest::ReadFile(src + "/2.jpg"), small);
     EXPECT_EQ(mvtest::ReadFile(src + "/2.jpg.rgn"), big);
-    std::error_code ec;
-    fs::remove_all(src, ec);
 }
 
 } // namespace fileoptest
