@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -152,6 +153,8 @@ private:
     FILEOP_FLAGS m_flags;
     MvCompanionName m_companion;
     bool m_replaced = false; // the last item done took the place of a file
+    // Companions that went with their items, by source: an item of the list among them is done.
+    std::unordered_map<std::string, std::string> m_carried;
     int m_result = 0;
     std::unique_ptr<Mappings> m_map = std::make_unique<Mappings>();
     std::vector<fs::path> m_moved;   // sources copied to another file system, to remove
@@ -396,6 +399,8 @@ Operation::Step Operation::Companion(const fs::path& item, const fs::path& final
     else
         s = CopyOrMove(src, status, dest, func != FO_COPY); // a renamed companion replaces a stray one
     m_flags = itemFlags;
+    if (s == done)
+        m_carried.emplace(src.string(), m_map->entries.back().second.GetString());
     m_map->entries.resize(mapped);
     return s;
 }
@@ -496,6 +501,10 @@ int Operation::Run()
 
     for (size_t i = 0; i < from.size(); ++i) {
         const fs::path src(from[i]);
+        if (const auto carried = m_carried.find(from[i]); carried != m_carried.end()) {
+            m_map->entries.emplace_back(from[i].c_str(), carried->second.c_str());
+            continue; // went with its picture
+        }
         fs::path dest;
         if (func != FO_DELETE)
             dest = multiDest ? fs::path(to[i]) : !folder.empty() ? folder / src.filename() : fs::path(to[0]);
