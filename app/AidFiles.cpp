@@ -185,8 +185,9 @@ BOOL CAid::ShellFileOp(const CString& source, const CString& target, int operati
 {
     // The companion follows the picture's final name (a new one after a collision).
     std::vector<char> from = aid_files::OneEntry(source), to = aid_files::OneEntry(target);
-    BOOL ok = aid_files::RunOperation(from.empty() ? nullptr : from.data(), to.empty() ? nullptr : to.data(),
-                                      operation, static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), true);
+    BOOL ok =
+        aid_files::RunOperation(from.empty() ? nullptr : from.data(), to.empty() ? nullptr : to.data(),
+                                operation, static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), true);
     if (source == target)
         ok = FALSE;
     return ok;

@@ -544,8 +544,8 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
                 s[1] += static_cast<std::int64_t>(yg & kLow);
                 s[2] += static_cast<std::int64_t>(uv & kLow) -
                         std::int64_t(cutout::engine::kUOffset) * run.length;
-                s[3] += static_cast<std::int64_t>(uv >> 32) -
-                        std::int64_t(cutout::engine::kVOffset) * run.length;
+                s[3] +=
+                    static_cast<std::int64_t>(uv >> 32) - std::int64_t(cutout::engine::kVOffset) * run.length;
                 s[4] += static_cast<std::int64_t>(yg >> 32);
                 x = end;
             }
@@ -693,7 +693,7 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
             open.push_back(r);
     }
     std::vector<std::int16_t> toSource(open.size()), toSink(open.size());
-    DibParallelBands(static_cast<int>(open.size()), cutout::engine::kRegionsPerBand, [&](int first, int last) {
+    const auto link = [&](int first, int last) {
         constexpr int kBlock = 512;
         double ys[kBlock], us[kBlock], vs[kBlock], foreBest[kBlock], backBest[kBlock];
         for (int b = first; b < last; b += kBlock) {
@@ -713,7 +713,8 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
                 toSink[b + j] = TerminalCapacity(k, db, df);
             }
         }
-    });
+    };
+    DibParallelBands(static_cast<int>(open.size()), cutout::engine::kRegionsPerBand, link);
     for (size_t j = 0; j < open.size(); ++j)
         graph.SetTerminalCaps(open[j], toSource[j], toSink[j]);
     graph.MaxFlow();

@@ -118,7 +118,8 @@ bool MoveToTrash(const fs::path& src)
 
 class Operation {
 public:
-    Operation(SHFILEOPSTRUCT& op, MvCompanionName companion) : m_op(op), m_flags(op.fFlags), m_companion(companion)
+    Operation(SHFILEOPSTRUCT& op, MvCompanionName companion)
+        : m_op(op), m_flags(op.fFlags), m_companion(companion)
     {
     }
     ~Operation();
@@ -389,7 +390,8 @@ Operation::Step Operation::Companion(const fs::path& item, const fs::path& final
     const fs::file_status status = fs::symlink_status(src, ec);
     if (!fs::exists(status))
         return done; // the item has none
-    const fs::path dest = func == FO_DELETE ? fs::path() : fs::path(m_companion(finalItem.c_str()).GetString());
+    const fs::path dest =
+        func == FO_DELETE ? fs::path() : fs::path(m_companion(finalItem.c_str()).GetString());
     const FILEOP_FLAGS itemFlags = m_flags;
     m_flags = static_cast<FILEOP_FLAGS>((m_flags | FOF_SILENT | FOF_NOCONFIRMATION) & ~FOF_RENAMEONCOLLISION);
     const size_t mapped = m_map->entries.size();

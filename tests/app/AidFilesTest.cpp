@@ -136,8 +136,8 @@ TEST(AidFiles, AMoveTakesOnlyTheCompanionsOfThePicturesThatWent)
     EXPECT_EQ(Names(dst), std::set<std::string>{"plain.bmp"});
     EXPECT_EQ(Names(src), (std::set<std::string>{"other.bmp", "other.bmp.rgn"}));
     // A companion picked beside its picture has gone with it when its turn comes.
-    EXPECT_TRUE(CAid::ShellFileOpList(Paths({src + "/other.bmp", src + "/other.bmp.rgn"}), dst.c_str(), FO_MOVE,
-                                      FOF_ALLOWUNDO));
+    EXPECT_TRUE(CAid::ShellFileOpList(Paths({src + "/other.bmp", src + "/other.bmp.rgn"}), dst.c_str(),
+                                      FO_MOVE, FOF_ALLOWUNDO));
     EXPECT_EQ(Names(dst), (std::set<std::string>{"plain.bmp", "other.bmp", "other.bmp.rgn"}));
     EXPECT_TRUE(Names(src).empty());
 }
