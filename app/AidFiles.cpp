@@ -61,52 +61,18 @@ HWND MainWindow()
     return main ? main->GetSafeHwnd() : nullptr;
 }
 
-// Runs one operation; TRUE when it was done whole. pairs receives each source done with its
-// final path (empty for a delete).
-BOOL RunOperation(const char* from, const char* to, int operation, FILEOP_FLAGS flags,
-                  std::vector<std::pair<CString, CString>>* pairs)
+// Runs one operation; TRUE when it was done whole. With withCompanions, each picture done takes
+// its alpha companion in the same pass, to the companion name of the picture's final name.
+BOOL RunOperation(const char* from, const char* to, int operation, FILEOP_FLAGS flags, bool withCompanions)
 {
     SHFILEOPSTRUCT op;
     op.hwnd = MainWindow();
     op.wFunc = static_cast<UINT>(operation);
     op.pFrom = from;
     op.pTo = to;
-    op.fFlags = static_cast<FILEOP_FLAGS>(flags | (pairs ? FOF_WANTMAPPINGHANDLE : 0));
-    const int rc = SHFileOperation(&op);
-    if (pairs && op.hNameMappings) {
-        CString a, b;
-        for (UINT i = 0; MvGetNameMapping(op.hNameMappings, i, a, b); ++i)
-            pairs->emplace_back(a, b);
-        SHFreeNameMappings(op.hNameMappings);
-    }
+    op.fFlags = flags;
+    const int rc = MvFileOperation(&op, withCompanions ? &ConRgnFileName : nullptr);
     return rc == 0 && !op.fAnyOperationsAborted;
-}
-
-// The companions of the pictures that were done go the same way, each to the companion name of
-// its picture's final name (a file holding that name would pass for the new picture's
-// companion, so it is replaced), in one operation.
-void CarryCompanions(const std::vector<std::pair<CString, CString>>& done, int operation, int flags)
-{
-    std::vector<CString> from, to;
-    for (const auto& [source, finalPath] : done) {
-        const CString companion = ConRgnFileName(source);
-        if (_access(companion, 0) != 0)
-            continue;
-        if (operation != FO_DELETE && finalPath.IsEmpty())
-            continue;
-        from.push_back(companion);
-        to.push_back(operation == FO_DELETE ? CString() : ConRgnFileName(finalPath));
-    }
-    if (from.empty())
-        return;
-    FILEOP_FLAGS f = static_cast<FILEOP_FLAGS>((flags | kCompanionFlags) &
-                                               ~(FOF_RENAMEONCOLLISION | FOF_WANTMAPPINGHANDLE));
-    std::vector<char> fromList = ListOf(from), toList;
-    if (operation != FO_DELETE) {
-        f |= FOF_MULTIDESTFILES;
-        toList = ListOf(to);
-    }
-    RunOperation(fromList.data(), toList.empty() ? nullptr : toList.data(), operation, f, nullptr);
 }
 
 } // namespace aid_files
@@ -211,22 +177,17 @@ BOOL CAid::ShellOpRegionFile(const CString& source, const CString& target, int o
         f &= static_cast<FILEOP_FLAGS>(~FOF_RENAMEONCOLLISION);
     }
     std::vector<char> from = aid_files::OneEntry(companion), toList = aid_files::OneEntry(to);
-    aid_files::RunOperation(from.data(), toList.empty() ? nullptr : toList.data(), operation, f, nullptr);
+    aid_files::RunOperation(from.data(), toList.empty() ? nullptr : toList.data(), operation, f, false);
     return TRUE;
 }
 
 BOOL CAid::ShellFileOp(const CString& source, const CString& target, int operation, int flags)
 {
+    // The companion follows the picture's final name (a new one after a collision).
     std::vector<char> from = aid_files::OneEntry(source), to = aid_files::OneEntry(target);
-    std::vector<std::pair<CString, CString>> done;
     BOOL ok =
         aid_files::RunOperation(from.empty() ? nullptr : from.data(), to.empty() ? nullptr : to.data(),
-                                operation, static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), &done);
-    if (ok) {
-        // The companion follows the picture's final name (a new one after a collision).
-        const CString finalPath = done.empty() ? target : done.front().second;
-        ShellOpRegionFile(source, operation == FO_DELETE ? CString() : finalPath, operation, flags);
-    }
+                                operation, static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), true);
     if (source == target)
         ok = FALSE;
     return ok;
@@ -234,15 +195,13 @@ BOOL CAid::ShellFileOp(const CString& source, const CString& target, int operati
 
 BOOL CAid::ShellFileOpList(const CStringList& paths, const CString& target, int operation, int flags)
 {
+    // Each picture takes its companion as it goes, so none is parted from its picture, also when
+    // the user stopped the operation or it failed part way.
     LPTSTR from = MakeDoubleNulList(paths);
     std::vector<char> to = aid_files::OneEntry(target);
-    std::vector<std::pair<CString, CString>> done;
     const BOOL ok = aid_files::RunOperation(from, to.empty() ? nullptr : to.data(), operation,
-                                            static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), &done);
+                                            static_cast<FILEOP_FLAGS>(flags | FOF_RENAMEONCOLLISION), true);
     delete[] from;
-    // Only the pictures that went take their companions, so none is parted from its picture,
-    // also when the user stopped the operation or it failed part way.
-    aid_files::CarryCompanions(done, operation, flags);
     return ok;
 }
 

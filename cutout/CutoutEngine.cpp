@@ -10,6 +10,7 @@
 #include "cutout/Watershed.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
+#include "dibcore/ParallelBands.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -36,6 +37,7 @@ struct CCutoutEngine::LabelMap {
     };
     std::vector<Run> runs;
     std::vector<size_t> rowStart; // runs of row y: rowStart[y] .. rowStart[y + 1] - 1
+    std::vector<int> ranksBefore; // regions first met above row y: ranks below ranksBefore[y]
 };
 
 // 24-bit pixels of the picture being worked on: its own rows, or a converted copy.
@@ -209,9 +211,11 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
     map->rank.assign(n, -1);
     map->regionOfRank.resize(n);
     map->rowStart.resize(static_cast<size_t>(h) + 1);
+    map->ranksBefore.resize(static_cast<size_t>(h) + 1);
     int next = 0;
     for (int y = 0; y < h; ++y) {
         map->rowStart[y] = map->runs.size();
+        map->ranksBefore[y] = next;
         const std::int32_t* lab = labels + static_cast<size_t>(y) * w;
         for (int x = 0; x < w;) {
             const int r = lab[x];
@@ -226,11 +230,17 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
         }
     }
     map->rowStart[h] = map->runs.size();
+    map->ranksBefore[h] = next;
     map->rankEdges.reserve(map->edges.size());
     for (const auto& [a, b] : map->edges)
         map->rankEdges.emplace_back(map->rank[a], map->rank[b]);
     return map;
 }
+
+// Rows a band of the per-stroke passes takes at least.
+constexpr int kRowsPerBand = 64;
+// Regions a band of the per-region passes takes at least.
+constexpr int kRegionsPerBand = 4096;
 
 // Offsets that make U and V of a pixel non-negative.
 constexpr int kUOffset = 765;
@@ -277,6 +287,40 @@ double CappedDistance(double squared)
 {
     const double d = std::sqrt(squared);
     return d < kFarDistance ? d : kFarDistance;
+}
+
+// The graph of the regions with an edge per touching pair, its capacity from the pair's mean colours,
+// laid out for the search; returns the strongest capacity. The nodes are the regions by spatial
+// rank, which keeps the walks of the search trees local in memory; the sides of the minimum cut
+// (what the source reaches in the end) do not depend on how the nodes are numbered.
+int AddRegionEdges(FlowGraph& graph, const CCutoutEngine::LabelMap& map, const std::vector<double>& yuv,
+                   double beta)
+{
+    graph.Clear();
+    graph.Reserve(map.count, static_cast<int>(map.rankEdges.size()));
+    for (int r = 0; r < map.count; ++r)
+        graph.AddNode();
+    // Capacities, each a function of its own pair, are worked out in bands at once; the graph
+    // takes them in its own order afterwards.
+    const EdgeWeights weights(beta);
+    const std::vector<std::pair<int, int>>& edges = map.rankEdges;
+    std::vector<std::int16_t> caps(edges.size());
+    DibParallelBands(static_cast<int>(edges.size()), kRegionsPerBand, [&](int first, int last) {
+        for (int e = first; e < last; ++e) {
+            const double* pa = &yuv[3 * static_cast<size_t>(edges[e].first)];
+            const double* pb = &yuv[3 * static_cast<size_t>(edges[e].second)];
+            const double d2 = (pa[0] - pb[0]) * (pa[0] - pb[0]) + (pa[1] - pb[1]) * (pa[1] - pb[1]) +
+                              (pa[2] - pb[2]) * (pa[2] - pb[2]);
+            caps[e] = static_cast<std::int16_t>(weights(d2));
+        }
+    });
+    int strongest = 0;
+    for (size_t e = 0; e < edges.size(); ++e) {
+        graph.AddEdge(edges[e].first, edges[e].second, caps[e], caps[e]);
+        strongest = std::max<int>(strongest, caps[e]);
+    }
+    graph.Compact();
+    return strongest;
 }
 
 // Makes the picture an 8-bit grey picture of its size and returns its row stride. Rows of 24 or 32
@@ -464,31 +508,53 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
     } else {
         std::fill_n(sums.get(), kSums * n, 0);
     }
-    // Per row: the pixel values in one pass that vectorises, then their running sums (modulo 2^64), so
-    // that a run of one region costs two reads per pair of values.
-    std::vector<std::uint64_t> rowYG(w + 1), rowUV(w + 1);
-    constexpr std::uint64_t kLow = 0xFFFFFFFFu;
-    for (int y = 0; y < h; ++y) {
-        cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowYG.data() + 1, rowUV.data() + 1);
-        for (int x = 1; x <= w; ++x) {
-            rowYG[x] += rowYG[x - 1];
-            rowUV[x] += rowUV[x - 1];
+    // Bands of rows at once. The regions first met in a band (ranks from ranksBefore of its first
+    // row on) are summed by that band alone, straight into place; the runs of regions met above it
+    // are kept aside and added once every band is done.
+    struct Carried {
+        int rank;
+        std::int64_t s[kSums];
+    };
+    std::vector<std::vector<Carried>> carried(static_cast<size_t>(h));
+    DibParallelBands(h, cutout::engine::kRowsPerBand, [&](int y0, int y1) {
+        const int own = map.ranksBefore[y0];
+        std::vector<Carried>& aside = carried[y0];
+        // Per row: the pixel values in one pass that vectorises, then their running sums (modulo
+        // 2^64), so that a run of one region costs two reads per pair of values.
+        std::vector<std::uint64_t> rowYG(w + 1), rowUV(w + 1);
+        constexpr std::uint64_t kLow = 0xFFFFFFFFu;
+        for (int y = y0; y < y1; ++y) {
+            cutout::engine::RowValues(pic.bits + pic.stride * y, w, rowYG.data() + 1, rowUV.data() + 1);
+            for (int x = 1; x <= w; ++x) {
+                rowYG[x] += rowYG[x - 1];
+                rowUV[x] += rowUV[x - 1];
+            }
+            int x = 0;
+            for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
+                const LabelMap::Run run = map.runs[i];
+                const int end = x + run.length;
+                const std::uint64_t yg = rowYG[end] - rowYG[x], uv = rowUV[end] - rowUV[x];
+                std::int64_t* s = sums.get() + kSums * run.rank;
+                if (run.rank < own) {
+                    if (aside.empty() || aside.back().rank != run.rank)
+                        aside.push_back(Carried{run.rank, {0, 0, 0, 0, 0}});
+                    s = aside.back().s;
+                }
+                s[0] += run.length;
+                s[1] += static_cast<std::int64_t>(yg & kLow);
+                s[2] += static_cast<std::int64_t>(uv & kLow) -
+                        std::int64_t(cutout::engine::kUOffset) * run.length;
+                s[3] +=
+                    static_cast<std::int64_t>(uv >> 32) - std::int64_t(cutout::engine::kVOffset) * run.length;
+                s[4] += static_cast<std::int64_t>(yg >> 32);
+                x = end;
+            }
         }
-        int x = 0;
-        for (size_t i = map.rowStart[y]; i < map.rowStart[y + 1]; ++i) {
-            const LabelMap::Run run = map.runs[i];
-            const int end = x + run.length;
-            const std::uint64_t yg = rowYG[end] - rowYG[x], uv = rowUV[end] - rowUV[x];
-            std::int64_t* s = sums.get() + kSums * run.rank;
-            s[0] += run.length;
-            s[1] += static_cast<std::int64_t>(yg & kLow);
-            s[2] +=
-                static_cast<std::int64_t>(uv & kLow) - std::int64_t(cutout::engine::kUOffset) * run.length;
-            s[3] += static_cast<std::int64_t>(uv >> 32) - std::int64_t(cutout::engine::kVOffset) * run.length;
-            s[4] += static_cast<std::int64_t>(yg >> 32);
-            x = end;
-        }
-    }
+    });
+    for (const std::vector<Carried>& band : carried)
+        for (const Carried& c : band)
+            for (size_t k = 0; k < kSums; ++k)
+                sums[kSums * c.rank + k] += c.s[k];
     m_yuv.assign(3 * static_cast<size_t>(n), 0.0);
     m_gray.assign(n, 0.0);
     for (int r = 0; r < n; ++r) {
@@ -602,61 +668,55 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     ComputeRegionStats(pic, *map, pFore, pBack);
     if (m_nFore == 0 || m_nBack == 0)
         return false;
-    ClusterMarkedRegions(*map, std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
-
-    // The graph's nodes are the regions by spatial rank, which keeps the walks of the search trees
-    // local in memory; the sides of the minimum cut (what the source reaches in the end) do not depend
-    // on how the nodes are numbered.
+    // The colour models and the graph's edges need only the region means: both are made at once.
     const int n = map->count;
     cutout::FlowGraph& graph = m_scratch->graph;
-    graph.Clear();
-    graph.Reserve(n, static_cast<int>(map->rankEdges.size()));
-    for (int r = 0; r < n; ++r)
-        graph.AddNode();
-    const cutout::EdgeWeights weights(m_beta);
     int strongest = 0;
-    for (const auto& [a, b] : map->rankEdges) {
-        const double* pa = &m_yuv[3 * static_cast<size_t>(a)];
-        const double* pb = &m_yuv[3 * static_cast<size_t>(b)];
-        const double d2 = (pa[0] - pb[0]) * (pa[0] - pb[0]) + (pa[1] - pb[1]) * (pa[1] - pb[1]) +
-                          (pa[2] - pb[2]) * (pa[2] - pb[2]);
-        const int cap = weights(d2);
-        graph.AddEdge(a, b, static_cast<std::int16_t>(cap), static_cast<std::int16_t>(cap));
-        strongest = std::max(strongest, cap);
-    }
+    DibParallelBands(2, 1, [&](int first, int last) {
+        for (int part = first; part < last; ++part) {
+            if (part == 0)
+                ClusterMarkedRegions(*map, std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
+            else
+                strongest = cutout::engine::AddRegionEdges(graph, *map, m_yuv, m_beta);
+        }
+    });
     const float k = static_cast<float>((strongest + 1) * m_lambda);
     // Marked regions hold to their side; the others are linked by their distances to both models,
     // taken from their means truncated to integers, a block of regions at a time.
-    constexpr size_t kBlock = 512;
-    double ys[kBlock], us[kBlock], vs[kBlock], foreBest[kBlock], backBest[kBlock];
-    int ids[kBlock];
-    size_t m = 0;
-    auto linkBlock = [&] {
-        cutout::engine::NearestSquared(m_foreCenters, ys, us, vs, foreBest, m);
-        cutout::engine::NearestSquared(m_backCenters, ys, us, vs, backBest, m);
-        for (size_t j = 0; j < m; ++j) {
-            const double df = cutout::engine::CappedDistance(foreBest[j]);
-            const double db = cutout::engine::CappedDistance(backBest[j]);
-            graph.SetTerminalCaps(ids[j], TerminalCapacity(k, df, db), TerminalCapacity(k, db, df));
-        }
-        m = 0;
-    };
+    std::vector<int> open;
     for (int r = 0; r < n; ++r) {
-        if (m_marks[r] == 1) {
+        if (m_marks[r] == 1)
             graph.SetTerminalCaps(r, cutout::engine::kHardLink, 0);
-        } else if (m_marks[r] == 0) {
+        else if (m_marks[r] == 0)
             graph.SetTerminalCaps(r, 0, cutout::engine::kHardLink);
-        } else {
-            ids[m] = r;
-            ys[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r)]);
-            us[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r) + 1]);
-            vs[m] = std::trunc(m_yuv[3 * static_cast<size_t>(r) + 2]);
-            if (++m == kBlock)
-                linkBlock();
-        }
+        else
+            open.push_back(r);
     }
-    if (m > 0)
-        linkBlock();
+    std::vector<std::int16_t> toSource(open.size()), toSink(open.size());
+    const auto link = [&](int first, int last) {
+        constexpr int kBlock = 512;
+        double ys[kBlock], us[kBlock], vs[kBlock], foreBest[kBlock], backBest[kBlock];
+        for (int b = first; b < last; b += kBlock) {
+            const int m = std::min(kBlock, last - b);
+            for (int j = 0; j < m; ++j) {
+                const double* yuv = &m_yuv[3 * static_cast<size_t>(open[b + j])];
+                ys[j] = std::trunc(yuv[0]);
+                us[j] = std::trunc(yuv[1]);
+                vs[j] = std::trunc(yuv[2]);
+            }
+            cutout::engine::NearestSquared(m_foreCenters, ys, us, vs, foreBest, m);
+            cutout::engine::NearestSquared(m_backCenters, ys, us, vs, backBest, m);
+            for (int j = 0; j < m; ++j) {
+                const double df = cutout::engine::CappedDistance(foreBest[j]);
+                const double db = cutout::engine::CappedDistance(backBest[j]);
+                toSource[b + j] = TerminalCapacity(k, df, db);
+                toSink[b + j] = TerminalCapacity(k, db, df);
+            }
+        }
+    };
+    DibParallelBands(static_cast<int>(open.size()), cutout::engine::kRegionsPerBand, link);
+    for (size_t j = 0; j < open.size(); ++j)
+        graph.SetTerminalCaps(open[j], toSource[j], toSink[j]);
     graph.MaxFlow();
     for (int r = 0; r < n; ++r)
         if (m_marks[r] != 0 && m_marks[r] != 1)
@@ -671,17 +731,19 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     pic.bits = nullptr;
     pic.converted.clear();
     const size_t stride = cutout::engine::BecomeMask(pCopy, w, h);
-    for (int y = 0; y < h; ++y) {
-        BYTE* out = pCopy->m_pBits + stride * y;
-        int x = 0;
-        for (size_t i = map->rowStart[y]; i < map->rowStart[y + 1]; ++i) {
-            std::fill_n(out + x, map->runs[i].length, side[map->runs[i].rank]);
-            x += map->runs[i].length;
+    DibParallelBands(h, cutout::engine::kRowsPerBand, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            BYTE* out = pCopy->m_pBits + stride * y;
+            int x = 0;
+            for (size_t i = map->rowStart[y]; i < map->rowStart[y + 1]; ++i) {
+                std::fill_n(out + x, map->runs[i].length, side[map->runs[i].rank]);
+                x += map->runs[i].length;
+            }
+            std::memset(out + w, 0, stride - w);
+            back.ForEachStroke(y, w, [&](int x) { out[x] = 255; });
+            fore.ForEachStroke(y, w, [&](int x) { out[x] = 0; });
         }
-        std::memset(out + w, 0, stride - w);
-        back.ForEachStroke(y, w, [&](int x) { out[x] = 255; });
-        fore.ForEachStroke(y, w, [&](int x) { out[x] = 0; });
-    }
+    });
     return true;
 }
 

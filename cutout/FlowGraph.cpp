@@ -23,6 +23,7 @@ void FlowGraph::Clear()
     m_orphanPool.clear();
     m_orphanFree = kNone;
     m_flow = 0;
+    m_compact = false;
 }
 
 void FlowGraph::Reserve(int nodes, int edges)
@@ -60,6 +61,7 @@ void FlowGraph::AddEdge(NodeId i, NodeId j, Capacity c, Capacity rc)
     // New arcs go in front, so a node's arcs are visited in reverse order of creation.
     m_nodes[i].firstArc = a;
     m_nodes[j].firstArc = a + 1;
+    m_compact = false;
 }
 
 void FlowGraph::SetTerminalCaps(NodeId i, Capacity s, Capacity t)
@@ -365,11 +367,13 @@ void FlowGraph::Compact()
             m_spareArcs[end - 1].next = kNone;
     }
     m_arcs.swap(m_spareArcs);
+    m_compact = true;
 }
 
 int FlowGraph::MaxFlow()
 {
-    Compact();
+    if (!m_compact)
+        Compact();
     m_activeFirst[0] = m_activeFirst[1] = m_activeLast[0] = m_activeLast[1] = kNone;
     m_orphanFirst = m_orphanLast = kNone;
     m_time = 0;

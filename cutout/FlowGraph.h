@@ -28,6 +28,9 @@ public:
     void AddEdge(NodeId i, NodeId j, Capacity c, Capacity rc);
     // Adds min(s, t) to the flow; the node keeps s - t (positive: from the source, negative: to the sink).
     void SetTerminalCaps(NodeId i, Capacity s, Capacity t);
+    // Lays every node's arcs out side by side, in the order of its list, for the search; MaxFlow
+    // does it unless it was done after the last edge came.
+    void Compact();
     int MaxFlow();
     // True when the node is in no search tree or in the sink tree.
     bool IsSinkSide(NodeId i) const;
@@ -61,8 +64,6 @@ private:
     };
 
     int Sister(int a) const { return m_arcs[a].sister; }
-    // Lays every node's arcs out side by side, in the order of its list, before the search.
-    void Compact();
     void SetActive(int i);
     int NextActive();
     void Augment(int middle);
@@ -82,6 +83,7 @@ private:
     int m_orphanFree = kNone;
     ErrorFunction m_error;
     int m_flow = 0;
+    bool m_compact = false; // the arcs are laid out for the search
     int m_activeFirst[2] = {kNone, kNone};
     int m_activeLast[2] = {kNone, kNone};
     int m_orphanFirst = kNone;

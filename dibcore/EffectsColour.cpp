@@ -1,5 +1,6 @@
 // Colour and tone effects, colour and picture masks, and the effects' worker threads.
 #include "dibcore/EffectsInternal.h"
+#include "dibcore/ParallelBands.h"
 
 #include <algorithm>
 #include <array>
@@ -143,12 +144,15 @@ RowPool& Pool()
 
 } // namespace
 
-void ParallelRows(int count, const std::function<void(int, int)>& work)
+// Bands of at least grain items, up to bandsPerThread for each thread, so that a thread held up
+// elsewhere leaves its share to the others.
+void RunBands(int count, int grain, int bandsPerThread, const std::function<void(int, int)>& work)
 {
     if (count <= 0)
         return;
+    const int most = count / std::max(grain, 1);
     int threads = DibGetEffectThreads();
-    threads = std::clamp(std::min(threads, count / kRowsPerThreadMin), 1, kMaxThreads);
+    threads = std::clamp(std::min(threads, most), 1, kMaxThreads);
     if (threads == 1) {
         work(0, count);
         return;
@@ -156,11 +160,16 @@ void ParallelRows(int count, const std::function<void(int, int)>& work)
     auto job = std::make_shared<RowJob>();
     job->work = &work;
     job->count = count;
-    job->bands = threads;
+    job->bands = std::max(threads, std::min(most, threads * bandsPerThread));
     Pool().Run(job, threads - 1);
     // A band that failed (no memory) is reported once every band has ended.
     if (job->failure)
         std::rethrow_exception(job->failure);
+}
+
+void ParallelRows(int count, const std::function<void(int, int)>& work)
+{
+    RunBands(count, kRowsPerThreadMin, 1, work);
 }
 
 void ApplyTables(CDib& pic, const BYTE* blue, const BYTE* green, const BYTE* red)
@@ -261,6 +270,12 @@ constexpr int kLensDefaultStrength = 50;
 void DibSetEffectThreads(int nThreads)
 {
     dibcore_fx::g_effectThreads = std::max(0, nThreads);
+}
+
+void DibParallelBands(int count, int grain, const std::function<void(int, int)>& work)
+{
+    constexpr int kBandsPerThread = 4;
+    dibcore_fx::RunBands(count, grain, kBandsPerThread, work);
 }
 
 int DibGetEffectThreads()

@@ -229,15 +229,27 @@ BOOL CReplaceFile::OpenReplacement(LPCTSTR path, CFileException* error, BOOL syn
     };
     if (!path || !*path)
         return fail(ENOENT);
-    m_strTarget = m_bReplaceLinks ? CString(path) : MvReplacementTarget(path);
     m_bSync = sync;
     m_mode = -1;
+    // One look answers for a path that is no link, and for one where nothing is yet (a new copy).
     struct stat st {};
-    if (::stat(m_strTarget, &st) == 0 && S_ISDIR(st.st_mode))
-        return fail(EISDIR);
+    const bool found = ::lstat(path, &st) == 0;
+    if (found && S_ISLNK(st.st_mode)) {
+        m_strTarget = m_bReplaceLinks ? CString(path) : MvReplacementTarget(path);
+        if (::stat(m_strTarget, &st) == 0 && S_ISDIR(st.st_mode))
+            return fail(EISDIR);
+        if (::lstat(m_strTarget, &st) != 0)
+            st.st_mode = 0;
+    } else {
+        m_strTarget = path;
+        if (!found)
+            st.st_mode = 0;
+        else if (S_ISDIR(st.st_mode))
+            return fail(EISDIR);
+    }
     // A read-only file is not replaced behind the user's back: the caller asks for another name
     // or makes it writable (CAid::GetWritablePath).
-    if (::lstat(m_strTarget, &st) == 0 && S_ISREG(st.st_mode) && _access(m_strTarget, 2) != 0)
+    if (S_ISREG(st.st_mode) && _access(m_strTarget, 2) != 0)
         return fail(EACCES);
 
     // An unnamed file cannot be seen, planted on or left behind; it is named only at commit.
@@ -261,8 +273,10 @@ BOOL CReplaceFile::OpenReplacement(LPCTSTR path, CFileException* error, BOOL syn
     }
     if (fd < 0)
         return fail(errno);
-    // Held until the file is renamed or dropped: a later save never takes it for a leftover.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    // A file with a name holds its lock until it is renamed or dropped: a later save never takes
+    // it for a leftover. An unnamed one takes the lock when it is given a temporary name.
+    if (!m_strTempName.IsEmpty())
+        ::flock(fd, LOCK_EX | LOCK_NB);
     m_fd = fd;
     m_strFileName = m_strTarget;
     mvreplace::Step(mvReplaceOpened);
@@ -294,6 +308,7 @@ BOOL CReplaceFile::Commit(CommitMode mode)
                 return Fail(errno);
             named = true;
         } else {
+            ::flock(m_fd, LOCK_EX | LOCK_NB);
             for (int i = 0; i < mvreplace::kNameAttempts && m_strTempName.IsEmpty(); ++i) {
                 CString name = MvNextReplacementName(m_strTarget);
                 if (mvreplace::LinkUnnamed(m_fd, name) == 0)
@@ -308,9 +323,9 @@ BOOL CReplaceFile::Commit(CommitMode mode)
     if (!named)
         mvreplace::Step(mvReplaceNamed);
     // The file is closed before it takes the name (a late write error keeps the earlier file),
-    // while a second descriptor keeps its lock until the rename is done.
+    // while a second descriptor keeps the lock of a temporary name until the rename is done.
     const int fd = m_fd;
-    const int lockHolder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int lockHolder = named ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     m_fd = -1;
     if (::close(fd) != 0 && errno != EINTR) {
         const int err = errno;
@@ -329,8 +344,6 @@ BOOL CReplaceFile::Commit(CommitMode mode)
         if (rc != 0)
             return Fail(err);
         m_strTempName.Empty();
-    } else if (lockHolder >= 0) {
-        ::close(lockHolder);
     }
     if (m_bSync)
         MvSyncFolderOf(m_strTarget);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -117,7 +118,10 @@ bool MoveToTrash(const fs::path& src)
 
 class Operation {
 public:
-    explicit Operation(SHFILEOPSTRUCT& op) : m_op(op), m_flags(op.fFlags) {}
+    Operation(SHFILEOPSTRUCT& op, MvCompanionName companion)
+        : m_op(op), m_flags(op.fFlags), m_companion(companion)
+    {
+    }
     ~Operation();
     int Run();
 
@@ -125,11 +129,18 @@ private:
     // An item's outcome: done, skipped by the user's answer, or the operation stops.
     enum Step { done, skipped, stop };
 
-    Step CopyOrMove(const fs::path& src, fs::path dest, bool move);
+    // status is the source's (not followed), read by the caller.
+    Step CopyOrMove(const fs::path& src, fs::file_status status, fs::path dest, bool move);
     Step Delete(const fs::path& src);
     Step Rename(const fs::path& src, const fs::path& dest);
+    // The companion of the item done last, to the companion name of its final path.
+    Step Companion(const fs::path& item, const fs::path& finalItem, UINT func);
+    // Puts the item done last back as it was, after its companion could not follow.
+    // replaced: the item took the place of a file, which is gone already.
+    void TakeBack(const fs::path& item, const fs::path& finalItem, UINT func, bool replaced);
     // Copies a file or a whole folder to dest, which nothing holds (or, replace, a file holds).
-    bool CopyTree(const fs::path& src, const fs::path& dest, bool replace, std::vector<fs::path>& made);
+    bool CopyTree(const fs::path& src, fs::file_status status, const fs::path& dest, bool replace,
+                  std::vector<fs::path>& made);
     bool CopyOneFile(const fs::path& src, const fs::path& dest, bool replace);
     // Makes the copies durable and removes the sources whose copies are whole.
     bool FinishMoves();
@@ -141,6 +152,10 @@ private:
 
     SHFILEOPSTRUCT& m_op;
     FILEOP_FLAGS m_flags;
+    MvCompanionName m_companion;
+    bool m_replaced = false; // the last item done took the place of a file
+    // Companions that went with their items, by source: an item of the list among them is done.
+    std::unordered_map<std::string, std::string> m_carried;
     int m_result = 0;
     std::unique_ptr<Mappings> m_map = std::make_unique<Mappings>();
     std::vector<fs::path> m_moved;   // sources copied to another file system, to remove
@@ -219,12 +234,10 @@ bool Operation::CopyOneFile(const fs::path& src, const fs::path& dest, bool repl
                            replace) != FALSE;
 }
 
-bool Operation::CopyTree(const fs::path& src, const fs::path& dest, bool replace, std::vector<fs::path>& made)
+bool Operation::CopyTree(const fs::path& src, fs::file_status st, const fs::path& dest, bool replace,
+                         std::vector<fs::path>& made)
 {
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(src, ec);
-    if (ec)
-        return false;
     if (fs::is_symlink(st)) {
         fs::copy_symlink(src, dest, ec);
         return !ec;
@@ -241,16 +254,16 @@ bool Operation::CopyTree(const fs::path& src, const fs::path& dest, bool replace
     m_written.push_back(dest.parent_path());
     for (fs::directory_iterator it(src, ec), end; !ec && it != end; it.increment(ec)) {
         std::vector<fs::path> below; // removed as part of dest
-        if (!CopyTree(it->path(), dest / it->path().filename(), false, below))
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec || !CopyTree(it->path(), status, dest / it->path().filename(), false, below))
             return false;
     }
     return !ec;
 }
 
-Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool move)
+Operation::Step Operation::CopyOrMove(const fs::path& src, fs::file_status status, fs::path dest, bool move)
 {
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(src, ec);
     if (!fs::exists(status))
         return Error(CString("Cannot find ") + src.string().c_str(), ENOENT);
     const bool folder = fs::is_directory(status);
@@ -259,6 +272,7 @@ Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool m
         return done; // into the folder it is in: nothing changes
     }
     bool replace = false;
+    m_replaced = false;
     if (Exists(dest)) {
         if (m_flags & FOF_RENAMEONCOLLISION) {
             dest = UniqueName(dest, folder);
@@ -278,6 +292,7 @@ Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool m
                 }
             }
             replace = true;
+            m_replaced = true;
         }
     }
     // Checked on the final name: a copy of a folder beside itself is fine.
@@ -302,7 +317,7 @@ Operation::Step Operation::CopyOrMove(const fs::path& src, fs::path dest, bool m
             return Error(CString("Cannot move ") + src.string().c_str(), errno);
     }
     std::vector<fs::path> made;
-    if (!CopyTree(src, dest, replace, made)) {
+    if (!CopyTree(src, status, dest, replace, made)) {
         const int err = errno;
         // Nothing half copied stays behind; the source is untouched.
         if (!made.empty())
@@ -366,6 +381,50 @@ Operation::Step Operation::Rename(const fs::path& src, const fs::path& dest)
     m_written.push_back(dest.parent_path());
     m_map->entries.emplace_back(src.string().c_str(), dest.string().c_str());
     return done;
+}
+
+Operation::Step Operation::Companion(const fs::path& item, const fs::path& finalItem, UINT func)
+{
+    const fs::path src(m_companion(item.c_str()).GetString());
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(src, ec);
+    if (!fs::exists(status))
+        return done; // the item has none
+    const fs::path dest =
+        func == FO_DELETE ? fs::path() : fs::path(m_companion(finalItem.c_str()).GetString());
+    const FILEOP_FLAGS itemFlags = m_flags;
+    m_flags = static_cast<FILEOP_FLAGS>((m_flags | FOF_SILENT | FOF_NOCONFIRMATION) & ~FOF_RENAMEONCOLLISION);
+    const size_t mapped = m_map->entries.size();
+    Step s = done;
+    if (func == FO_DELETE)
+        s = Delete(src);
+    else
+        s = CopyOrMove(src, status, dest, func != FO_COPY); // a renamed companion replaces a stray one
+    m_flags = itemFlags;
+    if (s == done)
+        m_carried.emplace(src.string(), m_map->entries.back().second.GetString());
+    m_map->entries.resize(mapped);
+    return s;
+}
+
+void Operation::TakeBack(const fs::path& item, const fs::path& finalItem, UINT func, bool replaced)
+{
+    // A deleted item cannot come back, and what an item replaced is gone already: such an item
+    // stays where it went, and the message tells what stayed.
+    if (func == FO_DELETE || replaced || SameEntry(item, finalItem))
+        return;
+    std::error_code ec;
+    const bool copied = func == FO_COPY || (func == FO_MOVE && !m_moved.empty() && m_moved.back() == item);
+    if (copied) {
+        fs::remove_all(finalItem, ec);
+        if (ec)
+            return;
+        if (func == FO_MOVE)
+            m_moved.pop_back(); // copied to another file system: the source stays
+    } else if (::renameat2(AT_FDCWD, finalItem.c_str(), AT_FDCWD, item.c_str(), RENAME_NOREPLACE) != 0) {
+        return;
+    }
+    m_map->entries.pop_back();
 }
 
 bool Operation::FinishMoves()
@@ -444,6 +503,10 @@ int Operation::Run()
 
     for (size_t i = 0; i < from.size(); ++i) {
         const fs::path src(from[i]);
+        if (const auto carried = m_carried.find(from[i]); carried != m_carried.end()) {
+            m_map->entries.emplace_back(from[i].c_str(), carried->second.c_str());
+            continue; // went with its picture
+        }
         fs::path dest;
         if (func != FO_DELETE)
             dest = multiDest ? fs::path(to[i]) : !folder.empty() ? folder / src.filename() : fs::path(to[0]);
@@ -453,11 +516,23 @@ int Operation::Run()
             s = Delete(src);
             break;
         case FO_RENAME:
+            m_replaced = false;
             s = Rename(src, dest);
             break;
-        default:
-            s = CopyOrMove(src, dest, func == FO_MOVE);
+        default: {
+            std::error_code ec;
+            s = CopyOrMove(src, fs::symlink_status(src, ec), dest, func == FO_MOVE);
             break;
+        }
+        }
+        if (s == done && m_companion) {
+            // The mapping just made holds the item's final path.
+            const fs::path finalItem(m_map->entries.back().second.GetString());
+            const bool replaced = m_replaced;
+            if (Companion(src, finalItem, func) == stop) {
+                TakeBack(src, finalItem, func, replaced);
+                s = stop;
+            }
         }
         if (s == stop)
             break;
@@ -475,10 +550,15 @@ int Operation::Run()
 
 int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp)
 {
+    return MvFileOperation(lpFileOp, nullptr);
+}
+
+int MvFileOperation(LPSHFILEOPSTRUCT lpFileOp, MvCompanionName companion)
+{
     if (!lpFileOp)
         return EINVAL;
     lpFileOp->hNameMappings = nullptr;
-    mvfileop::Operation op(*lpFileOp);
+    mvfileop::Operation op(*lpFileOp, companion);
     return op.Run();
 }
 

@@ -50,6 +50,17 @@ using LPSHFILEOPSTRUCT = SHFILEOPSTRUCT*;
 // replace question and the error box are message boxes, so the hook answers them too.
 int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp);
 
+// The name of the file that goes with the file or folder at path wherever it goes (the alpha
+// data beside a picture).
+using MvCompanionName = CString (*)(LPCTSTR path);
+// SHFileOperation in which every item done takes its companion, when it has one, in the same
+// pass: to the companion name of the item's final path, without a question, over a file that
+// holds that name (it would pass for the new item's companion). A companion that cannot follow
+// stops the operation like a failed item, and its item is put back as it was (a new copy
+// removed, a moved or renamed one returned), so that the two are never parted. The name
+// mappings list the items only.
+int MvFileOperation(LPSHFILEOPSTRUCT lpFileOp, MvCompanionName companion);
+
 // The name a file or folder arriving at path takes when something holds path already:
 // "name (2).ext", "name (3).ext", ... the first that nothing holds (path itself when free).
 CString MvCollisionName(LPCTSTR path, BOOL folder);

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <pwd.h>
 #include <set>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/Aid.h"
 #include "dibcore/DibFile.h"
@@ -133,6 +135,11 @@ TEST(AidFiles, AMoveTakesOnlyTheCompanionsOfThePicturesThatWent)
     EXPECT_TRUE(CAid::ShellFileOp((src + "/plain.bmp").c_str(), dst.c_str(), FO_MOVE, FOF_ALLOWUNDO));
     EXPECT_EQ(Names(dst), std::set<std::string>{"plain.bmp"});
     EXPECT_EQ(Names(src), (std::set<std::string>{"other.bmp", "other.bmp.rgn"}));
+    // A companion picked beside its picture has gone with it when its turn comes.
+    EXPECT_TRUE(CAid::ShellFileOpList(Paths({src + "/other.bmp", src + "/other.bmp.rgn"}), dst.c_str(),
+                                      FO_MOVE, FOF_ALLOWUNDO));
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"plain.bmp", "other.bmp", "other.bmp.rgn"}));
+    EXPECT_TRUE(Names(src).empty());
 }
 
 TEST(AidFiles, ACancelledMoveMovesNoCompanionOfAPictureThatStayed)
@@ -201,6 +208,11 @@ TEST(AidFiles, RenamesCarryTheCompanionAndEqualSourceAndTargetGiveFalse)
         CAid::ShellFileOp((dir + "/b.bmp").c_str(), (dir + "/b.bmp").c_str(), FO_RENAME, FOF_ALLOWUNDO));
     EXPECT_FALSE(CAid::ShellFileOp((dir + "/b.bmp").c_str(), (dir + "/taken.bmp").c_str(), FO_RENAME, 0));
     EXPECT_EQ(Names(dir), (std::set<std::string>{"b.bmp", "b.bmp.rgn", "taken.bmp"}));
+    // A companion left by a picture that is gone would pass for the renamed one's: it is replaced.
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/c.bmp.rgn", "stray"));
+    EXPECT_TRUE(CAid::ShellFileOp((dir + "/b.bmp").c_str(), (dir + "/c.bmp").c_str(), FO_RENAME, 0));
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"c.bmp", "c.bmp.rgn", "taken.bmp"}));
+    EXPECT_EQ(mvtest::ReadFile(dir + "/c.bmp.rgn"), "alpha of " + dir + "/a.bmp");
 }
 
 TEST(AidFiles, DeleteFolderFilesKeepsSubfoldersAndRemovesReadOnlyFiles)
@@ -438,6 +450,37 @@ TEST(AidFiles, ACopyCutByAFullDiskKeepsTheWholeFilesAndNoPartOfTheRest)
     EXPECT_EQ(mvtest::ReadFile(dst + "/1.bmp"), small);
     EXPECT_EQ(mvtest::ReadFile(dst + "/2.bmp"), small);
     EXPECT_EQ(Names(src).size(), 7u);
+}
+
+TEST(AidFiles, APictureWhoseCompanionCannotFollowIsTakenBackAndTheCopyStopsWithAMessage)
+{
+    const std::string src = mvtest::MakeTempDir("aid-cfull"), dst = mvtest::MakeTempDir("aid-cfulldst");
+    const std::string small(3000, 's');
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(mvtest::WriteFile(src + "/" + std::to_string(i) + ".bmp", small));
+    ASSERT_TRUE(mvtest::WriteFile(src + "/1.bmp.rgn", "alpha 1"));
+    ASSERT_TRUE(mvtest::WriteFile(src + "/2.bmp.rgn", std::string(300000, 'a'))); // beyond the limit
+    const int rc = mvtest::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::vector<std::string> messages;
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (q.kind != MV_MODAL_FILEOPPROGRESS)
+                messages.push_back(q.text.GetString());
+            return IDOK;
+        });
+        CStringList list;
+        for (int i = 1; i <= 3; ++i)
+            list.AddTail((src + "/" + std::to_string(i) + ".bmp").c_str());
+        if (CAid::ShellFileOpList(list, dst.c_str(), FO_COPY, FOF_ALLOWUNDO))
+            return 3;
+        return messages.size() == 1 && messages[0].find(src + "/2.bmp.rgn") != std::string::npos ? 0 : 4;
+    });
+    EXPECT_EQ(rc, 0); // FALSE, and the message names the companion
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.bmp", "1.bmp.rgn"}));
+    EXPECT_EQ(Names(src).size(), 5u);
+    EXPECT_EQ(mvtest::ReadFile(src + "/2.bmp.rgn"), std::string(300000, 'a'));
 }
 
 } // namespace aidfilestest

@@ -4,11 +4,13 @@
 #include "cutout/CutoutError.h"
 #include "cutout/EdgeWeights.h"
 #include "cutout/FlowGraph.h"
+#include "cutout/KmData.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <chrono>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -657,5 +660,73 @@ TEST(CutoutEngine, EdgeWeightsWithoutExponentialsMatchTheFormula)
         const cutout::EdgeWeights weights(beta);
         EXPECT_EQ(weights(0.0), 0);
         EXPECT_EQ(weights(5.0), 0);
+    }
+}
+
+namespace enginetest {
+
+// A stroke as the brush leaves it: a band of the given half-width along a straight line.
+std::unique_ptr<CDibRegion> Band(int w, int h, int x0, int y0, int x1, int y1, int half)
+{
+    return MakeMarker(w, h, [=](int x, int y) {
+        const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
+        const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / len2, 0.0, 1.0);
+        const double ex = x - (x0 + t * dx), ey = y - (y0 + t * dy);
+        return ex * ex + ey * ey <= half * half;
+    });
+}
+
+// FNV-1a over the mask's pixels, row by row without the padding.
+std::uint64_t MaskDigest(const CDib& mask)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < mask.GetImgHeight(); ++y) {
+        const BYTE* row = mask.RowBits(y);
+        for (int x = 0; x < mask.GetImgWidth(); ++x)
+            h = (h ^ row[x]) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+} // namespace enginetest
+
+// The masks that strokes on real photographs give, recorded once: the cut-out's speed may change,
+// its result may not. The strokes on one photo run on one engine, one after the other, as a user's
+// strokes follow each other; another photo gets an engine of its own.
+TEST(CutoutEngine, StrokesOnRealPhotosGiveTheRecordedMasks)
+{
+    using namespace enginetest;
+    const struct {
+        const char* photo;
+        int fore[4];
+        int back[4];
+        std::uint64_t digest;
+        int foreground; // pixels of the mask's foreground
+    } cases[] = {
+        {"Garden.jpg", {1400, 840, 2240, 1000}, {240, 200, 240, 1400}, 0x19109d2d909bf14bull, 2185960},
+        {"Garden.jpg", {1400, 840, 2240, 1000}, {100, 1500, 2500, 1550}, 0x7a65f9ad2f57f5a1ull, 1775948},
+        {"LadyBird.jpg", {1760, 790, 1840, 790}, {300, 300, 300, 1300}, 0xa719f5ee534c2a62ull, 1477571},
+    };
+    std::unique_ptr<CCutoutEngine> engine;
+    std::string last;
+    for (const auto& c : cases) {
+        if (c.photo != last)
+            engine = std::make_unique<CCutoutEngine>();
+        last = c.photo;
+        CDib photo;
+        ASSERT_EQ(photo.InitDibData((std::string(MIROVEL_TEST_DATA) + "/" + c.photo).c_str()), 1) << c.photo;
+        const int w = photo.GetImgWidth(), h = photo.GetImgHeight();
+        engine->Presegment(&photo);
+        auto fore = Band(w, h, c.fore[0], c.fore[1], c.fore[2], c.fore[3], 40);
+        auto back = Band(w, h, c.back[0], c.back[1], c.back[2], c.back[3], 40);
+        auto copy = Copy(photo);
+        cutout::KmSetRandomSeed(-1); // the colour models' random starts from a known point
+        ASSERT_TRUE(engine->Cutout(copy.get(), fore.get(), back.get())) << c.photo;
+        int foreground = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                foreground += MaskAt(*copy, x, y) == 0;
+        EXPECT_EQ(MaskDigest(*copy), c.digest) << c.photo << " " << std::hex << MaskDigest(*copy);
+        EXPECT_EQ(foreground, c.foreground) << c.photo;
     }
 }

@@ -42,14 +42,15 @@ struct Result {
     std::vector<std::pair<std::string, std::string>> mapped;
 };
 
-Result RunOp(UINT func, const std::string& from, const std::string& to, FILEOP_FLAGS flags)
+Result RunOp(UINT func, const std::string& from, const std::string& to, FILEOP_FLAGS flags,
+             MvCompanionName companion = nullptr)
 {
     SHFILEOPSTRUCT op;
     op.wFunc = func;
     op.pFrom = from.c_str();
     op.pTo = to.empty() ? nullptr : to.c_str();
     op.fFlags = static_cast<FILEOP_FLAGS>(flags | FOF_WANTMAPPINGHANDLE);
-    Result r{SHFileOperation(&op), op.fAnyOperationsAborted, {}};
+    Result r{MvFileOperation(&op, companion), op.fAnyOperationsAborted, {}};
     CString a, b;
     for (UINT i = 0; MvGetNameMapping(op.hNameMappings, i, a, b); ++i)
         r.mapped.emplace_back(a.GetString(), b.GetString());
@@ -295,13 +296,28 @@ std::string OtherFileSystemFolder(const std::string& near)
     return made ? std::string(made) : std::string();
 }
 
-TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPartialTarget)
+// Moves from a folder of another file system (src) to one of the test's (dst).
+class FileOpAcrossFileSystems : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dst = mvtest::MakeTempDir("fo-xdev");
+        src = OtherFileSystemFolder(dst);
+        if (src.empty())
+            GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst
+                         << ")";
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!src.empty())
+            fs::remove_all(src, ec);
+    }
+    std::string src, dst;
+};
+
+TEST_F(FileOpAcrossFileSystems, AMoveCutByAFullDiskKeepsTheSourceAndLeavesNoPartialTarget)
 {
-    const std::string dst = mvtest::MakeTempDir("fo-xdev");
-    const std::string src = OtherFileSystemFolder(dst);
-    if (src.empty())
-        GTEST_SKIP() << "this machine has no second file system (no tmpfs at /dev/shm apart from " << dst
-                     << ")";
     const std::string small1(1000, '1'), small2(2000, '2'), big(200000, '3');
     ASSERT_TRUE(mvtest::WriteFile(src + "/1.jpg", small1));
     ASSERT_TRUE(mvtest::WriteFile(src + "/2.jpg", small2));
@@ -338,8 +354,33 @@ TEST(FileOp, AMoveToAnotherFileSystemCutByAFullDiskKeepsTheSourceAndLeavesNoPart
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(mvtest::ReadFile(dst + "/sub/in.jpg"), big);
     EXPECT_FALSE(fs::exists(src + "/sub"));
-    std::error_code ec;
-    fs::remove_all(src, ec);
+}
+
+CString AlphaOf(LPCTSTR path)
+{
+    return CString(path) + ".rgn";
+}
+
+TEST_F(FileOpAcrossFileSystems, AMovedFileWhoseCompanionCannotFollowStaysWithItAtTheSource)
+{
+    const std::string small(1000, 's'), big(200000, 'b');
+    for (const char* name : {"/1.jpg", "/1.jpg.rgn", "/2.jpg", "/3.jpg"})
+        ASSERT_TRUE(mvtest::WriteFile(src + name, small));
+    ASSERT_TRUE(mvtest::WriteFile(src + "/2.jpg.rgn", big));
+    const int rc = mvtest::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{65536, 65536};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Result r = RunOp(FO_MOVE, List({src + "/1.jpg", src + "/2.jpg", src + "/3.jpg"}), List({dst}),
+                               kQuiet, &AlphaOf);
+        // The mappings name the pictures only.
+        return r.rc != 0 && r.mapped.size() == 1 && r.mapped[0].second == dst + "/1.jpg" ? 0 : 3;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.jpg", "1.jpg.rgn"}));
+    EXPECT_EQ(Names(src), (std::set<std::string>{"2.jpg", "2.jpg.rgn", "3.jpg"}));
+    EXPECT_EQ(mvtest::ReadFile(src + "/2.jpg"), small);
+    EXPECT_EQ(mvtest::ReadFile(src + "/2.jpg.rgn"), big);
 }
 
 } // namespace fileoptest
