@@ -1,4 +1,4 @@
-// Waiting on what a window shows: the thread's messages are handled until a condition holds.
+// Waiting on what windows show: the thread's messages are handled until a condition holds.
 #pragma once
 
 #include <chrono>
@@ -24,6 +24,17 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 120)
         }
     }
     return true;
+}
+
+// The dialog of a class that is up now, found from the active window or the focus.
+template <class Dlg>
+Dlg* ShownDialog()
+{
+    for (CWnd* w : {CWnd::GetActiveWindow(), CWnd::GetFocus()})
+        for (; w; w = w->GetParent())
+            if (auto* d = dynamic_cast<Dlg*>(w))
+                return d;
+    return nullptr;
 }
 
 } // namespace mvtest

@@ -58,17 +58,6 @@ bool WriteSolid(const std::string& path, int w, int h, BYTE r, BYTE g, BYTE b)
     return dib.SaveDibData(path.c_str()) != 0;
 }
 
-// The dialog of a class that is up now, found from the active window or the focus.
-template <class Dlg>
-Dlg* ShownDialog()
-{
-    for (CWnd* w : {CWnd::GetActiveWindow(), CWnd::GetFocus()})
-        for (; w; w = w->GetParent())
-            if (auto* d = dynamic_cast<Dlg*>(w))
-                return d;
-    return nullptr;
-}
-
 class BrowserTreeRoad : public modestest::EditorTest {
 protected:
     void SetUp() override
@@ -123,7 +112,7 @@ TEST_F(BrowserTreeRoad, TheBrowserMenusGalleryPictureAndFrameCommandsReachTheirW
         auto shown = std::make_shared<bool>(false);
         auto live = std::make_shared<bool>(true);
         QTimer::singleShot(0, [shown, live, picture] {
-            Dlg* d = *live ? ShownDialog<Dlg>() : nullptr;
+            Dlg* d = *live ? mvtest::ShownDialog<Dlg>() : nullptr;
             if (!d)
                 return;
             *shown = true;

@@ -34,6 +34,7 @@
 #include "document/PalUndo.h"
 #include "imagectl/ImageCommands.h"
 #include "textctl/TextCommands.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 #include "tests/textctl/TextState.h"
 #include "tests/view/ViewTestSupport.h"
@@ -45,17 +46,6 @@ using viewtest::ViewFixture;
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-
-// The dialog of a class that is up now, found from the active window or the focus.
-template <class Dlg>
-Dlg* ShownDialog()
-{
-    for (CWnd* w : {CWnd::GetActiveWindow(), CWnd::GetFocus()})
-        for (; w; w = w->GetParent())
-            if (auto* d = dynamic_cast<Dlg*>(w))
-                return d;
-    return nullptr;
-}
 
 // Text typed into a box that has the focus, then a button pressed.
 void Type(CDialog& d, int id, const char* text)
@@ -119,7 +109,7 @@ protected:
         auto answered = std::make_shared<int>(0);
         auto live = std::make_shared<bool>(true);
         QTimer::singleShot(0, [answered, live, script] {
-            Dlg* d = *live ? ShownDialog<Dlg>() : nullptr;
+            Dlg* d = *live ? mvtest::ShownDialog<Dlg>() : nullptr;
             if (!d)
                 return;
             *answered = 1;
