@@ -8,13 +8,13 @@
 
 namespace mvtest {
 
-// Handles messages until done() or a generous bound; false when the bound was reached.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 120)
+// Handles messages until done() or the bound; false when the bound was reached without it.
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto end = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
-            return false;
+            return done();
         MSG msg;
         if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -24,6 +24,11 @@ inline bool PumpUntil(const std::function<bool()>& done, int seconds = 120)
         }
     }
     return true;
+}
+
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = 120)
+{
+    return PumpUntil(done, std::chrono::seconds(seconds));
 }
 
 // The dialog of a class that is up now, found from the active window or the focus.

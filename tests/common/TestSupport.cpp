@@ -6,11 +6,24 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace mvtest {
+
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
+               std::chrono::milliseconds interval)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(interval);
+    }
+    return true;
+}
 
 namespace fs = std::filesystem;
 
@@ -57,8 +70,8 @@ int RunInChild(const std::function<int()>& fn)
             ::_exit(fn());
         int status = 0;
         pid_t ended = 0;
-        for (int i = 0; i < 24000 && (ended = ::waitpid(pid, &status, WNOHANG)) == 0; ++i)
-            ::usleep(5000);
+        PollUntil([&] { return (ended = ::waitpid(pid, &status, WNOHANG)) != 0; }, std::chrono::minutes(2),
+                  std::chrono::milliseconds(5));
         if (ended == 0) {
             std::fprintf(stderr, "RunInChild: the child did not end within two minutes; ended it\n");
             ::kill(pid, SIGKILL);

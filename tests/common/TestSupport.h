@@ -1,10 +1,15 @@
 // Shared helpers for the test programs.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 namespace mvtest {
+
+// Looks at done() every interval until it holds; false once the bound has passed without it.
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(100));
 
 // A fresh, empty folder of the test process (under its private TMPDIR); removed at exit.
 std::string MakeTempDir(const std::string& hint = "t");

@@ -178,13 +178,8 @@ void Xdo(const std::string& args)
 bool WaitForScreen(Screen& s, const std::string& file, double seconds,
                    const std::function<bool(const Screen&)>& what)
 {
-    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
-    do {
-        if (Grab(s, file) && what(s))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (Clock::now() < until);
-    return false;
+    return mvtest::PollUntil([&] { return Grab(s, file) && what(s); },
+                             std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
 }
 
 struct Box {
@@ -297,11 +292,12 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
 
     Child wm({"openbox"});
     ASSERT_GT(wm.Pid(), 0) << "openbox did not start";
-    const auto wmUntil = Clock::now() + std::chrono::seconds(30);
-    while (apptest::RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") ==
-               std::string::npos &&
-           Clock::now() < wmUntil)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    mvtest::PollUntil(
+        [] {
+            return apptest::RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                   std::string::npos;
+        },
+        std::chrono::seconds(30));
 
     // A sanitized editor keeps freed blocks back for checking (256 MB by default): a small
     // quarantine keeps that out of the memory measured.

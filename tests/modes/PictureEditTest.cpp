@@ -4,6 +4,7 @@
 
 #include "app/EditorMessages.h"
 #include "imagectl/ImageCommands.h"
+#include "tests/common/TestSupport.h"
 #include "tests/modes/ModesTestSupport.h"
 
 namespace picturedittest {
@@ -328,17 +329,12 @@ TEST_F(PictureEdit, TheSelectionsOutlineIsDrawnAndMovesOnThePanesControl)
         return black > 0 && white > 0;
     };
     // Waits (bounded) for the thread's drawing; no message is run meanwhile.
-    std::vector<COLORREF> first = band();
-    for (int i = 0; i < 2000 && !dashed(first); ++i) {
-        Sleep(10);
-        first = band();
-    }
+    std::vector<COLORREF> first;
+    mvtest::PollUntil([&] { return dashed(first = band()); }, std::chrono::seconds(20), std::chrono::milliseconds(10));
     ASSERT_TRUE(dashed(first)) << "no outline along the selection";
-    std::vector<COLORREF> later = band();
-    for (int i = 0; i < 2000 && later == first; ++i) {
-        Sleep(10);
-        later = band();
-    }
+    std::vector<COLORREF> later;
+    mvtest::PollUntil([&] { return (later = band()) != first; }, std::chrono::seconds(20),
+                      std::chrono::milliseconds(10));
     EXPECT_NE(first, later) << "the outline does not move";
 }
 

@@ -42,13 +42,7 @@ constexpr int kScreenHeight = 1000;
 // Polls what the program shows until it holds; false after the upper bound.
 bool WaitUntil(const std::function<bool()>& shown, int seconds = kWaitSeconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (shown())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return shown();
+    return mvtest::PollUntil(shown, std::chrono::seconds(seconds));
 }
 
 struct Geometry {

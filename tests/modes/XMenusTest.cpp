@@ -113,26 +113,31 @@ public:
     // Waits (generously) until the editor shows a state the predicate accepts.
     bool Until(const std::function<bool(const State&)>& ok, const char* what)
     {
-        for (int i = 0; i < 1200 && Alive(); ++i) {
-            if (ok(Now()))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        bool shown = false;
+        mvtest::PollUntil([&] { return !Alive() || (shown = ok(Now())); }, std::chrono::minutes(2));
+        if (shown)
+            return true;
         ADD_FAILURE() << "the editor never showed: " << what << "\nlast state: " << LastLine();
         return false;
     }
     // Waits until a screenshot passes the check; the last one taken is kept under the name.
     bool ScreenUntil(const std::string& name, const std::function<bool(const QImage&)>& ok, QImage* out = nullptr)
     {
-        for (int i = 0; i < 240 && Alive(); ++i) {
-            QImage shot = Shot(name);
-            if (!shot.isNull() && ok(shot)) {
+        bool shown = false;
+        mvtest::PollUntil(
+            [&] {
+                if (!Alive())
+                    return true;
+                QImage shot = Shot(name);
+                if (shot.isNull() || !ok(shot))
+                    return false;
                 if (out)
                     *out = shot;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
+                return shown = true;
+            },
+            std::chrono::minutes(1), std::chrono::milliseconds(250));
+        if (shown)
+            return true;
         ADD_FAILURE() << "the screen never showed what " << name << " waits for";
         return false;
     }
@@ -346,13 +351,7 @@ TEST(XMenus, WheelAndMenusInTheRealEditor)
     const int windows = ed.VisibleWindows();
     ed.MoveTo(modebar.r - 6, modebar.cy());
     ed.Run("xdotool click 3");
-    bool listed = false;
-    for (int i = 0; i < 300 && !listed; ++i) {
-        listed = ed.VisibleWindows() > windows;
-        if (!listed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(listed) << "the bar list opened";
+    ASSERT_TRUE(mvtest::PollUntil([&] { return ed.VisibleWindows() > windows; }, std::chrono::seconds(30))) << "the bar list opened";
     ed.Shot("08-bar-list");
     ed.PopupShot("08b-bar-list-menu");
     ed.Keys("m");

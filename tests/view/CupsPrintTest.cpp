@@ -130,15 +130,14 @@ public:
                      (m_dir + "/root/cups-files.conf").c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
-        while (!fs::exists(m_socket) && std::chrono::steady_clock::now() < until) {
-            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = 0;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!fs::exists(m_socket))
+        mvtest::PollUntil(
+            [&] {
+                if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                    m_pid = 0;
+                return m_pid == 0 || fs::exists(m_socket);
+            },
+            std::chrono::seconds(kWaitSeconds), std::chrono::milliseconds(50));
+        if (m_pid == 0 || !fs::exists(m_socket))
             return false;
         // The program and the tools reach this server alone.
         ::setenv("CUPS_SERVER", m_socket.c_str(), 1);
@@ -293,13 +292,12 @@ protected:
     // Waits until the queue has written its file and holds no job.
     bool WaitForOutput(const char* queue = kQueue)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
-        while (std::chrono::steady_clock::now() < until) {
-            if (fs::exists(Server().Output(queue)) && fs::file_size(Server().Output(queue)) > 0 && Jobs().empty())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return mvtest::PollUntil(
+            [&] {
+                return fs::exists(Server().Output(queue)) && fs::file_size(Server().Output(queue)) > 0 &&
+                       Jobs().empty();
+            },
+            std::chrono::seconds(kWaitSeconds));
     }
     QImage Render(const std::string& pdf, const std::string& name, int dpi = kDpi)
     {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/Afx.h"
+#include "tests/common/MessagePump.h"
 
 namespace wintest {
 
@@ -22,19 +23,7 @@ inline void DrainMessages()
 // Dispatches messages until the condition holds or the time is up; TRUE when it held.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        MSG msg;
-        if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (std::chrono::steady_clock::now() > deadline)
-            return done();
-    }
-    return true;
+    return mvtest::PumpUntil(done, std::chrono::milliseconds(timeoutMs));
 }
 
 inline COLORREF PixelOf(CWnd* wnd, int x, int y)
