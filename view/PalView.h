@@ -240,6 +240,8 @@ public:
     {
         return m_nTool == TOOL_RECTANGLE || m_nTool == TOOL_ELLIPSE || m_nTool == TOOL_LINE;
     }
+    // The overlay ruler is shown and the tool leaves it its presses (not the hand or zoom tool).
+    BOOL OverlayTakesMouse() const { return m_bShowOverlay && m_nTool != TOOL_HAND && m_nTool != TOOL_ZOOM; }
 
     // ---- in-place items ----
     BOOL DeactivateInPlaceItem(BOOL bUndo);
@@ -269,6 +271,8 @@ public:
     // program's format throws the archive error with the page as it was.
     BOOL PasteObjects(COleDataObject* pData);
     BOOL PasteBitmap();
+    // The clipboard holds something a paste can take: the program's own format, else a picture.
+    static BOOL ClipboardOffersPaste();
     // A hosted object made from the embedded object the data offers, its corner at a client
     // point; message 2052, and the page as it was, when no item can come from the data.
     void CreateFromDataObject(COleDataObject* pData, CPoint point);

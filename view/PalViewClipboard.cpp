@@ -116,9 +116,14 @@ void CPalView::OnUpdateEditCopy(CCmdUI* pCmdUI)
     pCmdUI->Enable(!m_selection.IsEmpty());
 }
 
+BOOL CPalView::ClipboardOffersPaste()
+{
+    return ::IsClipboardFormatAvailable(cfPalObjects) || ::IsClipboardFormatAvailable(CF_DIB);
+}
+
 void CPalView::OnUpdateEditPaste(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(::IsClipboardFormatAvailable(cfPalObjects) || ::IsClipboardFormatAvailable(CF_DIB));
+    pCmdUI->Enable(ClipboardOffersPaste());
 }
 
 void CPalView::OnEditPaste()
@@ -127,7 +132,8 @@ void CPalView::OnEditPaste()
     CPalDoc* pDoc = GetDocument();
     CPalPaper* pPaper = GetPaper();
     COleDataObject data;
-    if (!pDoc || !pPaper || !data.AttachClipboard())
+    // Nothing to take: the control edited in place stays open and nothing is recorded.
+    if (!pDoc || !pPaper || !ClipboardOffersPaste() || !data.AttachClipboard())
         return;
     DeactivateInPlaceItem(TRUE);
     OnUpdate(nullptr, HINT_SELECTION_HANDLES, nullptr);

@@ -34,10 +34,6 @@ void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
 {
     using namespace PalViewInputImpl;
     m_bLButtonDown = TRUE;
-    if (m_bShowOverlay && m_overlayRuler.OnLButtonDown(point)) {
-        ::SetCursor(CursorOf(kOverlayPressCursor));
-        return;
-    }
     if (m_bMeasure) {
         if (m_nTool == TOOL_POINTER) {
             SetCapture();
@@ -46,6 +42,11 @@ void CPalView::OnLButtonDown(UINT nFlags, CPoint point)
             return;
         }
         m_bMeasure = FALSE;
+    }
+    // The hand and zoom tools work over the ruler as anywhere else on the page.
+    if (OverlayTakesMouse() && m_overlayRuler.OnLButtonDown(point)) {
+        ::SetCursor(CursorOf(kOverlayPressCursor));
+        return;
     }
     if (nFlags & MK_RBUTTON)
         return;
@@ -89,8 +90,6 @@ void CPalView::OnMouseMove(UINT nFlags, CPoint point)
     if (m_bShowRulers && pFrame)
         pFrame->MoveRulerMarks(point.x, point.y);
     m_nMouseFlags = nFlags;
-    if (m_bShowOverlay && m_overlayRuler.OnMouseMove(point))
-        return;
     if (pFrame && pFrame->m_bDragInterrupted) {
         // The frame ended the drag when the window lost activation; a held button starts it again.
         pFrame->m_bDragInterrupted = FALSE;
@@ -126,9 +125,13 @@ void CPalView::OnMouseMove(UINT nFlags, CPoint point)
         m_measureTool.OnMouseMove(&dc, point.x, point.y);
         return;
     }
+    CPalPaper* pPaper = GetPaper();
+    // While the page drags, the ruler neither shows tips nor moves its line under the drag.
+    if (m_bShowOverlay && (!pPaper || pPaper->m_nDragMode == CPalPaper::kDragIdle) &&
+        m_overlayRuler.OnMouseMove(point))
+        return;
     if (CPalApp* pApp = PalGetApp())
         pApp->m_bStatusRefreshPending = TRUE;
-    CPalPaper* pPaper = GetPaper();
     if (!pPaper)
         return;
     pPaper->m_bRotateMode = m_bFreeRotate;
@@ -170,10 +173,6 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
     using namespace PalViewInputImpl;
     m_bLButtonDown = FALSE;
     StopAutoScroll();
-    if (m_bShowOverlay && m_overlayRuler.OnLButtonUp(point)) {
-        ::SetCursor(CursorOf(kOverlayReleaseCursor));
-        return;
-    }
     if (m_bDraggingOut)
         return;
     if (m_bPanning) {
@@ -221,6 +220,10 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
             ReleaseCapture();
         return;
     }
+    if (m_bShowOverlay && m_overlayRuler.OnLButtonUp(point)) {
+        ::SetCursor(CursorOf(kOverlayReleaseCursor));
+        return;
+    }
     CPalPaper* pPaper = GetPaper();
     if (!pPaper)
         return;
@@ -233,7 +236,7 @@ void CPalView::OnLButtonUp(UINT nFlags, CPoint point)
 void CPalView::OnLButtonDblClk(UINT /*nFlags*/, CPoint point)
 {
     // Double clicks on the overlay ruler are its own.
-    if (m_bShowOverlay && m_overlayRuler.HitTest(point))
+    if (OverlayTakesMouse() && m_overlayRuler.HitTest(point))
         return;
     // Hosted controls are opened by the page; the view itself does nothing.
 }
@@ -303,7 +306,8 @@ void CPalView::OnRButtonDown(UINT nFlags, CPoint point)
     }
     if (DeactivateInPlaceItem(TRUE))
         return;
-    if (GetCapture() == this || m_bMeasure)
+    // A right press on the ruler is for its menu at the release: the page takes no capture.
+    if (GetCapture() == this || (m_bShowOverlay && m_overlayRuler.HitTest(point)) || m_bMeasure)
         return;
     CPalPaper* pPaper = GetPaper();
     if (!pPaper)
@@ -318,15 +322,16 @@ void CPalView::OnRButtonUp(UINT nFlags, CPoint point)
 {
     if (m_nTool == TOOL_HAND || m_nTool == TOOL_ZOOM)
         return;
-    if (m_bShowOverlay && !(nFlags & MK_LBUTTON) && m_overlayRuler.HitTestMenu(point)) {
-        CPoint screen = point;
-        ClientToScreen(&screen);
-        ShowRulerMenu(screen.x, screen.y);
-        return;
-    }
     if (m_bMeasure) {
         if (GetCapture() != this)
             m_bMeasure = FALSE;
+        return;
+    }
+    // A drag of the view's own (it holds the capture) ends below, wherever it is released.
+    if (GetCapture() != this && m_bShowOverlay && m_overlayRuler.HitTestMenu(point)) {
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        ShowRulerMenu(screen.x, screen.y);
         return;
     }
     if (nFlags & MK_LBUTTON)
@@ -430,8 +435,8 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
             SendMessage(WM_COMMAND, ID_EDIT_COPY);
         break;
     case 'V':
-        // Whether the clipboard holds something to paste is the paste command's to decide.
-        if (!textActive)
+        // The key itself asks the clipboard: with nothing to take it sends no command at all.
+        if (!textActive && ClipboardOffersPaste())
             SendMessage(WM_COMMAND, ID_EDIT_PASTE);
         break;
     case 'Z':

@@ -22,11 +22,7 @@ protected:
         ViewFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SetClient(640, 420);
-        Command(ID_ZOOM_100);
-        Command(ID_VIEW_OVERLAY_TOOL);
-        Paint();
-        ASSERT_TRUE(View().m_bShowOverlay);
+        ASSERT_NO_FATAL_FAILURE(ShowOverlayRuler());
         ASSERT_EQ(Ruler().m_nPixelsPerUnit, 96);
     }
     COverlayRuler& Ruler() { return View().m_overlayRuler; }

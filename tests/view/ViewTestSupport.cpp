@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "tests/view/ViewTestSupport.h"
 
 #include "dibcore/Dib.h"
 #include "document/PalItem.h"
 #include "document/PalRect.h"
 #include "imagectl/ImageCommands.h"
+#include "platform/window/WndImpl.h"
+#include "view/OverlayRuler.h"
 #include "tests/common/TestSupport.h"
 #include "frame/MainFrm.h"
 
@@ -97,6 +103,15 @@ void ViewFixture::SetClient(int width, int height)
     }
 }
 
+void ViewFixture::ShowOverlayRuler()
+{
+    SetClient(640, 420);
+    Command(ID_ZOOM_100);
+    Command(ID_VIEW_OVERLAY_TOOL);
+    Paint();
+    ASSERT_TRUE(m_pView->m_bShowOverlay);
+}
+
 void ViewFixture::Paint()
 {
     m_pView->Invalidate(FALSE);
@@ -133,6 +148,32 @@ void ViewFixture::Drag(CPoint from, CPoint to, UINT flags, int steps)
 void ViewFixture::Key(UINT message, UINT key)
 {
     m_pView->SendMessage(message, key, 1);
+}
+
+void ViewFixture::CtrlKey(char letter)
+{
+    m_pView->SetFocus();
+    auto rec = mvwin::FindWnd(m_pView->m_hWnd);
+    ASSERT_TRUE(rec && rec->client);
+    const int key = Qt::Key_A + (letter - 'A');
+    const struct {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers mods;
+    } events[] = {{QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier},
+                  {QEvent::KeyPress, key, Qt::ControlModifier},
+                  {QEvent::KeyRelease, key, Qt::ControlModifier},
+                  {QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier}};
+    for (const auto& e : events) {
+        QKeyEvent event(e.type, e.key, e.mods);
+        QApplication::sendEvent(rec->client, &event);
+    }
+    // The keys were posted before anything they cause; each turn of the loop handles one message.
+    constexpr int kMaxMessages = 10000;
+    MSG msg;
+    for (int i = 0; i < kMaxMessages && ::PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE); ++i)
+        m_app->PumpMessage();
+    ASSERT_FALSE(::PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "keys left unhandled";
 }
 
 void ViewFixture::Command(UINT nID)

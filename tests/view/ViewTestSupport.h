@@ -38,6 +38,8 @@ protected:
     void HostControlsAt100(int width, int height);
     // Resizes the main frame so that the view's client area is width x height.
     void SetClient(int width, int height);
+    // A client of 640 x 420 at zoom 100 with the overlay ruler shown and laid out by a paint.
+    void ShowOverlayRuler();
     CRect Client();
     // Paints the view now (its own WM_PAINT) and reads a pixel of its window picture.
     void Paint();
@@ -47,6 +49,10 @@ protected:
     void Click(CPoint client, UINT flags = 0);
     void Drag(CPoint from, CPoint to, UINT flags = 0, int steps = 4);
     void Key(UINT message, UINT key);
+    // Ctrl with a letter pressed and released on the view's window as the toolkit reports real keys;
+    // the application's message loop (message filters, the frame's accelerators) then runs until
+    // no key message is left.
+    void CtrlKey(char letter);
     void Command(UINT nID);
     // What the view's update handler says of a command: 1 enabled, 0 disabled, -1 nothing.
     int Enabled(UINT nID);
