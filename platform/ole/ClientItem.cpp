@@ -721,7 +721,8 @@ BOOL AfxOleIsVerbMenu(const CMenu* pMenu)
     return pMenu && mvole_item::VerbMenus().count(pMenu->GetSafeHmenu()) ? TRUE : FALSE;
 }
 
-void AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuItem, UINT nIDVerbMin, UINT nIDVerbMax)
+void AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuItem, UINT nIDVerbMin,
+                       UINT nIDVerbMax)
 {
     if (!pMenu || pMenu->GetMenuState(iMenuItem, MF_BYPOSITION) == static_cast<UINT>(-1))
         return;
@@ -739,8 +740,8 @@ void AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuItem, UI
         list = nullptr; // a submenu of someone else's: not ours to refill or destroy
     const CString text = mvole_item::ObjectItemText(type);
     if (!pClient || verbs.empty()) {
-        pMenu->ModifyMenu(iMenuItem, MF_BYPOSITION | MF_STRING | (pClient ? MF_ENABLED : MF_GRAYED), nIDVerbMin,
-                          text);
+        pMenu->ModifyMenu(iMenuItem, MF_BYPOSITION | MF_STRING | (pClient ? MF_ENABLED : MF_GRAYED),
+                          nIDVerbMin, text);
         if (list) {
             lists.erase(list);
             ::DestroyMenu(list);

@@ -107,7 +107,8 @@ TEST_F(ObjectVerbMenu, TheItemNamesTheSelectedObjectsTypeAndListsItsVerbs)
         ASSERT_NE(nullptr, shown.verbs);
         Open(shown.verbs);
         ASSERT_EQ(2u, shown.verbs->GetMenuItemCount());
-        const std::pair<UINT, const char*> verbs[] = {{kEditVerb, "&Edit"}, {kPropertiesVerb, "&Properties..."}};
+        const std::pair<UINT, const char*> verbs[] = {{kEditVerb, "&Edit"},
+                                                      {kPropertiesVerb, "&Properties..."}};
         for (int i = 0; i < 2; ++i) {
             CString text;
             shown.verbs->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
