@@ -9,6 +9,7 @@
 #include "dialogs/LayersDlg.h"
 #include "document/PalLine.h"
 #include "document/PalObj.h"
+#include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
 #include "frame/MainFrm.h"
@@ -245,13 +246,29 @@ void CPalDoc::OnUpdateObjectVerbMenu(CCmdUI* pCmdUI)
         return;
     }
     COleDocument::OnUpdateObjectVerbMenu(pCmdUI);
-    // A picture or text is edited through its own in-place activation, not through verbs.
+    // A picture or text being edited takes no verbs from the menu: it is already open, and its
+    // editing ends through the view.
     COleClientItem* pItem = GetPrimarySelectedItem(pView);
-    auto* pLink = dynamic_cast<CPalItemLink*>(pItem);
-    CPalObj* pObj = pLink ? pLink->GetPalObj() : nullptr;
-    if (pItem && pItem->GetItemState() != COleClientItem::activeUIState && pObj &&
+    CPalObj* pObj = HostOf(pItem);
+    if (pItem && pItem->GetItemState() == COleClientItem::activeUIState && pObj &&
         (pObj->GetKind() == CPalObj::kKindText || pObj->GetKind() == CPalObj::kKindImage))
         pCmdUI->Enable(FALSE);
+}
+
+CPalObj* CPalDoc::HostOf(COleClientItem* pItem)
+{
+    auto* pLink = dynamic_cast<CPalItemLink*>(pItem);
+    return pLink ? pLink->GetPalObj() : nullptr;
+}
+
+BOOL CPalDoc::DoObjectVerb(COleClientItem* pItem, LONG nVerb, CView* pView)
+{
+    // Opening a hosted control for editing is a step of its own, as from the view.
+    auto* pHosted = dynamic_cast<CPalOleObj*>(HostOf(pItem));
+    auto* pPalView = dynamic_cast<CPalView*>(pView);
+    if (nVerb == OLEIVERB_PRIMARY && pHosted && pPalView)
+        return pHosted->ActivateItem(pPalView);
+    return COleDocument::DoObjectVerb(pItem, nVerb, pView);
 }
 
 void CPalDoc::OnUpdateEditRedo(CCmdUI* pCmdUI)

@@ -56,8 +56,12 @@ public:
     void OnEditRedo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
-    // The object-verb command: off for a selected picture or text that is not being edited.
+    // The object-verb command: off for a selected picture or text being edited.
     void OnUpdateObjectVerbMenu(CCmdUI* pCmdUI);
+    // The primary verb of a hosted control opens it as the view does, with its undo step.
+    BOOL DoObjectVerb(COleClientItem* pItem, LONG nVerb, CView* pView) override;
+    // The page object whose control an item hosts, or null.
+    static CPalObj* HostOf(COleClientItem* pItem);
 
     CSize GetTableSize() const;
     CSize GetCanvasSize() const;

@@ -107,6 +107,9 @@ public:
     DWORD GetMiscStatus() override { return kMiscStatus; }
     DWORD GetControlFlags() override;
     UINT GetUserTypeNameID() const { return kUserTypeNameId; }
+    CString GetUserTypeName() override { return LoadControlString(kUserTypeNameId); }
+    // Edit and Properties, as the base class runs them.
+    void OnEnumVerbs(std::vector<OLEVERB>& verbs) override { AddStandardVerbs(verbs); }
     HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
                    VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
     void OnDraw(CDC* pDC, const CRect& rcBounds, const CRect& rcInvalid) override;

@@ -21,6 +21,7 @@ public:
                                          OLEMISC_INSIDEOUT | OLEMISC_CANTLINKINSIDE |
                                          OLEMISC_RECOMPOSEONRESIZE;
     static constexpr UINT kUserTypeNameId = 1;
+    static constexpr const char* kUserTypeName = "KORVEN Text Control";
     static constexpr int kDefaultWidthPixels = 240;
     static constexpr int kDefaultHeightPixels = 64;
     static constexpr DWORD kStateVersion = 0x00010000;
@@ -43,6 +44,9 @@ public:
     // ---- overrides ----
     HRESULT GetClassID(CLSID* pClsid) override;
     DWORD GetMiscStatus() override { return kMiscStatus; }
+    CString GetUserTypeName() override { return kUserTypeName; }
+    // Edit and Properties, as the base class runs them.
+    void OnEnumVerbs(std::vector<OLEVERB>& verbs) override { AddStandardVerbs(verbs); }
     void OnDraw(CDC* pDC, const CRect& rcBounds, const CRect& rcInvalid) override;
     void Serialize(CArchive& ar) override;
     HRESULT OnActivateInPlace(BOOL bUIActivate, MSG* pMsg) override;

@@ -1,6 +1,7 @@
 #include "platform/ole/ClientItem.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "platform/base/Archive.h"
@@ -8,6 +9,7 @@
 #include "platform/ole/Module.h"
 #include "platform/ole/Persist.h"
 #include "platform/ole/StreamFile.h"
+#include "platform/window/Menu.h"
 
 IMPLEMENT_DYNAMIC(CDocItem, CCmdTarget)
 IMPLEMENT_DYNAMIC(COleClientItem, CDocItem)
@@ -47,6 +49,30 @@ std::vector<BYTE> ReadSizedBlock(CArchive& ar)
             AfxThrowArchiveException(CArchiveException::endOfFile);
     }
     return bytes;
+}
+
+// The verb lists AfxOleSetEditMenu made and still owns (handles are never reused).
+std::set<HMENU>& VerbMenus()
+{
+    static auto* menus = new std::set<HMENU>;
+    return *menus;
+}
+
+// "<type> Object", or the plain "Object"; a '&' of the type name is shown, not underlined.
+CString ObjectItemText(const CString& type)
+{
+    constexpr const char* kObject = "O&bject";
+    if (type.IsEmpty())
+        return kObject;
+    CString shown = type;
+    shown.Replace("&", "&&");
+    return shown + " " + kObject;
+}
+
+CView* MainActiveView()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return frame ? frame->GetActiveView() : nullptr;
 }
 
 } // namespace mvole_item
@@ -126,6 +152,22 @@ BOOL COleClientItem::DoVerb(LONG nVerb, CView* pView, MSG*)
                      nVerb == OLEIVERB_INPLACEACTIVATE))
         return FALSE; // in-place activation needs a view to live in
     return SUCCEEDED(m_lpObject->DoVerb(nVerb, &m_xSite)) ? TRUE : FALSE;
+}
+
+std::vector<OLEVERB> COleClientItem::GetVerbs() const
+{
+    std::vector<OLEVERB> verbs;
+    if (!m_lpObject || FAILED(m_lpObject->EnumVerbs(&verbs)))
+        verbs.clear();
+    return verbs;
+}
+
+CString COleClientItem::GetUserType(DWORD nFormOfType) const
+{
+    CString type;
+    if (!m_lpObject || FAILED(m_lpObject->GetUserType(nFormOfType, &type)))
+        type.Empty();
+    return type;
 }
 
 void COleClientItem::Close(OLECLOSE dwCloseOption)
@@ -641,8 +683,83 @@ COleClientItem* COleDocument::GetPrimarySelectedItem(CView* pView)
 
 void COleDocument::OnUpdateObjectVerbMenu(CCmdUI* pCmdUI)
 {
-    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    pCmdUI->Enable(GetPrimarySelectedItem(frame ? frame->GetActiveView() : nullptr) != nullptr);
+    COleClientItem* item = GetPrimarySelectedItem(mvole_item::MainActiveView());
+    // The first verb of an open verb list shares the command; the list itself stays as it is.
+    if (pCmdUI->m_pMenu && !AfxOleIsVerbMenu(pCmdUI->m_pMenu)) {
+        AfxOleSetEditMenu(item, pCmdUI->m_pMenu, pCmdUI->m_nIndex, ID_OLE_VERB_FIRST, ID_OLE_VERB_LAST);
+        // The item is this handler's to grey, also when it opens the verb list.
+        pCmdUI->m_pSubMenu = nullptr;
+    }
+    pCmdUI->Enable(item != nullptr);
+}
+
+BOOL COleDocument::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == CN_COMMAND && nID >= ID_OLE_VERB_FIRST && nID <= ID_OLE_VERB_LAST) {
+        CView* view = mvole_item::MainActiveView();
+        if (COleClientItem* item = GetPrimarySelectedItem(view)) {
+            if (pHandlerInfo) {
+                pHandlerInfo->pTarget = this;
+                return TRUE;
+            }
+            DoObjectVerb(item, static_cast<LONG>(nID - ID_OLE_VERB_FIRST), view);
+            return TRUE;
+        }
+    }
+    return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL COleDocument::DoObjectVerb(COleClientItem* pItem, LONG nVerb, CView* pView)
+{
+    return pItem->DoVerb(nVerb, pView);
+}
+
+// ---- the object item of an Edit menu ---------------------------------------------------------------
+
+BOOL AfxOleIsVerbMenu(const CMenu* pMenu)
+{
+    return pMenu && mvole_item::VerbMenus().count(pMenu->GetSafeHmenu()) ? TRUE : FALSE;
+}
+
+void AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuItem, UINT nIDVerbMin,
+                       UINT nIDVerbMax)
+{
+    if (!pMenu || pMenu->GetMenuState(iMenuItem, MF_BYPOSITION) == static_cast<UINT>(-1))
+        return;
+    std::vector<OLEVERB> verbs;
+    CString type;
+    if (pClient) {
+        for (const OLEVERB& verb : pClient->GetVerbs())
+            if (verb.lVerb >= 0 && nIDVerbMin + static_cast<UINT>(verb.lVerb) <= nIDVerbMax)
+                verbs.push_back(verb);
+        type = pClient->GetUserType(USERCLASSTYPE_SHORT);
+    }
+    auto& lists = mvole_item::VerbMenus();
+    HMENU list = ::GetSubMenu(pMenu->GetSafeHmenu(), static_cast<int>(iMenuItem));
+    if (list && !lists.count(list))
+        list = nullptr; // a submenu of someone else's: not ours to refill or destroy
+    const CString text = mvole_item::ObjectItemText(type);
+    if (!pClient || verbs.empty()) {
+        pMenu->ModifyMenu(iMenuItem, MF_BYPOSITION | MF_STRING | (pClient ? MF_ENABLED : MF_GRAYED),
+                          nIDVerbMin, text);
+        if (list) {
+            lists.erase(list);
+            ::DestroyMenu(list);
+        }
+        return;
+    }
+    // The list is refilled in place, so a shown menu keeps its handle.
+    if (list) {
+        while (::GetMenuItemCount(list) > 0)
+            ::DeleteMenu(list, 0, MF_BYPOSITION);
+    } else {
+        list = ::CreatePopupMenu();
+        lists.insert(list);
+    }
+    for (const OLEVERB& verb : verbs)
+        ::AppendMenu(list, MF_STRING | (verb.fuFlags & (MF_GRAYED | MF_DISABLED | MF_CHECKED)),
+                     nIDVerbMin + static_cast<UINT>(verb.lVerb), verb.strName);
+    pMenu->ModifyMenu(iMenuItem, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(list), text);
 }
 
 BOOL COleDocument::OnNewDocument()

@@ -18,6 +18,10 @@ class COleDataObject;
 
 class COleDocument;
 class COleClientItem;
+class CMenu;
+
+// The commands of an object's verbs: ID_OLE_VERB_FIRST + n runs verb n of the selected item.
+constexpr UINT ID_OLE_VERB_LAST = ID_OLE_VERB_FIRST + 15;
 
 enum OLE_NOTIFICATION {
     OLE_CHANGED = 0,
@@ -101,6 +105,10 @@ public:
 
     // Runs a verb; the primary verb activates the object in place inside pView.
     virtual BOOL DoVerb(LONG nVerb, CView* pView, MSG* lpMsg = nullptr);
+    // The verbs the object offers a menu, empty without an object or verbs.
+    std::vector<OLEVERB> GetVerbs() const;
+    // The object's type name for users (USERCLASSTYPE_SHORT for a menu), empty when it has none.
+    CString GetUserType(DWORD nFormOfType = USERCLASSTYPE_SHORT) const;
     // Ends activation; with OLECLOSE_SAVEIFDIRTY a modified object is saved into the document.
     void Close(OLECLOSE dwCloseOption = OLECLOSE_SAVEIFDIRTY);
     void Deactivate();
@@ -188,6 +196,15 @@ protected:
     std::vector<BYTE> m_staticPicture; // the packed picture a static item shows
 };
 
+// Turns the menu's item at iMenuItem into the object item of pClient: "<type> Object" opening
+// the object's verbs (commands nIDVerbMin + verb number, up to nIDVerbMax), "<type> Object" alone
+// when it has none, or a greyed "Object" without an item. The item's submenu is reused or
+// destroyed by the next call.
+void AfxOleSetEditMenu(COleClientItem* pClient, CMenu* pMenu, UINT iMenuItem, UINT nIDVerbMin,
+                       UINT nIDVerbMax);
+// Whether a menu is a verb list that AfxOleSetEditMenu made.
+BOOL AfxOleIsVerbMenu(const CMenu* pMenu);
+
 // A document holding client items, saved as a compound file.
 class COleDocument : public CDocument {
     DECLARE_DYNAMIC(COleDocument)
@@ -205,8 +222,14 @@ public:
     COleClientItem* GetInPlaceActiveItem(CWnd* pWnd);
     // The one item the view shows selected; null when it shows none or several.
     COleClientItem* GetPrimarySelectedItem(CView* pView);
-    // The object-verb command is offered while the main window's view has one selected item.
+    // The object-verb command is offered while the main window's view has one selected item. On a
+    // menu its item becomes "<type> Object" with the item's verbs as a submenu, or a plain "Object"
+    // with nothing selected; the item's greying is then the caller's through pCmdUI, submenu or not.
     void OnUpdateObjectVerbMenu(CCmdUI* pCmdUI);
+    // The verb commands run verb n of the view's one selected item.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Runs a verb chosen from the menu on the item; the base runs it through the item's DoVerb.
+    virtual BOOL DoObjectVerb(COleClientItem* pItem, LONG nVerb, CView* pView);
     // The next number for an item's storage.
     DWORD GetNewItemNumber() { return ++m_dwNextItemNumber; }
 

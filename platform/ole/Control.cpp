@@ -518,6 +518,9 @@ HRESULT COleControl::DoVerb(LONG iVerb, IOleClientSite* pActiveSite)
         if (CWnd* placing = PlacingWindow())
             placing->ShowWindow(SW_HIDE);
         return S_OK;
+    case kVerbProperties:
+    case OLEIVERB_PROPERTIES:
+        return OnProperties() ? S_OK : E_FAIL;
     default:
         return OLEOBJ_S_INVALIDVERB;
     }
@@ -557,6 +560,41 @@ HRESULT COleControl::GetMiscStatus(DVASPECT, DWORD* pdwStatus)
 HRESULT COleControl::GetUserClassID(CLSID* pClsid)
 {
     return GetClassID(pClsid);
+}
+
+HRESULT COleControl::EnumVerbs(std::vector<OLEVERB>* pVerbs)
+{
+    if (!pVerbs)
+        return E_POINTER;
+    pVerbs->clear();
+    OnEnumVerbs(*pVerbs);
+    return pVerbs->empty() ? OLEOBJ_E_NOVERBS : S_OK;
+}
+
+HRESULT COleControl::GetUserType(DWORD, CString* pstrUserType)
+{
+    if (!pstrUserType)
+        return E_POINTER;
+    *pstrUserType = GetUserTypeName();
+    return pstrUserType->IsEmpty() ? E_FAIL : S_OK;
+}
+
+void COleControl::OnEnumVerbs(std::vector<OLEVERB>&) {}
+
+void COleControl::AddStandardVerbs(std::vector<OLEVERB>& verbs)
+{
+    verbs.push_back({kVerbEdit, "&Edit", MF_ENABLED});
+    verbs.push_back({kVerbProperties, "&Properties...", MF_ENABLED});
+}
+
+BOOL COleControl::OnProperties()
+{
+    return TRUE; // no property pages of its own
+}
+
+CString COleControl::GetUserTypeName()
+{
+    return CString();
 }
 
 HRESULT COleControl::UIDeactivate()

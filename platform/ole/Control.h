@@ -75,6 +75,11 @@ public:
         canOptimizeDraw = 0x0020,
     };
 
+    // The verb numbers of the two standard verbs a control declares (DoVerb): Edit opens the control
+    // in place with its user interface, Properties shows its property pages.
+    static constexpr LONG kVerbEdit = 0;
+    static constexpr LONG kVerbProperties = 1;
+
     COleControl();
     ~COleControl() override;
 
@@ -113,6 +118,15 @@ public:
     virtual HRESULT OnActivateInPlace(BOOL bUIActivate, MSG* pMsg);
     virtual DWORD GetControlFlags();
     virtual DWORD GetMiscStatus();
+    // The verbs the control declares for its container's menu; the base declares none.
+    virtual void OnEnumVerbs(std::vector<OLEVERB>& verbs);
+    // Edit and Properties, run by the base class, for a control to declare.
+    static void AddStandardVerbs(std::vector<OLEVERB>& verbs);
+    // Shows the control's property pages; without pages there is nothing to show, which is no
+    // failure. FALSE when pages could not be shown.
+    virtual BOOL OnProperties();
+    // The type name users read (the container's menu); empty when the control gives none.
+    virtual CString GetUserTypeName();
     // The persistent state; the base writes version, extent and stock properties.
     void Serialize(CArchive& ar) override;
     DWORD SerializeVersion(CArchive& ar, DWORD dwVersionDefault, BOOL bConvert = TRUE);
@@ -151,6 +165,8 @@ public:
     HRESULT GetExtent(DVASPECT dwDrawAspect, SIZEL* psizel) override;
     HRESULT GetMiscStatus(DVASPECT dwAspect, DWORD* pdwStatus) override;
     HRESULT GetUserClassID(CLSID* pClsid) override;
+    HRESULT EnumVerbs(std::vector<OLEVERB>* pVerbs) override;
+    HRESULT GetUserType(DWORD dwFormOfType, CString* pstrUserType) override;
     // IOleInPlaceObject
     HRESULT UIDeactivate() override;
     HRESULT InPlaceDeactivate() override;

@@ -3,6 +3,9 @@
 // container gives the window and the place, and hears about changes.
 #pragma once
 
+#include <vector>
+
+#include "platform/base/String.h"
 #include "platform/ole/Unknown.h"
 
 inline constexpr IID IID_IOleObject = {0x00000112, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -23,6 +26,19 @@ constexpr LONG OLEIVERB_OPEN = -2;
 constexpr LONG OLEIVERB_HIDE = -3;
 constexpr LONG OLEIVERB_UIACTIVATE = -4;
 constexpr LONG OLEIVERB_INPLACEACTIVATE = -5;
+constexpr LONG OLEIVERB_PROPERTIES = -7;
+
+// One verb an object offers for its container's menu: its number for DoVerb, the item's text
+// and the item's MF_ state.
+struct OLEVERB {
+    LONG lVerb = 0;
+    CString strName;
+    UINT fuFlags = 0;
+};
+
+// Which of an object's type names: the full one, or the short one a menu shows.
+constexpr DWORD USERCLASSTYPE_FULL = 1;
+constexpr DWORD USERCLASSTYPE_SHORT = 2;
 
 using OLECLOSE = DWORD;
 constexpr OLECLOSE OLECLOSE_SAVEIFDIRTY = 0;
@@ -76,6 +92,10 @@ public:
     virtual HRESULT GetExtent(DVASPECT dwDrawAspect, SIZEL* psizel) = 0;
     virtual HRESULT GetMiscStatus(DVASPECT dwAspect, DWORD* pdwStatus) = 0;
     virtual HRESULT GetUserClassID(CLSID* pClsid) = 0;
+    // The verbs for the container's menu, in the order to show them; OLEOBJ_E_NOVERBS when none.
+    virtual HRESULT EnumVerbs(std::vector<OLEVERB>* pVerbs) = 0;
+    // The name of the object's type as users read it; E_FAIL when it has none.
+    virtual HRESULT GetUserType(DWORD dwFormOfType, CString* pstrUserType) = 0;
 
 protected:
     ~IOleObject() = default;

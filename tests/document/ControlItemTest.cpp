@@ -12,6 +12,7 @@
 #include "document/Image.h"
 #include "imagectl/ImageCommands.h"
 #include "platform/ole/ClientItem.h"
+#include "platform/ole/Control.h"
 #include "platform/window/CommonDlg.h"
 #include "tests/common/TestSupport.h"
 #include "textctl/TextCommands.h"
@@ -272,6 +273,40 @@ TEST_F(Hosting, AnImageIsCalledThroughTheDispatchWrapperWithTheControlsArgumentT
     EXPECT_NO_THROW(calls.SetDrawDCType(""));
     EXPECT_FALSE(calls.HasOutLine());
     EXPECT_EQ(0, calls.GetBlend());
+}
+
+TEST_F(Hosting, ThePictureAndTextControlsOfferEditAndPropertiesUnderTheirTypeNames)
+{
+    struct Case {
+        int kind;
+        LPCTSTR progID;
+        const char* type;
+    };
+    const Case cases[] = {
+        {CControlItem::kKindImage, ic::kImageProgID, "KORVEN Image Control"},
+        {CControlItem::kKindText, tc::kTextProgID, "KORVEN Text Control"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CEventItem* item = NewItem(c.kind, c.progID);
+        EXPECT_EQ(CString(c.type), item->GetUserType());
+        const std::vector<OLEVERB> verbs = item->GetVerbs();
+        ASSERT_EQ(2u, verbs.size());
+        EXPECT_EQ(COleControl::kVerbEdit, verbs[0].lVerb);
+        EXPECT_EQ(CString("&Edit"), verbs[0].strName);
+        EXPECT_EQ(COleControl::kVerbProperties, verbs[1].lVerb);
+        EXPECT_EQ(CString("&Properties..."), verbs[1].strName);
+        // Properties, by its number in the list and as the standard verb: these controls have no
+        // pages, so nothing opens, and the call succeeds without opening the control.
+        for (LONG verb : {COleControl::kVerbProperties, OLEIVERB_PROPERTIES}) {
+            EXPECT_EQ(S_OK, item->m_lpObject->DoVerb(verb, nullptr)) << verb;
+            EXPECT_EQ(COleClientItem::loadedState, item->GetItemState()) << verb;
+        }
+        // Edit opens the control in place with its user interface.
+        ASSERT_TRUE(item->DoVerb(COleControl::kVerbEdit, m_view));
+        EXPECT_EQ(COleClientItem::activeUIState, item->GetItemState());
+        item->Close(OLECLOSE_NOSAVE);
+    }
 }
 
 TEST_F(Hosting, ReleasingAUIActiveItemClosesItWithoutSavingAndDisconnects)

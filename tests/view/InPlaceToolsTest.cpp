@@ -1,6 +1,7 @@
 // A picture or text edited in place, in the offscreen editor with the real controls: the view's
 // tools reach the picture's control, the focus goes to the control, the object-verb command's
-// state, and closing the main window while a picture is open.
+// state (off while the picture or text is open), and closing the main window while a picture is
+// open.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,7 +104,7 @@ TEST_F(InPlaceTools, FocusOnTheViewGoesToTheControlInPlace)
     EXPECT_EQ(View().GetSafeHwnd(), CWnd::GetFocus() ? CWnd::GetFocus()->GetSafeHwnd() : nullptr);
 }
 
-TEST_F(InPlaceTools, TheObjectVerbCommandIsOffForAPictureOrTextNotBeingEdited)
+TEST_F(InPlaceTools, TheObjectVerbCommandIsOffForAPictureOrTextBeingEdited)
 {
     constexpr UINT kObjectVerb = 57872;
     CPalOleObj* pPicture = AddPicture(CRect(50, 50, 50, 50), 60, 40);
@@ -118,9 +119,10 @@ TEST_F(InPlaceTools, TheObjectVerbCommandIsOffForAPictureOrTextNotBeingEdited)
     const Case cases[] = {
         {"nothing selected", {}, false, 0},
         {"a foreign object", {pOther}, false, 1},
-        {"a picture", {pPicture}, false, 0},
-        {"a text", {pText}, false, 0},
-        {"a picture being edited", {pPicture}, true, 1},
+        {"a picture", {pPicture}, false, 1},
+        {"a text", {pText}, false, 1},
+        {"a picture being edited", {pPicture}, true, 0},
+        {"a text being edited", {pText}, true, 0},
         {"two objects", {pOther, pPicture}, false, 0},
     };
     for (const Case& c : cases) {
