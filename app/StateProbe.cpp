@@ -40,6 +40,24 @@ BOOL Shown(CWnd& w)
     return w.GetSafeHwnd() && w.IsWindowVisible();
 }
 
+// Whether a menu item of the command could be chosen now, as the routing decides it.
+class CEnabledProbe : public CCmdUI {
+public:
+    explicit CEnabledProbe(UINT nID) { m_nID = nID; }
+    void Enable(BOOL bOn) override { m_bOn = bOn; }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(LPCTSTR) override {}
+    BOOL m_bOn = TRUE;
+};
+
+BOOL CommandEnabled(CFrameWnd* frame, UINT nID)
+{
+    CEnabledProbe probe(nID);
+    probe.DoUpdate(frame, FALSE);
+    return probe.m_bOn;
+}
+
 } // namespace
 } // namespace stateprobe
 
@@ -56,6 +74,9 @@ void CPalApp::ReportState()
     Put(line, "main", Shown(frame->m_wndMainToolBar));
     Put(line, "standard", Shown(frame->m_wndStandardToolBar));
     Put(line, "object", Shown(frame->m_wndObjectToolBar));
+    Put(line, "marker", Shown(frame->m_wndMarkerToolBar));
+    Put(line, "picturepane", Shown(frame->m_wndPicturePane));
+    Put(line, "inserttext", CommandEnabled(frame, ID_INSERT_TEXT));
     Put(line, "folders", Shown(frame->m_wndFoldersPane));
     Put(line, "browser", Shown(frame->m_wndBrowserPane));
     Put(line, "preview", Shown(frame->m_wndPreviewPane));

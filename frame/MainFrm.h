@@ -54,6 +54,17 @@ public:
     // every idle pass).
     void ApplyModeBars();
 
+    // A command on the page acts only while the page is what the user sees. Where it is hidden the
+    // command first brings it forward (no picture opened yet), first composes (Compose is
+    // possible), or is greyed.
+    enum class PageRoute { Acts, ShowPageFirst, ComposeFirst, Greyed };
+    static BOOL ActsOnPage(UINT nID);
+    static PageRoute PageRouteOf(UINT nID, int nWorkMode, BOOL bPageShown);
+    // Composing is possible once the picture has been refined (the rule of the compose command).
+    static BOOL CanCompose(int nWorkMode) { return nWorkMode == 1 || nWorkMode == 2; }
+    // Whether the page view, rather than the cut-out pane, fills the window.
+    BOOL IsPageShown() const;
+
     // The status bar's value panes; the page view calls it whenever what it shows changes.
     void UpdateStatusInfo(long x, long y, long width, long height, long angle, long px, long py, BOOL bShowObject,
                           BOOL bHidePixel, COLORREF colour);
@@ -92,6 +103,8 @@ public:
     // released over the status bar or a dialog bar is dropped.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The framework's routing, with the commands on the page kept to where the page is shown.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     BOOL m_bDragInterrupted = FALSE;
     BOOL m_bBrowserPane = FALSE;
@@ -163,6 +176,9 @@ protected:
     LRESULT OnLayoutPanesMessage(WPARAM, LPARAM);
     BOOL m_bLayoutPanesPosted = FALSE;
     void ShowPicturePane();
+    // The page takes the cut-out pane's place: the picture pane and its bars go, the object
+    // toolbar comes.
+    void ShowPageBars();
     void FocusView();
     // Places a copy of the cut-out pane's result, which the new picture object owns, at the drawing
     // area's corner (m_strComposed names it). FALSE, the reason shown, when nothing was placed.

@@ -197,11 +197,7 @@ void CMainFrame::OnModeCompose()
     if (view)
         view->OnFileNew();
     ComposePicture(path);
-    m_bPicturePane = FALSE;
-    m_bObjectToolBar = TRUE;
-    ShowBar(m_wndPicturePane, FALSE);
-    ShowBar(m_wndObjectToolBar, TRUE);
-    m_dlgPictureEdit.ShowWindow(SW_HIDE);
+    ShowPageBars();
     if (view) {
         view->SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
         view->ScrollByDelta(-1000, -1000);
@@ -212,8 +208,21 @@ void CMainFrame::OnModeCompose()
 void CMainFrame::OnUpdateModeCompose(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_nWorkMode == 2);
-    pCmdUI->Enable(m_nWorkMode == 1 || m_nWorkMode == 2);
+    pCmdUI->Enable(CanCompose(m_nWorkMode));
     ApplyModeBars();
+}
+
+void CMainFrame::ShowPageBars()
+{
+    m_bPicturePane = FALSE;
+    m_bObjectToolBar = TRUE;
+    ShowBar(m_wndPicturePane, FALSE);
+    ShowBar(m_wndObjectToolBar, TRUE);
+    if (HasPictureEdit())
+        m_dlgPictureEdit.ShowWindow(SW_HIDE);
+    // Composing hides these at the next idle pass; with no picture opened nothing else would.
+    ShowBar(m_wndImageToolBar, FALSE);
+    ShowBar(m_wndMarkerToolBar, FALSE);
 }
 
 void CMainFrame::ShowModeButtons()
@@ -453,4 +462,121 @@ void CMainFrame::OnUpdateBrowserViewCommand(CCmdUI* pCmdUI)
 {
     if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
         pCmdUI->SetRadio(browser->m_nViewMode == static_cast<int>(pCmdUI->m_nID) - 33010);
+}
+
+// ---- commands on the page ----------------------------------------------------------------------------
+
+namespace workmodes {
+namespace {
+struct PageCommandRange {
+    UINT first, last;
+    // Undo and redo walk the page's own history: on a page composed for them there is nothing to
+    // redo, and undo would only take the composition back.
+    bool history;
+};
+constexpr PageCommandRange kPageCommands[] = {
+    // the page's Edit commands: delete, copy and cut, paste, select all, undo and redo
+    {57632, 57632, false},
+    {57634, 57635, false},
+    {57637, 57637, false},
+    {57642, 57642, false},
+    {57643, 57644, true},
+    // editing a page picture or text in place, the object dialogs, the stacking order
+    {32962, 32962, false},
+    {32775, 32780, false},
+    {32785, 32785, false},
+    {32834, 32834, false},
+    {32837, 32837, false},
+    // the page view's tools (Insert's shapes among them) and zooms
+    {32769, 32774, false},
+    {10000, 10000, false},
+    {32812, 32818, false},
+    // Insert
+    {33042, 33043, false},
+    // Object: group, line styles and ends, align, spacing, size, rotation, nudge, rotate and flip
+    {32809, 32810, false},
+    {24042, 24055, false},
+    {24720, 24738, false},
+    {33990, 33994, false},
+    // Page: desktop, paper, size, frame, area and output, wallpaper from the selected picture
+    {32975, 32976, false},
+    {35774, 35774, false},
+    {33102, 33102, false},
+    {33079, 33080, false},
+    {26190, 26190, false},
+    {33089, 33089, false},
+    {33047, 33047, false},
+    {33082, 33083, false},
+    {33085, 33085, false},
+    {33088, 33088, false},
+    {26210, 26210, false},
+    {32823, 32823, false},
+    // the selected page picture's or text's own commands
+    {32965, 32965, false},
+    {33095, 33097, false},
+    {33090, 33090, false},
+    {33092, 33094, false},
+    {33103, 33110, false},
+    {10001, 10001, false},
+};
+
+const PageCommandRange* FindPageCommand(UINT nID)
+{
+    for (const PageCommandRange& r : kPageCommands)
+        if (nID >= r.first && nID <= r.last)
+            return &r;
+    return nullptr;
+}
+} // namespace
+} // namespace workmodes
+
+BOOL CMainFrame::ActsOnPage(UINT nID)
+{
+    return workmodes::FindPageCommand(nID) != nullptr;
+}
+
+CMainFrame::PageRoute CMainFrame::PageRouteOf(UINT nID, int nWorkMode, BOOL bPageShown)
+{
+    const workmodes::PageCommandRange* range = workmodes::FindPageCommand(nID);
+    if (!range || bPageShown)
+        return PageRoute::Acts;
+    // No picture yet: the page is all there is to work on.
+    if (nWorkMode == -1)
+        return PageRoute::ShowPageFirst;
+    if (CanCompose(nWorkMode) && !range->history)
+        return PageRoute::ComposeFirst;
+    return PageRoute::Greyed;
+}
+
+BOOL CMainFrame::IsPageShown() const
+{
+    if (m_nWorkMode == -1)
+        return !(m_wndPicturePane.GetSafeHwnd() && m_wndPicturePane.IsWindowVisible());
+    return m_nWorkMode == 2;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const PageRoute route = PageRouteOf(nID, m_nWorkMode, IsPageShown());
+    if (route == PageRoute::Acts || pHandlerInfo || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
+        return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+        // Checks and texts as the page has them; whether the item can be chosen is the route's.
+        CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+        auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+        if (route == PageRoute::Greyed)
+            pCmdUI->Enable(FALSE);
+        else if (route == PageRoute::ComposeFirst)
+            pCmdUI->Enable(TRUE);
+        return TRUE;
+    }
+    if (route == PageRoute::Greyed)
+        return TRUE;
+    if (route == PageRoute::ComposeFirst)
+        OnModeCompose();
+    else
+        ShowPageBars();
+    // The view has its place before the command measures it.
+    LayoutPanes();
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

@@ -97,6 +97,19 @@ protected:
     }
     void TearDown() override { m_app.reset(); }
 
+    // What an update handler of the routing decides for the command.
+    RecordingCmdUI Update(UINT id)
+    {
+        RecordingCmdUI ui(id);
+        ui.DoUpdate(m_frame, FALSE);
+        return ui;
+    }
+    // A command as a menu item sends it.
+    void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
+    // What the framework's idle pass does for the mode toolbar's compose button.
+    void Idle() { Update(34102); }
+    static bool Visible(CWnd& w) { return w.GetSafeHwnd() && w.IsWindowVisible(); }
+
     std::unique_ptr<apptest::TestApp> m_app;
     CMainFrame* m_frame = nullptr;
     std::string m_dir;

@@ -25,16 +25,6 @@ protected:
     {
         return modestest::WritePicture(m_dir + "/" + name, w, h);
     }
-    RecordingCmdUI Update(UINT id)
-    {
-        RecordingCmdUI ui(id);
-        ui.DoUpdate(m_frame, FALSE);
-        return ui;
-    }
-    void Command(UINT id) { m_frame->SendMessage(WM_COMMAND, id, 0); }
-    // What the framework's idle pass does for the mode toolbar's compose button.
-    void Idle() { Update(34102); }
-    bool Visible(CControlBar& bar) { return bar.GetSafeHwnd() && bar.IsWindowVisible(); }
     CPictureEditDlg& Pane() { return m_frame->m_dlgPictureEdit; }
     LONG_PTR Ask(LONG code) { return Pane().m_wndViewer.m_wndImage.CallMenuCom(code, 0, 0, 0); }
     void Open()

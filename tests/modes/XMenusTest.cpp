@@ -259,6 +259,16 @@ bool UnderDisplay(const char* name)
     return false;
 }
 
+// The editor started on a picture of the hue, in marking mode with the picture fitted into the
+// cut-out pane.
+bool StartMarking(Editor& ed, int hue)
+{
+    const std::string picture = ed.Dir() + "/photo.bmp";
+    return WriteColourPicture(picture, 640, 480, hue) && ed.Start(picture) &&
+           ed.Until([](const State& s) { return Num(s, "mode") == 0 && !BoxOf(Get(s, "viewer")).empty(); },
+                    "the picture in marking mode");
+}
+
 TEST(XMenus, WheelAndMenusInTheRealEditor)
 {
     if (!Ready())
@@ -266,12 +276,7 @@ TEST(XMenus, WheelAndMenusInTheRealEditor)
     if (!UnderDisplay("WheelAndMenusInTheRealEditor"))
         return;
     Editor ed;
-    const std::string picture = ed.Dir() + "/photo.bmp";
-    ASSERT_TRUE(WriteColourPicture(picture, 640, 480, 200));
-    ASSERT_TRUE(ed.Start(picture));
-    // Marking mode with the picture fitted into the cut-out pane.
-    ASSERT_TRUE(ed.Until([](const State& s) { return Num(s, "mode") == 0 && !BoxOf(Get(s, "viewer")).empty(); },
-                         "the picture in marking mode"));
+    ASSERT_TRUE(StartMarking(ed, 200));
     const Box viewer = BoxOf(Get(ed.Now(), "viewer"));
     const long fitZoom = Num(ed.Now(), "vzoom");
     ed.Shot("01-marking");
@@ -371,6 +376,71 @@ TEST(XMenus, WheelAndMenusInTheRealEditor)
         return ChangedPixels(hidden, shot, middle) > (middle.r - middle.l) * (middle.b - middle.t) / 3;
     });
     ed.Keys("Escape");
+}
+
+// Insert > Text Box while marking, then typing and a stroke: the mode bar, the bars and the pane
+// shown agree. Either the page is composed and shown with the text on it, or the item is greyed and
+// the cut-out pane, still marking, has nothing inserted behind it.
+TEST(XMenus, InsertingATextWhileMarkingLeavesTheModeAndThePaneShownInAgreement)
+{
+    if (!Ready())
+        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, gm and the staged editor";
+    if (!UnderDisplay("InsertingATextWhileMarkingLeavesTheModeAndThePaneShownInAgreement"))
+        return;
+    Editor ed;
+    ASSERT_TRUE(StartMarking(ed, 30));
+    const Box viewer = BoxOf(Get(ed.Now(), "viewer"));
+    ed.Shot("20-marking");
+
+    // Insert > Text Box by the menu's keys, with the menu on the screen in between.
+    const int windows = ed.VisibleWindows();
+    ed.Keys("alt+i");
+    ASSERT_TRUE(mvtest::PollUntil([&] { return ed.VisibleWindows() > windows; }, std::chrono::seconds(30)))
+        << "the Insert menu opened";
+    ed.PopupShot("21-insert-menu-marking");
+    ed.Keys("t");
+    auto composedWithText = [](const State& s) {
+        return Num(s, "mode") == 2 && Num(s, "objects") >= 2 && Num(s, "kind") == 6;
+    };
+    ASSERT_TRUE(ed.Until([&](const State& s) { return composedWithText(s) || Num(s, "inserttext") == 0; },
+                         "either the text on a composed page or the item greyed"));
+    const bool composed = composedWithText(ed.Now());
+    // A greyed item leaves its menu open: one Escape closes it, one more leaves the menu bar.
+    if (!composed)
+        ed.Keys("Escape Escape");
+    ASSERT_TRUE(mvtest::PollUntil([&] { return ed.VisibleWindows() <= windows; }, std::chrono::seconds(30)))
+        << "the menu closed";
+    const QImage beforeTyping = ed.Shot("22-after-insert");
+    ed.Run("xdotool type --delay 80 'Hello Mirovel'");
+    if (composed) {
+        const Box text = BoxOf(Get(ed.Now(), "objrect"));
+        ed.ScreenUntil("23-text-typed", [&](const QImage& s) { return ChangedPixels(beforeTyping, s, text) > 60; });
+        const State s = ed.Now();
+        EXPECT_EQ(Num(s, "object"), 1) << "the object toolbar shows with the page";
+        EXPECT_EQ(Num(s, "marker"), 0);
+        EXPECT_EQ(Num(s, "picturepane"), 0);
+        EXPECT_FALSE(BoxOf(Get(s, "viewrect")).empty()) << "the page is on the screen";
+        return;
+    }
+    // Still marking: a stroke over the picture is drawn in the cut-out pane, which stays in front.
+    const QImage typed = ed.Shot("23-typed-while-marking");
+    const int x0 = viewer.l + (viewer.r - viewer.l) / 3, y0 = viewer.cy();
+    ed.MoveTo(x0, y0);
+    ed.Run("xdotool mousedown 1");
+    for (int s = 1; s <= 6; ++s)
+        ed.MoveTo(x0 + s * 25, y0 + s * 10);
+    ed.Run("xdotool mouseup 1");
+    const Box path{x0 - 10, y0 - 10, x0 + 160, y0 + 70};
+    ed.ScreenUntil("24-stroke-while-marking",
+                   [&](const QImage& shot) { return ChangedPixels(typed, shot, path) > 100; });
+    const State s = ed.Now();
+    EXPECT_EQ(Num(s, "mode"), 0) << "the mode bar still says Mark";
+    EXPECT_EQ(Num(s, "inserttext"), 0) << "Insert > Text Box is greyed while marking";
+    EXPECT_EQ(Num(s, "objects"), 0) << "nothing was put on the hidden page";
+    EXPECT_EQ(Num(s, "marker"), 1);
+    EXPECT_EQ(Num(s, "object"), 0);
+    EXPECT_EQ(Num(s, "picturepane"), 1);
+    EXPECT_TRUE(BoxOf(Get(s, "viewrect")).empty()) << "the page shows over the cut-out pane";
 }
 
 TEST(XMenus, BrowseModeShowsTheThumbnailsOfAFolder)
