@@ -349,26 +349,6 @@ bool PlanDecode(const BYTE* data, std::size_t size, std::size_t fileBytes, int t
     return true;
 }
 
-// Inverts the four channels of CMYK pixels (stored as ink amounts instead of the inverted form the
-// decoder assumes for every four-component JPEG).
-bool InvertInks(Image* image)
-{
-    for (unsigned long y = 0; y < image->rows; ++y) {
-        PixelPacket* px = GetImagePixels(image, 0, static_cast<long>(y), image->columns, 1);
-        if (px == nullptr)
-            return false;
-        for (unsigned long x = 0; x < image->columns; ++x) {
-            px[x].red = static_cast<Quantum>(MaxRGB - px[x].red);
-            px[x].green = static_cast<Quantum>(MaxRGB - px[x].green);
-            px[x].blue = static_cast<Quantum>(MaxRGB - px[x].blue);
-            px[x].opacity = static_cast<Quantum>(MaxRGB - px[x].opacity);
-        }
-        if (!SyncImagePixels(image))
-            return false;
-    }
-    return true;
-}
-
 DWORD Be32(const BYTE* p)
 {
     return (static_cast<DWORD>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
@@ -712,13 +692,11 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     if (img.image == nullptr || ReadFailed(ex.ex, type) || img.image->exception.severity >= ErrorException)
         return false;
     Image* image = img.image;
-    if (image->colorspace == CMYKColorspace) {
-        // Shown as other viewers show it: inks turned to RGB without a colour profile; a JPEG without
-        // the Adobe segment stores its inks uninverted.
-        const bool plainInks = type == kTypeJpeg && !JpegHasAdobeMarker(data, size);
-        if ((plainInks && !InvertInks(image)) || !TransformColorspace(image, RGBColorspace))
-            return false;
-    }
+    // Shown as other viewers show it: inks turned to RGB without a colour profile. The decoder takes
+    // every four-component JPEG as inverted inks, with or without the Adobe segment, as the programs
+    // that write most of them store them; other readers show them the same way.
+    if (image->colorspace == CMYKColorspace && !TransformColorspace(image, RGBColorspace))
+        return false;
     const unsigned long w = image->columns;
     const unsigned long h = image->rows;
     if (!SizeBelievable(w, h, size))

@@ -82,9 +82,6 @@ int FileOrientation(const BYTE* data, std::size_t size, int type);
 // them before the library does. False, with copy empty, when the file's orientation is 1 or no
 // memory is left for the copy.
 bool UprightTaggedCopy(const BYTE* data, std::size_t size, int type, std::vector<BYTE>& copy);
-// Whether a JPEG carries an Adobe segment, which says its four-component pixels are stored
-// inverted; without it they are stored as ink amounts.
-bool JpegHasAdobeMarker(const BYTE* data, std::size_t size);
 // Orientations 5..8 exchange width and height.
 inline bool OrientationSwapsSides(int orientation)
 {

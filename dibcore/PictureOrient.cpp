@@ -25,9 +25,6 @@ constexpr BYTE kJpegSoi = 0xD8;
 constexpr BYTE kJpegEoi = 0xD9;
 constexpr BYTE kJpegSos = 0xDA;
 constexpr BYTE kJpegApp1 = 0xE1;
-constexpr BYTE kJpegApp14 = 0xEE;
-constexpr char kAdobeHeader[] = "Adobe";
-constexpr std::size_t kAdobeHeaderBytes = 5;
 constexpr BYTE kJpegTem = 0x01;
 constexpr BYTE kJpegRst0 = 0xD0;
 constexpr BYTE kJpegRst7 = 0xD7;
@@ -227,17 +224,6 @@ template <std::size_t Per> void Reorient(std::vector<BYTE>& px, int w, int h, in
 }
 
 } // namespace orient_detail
-
-bool JpegHasAdobeMarker(const BYTE* data, std::size_t size)
-{
-    bool found = false;
-    orient_detail::WalkJpeg(data, size, [&](BYTE marker, std::size_t body, std::size_t bodyBytes) {
-        found = marker == orient_detail::kJpegApp14 && bodyBytes >= orient_detail::kAdobeHeaderBytes &&
-                std::memcmp(data + body, orient_detail::kAdobeHeader, orient_detail::kAdobeHeaderBytes) == 0;
-        return found;
-    });
-    return found;
-}
 
 int FileOrientation(const BYTE* data, std::size_t size, int type)
 {

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,8 +137,8 @@ void Inks(const unsigned char* rgb, unsigned char* cmyk)
     cmyk[3] = static_cast<unsigned char>(k);
 }
 
-// A four-component JPEG written by the reference codec: with the Adobe segment the inks are stored
-// inverted (as CMYK or YCCK), without it as they are.
+// A four-component JPEG written by the reference codec as the programs that make most of them store
+// it: inks inverted, with the Adobe segment (as CMYK or YCCK) or with only a JFIF segment.
 bool WriteCmykJpeg(const std::string& path, const Bytes& rgb, int w, int h, bool adobe, bool ycck)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -155,13 +156,14 @@ bool WriteCmykJpeg(const std::string& path, const Bytes& rgb, int w, int h, bool
     jpeg_set_defaults(&cinfo);
     jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
     cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+    cinfo.write_JFIF_header = adobe ? FALSE : TRUE;
     jpeg_set_quality(&cinfo, 100, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(w) * 4);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             Inks(&rgb[(static_cast<std::size_t>(y) * w + x) * 3], &row[x * 4]);
-            for (int c = 0; c < 4 && adobe; ++c)
+            for (int c = 0; c < 4; ++c)
                 row[x * 4 + c] = static_cast<unsigned char>(255 - row[x * 4 + c]);
         }
         JSAMPROW r = row.data();
@@ -198,17 +200,44 @@ bool WriteMagickCmyk(const std::string& path, const char* format, const Bytes& r
     return ok;
 }
 
-// Mean difference per channel between a loaded picture and the original.
-double MeanError(const CDib& pic, const Bytes& rgb, int w, int h)
+// How far a picture's levels lie from top-down RGB pixels: on average and at worst, over every
+// channel of every pixel.
+struct LevelErrors {
+    double mean = 0;
+    int worst = 0;
+};
+LevelErrors Errors(const CDib& pic, const Bytes& rgb, int w, int h)
 {
-    double sum = 0;
+    LevelErrors e;
+    long long sum = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const COLORREF c = pic.GetPointColor(x, y);
             const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-            sum += std::abs(GetRValue(c) - p[0]) + std::abs(GetGValue(c) - p[1]) + std::abs(GetBValue(c) - p[2]);
+            for (const int d : {GetRValue(c) - p[0], GetGValue(c) - p[1], GetBValue(c) - p[2]}) {
+                sum += std::abs(d);
+                e.worst = std::max(e.worst, std::abs(d));
+            }
         }
-    return sum / (3.0 * w * h);
+    e.mean = static_cast<double>(sum) / (3.0 * w * h);
+    return e;
+}
+
+// The picture as the decoder library's own converter shows it: top-down RGB of w x h pixels, empty
+// when the converter failed or gave another size. It is converted to PNG as a user would; the PNG is
+// then unpacked (the converter's PPM writer would keep the inks of a CMYK picture as they are).
+Bytes ConverterPixels(const std::string& path, int w, int h)
+{
+    const std::string ppm = path + ".ppm";
+    const std::string cmd = "gm convert '" + path + "' png:- | gm convert png:- -depth 8 'ppm:" + ppm + "'";
+    if (std::system(cmd.c_str()) != 0)
+        return {};
+    const std::string bytes = mvtest::ReadFile(ppm);
+    const std::string header = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    const std::size_t size = static_cast<std::size_t>(w) * h * 3;
+    if (bytes.compare(0, header.size(), header) != 0 || bytes.size() != header.size() + size)
+        return {};
+    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(header.size()), bytes.end());
 }
 
 // --- bombs: 20000 x 20000 pixels of one bit in a few kilobytes ---------------------------------
@@ -370,7 +399,8 @@ std::string TiffBomb(bool withOrientation, unsigned side = kBombSide)
 
 // --- tests -----------------------------------------------------------------------------------
 
-// CMYK files of every convention open within 3 grey levels of the RGB picture they were made from.
+// CMYK files of every convention open within 3 grey levels of the RGB picture they were made from,
+// and within 3 levels of every pixel of what the decoder library's own converter shows.
 TEST(HostileFiles, CmykPicturesOpenInTheirColours)
 {
     const std::string dir = mvtest::MakeTempDir("cmyk");
@@ -383,7 +413,7 @@ TEST(HostileFiles, CmykPicturesOpenInTheirColours)
     } const cases[] = {
         {"adobe.jpg", [&](const std::string& p) { return WriteCmykJpeg(p, rgb, w, h, true, false); }},
         {"ycck.jpg", [&](const std::string& p) { return WriteCmykJpeg(p, rgb, w, h, true, true); }},
-        {"plain.jpg", [&](const std::string& p) { return WriteCmykJpeg(p, rgb, w, h, false, false); }},
+        {"jfif.jpg", [&](const std::string& p) { return WriteCmykJpeg(p, rgb, w, h, false, false); }},
         {"magick.jpg", [&](const std::string& p) { return WriteMagickCmyk(p, "JPEG", rgb, w, h); }},
         {"magick.tif", [&](const std::string& p) { return WriteMagickCmyk(p, "TIFF", rgb, w, h); }},
     };
@@ -392,14 +422,18 @@ TEST(HostileFiles, CmykPicturesOpenInTheirColours)
         ASSERT_TRUE(c.make(path)) << c.name;
         const std::string bytes = mvtest::ReadFile(path);
         const bool adobe = bytes.find("Adobe") != std::string::npos;
-        EXPECT_EQ(adobe, std::string(c.name) != "plain.jpg" && std::string(c.name) != "magick.tif") << c.name;
+        EXPECT_EQ(adobe, std::string(c.name) != "jfif.jpg" && std::string(c.name) != "magick.tif") << c.name;
+        const Bytes shown = ConverterPixels(path, w, h);
+        ASSERT_FALSE(shown.empty()) << c.name;
         CDib pic;
         ASSERT_EQ(pic.InitDibData(path.c_str()), 1) << c.name;
         ASSERT_EQ(pic.GetImgWidth(), w);
-        EXPECT_LE(MeanError(pic, rgb, w, h), 3.0) << c.name;
         CImageCodec codec(path.c_str(), DIB_TYPE_UNKNOWN);
         ASSERT_TRUE(codec.IsValid()) << c.name;
-        EXPECT_LE(MeanError(codec.GetDib(), rgb, w, h), 3.0) << c.name;
+        for (const CDib* loaded : {static_cast<const CDib*>(&pic), &codec.GetDib()}) {
+            EXPECT_LE(Errors(*loaded, rgb, w, h).mean, 3.0) << c.name;
+            EXPECT_LE(Errors(*loaded, shown, w, h).worst, 3) << c.name;
+        }
     }
 }
 

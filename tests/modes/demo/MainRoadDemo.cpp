@@ -21,6 +21,7 @@
 #include "document/PalRect.h"
 #include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
+#include "tests/common/DemoScreenshot.h"
 #include "view/PalView.h"
 
 namespace {
@@ -70,9 +71,8 @@ void TakePendingShot()
 {
     if (g_pendingShot.empty())
         return;
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(g_pendingShot.c_str(), "PNG");
-    g_pendingShot.clear(); fprintf(stderr, "DBG-taken\n");
+    mvtest::SaveScreen(g_pendingShot);
+    g_pendingShot.clear();
 }
 
 // Pixels of the foreground (red) and background (green) marker borders on the screen.

@@ -2,9 +2,6 @@
 // pane shown docked beside the page, one object selected; keeps a PNG of the screen, then quits.
 // With "mask" it shows the mask editor over a sample picture with a selection instead.
 // Usage: layers_demo layers|mask SCREENSHOT.png
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include "document/PalPaper.h"
 #include "document/PalRect.h"
 #include "frame/MainFrm.h"
+#include "tests/common/DemoScreenshot.h"
 #include "view/PalView.h"
 
 namespace {
@@ -24,8 +22,7 @@ const std::string kStage = std::string(MIROVEL_STAGE_BIN) + "/..";
 
 void Photograph(const char* shot)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(shot, "PNG");
+    mvtest::SaveScreen(shot);
 }
 
 } // namespace

@@ -1,11 +1,6 @@
 // Opens one picture dialog of the editor on a real display, with a staged library picture chosen,
 // and keeps a PNG of the screen once it has been drawn: for looking at what a user sees.
 // Usage: picdialogs_demo frame|blend|background|papersetup|rotate|gallery|coloreffect SCREENSHOT.png
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -17,6 +12,7 @@
 #include "dialogs/EffectGalleryDlg.h"
 #include "dialogs/FrameDlg.h"
 #include "dialogs/PaperSetupDlg.h"
+#include "tests/common/DemoScreenshot.h"
 
 namespace {
 
@@ -24,19 +20,18 @@ const std::string kStage = std::string(MIROVEL_STAGE_BIN) + "/..";
 
 void Photograph(const char* shot)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        screen->grabWindow(0).save(shot, "PNG");
+    mvtest::SaveScreen(shot);
 }
 
-// Shows the dialog, calls choose once it is up, photographs the screen (unless shot is null) and
-// closes it.
+// Shows the dialog, calls choose once it is up and painted, then photographs the screen once what
+// was chosen is painted too and closes the dialog; with shot null the chosen steps do both.
 void Show(CDialog& dlg, const char* shot, std::function<void()> choose)
 {
-    QTimer::singleShot(1200, [choose] { choose(); });
-    QTimer::singleShot(3500, [&dlg, shot] {
+    auto painted = [&dlg] { return dlg.GetSafeHwnd() && dlg.IsWindowVisible() && mvtest::LayerAtRest(); };
+    mvtest::OnceShown(painted, [&dlg, shot, painted, choose] {
+        choose();
         if (shot)
-            Photograph(shot);
-        dlg.EndDialog(IDCANCEL);
+            mvtest::ShootWhenShown(shot, painted, [&dlg](bool) { dlg.EndDialog(IDCANCEL); });
     });
     dlg.DoModal();
 }
@@ -69,19 +64,19 @@ public:
             CFrameDlg dlg(m_pMainWnd);
             dlg.m_pPicture = &picture;
             dlg.m_rectPictureRect = CRect(0, 0, picture.GetImgWidth(), picture.GetImgHeight());
-            QTimer::singleShot(2200, [] {
-                if (CWnd* rotate = CWnd::GetActiveWindow())
-                    if (CWnd* angle = rotate->GetDlgItem(20301))
-                        angle->SetWindowText("30");
-            });
-            QTimer::singleShot(3000, [shot] {
-                if (CWnd* rotate = CWnd::GetActiveWindow()) {
-                    rotate->Invalidate();
-                    rotate->UpdateWindow();
-                }
-                Photograph(shot);
-                if (CWnd* rotate = CWnd::GetActiveWindow())
-                    rotate->PostMessage(WM_COMMAND, IDCANCEL, 0);
+            // The rotation dialog, once up, gets 30 degrees typed; photographed once that is painted,
+            // it and the frame dialog are closed.
+            auto angle = [] {
+                CWnd* rotate = CWnd::GetActiveWindow();
+                return rotate ? rotate->GetDlgItem(20301) : nullptr;
+            };
+            mvtest::OnceShown([angle] { return angle() && mvtest::LayerAtRest(); }, [angle, shot, &dlg] {
+                angle()->SetWindowText("30");
+                mvtest::ShootWhenShown(shot, mvtest::LayerAtRest, [&dlg](bool) {
+                    if (CWnd* rotate = CWnd::GetActiveWindow())
+                        rotate->PostMessage(WM_COMMAND, IDCANCEL, 0);
+                    dlg.PostMessage(WM_COMMAND, IDCANCEL, 0);
+                });
             });
             Show(dlg, nullptr, [&] {
                 dlg.SetFrameFile((kStage + "/frames/Classic/Classic-wide.png").c_str());

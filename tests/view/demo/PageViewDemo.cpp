@@ -4,8 +4,8 @@
 //                      whenever the text in the editor changes ("typed TEXT")
 //   --showcase         draws a scene with the tools (rectangles, ellipses, lines, a turned group)
 //                      and selects it all, for a screenshot
-//   --screenshot PATH  a PNG of the whole screen, taken once the scene has been shown a while;
-//                      the file appears whole
+//   --screenshot PATH  a PNG of the whole screen, taken once the scene is shown and painted (the
+//                      drop-down's menu open, the dialog of the scene up); the file appears whole
 //   --hosted           a page of hosted controls instead: a picture, the same picture turned, a
 //                      locked picture and a text with a gradient fill and a shadow
 //   --edit-text        then opens the text for editing in place (keys typed go to it)
@@ -21,8 +21,6 @@
 //                      window's centre on screen, and the log a line for every drag over and drop
 //                      on that window (whether the file was there and its picture's size)
 #include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
@@ -30,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/PalApp.h"
@@ -44,6 +43,9 @@
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
 #include "frame/MainFrm.h"
+#include "frame/ToolPane.h"
+#include "tests/common/DemoScreenshot.h"
+#include "tests/common/MessagePump.h"
 #include "view/PalView.h"
 #include "view/RulerBar.h"
 
@@ -56,7 +58,9 @@ bool g_hosted = false;
 bool g_editText = false;
 const char* g_shotWhen = nullptr;
 const char* g_screenshot = nullptr;
-constexpr int kShotAfterTicks = 10; // the toolkit has shown the painted frame by then
+// What the scene's screenshot waits for: by default every window painted.
+std::function<bool()> g_awaited = mvtest::LayerAtRest;
+bool g_tapeStarted = false;
 UINT g_quitAfter = 0;
 std::string g_scene;
 bool g_dragOut = false;
@@ -201,30 +205,9 @@ CPalOleObj* HostedScene(CPalView* pView)
     return pText;
 }
 
-// A window with its own modal loop is taken once it is up and painted.
-void ShotWhenModalUp()
-{
-    if (!g_screenshot)
-        return;
-    const std::string path = g_screenshot;
-    g_screenshot = nullptr;
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        for (QWindow* w : QGuiApplication::topLevelWindows())
-            if (w->isVisible() && w->modality() != Qt::NonModal) {
-                poll->stop();
-                QTimer::singleShot(800, [path] {
-                    if (QScreen* screen = QGuiApplication::primaryScreen())
-                        screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
-                });
-                return;
-            }
-    });
-    poll->start(200);
-}
-
-// The frame shown as a scene asks; a drop-down is opened by a press posted to its button, so that
-// its menu runs inside the message loop while the screenshot is taken.
+// The frame shown as a scene asks. What a scene opens is asked for once the frame is painted, and
+// the screenshot waits for it to be shown: a drop-down is opened by a press posted to its button,
+// so that its menu runs inside the message loop while the screenshot is taken.
 void SetScene(CMainFrame* pFrame, CPalView* pView)
 {
     if (g_scene == "toolbars") {
@@ -235,20 +218,25 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
         pFrame->ShowControlBar(&pFrame->m_wndPictureToolBar, TRUE, FALSE);
         pFrame->DockControlBar(&pFrame->m_wndPictureToolBar);
     } else if (g_scene == "dropdown") {
-        CRect button;
-        pFrame->m_wndModeToolBar.GetItemRect(6, &button);
-        const CPoint at = button.CenterPoint();
-        pFrame->m_wndModeToolBar.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-        pFrame->m_wndModeToolBar.PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-        // The menu's own loop runs the toolkit's timers, not the window layer's.
-        if (g_screenshot) {
-            const std::string path = g_screenshot;
-            g_screenshot = nullptr;
-            QTimer::singleShot(1500, [path] {
-                if (QScreen* screen = QGuiApplication::primaryScreen())
-                    screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
+        // The mode bar's drop-down serves the compose mode, which the page shown here is in; it is
+        // pressed once the bar has enabled it.
+        constexpr int kDropDownIndex = 6;
+        constexpr int kComposeMode = 2;
+        pFrame->m_nWorkMode = kComposeMode;
+        CToolBar* bar = &pFrame->m_wndModeToolBar;
+        mvtest::OnceShown(
+            [bar] { return !(bar->GetButtonStyle(kDropDownIndex) & TBBS_DISABLED) && mvtest::LayerAtRest(); },
+            [bar] {
+                CRect button;
+                bar->GetItemRect(kDropDownIndex, &button);
+                const CPoint at = button.CenterPoint();
+                bar->PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+                bar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
             });
-        }
+        // The layer paints nothing while the menu's own loop runs: the open menu is what is awaited.
+        g_awaited = [] {
+            return mvtest::ToolkitWindowExposed([](const QWindow& w) { return w.type() == Qt::Popup; });
+        };
     } else if (g_scene == "floating") {
         pFrame->m_bNavigatorPane = TRUE;
         pFrame->ShowControlBar(&pFrame->m_wndNavigatorPane, TRUE, FALSE);
@@ -259,28 +247,33 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
         Showcase(pView);
         pFrame->ShowControlBar(&pFrame->m_wndToolBoxBar, TRUE, FALSE);
         pFrame->FloatControlBar(&pFrame->m_wndToolBoxBar, CPoint(640, 180), CBRS_ALIGN_TOP);
-        // The tape draws on the painted view: it starts once the paints are done.
-        QTimer::singleShot(300, [pView] {
+        // The tape draws on the painted view. Started with the layer at rest it leaves no mark on the
+        // screen, so it keeps its start a moment after the scene is set, as before.
+        constexpr int kTapeStartMs = 300;
+        QTimer::singleShot(kTapeStartMs, [pView] {
             pView->SendMessage(WM_COMMAND, ID_VIEW_MEASURE, 0);
             pView->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(120, 330));
             pView->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(330, 240));
+            g_tapeStarted = true;
         });
+        g_awaited = [] { return g_tapeStarted && mvtest::LayerAtRest(); };
     } else if (g_scene == "preview") {
         Showcase(pView);
-        pView->PostMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
-        ShotWhenModalUp();
+        mvtest::OnceShown(mvtest::LayerAtRest,
+                          [pView] { pView->PostMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0); });
+        // The preview is the toolkit's own modal dialog.
+        g_awaited = [] {
+            return mvtest::ToolkitWindowExposed([](const QWindow& w) { return w.modality() != Qt::NonModal; });
+        };
     } else if (g_scene == "area") {
         Showcase(pView);
-        pFrame->PostMessage(WM_COMMAND, 32967, 0); // the output area button
-        // Its window is not marked modal: it is taken once it has had time to be painted.
-        if (g_screenshot) {
-            const std::string path = g_screenshot;
-            g_screenshot = nullptr;
-            QTimer::singleShot(2000, [path] {
-                if (QScreen* screen = QGuiApplication::primaryScreen())
-                    screen->grabWindow(0).save(QString::fromStdString(path), "PNG");
-            });
-        }
+        mvtest::OnceShown(mvtest::LayerAtRest,
+                          [pFrame] { pFrame->PostMessage(WM_COMMAND, 32967, 0); }); // the output area button
+        // A dialog of the layer: up, and painted by the layer's modal loop.
+        g_awaited = [] {
+            CToolPane* pane = mvtest::ShownDialog<CToolPane>();
+            return pane && pane->IsWindowVisible() && mvtest::LayerAtRest();
+        };
     } else if (g_scene == "rulers") {
         Showcase(pView);
         pView->SendMessage(WM_COMMAND, ID_VIEW_RULERS, 0);
@@ -389,6 +382,8 @@ public:
             }
             if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
                 SetScene(pFrame, pView);
+            if (g_screenshot)
+                mvtest::ShootWhenShown(g_screenshot, [] { return Triggered() && g_awaited(); });
             CPoint object(0, 0), window(0, 0);
             if (g_dragOut) {
                 object = DragOutScene(pView);
@@ -407,14 +402,6 @@ public:
                     std::fprintf(f, "\n");
                     std::fclose(f);
                 }
-        }
-        if (m_bReady && g_screenshot && !m_bShot && ++m_nTicks >= kShotAfterTicks && Triggered()) {
-            m_bShot = true;
-            // Written aside and renamed: a test waiting for the file never reads half of it.
-            const std::string part = std::string(g_screenshot) + ".part";
-            if (QScreen* screen = QGuiApplication::primaryScreen())
-                if (screen->grabWindow(0).save(part.c_str(), "PNG"))
-                    std::rename(part.c_str(), g_screenshot);
         }
         if (g_editText)
             LogTyped();
@@ -450,8 +437,6 @@ public:
         return f != nullptr;
     }
     bool m_bReady = false;
-    bool m_bShot = false;
-    int m_nTicks = 0;
     std::string m_last;
     std::string m_typed;
     DECLARE_MESSAGE_MAP()
