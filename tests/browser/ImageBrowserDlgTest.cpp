@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,7 @@
 #include "platform/shell/SysImageList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
@@ -590,6 +592,43 @@ TEST_F(PanelOwnerTest, TheContextMenuMarksTheCurrentViewModeAndSortColumn)
         }
     }
     MvSetModalHook(nullptr);
+}
+
+TEST_F(PanelOwnerTest, AChoiceInASubmenuOfTheShownContextMenuReachesThePanel)
+{
+    // On a screen, with a user's keys: right click, View (v), Details (d).
+    if (!mvtest::OnTestDisplay()) {
+        ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
+        int status = -1;
+        const std::string out =
+            mvtest::RunSelfUnderDisplay("PanelOwnerTest.AChoiceInASubmenuOfTheShownContextMenuReachesThePanel", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+    m_host.ShowWindow(SW_SHOW);
+    m_panel->MoveWindow(0, 0, 620, 440);
+    ASSERT_EQ(m_panel->m_nViewMode, 3);
+    // The menu runs on this thread until it closes, so the keys come from beside it, each as what
+    // it opens shows (the program's windows counted past those shown now): v while only the menu
+    // shows, d once the View submenu does (a key pressed before a menu takes the keyboard is lost,
+    // and is pressed again), until both have closed.
+    const std::string count = "xdotool search --onlyvisible --class mirovel 2>/dev/null | wc -l";
+    int before = -1;
+    if (FILE* p = popen(count.c_str(), "r")) {
+        if (std::fscanf(p, "%d", &before) != 1)
+            before = -1;
+        pclose(p);
+    }
+    ASSERT_GE(before, 1) << "the host window shows";
+    const std::string keys = "(seen=0; for i in $(seq 150); do n=$(" + count + "); if [ $n -ge " +
+                             std::to_string(before + 2) + " ]; then xdotool key d; elif [ $n -eq " +
+                             std::to_string(before + 1) + " ]; then seen=1; xdotool key v; elif [ $seen = 1 ]; " +
+                             "then break; fi; sleep 0.2; done) >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(keys.c_str()), 0);
+    RightClick(-1, {});
+    EXPECT_TRUE(mvtest::PumpUntil([&] { return m_panel->m_nViewMode == 2; }));
+    EXPECT_EQ(m_panel->GetActiveList(), &m_panel->m_listReport);
 }
 
 TEST_F(PanelOwnerTest, AnAddedFileGetsItsThumbnailAndDeletedRecordsAreMadeAgain)
