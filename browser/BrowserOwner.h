@@ -28,6 +28,7 @@ public:
     virtual void SelectPreview(int index) {}                // colour effect dialog
     virtual void ApplySelectionToView() {}                  // layers pane
     virtual BOOL IsObjectSelected(int index) { return FALSE; } // layers pane: the page's objects
+    virtual int FirstSelectedObjectItem() { return -1; }       // layers pane: its item, -1 none
     virtual BOOL HandleShortcutKeys(MSG* pMsg) { return FALSE; } // layers pane: the view's edit keys
     virtual void CloseWithOK() {}                           // the embedding dialog's OK
     // Browser pane: the main window's browse mode, its preview pane and the active view.

@@ -45,6 +45,10 @@ ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg:
                  &CImageBrowserDlg::OnViewMode)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BROWSER_SORT_DATE,
                  &CImageBrowserDlg::OnSortCommand)
+ON_UPDATE_COMMAND_UI_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS,
+                           &CImageBrowserDlg::OnUpdateViewMode)
+ON_UPDATE_COMMAND_UI_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BROWSER_SORT_DATE,
+                           &CImageBrowserDlg::OnUpdateSortCommand)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH, &CImageBrowserDlg::OnRefresh)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_DELETE, &CImageBrowserDlg::OnDelete)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_COPY, &CImageBrowserDlg::OnCopy)
@@ -116,6 +120,13 @@ std::vector<BYTE> RowsOf(CBitmap& bmp, int w, int h)
 
 const char* const kColumns[] = {"名称", "大小", "类型", "修改时间"};
 
+// The column a sort command sorts by (the commands run name, type, size, date).
+int SortColumnOf(UINT nID)
+{
+    static const int columns[] = {sortName, sortType, sortSize, sortDate};
+    return columns[nID - CImageBrowserDlg::ID_BROWSER_SORT_NAME];
+}
+
 } // namespace image_browser_impl
 
 CImageBrowserDlg::CImageBrowserDlg(CWnd* pParent)
@@ -185,10 +196,32 @@ void CImageBrowserDlg::OnSize(UINT nType, int cx, int cy)
     if (!m_listThumb.m_hWnd || !m_listReport.m_hWnd)
         return;
     ApplyViewMode();
+    // What the user looks at stays in view: the selection, in the layers pane the page's, or else
+    // the items shown before the resize.
+    int keep = FirstVisibleItem();
+    if (const int selected = FirstSelected(); selected >= 0)
+        keep = selected;
+    if (CBrowserOwner* layers = m_pOwners[slotLayers])
+        if (const int item = layers->FirstSelectedObjectItem(); item >= 0)
+            keep = item;
     m_listReport.MoveWindow(0, 0, cx, cy);
     m_listThumb.MoveWindow(0, 0, cx, cy);
-    const int selected = m_pCurList->GetNextItem(-1, LVNI_SELECTED);
-    m_pCurList->EnsureVisible(selected >= 0 ? selected : m_pCurList->GetTopIndex(), FALSE);
+    m_pCurList->EnsureVisible(keep, FALSE);
+}
+
+int CImageBrowserDlg::FirstVisibleItem() const
+{
+    if (!m_pCurList)
+        return 0;
+    CRect client;
+    m_pCurList->GetClientRect(&client);
+    for (int i = 0; i < m_pCurList->GetItemCount(); ++i) {
+        CRect icon;
+        CRect shown;
+        if (m_pCurList->GetItemRect(i, &icon, LVIR_ICON) && shown.IntersectRect(&icon, &client))
+            return i;
+    }
+    return 0;
 }
 
 void CImageBrowserDlg::OnDestroy()
@@ -347,8 +380,18 @@ void CImageBrowserDlg::OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CImageBrowserDlg::OnSortCommand(UINT nID)
 {
-    static const int columns[] = {sortName, sortType, sortSize, sortDate}; // 34000..34003
-    ChooseSortColumn(columns[nID - ID_BROWSER_SORT_NAME]);
+    ChooseSortColumn(image_browser_impl::SortColumnOf(nID));
+}
+
+void CImageBrowserDlg::OnUpdateSortCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetRadio(image_browser_impl::SortColumnOf(pCmdUI->m_nID) == m_nSortColumn);
+}
+
+void CImageBrowserDlg::OnUpdateViewMode(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetRadio(static_cast<int>(pCmdUI->m_nID - ID_BROWSER_VIEW_SMALLICONS) == m_nViewMode);
 }
 
 void CImageBrowserDlg::ChooseSortColumn(int column)

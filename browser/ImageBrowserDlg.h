@@ -224,6 +224,9 @@ protected:
     void OnFolderProperties();
     void OnForwardedCommand(UINT nID);
     void OnSortCommand(UINT nID);
+    // The current view mode and sort column carry the radio mark.
+    void OnUpdateViewMode(CCmdUI* pCmdUI);
+    void OnUpdateSortCommand(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -237,6 +240,8 @@ private:
     void ShowPreviewItem();
     void DeleteCacheRecords(const CString& folder);
     int FirstSelected() const;
+    // The first item of the current list whose icon shows at least in part; 0 when none does.
+    int FirstVisibleItem() const;
     void RequestPass();
     void PlaceCell(int index, const ThumbCell& cell);
     void PutPlaceholder(int index);

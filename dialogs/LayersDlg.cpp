@@ -390,6 +390,22 @@ BOOL CLayersDlg::IsObjectSelected(int index)
     return pObj && pObj->m_bSelected;
 }
 
+int CLayersDlg::FirstSelectedObjectItem()
+{
+    const std::vector<CPalObj*> objects = PageObjects(ActiveView());
+    const int count = static_cast<int>(objects.size());
+    int item = -1;
+    int first = count;
+    for (int i = 0; i < m_wndList.m_files.GetCount(); ++i) {
+        const int k = ObjectIndexOfItem(i, count);
+        if (k >= 0 && k < first && objects[static_cast<size_t>(k)]->m_bSelected) {
+            item = i;
+            first = k;
+        }
+    }
+    return item;
+}
+
 BOOL CLayersDlg::HandleShortcutKeys(MSG* pMsg)
 {
     CPalView* pView = ActiveView();

@@ -40,6 +40,8 @@ public:
     // The list's selection given to the view (the panel calls it on clicks and arrow keys).
     void ApplySelectionToView() override;
     BOOL IsObjectSelected(int index) override;
+    // The list item of the page's first selected object (the panel keeps it in view on a resize).
+    int FirstSelectedObjectItem() override;
     BOOL HandleShortcutKeys(MSG* pMsg) override;
     // Writes one file per object of the page; TRUE when a cached layer picture had to be built.
     BOOL WriteLayerThumbnails();

@@ -126,6 +126,11 @@ void CCmdUI::SetCheck(int nCheck)
 
 void CCmdUI::SetRadio(BOOL bOn)
 {
+    // In a menu a bullet, not a tick: the item is one of a set of choices.
+    if (m_pMenu && !m_pSubMenu) {
+        m_pMenu->CheckMenuRadioItem(m_nIndex, m_nIndex, bOn ? m_nIndex : static_cast<UINT>(-1), MF_BYPOSITION);
+        return;
+    }
     SetCheck(bOn ? 1 : 0);
 }
 

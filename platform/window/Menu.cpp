@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Resource.h"
@@ -100,6 +101,24 @@ void MenuChanged(HMENU h)
     std::lock_guard<std::recursive_mutex> g(g_menuMutex);
     if (MenuRec* m = FindMenu(h))
         ++m->version;
+}
+
+void InitPopupMenus(HWND owner, HMENU hMenu, int index)
+{
+    if (!owner)
+        return;
+    ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), MAKELPARAM(static_cast<WORD>(index), 0));
+    // The submenus as the owner left them: its handlers may add or take items.
+    std::vector<std::pair<HMENU, int>> subs;
+    {
+        std::lock_guard<std::recursive_mutex> g(g_menuMutex);
+        if (MenuRec* m = FindMenu(hMenu))
+            for (size_t i = 0; i < m->items.size(); ++i)
+                if (m->items[i].flags & MF_POPUP)
+                    subs.emplace_back(m->items[i].sub, static_cast<int>(i));
+    }
+    for (const auto& [sub, place] : subs)
+        InitPopupMenus(owner, sub, place);
 }
 
 } // namespace mvwin
@@ -254,18 +273,23 @@ BOOL CheckMenuRadioItem(HMENU hMenu, UINT nIDFirst, UINT nIDLast, UINT nIDItem, 
     if (!m)
         return FALSE;
     bool found = false;
+    bool changed = false;
     for (size_t i = 0; i < m->items.size(); ++i) {
         auto& it = m->items[i];
         UINT key = (nFlags & MF_BYPOSITION) ? static_cast<UINT>(i) : it.id;
         if (key < nIDFirst || key > nIDLast || (it.flags & (MF_POPUP | MF_SEPARATOR)))
             continue;
+        const UINT before = it.flags;
         it.flags &= ~(MF_CHECKED | MF_RADIOCHECK);
         if (key == nIDItem) {
             it.flags |= MF_CHECKED | MF_RADIOCHECK;
             found = true;
         }
+        changed = changed || it.flags != before;
     }
-    ++m->version;
+    // Updated on every opening: a shown menu is rebuilt only when a mark moved.
+    if (changed)
+        ++m->version;
     return found;
 }
 

@@ -26,5 +26,9 @@ struct MenuRec {
 extern std::recursive_mutex g_menuMutex;
 MenuRec* FindMenu(HMENU h);
 void MenuChanged(HMENU h);
+// Tells the owner that a popup menu opens (WM_INITMENUPOPUP, index its place in its parent), then
+// each of its submenus, depth first, as a user opening them in turn would: every item shows its
+// command's state even where no one opens a submenu (a hook answering instead of the user).
+void InitPopupMenus(HWND owner, HMENU hMenu, int index);
 
 } // namespace mvwin

@@ -1,6 +1,7 @@
 // The toolkit side of windows: the widgets that show a window's backing image, its menu bar and
 // scroll bars, and that turn the toolkit's input into queued messages.
 #include <QAbstractSlider>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -528,9 +529,11 @@ QString MenuText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify);
+void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify, bool post);
 
-void AddItems(HWND owner, QWidget* target, HMENU hmenu)
+// post: a chosen item posts its command to the owner (menu bars); a tracked popup reads the
+// chosen action's command itself.
+void AddItems(HWND owner, QWidget* target, HMENU hmenu, bool post = true)
 {
     std::vector<MenuItem> items;
     {
@@ -548,9 +551,10 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
             HMENU hsub = it.sub;
             int subIndex = index;
-            FillMenu(owner, sub, hsub, subIndex, false);
-            QObject::connect(sub, &QMenu::aboutToShow, sub,
-                             [owner, sub, hsub, subIndex] { FillMenu(owner, sub, hsub, subIndex, true); });
+            FillMenu(owner, sub, hsub, subIndex, false, post);
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [owner, sub, hsub, subIndex, post] {
+                FillMenu(owner, sub, hsub, subIndex, true, post);
+            });
             // A closing menu ends the selection (the owner shows its idle prompt again).
             QObject::connect(sub, &QMenu::aboutToHide, sub, [owner] {
                 if (owner)
@@ -566,11 +570,16 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
             if (it.flags & MF_CHECKED) {
                 act->setCheckable(true);
                 act->setChecked(true);
+                // One of a set of choices: an exclusive group is drawn with a bullet.
+                if (it.flags & MF_RADIOCHECK)
+                    (new QActionGroup(act))->addAction(act);
             }
             UINT id = it.id;
-            QObject::connect(act, &QAction::triggered, act, [owner, id] {
-                ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
-            });
+            act->setData(QVariant::fromValue(id));
+            if (post)
+                QObject::connect(act, &QAction::triggered, act, [owner, id] {
+                    ::PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+                });
             // The item under the mouse, for the owner's status line.
             QObject::connect(act, &QAction::hovered, act, [owner, id, hmenu] {
                 if (owner)
@@ -585,13 +594,13 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu)
 
 // Fills a shown menu from its items; when it opens, the owner first updates the items'
 // states (WM_INITMENUPOPUP).
-void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify)
+void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify, bool post)
 {
-    if (notify)
+    if (notify && owner)
         ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hmenu),
                       MAKELPARAM(static_cast<WORD>(index), 0));
     qmenu->clear();
-    AddItems(owner, qmenu, hmenu);
+    AddItems(owner, qmenu, hmenu, post);
 }
 
 } // namespace
@@ -958,8 +967,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
 {
     if (!IsMenu(hMenu))
         return FALSE;
-    if (hWnd)
-        ::SendMessage(hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hMenu), 0);
+    mvwin::InitPopupMenus(hWnd, hMenu, 0);
     UINT chosen = 0;
     MvModalQuestion q;
     q.kind = MV_MODAL_POPUPMENU;
@@ -969,15 +977,11 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
         // answered without showing the menu
     } else if (QGuiApplication::platformName() != "offscreen") {
         QMenu menu;
-        mvwin::AddItems(nullptr, &menu, hMenu);
-        // Items report through the return value here, not by posting.
-        for (QAction* a : menu.actions())
-            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-        QAction* picked = menu.exec(QPoint(x, y));
-        if (picked) {
-            int idx = static_cast<int>(menu.actions().indexOf(picked));
-            chosen = GetMenuItemID(hMenu, idx);
-        }
+        // Submenus tell the owner as they open; the chosen item, in a submenu too, reports
+        // through the return value here, not by posting.
+        mvwin::AddItems(hWnd, &menu, hMenu, false);
+        if (QAction* picked = menu.exec(QPoint(x, y)))
+            chosen = picked->data().toUInt();
     }
     if (uFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(chosen);

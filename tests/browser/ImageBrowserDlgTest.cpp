@@ -6,8 +6,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/shell/SysImageList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
@@ -203,6 +206,44 @@ TEST_F(ImageBrowserDlgTest, SortCommandsToggleTheSameColumnAndKeepTheDirectionFo
     EXPECT_EQ(m_panel->GetSelectedPath(), CString((dir + "/c.bmp").c_str()));
 }
 
+TEST_F(ImageBrowserDlgTest, AResizeKeepsTheItemsInViewOrTheSelectionInView)
+{
+    const std::string dir = mvtest::MakeTempDir("Resize");
+    MakePictures(dir, 80, kRed);
+    m_panel->MoveWindow(0, 0, 620, 440);
+    m_panel->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
+    for (UINT mode : {CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS}) {
+        SCOPED_TRACE(mode);
+        m_panel->SendMessage(WM_COMMAND, mode, 0);
+        CListCtrl& list = *m_panel->GetActiveList();
+        auto inView = [&](int i) {
+            CRect client, icon, shown;
+            list.GetClientRect(&client);
+            return list.GetItemRect(i, &icon, LVIR_ICON) && shown.IntersectRect(&icon, &client);
+        };
+        auto firstInView = [&] {
+            for (int i = 0; i < list.GetItemCount(); ++i)
+                if (inView(i))
+                    return i;
+            return -1;
+        };
+        // Scrolled down by the user, nothing selected: the first item in view stays in view.
+        list.EnsureVisible(60, FALSE);
+        const int first = firstInView();
+        ASSERT_GT(first, 0);
+        m_panel->MoveWindow(0, 0, 600, 300);
+        EXPECT_TRUE(inView(first)) << "now first in view: " << firstInView();
+        // A selected item is brought back into view.
+        m_panel->SelectItem(5, TRUE, FALSE);
+        list.EnsureVisible(70, FALSE);
+        ASSERT_FALSE(inView(5));
+        m_panel->MoveWindow(0, 0, 620, 440);
+        EXPECT_TRUE(inView(5));
+        m_panel->SelectItem(5, FALSE, FALSE);
+    }
+}
+
 TEST_F(ImageBrowserDlgTest, ClosingTheOwnerMidPassEndsTheWorkerFirst)
 {
     const std::string dir = mvtest::MakeTempDir("Close");
@@ -299,6 +340,26 @@ protected:
         nm.hdr.code = code;
         nm.iItem = item;
         m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
+    }
+    // A right click in the current list on an item (selected are the items listed), or on empty
+    // space (item -1) of a 620 x 440 panel.
+    void RightClick(int item, const std::vector<int>& selected)
+    {
+        CListCtrl& list = *m_panel->GetActiveList();
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            list.SetItemState(i, std::count(selected.begin(), selected.end(), i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        CRect r(0, 0, 0, 0);
+        if (item >= 0)
+            list.GetItemRect(item, &r, LVIR_BOUNDS);
+        else
+            r = CRect(590, 420, 600, 430);
+        NMITEMACTIVATE nm{};
+        nm.hdr.hwndFrom = list.m_hWnd;
+        nm.hdr.idFrom = static_cast<UINT_PTR>(list.GetDlgCtrlID());
+        nm.hdr.code = NM_RCLICK;
+        nm.iItem = item;
+        nm.ptAction = r.CenterPoint();
+        m_panel->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
     }
     std::vector<std::string> Gesture(std::vector<int> slots, UINT code, int item, int selected = -1)
     {
@@ -459,32 +520,16 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
     EmptyClipboard();
     CloseClipboard();
     CListCtrl& list = m_panel->m_listThumb;
-    auto rightClick = [&](int item, std::vector<int> selected) {
-        for (int i = 0; i < 3; ++i)
-            list.SetItemState(i, std::count(selected.begin(), selected.end(), i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
-        CRect r(0, 0, 0, 0);
-        if (item >= 0)
-            list.GetItemRect(item, &r, LVIR_BOUNDS);
-        else
-            r = CRect(590, 420, 600, 430); // empty space
-        NMITEMACTIVATE nm{};
-        nm.hdr.hwndFrom = list.m_hWnd;
-        nm.hdr.idFrom = CImageBrowserDlg::IDC_THUMB_LIST;
-        nm.hdr.code = NM_RCLICK;
-        nm.iItem = item;
-        nm.ptAction = r.CenterPoint();
-        m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&nm));
-    };
     m_panel->MoveWindow(0, 0, 620, 440);
-    rightClick(-1, {});
+    RightClick(-1, {});
     EXPECT_EQ(m_panel->m_nCurrentItem, -1);
-    rightClick(1, {1});
+    RightClick(1, {1});
     EXPECT_EQ(m_panel->m_nCurrentItem, 1);
-    rightClick(2, {0, 2});
+    RightClick(2, {0, 2});
     ASSERT_TRUE(m_panel->CopySelected());
     RecordingOwner picker;
     m_panel->m_pOwners[slotPicker] = &picker;
-    rightClick(1, {1});
+    RightClick(1, {1});
     m_panel->m_pOwners[slotPicker] = nullptr;
     EXPECT_EQ(shown, (std::vector<UINT>{0, 33020, 33021, 0}));
     EXPECT_EQ(pasteGrayed, (std::vector<UINT>{MF_GRAYED, 0}));
@@ -492,18 +537,98 @@ TEST_F(PanelOwnerTest, TheContextMenuFitsWhatWasClicked)
     // Under the picture dialogs there is no menu.
     RecordingOwner frame;
     m_panel->m_pOwners[slotFrame] = &frame;
-    rightClick(1, {1});
+    RightClick(1, {1});
     m_panel->m_pOwners[slotFrame] = nullptr;
     EXPECT_EQ(shown.size(), 4u);
     // A command chosen reaches the panel.
     answer = CImageBrowserDlg::ID_BROWSER_SELECT_ALL;
-    rightClick(-1, {});
+    RightClick(-1, {});
     mvtest::PumpUntil([&] {
         MSG msg;
         return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
     });
     EXPECT_EQ(list.GetSelectedCount(), 3u);
     MvSetModalHook(nullptr);
+}
+
+TEST_F(PanelOwnerTest, TheContextMenuMarksTheCurrentViewModeAndSortColumn)
+{
+    // The marks as the menu shows them (the View and Arrange by submenus), read when it is shown:
+    // for each of 33010-33013 and 34000-34003 its state bits.
+    std::map<UINT, UINT> states;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind != MV_MODAL_POPUPMENU)
+            return MV_MODAL_ASK_USER;
+        for (UINT id : {33010u, 33011u, 33012u, 33013u, 34000u, 34001u, 34002u, 34003u})
+            states[id] = GetMenuState(q.menu, id, MF_BYCOMMAND);
+        return 0;
+    });
+    m_panel->MoveWindow(0, 0, 620, 440);
+    struct Step {
+        UINT command; // 0: none, the menu as the panel starts
+        UINT view;    // the view item marked after it
+        UINT sort;    // the sort item marked after it
+    };
+    const Step steps[] = {
+        {0, 33013, 34000},     {33010, 33010, 34000}, {33011, 33011, 34000}, {33012, 33012, 34000},
+        {34002, 33012, 34002}, {34001, 33012, 34001}, {34003, 33012, 34003},
+        {34003, 33012, 34003}, // the same column again: the other direction, the same column
+        {33013, 33013, 34003}, {34000, 33013, 34000},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        if (step.command)
+            m_panel->SendMessage(WM_COMMAND, step.command, 0);
+        for (int item : {-1, 1}) { // the folder's menu and one picture's
+            states.clear();
+            RightClick(item, item < 0 ? std::vector<int>{} : std::vector<int>{item});
+            ASSERT_EQ(states.size(), 8u) << item;
+            for (auto [id, state] : states) {
+                const bool marked = id == step.view || id == step.sort;
+                EXPECT_EQ(state & (MF_CHECKED | MF_RADIOCHECK), marked ? MF_CHECKED | MF_RADIOCHECK : 0u)
+                    << id << " on item " << item;
+                EXPECT_EQ(state & MF_GRAYED, 0u) << id;
+            }
+        }
+    }
+    MvSetModalHook(nullptr);
+}
+
+TEST_F(PanelOwnerTest, AChoiceInASubmenuOfTheShownContextMenuReachesThePanel)
+{
+    // On a screen, with a user's keys: right click, View (v), Details (d).
+    if (!mvtest::OnTestDisplay()) {
+        ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
+        int status = -1;
+        const std::string out =
+            mvtest::RunSelfUnderDisplay("PanelOwnerTest.AChoiceInASubmenuOfTheShownContextMenuReachesThePanel", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        return;
+    }
+    m_host.ShowWindow(SW_SHOW);
+    m_panel->MoveWindow(0, 0, 620, 440);
+    ASSERT_EQ(m_panel->m_nViewMode, 3);
+    // The menu runs on this thread until it closes, so the keys come from beside it, each as what
+    // it opens shows (the program's windows counted past those shown now): v while only the menu
+    // shows, d once the View submenu does (a key pressed before a menu takes the keyboard is lost,
+    // and is pressed again), until both have closed.
+    const std::string count = "xdotool search --onlyvisible --class mirovel 2>/dev/null | wc -l";
+    int before = -1;
+    if (FILE* p = popen(count.c_str(), "r")) {
+        if (std::fscanf(p, "%d", &before) != 1)
+            before = -1;
+        pclose(p);
+    }
+    ASSERT_GE(before, 1) << "the host window shows";
+    const std::string keys = "(seen=0; for i in $(seq 150); do n=$(" + count + "); if [ $n -ge " +
+                             std::to_string(before + 2) + " ]; then xdotool key d; elif [ $n -eq " +
+                             std::to_string(before + 1) + " ]; then seen=1; xdotool key v; elif [ $seen = 1 ]; " +
+                             "then break; fi; sleep 0.2; done) >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(keys.c_str()), 0);
+    RightClick(-1, {});
+    EXPECT_TRUE(mvtest::PumpUntil([&] { return m_panel->m_nViewMode == 2; }));
+    EXPECT_EQ(m_panel->GetActiveList(), &m_panel->m_listReport);
 }
 
 TEST_F(PanelOwnerTest, AnAddedFileGetsItsThumbnailAndDeletedRecordsAreMadeAgain)

@@ -286,6 +286,33 @@ TEST_F(LayersPane, AMovedObjectGetsANewThumbnailAndTheOthersStayAsWritten)
     EXPECT_TRUE(fs::exists(folder / "03.layer"));
 }
 
+TEST_F(LayersPane, AResizeScrollsTheListToThePagesFirstSelectedObject)
+{
+    ToggleShown();
+    const std::vector<CPalObj*> rects = AddRects(120);
+    Changed();
+    auto inView = [&](int i) {
+        CRect client, icon, shown;
+        List().GetClientRect(&client);
+        return List().GetItemRect(i, &icon, LVIR_ICON) && shown.IntersectRect(&icon, &client);
+    };
+    // The list selects item 5; the page's selection then changes without a word to the pane
+    // (objects 110 and 100): the page's first selected object is the one to show.
+    ClickItems({5});
+    List().EnsureVisible(0, FALSE);
+    View().DeselectAllBut(nullptr, TRUE);
+    View().SelectPalObj(rects[110], TRUE, TRUE);
+    View().SelectPalObj(rects[100], TRUE, TRUE);
+    ASSERT_TRUE(ItemSelected(5));
+    ASSERT_FALSE(inView(100));
+    CRect pane;
+    Pane().GetWindowRect(&pane);
+    Pane().GetParent()->ScreenToClient(&pane);
+    Pane().MoveWindow(pane.left, pane.top, pane.Width() + 7, pane.Height() + 5);
+    EXPECT_TRUE(inView(100));
+    EXPECT_FALSE(inView(5));
+}
+
 TEST_F(LayersPane, WhileHiddenNothingIsWrittenOrSelectedUntilShown)
 {
     AddRects(2);
