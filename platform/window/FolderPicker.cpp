@@ -5,6 +5,7 @@
 // the folder the picker was last named, even one that does not exist.
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,9 @@ public:
         if (disableOwner)
             CWnd::FromHandle(owner)->EnableWindow(FALSE);
         ShowWindow(SW_SHOW);
+        // Typing goes to the list's name line at once, as in a dialog of its own.
+        auto* name = m_list->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        (name ? static_cast<QWidget*>(name) : m_list)->setFocus(Qt::ActiveWindowFocusReason);
         const int result = RunModalLoop(0);
         if (disableOwner && ::IsWindow(owner))
             CWnd::FromHandle(owner)->EnableWindow(TRUE);
