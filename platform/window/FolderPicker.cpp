@@ -118,7 +118,11 @@ public:
             return IDCANCEL;
         m_list->finishing = [this](bool ok) {
             if (ok) {
-                const CString chosen = m_list->Current();
+                // A name typed or picked in the list counts; with none, the folder the status
+                // line shows.
+                auto* name = m_list->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                const bool named = !name || !name->text().isEmpty() || m_selection.IsEmpty();
+                const CString chosen = named ? m_list->Current() : m_selection;
                 Select(chosen, false);
                 if (!IsFolder(chosen))
                     return; // nothing to give: the picker stays
