@@ -5,30 +5,59 @@ constexpr const char* kTitle = "Current Selection";
 } // namespace dir_dialog_impl
 
 CDirDialog::CDirDialog(LPCTSTR initialFolder, UINT flags, CWnd* owner)
-    : m_pOwner(owner), m_nFlags(flags), m_strInitial(initialFolder ? initialFolder : "")
+    : m_strInitial(initialFolder ? initialFolder : "")
 {
+    m_bi.hwndOwner = owner ? owner->GetSafeHwnd() : nullptr;
+    m_bi.lpszTitle = dir_dialog_impl::kTitle;
+    m_bi.ulFlags = flags | BIF_STATUSTEXT;
+    m_bi.lpfn = &CDirDialog::BrowseCallback;
+    m_bi.lParam = reinterpret_cast<LPARAM>(this);
 }
 
 INT_PTR CDirDialog::DoModal()
 {
     m_strResult = m_strInitial;
-    OnInitialized();
     CString chosen;
-    if (!MvBrowseForFolder(m_pOwner, dir_dialog_impl::kTitle, m_strInitial, chosen))
+    const BOOL ok = MvBrowseForFolder(m_bi, chosen);
+    m_hBrowseWnd = nullptr;
+    if (!ok)
         return IDCANCEL;
-    OnSelChanged(chosen);
+    m_strResult = chosen;
     return IDOK;
+}
+
+int CDirDialog::BrowseCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data)
+{
+    auto* self = reinterpret_cast<CDirDialog*>(data);
+    self->m_hBrowseWnd = hwnd;
+    self->OnBrowseMessage(message, lParam);
+    return 0;
+}
+
+void CDirDialog::OnBrowseMessage(UINT message, LPARAM lParam)
+{
+    if (message == BFFM_INITIALIZED)
+        OnInitialized();
+    else if (message == BFFM_SELCHANGED && lParam)
+        OnSelChanged(reinterpret_cast<LPCTSTR>(lParam));
 }
 
 void CDirDialog::OnInitialized()
 {
-    m_strStatus = ShortenText(m_strInitial);
+    ::SendMessage(m_hBrowseWnd, BFFM_SETSELECTION, TRUE, reinterpret_cast<LPARAM>(m_strInitial.GetString()));
+    SetStatusText(ShortenText(m_strInitial));
 }
 
 void CDirDialog::OnSelChanged(const CString& path)
 {
     m_strResult = path;
-    m_strStatus = ShortenText(path);
+    SetStatusText(ShortenText(path));
+}
+
+void CDirDialog::SetStatusText(const CString& text)
+{
+    m_strStatus = text;
+    ::SendMessage(m_hBrowseWnd, BFFM_SETSTATUSTEXT, 0, reinterpret_cast<LPARAM>(m_strStatus.GetString()));
 }
 
 CString CDirDialog::ShortenText(const CString& text)

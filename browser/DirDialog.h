@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Afx.h"
+#include "platform/window/FolderPicker.h"
 
 class CDirDialog {
 public:
@@ -14,6 +15,7 @@ public:
     // IDOK with the chosen folder in GetPath, or IDCANCEL.
     virtual INT_PTR DoModal();
     CString GetPath() const { return m_strResult; }
+    // The text last put on the picker's status line.
     CString GetStatusText() const { return m_strStatus; }
 
     // A text of more than 35 characters becomes its first 35 and "..."; a character is never cut
@@ -23,10 +25,16 @@ public:
 protected:
     virtual void OnInitialized();
     virtual void OnSelChanged(const CString& path);
+    // The picker's messages to the dialog; the picker's window is remembered at each.
+    virtual void OnBrowseMessage(UINT message, LPARAM lParam);
+    void SetStatusText(const CString& text);
 
-    CWnd* m_pOwner;
-    UINT m_nFlags;
+    BROWSEINFO m_bi;
     CString m_strInitial;
     CString m_strResult;
     CString m_strStatus;
+    HWND m_hBrowseWnd = nullptr;
+
+private:
+    static int BrowseCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data);
 };

@@ -66,14 +66,12 @@ void CFolderTreeCtrl::TrackDragPoint(CPoint point)
 {
     CRect client;
     GetClientRect(&client);
-    BOOL changed = FALSE;
-    if (client.PtInRect(point)) {
-        const HTREEITEM hit = HitTest(point);
-        if (hit && hit != m_hDropTarget) {
-            HighlightDropTarget(hit);
-            changed = TRUE;
-        }
-    }
+    // The target is the item under the pointer: over blank space below the last row, or off the
+    // tree, there is none, so that a release there drops nothing on the folder passed last.
+    const HTREEITEM hit = client.PtInRect(point) ? HitTest(point) : nullptr;
+    const BOOL changed = hit != m_hDropTarget;
+    if (changed)
+        HighlightDropTarget(hit);
     // Held on one item, the pointer near a side scrolls the tree across.
     if (!changed)
         m_nScrollZone = point.x < client.Width() / 3 ? -1 : point.x > client.Width() * 2 / 3 ? 1 : 0;

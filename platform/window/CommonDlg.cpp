@@ -318,30 +318,3 @@ INT_PTR CColorDialog::DoModal()
     m_color = m_cc.rgbResult = q.color & 0x00FFFFFF;
     return IDOK;
 }
-
-// ---- folders -----------------------------------------------------------------------------------
-BOOL MvBrowseForFolder(CWnd* pOwner, LPCTSTR lpszTitle, LPCTSTR lpszInitial, CString& chosen)
-{
-    MvCommonDialogQuestion q;
-    q.kind = MV_MODAL_FOLDERDIALOG;
-    q.caption = lpszTitle ? lpszTitle : "";
-    q.fileName = lpszInitial ? lpszInitial : "";
-    int answer = IDCANCEL;
-    if (!mvcdlg::AskHook(q, &answer)) {
-        if (!mvcdlg::ToolkitCanAsk())
-            return FALSE;
-        const CString caption = !q.caption.IsEmpty() ? q.caption : CString("Select Folder");
-        QString dir = QFileDialog::getExistingDirectory(mvcdlg::OwnerWidget(pOwner),
-                                                        QString::fromUtf8(caption.GetString()),
-                                                        QString::fromUtf8(q.fileName.GetString()));
-        if (dir.isEmpty())
-            return FALSE;
-        q.fileName = mvctl::FromQ(dir);
-        answer = IDOK;
-    }
-    std::error_code ec;
-    if (answer != IDOK || q.fileName.IsEmpty() || !std::filesystem::is_directory(q.fileName.GetString(), ec))
-        return FALSE;
-    chosen = q.fileName;
-    return TRUE;
-}

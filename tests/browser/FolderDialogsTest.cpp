@@ -1,13 +1,33 @@
-// The sorted string array and the scan's progress window.
+// The sorted string array, the scan's progress window and the folder picker with its status line.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QImage>
+#include <QObject>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/DirDialog.h"
 #include "browser/ProgressCancelDlg.h"
 #include "browser/SortStringArray.h"
+#include "platform/window/QtWindow.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -151,6 +171,175 @@ TEST(DirDialog, ThePickerOpensOnTheInitialFolderAndGivesTheChosenOne)
     CDirDialog missing(nullptr);
     EXPECT_EQ(missing.DoModal(), IDCANCEL);
     MvSetModalHook(nullptr);
+}
+
+// The columns of a window's image holding dark pixels (text), as [first, last]; {-1, -1} when none.
+std::pair<int, int> InkColumns(CWnd& wnd)
+{
+    wnd.UpdateWindow();
+    CRect r;
+    wnd.GetClientRect(&r);
+    CClientDC dc(&wnd);
+    std::pair<int, int> ink{-1, -1};
+    for (int x = 0; x < r.Width(); ++x)
+        for (int y = 0; y < r.Height(); ++y) {
+            const COLORREF c = dc.GetPixel(x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 96) {
+                ink = {ink.first < 0 ? x : ink.first, x};
+                break;
+            }
+        }
+    return ink;
+}
+
+// How wide a status text is written on the picker's line.
+int TextWidth(const CString& text)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CGdiObject* old = dc.SelectStockObject(DEFAULT_GUI_FONT);
+    const int cx = dc.GetTextExtent(text).cx;
+    dc.SelectObject(old);
+    return cx;
+}
+
+TEST(DirDialog, ThePickersStatusLineShowsTheSelectedFolderCut)
+{
+    const std::string initial = mvtest::MakeTempDir("initial-folder-with-a-long-name");
+    const std::string other = mvtest::MakeTempDir("another-folder-with-a-long-name");
+    const std::string chosen = mvtest::MakeTempDir("chosen");
+    ASSERT_GT(CString(other.c_str()).GetLength(), CDirDialog::kStatusChars);
+    struct Seen {
+        CString text;
+        std::pair<int, int> ink;
+    };
+    std::vector<Seen> seen;
+    bool picker = false;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        MvCommonDialogQuestion* c = MvAsCommonDialog(q);
+        CWnd* wnd = c ? CWnd::FromHandle(c->childDialog) : nullptr;
+        CWnd* status = wnd ? wnd->GetDlgItem(IDC_BROWSE_STATUS) : nullptr;
+        if (!status)
+            return IDCANCEL;
+        picker = true;
+        wnd->ShowWindow(SW_SHOW);
+        auto look = [&] {
+            Seen s;
+            status->GetWindowText(s.text);
+            s.ink = InkColumns(*status);
+            seen.push_back(s);
+        };
+        look();
+        // Another folder selected in the picker: the line follows.
+        wnd->SendMessage(BFFM_SETSELECTION, TRUE, reinterpret_cast<LPARAM>(other.c_str()));
+        look();
+        // A text with '&' is shown as it is.
+        wnd->SendMessage(BFFM_SETSTATUSTEXT, 0, reinterpret_cast<LPARAM>("Fish & Chips"));
+        look();
+        q.fileName = chosen.c_str();
+        return IDOK;
+    });
+    CDirDialog dlg(initial.c_str());
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    MvSetModalHook(nullptr);
+    ASSERT_TRUE(picker) << "the picker has no status line";
+    EXPECT_EQ(dlg.GetPath(), CString(chosen.c_str()));
+    EXPECT_EQ(dlg.GetStatusText(), CDirDialog::ShortenText(chosen.c_str()));
+    const CString shown[] = {CDirDialog::ShortenText(initial.c_str()), CDirDialog::ShortenText(other.c_str()),
+                             "Fish & Chips"};
+    ASSERT_EQ(seen.size(), std::size(shown));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const CString& expected = shown[i];
+        EXPECT_EQ(seen[i].text, expected);
+        // The line's image shows the text from its left edge, as wide as the text is written.
+        EXPECT_GE(seen[i].ink.first, 0) << expected.GetString() << ": nothing drawn";
+        EXPECT_LE(seen[i].ink.first, 3) << expected.GetString();
+        EXPECT_NEAR(seen[i].ink.second + 1 - seen[i].ink.first, TextWidth(expected), 3) << expected.GetString();
+    }
+}
+
+// ---- on a display ------------------------------------------------------------------------------
+TEST(DirDialogOnDisplay, TheStatusLineFollowsTheFolderPickedInTheList)
+{
+    if (!mvtest::OnTestDisplay())
+        GTEST_SKIP() << "runs under a display (DirDialogUnderX starts it)";
+    // The picker opens on the root and the user picks a folder there: short paths, whose status
+    // texts differ wherever the test's own folders lie.
+    const std::string initial = "/", sub = "/tmp";
+    // Acts for the user once the picker shows: the folder made current in the list as a click
+    // does, then OK; the picker closed when it does not follow in time.
+    std::vector<CString> lines;
+    QImage shot;
+    bool late = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    HWND pickerWnd = nullptr;
+    std::unique_ptr<QTimer> timer;
+    auto act = [&] {
+        QWidget* client = pickerWnd ? MvWindowClientWidget(pickerWnd) : nullptr;
+        auto* list = client ? client->findChild<QFileDialog*>() : nullptr;
+        CWnd* status = pickerWnd ? CWnd::FromHandle(pickerWnd)->GetDlgItem(IDC_BROWSE_STATUS) : nullptr;
+        if (std::chrono::steady_clock::now() > deadline) {
+            late = true;
+            timer->stop();
+            if (pickerWnd)
+                ::PostMessage(pickerWnd, WM_CLOSE, 0, 0);
+            return;
+        }
+        if (!list || !status || !list->isVisible())
+            return;
+        CString text;
+        status->GetWindowText(text);
+        if (lines.empty()) {
+            lines.push_back(text);
+        } else if (text != CDirDialog::ShortenText(sub.c_str())) {
+            // Again until the list has read the folder.
+            auto* model = list->findChild<QFileSystemModel*>();
+            for (QAbstractItemView* view : list->findChildren<QAbstractItemView*>())
+                if (model && view->isVisible() && view->model() == model)
+                    view->setCurrentIndex(model->index(QString::fromStdString(sub)));
+        } else {
+            lines.push_back(text);
+            status->UpdateWindow();
+            QApplication::processEvents();
+            const QRect g = list->window()->frameGeometry();
+            shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+            timer->stop();
+            static_cast<QDialog*>(list)->accept(); // OK
+        }
+    };
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (MvCommonDialogQuestion* c = MvAsCommonDialog(q)) {
+            pickerWnd = c->childDialog;
+            timer = std::make_unique<QTimer>();
+            QObject::connect(timer.get(), &QTimer::timeout, act);
+            timer->start(20);
+        }
+        return MV_MODAL_ASK_USER;
+    });
+    CDirDialog dlg(initial.c_str());
+    const INT_PTR answer = dlg.DoModal();
+    MvSetModalHook(nullptr);
+    ASSERT_FALSE(late) << "the status line did not follow the list";
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_EQ(dlg.GetPath(), CString(sub.c_str()));
+    EXPECT_EQ(lines, (std::vector<CString>{CDirDialog::ShortenText(initial.c_str()),
+                                           CDirDialog::ShortenText(sub.c_str())}));
+    ASSERT_FALSE(shot.isNull());
+    std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+    EXPECT_TRUE(shot.save(MIROVEL_BUILD_DIR "/screenshots/folder-picker.png"));
+}
+
+TEST(DirDialogUnderX, ThePickerRunsOnADisplay)
+{
+    if (mvtest::OnTestDisplay())
+        GTEST_SKIP() << "already under a display";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
+    int status = 0;
+    const std::string out = mvtest::RunSelfUnderDisplay("DirDialogOnDisplay.*", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[       OK ] DirDialogOnDisplay.TheStatusLineFollowsTheFolderPickedInTheList"),
+              std::string::npos)
+        << out;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The folder tree's drags through its messages: a folder dragged onto another folder is moved, or
-// copied with Ctrl, and the target selected; Escape, a release outside the tree and refused targets
-// change nothing; the cursor tells copy from move and refusal; the tree scrolls near its edges;
+// copied with Ctrl, and the target selected; Escape, a release outside the tree or over blank space
+// below the last folder, and refused targets change nothing; the cursor tells copy from move and refusal; the tree scrolls near its edges;
 // files dropped on a folder from elsewhere arrive there with their companions; the browser follows
 // the selected folder when it is renamed or files arrive in it.
 #include <gtest/gtest.h>
@@ -82,6 +82,35 @@ protected:
     {
         Tree().SendMessage(message, keys, MAKELPARAM(pt.x, pt.y));
     }
+    // The test's folder reached through the home folder's item, with the file system's root
+    // collapsed, so that the tree's rows end above its bottom; its item.
+    HTREEITEM ShortTree()
+    {
+        Tree().Expand(Tree().FindItemByPath("/", FALSE), TVE_COLLAPSE);
+        const CString home = std::getenv("HOME");
+        for (HTREEITEM i = Tree().GetChildItem(Tree().m_hComputer); i; i = Tree().GetNextSiblingItem(i))
+            if (Tree().GetItemPath(i, FALSE) == home) {
+                Tree().Expand(i, TVE_EXPAND);
+                const HTREEITEM root = Tree().FindChildByLabel(i, fs::path(m_root).filename().c_str());
+                Tree().Expand(root, TVE_EXPAND);
+                return root;
+            }
+        return nullptr;
+    }
+    // A point of the tree below its last row, over no item; (-1, -1) when the rows fill the tree.
+    CPoint BelowTheLastItem()
+    {
+        HTREEITEM last = Tree().GetFirstVisibleItem();
+        for (HTREEITEM next = last; next; next = Tree().GetNextVisibleItem(next))
+            last = next;
+        CRect row(0, 0, 0, 0), client;
+        Tree().GetClientRect(&client);
+        if (!last || !Tree().GetItemRect(last, &row, TRUE))
+            return CPoint(-1, -1);
+        const CPoint below(row.CenterPoint().x, (row.bottom + client.bottom) / 2);
+        return below.y > row.bottom + 2 && client.PtInRect(below) ? below : CPoint(-1, -1);
+    }
+    HCURSOR Cursor(UINT id) { return LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(id)); }
 
     apptest::TestApp m_app;
     std::string m_root;
@@ -151,6 +180,9 @@ TEST_F(TreeDrag, AFolderDroppedOnAnotherMovesOrCopiesAndTheTargetIsSelected)
             EXPECT_NE(Tree().FindChildByLabel(selected, ("src" + std::to_string(n)).c_str()), nullptr);
             ASSERT_FALSE(m_told.empty());
             EXPECT_EQ(m_told.back(), to);
+        } else {
+            EXPECT_EQ(Tree().FindChildByLabel(Item(to), ("src" + std::to_string(n)).c_str()), nullptr)
+                << "the target lists nothing new";
         }
         EXPECT_EQ(Item(from) != nullptr, !c.moved) << "a moved folder's item goes with it";
     }
@@ -160,9 +192,9 @@ TEST_F(TreeDrag, RefusedTargetsShowTheRefusingCursorsAndTakeNothing)
 {
     const HTREEITEM a = Item(m_root + "/a"), sub = Item(m_root + "/a/sub"), b = Item(m_root + "/b");
     ASSERT_TRUE(a && sub && b);
-    const HCURSOR copy = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(CFolderTreeCtrl::IDC_DRAG_COPY));
-    const HCURSOR copyNone = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(CFolderTreeCtrl::IDC_DRAG_COPY_NONE));
-    const HCURSOR none = LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(CFolderTreeCtrl::IDC_DRAG_NONE));
+    const HCURSOR copy = Cursor(CFolderTreeCtrl::IDC_DRAG_COPY);
+    const HCURSOR copyNone = Cursor(CFolderTreeCtrl::IDC_DRAG_COPY_NONE);
+    const HCURSOR none = Cursor(CFolderTreeCtrl::IDC_DRAG_NONE);
     ASSERT_TRUE(copy && copyNone && none) << "the drag cursors are in the resource library";
     BeginDrag(a);
     ASSERT_TRUE(Tree().IsDragging());
@@ -228,9 +260,11 @@ TEST_F(TreeDrag, NearTheBottomRowTheTreeScrollsAndTheEdgeRowTakesTheHighlight)
     EXPECT_EQ(Tree().GetDropHilightItem(), nullptr);
 }
 
-// Files a file manager (or the browser panel) drags over the folders pane and drops at a point of
-// the tree, with Ctrl held or not; the effect the pane answered.
-Qt::DropAction DropOnPane(CFolderDlg& pane, const std::vector<std::string>& paths, CPoint at, bool ctrl)
+// Files a file manager (or the browser panel) drags over the folders pane, along points of the
+// tree, and drops at the last one, with Ctrl held or not; the effect the pane answered, and in *lit
+// the item highlighted before the drop.
+Qt::DropAction DropOnPane(CFolderDlg& pane, const std::vector<std::string>& paths, std::vector<CPoint> along,
+                          bool ctrl, HTREEITEM* lit = nullptr)
 {
     QMimeData md;
     QList<QUrl> urls;
@@ -238,18 +272,59 @@ Qt::DropAction DropOnPane(CFolderDlg& pane, const std::vector<std::string>& path
         urls.append(QUrl::fromLocalFile(QString::fromStdString(p)));
     md.setUrls(urls);
     QWidget* w = MvWindowClientWidget(pane.m_hWnd);
-    if (!w)
+    if (!w || along.empty())
         return Qt::IgnoreAction;
-    pane.m_tree.MapWindowPoints(&pane, &at, 1);
+    for (CPoint& at : along)
+        pane.m_tree.MapWindowPoints(&pane, &at, 1);
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
     const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
-    QDragEnterEvent enter(QPoint(at.x, at.y), offered, &md, Qt::LeftButton, mods);
+    QDragEnterEvent enter(QPoint(along[0].x, along[0].y), offered, &md, Qt::LeftButton, mods);
     QCoreApplication::sendEvent(w, &enter);
-    QDragMoveEvent move(QPoint(at.x, at.y), offered, &md, Qt::LeftButton, mods);
-    QCoreApplication::sendEvent(w, &move);
-    QDropEvent drop(QPointF(at.x, at.y), offered, &md, Qt::NoButton, mods);
+    for (const CPoint& at : along) {
+        QDragMoveEvent move(QPoint(at.x, at.y), offered, &md, Qt::LeftButton, mods);
+        QCoreApplication::sendEvent(w, &move);
+    }
+    if (lit)
+        *lit = pane.m_tree.GetDropHilightItem();
+    QDropEvent drop(QPointF(along.back().x, along.back().y), offered, &md, Qt::NoButton, mods);
     QCoreApplication::sendEvent(w, &drop);
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+TEST_F(TreeDrag, ADropOverBlankSpaceBelowTheLastFolderTakesNothing)
+{
+    const HTREEITEM root = ShortTree();
+    ASSERT_NE(root, nullptr);
+    const HTREEITEM a = Tree().FindChildByLabel(root, "a"), b = Tree().FindChildByLabel(root, "b");
+    ASSERT_TRUE(a && b);
+    const CPoint blank = BelowTheLastItem();
+    ASSERT_NE(blank, CPoint(-1, -1)) << "no blank space below the tree's rows";
+    // A folder dragged over another and on below the last row, released there, with Ctrl or not:
+    // the highlight goes, the cursor refuses, nothing moves on disk or in the tree.
+    for (const UINT keys : {0u, static_cast<UINT>(MK_CONTROL)}) {
+        SCOPED_TRACE(keys ? "with Ctrl" : "without Ctrl");
+        BeginDrag(a);
+        ASSERT_TRUE(Tree().IsDragging());
+        Mouse(WM_MOUSEMOVE, At(b), MK_LBUTTON | keys);
+        ASSERT_EQ(Tree().GetDropHilightItem(), b);
+        Mouse(WM_MOUSEMOVE, blank, MK_LBUTTON | keys);
+        EXPECT_EQ(Tree().GetDropHilightItem(), nullptr);
+        EXPECT_EQ(GetCursor(), Cursor(keys ? CFolderTreeCtrl::IDC_DRAG_COPY_NONE : CFolderTreeCtrl::IDC_DRAG_NONE));
+        Mouse(WM_LBUTTONUP, blank, keys);
+        EXPECT_FALSE(Tree().IsDragging());
+        EXPECT_TRUE(fs::exists(m_root + "/a/sub/x.jpg"));
+        EXPECT_FALSE(fs::exists(m_root + "/b/a"));
+        EXPECT_EQ(Tree().FindChildByLabel(root, "a"), a);
+        EXPECT_EQ(Tree().FindChildByLabel(b, "a"), nullptr);
+    }
+    // Files dragged in from elsewhere, likewise.
+    const std::string from = mvtest::MakeTempDir("blankdrop");
+    ASSERT_TRUE(browsertest::WriteBmp(from + "/p.bmp", 4, 4, browsertest::kRed));
+    HTREEITEM lit = b;
+    EXPECT_EQ(DropOnPane(m_pane, {from + "/p.bmp"}, {At(b), blank}, false, &lit), Qt::IgnoreAction);
+    EXPECT_EQ(lit, nullptr) << "a folder stayed highlighted over blank space";
+    EXPECT_TRUE(fs::exists(from + "/p.bmp"));
+    EXPECT_FALSE(fs::exists(m_root + "/b/p.bmp"));
 }
 
 TEST_F(TreeDrag, PicturesDroppedOnAFolderArriveWithTheirCompanionsAndTheBrowserFollows)
@@ -262,7 +337,7 @@ TEST_F(TreeDrag, PicturesDroppedOnAFolderArriveWithTheirCompanionsAndTheBrowserF
     const HTREEITEM b = Item(m_root + "/b");
     ASSERT_NE(b, nullptr);
     // Moved without Ctrl, with their companions.
-    EXPECT_EQ(DropOnPane(m_pane, {from + "/p1.bmp", from + "/p2.bmp"}, At(b), false), Qt::MoveAction);
+    EXPECT_EQ(DropOnPane(m_pane, {from + "/p1.bmp", from + "/p2.bmp"}, {At(b)}, false), Qt::MoveAction);
     for (const char* name : {"p1.bmp", "p1.bmp.rgn", "p2.bmp", "p2.bmp.rgn"}) {
         EXPECT_TRUE(fs::exists(m_root + "/b/" + name)) << name;
         EXPECT_FALSE(fs::exists(from + "/" + name)) << name;
@@ -272,13 +347,13 @@ TEST_F(TreeDrag, PicturesDroppedOnAFolderArriveWithTheirCompanionsAndTheBrowserF
     const HTREEITEM c = Item(m_root + "/c");
     Tree().SelectItem(c);
     m_told.clear();
-    EXPECT_EQ(DropOnPane(m_pane, {from + "/p3.bmp"}, At(c), true), Qt::CopyAction);
+    EXPECT_EQ(DropOnPane(m_pane, {from + "/p3.bmp"}, {At(c)}, true), Qt::CopyAction);
     EXPECT_TRUE(fs::exists(m_root + "/c/p3.bmp"));
     EXPECT_TRUE(fs::exists(m_root + "/c/p3.bmp.rgn"));
     EXPECT_TRUE(fs::exists(from + "/p3.bmp"));
     EXPECT_EQ(m_told, (std::vector<std::string>{m_root + "/c"}));
-    // Nothing is taken on the computer root, nor below the last item.
-    EXPECT_EQ(DropOnPane(m_pane, {from + "/p3.bmp"}, At(Tree().m_hComputer), false), Qt::IgnoreAction);
+    // Nothing is taken on the computer root.
+    EXPECT_EQ(DropOnPane(m_pane, {from + "/p3.bmp"}, {At(Tree().m_hComputer)}, false), Qt::IgnoreAction);
     EXPECT_TRUE(fs::exists(from + "/p3.bmp"));
 }
 

@@ -1,8 +1,8 @@
 // The browser and the folder tree in the real editor: the browser menu's gallery, picture editing
 // and frame commands reach the windows that carry them out; the slide show waits while the preview
 // is held for panning. On a virtual display with a window manager, real mouse and key input from
-// xdotool drags folders in the tree (moved, copied with Ctrl, nothing on Escape, scrolled near the
-// bottom row) with its picture at the pointer, renames the browsed folder in place, and drags three
+// xdotool drags folders in the tree (moved, copied with Ctrl, nothing on Escape or on a release over
+// blank space below the last row, scrolled near the bottom row) with its picture at the pointer, renames the browsed folder in place, and drags three
 // thumbnails from the browser onto a folder of the tree (moved, or copied with Ctrl) with the
 // thumbnail drawn at the pointer.
 #include <QImage>
@@ -438,6 +438,47 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     ASSERT_TRUE(Xdo("key Escape mouseup 1"));
     EXPECT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging(); }));
     EXPECT_TRUE(fs::is_directory(m_dir + "/tree/kept"));
+
+    // Over a folder and on to blank space below the last row, released there: no folder stays
+    // highlighted and nothing moves. Folders of the home item, with the file system's root
+    // collapsed, leave that space.
+    const std::string home = std::getenv("HOME");
+    for (const char* sub : {"/blank/from/inner", "/blank/to"})
+        fs::create_directories(home + sub);
+    tree.Expand(tree.FindItemByPath("/", FALSE), TVE_COLLAPSE);
+    HTREEITEM homeItem = tree.GetChildItem(tree.m_hComputer);
+    while (homeItem && tree.GetItemPath(homeItem, FALSE) != CString(home.c_str()))
+        homeItem = tree.GetNextSiblingItem(homeItem);
+    ASSERT_NE(nullptr, homeItem);
+    tree.RefillItem(homeItem, TRUE);
+    tree.Expand(homeItem, TVE_EXPAND);
+    const HTREEITEM blankItem = tree.FindChildByLabel(homeItem, "blank");
+    ASSERT_NE(nullptr, blankItem);
+    tree.Expand(blankItem, TVE_EXPAND);
+    const HTREEITEM fromItem = tree.FindChildByLabel(blankItem, "from"), toItem = tree.FindChildByLabel(blankItem, "to");
+    ASSERT_TRUE(fromItem && toItem);
+    tree.Select(tree.GetRootItem(), TVGN_FIRSTVISIBLE);
+    HTREEITEM lastRow = tree.GetFirstVisibleItem();
+    for (HTREEITEM next = lastRow; next; next = tree.GetNextVisibleItem(next))
+        lastRow = next;
+    tree.GetClientRect(&client);
+    tree.GetItemRect(lastRow, &row, TRUE);
+    // Below the last row and above the band near the bottom where a drag scrolls.
+    CPoint blank(row.CenterPoint().x, row.bottom + row.Height());
+    ASSERT_LT(blank.y, client.bottom - 2 * row.Height()) << "no blank space below the tree's rows";
+    tree.ClientToScreen(&blank);
+    ASSERT_TRUE(DragTo(ScreenAt(fromItem), ScreenAt(toItem), toItem));
+    ASSERT_TRUE(Xdo("mousemove " + Point(blank)));
+    EXPECT_TRUE(mvtest::PumpUntil([&] { return tree.GetDropHilightItem() == nullptr; }, 60))
+        << "a folder stays highlighted over blank space";
+    ASSERT_TRUE(Xdo("getmouselocation")); // the tree repaints meanwhile
+    Shot("tree-drag-blank");
+    ASSERT_TRUE(Xdo("mouseup 1"));
+    ASSERT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging(); }));
+    EXPECT_TRUE(fs::is_directory(home + "/blank/from/inner"));
+    EXPECT_FALSE(fs::exists(home + "/blank/to/from"));
+    EXPECT_EQ(fromItem, tree.FindChildByLabel(blankItem, "from"));
+    EXPECT_EQ(nullptr, tree.FindChildByLabel(toItem, "from"));
 }
 
 TEST_F(BrowserTreeRoadOnDisplay, TheBrowsedFolderRenamedInPlaceShowsItsNewPathAndPictures)
