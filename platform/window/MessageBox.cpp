@@ -152,7 +152,9 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
     CWinApp* app = AfxGetApp();
     CWnd* main = AfxGetMainWnd();
     LPCTSTR caption = app && app->m_pszAppName ? app->m_pszAppName : "Mirovel";
-    return MessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, caption, nType);
+    // Asked for no window in particular: the one the user is in, a modal one when one is up.
+    HWND modal = mvwin::InnermostModalWindow();
+    return MessageBox(modal ? modal : main ? main->GetSafeHwnd() : nullptr, lpszText, caption, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)
