@@ -3,6 +3,7 @@
 // conversion to the target's type, with an alpha channel for a transparent desktop.
 #include <cstdint>
 
+#include "app/Aid.h"
 #include "app/PalApp.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
@@ -30,6 +31,8 @@ constexpr const char* kFilter =
     "Jpg Files (*.jpg)|*.jpg|Bmp Files (*.bmp)|*.bmp|Png Files (*.png)|*.png|Pcx Files (*.pcx)|*.pcx|Tga Files "
     "(*.tga)|*.tga||";
 constexpr DWORD kPngFilterIndex = 3;
+constexpr const char* kLastPaths = "LastPaths";
+constexpr const char* kExportPath = "Export Path";
 
 // The export zoom of the dialog, and the size in page units of the rectangle it exports.
 UINT g_nExportZoom = 100;
@@ -170,8 +173,11 @@ UINT_PTR CPalView::ExportDlgHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM 
         } else if (pNotify->hdr.code == CDN_FILEOK) {
             g_nExportZoom = ::GetDlgItemInt(hdlg, IDC_EXPORT_ZOOM, nullptr, FALSE);
             if (g_nExportZoom < kMinExportZoom || g_nExportZoom > kMaxExportZoom) {
-                if (CWnd* pEdit = CWnd::FromHandle(hdlg)->GetDlgItem(IDC_EXPORT_ZOOM))
+                // The refused zoom selected, so that the next one typed replaces it.
+                if (CWnd* pEdit = CWnd::FromHandle(hdlg)->GetDlgItem(IDC_EXPORT_ZOOM)) {
                     pEdit->SetFocus();
+                    pEdit->SendMessage(EM_SETSEL, 0, -1);
+                }
                 AfxMessageBox(IDP_EXPORT_ZOOM_RANGE);
                 return 1;
             }
@@ -199,12 +205,18 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     dlg.m_ofn.hInstance = AfxGetResourceHandle();
     dlg.m_ofn.lpfnHook = &CPalView::ExportDlgHook;
     dlg.m_ofn.lpstrTitle = "Export";
+    // Where the last export went, as Save As starts where the last page was saved.
+    CWinApp* pApp = AfxGetApp();
+    const CString folder = pApp ? CAid::GetFolder(pApp->GetProfileString(kLastPaths, kExportPath)) : CString();
+    dlg.m_ofn.lpstrInitialDir = folder;
     if (bTransparent)
         dlg.m_ofn.nFilterIndex = kPngFilterIndex;
     if (dlg.DoModal() != IDOK)
         return;
 
     CString path = dlg.GetPathName();
+    if (pApp)
+        pApp->WriteProfileString(kLastPaths, kExportPath, path);
     if (bTransparent && !EndsWith(path, ".png")) {
         if (AfxMessageBox(IDP_EXPORT_ONLY_PNG_CLEAR, MB_YESNO) == IDYES)
             path = WithExtension(path, ".png");
@@ -217,10 +229,9 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
         }
     }
 
-    CPalApp* pApp = PalGetApp();
-    if (pApp) {
-        pApp->PumpPaintMessages();
-        pApp->PumpPaintMessages(pParent);
+    if (CPalApp* pPalApp = PalGetApp()) {
+        pPalApp->PumpPaintMessages();
+        pPalApp->PumpPaintMessages(pParent);
     }
     pDoc->m_pageType.FreeCache();
     ExportPageToFile(path, static_cast<float>(g_nExportZoom), rect, nullptr);

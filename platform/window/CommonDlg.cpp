@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/QtSurface.h"
+#include "platform/shell/Volumes.h"
 #include "platform/window/CommonDlg.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/FileDlgImpl.h"
@@ -143,6 +144,23 @@ bool TakeChoice(const QFileDialog& dlg, MvCommonDialogQuestion& q)
 
 } // namespace mvcdlg
 
+CString MvFileDialogStartFolder(LPCTSTR lpszRemembered, LPCTSTR lpszNotThis)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const CString remembered = lpszRemembered ? lpszRemembered : "";
+    const CString notThis = lpszNotThis ? lpszNotThis : "";
+    const bool standsForNone = !remembered.IsEmpty() && !notThis.IsEmpty() &&
+                               fs::equivalent(remembered.GetString(), notThis.GetString(), ec);
+    if (!remembered.IsEmpty() && fs::is_directory(remembered.GetString(), ec) && !standsForNone)
+        return remembered;
+    for (const CString& user :
+         {MvGetUserFolder("PICTURES", "Pictures"), MvGetUserFolder("DOCUMENTS", "Documents"), MvGetHomeFolder()})
+        if (!user.IsEmpty() && fs::is_directory(user.GetString(), ec))
+            return user;
+    return CString();
+}
+
 MvCommonDialogQuestion* MvAsCommonDialog(MvModalQuestion& question)
 {
     return &question == static_cast<MvModalQuestion*>(mvcdlg::t_current) ? mvcdlg::t_current : nullptr;
@@ -172,7 +190,7 @@ MvCommonDialogQuestion CFileDialog::MakeQuestion() const
     q.filter = m_strFilter;
     q.flags = m_ofn.Flags;
     q.defExt = m_strDefExt;
-    q.initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
+    q.initialDir = MvFileDialogStartFolder(m_ofn.lpstrInitialDir);
     q.caption = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
     q.filterIndex = m_ofn.nFilterIndex ? static_cast<int>(m_ofn.nFilterIndex) : 1;
     return q;

@@ -4,6 +4,7 @@
 // made all the same, so that the hook runs as it would for a user.
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QObject>
 #include <QWidget>
 
@@ -103,6 +104,20 @@ bool HookAccepts(CHookedChild& child, HWND frame, OPENFILENAME* ofn, const CStri
 {
     std::vector<char> file(path.GetString(), path.GetString() + path.GetLength() + 1);
     return Notify(child, frame, CDN_FILEOK, ofn, file.data()) == 0;
+}
+
+// The dialog starts, as every file dialog does, in its name field with the offered name selected:
+// the child's first control took the focus when it was made, and a name typed at once would land
+// there.
+void FocusNameField(QFileDialog& list, HWND child)
+{
+    auto* name = list.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        return;
+    if (HWND focus = ::GetFocus(); focus && ::IsChild(child, focus))
+        mvwin::FocusChanged(nullptr);
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
 }
 
 BOOL CreateChild(CHookedChild& child, CFileDialogFrame& frame, const OPENFILENAME& ofn)
@@ -215,6 +230,7 @@ INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg)
         if (disabledOwner)
             CWnd::FromHandle(owner)->EnableWindow(FALSE);
         frame.ShowWindow(SW_SHOW);
+        FocusNameField(*list, child.m_hWnd);
         result = frame.RunModalLoop(0);
         if (disabledOwner && ::IsWindow(owner))
             CWnd::FromHandle(owner)->EnableWindow(TRUE);

@@ -44,6 +44,18 @@ std::vector<MbButton> ButtonsOf(UINT type)
     }
 }
 
+// The window a box belongs to. Asked for a window that a modal window has disabled (or for none),
+// it belongs to that modal window: it stays above it, and closing it hands the focus back there
+// instead of to a window that takes no input.
+HWND BoxOwner(HWND hWnd)
+{
+    HWND top = hWnd;
+    if (CWnd* w = hWnd ? CWnd::FromHandle(hWnd)->GetTopLevelParent() : nullptr)
+        top = w->GetSafeHwnd();
+    HWND modal = mvwin::InnermostModalWindow();
+    return modal && (!top || !::IsWindowEnabled(top)) ? modal : hWnd;
+}
+
 } // namespace
 
 void MvSetModalHook(MvModalHook hook)
@@ -83,6 +95,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
     q.text = lpText ? lpText : "";
     q.caption = lpCaption ? lpCaption : "Error";
     q.type = uType;
+    q.owner = BoxOwner(hWnd);
     int answer = 0;
     if (MvAskModalHook(q, &answer))
         return answer;
@@ -92,7 +105,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
         std::fprintf(stderr, "mirovel message box (answered by default): %s\n", q.text.GetString());
         return MvDefaultMessageBoxAnswer(uType);
     }
-    auto rec = mvwin::FindWnd(hWnd);
+    auto rec = mvwin::FindWnd(q.owner);
     QMessageBox box(rec && rec->outer ? rec->outer : nullptr);
     box.setWindowTitle(QString::fromStdString(std::string(q.caption.GetString())));
     box.setText(QString::fromStdString(std::string(q.text.GetString())));
@@ -139,7 +152,9 @@ int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
     CWinApp* app = AfxGetApp();
     CWnd* main = AfxGetMainWnd();
     LPCTSTR caption = app && app->m_pszAppName ? app->m_pszAppName : "Mirovel";
-    return MessageBox(main ? main->GetSafeHwnd() : nullptr, lpszText, caption, nType);
+    // Asked for no window in particular: the one the user is in, a modal one when one is up.
+    HWND modal = mvwin::InnermostModalWindow();
+    return MessageBox(modal ? modal : main ? main->GetSafeHwnd() : nullptr, lpszText, caption, nType);
 }
 
 int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT nIDHelp)

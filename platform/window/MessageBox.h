@@ -60,6 +60,7 @@ struct MvModalQuestion {
     BOOL openFile = TRUE; // file dialogs: open (TRUE) or save
     CString fileName;     // file dialogs: the initial name; the hook sets the chosen path
     CString filter;
+    HWND owner = nullptr; // message boxes: the window the box belongs to
 };
 // Answers questions instead of the user: returns the answer (a button ID, a command ID, IDOK or
 // IDCANCEL for a file dialog), or MV_MODAL_ASK_USER to let the user answer after all.

@@ -627,6 +627,11 @@ void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int 
     } else {
         qparent = parent ? parent->outer : nullptr;
         flags = (w->exStyle & WS_EX_TOOLWINDOW) ? Qt::Tool : Qt::Window;
+        // An owned window with a caption stays above its owner, as on the system the layer stands
+        // in for: as a plain window the window manager lets the owner cover it, and a modal one
+        // is lost behind the owner it has disabled.
+        if (flags == Qt::Window && qparent && (w->style & WS_CAPTION) == WS_CAPTION)
+            flags = Qt::Dialog;
         if ((w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION)
             flags |= Qt::FramelessWindowHint;
         if (w->exStyle & WS_EX_TOPMOST)

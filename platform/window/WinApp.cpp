@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <unistd.h>
 
@@ -245,8 +246,33 @@ void CWinApp::OnAppExit()
 
 // ---- modal loops ------------------------------------------------------------------------------
 
+namespace mvwin {
+
+namespace {
+
+// The windows in modal loops on this thread, innermost last.
+thread_local std::vector<HWND> t_modalWindows;
+
+struct ModalEntry {
+    explicit ModalEntry(HWND h) { t_modalWindows.push_back(h); }
+    ~ModalEntry() { t_modalWindows.pop_back(); }
+};
+
+} // namespace
+
+HWND InnermostModalWindow()
+{
+    for (auto it = t_modalWindows.rbegin(); it != t_modalWindows.rend(); ++it)
+        if (::IsWindow(*it) && ::IsWindowVisible(*it))
+            return *it;
+    return nullptr;
+}
+
+} // namespace mvwin
+
 int CWnd::RunModalLoop(DWORD dwFlags)
 {
+    const mvwin::ModalEntry modal(m_hWnd);
     m_bInModalLoop = TRUE;
     m_nModalResult = -1;
     BOOL bIdle = TRUE;

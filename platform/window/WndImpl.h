@@ -163,6 +163,8 @@ void RebuildMenuBar(WndRec& w);
 void ApplyVisibility(WndRec& w, bool visible);
 // Enables or disables the window's widgets; the windows it owns keep their own state.
 void SetOuterEnabled(WndRec& w, bool enabled);
+// The innermost window of this thread's modal loops that is on the screen, or null.
+HWND InnermostModalWindow();
 // Geometry of the whole window: relative to the parent's client area (child) or the screen.
 RECT WindowRectOf(WndRec& w);
 POINT ClientOriginOnScreen(WndRec& w);

@@ -10,7 +10,7 @@ constexpr UINT kPixelHeight = 6251;
 constexpr UINT kStripStyle = 0x54000404; // WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_CONTROL | DS_3DLOOK
 constexpr UINT kChildVisible = 0x50000000;
 constexpr UINT kRightAligned = 0x0002;      // SS_RIGHT
-constexpr UINT kZoomEditStyle = 0x50810080; // WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL
+constexpr UINT kZoomEditStyle = 0x50812080; // WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL
 } // namespace vantrelexportres
 
 MV_RESOURCES(VantrelExport)

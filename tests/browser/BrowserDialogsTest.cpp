@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "browser/RenameDlg.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
+#include "tests/common/RefusedOk.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -199,6 +202,43 @@ TEST_F(BrowserDialogsTest, PicturePropertiesFromHeaderAndFile)
     EXPECT_FALSE(none.Fill(""));
     ASSERT_TRUE(none.Create(CFilePropertiesDlg::IDD, nullptr)) << "the template exists";
     none.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// A value the dialog refuses keeps it up with its message, which belongs to the dialog; the
+// owner takes input again once the mended value is taken.
+TEST_F(BrowserDialogsTest, ARefusedValueKeepsTheDialogUpAndItsOwnerComesBack)
+{
+    using Owner = mvtest::RefusalOwner;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CDialog>(CWnd*)> make;
+        int field;
+        const char* refused;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"rename: too many digits",
+         [](CWnd* owner) {
+             auto dlg = std::make_unique<CRenameDlg>(owner);
+             dlg->m_nCount = 3;
+             dlg->m_strFirstPath = "/pictures/trip1.jpg";
+             return std::unique_ptr<CDialog>(std::move(dlg));
+         },
+         CRenameDlg::IDC_DIGITS, "12", "3"},
+        {"picture size: no width", [](CWnd* owner) { return std::unique_ptr<CDialog>(new CImageSizeDlg(owner)); },
+         CImageSizeDlg::IDC_WIDTH, "0", "640"},
+    };
+    Owner owner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDialog> dlg = c.make(&owner);
+        mvtest::ExpectRefusalKeptTheDialog(
+            owner.Run(*dlg, Owner::TypeThenOk({{c.field, c.refused}}), Owner::TypeThenOk({{c.field, c.taken}})));
+    }
 }
 
 } // namespace

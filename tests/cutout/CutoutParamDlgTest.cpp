@@ -8,6 +8,7 @@
 #include "cutout/CutoutEngine.h"
 #include "cutout/CutoutParamDlg.h"
 #include "platform/window/MessageBox.h"
+#include "tests/common/RefusedOk.h"
 
 namespace cutoutdlgtest {
 
@@ -98,6 +99,16 @@ TEST_F(ControlResources, OutOfRangeValuesKeepTheDialogOpenAndChangeNothing)
     CCutoutEngine engine;
     EXPECT_DOUBLE_EQ(engine.GetEdgeScale(), 5000.0);
     EXPECT_FLOAT_EQ(engine.GetDataWeight(), 0.5f);
+}
+
+TEST_F(ControlResources, ARefusedValueKeepsTheDialogUpAndItsOwnerComesBack)
+{
+    using Owner = mvtest::RefusalOwner;
+    Owner owner;
+    CCutoutParamDlg dlg(&owner);
+    mvtest::ExpectRefusalKeptTheDialog(owner.Run(dlg, Owner::TypeThenOk({{CCutoutParamDlg::kSigmaEdit, "100.5"}}),
+                                                 Owner::TypeThenOk({{CCutoutParamDlg::kSigmaEdit, "30"}})));
+    EXPECT_DOUBLE_EQ(dlg.m_dEdgeSigma, 30.0);
 }
 
 TEST_F(ControlResources, ZeroSigmaGivesAZeroEdgeScale)

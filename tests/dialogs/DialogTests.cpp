@@ -18,6 +18,7 @@
 
 #include "platform/Afx.h"
 #include "platform/window/CtrlImpl.h"
+#include "tests/common/RefusedOk.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace dialogtest {
@@ -469,6 +470,38 @@ TEST_F(DialogTest, ModalDialogOverAWindowDisablesOnlyItsOwner)
     EXPECT_TRUE(ran);
     EXPECT_TRUE(owner.IsWindowEnabled());
     owner.DestroyWindow();
+}
+
+} // namespace dialogtest
+
+namespace dialogtest {
+
+// Whatever the data exchange refuses keeps the dialog up with its message, which belongs to the
+// dialog; the owner takes input again once the mended value is taken.
+TEST_F(DialogTest, ARefusedValueKeepsTheDialogUpAndItsOwnerComesBack)
+{
+    using Owner = mvtest::RefusalOwner;
+    struct Case {
+        const char* name;
+        int field;
+        const char* refused;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"integer out of range", kAmount, "500", "50"},
+        {"not a number", kAmount, "five", "5"},
+        {"real out of range", kRatio, "2", "0.5"},
+    };
+    Owner owner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEveryDlg dlg;
+        dlg.m_pParentWnd = &owner;
+        const mvtest::RefusedOkRun run =
+            owner.Run(dlg, Owner::TypeThenOk({{c.field, c.refused}}), Owner::TypeThenOk({{c.field, c.taken}}));
+        mvtest::ExpectRefusalKeptTheDialog(run);
+        EXPECT_EQ(run.boxes.size(), 1u);
+    }
 }
 
 } // namespace dialogtest

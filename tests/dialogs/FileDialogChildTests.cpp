@@ -4,7 +4,10 @@
 // made all the same; under a virtual display the child sits below the toolkit's file list.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <cstdlib>
 #include <filesystem>
@@ -117,11 +120,13 @@ struct Answers {
                 return script(*c, rounds++);
             }
             asked.push_back(std::string("box: ") + q.text.GetString());
+            boxOwners.push_back(q.owner);
             return IDOK;
         });
     }
     ~Answers() { MvSetModalHook(nullptr); }
     std::vector<std::string> asked;
+    std::vector<HWND> boxOwners;
     int rounds = 0;
 };
 
@@ -200,6 +205,35 @@ TEST_F(FileDialogChildTest, ARefusedConfirmationKeepsTheDialogOpenUntilTheHookAc
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone", "fileok", "fileok"}));
     EXPECT_EQ(g_seen.zoom, 250u);
     EXPECT_EQ(dlg.GetPathName(), CString(m_dir.c_str()) + "/page.png");
+}
+
+TEST_F(FileDialogChildTest, TheZoomFieldTakesDigitsOnly)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {{"a", "100"}, {"-", "100"}, {"/", "100"}, {"7", "7"}};
+    std::vector<CString> shown;
+    Answers answers([&](MvCommonDialogQuestion& q, int) {
+        auto* zoom = qobject_cast<QLineEdit*>(WidgetOf(CWnd::FromHandle(q.childDialog)->GetDlgItem(kZoomEdit)));
+        if (!zoom)
+            return IDCANCEL;
+        for (const Case& c : cases) {
+            zoom->setText("100");
+            zoom->selectAll();
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(c.typed));
+            QApplication::sendEvent(zoom, &key);
+            shown.push_back(Text(CWnd::FromHandle(q.childDialog), kZoomEdit));
+        }
+        return IDCANCEL;
+    });
+    CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter);
+    PrepareHooked(dlg, AfxGetResourceHandle());
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_EQ(shown.size(), std::size(cases)) << "the zoom field is not an edit";
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_STREQ(shown[i], cases[i].shown) << cases[i].typed;
 }
 
 TEST_F(FileDialogChildTest, CancelOrAMissingFolderEndsWithoutConfirmation)
@@ -306,10 +340,19 @@ TEST_F(FileDialogChildTest, OnADisplayTheChildSitsBelowTheFileListAndTheHookDeci
     });
     int ticks = 0;
     QImage shot;
+    HWND frame = nullptr;
+    QString focusName, focusSelected;
     g_seen.onTimer = [&](HWND hdlg) {
         CWnd* c = CWnd::FromHandle(hdlg);
         ++ticks;
         if (ticks == 1) {
+            // The dialog starts in its name field with the offered name selected.
+            frame = ::GetParent(hdlg);
+            auto rec = mvwin::FindWnd(frame);
+            if (auto* focus = qobject_cast<QLineEdit*>(rec && rec->outer ? rec->outer->focusWidget() : nullptr)) {
+                focusName = focus->text();
+                focusSelected = focus->selectedText();
+            }
             c->GetDlgItem(kZoomEdit)->SetWindowText("5");
             CRect fr, cr;
             c->GetParent()->GetWindowRect(&fr);
@@ -329,6 +372,9 @@ TEST_F(FileDialogChildTest, OnADisplayTheChildSitsBelowTheFileListAndTheHookDeci
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone", "fileok", "fileok"}));
     EXPECT_EQ(answers.asked,
               (std::vector<std::string>{"file", "box: Please enter a zoom from 10 to 1000 percent."}));
+    EXPECT_EQ(answers.boxOwners, std::vector<HWND>{frame}) << "the message belongs to the dialog that refused";
+    EXPECT_EQ(focusName, "untitled");
+    EXPECT_EQ(focusSelected, "untitled");
     EXPECT_EQ(g_seen.zoom, 400u);
     EXPECT_EQ(g_seen.fileOk, CString(m_dir.c_str()) + "/untitled.png");
     EXPECT_EQ(dlg.GetPathName(), CString(m_dir.c_str()) + "/untitled.png");

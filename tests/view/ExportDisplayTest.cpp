@@ -73,7 +73,9 @@ TEST_F(ExportOnDisplay, TheStripShowsThePixelSizeOfTheZoomTypedIn)
     pt.m_nDesktopHeight = 1300;
     pt.m_nPaperContent = 0;
     pt.m_crPaper = RGB(255, 255, 255);
-    ::SetCurrentDirectory(dir.c_str());
+    // The dialog starts where the last export went, never in the folder the program runs in.
+    ::SetCurrentDirectory(mvtest::MakeTempDir("working").c_str());
+    AfxGetApp()->WriteProfileString("LastPaths", "Export Path", (dir + "/last.png").c_str());
     View().ExportWithDialog(CRect(0, 0, 850, 1100), &View());
     EXPECT_STREQ("2040", width);
     EXPECT_STREQ("2640", height);

@@ -27,6 +27,7 @@
 #include "document/PalOleObj.h"
 #include "document/PalRect.h"
 #include "platform/window/CommonDlg.h"
+#include "platform/shell/Volumes.h"
 #include "platform/window/ProgressDlg.h"
 #include "tests/common/TestSupport.h"
 #include "tests/view/ViewTestSupport.h"
@@ -341,6 +342,37 @@ TEST_F(Export, TheQuestionsOfTheDialog)
         EXPECT_EQ(answer == IDYES, fs::exists(m_dir + name + ".png"));
         EXPECT_EQ(answer == IDNO, fs::exists(m_dir + name + ".jpg"));
     }
+}
+
+// As Save As does, never in the folder the program was started from.
+TEST_F(Export, TheDialogStartsWhereTheLastExportWentElseInThePictures)
+{
+    const std::string pictures = std::string(MvGetHomeFolder().GetString()) + "/Pictures";
+    fs::create_directories(pictures);
+    const std::string elsewhere = mvtest::MakeTempDir("elsewhere");
+    AfxGetApp()->WriteProfileString("LastPaths", "Export Path", "");
+    struct Step {
+        const char* name;
+        std::string target;
+        std::string startsIn;
+        bool removeFolderBefore;
+    };
+    const Step steps[] = {
+        {"nothing remembered", m_dir + "/first.png", pictures, false},
+        {"after an export", elsewhere + "/second.png", m_dir, false},
+        {"the last folder removed", m_dir + "/third.png", pictures, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.removeFolderBefore)
+            fs::remove_all(elsewhere);
+        CString startsIn;
+        Script([&](MvCommonDialogQuestion& q) { startsIn = q.initialDir; }, step.target);
+        View().ExportWithDialog(CRect(0, 0, 850, 1100), &View());
+        EXPECT_EQ(startsIn, CString(step.startsIn.c_str()));
+        EXPECT_TRUE(fs::exists(step.target));
+    }
+    fs::remove_all(pictures);
 }
 
 TEST_F(Export, AFullDiskOrAMissingFolderLeaveTheEarlierFileAsItWas)

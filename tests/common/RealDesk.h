@@ -1,0 +1,321 @@
+// A virtual X screen with a window manager (Xvfb and openbox) on which a test starts the staged
+// editor and works it with real key presses, clicks and drags (xdotool), waiting on what the
+// screen shows: windows, their titles and pictures.
+#pragma once
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/app/AppTestSupport.h"
+#include "tests/common/DisplayRun.h"
+#include "tests/common/TestSupport.h"
+
+namespace mvtest {
+
+// Generous: the editor may run under a sanitizer on a busy machine.
+constexpr int kDeskWaitSeconds = 120;
+constexpr int kDeskWidth = 1600;
+constexpr int kDeskHeight = 1000;
+
+// Polls what the program shows until it holds; false after the upper bound.
+inline bool WaitShown(const std::function<bool()>& shown, int seconds = kDeskWaitSeconds)
+{
+    return mvtest::PollUntil(shown, std::chrono::seconds(seconds));
+}
+
+struct DeskGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const DeskGeometry&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const DeskGeometry& g)
+{
+    return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+// Fraction of pixels in the rectangle that differ between two screenshots.
+inline double Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, int y1)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 1.0;
+    long diff = 0, all = 0;
+    for (int y = std::max(0, y0); y < std::min(a.height(), y1); y += 2)
+        for (int x = std::max(0, x0); x < std::min(a.width(), x1); x += 2, ++all)
+            diff += a.pixel(x, y) != b.pixel(x, y);
+    return all ? double(diff) / double(all) : 0.0;
+}
+
+// A virtual screen with a window manager, and the commands run on it.
+class Desk {
+public:
+    bool Start(const std::string& dir)
+    {
+        const std::string displayFile = dir + "/display";
+        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(kDeskWidth) +
+                       "x" + std::to_string(kDeskHeight) + "x24 3>'" + displayFile + "' 2>/dev/null");
+        if (!WaitShown([&] { return ReadFile(displayFile).find('\n') != std::string::npos; }, 30))
+            return false;
+        m_display = ":" + std::to_string(std::atoi(ReadFile(displayFile).c_str()));
+        m_wm = Spawn(Env() + "exec openbox --sm-disable >/dev/null 2>&1");
+        // The manager owns the screen once it answers for the root window.
+        return WaitShown(
+            [&] {
+                return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+            },
+            30);
+    }
+    ~Desk()
+    {
+        for (pid_t p : {m_editor, m_wm, m_xvfb})
+            if (p > 0) {
+                kill(p, p == m_editor ? SIGKILL : SIGTERM);
+                waitpid(p, nullptr, 0);
+            }
+    }
+    std::string Env() const { return "DISPLAY=" + m_display + " "; }
+    std::string Run(const std::string& cmd, int* status = nullptr) const
+    {
+        return apptest::RunCommand(Env() + cmd + " 2>/dev/null", status);
+    }
+    void Key(const std::string& keys) const { Run("xdotool key --delay 60 " + keys); }
+    void Type(const std::string& text) const { Run("xdotool type --delay 30 '" + text + "'"); }
+    void Click(int x, int y) const
+    {
+        Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+    }
+    // A drag with the left button through the points, step by step as a hand moves.
+    void Drag(const std::vector<std::pair<int, int>>& points) const
+    {
+        std::ostringstream cmd;
+        cmd << "xdotool mousemove " << points[0].first << " " << points[0].second << " mousedown 1";
+        for (size_t i = 1; i < points.size(); ++i)
+            for (int s = 1; s <= 6; ++s) {
+                const auto& a = points[i - 1];
+                const auto& b = points[i];
+                cmd << " mousemove " << a.first + (b.first - a.first) * s / 6 << " "
+                    << a.second + (b.second - a.second) * s / 6 << " sleep 0.03";
+            }
+        cmd << " mouseup 1";
+        Run(cmd.str());
+    }
+    // The editor's top-level windows that are on the screen, by id, with their titles.
+    std::vector<std::pair<std::string, std::string>> EditorWindows() const
+    {
+        std::vector<std::pair<std::string, std::string>> found;
+        std::istringstream in(Run("xwininfo -root -tree"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("(\"mirovel\" \"mirovel\")") == std::string::npos)
+                continue;
+            std::istringstream words(line);
+            std::string id;
+            words >> id;
+            const size_t q0 = line.find('"'), q1 = line.find("\": (");
+            if (q0 == std::string::npos || q1 == std::string::npos || q1 <= q0)
+                continue;
+            if (Run("xwininfo -id " + id).find("Map State: IsViewable") != std::string::npos)
+                found.emplace_back(id, line.substr(q0 + 1, q1 - q0 - 1));
+        }
+        return found;
+    }
+    // The first window of the editor on the screen whose title holds the text.
+    std::string FindWindow(const std::string& title) const
+    {
+        for (const auto& [id, t] : EditorWindows())
+            if (t.find(title) != std::string::npos)
+                return id;
+        return {};
+    }
+    std::string Title(const std::string& id) const
+    {
+        for (const auto& [wid, t] : EditorWindows())
+            if (wid == id)
+                return t;
+        return {};
+    }
+    // Where the window's client area is on the screen, and its size.
+    DeskGeometry Frame(const std::string& id) const
+    {
+        DeskGeometry g;
+        std::istringstream in(Run("xwininfo -id " + id));
+        for (std::string line; std::getline(in, line);) {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            const int v = std::atoi(line.c_str() + colon + 1);
+            if (line.find("Absolute upper-left X") != std::string::npos)
+                g.x = v;
+            else if (line.find("Absolute upper-left Y") != std::string::npos)
+                g.y = v;
+            else if (line.find("  Width:") == 0)
+                g.width = v;
+            else if (line.find("  Height:") == 0)
+                g.height = v;
+        }
+        return g;
+    }
+    bool Maximized(const std::string& id) const
+    {
+        const std::string s = Run("xprop -id " + id + " _NET_WM_STATE");
+        return s.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+               s.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+    }
+    // The screen, or one window (a toolkit dialog is drawn in a window of its own), as a picture.
+    QImage Shot(const std::string& path, const std::string& window = "root") const
+    {
+        Run("xwd " + std::string(window == "root" ? "-root" : "-id " + window) +
+            " -silent | gm convert xwd:- 'png:" + path + "'");
+        return QImage(QString::fromStdString(path));
+    }
+
+    // ---- the staged editor on this screen ----
+
+    // Starts the staged editor as the run script does, its settings, data, cache and temporary
+    // folders under home (cfg, data, cache, tmp) and its errors into the file; killed at the end.
+    // No system printer: the print dialog offers the PDF file.
+    void StartEditor(const std::string& home, const std::string& errors)
+    {
+        m_editor = Spawn(Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
+                         "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
+                         "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u "
+                         "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' 2>'" +
+                         errors + "' >/dev/null");
+    }
+    // The editor's main window once it is up maximised, or empty.
+    std::string MainWindow() const
+    {
+        std::string id;
+        WaitShown([&] { return !(id = FindWindow("Mirovel")).empty() && Maximized(id); });
+        return Maximized(id) ? id : std::string();
+    }
+    // The screen once nothing on it moves any more, photographed into path.
+    QImage Settled(const std::string& path) const
+    {
+        QImage last;
+        WaitShown([&] {
+            QImage now = Shot(path);
+            const bool still = !last.isNull() && Changed(now, last, 0, 0, kDeskWidth, kDeskHeight) == 0;
+            last = now;
+            return still;
+        });
+        return last;
+    }
+    // The editor's window whose title holds the text, once it is on the screen, or empty.
+    std::string WaitWindow(const std::string& title) const
+    {
+        std::string id;
+        WaitShown([&] { return !(id = FindWindow(title)).empty(); });
+        return id;
+    }
+    bool WaitGone(const std::string& id) const
+    {
+        return WaitShown([&] { return Title(id).empty(); });
+    }
+    // A dialog's picture in path once the toolkit has drawn it (before, its window is one flat colour).
+    bool WaitDrawn(const std::string& id, const std::string& path) const
+    {
+        return WaitShown([&] {
+            const QImage img = Shot(path, id);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixel(x, y) != img.pixel(0, 0))
+                        return true;
+            return false;
+        });
+    }
+    // The window that has the keyboard, as the window manager tells it.
+    std::string ActiveWindow() const
+    {
+        const std::string s = Run("xprop -root _NET_ACTIVE_WINDOW");
+        const size_t at = s.find("0x");
+        return at == std::string::npos ? std::string() : s.substr(at, s.find_first_not_of("0123456789abcdefx", at) - at);
+    }
+    // Alt+F in the main window; true once the File menu is on the screen.
+    bool OpenFileMenu(const std::string& main) const
+    {
+        Run("xdotool windowactivate --sync " + main);
+        const size_t shown = EditorWindows().size();
+        Key("alt+f");
+        return WaitShown([&] { return EditorWindows().size() > shown; });
+    }
+
+    static pid_t Spawn(const std::string& cmd)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    }
+
+private:
+    std::string m_display;
+    pid_t m_xvfb = -1, m_wm = -1, m_editor = -1;
+};
+
+// The first tool the desk needs that is not installed, or empty.
+inline std::string MissingDeskTool()
+{
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xwd", "gm"})
+        if (!ToolOnPath(tool))
+            return tool;
+    return {};
+}
+
+// A test's home on the desk: a fresh folder holding the editor's cfg, data, cache and tmp folders
+// and the further ones named.
+inline std::string DeskHome(const std::string& hint, std::initializer_list<const char*> further = {})
+{
+    const std::string home = MakeTempDir(hint);
+    for (const char* d : {"cfg", "data", "cache", "tmp"})
+        std::filesystem::create_directories(home + "/" + d);
+    for (const char* d : further)
+        std::filesystem::create_directories(home + "/" + d);
+    return home;
+}
+
+// Numbered screenshot paths in a folder of the build's tests/ emptied first: "03-what.png".
+class ShotNames {
+public:
+    explicit ShotNames(const std::string& folder) : m_dir(std::string(MIROVEL_BUILD_DIR) + "/tests/" + folder)
+    {
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    const std::string& Dir() const { return m_dir; }
+    std::string operator()(const std::string& what)
+    {
+        char n[16];
+        std::snprintf(n, sizeof n, "%02d-", ++m_step);
+        return m_dir + "/" + n + what + ".png";
+    }
+
+private:
+    std::string m_dir;
+    int m_step = 0;
+};
+
+// The export dialog's fields, from its bottom-right and bottom-left corners.
+constexpr int kExportCancelFromRight = 47, kExportCancelFromBottom = 64;
+constexpr int kExportZoomX = 160, kExportZoomFromBottom = 23;
+constexpr int kExportNameX = 300, kExportNameFromBottom = 94;
+
+} // namespace mvtest
