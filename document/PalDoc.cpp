@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-
 #include "app/Aid.h"
 #include "app/PalApp.h"
 #include "dialogs/LayersDlg.h"
@@ -45,24 +43,12 @@ BOOL PromptFile(BOOL bOpen, const CString& folder, const CString& name, LPCTSTR 
     return !chosen.IsEmpty();
 }
 
-// The start folder of a file dialog: the folder part of a remembered file path; without one (the
-// program's own folder stands for none) the user's pictures, documents or home folder.
+// The start folder of a file dialog: the folder part of a remembered file path (the program's own
+// folder stands for none), else the user's pictures, documents or home folder.
 CString StartFolder(const CString& last)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const CString folder = CAid::GetFolder(last);
-    const CString exe = PalGetApp() ? PalGetApp()->m_strExeFolder : CString();
-    const auto same = [&ec](const CString& a, const CString& b) {
-        return !a.IsEmpty() && !b.IsEmpty() && fs::equivalent(a.GetString(), b.GetString(), ec);
-    };
-    if (!folder.IsEmpty() && fs::is_directory(folder.GetString(), ec) && !same(folder, exe))
-        return folder;
-    for (const CString& user : {MvGetUserFolder("PICTURES", "Pictures"), MvGetUserFolder("DOCUMENTS", "Documents"),
-                                MvGetHomeFolder()})
-        if (fs::is_directory(user.GetString(), ec))
-            return user;
-    return CString();
+    return MvFileDialogStartFolder(CAid::GetFolder(last), PalGetApp() ? PalGetApp()->m_strExeFolder.GetString()
+                                                                         : nullptr);
 }
 
 void WriteLastPath(LPCTSTR entry, const CString& path)

@@ -511,6 +511,15 @@ constexpr PageCommandRange kPageCommands[] = {
     {33088, 33088, false},
     {26210, 26210, false},
     {32823, 32823, false},
+    // the hosted object's verbs of the Edit menu
+    {57872, 57887, false},
+    // File: export and print the page or its selection, the output area
+    {33077, 33077, false},
+    {33081, 33081, false},
+    {33084, 33084, false},
+    {32967, 32967, false},
+    {57607, 57609, false},
+    {33086, 33087, false},
     // the selected page picture's or text's own commands
     {32965, 32965, false},
     {33095, 33097, false},

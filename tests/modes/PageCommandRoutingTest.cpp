@@ -53,6 +53,14 @@ TEST(PageCommandRule, WhichCommandsActOnThePageAndHowEachModeRoutesThem)
         {ID_WALLPAPER_CENTER, 0, FALSE, Route::Greyed},
         {ID_PICTURE_BLEND, 1, FALSE, Route::ComposeFirst},
         {ID_TEXT_TO_PICTURE, 0, FALSE, Route::Greyed},
+        // exporting and printing the page, and the selected object's verbs
+        {ID_EXPORT_SHEET, 0, FALSE, Route::Greyed},
+        {ID_EXPORT_SHEET, 1, FALSE, Route::ComposeFirst},
+        {ID_EXPORT_SHEET, -1, FALSE, Route::ShowPageFirst},
+        {ID_FILE_PRINT, 0, FALSE, Route::Greyed},
+        {ID_FILE_PRINT_PREVIEW, 1, FALSE, Route::ComposeFirst},
+        {ID_OLE_VERB_FIRST, 0, FALSE, Route::Greyed},
+        {ID_OLE_VERB_FIRST + 1, 1, FALSE, Route::ComposeFirst},
         // not the page's: the cut-out pane's commands, the mode bar, the zoom picker, files, restoring
         // the wallpaper
         {32897, 0, FALSE, Route::Acts},
@@ -62,6 +70,8 @@ TEST(PageCommandRule, WhichCommandsActOnThePageAndHowEachModeRoutesThem)
         {34102, 1, FALSE, Route::Acts},
         {ID_ZOOM_COMBO, 0, FALSE, Route::Acts},
         {ID_FILE_OPEN, 0, FALSE, Route::Acts},
+        {ID_FILE_SAVE_AS, 0, FALSE, Route::Acts},
+        {ID_FILE_PRINT_SETUP, 0, FALSE, Route::Acts},
         {ID_WALLPAPER_RESTORE, 0, FALSE, Route::Acts},
         {32963, 0, FALSE, Route::Acts},
     };

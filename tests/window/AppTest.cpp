@@ -99,12 +99,14 @@ TEST(ModalLoop, EndsWithEndModalLoopAndGivesItsResult)
             w.EndModalLoop(IDCANCEL);
             h = true;
         } else if (m == WM_KICKIDLE) {
-            ++kicks;
+            // The timer starts from the loop's first idle pass, so a busy machine cannot queue it
+            // before the loop has been idle once.
+            if (kicks++ == 0)
+                w.SetTimer(5, 20);
             h = true;
         }
         return 0;
     };
-    w.SetTimer(5, 20);
     EXPECT_EQ(w.RunModalLoop(), IDCANCEL);
     EXPECT_GE(kicks, 1);
 }

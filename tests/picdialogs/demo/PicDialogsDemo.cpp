@@ -18,11 +18,6 @@ namespace {
 
 const std::string kStage = std::string(MIROVEL_STAGE_BIN) + "/..";
 
-void Photograph(const char* shot)
-{
-    mvtest::SaveScreen(shot);
-}
-
 // Shows the dialog, calls choose once it is up and painted, then photographs the screen once what
 // was chosen is painted too and closes the dialog; with shot null the chosen steps do both.
 void Show(CDialog& dlg, const char* shot, std::function<void()> choose)
