@@ -309,12 +309,28 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
                                                    std::to_string(editor.Pid()) + " 2>/dev/null | head -1");
     ASSERT_FALSE(window.empty()) << "the editor showed no window\n" << mvtest::ReadFile(editorLog);
 
-    // The picture shows in the cut-out pane, fitted.
+    // The picture shows in the cut-out pane, fitted, once the window manager has maximised the
+    // window: the buttons below are found by where the maximised window puts them, so the place is
+    // taken only when two grabs in a row agree on it.
+    const std::string maximised =
+        "xprop -id " + window.substr(0, window.find_first_of(" \n")) + " _NET_WM_STATE 2>/dev/null";
+    ASSERT_TRUE(mvtest::PollUntil(
+        [&] {
+            const std::string state = apptest::RunCommand(maximised);
+            return state.find("MAXIMIZED_VERT") != std::string::npos &&
+                   state.find("MAXIMIZED_HORZ") != std::string::npos;
+        },
+        std::chrono::seconds(60)))
+        << "the window was never maximised: " << apptest::RunCommand(maximised);
     Screen s;
+    Box lastBox;
     ASSERT_TRUE(WaitForScreen(s, grab, 300,
-                              [](const Screen& sc) {
+                              [&lastBox](const Screen& sc) {
                                   const Box b = PictureBox(sc);
-                                  return b.Width() > 200 && b.Height() > 100;
+                                  const bool steady = b.left == lastBox.left && b.top == lastBox.top &&
+                                                      b.right == lastBox.right && b.bottom == lastBox.bottom;
+                                  lastBox = b;
+                                  return steady && b.Width() > 200 && b.Height() > 100;
                               }))
         << "the picture never showed\n"
         << mvtest::ReadFile(editorLog);
