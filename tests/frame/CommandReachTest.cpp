@@ -70,7 +70,6 @@ const std::vector<Elsewhere> kElsewhere = {
     {33067, Place::ContextMenu, 114, "the folder tree's menu and the Folders button's drop-down"},
     {10104, Place::Nothing, 0, "reserved: does nothing"},
     {33091, Place::Nothing, 0, "reserved: does nothing, enabled"},
-    {ID_OLE_VERB_FIRST, Place::Nothing, 0, "the object verb item: its update handler greys it; no verb lists here"},
     {32904, Place::Nothing, 0, "reserved toolbox button: does nothing"},
     {32938, Place::Nothing, 0, "reserved toolbox button: does nothing"},
     {ID_FILE_SEND_MAIL, Place::Nothing, 0, "does nothing"},
