@@ -133,7 +133,13 @@ TEST(DirDialog, TheStatusTextIsCutAfter35Characters)
         // 34 letters and two three-byte characters: the cut falls after the first of them.
         {std::string(34, 'x') + "\xE6\xA1\x8C\xE9\x9D\xA2", std::string(34, 'x') + "\xE6\xA1\x8C..."},
         // 35 characters of three bytes each stay whole.
-        {[] { std::string s; for (int i = 0; i < 35; ++i) s += "\xE6\xA1\x8C"; return s; }(), ""},
+        {[] {
+             std::string s;
+             for (int i = 0; i < 35; ++i)
+                 s += "\xE6\xA1\x8C";
+             return s;
+         }(),
+         ""},
     };
     cases[5].out = cases[5].in;
     for (const Case& c : cases)
@@ -254,7 +260,8 @@ TEST(DirDialog, ThePickersStatusLineShowsTheSelectedFolderCut)
         // The line's image shows the text from its left edge, as wide as the text is written.
         EXPECT_GE(seen[i].ink.first, 0) << expected.GetString() << ": nothing drawn";
         EXPECT_LE(seen[i].ink.first, 3) << expected.GetString();
-        EXPECT_NEAR(seen[i].ink.second + 1 - seen[i].ink.first, TextWidth(expected), 3) << expected.GetString();
+        EXPECT_NEAR(seen[i].ink.second + 1 - seen[i].ink.first, TextWidth(expected), 3)
+            << expected.GetString();
     }
 }
 
@@ -302,7 +309,9 @@ TEST(DirDialogOnDisplay, TheStatusLineFollowsTheFolderPickedInTheList)
             status->UpdateWindow();
             QApplication::processEvents();
             const QRect g = list->window()->frameGeometry();
-            shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, g.x(), g.y(), g.width(), g.height())
+                       .toImage();
             timer->stop();
             static_cast<QDialog*>(list)->accept(); // OK
         }
@@ -334,12 +343,9 @@ TEST(DirDialogUnderX, ThePickerRunsOnADisplay)
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
-    int status = 0;
-    const std::string out = mvtest::RunSelfUnderDisplay("DirDialogOnDisplay.*", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[       OK ] DirDialogOnDisplay.TheStatusLineFollowsTheFolderPickedInTheList"),
-              std::string::npos)
-        << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay(
+        "DirDialogOnDisplay.*",
+        "[       OK ] DirDialogOnDisplay.TheStatusLineFollowsTheFolderPickedInTheList"));
 }
 
 } // namespace

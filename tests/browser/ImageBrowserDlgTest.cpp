@@ -44,7 +44,8 @@ protected:
     ImageBrowserDlgTest() : m_app(apptest::MakeInstallation())
     {
         m_app.SetUpWithoutWindows();
-        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr);
+        m_host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
+                        nullptr);
         m_panel = new CImageBrowserDlg(&m_host);
         m_panel->m_strCacheRoot = (mvtest::MakeTempDir("root") + "/ThumDB").c_str();
         m_panel->Create(&m_host);
@@ -213,7 +214,8 @@ TEST_F(ImageBrowserDlgTest, AResizeKeepsTheItemsInViewOrTheSelectionInView)
     m_panel->MoveWindow(0, 0, 620, 440);
     m_panel->ShowWindow(SW_SHOW);
     ASSERT_TRUE(m_panel->SetFolder(dir.c_str()));
-    for (UINT mode : {CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS}) {
+    for (UINT mode :
+         {CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS}) {
         SCOPED_TRACE(mode);
         m_panel->SendMessage(WM_COMMAND, mode, 0);
         CListCtrl& list = *m_panel->GetActiveList();
@@ -291,7 +293,8 @@ TEST_F(ImageBrowserDlgTest, TheSamplesShowAsThumbnails)
             return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
         });
         fs::create_directories(MIROVEL_BUILD_DIR "/screenshots");
-        EXPECT_EQ(std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/browser-samples.xwd"), 0);
+        EXPECT_EQ(std::system("xwd -root -silent -out " MIROVEL_BUILD_DIR "/screenshots/browser-samples.xwd"),
+                  0);
     }
 }
 
@@ -347,7 +350,8 @@ protected:
     {
         CListCtrl& list = *m_panel->GetActiveList();
         for (int i = 0; i < list.GetItemCount(); ++i)
-            list.SetItemState(i, std::count(selected.begin(), selected.end(), i) ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            list.SetItemState(i, std::count(selected.begin(), selected.end(), i) ? LVIS_SELECTED : 0,
+                              LVIS_SELECTED);
         CRect r(0, 0, 0, 0);
         if (item >= 0)
             list.GetItemRect(item, &r, LVIR_BOUNDS);
@@ -424,9 +428,10 @@ TEST_F(PanelOwnerTest, NextAndPreviousWrapAndTheSlideShowStepsOn)
     EXPECT_NE(m_panel->m_nSlideTimer, 0u);
     m_panel->SendMessage(WM_TIMER, m_panel->m_nSlideTimer);
     m_panel->StopSlideShow();
-    EXPECT_EQ(pane.calls, (std::vector<std::string>{"ShowPicture a.bmp", "ShowPicture b.bmp", "ShowPicture c.bmp",
-                                                    "ShowPicture a.bmp", "ShowPicture c.bmp", "ShowPicture b.bmp",
-                                                    "ShowPicture c.bmp", "ShowPicture a.bmp"}));
+    EXPECT_EQ(pane.calls,
+              (std::vector<std::string>{"ShowPicture a.bmp", "ShowPicture b.bmp", "ShowPicture c.bmp",
+                                        "ShowPicture a.bmp", "ShowPicture c.bmp", "ShowPicture b.bmp",
+                                        "ShowPicture c.bmp", "ShowPicture a.bmp"}));
     EXPECT_EQ(m_panel->GetSelectedPath(), CString((m_dir + "/a.bmp").c_str()));
     // Out of browse mode the steps select without showing.
     pane.browseMode = FALSE;
@@ -480,7 +485,8 @@ TEST_F(PanelOwnerTest, ThumbnailItemsAreDrawnWithARingInTheirStateColour)
         cd.nmcd.dwDrawStage = stage;
         cd.nmcd.hdc = dc.GetSafeHdc();
         cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
-        return m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST, reinterpret_cast<LPARAM>(&cd));
+        return m_panel->SendMessage(WM_NOTIFY, CImageBrowserDlg::IDC_THUMB_LIST,
+                                    reinterpret_cast<LPARAM>(&cd));
     };
     EXPECT_EQ(draw(CDDS_PREPAINT, 0), CDRF_NOTIFYITEMDRAW);
     const COLORREF rings[] = {GetSysColor(COLOR_HIGHLIGHT), RGB(252, 254, 241), RGB(252, 254, 241)};
@@ -570,9 +576,10 @@ TEST_F(PanelOwnerTest, TheContextMenuMarksTheCurrentViewModeAndSortColumn)
         UINT sort;    // the sort item marked after it
     };
     const Step steps[] = {
-        {0, 33013, 34000},     {33010, 33010, 34000}, {33011, 33011, 34000}, {33012, 33012, 34000},
-        {34002, 33012, 34002}, {34001, 33012, 34001}, {34003, 33012, 34003},
-        {34003, 33012, 34003}, // the same column again: the other direction, the same column
+        {0, 33013, 34000},     {33010, 33010, 34000}, {33011, 33011, 34000},
+        {33012, 33012, 34000}, {34002, 33012, 34002}, {34001, 33012, 34001},
+        {34003, 33012, 34003}, {34003, 33012, 34003}, // the same column again: the other direction, the same
+                                                      // column
         {33013, 33013, 34003}, {34000, 33013, 34000},
     };
     for (const Step& step : steps) {
@@ -599,11 +606,8 @@ TEST_F(PanelOwnerTest, AChoiceInASubmenuOfTheShownContextMenuReachesThePanel)
     // On a screen, with a user's keys: right click, View (v), Details (d).
     if (!mvtest::OnTestDisplay()) {
         ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
-        int status = -1;
-        const std::string out =
-            mvtest::RunSelfUnderDisplay("PanelOwnerTest.AChoiceInASubmenuOfTheShownContextMenuReachesThePanel", &status);
-        EXPECT_EQ(status, 0) << out;
-        EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+        EXPECT_TRUE(mvtest::PassesUnderDisplay(
+            "PanelOwnerTest.AChoiceInASubmenuOfTheShownContextMenuReachesThePanel", "[  PASSED  ] 1 test."));
         return;
     }
     m_host.ShowWindow(SW_SHOW);
@@ -623,7 +627,8 @@ TEST_F(PanelOwnerTest, AChoiceInASubmenuOfTheShownContextMenuReachesThePanel)
     ASSERT_GE(before, 1) << "the host window shows";
     const std::string keys = "(seen=0; for i in $(seq 150); do n=$(" + count + "); if [ $n -ge " +
                              std::to_string(before + 2) + " ]; then xdotool key d; elif [ $n -eq " +
-                             std::to_string(before + 1) + " ]; then seen=1; xdotool key v; elif [ $seen = 1 ]; " +
+                             std::to_string(before + 1) +
+                             " ]; then seen=1; xdotool key v; elif [ $seen = 1 ]; " +
                              "then break; fi; sleep 0.2; done) >/dev/null 2>&1 &";
     ASSERT_EQ(std::system(keys.c_str()), 0);
     RightClick(-1, {});
@@ -756,7 +761,8 @@ TEST_F(PanelOwnerTest, TheDetailsHeadersShowTheSortArrowAndSizesAreRightAligned)
         EXPECT_EQ(column(i).first, -1) << i;
     m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS, 0);
     EXPECT_EQ(column(0).first, 0);
-    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_NAME, 0); // the same column: descending
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_NAME,
+                         0); // the same column: descending
     EXPECT_EQ(column(0).first, 1);
     m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_DATE, 0);
     EXPECT_EQ(column(0).first, -1);

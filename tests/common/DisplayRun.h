@@ -58,8 +58,8 @@ inline std::string DisplayCommand(const char* screen = "1024x768x24")
 inline std::string RunSelfUnderDisplay(const std::string& filter, int* status)
 {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string cmd = "MIROVEL_TEST_DISPLAY=1 " + DisplayCommand() + "'" + self + "' --gtest_filter='" + filter +
-                      "' 2>&1";
+    std::string cmd =
+        "MIROVEL_TEST_DISPLAY=1 " + DisplayCommand() + "'" + self + "' --gtest_filter='" + filter + "' 2>&1";
     std::string out;
     *status = -1;
     if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -70,6 +70,22 @@ inline std::string RunSelfUnderDisplay(const std::string& filter, int* status)
         *status = pclose(p);
     }
     return out;
+}
+
+// Runs the tests the filter names under a virtual display and holds their run: a clean exit, the
+// closing line expected (say "[  PASSED  ] 1 test."), and nothing skipped there, since a test that
+// skipped on its display showed nothing.
+inline ::testing::AssertionResult PassesUnderDisplay(const std::string& filter, const std::string& expected)
+{
+    int status = -1;
+    const std::string out = RunSelfUnderDisplay(filter, &status);
+    if (status != 0)
+        return ::testing::AssertionFailure() << "exit status " << status << "\n" << out;
+    if (out.find(expected) == std::string::npos)
+        return ::testing::AssertionFailure() << "no \"" << expected << "\"\n" << out;
+    if (out.find("[  SKIPPED ]") != std::string::npos)
+        return ::testing::AssertionFailure() << "a test skipped on the display\n" << out;
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace mvtest

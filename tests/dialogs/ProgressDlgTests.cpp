@@ -208,11 +208,7 @@ TEST(ProgressUnderX, TheWindowShowsOnADisplay)
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
-    int status = 0;
-    std::string out = mvtest::RunSelfUnderDisplay("ProgressCancelTest.OnADisplay*", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
-    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("ProgressCancelTest.OnADisplay*", "[  PASSED  ] 1 test."));
 }
 
 TEST(ProgressWithoutTemplate, RunsTheLoopWithoutAWindow)

@@ -368,10 +368,7 @@ TEST(BrowseRoadUnderX, TheBrowsedPhotographsOnScreen)
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xwd"}));
-    int status = 0;
-    const std::string out = mvtest::RunSelfUnderDisplay("BrowseRoadOnDisplay.*", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("BrowseRoadOnDisplay.*", "[  PASSED  ] 1 test."));
     for (const char* shot : {"browse-road", "browse-fullscreen", "browse-back"})
         EXPECT_TRUE(std::filesystem::exists(std::string(MIROVEL_BUILD_DIR "/screenshots/") + shot + ".xwd"));
 }

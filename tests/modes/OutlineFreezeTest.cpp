@@ -453,10 +453,7 @@ TEST(OutlineFreezeUnderX, TheEditorAnswersWhileLongBordersAnimate)
     for (const char* tool : {"xvfb-run", "xdotool", "xwd", "xprop", "openbox"})
         if (!mvtest::ToolOnPath(tool))
             GTEST_SKIP() << "needs " << tool << " (scripts/install-deps installs it)";
-    int status = 0;
-    const std::string out = mvtest::RunSelfUnderDisplay("Pictures/OutlineFreezeOnDisplay.*", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 2 tests."), std::string::npos) << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("Pictures/OutlineFreezeOnDisplay.*", "[  PASSED  ] 2 tests."));
 }
 
 } // namespace outlinefreezetest

@@ -252,10 +252,7 @@ bool UnderDisplay(const char* name)
 {
     if (mvtest::OnTestDisplay())
         return true;
-    int status = -1;
-    const std::string out = mvtest::RunSelfUnderDisplay(std::string("XMenus.") + name, &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay(std::string("XMenus.") + name, "[  PASSED  ] 1 test."));
     return false;
 }
 

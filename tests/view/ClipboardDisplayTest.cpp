@@ -129,11 +129,7 @@ TEST(ClipboardViewUnderX, XclipAndTheViewShareTheClipboard)
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xclip"}));
-    int status = 0;
-    const std::string out = mvtest::RunSelfUnderDisplay("ClipboardViewOnDisplay.*", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 3 tests."), std::string::npos) << out;
-    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("ClipboardViewOnDisplay.*", "[  PASSED  ] 3 tests."));
 }
 
 } // namespace

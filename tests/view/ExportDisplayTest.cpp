@@ -100,11 +100,7 @@ TEST(ExportUnderX, TheExportDialogRunsOnADisplay)
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
-    int status = 0;
-    const std::string out = mvtest::RunSelfUnderDisplay("ExportOnDisplay.*", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
-    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("ExportOnDisplay.*", "[  PASSED  ] 1 test."));
 }
 
 } // namespace

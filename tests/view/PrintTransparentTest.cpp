@@ -59,7 +59,8 @@ protected:
         ASSERT_TRUE(defaults.GetDefaults());
         ASSERT_EQ(defaults.GetDeviceName(), "PDF File") << "no system printer in this test";
         // The transparency pattern the screen shows comes beside the program.
-        fs::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/transparent.bmp", m_install + "/bin/transparent.bmp");
+        fs::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/transparent.bmp",
+                           m_install + "/bin/transparent.bmp");
     }
     void TearDown() override
     {
@@ -102,7 +103,8 @@ TEST_F(PrintTransparent, TheSheetIsWhiteWhereThePageIsTransparentAndTheDialogsFi
     const std::string base = m_dir + "/sheet";
     const QImage png = mvtest::RenderPdfPage(pdf, base, 40);
     if (const char* keep = std::getenv("MIROVEL_KEEP_PRINT_PNG"))
-        fs::copy_file(base + ".png", std::string(keep) + "/transparent-sheet.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(base + ".png", std::string(keep) + "/transparent-sheet.png",
+                      fs::copy_options::overwrite_existing);
     ASSERT_FALSE(png.isNull());
     EXPECT_GT(RedPixels(png), 100) << "the object printed";
     EXPECT_EQ(0, mvtest::PatternPixels(png)) << "no pattern on paper";
@@ -124,7 +126,8 @@ protected:
             GTEST_SKIP() << "runs under a display (PrintDialogUnderX starts it)";
         ViewFixture::SetUp();
         HostControlsAt100(800, 600);
-        fs::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/transparent.bmp", m_install + "/bin/transparent.bmp");
+        fs::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/transparent.bmp",
+                           m_install + "/bin/transparent.bmp");
         // A window manager places and focuses the dialog as on a desktop.
         m_wm = ::fork();
         if (m_wm == 0) {
@@ -200,12 +203,10 @@ TEST(PrintDialogUnderX, ThePrintDialogRunsOnADisplay)
     ASSERT_TRUE(mvtest::ToolOnPath("openbox"));
     // No system printer: the dialog offers the PDF file.
     ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-    int status = 0;
-    const std::string out = mvtest::RunSelfUnderDisplay("PrintDialogOnDisplay.*", &status);
+    const ::testing::AssertionResult run =
+        mvtest::PassesUnderDisplay("PrintDialogOnDisplay.*", "[  PASSED  ] 1 test.");
     ::unsetenv("CUPS_SERVER");
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << out;
-    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_TRUE(run);
 }
 
 } // namespace printtransparent

@@ -165,11 +165,7 @@ TEST(ClipboardUnderX, XclipAndThisProgramShareTheClipboard)
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
     ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xclip"}));
-    int status = 0;
-    std::string out = mvtest::RunSelfUnderDisplay("ClipboardOnDisplay.*", &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 4 tests."), std::string::npos) << out;
-    EXPECT_EQ(out.find("SKIPPED"), std::string::npos) << out;
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("ClipboardOnDisplay.*", "[  PASSED  ] 4 tests."));
 }
 
 } // namespace clipdisplaytest
