@@ -23,6 +23,7 @@
 #include "tests/ole/OleTestSupport.h"
 #include "tests/textctl/TextState.h"
 #include "tests/view/ViewTestSupport.h"
+#include "tests/window/ClipboardTestSupport.h"
 #include "textctl/TextCommands.h"
 
 namespace documentfiletest {
@@ -183,6 +184,13 @@ protected:
         auto* group = static_cast<CPalObj*>(View().m_selection.GetHead());
         group->RotateBy(0.3);
         group->InvalidateChange(&View());
+        // Another program's picture, pasted as the picture alone: an item without an object.
+        auto* pasted = new CPalOleObj(CRect(300, 260, 360, 310), &Paper());
+        pasted->SetKind(CPalObj::kKindEmbedded);
+        auto* pItem = new CPalItem(&Doc(), pasted);
+        pasted->SetItem(pItem);
+        Paper().m_objects.AddTail(pasted);
+        EXPECT_TRUE(pItem->SetStaticPicture(cliptest::Packed24(6, 5)));
         View().m_selection.RemoveAll();
         View().m_selectionOrder.RemoveAll();
         Doc().ClearUndo();
@@ -259,6 +267,9 @@ TEST_F(DocumentFile, EveryKindOfObjectComesBackAndSavesTheSamePage)
     ASSERT_TRUE(back[6]->IsGroup());
     EXPECT_EQ(back[6]->m_pChildren->GetCount(), 2);
     EXPECT_EQ(static_cast<CPalLine*>(back[5])->m_effect.m_nLineEnd, 2);
+    auto* pasted = dynamic_cast<CPalOleObj*>(back[7]);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_TRUE(pasted->GetItem()->IsStatic());
     // The page looks as it did: the cut-out's transparent half, the text, the shapes; the pictures
     // were saved whole (a JPEG of them would be off by several levels).
     const std::vector<COLORREF> reopened = Look();
@@ -285,9 +296,11 @@ TEST_F(DocumentFile, EveryKindOfObjectComesBackAndSavesTheSamePage)
     ASSERT_TRUE(a.count("Page")) << oletest::ListWithOlefile(first);
     EXPECT_EQ(a.at("Page"), b.at("Page"));
     ASSERT_TRUE(a.count("Contents"));
-    // Three items: the picture, the frame and the text; each a storage holding the control's state.
+    // Three items: the picture, the frame and the text, each a storage holding the control's state;
+    // the pasted picture has no object to save and travels in the page part.
     const std::string contents = a.at("Contents");
     EXPECT_EQ(contents.substr(0, std::string("stream 03000000").size()), "stream 03000000");
+    EXPECT_NE(contents.find("4350616c4974656d"), std::string::npos) << "no record of class CPalItem";
     int storages = 0;
     for (const auto& [name, value] : a)
         if (name.rfind("Embedding ", 0) == 0 && name.find('/') == std::string::npos) {
