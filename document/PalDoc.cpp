@@ -19,12 +19,15 @@ IMPLEMENT_DYNCREATE(CPalDoc, COleDocument)
 
 namespace paldoc_impl {
 
+// The saved pages are offered beside the pictures, and by the default choice.
 constexpr const char* kOpenFilter =
     "BMP (*.BMP;*.DIB)|*.bmp;*.dib|JPEG (*.JPG;*.JPEG;*.JPE)|*.jpg;*.jpeg;*.jpe|GIF (*.GIF)|*.gif|"
     "TIFF (*.TIF;*.TIFF)|*.tif;*.tiff|PNG (*.PNG)|*.png|ICO (*.ICO)|*.ico|"
-    "All Image Files (*.*)|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico|All "
+    "All Image Files (*.*)|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico|"
+    "Orvane Files (*.orv)|*.orv|"
+    "Pictures and Orvane Files|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico;*.orv|All "
     "Files(*.*)|*.*||";
-constexpr int kOpenFilterIndex = 7; // "All Image Files"
+constexpr int kOpenFilterIndex = 9; // "Pictures and Orvane Files"
 constexpr const char* kSaveFilter = "Orvane Files (*.orv)|*.orv||";
 constexpr const char* kDocExt = "orv";
 constexpr const char* kUntitledFile = "untitled";
@@ -123,7 +126,8 @@ CPalDoc::CPalDoc()
     EnableCompoundFile(TRUE);
     m_pCurPaper = nullptr;
     ResetState();
-    m_bCompressPictures = TRUE;
+    // Pictures are saved whole: a JPEG at every save would lose a little more of them each time.
+    m_bCompressPictures = FALSE;
     m_nUndoPos = -1;
 }
 
@@ -485,7 +489,9 @@ CString CPalDoc::GetSavedFilePath() const
 
 BOOL CPalDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    // The document never reads a file: every path is a picture for the main window.
+    if (IsPageDocument(lpszPathName))
+        return OpenPageDocument(lpszPathName);
+    // Any other path is a picture for the main window.
     CMainFrame* pFrame = nullptr;
     POSITION pos = GetFirstViewPosition();
     if (CView* pView = pos ? GetNextView(pos) : nullptr)

@@ -1,6 +1,6 @@
 // The one document of the run: its page, page settings and undo records, the file commands
-// (File Open opens a picture; Save writes an ".orv" compound file holding the embedded controls)
-// and the snapshots of page objects that editing takes.
+// (File Open opens a picture or a saved page; Save writes an ".orv" compound file holding the
+// embedded controls and the page objects) and the snapshots of page objects that editing takes.
 #pragma once
 
 #include "document/PageType.h"
@@ -17,14 +17,24 @@ public:
     static constexpr int kUndoLimit = 20;
     static constexpr UINT IDS_UNTITLED_PAGE = 2011;
     static constexpr UINT IDS_SAVE_CHANGES = 24812;
+    static constexpr UINT IDS_DOCUMENT_DAMAGED = 24813;
+    static constexpr UINT IDS_DOCUMENT_FOREIGN = 24814;
+    static constexpr UINT IDS_DOCUMENT_NO_PAGE = 24815;
+    // The stream beside "Contents" that holds the page objects.
+    static constexpr const char* kPageStream = "Page";
 
     CPalDoc();
     ~CPalDoc() override;
 
     // ---- framework overrides ----
     BOOL OnNewDocument() override;
+    // A saved page opens as that page in composing mode; any other file is a picture for the
+    // main window. FALSE, the page, its title and modified flag as they were, when it fails.
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    // The page objects in their stacking order, as the object list of the private clipboard
+    // format; hosted objects name their items' storages.
+    void SaveDocumentStreams(IStorage* pRoot) override;
     void DeleteContents() override;
     BOOL SaveModified() override;
     BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
@@ -80,6 +90,13 @@ public:
     BOOL OnFileSave();
     BOOL OnFileSaveAs();
     void OnFileOpen();
+    // A compound file, or a file named as a document: the document road, not the picture's.
+    static BOOL IsPageDocument(LPCTSTR lpszPath);
+    // Reads the page of a document file into objects (their items join this document) and gives
+    // its storage; 0, or the message number of what is wrong, with nothing left behind.
+    UINT ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pRoot);
+    // Opens the page of a document file in place of the present one, or says why it cannot.
+    BOOL OpenPageDocument(LPCTSTR lpszPath);
 
     // ---- page settings commands ----
     static constexpr UINT ID_PAPER_SHOW = 33080;
@@ -114,6 +131,7 @@ public:
     void OnUpdatePaperFillEffect(CCmdUI* pCmdUI);
 
 public:
+    // Picture objects' controls store a JPEG of their picture when TRUE; off, they store it whole.
     BOOL m_bCompressPictures;
     int m_nUndoLimit;
     CString m_strUndoLabel;

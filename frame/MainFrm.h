@@ -50,6 +50,8 @@ public:
     // bPageOffered: the page was already offered for saving (the document's open asks first), so
     // the new page replaces it without asking again.
     BOOL OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered = FALSE);
+    // A saved page was opened in place of the page: composing mode shows it.
+    void ShowOpenedPage();
     // Applies the bar set of the present work mode (the update of the compose command does so at
     // every idle pass).
     void ApplyModeBars();
@@ -179,6 +181,8 @@ protected:
     // The page takes the cut-out pane's place: the picture pane and its bars go, the object
     // toolbar comes.
     void ShowPageBars();
+    // The page bars, the page at 100 % from its corner, and the mode buttons.
+    void ShowComposedPage();
     void FocusView();
     // Places a copy of the cut-out pane's result, which the new picture object owns, at the drawing
     // area's corner (m_strComposed names it). FALSE, the reason shown, when nothing was placed.

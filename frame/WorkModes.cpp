@@ -193,16 +193,26 @@ void CMainFrame::OnModeCompose()
         return;
     }
     const CString path = m_dlgPictureEdit.GetResultFile();
-    CPalView* view = GetPalView();
-    if (view)
+    if (CPalView* view = GetPalView())
         view->OnFileNew();
     ComposePicture(path);
+    ShowComposedPage();
+}
+
+void CMainFrame::ShowComposedPage()
+{
     ShowPageBars();
-    if (view) {
+    if (CPalView* view = GetPalView()) {
         view->SetZoom(100.0f, FALSE, CRect(-1, -1, -1, -1));
         view->ScrollByDelta(-1000, -1000);
     }
     ShowModeButtons();
+}
+
+void CMainFrame::ShowOpenedPage()
+{
+    m_nWorkMode = 2;
+    ShowComposedPage();
 }
 
 void CMainFrame::OnUpdateModeCompose(CCmdUI* pCmdUI)

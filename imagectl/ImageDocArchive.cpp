@@ -1,5 +1,5 @@
 // The picture record of the control's saved state: flags, three settings of the control, the
-// picture as JPEG or as a raw bitmap, the optional alpha, blend and mask, and the frame flag.
+// picture as JPEG (when the container asks to compress) or as a raw bitmap, the optional alpha, blend and mask, and the frame flag.
 #include <memory>
 
 #include "dibcore/Blend.h"
@@ -65,7 +65,9 @@ BOOL CImageDoc::Serialize(CArchive& ar)
         ar.Flush();
         ar << flags << static_cast<LONG>(m_pOwner->m_nReserved) << static_cast<LONG>(m_pOwner->m_bEdgeBlur)
            << static_cast<LONG>(m_pOwner->m_bAlphaRender);
-        if (!m_pImage->SaveArAsJpeg(ar, static_cast<int>(kJpegForm))) {
+        // Only a container that asks for compression gets a JPEG: every save of one loses a
+        // little more of the picture, so by default the picture goes whole.
+        if (m_pOwner->m_nCompressMode == 0 || !m_pImage->SaveArAsJpeg(ar, static_cast<int>(kJpegForm))) {
             ar << kRawForm;
             m_pImage->Serialize(ar);
         }

@@ -216,10 +216,11 @@ BOOL CPalDropTarget::DropFiles(COleDataObject* pDataObject, CPoint point)
         std::vector<char> buffer(DragQueryFile(hDrop, i, nullptr, 0) + 1, '\0');
         DragQueryFile(hDrop, i, buffer.data(), static_cast<UINT>(buffer.size()));
         const CString path(buffer.data());
-        if (PlaceDroppedPath(path, point))
-            continue;
-        if (pApp && CAid::MatchExtList(path, pApp->m_strDocExt))
+        // A saved page is known by its content as well as by its name.
+        if (pApp && CPalDoc::IsPageDocument(path))
             pApp->OpenDocumentFile(path);
+        else if (PlaceDroppedPath(path, point))
+            continue;
         else if (pApp)
             pApp->ShowFileError(path, CPalApp::kFileUnknownType);
     }

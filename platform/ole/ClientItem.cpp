@@ -375,19 +375,46 @@ void COleClientItem::OnDeactivate()
 void COleClientItem::Serialize(CArchive& ar)
 {
     CDocItem::Serialize(ar);
+    auto* doc = dynamic_cast<COleDocument*>(ar.m_pDocument);
     if (ar.IsStoring()) {
-        ar << static_cast<UINT>(m_dwItemNumber);
-        if (!m_pDocument || !m_pDocument->m_bWritingStorage)
+        // Into a file the number names the item's storage; an item without object has none and
+        // goes whole after the number 0, which names no storage.
+        const bool inStorage = m_pDocument && m_pDocument->m_bWritingStorage;
+        ar << static_cast<UINT>(inStorage && IsBlank() ? 0 : m_dwItemNumber);
+        if (!inStorage || IsBlank())
             WriteItemFlat(ar);
         return;
     }
     UINT number = 0;
     ar >> number;
-    // A copy gets a number of its own in the document it joins.
-    if (!m_pDocument)
-        if (auto* doc = dynamic_cast<COleDocument*>(ar.m_pDocument))
-            doc->AddItem(this);
-    ReadItemFlat(ar);
+    const bool fromFile = doc && doc->m_lpLoadingStg && number != 0;
+    // A copy gets a number of its own in the document it joins; an item read from a file keeps
+    // the one that names its storage there.
+    if (!m_pDocument && doc) {
+        m_dwItemNumber = fromFile ? number : 0;
+        doc->AddItem(this);
+    }
+    if (fromFile)
+        ReadItemFromStorage(doc->m_lpLoadingStg, number);
+    else
+        ReadItemFlat(ar);
+}
+
+void COleClientItem::ReadItemFromStorage(IStorage* pRoot, DWORD number)
+{
+    IStorage* stg = nullptr;
+    if (FAILED(pRoot->OpenStorage(mvole_item::StorageName(number), STGM_READ, &stg)))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    CLSID clsid = GUID_NULL;
+    try {
+        if (FAILED(ReadClassStg(stg, &clsid)))
+            AfxThrowArchiveException(CArchiveException::genericException);
+        LoadObject(clsid, stg);
+    } catch (...) {
+        stg->Release();
+        throw;
+    }
+    stg->Release();
 }
 
 void COleClientItem::WriteItemFlat(CArchive& ar)
@@ -442,12 +469,23 @@ void COleClientItem::ReadItemFlat(CArchive& ar)
     CLSID clsid;
     if (ar.Read(&clsid, sizeof clsid) != sizeof clsid)
         AfxThrowArchiveException(CArchiveException::endOfFile);
-    // The bytes may come from anywhere (the clipboard): they do not choose what gets created.
-    if (!IsAcceptableClass(clsid))
-        AfxThrowArchiveException(CArchiveException::genericException);
     std::vector<BYTE> bytes = ReadSizedBlock(ar);
     IStorage* stg = nullptr;
     if (FAILED(StgOpenFromBytes(bytes.data(), bytes.size(), &stg)))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    try {
+        LoadObject(clsid, stg);
+    } catch (...) {
+        stg->Release();
+        throw;
+    }
+    stg->Release();
+}
+
+void COleClientItem::LoadObject(REFCLSID clsid, IStorage* stg)
+{
+    // The bytes may come from anywhere (the clipboard, a file): they do not choose what gets created.
+    if (!IsAcceptableClass(clsid))
         AfxThrowArchiveException(CArchiveException::genericException);
     LPOLEOBJECT obj = nullptr;
     HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
@@ -463,7 +501,6 @@ void COleClientItem::ReadItemFlat(CArchive& ar)
         persist->Release();
         refused = FAILED(hr);
     }
-    stg->Release();
     if (FAILED(hr)) {
         if (obj) {
             obj->SetClientSite(nullptr);
@@ -624,8 +661,13 @@ void COleDocument::AddItem(CDocItem* pItem)
         return;
     m_docItemList.AddTail(pItem);
     pItem->m_pDocument = this;
-    if (auto* client = dynamic_cast<COleClientItem*>(pItem))
-        client->m_dwItemNumber = GetNewItemNumber();
+    // An item that comes back (or was read from a file) keeps its number.
+    if (auto* client = dynamic_cast<COleClientItem*>(pItem)) {
+        if (client->m_dwItemNumber == 0)
+            client->m_dwItemNumber = GetNewItemNumber();
+        else
+            m_dwNextItemNumber = mv_max(m_dwNextItemNumber, client->m_dwItemNumber);
+    }
 }
 
 void COleDocument::RemoveItem(CDocItem* pItem)
@@ -805,6 +847,8 @@ void COleDocument::Serialize(CArchive& ar)
             ar << static_cast<const CObject*>(item);
 }
 
+void COleDocument::SaveDocumentStreams(IStorage*) {}
+
 BOOL COleDocument::SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted)
 {
     if (!pItem || !pItem->m_lpObject || !pRoot)
@@ -866,6 +910,7 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
         }
         m_bWritingStorage = FALSE;
         ar.Close();
+        SaveDocumentStreams(root);
         POSITION pos = GetStartPosition();
         while (COleClientItem* item = GetNextClientItem(pos))
             if (!item->IsBlank() && !SaveItem(item, root, FALSE))

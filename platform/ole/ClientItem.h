@@ -144,7 +144,9 @@ public:
     virtual void OnDeactivate();
     // The item's record: in the document's "Contents" its number, the object's state going into
     // the item's own storage; in any other archive (an in-memory copy) the object's class and
-    // state follow inline, and loading makes a new object from them.
+    // state follow inline, and loading makes a new object from them. While the document reads a
+    // file (m_lpLoadingStg), the number names the storage the object loads from and stays the
+    // item's number.
     void Serialize(CArchive& ar) override;
 
     // The item as a COM object: an interface asked of it is first offered to the hook.
@@ -164,6 +166,10 @@ protected:
     static constexpr UINT kStaticRecord = 2;
     void WriteItemFlat(CArchive& ar);
     void ReadItemFlat(CArchive& ar);
+    // Makes the object of the class from its saved state; an archive error when the class is
+    // refused or its object refuses the state.
+    void LoadObject(REFCLSID clsid, IStorage* pStg);
+    void ReadItemFromStorage(IStorage* pRoot, DWORD number);
 
     // The site the object talks to.
     class XSite : public IOleClientSite {
@@ -213,6 +219,7 @@ public:
     ~COleDocument() override;
 
     void EnableCompoundFile(BOOL bEnable = TRUE) { m_bCompoundFile = bEnable; }
+    // A client item without a number gets the next one; one that has a number keeps it.
     void AddItem(CDocItem* pItem);
     void RemoveItem(CDocItem* pItem);
     POSITION GetStartPosition() const;
@@ -242,6 +249,9 @@ public:
     void DeleteContents() override;
     // Stores the number of non-blank items and each of them.
     void Serialize(CArchive& ar) override;
+    // Writes the document's own streams into the root beside "Contents", before the items'
+    // storages; throws CException on failure. The base writes none.
+    virtual void SaveDocumentStreams(IStorage* pRoot);
     // Saves one item's object into its storage of the root; bCompleted tells the object its
     // state is now saved (left for after the file is written when saving the whole document).
     BOOL SaveItem(COleClientItem* pItem, IStorage* pRoot, BOOL bCompleted = TRUE);
@@ -250,6 +260,9 @@ public:
     BOOL m_bCompoundFile = FALSE;
     // TRUE while the document writes its "Contents": items then keep their state in storages.
     BOOL m_bWritingStorage = FALSE;
+    // Set while the document reads a file of its own: items read from an archive of this
+    // document load their object from their storage in it.
+    IStorage* m_lpLoadingStg = nullptr;
 
 protected:
     CPtrList m_docItemList;

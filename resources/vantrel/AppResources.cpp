@@ -47,6 +47,10 @@ MV_RESOURCES(VantrelStrings)
         {24335, "Nothing to redo"},
         {16074, "The folder %1 cannot be written to.\n\nDo you want to choose another folder?"},
         {24812, "Save changes to %1?"},
+        {24813, "The document is damaged and cannot be opened. Nothing was changed."},
+        {24814, "The file is not a Mirovel document and cannot be opened. Nothing was changed."},
+        {24815, "The document holds no page: it was saved by an earlier version, which kept only the "
+                "pictures' and texts' settings. Nothing was changed."},
         {26320, "The file does not exist."},
         {26321, "The picture type is not supported."},
         {26322, "The picture cannot be read."},

@@ -178,7 +178,10 @@ TEST_F(AppStart, FileOpenOffersThePictureTypesAndHandsTheChoiceOn)
     EXPECT_EQ(q.filter.Find(";*jpe"), -1);
     EXPECT_EQ(q.filter.Find(";tiff"), -1);
     EXPECT_EQ(q.initialDir, CString((install + "/shots").c_str()));
-    EXPECT_EQ(q.filterIndex, 7); // "All Image Files"
+    // The saved pages beside the pictures, and the choice of both at start.
+    EXPECT_NE(q.filter.Find("|Orvane Files (*.orv)|*.orv|"), -1) << q.filter.GetString();
+    EXPECT_EQ(q.filterIndex, 9);
+    EXPECT_NE(q.filter.Find("Pictures and Orvane Files|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico;*.orv|"), -1);
     EXPECT_TRUE(q.flags & OFN_FILEMUSTEXIST);
 
     EXPECT_EQ(app.GetProfileString("LastPaths", "Image Path"), CString(picture.c_str()));

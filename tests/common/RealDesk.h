@@ -189,13 +189,26 @@ public:
     // Starts the staged editor as the run script does, its settings, data, cache and temporary
     // folders under home (cfg, data, cache, tmp) and its errors into the file; killed at the end.
     // No system printer: the print dialog offers the PDF file.
-    void StartEditor(const std::string& home, const std::string& errors)
+    // Further variables for the editor go in env ("NAME='value' ").
+    void StartEditor(const std::string& home, const std::string& errors, const std::string& env = "")
     {
-        m_editor = Spawn(Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
+        m_editor = Spawn(Env() + env + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
                          "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
                          "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u "
                          "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' 2>'" +
                          errors + "' >/dev/null");
+    }
+    // Whether the editor ended by itself within the bound; its exit status in *status.
+    bool WaitEditorEnd(int* status = nullptr)
+    {
+        int st = 0;
+        const bool ended = m_editor > 0 && WaitShown([&] { return waitpid(m_editor, &st, WNOHANG) == m_editor; });
+        if (ended) {
+            m_editor = -1;
+            if (status)
+                *status = st;
+        }
+        return ended;
     }
     // The editor's main window once it is up maximised, or empty.
     std::string MainWindow() const
@@ -247,11 +260,13 @@ public:
         return at == std::string::npos ? std::string() : s.substr(at, s.find_first_not_of("0123456789abcdefx", at) - at);
     }
     // Alt+F in the main window; true once the File menu is on the screen.
-    bool OpenFileMenu(const std::string& main) const
+    bool OpenFileMenu(const std::string& main) const { return OpenMenu(main, "alt+f"); }
+    // The menu of the key (alt+e ...) in the main window; true once it is on the screen.
+    bool OpenMenu(const std::string& main, const std::string& key) const
     {
         Run("xdotool windowactivate --sync " + main);
         const size_t shown = EditorWindows().size();
-        Key("alt+f");
+        Key(key);
         return WaitShown([&] { return EditorWindows().size() > shown; });
     }
 

@@ -169,6 +169,7 @@ TEST_F(SavedState, TheJpegFormWithAlphaBlendAndMaskIsLaidOutAsStatedAndReadsBack
     doc->m_bFrame = TRUE;
     m_ctl->m_bEdgeBlur = FALSE;
     m_ctl->SetSaveForEmail(1, 10, 10);
+    m_ctl->SetCompressMode(1); // the container asks to compress
     ASSERT_EQ(S_OK, RoundTrip());
     EXPECT_EQ(-1, m_ctl->m_nSaveForEmailMode);
 
@@ -219,6 +220,7 @@ TEST_F(SavedState, TheJpegFormWithAlphaBlendAndMaskIsLaidOutAsStatedAndReadsBack
 TEST_F(SavedState, AThirtyTwoBitPictureIsStoredRawAndReadsBackExactly)
 {
     LoadPicture(37, 21, 32);
+    m_ctl->SetCompressMode(1); // not even when asked to compress
     ASSERT_EQ(32, m_ctl->m_pDoc->m_pImage->GetBitCount());
     ASSERT_EQ(S_OK, RoundTrip());
     const std::vector<BYTE> bytes = StreamBytes(m_stg);

@@ -7,6 +7,7 @@
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
 #include "document/PalPaper.h"
+#include "document/PalRect.h"
 #include "view/PalView.h"
 #include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
@@ -483,6 +484,43 @@ TEST(CommandLine, APictureNamedOnTheCommandLineOpensOnceTheFrameAndViewExist)
 } // namespace workmodestest
 
 namespace workmodestest {
+
+// A saved page named on the command line opens as that page, composing, once the frame and view exist.
+TEST(CommandLine, ADocumentNamedOnTheCommandLineOpensAsThePageItHolds)
+{
+    apptest::ClearProfile();
+    const std::string path = mvtest::MakeTempDir("cmdlinedoc") + "/page.orv";
+    const std::string install = apptest::MakeInstallation();
+    {
+        apptest::TestApp first(install);
+        ASSERT_TRUE(first.InitInstance());
+        auto* doc = dynamic_cast<CPalDoc*>(dynamic_cast<CFrameWnd*>(first.m_pMainWnd)->GetActiveDocument());
+        ASSERT_NE(nullptr, doc);
+        auto* rect = new CPalRect(30, 40, doc->GetCurrentPaper());
+        rect->SetRect(30, 40, 230, 140);
+        doc->GetCurrentPaper()->AddObject(rect, FALSE);
+        ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    }
+    apptest::TestApp app(install);
+    std::string exe = "vantrel";
+    char* argv[] = {exe.data(), const_cast<char*>(path.c_str()), nullptr};
+    app.__argc = 2;
+    app.__argv = argv;
+    const BOOL started = app.InitInstance();
+    app.__argc = 0;
+    app.__argv = nullptr;
+    ASSERT_TRUE(started);
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(2, frame->m_nWorkMode);
+    auto* doc = dynamic_cast<CPalDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(nullptr, doc);
+    EXPECT_EQ(doc->GetTitle(), "page.orv");
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
+    EXPECT_EQ(CRect(30, 40, 230, 140), static_cast<CPalObj*>(doc->GetCurrentPaper()->m_objects.GetHead())->m_rect);
+    EXPECT_TRUE(frame->IsPageShown());
+}
 
 // A first start on a fresh configuration: nothing registered, no window manager to resize the frame.
 TEST(CommandLine, AFirstStartRegistersTheControlsBesideTheProgramAndLaysThePanesOut)

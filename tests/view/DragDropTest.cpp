@@ -134,6 +134,22 @@ TEST_F(PageDrop, ATextFileOnlyMovesThePointAndAnUnlistedTypeIsAFileError)
     EXPECT_EQ(0u, m_messages[0].find(png + " : "));
 }
 
+TEST_F(PageDrop, ASavedPageIsKnownByItsContentAndTakesThePlaceOfThePage)
+{
+    AddRect(40, 40, 140, 100);
+    const std::string saved = m_dir + "/page.dat"; // not named as a document
+    ASSERT_TRUE(Doc().OnSaveDocument(saved.c_str()));
+    View().StartNewPage();
+    AddRect(300, 300, 320, 320);
+    QMimeData md;
+    md.setUrls(Urls({saved}));
+    EXPECT_EQ(Qt::CopyAction, Drop(md, QPoint(100, 100)));
+    EXPECT_TRUE(m_messages.empty()) << m_messages[0];
+    EXPECT_EQ(std::vector<CPoint>{CPoint(40, 40)}, Corners());
+    EXPECT_EQ(Doc().GetTitle(), "page.dat");
+    EXPECT_FALSE(Doc().IsModified());
+}
+
 TEST_F(PageDrop, APathListInsertsItsPicturesAndADamagedOneInsertsNothing)
 {
     const std::string a = Picture("a.bmp", 40, 30);
