@@ -260,6 +260,50 @@ TEST_F(TreeDrag, NearTheBottomRowTheTreeScrollsAndTheEdgeRowTakesTheHighlight)
     EXPECT_EQ(Tree().GetDropHilightItem(), nullptr);
 }
 
+TEST_F(TreeDrag, TheTreeScrollsOnlyUpAndDownWhileDraggingAndKeepsItsHorizontalPosition)
+{
+    // Names far wider than the pane give the tree a horizontal range.
+    const std::string wide(120, 'w');
+    for (int i = 0; i < 40; ++i)
+        fs::create_directories(m_root + "/c/" + wide + std::to_string(100 + i));
+    Tree().RefillItem(Item(m_root), TRUE);
+    const HTREEITEM c = Item(m_root + "/c");
+    Tree().Expand(c, TVE_EXPAND);
+    const HTREEITEM source = Item(m_root + "/b");
+    const HTREEITEM held = Tree().GetNextVisibleItem(Tree().GetFirstVisibleItem());
+    ASSERT_TRUE(source && held);
+    Tree().SetScrollPos(SB_HORZ, 0);
+    BeginDrag(source);
+    ASSERT_TRUE(Tree().IsDragging());
+    CRect client;
+    Tree().GetClientRect(&client);
+    CRect row;
+    Tree().GetItemRect(held, &row, FALSE);
+    // Held on one row near the right side, then near the left, with the timer's steps between:
+    // the view never moves across.
+    for (const int x : {client.right - 4, client.right - 6, client.left + 4, client.left + 6}) {
+        const CPoint at(x, row.CenterPoint().y);
+        Mouse(WM_MOUSEMOVE, at, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, at, MK_LBUTTON);
+        CPoint screen = at;
+        Tree().ClientToScreen(&screen);
+        for (int step = 0; step < 5; ++step)
+            Tree().AutoScrollStep(screen);
+        EXPECT_EQ(Tree().GetScrollPos(SB_HORZ), 0) << "at x " << x;
+    }
+    // Near the bottom it still scrolls down, and only down.
+    const HTREEITEM first = Tree().GetFirstVisibleItem();
+    CPoint bottom(client.right - 4, client.bottom - row.Height() / 2);
+    Tree().ClientToScreen(&bottom);
+    Tree().AutoScrollStep(bottom);
+    EXPECT_EQ(Tree().GetFirstVisibleItem(), Tree().GetNextVisibleItem(first));
+    EXPECT_EQ(Tree().GetScrollPos(SB_HORZ), 0);
+    Mouse(WM_LBUTTONUP, CPoint(client.right + 40, row.CenterPoint().y), 0); // released outside: nothing moves
+    EXPECT_FALSE(Tree().IsDragging());
+    EXPECT_EQ(Tree().GetScrollPos(SB_HORZ), 0) << "after the drag too";
+    EXPECT_TRUE(fs::is_directory(m_root + "/b"));
+}
+
 // Files a file manager (or the browser panel) drags over the folders pane, along points of the
 // tree, and drops at the last one, with Ctrl held or not; the effect the pane answered, and in *lit
 // the item highlighted before the drop.
