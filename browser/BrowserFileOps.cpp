@@ -263,8 +263,10 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
             return FALSE;
         }
         // A grey result stays grey in every format; JPEG holds no one-bit pictures.
-        if ((greyOut ? ThConvertTo8BitGray(second, converted, quality)
-                     : ThConvertFileToFile(second, converted, quality)) != 1) {
+        const int done = !greyOut   ? ThConvertFileToFile(second, converted, quality)
+                         : jpegToJpeg ? ThConvertTo8BitGray(second, converted, quality)
+                                      : ThConvertTo8BitGray(second, converted);
+        if (done != 1) {
             reason = "the picture cannot be written in the format of " + CAid::GetFileName(target);
             return FALSE;
         }

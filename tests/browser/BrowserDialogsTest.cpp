@@ -207,7 +207,7 @@ TEST_F(BrowserDialogsTest, ADamagedOrEmptyFileShowsItsNameSizeAndDateWithEmptyPi
     const std::string dir = mvtest::MakeTempDir("props-bad");
     ASSERT_TRUE(mvtest::WriteFile(dir + "/junk.jpg", "junk"));
     ASSERT_TRUE(mvtest::WriteFile(dir + "/empty.png", ""));
-    for (const std::pair<const char*, const char*> c : {std::pair{"junk.jpg", "4 bytes"}, std::pair{"empty.png", "0 bytes"}}) {
+    for (const auto& c : {std::pair{"junk.jpg", "4 bytes"}, std::pair{"empty.png", "0 bytes"}}) {
         SCOPED_TRACE(c.first);
         const std::string path = dir + "/" + c.first;
         CFilePropertiesDlg dlg;
