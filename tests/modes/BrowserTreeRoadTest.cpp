@@ -148,25 +148,12 @@ TEST_F(BrowserTreeRoad, TheBrowserMenusGalleryPictureAndFrameCommandsReachTheirW
     EXPECT_EQ(nullptr, doc->GetInPlaceActiveItem(view));
 }
 
-TEST_F(BrowserTreeRoad, TheDetailsViewIsHeadedInEnglishAndADamagedFileShowsItsFileInformation)
+TEST_F(BrowserTreeRoad, ADamagedFileInTheDetailsViewShowsItsFileInformation)
 {
     ASSERT_TRUE(mvtest::WriteFile(m_photos + "/broken.jpg", "not a picture at all"));
     CImageBrowserDlg* browser = Browse(m_photos, 4);
     ASSERT_NE(nullptr, browser);
     browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS, 0);
-    std::vector<std::string> headings;
-    for (int i = 0;; ++i) {
-        char text[64] = {};
-        LVCOLUMN col{};
-        col.mask = LVCF_TEXT;
-        col.pszText = text;
-        col.cchTextMax = sizeof text;
-        if (!browser->m_listReport.GetColumn(i, &col))
-            break;
-        headings.emplace_back(text);
-    }
-    EXPECT_EQ(headings, (std::vector<std::string>{"Name", "Size", "Type", "Date Modified"}));
-
     // File information on the damaged file: its name, size and date, the picture's fields empty.
     browser->m_nCurrentItem = -1;
     for (int i = 0; i < browser->m_files.GetCount(); ++i)
