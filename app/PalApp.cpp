@@ -291,6 +291,10 @@ int CPalApp::ShowFileError(LPCTSTR lpszPath, int nKind, int /*nSubKind*/, LPCTST
     static const UINT icons[] = {MB_ICONINFORMATION, MB_ICONEXCLAMATION, MB_ICONEXCLAMATION};
     if (nKind < 0 || nKind > kFileUnreadable)
         nKind = kFileUnreadable;
+    // A picture that cannot be read because it is gone (moved, renamed or deleted since it was
+    // listed) is reported as gone.
+    if (nKind == kFileUnreadable && lpszPath && _access(lpszPath, 0) != 0)
+        nKind = kFileMissing;
     CString kindText;
     kindText.LoadString(palapp_impl::IDS_FILE_MISSING + static_cast<UINT>(nKind));
     const CString text = CString(lpszPath ? lpszPath : "") + " : " + kindText;

@@ -14,6 +14,7 @@
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
 #include "dibcore/FileDib.h"
+#include "dibcore/JpegLossless.h"
 #include "platform/base/ReplaceFile.h"
 #include "platform/shell/FileOp.h"
 
@@ -114,6 +115,48 @@ BOOL ReplacePair(const CString& picture, const CString& region, const CString& t
     return TRUE;
 }
 
+// The quality of a JPEG written from a picture that was no JPEG.
+constexpr int kDefaultQuality = 75;
+
+// The block-wise turn a transform is, when it is one.
+bool QuarterTurnOf(int mode, JpegQuarterTurn& turn)
+{
+    switch (mode) {
+    case BROWSER_MIRROR_HORZ: turn = jpegMirrorH; return true;
+    case BROWSER_MIRROR_VERT: turn = jpegMirrorV; return true;
+    case BROWSER_ROTATE_90: turn = jpegRotateRight; return true;
+    case BROWSER_ROTATE_MINUS_90: turn = jpegRotateLeft; return true;
+    default: return false;
+    }
+}
+
+double AngleOf(const CTransformRequest& req)
+{
+    return req.mode == BROWSER_ROTATE_90         ? CBrowserFileOps::QuarterTurn()
+           : req.mode == BROWSER_ROTATE_MINUS_90 ? -CBrowserFileOps::QuarterTurn()
+                                                 : req.angle * CBrowserFileOps::HalfTurn() / 180;
+}
+
+// Bytes into a scratch file, which the replace step then copies into place.
+BOOL WriteScratch(const CString& path, const std::vector<BYTE>& bytes, CString& reason)
+{
+    CFile out;
+    CFileException fe;
+    if (!out.Open(path, CFile::modeCreate | CFile::modeWrite, &fe)) {
+        reason = Reason(fe.m_lOsError);
+        return FALSE;
+    }
+    try {
+        out.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        out.Close();
+    } catch (CFileException* e) {
+        reason = Reason(e->m_lOsError);
+        e->Delete();
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL PictureSize(const CString& path, int& w, int& h)
 {
     std::vector<BYTE> info(1064);
@@ -146,96 +189,107 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
         reason = "no temporary folder: " + Reason(scratch.Error());
         return FALSE;
     }
-    const CString first = scratch.Path("tmp1.bmp"), second = scratch.Path("tmp2.bmp");
-    if (ThConvertFileToFile(source, first, 75) != 1) {
-        reason = "the picture cannot be read";
-        return FALSE;
-    }
+    // The target's extension decides the format.
+    const CString converted = scratch.Path("out-" + CAid::GetFileName(target));
     CDibRegion region;
     BOOL hasRegion = FALSE;
     const CString companion = ConRgnFileName(source);
-    if (Exists(companion)) {
+    if (Exists(companion) && req.mode != BROWSER_GRAY && req.mode != BROWSER_BW) {
         if (!region.InitRgnData(companion)) {
             reason = "its region file " + CAid::GetFileName(companion) + " cannot be read";
             return FALSE;
         }
         hasRegion = TRUE;
     }
+    // A JPEG rewritten as a JPEG keeps the quality it was made with.
+    const BOOL jpegToJpeg = ThFindType(source) == DIB_TYPE_JPEG && ThFindType(target) == DIB_TYPE_JPEG;
+    const int quality = jpegToJpeg && ThJpegQuality(source) > 0 ? ThJpegQuality(source) : kDefaultQuality;
 
-    BOOL ok = FALSE, regionOk = TRUE;
-    const CString result = second;
-    BOOL greyOut = req.mode == BROWSER_GRAY; // written as 8-bit grey whatever the target's format
-    switch (req.mode) {
-    case BROWSER_MIRROR_HORZ:
-    case BROWSER_MIRROR_VERT:
-        ok = req.mode == BROWSER_MIRROR_HORZ ? CFileDib::MirrorH(first, second) : CFileDib::MirrorV(first, second);
-        if (hasRegion)
-            regionOk = region.Mirror(req.mode);
-        break;
-    case BROWSER_ROTATE_90:
-    case BROWSER_ROTATE_MINUS_90:
-    case BROWSER_ROTATE_ANGLE: {
-        const double angle = req.mode == BROWSER_ROTATE_90         ? QuarterTurn()
-                             : req.mode == BROWSER_ROTATE_MINUS_90 ? -QuarterTurn()
-                                                                   : req.angle * HalfTurn() / 180;
-        ok = CFileDib::RotateFree(first, second, angle);
-        if (hasRegion)
-            regionOk = region.Rotate(angle);
-        break;
+    // Quarter turns and mirrors of a JPEG move its blocks without decoding them where the blocks
+    // allow it; otherwise the picture goes the general way.
+    BOOL written = FALSE;
+    JpegQuarterTurn turn = jpegRotateRight;
+    if (jpegToJpeg && QuarterTurnOf(req.mode, turn)) {
+        std::vector<BYTE> turned;
+        if (ThJpegLosslessTransform(source, turn, turned) == JPEG_LOSSLESS_DONE) {
+            if (!WriteScratch(converted, turned, reason))
+                return FALSE;
+            written = TRUE;
+        }
     }
-    case BROWSER_GRAY:
-        ok = ThConvertTo8BitGray(first, second) == 1;
-        hasRegion = FALSE;
-        break;
-    case BROWSER_BW:
-        ok = CFileDib::ConvertToBW(first, second);
-        // JPEG holds no one-bit pictures: the result is stored as grey.
-        if (ok && ThFindType(target) == DIB_TYPE_JPEG)
-            greyOut = TRUE;
-        hasRegion = FALSE;
-        break;
-    case BROWSER_RESIZE: {
-        if (req.width <= 0 || req.height <= 0) {
-            reason = "the size is not valid";
+
+    int w = req.width, h = req.height; // the picture's size after a resize
+    if (!written) {
+        const CString first = scratch.Path("tmp1.bmp"), second = scratch.Path("tmp2.bmp");
+        if (ThConvertFileToFile(source, first, kDefaultQuality) != 1) {
+            reason = "the file " + ThWhyUnreadable(source);
             return FALSE;
         }
-        SIZE box{req.width, req.height};
-        ok = req.keepRatio ? CFileDib::CreateThumbnail(first, second, box)
-                           : CFileDib::Scale(first, second, req.width, req.height, 0);
-        // The region keeps covering the picture: it takes the picture's new size.
-        int w = req.width, h = req.height;
-        if (ok && hasRegion && (!req.keepRatio || PictureSize(second, w, h)))
-            regionOk = region.Scale(w, h);
-        else if (ok && hasRegion)
-            regionOk = FALSE;
-        break;
+        BOOL ok = FALSE;
+        BOOL greyOut = req.mode == BROWSER_GRAY; // written as 8-bit grey whatever the target's format
+        switch (req.mode) {
+        case BROWSER_MIRROR_HORZ: ok = CFileDib::MirrorH(first, second); break;
+        case BROWSER_MIRROR_VERT: ok = CFileDib::MirrorV(first, second); break;
+        case BROWSER_ROTATE_90:
+        case BROWSER_ROTATE_MINUS_90:
+        case BROWSER_ROTATE_ANGLE: ok = CFileDib::RotateFree(first, second, AngleOf(req)); break;
+        case BROWSER_GRAY: ok = ThConvertTo8BitGray(first, second) == 1; break;
+        case BROWSER_BW:
+            ok = CFileDib::ConvertToBW(first, second);
+            // JPEG holds no one-bit pictures: the result is stored as grey.
+            if (ok && ThFindType(target) == DIB_TYPE_JPEG)
+                greyOut = TRUE;
+            break;
+        case BROWSER_RESIZE: {
+            if (req.width <= 0 || req.height <= 0) {
+                reason = "the size is not valid";
+                return FALSE;
+            }
+            SIZE box{req.width, req.height};
+            ok = req.keepRatio ? CFileDib::CreateThumbnail(first, second, box)
+                               : CFileDib::Scale(first, second, req.width, req.height, 0);
+            if (ok && req.keepRatio && hasRegion && !PictureSize(second, w, h)) {
+                reason = "its region cannot be transformed";
+                return FALSE;
+            }
+            break;
+        }
+        default:
+            reason = "unknown transform";
+            return FALSE;
+        }
+        if (!ok) {
+            reason = "the picture cannot be transformed";
+            return FALSE;
+        }
+        // A grey result stays grey in every format; JPEG holds no one-bit pictures.
+        const int done = !greyOut   ? ThConvertFileToFile(second, converted, quality)
+                         : jpegToJpeg ? ThConvertTo8BitGray(second, converted, quality)
+                                      : ThConvertTo8BitGray(second, converted);
+        if (done != 1) {
+            reason = "the picture cannot be written in the format of " + CAid::GetFileName(target);
+            return FALSE;
+        }
     }
-    default:
-        reason = "unknown transform";
-        return FALSE;
-    }
-    if (!ok) {
-        reason = "the picture cannot be transformed";
-        return FALSE;
-    }
-    if (!regionOk) {
-        reason = "its region cannot be transformed";
-        return FALSE;
-    }
+
     CString regionFile;
     if (hasRegion) {
+        BOOL regionOk = TRUE;
+        switch (req.mode) {
+        case BROWSER_MIRROR_HORZ:
+        case BROWSER_MIRROR_VERT: regionOk = region.Mirror(req.mode); break;
+        case BROWSER_RESIZE: regionOk = region.Scale(w, h); break; // it keeps covering the picture
+        default: regionOk = region.Rotate(AngleOf(req)); break;
+        }
         regionFile = scratch.Path("region.bmp");
+        if (!regionOk) {
+            reason = "its region cannot be transformed";
+            return FALSE;
+        }
         if (!region.SaveRgnData(regionFile)) {
             reason = "its region cannot be written";
             return FALSE;
         }
-    }
-    // The target's extension decides the format.
-    const CString converted = scratch.Path("out-" + CAid::GetFileName(target));
-    // A grey result stays grey in every format; JPEG holds no one-bit pictures.
-    if ((greyOut ? ThConvertTo8BitGray(result, converted) : ThConvertFileToFile(result, converted, 75)) != 1) {
-        reason = "the picture cannot be written in the format of " + CAid::GetFileName(target);
-        return FALSE;
     }
     return ReplacePair(converted, regionFile, target, reason);
 }
@@ -318,6 +372,8 @@ BOOL CBrowserFileOps::RenameInFolder(const CString& folder, const CString& oldNa
         reason = "the name is not valid";
         return FALSE;
     }
+    if (newName == oldName)
+        return TRUE; // nothing changes, and the name is not taken by another file
     const CString from = CAid::CombinePath(folder, oldName), to = CAid::CombinePath(folder, newName);
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
         reason = errno == EEXIST ? CString("a file with the name ") + newName + " exists already" : Reason(errno);
@@ -346,6 +402,36 @@ BOOL CBrowserFileOps::IsReadOnlyTarget(const CString& path)
 CString CBrowserFileOps::CollisionName(const CString& path)
 {
     return MvCollisionName(path, FALSE);
+}
+
+BOOL CBrowserFileOps::IsFolder(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+BOOL CBrowserFileOps::CopyIntoFolder(const CStringList& paths, const CString& folder, BOOL move, CString& reason)
+{
+    // The shell operation would give a single file the gone folder's name, or make the folder
+    // again for several: neither is what the user asked for.
+    if (!IsFolder(folder)) {
+        reason = FolderGoneReason(folder);
+        return FALSE;
+    }
+    CAid::ShellFileOpList(paths, folder, move ? FO_MOVE : FO_COPY, FOF_ALLOWUNDO);
+    return TRUE;
+}
+
+CString CBrowserFileOps::FolderGoneReason(const CString& folder)
+{
+    struct stat st {};
+    return ::lstat(folder, &st) == 0 ? CString("it is no longer a folder")
+                                      : CString("the folder is gone (moved, renamed or deleted)");
+}
+
+CString CBrowserFileOps::NotIntoFolderText(const CString& folder, BOOL move, const CString& reason)
+{
+    return CString(move ? "Nothing was moved into " : "Nothing was copied into ") + folder + ": " + reason + ".";
 }
 
 BOOL CBrowserFileOps::PutFilesOnClipboard(CWnd* owner, const CStringList& paths)

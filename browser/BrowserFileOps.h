@@ -56,9 +56,21 @@ public:
                            CString& failed, CString& reason);
 
     // Renames a file or folder within its folder, never onto an existing name; the companion
-    // follows. FALSE with the reason when nothing changed.
+    // follows. The same name is no rename: TRUE, nothing done. FALSE with the reason when the
+    // name could not be given.
     static BOOL RenameInFolder(const CString& folder, const CString& oldName, const CString& newName,
                                CString& reason);
+
+    // Copies or moves the files into folder (each companion with its picture, a new name on a
+    // collision). A folder that is no longer there takes nothing: FALSE, nothing written, and
+    // reason says so; otherwise TRUE whatever the shell operation reported itself.
+    static BOOL CopyIntoFolder(const CStringList& paths, const CString& folder, BOOL move, CString& reason);
+    // The folder exists (as a folder, or a link to one).
+    static BOOL IsFolder(const CString& path);
+    // Why the path, which was a folder, takes no files now.
+    static CString FolderGoneReason(const CString& folder);
+    // The message for files not copied or moved into a folder, and why.
+    static CString NotIntoFolderText(const CString& folder, BOOL move, const CString& reason);
 
     // Replaces the clipboard's contents by the file list (for owner's window); FALSE when the
     // clipboard cannot be opened or refuses it.

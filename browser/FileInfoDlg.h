@@ -29,8 +29,9 @@ public:
     static constexpr UINT IDS_BYTES = 25145;
     explicit CFilePropertiesDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
 
-    // Fills the fields from the picture's header and the file; FALSE, nothing to show, when the
-    // header cannot be read.
+    // Fills the fields from the picture's header and the file; a file whose picture cannot be
+    // read (damaged, empty) gets its name, size and date and empty picture fields. FALSE, nothing
+    // to show, when there is no such file.
     BOOL Fill(const CString& path);
     // A number with "," between groups of three digits.
     static CString Thousands(ULONGLONG value);
@@ -44,7 +45,11 @@ public:
     long m_nResolutionY = 0;
     CString m_strImageSize;
     int m_nBitDepth = 0;
+    BOOL m_bPicture = FALSE; // the picture's header was read
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void FillPicture(const BITMAPINFOHEADER& h);
 };

@@ -130,6 +130,8 @@ BOOL CFolderTreeCtrl::RenameItem(HTREEITEM item, const CString& newText)
     else if (kind == kindListedFile)
         name += ".hhz";
     const CString folder = source.Left(source.ReverseFind('/'));
+    if (name == CAid::GetFileName(source))
+        return TRUE; // the name as it was: no rename, nothing to say
     CString reason;
     if (!CBrowserFileOps::RenameInFolder(folder.IsEmpty() ? CString("/") : folder, CAid::GetFileName(source), name,
                                          reason)) {
@@ -194,7 +196,13 @@ BOOL CFolderTreeCtrl::DropFileList(const CStringList& paths, HTREEITEM item, BOO
 {
     if (!item || paths.IsEmpty())
         return FALSE;
-    CAid::ShellFileOpList(paths, GetItemPath(item, TRUE), move ? FO_MOVE : FO_COPY, FOF_ALLOWUNDO);
+    const CString folder = GetItemPath(item, TRUE);
+    CString reason;
+    if (!CBrowserFileOps::CopyIntoFolder(paths, folder, move, reason)) {
+        AfxMessageBox(CBrowserFileOps::NotIntoFolderText(folder, move, reason), MB_OK | MB_ICONEXCLAMATION);
+        ForgetItem(item);
+        return FALSE;
+    }
     RefillItem(item, TRUE);
     // The browser shows the selected folder: it lists what arrived.
     if (item == GetSelectedItem())
@@ -295,9 +303,61 @@ HTREEITEM CFolderTreeCtrl::ValidateDropTarget(HTREEITEM source, HTREEITEM target
     return target;
 }
 
+void CFolderTreeCtrl::ForgetItem(HTREEITEM item)
+{
+    int kind, state, high;
+    GetItemInfo(item, kind, state, high);
+    // Only a folder of the disk goes; the roots and a shortcut's own item stay.
+    if (!item || IsDriveItem(item) || (kind != kindFileSystem && kind != kindFavoriteFolder))
+        return;
+    const HTREEITEM parent = GetParentItem(item);
+    BOOL selected = FALSE;
+    for (HTREEITEM s = GetSelectedItem(); s; s = GetParentItem(s))
+        selected = selected || s == item;
+    if (m_hCurrent == item)
+        m_hCurrent = nullptr;
+    if (selected && parent)
+        SelectItem(parent); // the browser follows the selection to the parent
+    DeleteItem(item);
+    if (parent)
+        UpdateChildrenFlag(parent);
+}
+
+BOOL CFolderTreeCtrl::ForgetFolder(const CString& path)
+{
+    if (CBrowserFileOps::IsFolder(path))
+        return FALSE;
+    const HTREEITEM item = FindItemByPath(path, FALSE);
+    if (!item || GetItemPath(item, TRUE) != BrNormalizeFolder(path))
+        return FALSE;
+    ForgetItem(item);
+    return TRUE;
+}
+
+BOOL CFolderTreeCtrl::IsGoneFolder(HTREEITEM item) const
+{
+    if (!item || IsDriveItem(item))
+        return FALSE;
+    int kind, state, high;
+    GetItemInfo(item, kind, state, high);
+    if (kind != kindFileSystem && kind != kindFavoriteFolder && kind != kindShortcut)
+        return FALSE;
+    struct stat st {};
+    return ::lstat(GetItemPath(item, FALSE), &st) != 0 || !CBrowserFileOps::IsFolder(GetItemPath(item, TRUE));
+}
+
 BOOL CFolderTreeCtrl::DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, BOOL withUndo)
 {
-    if (!source || IsDriveItem(source) || !ValidateDropTarget(source, target))
+    if (!source || IsDriveItem(source))
+        return FALSE;
+    if (IsGoneFolder(target) && target != source) {
+        const CString folder = GetItemPath(target, TRUE);
+        AfxMessageBox(CBrowserFileOps::NotIntoFolderText(folder, !copy, CBrowserFileOps::FolderGoneReason(folder)),
+                      MB_OK | MB_ICONEXCLAMATION);
+        ForgetItem(target);
+        return FALSE;
+    }
+    if (!ValidateDropTarget(source, target))
         return FALSE;
     const CString targetPath = GetItemPath(target, TRUE);
     const HTREEITEM oldParent = GetParentItem(source);

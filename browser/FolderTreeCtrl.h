@@ -129,6 +129,12 @@ public:
     // subfolders, a listed file, the computer root or what is no folder. Without a source (files
     // dragged in from elsewhere) any folder item.
     HTREEITEM ValidateDropTarget(HTREEITEM source, HTREEITEM target) const;
+    // An item whose folder (or a shortcut's target) is no longer on disk.
+    BOOL IsGoneFolder(HTREEITEM item) const;
+    // Takes a gone folder's item out of the tree; a selection in it moves to the parent.
+    void ForgetItem(HTREEITEM item);
+    // The item of a folder that is no longer on disk, taken out; FALSE when there is none.
+    BOOL ForgetFolder(const CString& path);
     // A folder dragged onto another: moved, or copied with copy; FALSE when refused or failed. The
     // target is listed again and, after a drop, selected.
     BOOL DropFolder(HTREEITEM source, HTREEITEM target, BOOL copy, BOOL withUndo = TRUE);
@@ -159,7 +165,6 @@ public:
     CImageList* m_pDragImage = nullptr;
     UINT_PTR m_nScrollTimer = 0;
     CPoint m_ptLastDrag{0, 0};
-    int m_nScrollZone = 0; // -1 left, 1 right, 0 neither
     UINT m_nDragKeys = 0;  // MK_ flags of the drag's last mouse message
     BOOL m_bDragEnabled = TRUE;
     // Told the folder the browser must show when the selected folder changed on disk (renamed, or

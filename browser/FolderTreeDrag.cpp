@@ -45,7 +45,6 @@ void CFolderTreeCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
     m_hDropTarget = nullptr;
     m_pDragImage->BeginDrag(0, drag - corner);
     m_ptLastDrag = drag;
-    m_nScrollZone = 0;
     m_nDragKeys = 0;
     CPoint screen = drag;
     ClientToScreen(&screen);
@@ -72,9 +71,6 @@ void CFolderTreeCtrl::TrackDragPoint(CPoint point)
     const BOOL changed = hit != m_hDropTarget;
     if (changed)
         HighlightDropTarget(hit);
-    // Held on one item, the pointer near a side scrolls the tree across.
-    if (!changed)
-        m_nScrollZone = point.x < client.Width() / 3 ? -1 : point.x > client.Width() * 2 / 3 ? 1 : 0;
     m_ptLastDrag = point;
 }
 
@@ -123,7 +119,9 @@ void CFolderTreeCtrl::EndDrag(BOOL cancel)
     m_pDragImage = nullptr;
     SelectDropTarget(nullptr);
     const HTREEITEM source = m_hDragSource;
-    const HTREEITEM target = ValidateDropTarget(source, m_hDropTarget);
+    // A folder removed while it was shown still takes the drop, to say that it is gone.
+    const HTREEITEM target =
+        IsGoneFolder(m_hDropTarget) ? m_hDropTarget : ValidateDropTarget(source, m_hDropTarget);
     m_hDragSource = m_hDropTarget = nullptr;
     if (cancel || !target)
         return;
@@ -171,8 +169,8 @@ void CFolderTreeCtrl::AutoScrollStep(CPoint screen)
         if (const HTREEITEM target = VisibleAfter(*this, top, y > client.bottom - h ? rows - 1 : rows - 2))
             HighlightDropTarget(target);
     }
-    if (client.PtInRect(screen) && m_nScrollZone != 0)
-        SendMessage(WM_HSCROLL, m_nScrollZone > 0 ? SB_LINERIGHT : SB_LINELEFT, 0);
+    // Only up and down: scrolled across, the folder names would leave the view for the rest of
+    // the drag and after it.
 }
 
 void CFolderTreeCtrl::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)

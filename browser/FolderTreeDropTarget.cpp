@@ -9,7 +9,11 @@ HTREEITEM CFolderTreeDropTarget::TargetAt(CWnd* pWnd, CPoint point)
     // The point is the dialog's; the tree covers it.
     if (pWnd && pWnd != &m_tree)
         pWnd->MapWindowPoints(&m_tree, &point, 1);
-    return m_tree.DragOverPoint(point);
+    if (const HTREEITEM target = m_tree.DragOverPoint(point))
+        return target;
+    // A folder removed while it was shown takes the drop only to say that it is gone.
+    const HTREEITEM hit = m_tree.HitTest(point);
+    return m_tree.IsGoneFolder(hit) ? hit : nullptr;
 }
 
 DROPEFFECT CFolderTreeDropTarget::EffectFor(HTREEITEM target, DWORD dwKeyState) const

@@ -118,7 +118,7 @@ std::vector<BYTE> RowsOf(CBitmap& bmp, int w, int h)
     return rows;
 }
 
-const char* const kColumns[] = {"名称", "大小", "类型", "修改时间"};
+const char* const kColumns[] = {"Name", "Size", "Type", "Date Modified"};
 
 // The column a sort command sorts by (the commands run name, type, size, date).
 int SortColumnOf(UINT nID)

@@ -128,6 +128,8 @@ public:
     BOOL DeleteSelectedFiles(BOOL forGood);
     // Files into the folder: moved, or copied when move is FALSE; names taken get collision names.
     BOOL DropFileList(const CStringList& paths, BOOL move);
+    // Told the panel's folder when a file operation found it gone from disk.
+    std::function<void(const CString& folder)> m_onFolderGone;
     // The files a data object carries (a dropped-file block) into the folder; FALSE without one.
     BOOL DropFiles(COleDataObject* pDataObject, BOOL move);
     // Drags the selected files out as a dropped-file list (LVN_BEGINDRAG of either list); a move

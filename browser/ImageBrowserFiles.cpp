@@ -264,7 +264,16 @@ BOOL CImageBrowserDlg::DropFileList(const CStringList& paths, BOOL move)
 {
     if (paths.IsEmpty())
         return FALSE;
-    CAid::ShellFileOpList(paths, m_strFolder, move ? FO_MOVE : FO_COPY, FOF_ALLOWUNDO);
+    CString reason;
+    if (!CBrowserFileOps::CopyIntoFolder(paths, m_strFolder, move, reason)) {
+        const CString gone = m_strFolder;
+        AfxMessageBox(CBrowserFileOps::NotIntoFolderText(gone, move, reason), MB_OK | MB_ICONEXCLAMATION);
+        // The list no longer stands for anything on disk; the tree lets the folder go too.
+        SetFolder(gone);
+        if (m_onFolderGone)
+            m_onFolderGone(gone);
+        return FALSE;
+    }
     SetFolder(m_strFolder);
     return TRUE;
 }
@@ -388,8 +397,11 @@ void CImageBrowserDlg::OnFileInfo()
     if (m_nCurrentItem < 0 || m_nCurrentItem >= m_files.GetCount())
         return;
     CFilePropertiesDlg dlg(this);
-    if (dlg.Fill(BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName)))
+    const CString path = BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName);
+    if (dlg.Fill(path))
         dlg.DoModal();
+    else
+        AfxMessageBox(path + " " + ThWhyUnreadable(path) + ".", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CImageBrowserDlg::OnForwardedCommand(UINT nID)

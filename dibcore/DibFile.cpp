@@ -8,9 +8,11 @@
 
 #include "platform/base/FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -451,11 +453,35 @@ int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
 
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget)
 {
+    return ThConvertTo8BitGray(pszSource, pszTarget, 90);
+}
+
+int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
+{
     const int type = ThFindType(pszTarget);
     CDib pic;
     if (type == DIB_TYPE_UNKNOWN || pic.InitDibData(pszSource) != 1 || !pic.ConvertToGray(1))
         return 0;
-    return dibcore_internal::WritePicture(pszTarget, type, pic, nullptr, 90) ? 1 : 0;
+    return dibcore_internal::WritePicture(pszTarget, type, pic, nullptr, nQuality) ? 1 : 0;
+}
+
+CString ThWhyUnreadable(LPCTSTR pszPath)
+{
+    struct stat st {};
+    if (!pszPath || !*pszPath || ::stat(pszPath, &st) != 0) {
+        if (pszPath && *pszPath && errno != ENOENT && errno != ENOTDIR)
+            return CString("cannot be read (") + std::strerror(errno) + ")";
+        return "is gone (moved, renamed or deleted)";
+    }
+    if (S_ISDIR(st.st_mode))
+        return "is a folder, not a picture";
+    const int fd = ::open(pszPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return CString("cannot be read (") + std::strerror(errno) + ")";
+    ::close(fd);
+    if (st.st_size == 0)
+        return "is empty";
+    return "is not a picture that can be read (damaged or of an unknown type)";
 }
 
 ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath)

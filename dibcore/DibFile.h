@@ -22,8 +22,13 @@ int ThFindType(LPCTSTR pszPath);
 // Reads the source (with its alpha, when it has one) and writes the target in the type of the
 // target's extension; JPEG with quality 1..100. 1 on success; otherwise nothing is written.
 int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
-// The source as an 8-bit grey picture written to the target. 1 on success.
+// The source as an 8-bit grey picture written to the target (a JPEG at quality 90, or at
+// nQuality). 1 on success.
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);
+int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
+// Why the picture file at the path could not be opened, as words that follow its name: the file is
+// gone, cannot be read (and the system's reason), is empty or a folder, or is not a picture.
+CString ThWhyUnreadable(LPCTSTR pszPath);
 // Writes the picture as a BMP file (as CDib::SaveDibData) unless the file already holds exactly
 // those bytes; TRUE when the file holds them afterwards.
 BOOL ThSaveDibDataUnlessSame(const CDib& dib, LPCTSTR pszPath);

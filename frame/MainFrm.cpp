@@ -440,6 +440,11 @@ int CMainFrame::CreatePanes()
     };
     // The folder tree's selection is the browser's folder.
     m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) { SetBrowserFolder(folder); };
+    // A folder the browser found gone leaves the tree as well.
+    m_dlgBrowserBar.m_wndBrowser.m_onFolderGone = [this](const CString& folder) {
+        if (m_dlgFolderPane.m_dlgFolder.m_tree.GetSafeHwnd())
+            m_dlgFolderPane.m_dlgFolder.m_tree.ForgetFolder(folder);
+    };
     constexpr DWORD kLeftPane = 0x50001408, kRightPane = 0x50004108;
     // The preview and the picture pane each fill what the side panes leave; the preview docks first,
     // so that in browse mode it lies beside the browser and the picture pane beyond the window's edge.

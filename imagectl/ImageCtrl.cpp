@@ -1,6 +1,7 @@
 #include "imagectl/ImageCtrl.h"
 
 #include "dibcore/Dib.h"
+#include "dibcore/DibFile.h"
 #include "imagectl/ImageApp.h"
 #include "imagectl/ImageDoc.h"
 #include "imagectl/SelectTool.h"
@@ -10,6 +11,9 @@
 #include "platform/gdi/Dc.h"
 #include "platform/gdi/GdiDefs.h"
 #include "platform/window/MessageBox.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 IMPLEMENT_DYNCREATE(CImageCtrl, COleControl)
 
@@ -45,6 +49,8 @@ END_MESSAGE_MAP()
 // clang-format on
 
 namespace imagectl_ctrl {
+
+constexpr UINT kInvalidFormatMessage = 25143;
 
 // Cleared by the first control constructed in this process.
 bool g_firstConstruction = true;
@@ -172,6 +178,20 @@ CString CImageCtrl::LoadControlString(UINT nID) const
 int CImageCtrl::ShowMessage(UINT nID, UINT nType)
 {
     return AfxMessageBox(LoadControlString(nID), nType);
+}
+
+CString CImageCtrl::OpenFailureText(LPCTSTR path) const
+{
+    struct stat st {};
+    const CString cause = CString(path) + " " + ThWhyUnreadable(path) + ".";
+    // The invalid-format text only where the file is there to be read and is no picture.
+    const bool there = ::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::access(path, R_OK) == 0;
+    return there ? LoadControlString(imagectl_ctrl::kInvalidFormatMessage) + "\n\n" + cause : cause;
+}
+
+void CImageCtrl::ShowOpenFailure(LPCTSTR path)
+{
+    AfxMessageBox(OpenFailureText(path), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---- activation ---------------------------------------------------------------------------------

@@ -130,6 +130,9 @@ public:
     Painter ChoosePainter() const;
     // Shows a message of the control's string table (the resource library's, or the built-in text).
     int ShowMessage(UINT nID, UINT nType = 0);
+    // A picture file that does not open: its name and why (gone, unreadable, empty, no picture).
+    CString OpenFailureText(LPCTSTR path) const;
+    void ShowOpenFailure(LPCTSTR path);
     CString LoadControlString(UINT nID) const;
     // Empties the four undo lists and frees their records.
     void ClearAllUndo();

@@ -205,7 +205,7 @@ BOOL CImageCtrl::InitImageOcx(LPCTSTR OriginalFileName, BOOL DelInside, BOOL bFr
         // A picture that does not load leaves the one shown before.
         delete doc;
         EndWaitCursor();
-        ShowMessage(imagectl_dispatch::kInvalidPictureMessage);
+        ShowOpenFailure(name);
         return FALSE;
     }
     // The outline thread uses the document only under the region lock.

@@ -16,7 +16,6 @@
 
 namespace imagectl_operations {
 
-constexpr UINT kUnreadableFileMessage = 25143;
 // The quarter turns of the command codes, in single precision as the host passes them.
 constexpr double kQuarter = static_cast<float>(1.5707963267948966);
 constexpr double kHalf = static_cast<float>(3.141592653589793);
@@ -296,7 +295,7 @@ void CImageCtrl::ApplyChangeImage(const CString& path)
     if (!m_pDoc->ChangeImage(path, &unreadable)) {
         // A refused reservation has said so itself.
         if (unreadable)
-            ShowMessage(imagectl_operations::kUnreadableFileMessage);
+            ShowOpenFailure(path);
         return;
     }
     AdjustFrameToImage(old, CRect(-1, -1, -1, -1));

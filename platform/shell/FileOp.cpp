@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -91,6 +93,74 @@ bool IsSelfOrBelow(const fs::path& folder, const fs::path& dest)
     return true;
 }
 
+constexpr char kTrashPathKey[] = "Path=";
+
+bool IsUnreserved(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '~' || c == '/';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The trash entry of a file moved to trashed (".../files/name"): ".../info/name.trashinfo".
+fs::path TrashInfoOf(const fs::path& trashed)
+{
+    return trashed.parent_path().parent_path() / "info" / (trashed.filename().string() + ".trashinfo");
+}
+
+// Other desktops read the entry's path percent-encoded and restore the file by it; the toolkit
+// writes it as plain text, which they misread for names with spaces, '%' or letters beyond ASCII.
+// The entry is rewritten encoded unless it is already (a toolkit that encodes it itself).
+void EncodeTrashInfo(const fs::path& trashed, const fs::path& src)
+{
+    const fs::path info = TrashInfoOf(trashed);
+    std::string text;
+    {
+        std::ifstream in(info, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = text.find(std::string("\n") + kTrashPathKey);
+    if (at == std::string::npos)
+        return;
+    const size_t start = at + 1 + std::strlen(kTrashPathKey), end = text.find('\n', start);
+    const std::string raw = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // Written plain, the entry is the file's absolute path or the part of it below the top of its
+    // volume; anything else was encoded already.
+    std::error_code ec;
+    bool plain = false;
+    for (const fs::path& p : {fs::absolute(src, ec).lexically_normal(),
+                              fs::weakly_canonical(fs::absolute(src, ec).parent_path(), ec) / src.filename()}) {
+        const std::string full = p.string();
+        plain = plain || raw == full ||
+                (full.size() > raw.size() && full.compare(full.size() - raw.size(), raw.size(), raw) == 0 &&
+                 full[full.size() - raw.size() - 1] == '/');
+    }
+    const std::string encoded = MvEncodeTrashPath(raw.c_str()).GetString();
+    if (!plain || raw == encoded)
+        return;
+    text.replace(start, raw.size(), encoded);
+    CReplaceFile out;
+    if (!out.OpenReplacement(info.c_str()))
+        return;
+    try {
+        out.Write(text.data(), static_cast<UINT>(text.size()));
+    } catch (CFileException* e) {
+        e->Delete();
+        return; // the plain entry stays: the file is in the trash all the same
+    }
+    out.Commit();
+}
+
 // The freedesktop trash through the toolkit. When no trash folder can be made there (a file in
 // the trash folder's place), the toolkit puts the file into folders named "files" and "info"
 // of the working folder and reports success; such a file is put back and the trash has failed.
@@ -104,11 +174,13 @@ bool MoveToTrash(const fs::path& src)
     const fs::path inTrash(where.toStdString());
     const fs::path files = inTrash.parent_path();
     if (inTrash.is_absolute() && files.filename() == "files" && files.parent_path().has_relative_path() &&
-        fs::exists(files.parent_path() / "info" / (inTrash.filename().string() + ".trashinfo"), ec))
+        fs::exists(TrashInfoOf(inTrash), ec)) {
+        EncodeTrashInfo(inTrash, src);
         return true;
+    }
     if (::renameat2(AT_FDCWD, inTrash.c_str(), AT_FDCWD, src.c_str(), RENAME_NOREPLACE) != 0)
         return true; // it stays where it went rather than be lost
-    fs::remove(files.parent_path() / "info" / (inTrash.filename().string() + ".trashinfo"), ec);
+    fs::remove(TrashInfoOf(inTrash), ec);
     if (!inTrash.is_absolute() && !hadFiles)
         fs::remove("files", ec); // made for it, and empty again
     if (!inTrash.is_absolute() && !hadInfo)
@@ -591,4 +663,58 @@ CString MvCollisionName(LPCTSTR path, BOOL folder)
     if (!mvfileop::Exists(wanted))
         return CString(path);
     return CString(mvfileop::UniqueName(wanted, folder != FALSE).string().c_str());
+}
+
+CString MvEncodeTrashPath(LPCTSTR path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char* p = path ? path : ""; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (mvfileop::IsUnreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return CString(out.c_str());
+}
+
+CString MvDecodeTrashPath(LPCTSTR value)
+{
+    const std::string in(value ? value : "");
+    // An encoded path holds only unreserved characters and '%' followed by two hex digits; what
+    // holds anything else was written plain.
+    for (size_t i = 0; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        if (c == '%' && (i + 2 >= in.size() || mvfileop::HexValue(in[i + 1]) < 0 || mvfileop::HexValue(in[i + 2]) < 0))
+            return CString(in.c_str());
+        if (c != '%' && !mvfileop::IsUnreserved(c))
+            return CString(in.c_str());
+    }
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '%') {
+            out += static_cast<char>(mvfileop::HexValue(in[i + 1]) * 16 + mvfileop::HexValue(in[i + 2]));
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return CString(out.c_str());
+}
+
+CString MvReadTrashInfoPath(LPCTSTR infoFile)
+{
+    std::ifstream in(infoFile ? infoFile : "", std::ios::binary);
+    const size_t keyLength = std::strlen(mvfileop::kTrashPathKey);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, keyLength, mvfileop::kTrashPathKey) == 0)
+            return MvDecodeTrashPath(line.c_str() + keyLength);
+    }
+    return CString();
 }

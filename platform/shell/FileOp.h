@@ -65,6 +65,14 @@ int MvFileOperation(LPSHFILEOPSTRUCT lpFileOp, MvCompanionName companion);
 // "name (2).ext", "name (3).ext", ... the first that nothing holds (path itself when free).
 CString MvCollisionName(LPCTSTR path, BOOL folder);
 
+// A path as a trash entry holds it: percent-encoded, '/' and the unreserved characters kept.
+CString MvEncodeTrashPath(LPCTSTR path);
+// The path of a trash entry's value, percent-encoded or (as older writers left it) plain.
+CString MvDecodeTrashPath(LPCTSTR value);
+// The original path a ".trashinfo" file names (as written, relative paths kept relative); empty
+// when it names none.
+CString MvReadTrashInfoPath(LPCTSTR infoFile);
+
 // The final path of every source the operation completed (empty for a deleted one), in order.
 UINT MvGetNameMappingCount(HANDLE hNameMappings);
 BOOL MvGetNameMapping(HANDLE hNameMappings, UINT index, CString& from, CString& to);

@@ -640,6 +640,13 @@ BOOL CListCtrl::GetColumn(int nCol, LVCOLUMN* pColumn) const
         pColumn->cx = d->report->columnWidth(nCol);
     if (pColumn->mask & LVCF_IMAGE)
         pColumn->iImage = d->columnImages[at];
+    if ((pColumn->mask & LVCF_TEXT) && pColumn->pszText && pColumn->cchTextMax > 0) {
+        // The heading, cut to the buffer as the common control does.
+        const QByteArray text = d->columns[at].toUtf8();
+        const int n = std::min(static_cast<int>(text.size()), pColumn->cchTextMax - 1);
+        std::memcpy(pColumn->pszText, text.constData(), static_cast<size_t>(n));
+        pColumn->pszText[n] = '\0';
+    }
     return TRUE;
 }
 

@@ -352,14 +352,22 @@ TEST_F(AppStart, FileErrorsShowThePathAndTheTextOfTheirKind)
         {CPalApp::kFileUnknownType, "The picture type is not supported.", MB_ICONEXCLAMATION},
         {CPalApp::kFileUnreadable, "The picture cannot be read.", MB_ICONEXCLAMATION},
     };
+    // A file that is there but holds no picture.
+    const std::string path = mvtest::MakeTempDir("file-errors") + "/x.bmp";
+    ASSERT_TRUE(mvtest::WriteFile(path, "no picture"));
     for (const Case& c : cases) {
         ModalScript script;
-        app.ShowFileError("/p/x.bmp", c.kind);
+        app.ShowFileError(path.c_str(), c.kind);
         ASSERT_EQ(script.m_asked.size(), 1u);
-        EXPECT_EQ(script.m_asked[0].text, CString("/p/x.bmp : ") + c.text);
+        EXPECT_EQ(script.m_asked[0].text, CString(path.c_str()) + " : " + c.text);
         EXPECT_EQ(script.m_asked[0].caption, c.text);
         EXPECT_EQ(script.m_asked[0].type, MB_OK | c.icon);
     }
+    // One that cannot be read because it is gone is reported as gone.
+    ModalScript script;
+    app.ShowFileError("/p/gone.bmp", CPalApp::kFileUnreadable);
+    ASSERT_EQ(script.m_asked.size(), 1u);
+    EXPECT_EQ(script.m_asked[0].text, CString("/p/gone.bmp : The file does not exist."));
 }
 
 TEST(AppPictures, CompanionFilesAreNotPicturesWhateverTheirCase)

@@ -192,16 +192,43 @@ TEST_F(BrowserDialogsTest, PicturePropertiesFromHeaderAndFile)
     EXPECT_EQ(dlg.m_strPath, CString((dir + "/p.bmp").c_str()));
     EXPECT_EQ(dlg.m_strDate.GetLength(), 17) << dlg.m_strDate.GetString(); // "mm/dd/yy hh:mm AM"
 
-    // A small picture shows its bytes; a file that is no picture shows nothing.
+    // A small picture shows its bytes.
     ASSERT_TRUE(browsertest::WriteBmp(dir + "/s.bmp", 4, 4, browsertest::kRed));
     ASSERT_TRUE(dlg.Fill((dir + "/s.bmp").c_str()));
     EXPECT_EQ(dlg.m_strImageSize, "48 bytes");
-    ASSERT_TRUE(mvtest::WriteFile(dir + "/junk.jpg", "junk"));
+    // Only a file that is not there shows nothing.
     CFilePropertiesDlg none;
-    EXPECT_FALSE(none.Fill((dir + "/junk.jpg").c_str()));
+    EXPECT_FALSE(none.Fill((dir + "/gone.jpg").c_str()));
     EXPECT_FALSE(none.Fill(""));
-    ASSERT_TRUE(none.Create(CFilePropertiesDlg::IDD, nullptr)) << "the template exists";
-    none.DestroyWindow();
+}
+
+TEST_F(BrowserDialogsTest, ADamagedOrEmptyFileShowsItsNameSizeAndDateWithEmptyPictureFields)
+{
+    const std::string dir = mvtest::MakeTempDir("props-bad");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/junk.jpg", "junk"));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/empty.png", ""));
+    for (const auto& c : {std::pair{"junk.jpg", "4 bytes"}, std::pair{"empty.png", "0 bytes"}}) {
+        SCOPED_TRACE(c.first);
+        const std::string path = dir + "/" + c.first;
+        CFilePropertiesDlg dlg;
+        ASSERT_TRUE(dlg.Fill(path.c_str()));
+        EXPECT_EQ(dlg.m_strPath, CString(path.c_str()));
+        EXPECT_EQ(dlg.m_strFileSize, c.second);
+        EXPECT_EQ(dlg.m_strDate.GetLength(), 17) << dlg.m_strDate.GetString();
+        // The dialog on its template: the file's fields filled, the picture's empty (no zeros).
+        ASSERT_TRUE(dlg.Create(CFilePropertiesDlg::IDD, nullptr)) << "the template exists";
+        dlg.UpdateData(FALSE);
+        CString text;
+        dlg.GetDlgItemText(26037, text);
+        EXPECT_EQ(text, CString(path.c_str()));
+        dlg.GetDlgItemText(26035, text);
+        EXPECT_EQ(text, c.second);
+        for (const int id : {26032, 26033, 26034, 26310, 26311, 240}) {
+            dlg.GetDlgItemText(id, text);
+            EXPECT_TRUE(text.IsEmpty()) << id << ": " << text.GetString();
+        }
+        dlg.DestroyWindow();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "browser/ImageBrowserDlg.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
+#include "dibcore/JpegLossless.h"
 #include "imagectl/RotateAngleDlg.h"
 #include "platform/shell/FileOp.h"
 #include "tests/app/AppTestSupport.h"
@@ -709,3 +711,191 @@ TEST_F(BrowserFileCommandsTest, RotateByAChosenAngleOfABrokenPictureSaysSoAndKee
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_NE(m_questions[0].find("c.bmp"), std::string::npos) << m_questions[0];
 }
+
+namespace {
+
+std::string TestPhoto(const char* name)
+{
+    return std::string(MIROVEL_TEST_DATA) + "/" + name;
+}
+
+// A JPEG of w x h made at quality q from a two-coloured picture.
+bool WriteJpeg(const std::string& path, int w, int h, int q)
+{
+    const std::string bmp = path + ".bmp";
+    const bool ok = WriteHalves(bmp, w, h) && ThConvertFileToFile(bmp.c_str(), path.c_str(), q) == 1;
+    fs::remove(bmp);
+    return ok;
+}
+
+TEST(BrowserFileOps, JpegQuarterTurnsMoveItsBlocksAndOtherRewritesKeepItsQuality)
+{
+    const std::string dir = mvtest::MakeTempDir("jpeg turns");
+    CString reason;
+    // A photo's whole blocks: each turn is the block-wise one, and four right turns give back its
+    // very pixels.
+    const std::string photo = dir + "/lady bird.jpg";
+    fs::copy_file(TestPhoto("LadyBirdCrop160x96.jpg"), photo);
+    const Picture before = Load(photo);
+    ASSERT_EQ(before.w, 160);
+    for (int mode : {BROWSER_ROTATE_90, BROWSER_ROTATE_90, BROWSER_ROTATE_90, BROWSER_ROTATE_90, BROWSER_MIRROR_HORZ,
+                     BROWSER_MIRROR_HORZ, BROWSER_MIRROR_VERT, BROWSER_MIRROR_VERT, BROWSER_ROTATE_MINUS_90,
+                     BROWSER_ROTATE_MINUS_90, BROWSER_ROTATE_MINUS_90, BROWSER_ROTATE_MINUS_90}) {
+        SCOPED_TRACE(mode);
+        std::vector<BYTE> expected;
+        const JpegQuarterTurn turn = mode == BROWSER_ROTATE_90         ? jpegRotateRight
+                                     : mode == BROWSER_ROTATE_MINUS_90 ? jpegRotateLeft
+                                     : mode == BROWSER_MIRROR_HORZ     ? jpegMirrorH
+                                                                       : jpegMirrorV;
+        ASSERT_EQ(ThJpegLosslessTransform(photo.c_str(), turn, expected), JPEG_LOSSLESS_DONE);
+        ASSERT_TRUE(CBrowserFileOps::TransformPicture(photo.c_str(), photo.c_str(), Request(mode), reason))
+            << reason.GetString();
+        EXPECT_EQ(mvtest::ReadFile(photo), std::string(expected.begin(), expected.end()));
+    }
+    const Picture after = Load(photo);
+    EXPECT_EQ(after.w, 160);
+    EXPECT_EQ(after.h, 96);
+    EXPECT_TRUE(after.rows == before.rows) << "turned round and back, not one pixel changed";
+    EXPECT_EQ(ThJpegQuality(photo.c_str()), 85);
+
+    // Partial edge blocks: turned by decoding, and written at the photo's own quality.
+    const std::string edge = dir + "/edge.jpg";
+    fs::copy_file(TestPhoto("LadyBirdCrop150x90.jpg"), edge);
+    ASSERT_TRUE(CBrowserFileOps::TransformPicture(edge.c_str(), edge.c_str(), Request(BROWSER_ROTATE_90), reason));
+    const Picture turned = Load(edge);
+    EXPECT_EQ(turned.w, 90);
+    EXPECT_EQ(turned.h, 150);
+    EXPECT_NEAR(ThJpegQuality(edge.c_str()), 85, 2);
+
+    // The other transforms of a JPEG keep its quality too.
+    const struct {
+        CTransformRequest request;
+        const char* what;
+    } others[] = {
+        {Request(BROWSER_GRAY), "grey"},
+        {Request(BROWSER_BW), "black and white"},
+        {Request(BROWSER_RESIZE, 0, 30, 20), "resize"},
+        {Request(BROWSER_ROTATE_ANGLE, 30), "free angle"},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.what);
+        const std::string made = dir + "/made.jpg";
+        ASSERT_TRUE(WriteJpeg(made, 50, 30, 60));
+        ASSERT_TRUE(CBrowserFileOps::TransformPicture(made.c_str(), made.c_str(), o.request, reason));
+        EXPECT_NEAR(ThJpegQuality(made.c_str()), 60, 2);
+    }
+}
+
+TEST_F(BrowserFileCommandsTest, FilesIntoAFolderRemovedWhileShownAreRefusedAndNothingIsWritten)
+{
+    const std::string from = mvtest::MakeTempDir("gone-from"), parent = mvtest::MakeTempDir("gone-parent");
+    ASSERT_TRUE(WriteBmp(from + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteLeftRegion(from + "/a.bmp", 4, 4));
+    ASSERT_TRUE(WriteBmp(from + "/b.bmp", 4, 4, kBlue));
+    std::vector<std::string> told;
+    m_panel->m_onFolderGone = [&](const CString& folder) { told.emplace_back(folder.GetString()); };
+    // Copied from the panel, for the paste.
+    Show(from);
+    m_panel->SelectItem(0, TRUE, FALSE);
+    ASSERT_TRUE(m_panel->CopySelected());
+
+    CStringList one, two;
+    one.AddTail((from + "/a.bmp").c_str());
+    two.AddTail((from + "/a.bmp").c_str());
+    two.AddTail((from + "/b.bmp").c_str());
+    const struct {
+        const char* what;
+        std::function<BOOL()> run;
+    } operations[] = {
+        {"paste", [&] { return m_panel->PasteFiles(); }},
+        {"copy dropped", [&] { return m_panel->DropFileList(one, FALSE); }},
+        {"move dropped", [&] { return m_panel->DropFileList(one, TRUE); }},
+        {"two copied", [&] { return m_panel->DropFileList(two, FALSE); }},
+        {"two moved", [&] { return m_panel->DropFileList(two, TRUE); }},
+    };
+    for (const auto& op : operations) {
+        SCOPED_TRACE(op.what);
+        const std::string folder = parent + "/X";
+        fs::create_directory(folder);
+        Show(folder);
+        fs::remove(folder); // removed from the shell while the panel shows it
+        m_questions.clear();
+        told.clear();
+        EXPECT_FALSE(op.run());
+        EXPECT_FALSE(fs::exists(folder)) << "no file, and no folder made again, in its place";
+        EXPECT_TRUE(fs::exists(from + "/a.bmp") && fs::exists(from + "/a.bmp.rgn") && fs::exists(from + "/b.bmp"));
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_NE(m_questions[0].find(folder), std::string::npos) << m_questions[0];
+        EXPECT_NE(m_questions[0].find("is gone"), std::string::npos) << m_questions[0];
+        EXPECT_EQ(told, std::vector<std::string>{folder});
+        EXPECT_EQ(m_panel->m_files.GetCount(), 0);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 0);
+}
+
+TEST_F(BrowserFileCommandsTest, MessagesNameTheFileAndSayWhatIsWrongWithIt)
+{
+    const std::string dir = mvtest::MakeTempDir("says");
+    ASSERT_TRUE(WriteHalves(dir + "/gone.jpg", 16, 8));
+    ASSERT_TRUE(WriteHalves(dir + "/renamed.jpg", 16, 8));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/junk.jpg", "no picture here"));
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/empty.jpg", ""));
+    Show(dir);
+    ASSERT_EQ(m_panel->m_files.GetCount(), 4);
+    // Changed by others after the panel listed them.
+    fs::remove(dir + "/gone.jpg");
+    fs::rename(dir + "/renamed.jpg", dir + "/other name.jpg");
+    const struct {
+        const char* name;
+        const char* cause;
+    } cases[] = {
+        {"gone.jpg", "is gone"},
+        {"renamed.jpg", "is gone"},
+        {"junk.jpg", "is not a picture"},
+        {"empty.jpg", "is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_panel->m_nCurrentItem = -1;
+        for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
+            if (std::string(m_panel->m_files.GetAt(i)->m_pszName) == c.name)
+                m_panel->m_nCurrentItem = i;
+        ASSERT_GE(m_panel->m_nCurrentItem, 0);
+        m_questions.clear();
+        EXPECT_EQ(m_panel->TransformFile(BROWSER_ROTATE_90, 0, 0, 0, FALSE, FALSE), 0);
+        ASSERT_EQ(m_questions.size(), 1u);
+        EXPECT_NE(m_questions[0].find(dir + "/" + c.name), std::string::npos) << m_questions[0];
+        EXPECT_NE(m_questions[0].find(c.cause), std::string::npos) << m_questions[0];
+    }
+    EXPECT_EQ(mvtest::ReadFile(dir + "/junk.jpg"), "no picture here");
+    EXPECT_EQ(mvtest::ReadFile(dir + "/empty.jpg"), "");
+    EXPECT_FALSE(fs::exists(dir + "/gone.jpg"));
+}
+
+TEST_F(BrowserFileCommandsTest, RenamingToTheSameNameSaysNothingAndTheHeadingsAreEnglish)
+{
+    const std::string dir = mvtest::MakeTempDir("same");
+    ASSERT_TRUE(WriteBmp(dir + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteLeftRegion(dir + "/a.bmp", 4, 4));
+    Show(dir);
+    CString reason;
+    EXPECT_TRUE(CBrowserFileOps::RenameInFolder(dir.c_str(), "a.bmp", "a.bmp", reason)) << reason.GetString();
+    EXPECT_TRUE(m_panel->RenameItem(0, "a.bmp"));
+    EXPECT_TRUE(m_questions.empty());
+    EXPECT_TRUE(fs::exists(dir + "/a.bmp") && fs::exists(dir + "/a.bmp.rgn"));
+
+    std::vector<std::string> headings;
+    for (int i = 0;; ++i) {
+        char text[64] = {};
+        LVCOLUMN col{};
+        col.mask = LVCF_TEXT;
+        col.pszText = text;
+        col.cchTextMax = sizeof text;
+        if (!m_panel->m_listReport.GetColumn(i, &col))
+            break;
+        headings.emplace_back(text);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"Name", "Size", "Type", "Date Modified"}));
+}
+
+} // namespace

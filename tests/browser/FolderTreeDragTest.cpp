@@ -9,6 +9,8 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QList>
 #include <QMimeData>
 #include <QUrl>
@@ -260,6 +262,63 @@ TEST_F(TreeDrag, NearTheBottomRowTheTreeScrollsAndTheEdgeRowTakesTheHighlight)
     EXPECT_EQ(Tree().GetDropHilightItem(), nullptr);
 }
 
+TEST_F(TreeDrag, TheTreeScrollsOnlyUpAndDownWhileDraggingAndKeepsItsHorizontalPosition)
+{
+    // Names far wider than the pane give the tree a horizontal range.
+    const std::string wide(120, 'w');
+    for (int i = 0; i < 40; ++i)
+        fs::create_directories(m_root + "/c/" + wide + std::to_string(100 + i));
+    Tree().RefillItem(Item(m_root), TRUE);
+    const HTREEITEM c = Item(m_root + "/c");
+    Tree().Expand(c, TVE_EXPAND);
+    const HTREEITEM source = Item(m_root + "/b");
+    ASSERT_NE(source, nullptr);
+    // The view's own horizontal scroll bar, as the user sees it.
+    QWidget* widget = MvWindowClientWidget(Tree().m_hWnd);
+    ASSERT_NE(widget, nullptr);
+    auto* view = qobject_cast<QTreeWidget*>(widget);
+    if (!view)
+        view = widget->findChild<QTreeWidget*>();
+    ASSERT_NE(view, nullptr);
+    // Shown once, a wide item sizes the column to its label.
+    Tree().EnsureVisible(Tree().FindChildByLabel(c, (wide + "100").c_str()));
+    QCoreApplication::processEvents();
+    QScrollBar* across = view->horizontalScrollBar();
+    ASSERT_GT(across->maximum(), 0) << "the names are wider than the tree";
+    across->setValue(0);
+    BeginDrag(source);
+    const HTREEITEM held = Tree().GetNextVisibleItem(Tree().GetFirstVisibleItem());
+    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(Tree().IsDragging());
+    CRect client;
+    Tree().GetClientRect(&client);
+    CRect row;
+    Tree().GetItemRect(held, &row, FALSE);
+    // Held on one row near the right side, then near the left, with the timer's steps between:
+    // the view never moves across.
+    for (const int x : {client.right - 4, client.right - 6, client.left + 4, client.left + 6}) {
+        const CPoint at(x, row.CenterPoint().y);
+        Mouse(WM_MOUSEMOVE, at, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, at, MK_LBUTTON);
+        CPoint screen = at;
+        Tree().ClientToScreen(&screen);
+        for (int step = 0; step < 5; ++step)
+            Tree().AutoScrollStep(screen);
+        EXPECT_EQ(across->value(), 0) << "at x " << x;
+    }
+    // Near the bottom it still scrolls down, and only down.
+    const HTREEITEM first = Tree().GetFirstVisibleItem();
+    CPoint bottom(client.right - 4, client.bottom - row.Height() / 2);
+    Tree().ClientToScreen(&bottom);
+    Tree().AutoScrollStep(bottom);
+    EXPECT_EQ(Tree().GetFirstVisibleItem(), Tree().GetNextVisibleItem(first));
+    EXPECT_EQ(across->value(), 0);
+    Mouse(WM_LBUTTONUP, CPoint(client.right + 40, row.CenterPoint().y), 0); // released outside: nothing moves
+    EXPECT_FALSE(Tree().IsDragging());
+    EXPECT_EQ(across->value(), 0) << "after the drag too";
+    EXPECT_TRUE(fs::is_directory(m_root + "/b"));
+}
+
 // Files a file manager (or the browser panel) drags over the folders pane, along points of the
 // tree, and drops at the last one, with Ctrl held or not; the effect the pane answered, and in *lit
 // the item highlighted before the drop.
@@ -355,6 +414,29 @@ TEST_F(TreeDrag, PicturesDroppedOnAFolderArriveWithTheirCompanionsAndTheBrowserF
     // Nothing is taken on the computer root.
     EXPECT_EQ(DropOnPane(m_pane, {from + "/p3.bmp"}, {At(Tree().m_hComputer)}, false), Qt::IgnoreAction);
     EXPECT_TRUE(fs::exists(from + "/p3.bmp"));
+}
+
+TEST_F(TreeDrag, PicturesDroppedOnAFolderRemovedWhileListedAreRefusedAndItLeavesTheTree)
+{
+    const std::string from = mvtest::MakeTempDir("treedropgone");
+    ASSERT_TRUE(browsertest::WriteBmp(from + "/p.bmp", 4, 4, browsertest::kRed));
+    const HTREEITEM c = Item(m_root + "/c");
+    ASSERT_NE(c, nullptr);
+    const CPoint at = At(c);
+    fs::remove(m_root + "/c"); // removed from the shell while the tree lists it
+    std::vector<std::string> said;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind == MV_MODAL_MESSAGEBOX)
+            said.emplace_back(q.text.GetString());
+        return q.kind == MV_MODAL_MESSAGEBOX ? MvDefaultMessageBoxAnswer(q.type) : MV_MODAL_ASK_USER;
+    });
+    DropOnPane(m_pane, {from + "/p.bmp"}, {at}, false);
+    EXPECT_FALSE(fs::exists(m_root + "/c")) << "no file in the folder's place";
+    EXPECT_TRUE(fs::exists(from + "/p.bmp"));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(m_root + "/c"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("is gone"), std::string::npos) << said[0];
+    EXPECT_EQ(Tree().FindChildByLabel(Tree().GetParentItem(Item(m_root + "/b")), "c"), nullptr);
 }
 
 TEST_F(TreeDrag, TheSelectedFolderRenamedInPlaceIsShownUnderItsNewPath)

@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "browser/BrowserFileOps.h"
 #include "browser/FolderDlg.h"
 #include "browser/FolderTreeCtrl.h"
 #include "platform/base/Folders.h"
@@ -377,6 +379,63 @@ TEST_F(FolderTreeCommandsTest, FoldersMoveCopyAndGoToTheTrash)
     m_tree.m_hCurrent = Item(m_root + "/b/sub");
     ASSERT_TRUE(m_tree.DeleteCurrent(TRUE));
     EXPECT_FALSE(fs::exists(m_root + "/b/sub"));
+}
+
+TEST_F(FolderTreeCommandsTest, AnythingIntoAFolderRemovedWhileListedIsRefusedAndTheFolderLeavesTheTree)
+{
+    const std::string from = mvtest::MakeTempDir("treegone");
+    Touch(from + "/x.jpg");
+    const char* const names[] = {"g1", "g2", "g3", "g4"};
+    for (const char* name : names)
+        fs::create_directories(m_root + "/" + name);
+    const HTREEITEM root = Item(m_root);
+    m_tree.RefillItem(root, TRUE);
+    m_tree.Expand(root, TVE_EXPAND);
+    const HTREEITEM a = m_tree.FindChildByLabel(root, "a");
+    std::vector<HTREEITEM> gone;
+    for (const char* name : names)
+        gone.push_back(m_tree.FindChildByLabel(root, name));
+    ASSERT_TRUE(a && gone[0] && gone[1] && gone[2] && gone[3]);
+    CStringList paths;
+    paths.AddTail((from + "/x.jpg").c_str());
+    ASSERT_TRUE(CBrowserFileOps::PutFilesOnClipboard(&m_tree, paths));
+    m_tree.SelectItem(gone[0]);
+    for (const char* name : names)
+        fs::remove(m_root + "/" + name); // removed from the shell while the tree lists them
+
+    const std::function<void()> operations[] = {
+        [&] { // paste on the selected folder
+            m_tree.m_hCurrent = gone[0];
+            m_tree.SendMessage(WM_COMMAND, CFolderTreeCtrl::ID_TREE_PASTE, 0);
+        },
+        [&] { EXPECT_FALSE(m_tree.DropFileList(paths, gone[1], FALSE)); },
+        [&] { EXPECT_FALSE(m_tree.DropFileList(paths, gone[2], TRUE)); },
+        [&] { EXPECT_FALSE(m_tree.DropFolder(a, gone[3], FALSE)); },
+    };
+    for (size_t i = 0; i < std::size(operations); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string folder = m_root + "/" + names[i];
+        m_asked.clear();
+        operations[i]();
+        EXPECT_FALSE(fs::exists(folder)) << "no file, and no folder made again, in its place";
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_NE(m_asked[0].find(folder), std::string::npos) << m_asked[0];
+        EXPECT_NE(m_asked[0].find("is gone"), std::string::npos) << m_asked[0];
+        EXPECT_EQ(m_tree.FindChildByLabel(root, names[i]), nullptr);
+    }
+    EXPECT_EQ(m_tree.GetSelectedItem(), root) << "the selection went to the parent";
+    EXPECT_TRUE(fs::exists(from + "/x.jpg"));
+    EXPECT_TRUE(fs::is_directory(m_root + "/a/sub"));
+}
+
+TEST_F(FolderTreeCommandsTest, RenamingAFolderToItsOwnNameSaysNothing)
+{
+    const HTREEITEM b = Item(m_root + "/b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(m_tree.RenameItem(b, "b"));
+    EXPECT_TRUE(m_asked.empty());
+    EXPECT_EQ(m_tree.GetItemText(b), "b");
+    EXPECT_TRUE(fs::is_directory(m_root + "/b"));
 }
 
 TEST_F(FolderTreeCommandsTest, FilesPastedOnAShortcutGoToItsTargetAndFavouritesReplaceLinks)

@@ -462,12 +462,29 @@ TEST_F(ImageControl, ARefusedPictureKeepsThePreviousOne)
     ASSERT_TRUE(m_ctl->InitImageOcx(good.c_str(), FALSE, FALSE));
     const LONG_PTR dib = m_ctl->GetDibPointer();
     ASSERT_NE(0, dib);
-    for (const std::string& bad : {truncated, text, m_dir + "/missing.bmp"}) {
+    const std::string empty = m_dir + "/empty.bmp";
+    ASSERT_TRUE(mvtest::WriteFile(empty, ""));
+    // The message names the file and says what is wrong with it; only a file that is there to be
+    // read and is no picture is called one of an invalid format.
+    const struct {
+        std::string file;
+        const char* cause;
+        bool invalidFormat;
+    } cases[] = {
+        {truncated, "is not a picture", true},
+        {text, "is not a picture", true},
+        {empty, "is empty", false},
+        {m_dir + "/missing.bmp", "is gone", false},
+    };
+    for (const auto& c : cases) {
+        const std::string& bad = c.file;
         SCOPED_TRACE(bad);
         m_messages.clear();
         EXPECT_FALSE(m_ctl->InitImageOcx(bad.c_str(), FALSE, FALSE));
         ASSERT_EQ(1u, m_messages.size());
-        EXPECT_EQ("This is an invalid format file, fail to open it.", m_messages[0]);
+        EXPECT_NE(m_messages[0].find(bad + " " + c.cause), std::string::npos) << m_messages[0];
+        EXPECT_EQ(m_messages[0].rfind("This is an invalid format file, fail to open it.", 0) == 0, c.invalidFormat)
+            << m_messages[0];
         EXPECT_EQ(dib, m_ctl->GetDibPointer());
         LONG w = 0, h = 0;
         m_ctl->GetImageSize(&w, &h);

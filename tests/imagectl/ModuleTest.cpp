@@ -212,7 +212,9 @@ TEST_F(ImageInContainer, EveryCommandReturnsZeroWithoutAPicture)
     ASSERT_TRUE(mvtest::WriteFile(broken, "BM this is not a picture"));
     EXPECT_FALSE(ctl.InitImageOcx(broken));
     ASSERT_EQ(1u, m_messages.size());
-    EXPECT_EQ("This is an invalid format file, fail to open it.", m_messages[0]);
+    EXPECT_EQ("This is an invalid format file, fail to open it.\n\n" + broken +
+                  " is not a picture that can be read (damaged or of an unknown type).",
+              m_messages[0]);
     EXPECT_EQ(CSize(0, 0), ctl.GetImageSize());
     for (LONG code : {LONG(ic::CMD_HAS_SELECTION), LONG(ic::CMD_GET_TOLERANCE), LONG(ic::CMD_UNUSED_9)})
         EXPECT_EQ(0, ctl.CallMenuCom(code));

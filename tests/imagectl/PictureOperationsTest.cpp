@@ -298,7 +298,9 @@ TEST_F(PictureOps, AnUnreadableNewPictureShowsItsMessageAndChangesNothing)
     const auto files = std::distance(fs::directory_iterator(m_dir), fs::directory_iterator());
     m_ctl->ChangeImage(broken.c_str());
     ASSERT_EQ(1u, m_messages.size());
-    EXPECT_EQ("This is an invalid format file, fail to open it.", m_messages[0]);
+    EXPECT_EQ("This is an invalid format file, fail to open it.\n\n" + broken +
+                  " is not a picture that can be read (damaged or of an unknown type).",
+              m_messages[0]);
     EXPECT_TRUE(m_doc->m_history.empty());
     EXPECT_TRUE(m_ctl->m_undo.empty());
     EXPECT_EQ(files, std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()));

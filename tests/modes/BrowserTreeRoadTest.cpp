@@ -20,11 +20,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "browser/FileInfoDlg.h"
 #include "dialogs/EffectGalleryDlg.h"
 #include "dialogs/FrameDlg.h"
 #include "dibcore/Dib.h"
@@ -144,6 +146,67 @@ TEST_F(BrowserTreeRoad, TheBrowserMenusGalleryPictureAndFrameCommandsReachTheirW
     EXPECT_NE(nullptr, doc->GetInPlaceActiveItem(view));
     browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_EDIT_PICTURE, 0);
     EXPECT_EQ(nullptr, doc->GetInPlaceActiveItem(view));
+}
+
+TEST_F(BrowserTreeRoad, ADamagedFileInTheDetailsViewShowsItsFileInformation)
+{
+    ASSERT_TRUE(mvtest::WriteFile(m_photos + "/broken.jpg", "not a picture at all"));
+    CImageBrowserDlg* browser = Browse(m_photos, 4);
+    ASSERT_NE(nullptr, browser);
+    browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS, 0);
+    // File information on the damaged file: its name, size and date, the picture's fields empty.
+    browser->m_nCurrentItem = -1;
+    for (int i = 0; i < browser->m_files.GetCount(); ++i)
+        if (std::string(browser->m_files.GetAt(i)->m_pszName) == "broken.jpg")
+            browser->m_nCurrentItem = i;
+    ASSERT_GE(browser->m_nCurrentItem, 0);
+    browser->SelectItem(browser->m_nCurrentItem, TRUE, FALSE);
+    auto fields = std::make_shared<std::vector<std::string>>();
+    QTimer::singleShot(0, [fields] {
+        CFilePropertiesDlg* d = mvtest::ShownDialog<CFilePropertiesDlg>();
+        if (!d)
+            return;
+        for (const int id : {26037, 26035, 26032, 26033, 26034}) {
+            CString text;
+            d->GetDlgItemText(id, text);
+            fields->emplace_back(text.GetString());
+        }
+        d->EndDialog(IDOK);
+    });
+    browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_FILE_INFO, 0);
+    ASSERT_EQ(fields->size(), 5u) << "the file information dialog opened";
+    EXPECT_EQ((*fields)[0], m_photos + "/broken.jpg");
+    EXPECT_EQ((*fields)[1], "20 bytes");
+    for (size_t i = 2; i < fields->size(); ++i)
+        EXPECT_EQ((*fields)[i], "") << i;
+}
+
+TEST_F(BrowserTreeRoad, FilesPastedIntoTheBrowsedFolderRemovedInTheShellWriteNothingAndTheFolderLeaves)
+{
+    const std::string gone = m_dir + "/gone";
+    fs::create_directories(gone);
+    ASSERT_TRUE(WriteSolid(gone + "/g.bmp", 16, 16, 10, 20, 30));
+    CImageBrowserDlg* browser = Browse(gone, 1);
+    ASSERT_NE(nullptr, browser);
+    ASSERT_NE(nullptr, Tree().FindItemByPath(gone.c_str(), FALSE));
+    fs::remove_all(gone); // removed from the shell while the panel shows it
+    std::vector<std::string> said;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind == MV_MODAL_MESSAGEBOX)
+            said.emplace_back(q.text.GetString());
+        return q.kind == MV_MODAL_MESSAGEBOX ? IDOK : MV_MODAL_ASK_USER;
+    });
+    CStringList paths;
+    paths.AddTail((m_photos + "/p0.bmp").c_str());
+    EXPECT_FALSE(browser->DropFileList(paths, FALSE));
+    MvSetModalHook(nullptr);
+    EXPECT_FALSE(fs::exists(gone)) << "no file in the folder's place";
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(gone + ": the folder is gone"), std::string::npos) << said[0];
+    // The tree let the folder go and shows its parent, and so does the panel.
+    EXPECT_EQ(nullptr, Tree().FindItemByPath(gone.c_str(), FALSE));
+    EXPECT_EQ(Tree().GetSelectedPath(), CString(m_dir.c_str()));
+    EXPECT_EQ(browser->GetFolder(), CString(m_dir.c_str()));
 }
 
 // A window of the test's whose timer fires once after a given time: a reference the slide show's

@@ -2,6 +2,7 @@
 // cannot go into themselves, and moves to another file system cut by a full disk.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/base/FileSystem.h"
 #include "platform/shell/FileOp.h"
@@ -227,6 +229,90 @@ TEST(FileOp, AFolderGoesToTheTrashWholeAndADeleteWithoutUndoLeavesNothing)
     EXPECT_TRUE(found);
     for (const auto& e : fs::directory_iterator(trash + "/files"))
         EXPECT_FALSE(fs::exists(e.path() / "inner/q.jpg")) << e.path();
+}
+
+// The Path line of a trash entry as written.
+std::string RawTrashPath(const std::string& info)
+{
+    const std::string text = mvtest::ReadFile(info);
+    const size_t at = text.find("\nPath=");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t start = at + 6;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+TEST(FileOp, TrashEntriesHoldTheirPathsPercentEncodedAndRestoreToTheSameNames)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-trash-names");
+    const std::vector<std::string> names = {"chat \xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac.png", "pct 100%.png", "a b.png",
+                                            "100%41.png", "plain.png"};
+    std::vector<std::string> paths;
+    for (const std::string& n : names) {
+        paths.push_back(dir + "/" + n);
+        ASSERT_TRUE(mvtest::WriteFile(paths.back(), "picture " + n));
+    }
+    std::string list;
+    for (const std::string& p : paths)
+        list += p + '\0';
+    list += '\0';
+    ASSERT_EQ(RunOp(FO_DELETE, list, "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO)).rc, 0);
+    EXPECT_TRUE(Names(dir).empty());
+
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    std::set<std::string> named;
+    for (const auto& e : fs::directory_iterator(trash + "/info")) {
+        const std::string raw = RawTrashPath(e.path().string());
+        const CString path = MvReadTrashInfoPath(e.path().c_str());
+        if (path.Left(static_cast<int>(dir.size()) + 1) != CString((dir + "/").c_str()))
+            continue; // another test's
+        named.insert(path.GetString());
+        // Encoded: plain ASCII without spaces, '%' only before two hex digits.
+        EXPECT_EQ(raw, MvEncodeTrashPath(path).GetString());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const auto c = static_cast<unsigned char>(raw[i]);
+            EXPECT_TRUE(c > ' ' && c < 0x7F) << raw;
+            if (c == '%') {
+                EXPECT_TRUE(i + 2 < raw.size() && std::isxdigit(raw[i + 1]) && std::isxdigit(raw[i + 2])) << raw;
+            }
+        }
+    }
+    EXPECT_EQ(named, std::set<std::string>(paths.begin(), paths.end()));
+
+    // Restored by the desktop's own trash tool, one at a time: every file is back under its name.
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string cmd = "cd / && echo 0 | trash-restore '" + dir + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    EXPECT_EQ(Names(dir), std::set<std::string>(names.begin(), names.end()));
+    for (const std::string& n : names)
+        EXPECT_EQ(mvtest::ReadFile(dir + "/" + n), "picture " + n);
+}
+
+TEST(FileOp, TrashPathsAreReadInBothForms)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-trash-read");
+    const struct {
+        const char* path;
+        const char* encoded;
+    } cases[] = {
+        {"/x/chat \xc3\xa9 \xe6\x97\xa5.png", "/x/chat%20%C3%A9%20%E6%97%A5.png"},
+        {"/x/pct 100%.png", "/x/pct%20100%25.png"},
+        {"/x/a~b_c-d.e", "/x/a~b_c-d.e"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(MvEncodeTrashPath(c.path), c.encoded);
+        EXPECT_EQ(MvDecodeTrashPath(c.encoded), c.path);
+        // What earlier versions wrote, plain, reads as it stands.
+        EXPECT_EQ(MvDecodeTrashPath(c.path), c.path);
+        ASSERT_TRUE(mvtest::WriteFile(dir + "/e.trashinfo", std::string("[Trash Info]\r\nPath=") + c.encoded +
+                                                                 "\r\nDeletionDate=2026-01-02T03:04:05\r\n"));
+        EXPECT_EQ(MvReadTrashInfoPath((dir + "/e.trashinfo").c_str()), c.path);
+        ASSERT_TRUE(mvtest::WriteFile(dir + "/p.trashinfo", std::string("[Trash Info]\nPath=") + c.path + "\n"));
+        EXPECT_EQ(MvReadTrashInfoPath((dir + "/p.trashinfo").c_str()), c.path);
+    }
+    EXPECT_EQ(MvReadTrashInfoPath((dir + "/none.trashinfo").c_str()), "");
 }
 
 TEST(FileOp, AFileThatCannotGoToTheTrashIsDeletedOnlyAfterAYes)
