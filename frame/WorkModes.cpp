@@ -257,9 +257,12 @@ void CMainFrame::ApplyModeBars()
             ShowPicturePane();
         // The navigator's own flag stays: it comes back in composing mode.
         ShowBar(m_wndNavigatorPane, FALSE);
-        // So do the page's rulers, which measure a page that is not on the screen.
+        // So do the page's rulers, which measure a page that is not on the screen, and the bars of
+        // its selection, whose commands would act on it.
         ShowBar(m_wndRuler, FALSE);
         ShowBar(m_wndVertRuler, FALSE);
+        ShowBar(m_wndPictureToolBar, FALSE);
+        ShowBar(m_wndToolBoxBar, FALSE);
         break;
     case 2:
         ShowBar(m_wndImageToolBar, FALSE);
