@@ -3,6 +3,21 @@
 // changing what the page holds) are greyed; before any picture they bring the empty page forward.
 // Where a command is enabled its own rule holds too, and the mode bar, the bars and the pane shown
 // agree afterwards. Commands of the cut-out pane and the mode commands are routed as before.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/PalDoc.h"
+#include "document/PalObj.h"
+#include "document/PalPaper.h"
+#include "frame/MainFrm.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/common/ToolkitKeys.h"
+#include "tests/modes/ModesTestSupport.h"
+#include "view/PalView.h"
+
 namespace pagecommandroutingtest {
 
 using Route = CMainFrame::PageRoute;
@@ -111,27 +126,9 @@ public:
                                                     : -1;
     }
     int Selected() { return View() ? static_cast<int>(View()->m_selection.GetCount()) : -1; }
-    // A key pressed and released on a window as the toolkit reports it, Ctrl held when asked; the
-    // message loop then runs until no key message is left.
     void KeyOn(CWnd& wnd, int key, bool ctrl)
     {
-        auto rec = mvwin::FindWnd(wnd.m_hWnd);
-        ASSERT_TRUE(rec && rec->client);
-        const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
-        std::vector<std::pair<QEvent::Type, int>> events = {{QEvent::KeyPress, key}, {QEvent::KeyRelease, key}};
-        if (ctrl) {
-            events.insert(events.begin(), {QEvent::KeyPress, Qt::Key_Control});
-            events.push_back({QEvent::KeyRelease, Qt::Key_Control});
-        }
-        for (const auto& [type, k] : events) {
-            QKeyEvent event(type, k, k == Qt::Key_Control && type == QEvent::KeyRelease ? Qt::NoModifier : mods);
-            QApplication::sendEvent(rec->client, &event);
-        }
-        constexpr int kMaxMessages = 10000;
-        MSG msg;
-        for (int i = 0; i < kMaxMessages && ::PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE); ++i)
-            m_app->PumpMessage();
-        ASSERT_FALSE(::PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "keys left unhandled";
+        ASSERT_TRUE(mvtest::PressKey(wnd, key, ctrl, *m_app)) << "keys left unhandled";
     }
     // The layers pane shown, and its list.
     CListCtrl& LayersList()
