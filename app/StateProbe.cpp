@@ -77,6 +77,10 @@ void CPalApp::ReportState()
     Put(line, "marker", Shown(frame->m_wndMarkerToolBar));
     Put(line, "picturepane", Shown(frame->m_wndPicturePane));
     Put(line, "inserttext", CommandEnabled(frame, ID_INSERT_TEXT));
+    Put(line, "exportpage", CommandEnabled(frame, ID_EXPORT_PAGE));
+    Put(line, "zoomin", CommandEnabled(frame, ID_ZOOM_IN));
+    Put(line, "status", Shown(frame->m_wndStatusBar));
+    Put(line, "layers", Shown(frame->m_wndLayersPane));
     Put(line, "folders", Shown(frame->m_wndFoldersPane));
     Put(line, "browser", Shown(frame->m_wndBrowserPane));
     Put(line, "preview", Shown(frame->m_wndPreviewPane));
@@ -87,6 +91,11 @@ void CPalApp::ReportState()
     Put(line, "objects", paper ? paper->m_objects.GetCount() : 0);
     CPalDoc* doc = view ? view->GetDocument() : nullptr;
     Put(line, "paper", doc ? doc->m_pageType.m_bShowPaper : 0);
+    Put(line, "selected", view ? view->m_selection.GetCount() : 0);
+    Put(line, "undo", doc ? doc->GetUndoCount() : 0);
+    Put(line, "firstkind", paper && !paper->m_objects.IsEmpty()
+                               ? static_cast<CPalObj*>(paper->m_objects.GetHead())->GetKind()
+                               : -1);
     if (view) {
         Put(line, "tool", view->m_nTool);
         Put(line, "zoom", static_cast<long long>(view->GetZoom() * 10));
@@ -115,6 +124,7 @@ void CPalApp::ReportState()
                                    : nullptr);
     PutRect(line, "list", browser);
     PutRect(line, "previewpane", &frame->m_dlgPreviewPane);
+    PutRect(line, "layerlist", frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr);
     if (line == m_strLastState)
         return;
     m_strLastState = line;

@@ -367,6 +367,13 @@ void CLayersDlg::ApplySelectionToView()
     CListCtrl* pList = m_wndList.GetActiveList();
     if (!pView || !pList)
         return;
+    // Choosing layers selects on the page, as Select All does: not while the page is hidden, where
+    // the list goes back to the page's selection.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        pFrame && !pFrame->BringPageFor(ID_EDIT_SELECT_ALL)) {
+        SyncSelectionFromView();
+        return;
+    }
     const std::vector<CPalObj*> objects = PageObjects(pView);
     std::vector<BOOL> chosen(objects.size(), FALSE);
     for (int i = 0; i < m_wndList.m_files.GetCount(); ++i) {

@@ -177,7 +177,11 @@ void CBrowserBarDlg::ShowPicture(const CString& path)
 void CBrowserBarDlg::InsertImageFile(const CString& path)
 {
     CMainFrame* frame = browserpanes::MainFrame();
-    auto* view = frame ? dynamic_cast<CPalView*>(frame->GetActiveView()) : nullptr;
+    // A picture added to the page, as Insert > Picture adds one: where the page is hidden it is
+    // composed first or nothing happens.
+    if (!frame || !frame->BringPageFor(ID_INSERT_PICTURE))
+        return;
+    auto* view = dynamic_cast<CPalView*>(frame->GetActiveView());
     if (!view)
         return;
     CPoint corner(0, 0);

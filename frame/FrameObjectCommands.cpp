@@ -19,8 +19,8 @@
 
 namespace frameobjects {
 namespace {
-constexpr UINT kFirstStyle = 24042;
-constexpr UINT kFirstArrow = 24050;
+constexpr UINT kFirstStyle = CMainFrame::ID_LINE_STYLE_FIRST;
+constexpr UINT kFirstArrow = CMainFrame::ID_LINE_ENDS_FIRST;
 constexpr int kStyleIndexes[] = {0, 1, 2, 3, 4, 6, 7, 9};
 constexpr int kArrowValues[] = {0, 1, 2, 3, 4, 5};
 constexpr UINT kTopDockBar = 59419;
@@ -161,7 +161,7 @@ void CMainFrame::OnEffectGallery()
             dlg.m_strPicture = browser->GetSelectedPath();
         }
         dlg.m_nResultMode = 1;
-    } else if (CPalObj* only = frameobjects::OnlySelected(GetPalView())) {
+    } else if (CPalObj* only = IsPageShown() ? frameobjects::OnlySelected(GetPalView()) : nullptr) {
         auto* hosted = dynamic_cast<CPalOleObj*>(only);
         if (CPalItem* item = hosted ? hosted->GetItem() : nullptr) {
             dlg.m_strPicture = item->GetImageFile();
@@ -190,7 +190,8 @@ void CMainFrame::OnUpdateEffectGallery(CCmdUI* pCmdUI)
         pCmdUI->Enable(browser && !browser->GetSelectedPath().IsEmpty());
         return;
     }
-    CPalObj* only = frameobjects::OnlySelected(GetPalView());
+    // A picture of the page, only while the page is shown.
+    CPalObj* only = IsPageShown() ? frameobjects::OnlySelected(GetPalView()) : nullptr;
     pCmdUI->Enable(only && only->GetKind() == CPalObj::kKindImage);
 }
 
@@ -206,6 +207,12 @@ void CMainFrame::FollowSelectionBars()
     CPalView* view = GetPalView();
     if (!view || !view->m_hWnd)
         return;
+    // The bars of a selection on a hidden page would give commands on what the user cannot see.
+    if (!IsPageShown()) {
+        ShowBar(m_wndPictureToolBar, FALSE);
+        ShowBar(m_wndToolBoxBar, FALSE);
+        return;
+    }
     CRect client;
     view->GetClientRect(&client);
     if (client.Width() < 1 || client.Height() < 1)

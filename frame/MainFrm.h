@@ -36,6 +36,26 @@ public:
     static constexpr UINT IDS_FRAME_TITLE = 2010;
     // A drop-down button whose menu carries the commands; the button itself does nothing.
     static constexpr UINT ID_RESERVED_33091 = 33091;
+    // The frame's own commands.
+    static constexpr UINT ID_MODE_MARK = 34100;
+    static constexpr UINT ID_MODE_REFINE = 34101;
+    static constexpr UINT ID_MODE_COMPOSE = 34102;
+    static constexpr UINT ID_VIEW_BROWSE = 32980;
+    static constexpr UINT ID_VIEW_MAIN_TOOLBAR = 32999;
+    static constexpr UINT ID_VIEW_STANDARD_TOOLBAR = 33000;
+    static constexpr UINT ID_VIEW_OBJECT_TOOLBAR = 33001;
+    // The bars the work modes and the page's selection show and hide; their View items show whether
+    // they are on the screen, and cannot switch them.
+    static constexpr UINT IDW_IMAGE_BAR = 59402;
+    static constexpr UINT IDW_MARKER_BAR = 59404;
+    static constexpr UINT IDW_MODE_BAR = 59405;
+    static constexpr UINT IDW_PICTURE_BAR = 59411;
+    static constexpr UINT ID_EDIT_PICTURE_OBJECT = 32962;
+    static constexpr UINT ID_OUTPUT_AREA = 32967;
+    // Line styles (24042 to 24049), then line ends (24050 to 24055).
+    static constexpr UINT ID_LINE_STYLE_FIRST = 24042;
+    static constexpr UINT ID_LINE_ENDS_FIRST = 24050;
+    static constexpr UINT ID_LINE_ENDS_LAST = 24055;
     static constexpr DWORD kFrameStyle = 0x00CF8000; // overlapped window and the document's name in the title
     static constexpr DWORD kDynamicBarStyle = 0x50402834;
     static constexpr DWORD kFixedBarStyle = 0x50402832;
@@ -66,6 +86,9 @@ public:
     static BOOL CanCompose(int nWorkMode) { return nWorkMode == 1 || nWorkMode == 2; }
     // Whether the page view, rather than the cut-out pane, fills the window.
     BOOL IsPageShown() const;
+    // Readies the page for a page command, whatever road it came by: TRUE once the command may act
+    // (the page brought forward or composed first as its route says), FALSE where it is greyed.
+    BOOL BringPageFor(UINT nID);
 
     // The status bar's value panes; the page view calls it whenever what it shows changes.
     void UpdateStatusInfo(long x, long y, long width, long height, long angle, long px, long py, BOOL bShowObject,
@@ -183,6 +206,8 @@ protected:
     void ShowPageBars();
     // The page bars, the page at 100 % from its corner, and the mode buttons.
     void ShowComposedPage();
+    // The page's rulers as the view has them switched (at most a change; the idle pass calls it).
+    void ShowPageRulers();
     void FocusView();
     // Places a copy of the cut-out pane's result, which the new picture object owns, at the drawing
     // area's corner (m_strComposed names it). FALSE, the reason shown, when nothing was placed.
@@ -210,6 +235,10 @@ protected:
     void OnUpdateViewNavigator(CCmdUI* pCmdUI);
     void OnViewToolBar(UINT nID);
     void OnUpdateViewToolBar(CCmdUI* pCmdUI);
+    void OnUpdateFollowingBar(CCmdUI* pCmdUI);
+    // The bars settle (work mode, browse mode, the page's selection) before a menu's items are
+    // updated, so that their checks show the bars as they stand while the menu is open.
+    void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     void OnPictureEditCommand(UINT nID);
     void OnUpdatePictureEditCommand(CCmdUI* pCmdUI);
     void OnBrowserViewCommand(UINT nID);

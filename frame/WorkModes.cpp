@@ -158,7 +158,7 @@ void CMainFrame::OnModeMark()
     m_nWorkMode = 0;
     ApplyModeBars();
     if (HasPictureEdit())
-        for (UINT id : {34100u, 33050u, 32898u, 32927u})
+        for (UINT id : {ID_MODE_MARK, 33050u, 32898u, 32927u})
             m_dlgPictureEdit.DoCommand(id);
     ShowModeButtons();
 }
@@ -174,7 +174,7 @@ void CMainFrame::OnModeRefine()
     m_nWorkMode = 1;
     if (HasPictureEdit()) {
         m_dlgPictureEdit.ShowWindow(SW_SHOW);
-        m_dlgPictureEdit.DoCommand(34101);
+        m_dlgPictureEdit.DoCommand(ID_MODE_REFINE);
     }
     ShowModeButtons();
 }
@@ -233,6 +233,15 @@ void CMainFrame::ShowPageBars()
     // Composing hides these at the next idle pass; with no picture opened nothing else would.
     ShowBar(m_wndImageToolBar, FALSE);
     ShowBar(m_wndMarkerToolBar, FALSE);
+    ShowPageRulers();
+}
+
+void CMainFrame::ShowPageRulers()
+{
+    if (CPalView* view = GetPalView()) {
+        ShowBar(m_wndRuler, view->m_bShowRulers);
+        ShowBar(m_wndVertRuler, view->m_bShowRulers);
+    }
 }
 
 void CMainFrame::ShowModeButtons()
@@ -258,12 +267,19 @@ void CMainFrame::ApplyModeBars()
             ShowPicturePane();
         // The navigator's own flag stays: it comes back in composing mode.
         ShowBar(m_wndNavigatorPane, FALSE);
+        // So do the page's rulers, which measure a page that is not on the screen, and the bars of
+        // its selection, whose commands would act on it.
+        ShowBar(m_wndRuler, FALSE);
+        ShowBar(m_wndVertRuler, FALSE);
+        ShowBar(m_wndPictureToolBar, FALSE);
+        ShowBar(m_wndToolBoxBar, FALSE);
         break;
     case 2:
         ShowBar(m_wndImageToolBar, FALSE);
         ShowBar(m_wndMarkerToolBar, FALSE);
         if (m_bNavigatorPane && !m_bBrowseMode)
             ShowBar(m_wndNavigatorPane, TRUE);
+        ShowPageRulers();
         break;
     default:
         break;
@@ -279,7 +295,7 @@ void CMainFrame::OnViewBrowse()
     // The bar set of browse mode at once: chosen from the menu, with the standard toolbar hidden,
     // no idle pass would apply it and the preview would stay empty.
     CCmdUI state;
-    state.m_nID = 32980;
+    state.m_nID = ID_VIEW_BROWSE;
     OnUpdateViewBrowse(&state);
     if (m_bBrowseMode)
         if (CImageBrowserDlg* browser = m_dlgBrowserBar.GetBrowser())
@@ -415,12 +431,32 @@ void CMainFrame::OnUpdateViewToolBar(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(bar->GetSafeHwnd() && bar->IsWindowVisible());
 }
 
+void CMainFrame::OnUpdateFollowingBar(CCmdUI* pCmdUI)
+{
+    // The work mode (or the page's selection) decides: a bar switched off by hand would come back at
+    // the next idle pass.
+    CControlBar* bar = GetControlBar(pCmdUI->m_nID);
+    pCmdUI->Enable(FALSE);
+    pCmdUI->SetCheck(bar && bar->GetSafeHwnd() && bar->IsWindowVisible());
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    if (!bSysMenu) {
+        ApplyModeBars();
+        CCmdUI browse;
+        browse.m_nID = ID_VIEW_BROWSE;
+        OnUpdateViewBrowse(&browse);
+    }
+    CFrameWnd::OnInitMenuPopup(pPopupMenu, nIndex, bSysMenu);
+}
+
 std::pair<CControlBar*, BOOL*> CMainFrame::ToolBarOf(UINT nID)
 {
     switch (nID) {
-    case 32999:
+    case ID_VIEW_MAIN_TOOLBAR:
         return {&m_wndMainToolBar, &m_bMainToolBar};
-    case 33000:
+    case ID_VIEW_STANDARD_TOOLBAR:
         return {&m_wndStandardToolBar, &m_bStandardToolBar};
     default:
         return {&m_wndObjectToolBar, &m_bObjectToolBar};
@@ -480,63 +516,72 @@ namespace workmodes {
 namespace {
 struct PageCommandRange {
     UINT first, last;
-    // Undo and redo walk the page's own history: on a page composed for them there is nothing to
-    // redo, and undo would only take the composition back.
-    bool history;
+    // The command puts something new on the page: from refining it may compose a page to put it on.
+    // The others look at, select or change what the page holds, and have nothing to act on while
+    // the page is hidden.
+    bool adds;
 };
 constexpr PageCommandRange kPageCommands[] = {
-    // the page's Edit commands: delete, copy and cut, paste, select all, undo and redo
-    {57632, 57632, false},
-    {57634, 57635, false},
-    {57637, 57637, false},
-    {57642, 57642, false},
-    {57643, 57644, true},
+    // Edit: delete, copy and cut, select all, undo and redo; paste adds
+    {ID_EDIT_CLEAR, ID_EDIT_CLEAR, false},
+    {ID_EDIT_COPY, ID_EDIT_CUT, false},
+    {ID_EDIT_PASTE, ID_EDIT_PASTE, true},
+    {ID_EDIT_SELECT_ALL, ID_EDIT_SELECT_ALL, false},
+    {ID_EDIT_UNDO, ID_EDIT_REDO, false},
     // editing a page picture or text in place, the object dialogs, the stacking order
-    {32962, 32962, false},
-    {32775, 32780, false},
-    {32785, 32785, false},
-    {32834, 32834, false},
-    {32837, 32837, false},
-    // the page view's tools (Insert's shapes among them) and zooms
-    {32769, 32774, false},
-    {10000, 10000, false},
-    {32812, 32818, false},
+    {CMainFrame::ID_EDIT_PICTURE_OBJECT, CMainFrame::ID_EDIT_PICTURE_OBJECT, false},
+    {ID_COLOR_POPUP_9, ID_OBJECT_SEND_BACKWARD, false},
+    {ID_OBJECT_PROPERTIES, ID_OBJECT_PROPERTIES, false},
+    {ID_LINE_PROPERTIES, ID_LINE_PROPERTIES, false},
+    {ID_COLOR_POPUP_10, ID_COLOR_POPUP_10, false},
+    // the page view's tools and zooms; Insert's shapes add
+    {ID_TOOL_HAND, ID_TOOL_POINTER, false},
+    {ID_TOOL_LINE, ID_TOOL_RECTANGLE, true},
+    {ID_TOOL_ZOOM, ID_TOOL_ZOOM, false},
+    {ID_TOOL_ELLIPSE, ID_TOOL_ELLIPSE, true},
+    {ID_TOOL_FREE_ROTATE, ID_TOOL_FREE_ROTATE, false},
+    {ID_ZOOM_FIT, ID_ZOOM_OUT, false},
+    // the view's rulers (shown, overlay, measuring tape, units) and snapping to the grid
+    {ID_VIEW_RULERS, ID_RULER_UNITS_B, false},
+    {ID_VIEW_GRID_ALIGN, ID_VIEW_GRID_ALIGN, false},
     // Insert
-    {33042, 33043, false},
+    {ID_INSERT_PICTURE, ID_INSERT_TEXT, true},
     // Object: group, line styles and ends, align, spacing, size, rotation, nudge, rotate and flip
-    {32809, 32810, false},
-    {24042, 24055, false},
-    {24720, 24738, false},
-    {33990, 33994, false},
-    // Page: desktop, paper, size, frame, area and output, wallpaper from the selected picture
-    {32975, 32976, false},
-    {35774, 35774, false},
-    {33102, 33102, false},
-    {33079, 33080, false},
-    {26190, 26190, false},
-    {33089, 33089, false},
-    {33047, 33047, false},
-    {33082, 33083, false},
-    {33085, 33085, false},
-    {33088, 33088, false},
-    {26210, 26210, false},
-    {32823, 32823, false},
+    {ID_OBJECT_GROUP, ID_OBJECT_UNGROUP, false},
+    {CMainFrame::ID_LINE_STYLE_FIRST, CMainFrame::ID_LINE_ENDS_LAST, false},
+    {ID_ALIGN_LEFT, ID_NUDGE_DOWN, false},
+    {ID_OBJECT_ROTATE_LEFT, ID_OBJECT_ROTATE_ANGLE, false},
+    // Page: the desktop (its drop-down holds the desktop picture), the paper, size, frame, area and
+    // output, wallpaper from the selected picture; the desktop's and the paper's pictures add
+    {ID_RESERVED_32975, ID_RESERVED_32975, true},
+    {ID_BACKGROUND_COLOR, ID_BACKGROUND_COLOR, false},
+    {ID_BACKGROUND_PICTURE, ID_BACKGROUND_PICTURE, true},
+    {ID_BACKGROUND_TRANSPARENT, ID_BACKGROUND_TRANSPARENT, false},
+    {CPalDoc::ID_PAPER_COLOR, CPalDoc::ID_PAPER_SHOW, false},
+    {CPalDoc::ID_PAPER_PICTURE, CPalDoc::ID_PAPER_PICTURE, true},
+    {CPalDoc::ID_PAPER_FILL_EFFECT, CPalDoc::ID_PAPER_FILL_EFFECT, false},
+    {ID_PAGE_SIZE, ID_PAGE_SIZE, false},
+    {ID_PAGE_FRAME, ID_PAGE_FRAME_TOGGLE, false},
+    {ID_AREA_DIALOG, ID_AREA_DIALOG, false},
+    {ID_AREA_DIALOG_2, ID_AREA_DIALOG_2, false},
+    {ID_WALLPAPER_CENTER, ID_WALLPAPER_CENTER, false},
+    {ID_WALLPAPER_TILE, ID_WALLPAPER_TILE, false},
     // the hosted object's verbs of the Edit menu
-    {57872, 57887, false},
+    {ID_OLE_VERB_FIRST, ID_OLE_VERB_LAST, false},
     // File: export and print the page or its selection, the output area
-    {33077, 33077, false},
-    {33081, 33081, false},
-    {33084, 33084, false},
-    {32967, 32967, false},
-    {57607, 57609, false},
-    {33086, 33087, false},
+    {ID_EXPORT_PAGE, ID_EXPORT_PAGE, false},
+    {ID_EXPORT_SHEET, ID_EXPORT_SHEET, false},
+    {ID_EXPORT_SELECTION, ID_EXPORT_SELECTION, false},
+    {CMainFrame::ID_OUTPUT_AREA, CMainFrame::ID_OUTPUT_AREA, false},
+    {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, false},
+    {ID_PRINT_SHEET, ID_PRINT_SELECTION, false},
     // the selected page picture's or text's own commands
-    {32965, 32965, false},
-    {33095, 33097, false},
-    {33090, 33090, false},
-    {33092, 33094, false},
-    {33103, 33110, false},
-    {10001, 10001, false},
+    {ID_PICTURE_FRAME_MERGE, ID_PICTURE_FRAME_MERGE, false},
+    {ID_PICTURE_BLEND, ID_PICTURE_ALPHA_CLEAR, false},
+    {ID_TEXT_SHADOW, ID_TEXT_SHADOW, false},
+    {ID_TEXT_GRADIENT_FILL, ID_TEXT_COLOR_FILL, false},
+    {ID_TEXT_CODE_2, ID_TEXT_CHOICE_2, false},
+    {ID_TEXT_TO_PICTURE, ID_TEXT_TO_PICTURE, false},
 };
 
 const PageCommandRange* FindPageCommand(UINT nID)
@@ -562,7 +607,7 @@ CMainFrame::PageRoute CMainFrame::PageRouteOf(UINT nID, int nWorkMode, BOOL bPag
     // No picture yet: the page is all there is to work on.
     if (nWorkMode == -1)
         return PageRoute::ShowPageFirst;
-    if (CanCompose(nWorkMode) && !range->history)
+    if (range->adds && CanCompose(nWorkMode))
         return PageRoute::ComposeFirst;
     return PageRoute::Greyed;
 }
@@ -574,28 +619,43 @@ BOOL CMainFrame::IsPageShown() const
     return m_nWorkMode == 2;
 }
 
-BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+BOOL CMainFrame::BringPageFor(UINT nID)
 {
-    const PageRoute route = PageRouteOf(nID, m_nWorkMode, IsPageShown());
-    if (route == PageRoute::Acts || pHandlerInfo || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
-        return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-    if (nCode == CN_UPDATE_COMMAND_UI) {
-        // Checks and texts as the page has them; whether the item can be chosen is the route's.
-        CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-        auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
-        if (route == PageRoute::Greyed)
-            pCmdUI->Enable(FALSE);
-        else if (route == PageRoute::ComposeFirst)
-            pCmdUI->Enable(TRUE);
+    switch (PageRouteOf(nID, m_nWorkMode, IsPageShown())) {
+    case PageRoute::Acts:
         return TRUE;
-    }
-    if (route == PageRoute::Greyed)
-        return TRUE;
-    if (route == PageRoute::ComposeFirst)
+    case PageRoute::Greyed:
+        return FALSE;
+    case PageRoute::ComposeFirst:
         OnModeCompose();
-    else
+        break;
+    case PageRoute::ShowPageFirst:
         ShowPageBars();
+        break;
+    }
     // The view has its place before the command measures it.
     LayoutPanes();
+    return TRUE;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (pHandlerInfo || !ActsOnPage(nID) || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
+        return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (nCode == CN_UPDATE_COMMAND_UI) {
+        // The command's own rule (checks, texts, whether it can be chosen), unless the page it
+        // would act on is hidden.
+        const BOOL handled = CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+        if (PageRouteOf(nID, m_nWorkMode, IsPageShown()) != PageRoute::Greyed)
+            return handled;
+        // Nothing of the page is on the screen: no check says that something of it is shown.
+        auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+        pCmdUI->Enable(FALSE);
+        pCmdUI->SetCheck(0);
+        return TRUE;
+    }
+    // Whatever road the command came by (a menu, a key, a bar, a pane).
+    if (!BringPageFor(nID))
+        return TRUE;
     return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }

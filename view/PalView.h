@@ -333,6 +333,8 @@ public:
     // ---- input ----
     void UpdateStatusInfo(CPoint point, BOOL bPickColour);
     BOOL HandleShortcutKeys(MSG* pMsg);
+    // The command of an edit key, sent as its menu item sends it.
+    void KeyCommand(UINT nID);
     void DrawMarquee(CRect rectOld, CRect rectNew);
     BOOL AutoScrollZone(int x, int y, CRect* pZone);
     BOOL AutoScroll(int x, int y, CRect zone);

@@ -420,7 +420,7 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
     }
     if (key == VK_DELETE) {
         if (!m_selection.IsEmpty() && !inPlace)
-            SendMessage(WM_COMMAND, ID_EDIT_CLEAR);
+            KeyCommand(ID_EDIT_CLEAR);
         return FALSE;
     }
     if (!ctrl)
@@ -428,35 +428,43 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
     switch (key) {
     case 'X':
         if (!m_selection.IsEmpty() && !inPlace)
-            SendMessage(WM_COMMAND, ID_EDIT_CUT);
+            KeyCommand(ID_EDIT_CUT);
         break;
     case 'C':
         if (!m_selection.IsEmpty() && !inPlace)
-            SendMessage(WM_COMMAND, ID_EDIT_COPY);
+            KeyCommand(ID_EDIT_COPY);
         break;
     case 'V':
         // The key itself asks the clipboard: with nothing to take it sends no command at all.
         if (!textActive && ClipboardOffersPaste())
-            SendMessage(WM_COMMAND, ID_EDIT_PASTE);
+            KeyCommand(ID_EDIT_PASTE);
         break;
     case 'Z':
         // Ctrl+Shift+Z redoes, as Ctrl+Y does.
-        if (!textActive && (::GetKeyState(VK_SHIFT) & 0x8000))
-            pDoc->OnEditRedo();
-        else if (!textActive)
-            pDoc->OnEditUndo();
+        if (!textActive)
+            KeyCommand((::GetKeyState(VK_SHIFT) & 0x8000) ? ID_EDIT_REDO : ID_EDIT_UNDO);
         break;
     case 'Y':
         if (!textActive)
-            pDoc->OnEditRedo();
+            KeyCommand(ID_EDIT_REDO);
         break;
     case 'A':
-        SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
+        KeyCommand(ID_EDIT_SELECT_ALL);
         break;
     default:
         break;
     }
     return FALSE;
+}
+
+void CPalView::KeyCommand(UINT nID)
+{
+    // The key takes the menu item's road: through the main window, which keeps a page command to
+    // where the page is shown whichever window had the key (this view or the layers pane), and
+    // past the command's own rule.
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    CWnd* target = pFrame && pFrame->GetActiveView() == this ? static_cast<CWnd*>(pFrame) : this;
+    target->SendMessage(WM_COMMAND, nID, 0);
 }
 
 BOOL CPalView::LeaveDragOrTool()

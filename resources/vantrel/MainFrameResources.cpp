@@ -158,7 +158,9 @@ MV_RESOURCES(MainFrameMenus)
     r.Menu(531, {Popup("Area", {Item("Page &Size...", 33047), Item("Page &Frame", 33083)})});
     // A right click on a toolbar or a pane: the bars and panes, checked while shown.
     r.Menu(541, {Popup("Bars", {Item("&Main Toolbar", 32999), Item("&Standard Toolbar", 33000),
-                                Item("&Object Toolbar", 33001), Item("Status &Bar", 59393), Separator(),
+                                Item("&Object Toolbar", 33001), Item("Mo&de Toolbar", 59405),
+                                Item("&Cut-out Toolbar", 59402), Item("Mar&ker Toolbar", 59404),
+                                Item("Picture Ob&ject Toolbar", 59411), Item("Status &Bar", 59393), Separator(),
                                 Item("&Folders", 10100), Item("B&rowser", 32961), Item("&Layers", 31000),
                                 Item("&Navigator", 32981), Item("R&ulers", 20010)})});
     // The folder tree's context menu, then the folders pane's.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -61,6 +62,14 @@ inline double Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, 
             diff += a.pixel(x, y) != b.pixel(x, y);
     return all ? double(diff) / double(all) : 0.0;
 }
+
+// What the staged editor is started with beyond its private folders.
+struct EditorStart {
+    std::string env;       // further NAME='value' settings, each followed by a space
+    std::string args;      // the command line after the program, quoted for the shell
+    std::string stateFile; // gets the editor's state lines (StateProbe)
+    std::string bin = MIROVEL_STAGE_BIN; // the program's folder (a copy of the stage elsewhere)
+};
 
 // A virtual screen with a window manager, and the commands run on it.
 class Desk {
@@ -189,14 +198,23 @@ public:
     // Starts the staged editor as the run script does, its settings, data, cache and temporary
     // folders under home (cfg, data, cache, tmp) and its errors into the file; killed at the end.
     // No system printer: the print dialog offers the PDF file.
-    // Further variables for the editor go in env ("NAME='value' ").
-    void StartEditor(const std::string& home, const std::string& errors, const std::string& env = "")
+    void StartEditor(const std::string& home, const std::string& errors, const EditorStart& start = {})
     {
-        m_editor = Spawn(Env() + env + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
-                         "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
-                         "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u "
-                         "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' 2>'" +
-                         errors + "' >/dev/null");
+        const std::string state =
+            start.stateFile.empty() ? std::string() : "MIROVEL_STATE_FILE='" + start.stateFile + "' ";
+        m_editor = Spawn(Env() + start.env + state + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" +
+                         home + "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
+                         "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 "
+                         "exec env -u QT_QPA_PLATFORM '" +
+                         start.bin + "/vantrel' " + start.args + " 2>'" + errors + "' >/dev/null");
+    }
+    // The editor's menus on the screen (each popup is a window of its own without a title).
+    int OpenMenus() const
+    {
+        int n = 0;
+        for (const auto& window : EditorWindows())
+            n += window.second == "mirovel";
+        return n;
     }
     // Whether the editor ended by itself within the bound; its exit status in *status.
     bool WaitEditorEnd(int* status = nullptr)
@@ -285,6 +303,29 @@ private:
     std::string m_display;
     pid_t m_xvfb = -1, m_wm = -1, m_editor = -1;
 };
+
+// The last line of an editor's state file (StateProbe) as key=value pairs; empty before the first.
+inline std::map<std::string, std::string> LastState(const std::string& file)
+{
+    std::map<std::string, std::string> state;
+    std::istringstream lines(ReadFile(file));
+    std::string line, last;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            last = line;
+    std::istringstream words(last);
+    for (std::string w; words >> w;)
+        if (const size_t eq = w.find('='); eq != std::string::npos)
+            state[w.substr(0, eq)] = w.substr(eq + 1);
+    return state;
+}
+
+// A number of a state line, -1 when the line lacks it.
+inline long StateNumber(const std::map<std::string, std::string>& state, const std::string& key)
+{
+    const auto it = state.find(key);
+    return it == state.end() ? -1 : std::atol(it->second.c_str());
+}
 
 // The first tool the desk needs that is not installed, or empty.
 inline std::string MissingDeskTool()

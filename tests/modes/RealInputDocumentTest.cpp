@@ -25,32 +25,12 @@ namespace realdocumenttest {
 
 namespace fs = std::filesystem;
 
-// The last line of the editor's state file, as key=value pairs.
-std::map<std::string, std::string> State(const std::string& file)
-{
-    std::ifstream in(file);
-    std::string line, last;
-    while (std::getline(in, line))
-        last = line;
-    std::map<std::string, std::string> s;
-    std::istringstream words(last);
-    for (std::string w; words >> w;)
-        if (const size_t eq = w.find('='); eq != std::string::npos)
-            s[w.substr(0, eq)] = w.substr(eq + 1);
-    return s;
-}
-
-long Num(const std::map<std::string, std::string>& s, const std::string& key)
-{
-    const auto it = s.find(key);
-    return it == s.end() ? -1 : std::atol(it->second.c_str());
-}
-
 QRect RectOf(const std::map<std::string, std::string>& s, const std::string& key)
 {
     int l = 0, t = 0, r = 0, b = 0;
     const auto it = s.find(key);
-    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l || b <= t)
+    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l ||
+        b <= t)
         return QRect();
     return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
@@ -99,7 +79,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     mvtest::ShotNames shot("realdocument");
     const std::string home = mvtest::DeskHome("realdocument", {"pictures", "export", "docs"});
     const std::string stateFile = home + "/state";
-    auto state = [&] { return State(stateFile); };
+    auto state = [&] { return mvtest::LastState(stateFile); };
     auto until = [&](const std::function<bool(const std::map<std::string, std::string>&)>& ok) {
         return mvtest::WaitShown([&] { return ok(state()); });
     };
@@ -107,7 +87,8 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     // A photograph with a card laid on it.
     const std::string photo = home + "/pictures/card.jpg";
     int status = 0;
-    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '1200x800!' -fill '#1a2a8a' -draw "
+    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA
+                        "/Garden.jpg' -resize '1200x800!' -fill '#1a2a8a' -draw "
                         "'rectangle 420,240 779,559' -quality 92 '" +
                             photo + "'",
                         &status);
@@ -115,8 +96,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 
     mvtest::Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
-    const std::string env = "MIROVEL_STATE_FILE='" + stateFile + "' ";
-    desk.StartEditor(home, home + "/stderr.txt", env);
+    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
     std::string main = desk.MainWindow();
     ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
     desk.Settled(shot("started"));
@@ -138,7 +118,8 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("card.jpg") != std::string::npos; }));
     const QRect card = CardOn(desk.Settled(shot("photo")));
     ASSERT_GT(card.width(), 100) << "the card is not on the screen";
-    desk.Drag({{card.left() + 20, card.top() + 20}, {card.center().x(), card.center().y()},
+    desk.Drag({{card.left() + 20, card.top() + 20},
+               {card.center().x(), card.center().y()},
                {card.right() - 20, card.bottom() - 20}});
     desk.Key("alt+c k r");
     const int m = 30;
@@ -149,22 +130,27 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
                {card.left() - m, card.top() - m + 5}});
     desk.Settled(shot("marked"));
     desk.Key("alt+c r");
-    ASSERT_TRUE(until([](const auto& s) { return Num(s, "mode") == 1; })) << "Refine did not take";
+    ASSERT_TRUE(until([](const auto& s) { return mvtest::StateNumber(s, "mode") == 1; }))
+        << "Refine did not take";
     desk.Key("alt+c c");
-    ASSERT_TRUE(until([](const auto& s) { return Num(s, "mode") == 2 && Num(s, "objects") == 1; }))
-        << "Compose put no picture on the page";
+    ASSERT_TRUE(until([](const auto& s) {
+        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
+    })) << "Compose put no picture on the page";
     const QRect view = RectOf(state(), "viewrect");
     ASSERT_FALSE(view.isEmpty());
 
     // ---- a rectangle drawn, a text typed ----
     desk.Key("alt+i r");
-    ASSERT_TRUE(until([](const auto& s) { return Num(s, "tool") == 3; })) << "no rectangle tool";
+    ASSERT_TRUE(until([](const auto& s) { return mvtest::StateNumber(s, "tool") == 3; }))
+        << "no rectangle tool";
     desk.Drag({{view.right() - 300, view.bottom() - 220}, {view.right() - 120, view.bottom() - 110}});
-    ASSERT_TRUE(until([](const auto& s) { return Num(s, "objects") == 2 && Num(s, "kind") == 3; }))
-        << "no rectangle on the page";
+    ASSERT_TRUE(until([](const auto& s) {
+        return mvtest::StateNumber(s, "objects") == 2 && mvtest::StateNumber(s, "kind") == 3;
+    })) << "no rectangle on the page";
     desk.Key("alt+i t");
-    ASSERT_TRUE(until([](const auto& s) { return Num(s, "objects") == 3 && Num(s, "kind") == 6; }))
-        << "no text box on the page";
+    ASSERT_TRUE(until([](const auto& s) {
+        return mvtest::StateNumber(s, "objects") == 3 && mvtest::StateNumber(s, "kind") == 6;
+    })) << "no text box on the page";
     const QRect text = RectOf(state(), "objrect");
     desk.Type("Saved page");
     // A click on the bare desk ends the typing, a band drawn there round nothing the selection.
@@ -172,7 +158,8 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     desk.Settled(shot("typed"));
     desk.Drag({{view.left() + 20, view.top() + 20}, {view.left() + 70, view.top() + 60}});
     const QImage composed = desk.Settled(shot("composed"));
-    ASSERT_TRUE(CardOn(composed).contains(QPoint(card.left() + 30, card.top() + 30))) << "the card was not composed";
+    ASSERT_TRUE(CardOn(composed).contains(QPoint(card.left() + 30, card.top() + 30)))
+        << "the card was not composed";
 
     // ---- exported, then saved under a typed name ----
     const std::string exported = home + "/export/before.png";
@@ -197,7 +184,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 
     // ---- started again, the document opened by its typed path ----
     fs::remove(stateFile);
-    desk.StartEditor(home, home + "/stderr-again.txt", env);
+    desk.StartEditor(home, home + "/stderr-again.txt", {.stateFile = stateFile});
     main = desk.MainWindow();
     ASSERT_FALSE(main.empty()) << "the editor's window did not come up again";
     desk.Settled(shot("started-again"));
@@ -206,8 +193,9 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     ASSERT_TRUE(typeIntoDialog("Open", document, "open-document")) << "File > Open took no typed path";
     ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("doc1.orv") != std::string::npos; }))
         << desk.Title(main);
-    ASSERT_TRUE(until([](const auto& s) { return Num(s, "mode") == 2 && Num(s, "objects") == 3; }))
-        << "the document did not open as a composed page of three objects";
+    ASSERT_TRUE(until([](const auto& s) {
+        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 3;
+    })) << "the document did not open as a composed page of three objects";
     const QImage reopened = desk.Settled(shot("reopened"));
     EXPECT_EQ(RectOf(state(), "viewrect"), view);
     // The same objects at the same places: the page on the screen is the one composed.
@@ -233,8 +221,8 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     desk.Key("ctrl+End");
     desk.Type(" again");
     ASSERT_TRUE(mvtest::WaitShown([&] {
-        return mvtest::Changed(still, desk.Shot(shot.Dir() + "/typing.png"), text.left(), text.top(), text.right() + 80,
-                               text.bottom()) > 0.01;
+        return mvtest::Changed(still, desk.Shot(shot.Dir() + "/typing.png"), text.left(), text.top(),
+                               text.right() + 80, text.bottom()) > 0.01;
     })) << "the reopened text took no typing";
     desk.Settled(shot("edited"));
     EXPECT_TRUE(fs::exists(document));

@@ -143,9 +143,14 @@ TEST_F(WorkModes, LeavingRefiningWithASelectionAsksFirst)
         ModalScript script;
         script.Answer(IDYES);
         Command(34100);
-        EXPECT_EQ(1u, script.m_asked.size());
+        ASSERT_EQ(1u, script.m_asked.size());
+        // The question says what happens: the selection stays until the marks make a new one.
+        const std::string asked = script.m_asked[0].text.GetString();
+        EXPECT_NE(std::string::npos, asked.find("selection stays")) << asked;
+        EXPECT_EQ(std::string::npos, asked.find("drops")) << asked;
     }
     EXPECT_EQ(0, m_frame->m_nWorkMode);
+    EXPECT_NE(0, Ask(ic::CMD_HAS_SELECTION)) << "back in marking, the refined selection is kept";
     EXPECT_TRUE(Visible(m_frame->m_wndMarkerToolBar));
     EXPECT_EQ(0, Pane().m_nEditTarget);
     EXPECT_EQ(32898u, Pane().m_nTool);

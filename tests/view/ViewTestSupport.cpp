@@ -13,6 +13,7 @@
 #include "platform/window/WndImpl.h"
 #include "view/OverlayRuler.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/ToolkitKeys.h"
 #include "frame/MainFrm.h"
 
 namespace viewtest {
@@ -153,27 +154,7 @@ void ViewFixture::Key(UINT message, UINT key)
 void ViewFixture::CtrlKey(char letter)
 {
     m_pView->SetFocus();
-    auto rec = mvwin::FindWnd(m_pView->m_hWnd);
-    ASSERT_TRUE(rec && rec->client);
-    const int key = Qt::Key_A + (letter - 'A');
-    const struct {
-        QEvent::Type type;
-        int key;
-        Qt::KeyboardModifiers mods;
-    } events[] = {{QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier},
-                  {QEvent::KeyPress, key, Qt::ControlModifier},
-                  {QEvent::KeyRelease, key, Qt::ControlModifier},
-                  {QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier}};
-    for (const auto& e : events) {
-        QKeyEvent event(e.type, e.key, e.mods);
-        QApplication::sendEvent(rec->client, &event);
-    }
-    // The keys were posted before anything they cause; each turn of the loop handles one message.
-    constexpr int kMaxMessages = 10000;
-    MSG msg;
-    for (int i = 0; i < kMaxMessages && ::PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE); ++i)
-        m_app->PumpMessage();
-    ASSERT_FALSE(::PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "keys left unhandled";
+    ASSERT_TRUE(mvtest::PressKey(*m_pView, Qt::Key_A + (letter - 'A'), true, *m_app)) << "keys left unhandled";
 }
 
 void ViewFixture::Command(UINT nID)
