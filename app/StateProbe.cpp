@@ -113,6 +113,9 @@ void CPalApp::ReportState()
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
                                    ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)
                                    : nullptr);
+    CWnd* pathField = frame->m_dlgBrowserBar.GetSafeHwnd() ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_PATH)
+                                                          : nullptr;
+    PutRect(line, "pathfield", pathField);
     PutRect(line, "list", browser);
     PutRect(line, "previewpane", &frame->m_dlgPreviewPane);
     if (line == m_strLastState)

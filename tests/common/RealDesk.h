@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -60,6 +62,21 @@ inline double Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, 
         for (int x = std::max(0, x0); x < std::min(a.width(), x1); x += 2, ++all)
             diff += a.pixel(x, y) != b.pixel(x, y);
     return all ? double(diff) / double(all) : 0.0;
+}
+
+// The last line the editor appended to its MIROVEL_STATE_FILE, as its key=value words.
+inline std::map<std::string, std::string> LastState(const std::string& file)
+{
+    std::map<std::string, std::string> state;
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    std::istringstream words(last);
+    for (std::string w; words >> w;)
+        if (const size_t eq = w.find('='); eq != std::string::npos)
+            state[w.substr(0, eq)] = w.substr(eq + 1);
+    return state;
 }
 
 // A virtual screen with a window manager, and the commands run on it.
@@ -188,12 +205,12 @@ public:
 
     // Starts the staged editor as the run script does, its settings, data, cache and temporary
     // folders under home (cfg, data, cache, tmp) and its errors into the file; killed at the end.
-    // No system printer: the print dialog offers the PDF file.
-    void StartEditor(const std::string& home, const std::string& errors)
+    // No system printer: the print dialog offers the PDF file. env: further NAME='value' settings.
+    void StartEditor(const std::string& home, const std::string& errors, const std::string& env = "")
     {
         m_editor = Spawn(Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
                          "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
-                         "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u "
+                         "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 " + env + " exec env -u "
                          "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' 2>'" +
                          errors + "' >/dev/null");
     }
