@@ -46,12 +46,9 @@ void DrawRaisedEdge(CWnd* parent, CWnd& child)
 
 // A folder typed by hand: "~" is the home folder, a relative path starts at the folder shown, and
 // "." and ".." steps are taken, as the tree names folders only by their parts.
-CString TypedFolder(CString typed, const CString& shown)
+CString TypedFolder(const CString& typed, const CString& shown)
 {
     namespace fs = std::filesystem;
-    typed.Trim();
-    if (typed.IsEmpty())
-        return typed;
     std::string path = typed.GetString();
     if (path == "~" || path.rfind("~/", 0) == 0)
         path = std::string(MvGetHomeFolder().GetString()) + path.substr(1);
@@ -161,6 +158,12 @@ void CBrowserBarDlg::GoToTypedFolder()
 {
     CString typed;
     GetDlgItemText(IDC_PATH, typed);
+    typed.Trim();
+    // An emptied field only shows the folder again.
+    if (typed.IsEmpty()) {
+        SetDlgItemText(IDC_PATH, m_strPath);
+        return;
+    }
     const CString folder = browserpanes::TypedFolder(typed, m_strPath);
     CMainFrame* frame = browserpanes::MainFrame();
     CFolderDlg* tree = frame && frame->m_dlgFolderPane.m_dlgFolder.m_hWnd ? &frame->m_dlgFolderPane.m_dlgFolder : nullptr;
@@ -168,7 +171,7 @@ void CBrowserBarDlg::GoToTypedFolder()
     const BOOL shown = browserpanes::IsFolder(folder) && tree && tree->SelectFolder(folder);
     if (!shown) {
         CString message;
-        AfxFormatString1(message, IDS_NOT_A_FOLDER, typed.Trim());
+        AfxFormatString1(message, IDS_NOT_A_FOLDER, typed);
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     }
     // The folder already selected changes nothing in the tree: the field shows the folder shown.
