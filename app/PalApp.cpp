@@ -341,9 +341,13 @@ void CPalApp::OnAppAbout()
 
 void CPalApp::OnHelpFinder()
 {
-    if (::HtmlHelp(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_pszHelpFilePath, HH_DISPLAY_TOPIC, 0))
-        return;
-    // Nothing could show the pages: the user is told where they are, to open them by hand.
+    // An opener that fails later tells the main window, which comes back to ShowHelpNotShown.
+    if (!::HtmlHelp(m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr, m_pszHelpFilePath, HH_DISPLAY_TOPIC, 0))
+        ShowHelpNotShown();
+}
+
+void CPalApp::ShowHelpNotShown()
+{
     CString message;
     AfxFormatString1(message, palapp_impl::IDP_HELP_NOT_SHOWN, m_pszHelpFilePath ? m_pszHelpFilePath : "");
     AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);

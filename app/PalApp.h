@@ -37,6 +37,8 @@ public:
     BOOL OnOpenRecentFile(UINT nID);
     void OnAppAbout();
     void OnHelpFinder();
+    // Nothing could show the help pages: a message names their folder, to open them by hand.
+    void ShowHelpNotShown();
     // The application's printer keeps what the setup dialog chose.
     void OnFilePrintSetup();
     // One line of what the editor shows, appended to MIROVEL_STATE_FILE when it changed (StateProbe.cpp).

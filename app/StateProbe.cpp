@@ -122,6 +122,9 @@ void CPalApp::ReportState()
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
                                    ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)
                                    : nullptr);
+    CWnd* pathField = frame->m_dlgBrowserBar.GetSafeHwnd() ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_PATH)
+                                                          : nullptr;
+    PutRect(line, "pathfield", pathField);
     PutRect(line, "list", browser);
     PutRect(line, "previewpane", &frame->m_dlgPreviewPane);
     PutRect(line, "layerlist", frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr);

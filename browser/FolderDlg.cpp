@@ -53,9 +53,9 @@ void CFolderDlg::OnSize(UINT nType, int cx, int cy)
     }
 }
 
-void CFolderDlg::SelectFolder(const CString& path)
+BOOL CFolderDlg::SelectFolder(const CString& path)
 {
-    m_tree.SelectPath(path, FALSE);
+    return m_tree.SelectPath(path, FALSE) != nullptr;
 }
 
 void CFolderDlg::OnSelChanged(NMHDR*, LRESULT* pResult)

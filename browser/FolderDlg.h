@@ -14,8 +14,8 @@ public:
 
     explicit CFolderDlg(CWnd* pParent = nullptr);
     BOOL Create(CWnd* pParent);
-    // Selects the folder's item, listing the folders on the way.
-    void SelectFolder(const CString& path);
+    // Selects the folder's item, listing the folders on the way; FALSE when the tree has none.
+    BOOL SelectFolder(const CString& path);
 
     // Told the selected folder at every change of the selection (the main window's browser).
     std::function<void(const CString& folder)> m_onFolderSelected;

@@ -63,7 +63,14 @@ CString NameOf(const CString& path)
     return path.Mid(path.ReverseFind('/') + 1);
 }
 
-constexpr const char* kDesktopLabel = "桌面";
+// The desktop item shows the desktop folder's own name, as the user's file manager does.
+constexpr const char* kDesktopFallbackLabel = "Desktop";
+CString DesktopLabel(const CString& desktop)
+{
+    const CString name = NameOf(desktop);
+    return name.IsEmpty() ? CString(kDesktopFallbackLabel) : name;
+}
+
 constexpr const char* kShortcutExt = ".lnk";
 constexpr const char* kListedFileExt = ".hhz";
 constexpr const char* kTreeDataName = "treedata";
@@ -182,7 +189,8 @@ void CFolderTreeCtrl::FillComputer(HTREEITEM item, BOOL redraw)
         SetRedraw(FALSE);
     DeleteChildren(item);
     m_hRemovable = nullptr;
-    InsertFolderItem(kDesktopLabel, MvGetDesktopFolder(), item, kindDesktop, scanUnknown);
+    const CString desktop = MvGetDesktopFolder();
+    InsertFolderItem(DesktopLabel(desktop), desktop, item, kindDesktop, scanUnknown);
     InsertFolderItem(LoadText(IDS_HOME), MvGetHomeFolder(), item, kindMyDocuments, scanUnknown);
     for (const MvVolume& v : MvListVolumes()) {
         const HTREEITEM drive = InsertFolderItem(v.label, v.mountPoint, item, kindFileSystem, scanUnknown);

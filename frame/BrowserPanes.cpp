@@ -1,7 +1,12 @@
 #include "frame/BrowserPanes.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "browser/DirDialog.h"
 #include "frame/MainFrm.h"
+#include "platform/shell/Volumes.h"
 #include "view/PalView.h"
 
 namespace browserpanes {
@@ -37,6 +42,29 @@ void DrawRaisedEdge(CWnd* parent, CWnd& child)
     parent->ScreenToClient(&r);
     r.InflateRect(1, 1);
     dc.Draw3dRect(&r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+}
+
+// A folder typed by hand: "~" is the home folder, a relative path starts at the folder shown, and
+// "." and ".." steps are taken, as the tree names folders only by their parts.
+CString TypedFolder(const CString& typed, const CString& shown)
+{
+    namespace fs = std::filesystem;
+    std::string path = typed.GetString();
+    if (path == "~" || path.rfind("~/", 0) == 0)
+        path = std::string(MvGetHomeFolder().GetString()) + path.substr(1);
+    fs::path p(path);
+    if (p.is_relative())
+        p = fs::path(shown.GetString()) / p;
+    std::string normal = p.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal.c_str();
+}
+
+bool IsFolder(const CString& path)
+{
+    std::error_code ec;
+    return !path.IsEmpty() && path[0] == '/' && std::filesystem::is_directory(path.GetString(), ec);
 }
 } // namespace
 } // namespace browserpanes
@@ -124,6 +152,47 @@ void CBrowserBarDlg::OnBrowse()
     if (CMainFrame* frame = browserpanes::MainFrame())
         if (frame->m_dlgFolderPane.m_dlgFolder.m_hWnd)
             frame->m_dlgFolderPane.m_dlgFolder.SelectFolder(picker.GetPath());
+}
+
+void CBrowserBarDlg::GoToTypedFolder()
+{
+    CString typed;
+    GetDlgItemText(IDC_PATH, typed);
+    typed.Trim();
+    // An emptied field only shows the folder again.
+    if (typed.IsEmpty()) {
+        SetDlgItemText(IDC_PATH, m_strPath);
+        return;
+    }
+    const CString folder = browserpanes::TypedFolder(typed, m_strPath);
+    CMainFrame* frame = browserpanes::MainFrame();
+    CFolderDlg* tree = frame && frame->m_dlgFolderPane.m_dlgFolder.m_hWnd ? &frame->m_dlgFolderPane.m_dlgFolder : nullptr;
+    // The tree's selection brings the folder to the panel and the field, as the picker's does.
+    const BOOL shown = browserpanes::IsFolder(folder) && tree && tree->SelectFolder(folder);
+    if (!shown) {
+        CString message;
+        AfxFormatString1(message, IDS_NOT_A_FOLDER, typed);
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+    }
+    // The folder already selected changes nothing in the tree: the field shows the folder shown.
+    SetDlgItemText(IDC_PATH, m_strPath);
+    if (!shown)
+        if (CWnd* path = GetDlgItem(IDC_PATH)) {
+            path->SetFocus();
+            path->SendMessage(EM_SETSEL, 0, -1);
+        }
+}
+
+BOOL CBrowserBarDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN && m_hWnd) {
+        CWnd* path = GetDlgItem(IDC_PATH);
+        if (path && pMsg->hwnd == path->m_hWnd) {
+            GoToTypedFolder();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(pMsg);
 }
 
 void CBrowserBarDlg::Layout()

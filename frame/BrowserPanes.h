@@ -26,6 +26,7 @@ public:
     static constexpr UINT IDD = 15001;
     static constexpr UINT IDC_BROWSE = 6189;
     static constexpr UINT IDC_PATH = 6190;
+    static constexpr UINT IDS_NOT_A_FOLDER = 15002;
 
     // Remembers a folder (when not empty) and shows the remembered one while the pane is on.
     void SetFolder(const CString& folder);
@@ -33,6 +34,11 @@ public:
     CImageBrowserDlg* GetBrowser() { return m_wndBrowser.m_hWnd ? &m_wndBrowser : nullptr; }
     // Lays the field, the button and the panel out in the client area.
     void Layout();
+    // The path field's text taken as a folder: selected in the folder tree as the browse button's
+    // choice is; anything else is refused with a message and the field shows the folder shown again.
+    void GoToTypedFolder();
+    // Enter in the path field goes to the folder typed; no button or frame command hears it.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // The browser pane's owner slot: browse mode, its preview and the page.
     BOOL IsBrowseMode() override;

@@ -224,6 +224,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_MESSAGE(CMainFrame::WM_LAYOUT_PANES, &CMainFrame::OnLayoutPanesMessage)
+ON_MESSAGE(WM_MV_HELPSHOWN, &CMainFrame::OnHelpShown)
 ON_WM_CLOSE()
 ON_WM_SIZE()
 ON_WM_ACTIVATE()
@@ -529,6 +530,14 @@ LRESULT CMainFrame::OnLayoutPanesMessage(WPARAM, LPARAM)
 {
     m_bLayoutPanesPosted = FALSE;
     LayoutPanes();
+    return 0;
+}
+
+LRESULT CMainFrame::OnHelpShown(WPARAM wParam, LPARAM)
+{
+    if (!wParam)
+        if (auto* app = dynamic_cast<CPalApp*>(AfxGetApp()))
+            app->ShowHelpNotShown();
     return 0;
 }
 

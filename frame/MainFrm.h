@@ -199,6 +199,8 @@ protected:
     BOOL HasPictureEdit() const;
     void ShowBar(CControlBar& bar, BOOL bShow);
     LRESULT OnLayoutPanesMessage(WPARAM, LPARAM);
+    // The desktop's opener ended on a help page: a failure names the help folder to the user.
+    LRESULT OnHelpShown(WPARAM wParam, LPARAM);
     BOOL m_bLayoutPanesPosted = FALSE;
     void ShowPicturePane();
     // The page takes the cut-out pane's place: the picture pane and its bars go, the object

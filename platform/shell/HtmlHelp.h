@@ -23,9 +23,15 @@ constexpr const char* kNoPopupHelp = "No help topic is associated with this item
 CString HelpPopupText(LPCTSTR pszFile, DWORD_PTR nTopic);
 HWND HelpContextPopup(HWND hwndCaller, LPCTSTR pszFile, DWORD_PTR nTopic);
 
+// What the desktop's opener made of a help page it was given: posted to the caller's window once the
+// opener has ended, wParam TRUE when it showed the page and FALSE when it failed (no browser found,
+// the page refused).
+constexpr UINT WM_MV_HELPSHOWN = 0x0398;
+
 // Shows a topic of a help file. Only HH_DISPLAY_TOPIC is known: dwData is null for the default
 // topic or points at a topic path inside the help file ("tools.html", "/tools.html#brush").
 // Returns null when the command is unknown, the help file or the topic is missing, or the topic
-// lies outside the help file; otherwise a handle standing for the browser that shows the page
-// (not a window of this layer).
+// lies outside the help file, or nothing could be started to show it; otherwise a handle standing
+// for the browser that shows the page (not a window of this layer). The desktop's opener runs on
+// without the caller waiting; its end is told to the caller's window as WM_MV_HELPSHOWN.
 HWND HtmlHelp(HWND hwndCaller, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData);

@@ -27,17 +27,28 @@ QString ToQ(const CString& s)
     return QString::fromUtf8(s.GetString());
 }
 
-// The hook answers first; without one only a real display can show anything.
-bool OpenOnDesktop(MvModalQuestion& q, const QUrl& url)
+// The hook answers first; without one only a real display can show anything. True when that
+// settled the request, *shown telling how.
+bool SettledBeforeDesktop(MvModalQuestion& q, bool* shown)
 {
     int answer = IDCANCEL;
-    if (MvAskModalHook(q, &answer))
-        return answer == IDOK;
+    if (MvAskModalHook(q, &answer)) {
+        *shown = answer == IDOK;
+        return true;
+    }
     mvwin::EnsureToolkit();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         std::fprintf(stderr, "mirovel: no display to show %s\n", q.fileName.GetString());
-        return false;
+        *shown = false;
+        return true;
     }
+    return false;
+}
+
+bool OpenOnDesktop(MvModalQuestion& q, const QUrl& url)
+{
+    if (bool shown = false; SettledBeforeDesktop(q, &shown))
+        return shown;
     // A local file goes to the desktop's own opener first: the toolkit finds no launcher outside a
     // known desktop. It says at once when nothing takes the file; one still busy after a while has
     // handed it to a program that stays open, and is left running.
@@ -56,6 +67,35 @@ bool OpenOnDesktop(MvModalQuestion& q, const QUrl& url)
             return true;
     }
     return QDesktopServices::openUrl(url);
+}
+
+// A help page goes to the desktop's opener and the caller goes on at once: the opener may take
+// long (a browser started anew keeps it waiting), and only its end tells whether anything showed
+// the page. That end comes to the caller's window as a posted WM_MV_HELPSHOWN.
+bool ShowHelpOnDesktop(MvModalQuestion& q, const QUrl& url, HWND caller)
+{
+    if (bool shown = false; SettledBeforeDesktop(q, &shown))
+        return shown;
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    // Owned by the application: one still running when the program ends goes with it.
+    auto* run = new QProcess(qApp);
+    run->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(run, &QProcess::finished, run, [run, caller](int code, QProcess::ExitStatus status) {
+        const BOOL shown = status == QProcess::NormalExit && code == 0;
+        // A caller gone meanwhile is not told.
+        if (caller)
+            ::PostMessage(caller, WM_MV_HELPSHOWN, static_cast<WPARAM>(shown), 0);
+        run->deleteLater();
+    });
+    run->start(opener, {url.toString(QUrl::FullyEncoded)});
+    if (!run->waitForStarted()) {
+        std::fprintf(stderr, "mirovel: %s could not be started\n", qPrintable(opener));
+        delete run;
+        return false;
+    }
+    return true;
 }
 
 // An address names its scheme ("http:", "mailto:"); a name without one is a file.
@@ -147,7 +187,7 @@ HWND HtmlHelp(HWND hwnd, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
         q.caption += CString("#") + fragment;
     // The browser's window is none of ours: a handle of its own stands for it.
     static char browserToken;
-    return mvshell::OpenOnDesktop(q, url) ? reinterpret_cast<HWND>(&browserToken) : nullptr;
+    return mvshell::ShowHelpOnDesktop(q, url, hwnd) ? reinterpret_cast<HWND>(&browserToken) : nullptr;
 }
 
 BOOL MvShowItemProperties(HWND, LPCTSTR path)

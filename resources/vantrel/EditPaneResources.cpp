@@ -37,6 +37,7 @@ MV_RESOURCES(EditPaneTemplates)
                      .controls = {Control("Edit", 6190, "", 1, 2, 160, 13, kChildVisible | kBorderEdit),
                                   Control("Button", 6189, "...", 163, 2, 24, 13, kChildVisible | kTabStop)}});
     r.Strings({
+        {15002, "%1\n\nis not a folder. Type the path of a folder, or choose one with the \"...\" button."},
         {16076, "The selection stays as you refined it until the marks make a new one: a stroke in marking "
                 "mode computes it afresh, and your refinements are lost.\n\nGo back to marking?"},
         {16077, "Opening a picture starts a new page. Continue?"},

@@ -4,12 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <string>
 #include <functional>
+
+#include <sys/stat.h>
 
 #include "app/AboutDlg.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RequestLog.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace abouttest {
@@ -268,6 +272,74 @@ TEST_F(AboutBox, HelpTopicsShowsTheHelpFilesDefaultTopic)
     ASSERT_EQ(log.asked.size(), 1u);
     EXPECT_EQ(log.asked[0].kind, MV_MODAL_MESSAGEBOX);
     EXPECT_NE(std::string(log.asked[0].text.GetString()).find("vantrel.chm"), std::string::npos);
+}
+
+// Handles the thread's messages until the desktop opener's end reaches the window; what it said
+// (TRUE shown, FALSE not), or -1 when it never came.
+int PumpUntilHelpShown(HWND main)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+            continue;
+        }
+        DispatchMessage(&msg);
+        if (msg.message == WM_MV_HELPSHOWN && msg.hwnd == main)
+            return static_cast<int>(msg.wParam);
+    }
+    return -1;
+}
+
+// Help Topics through the desktop's own opener, a script on PATH standing in for xdg-open: the
+// editor goes on at once, and once the opener has ended a failure (3: no browser found, 4: it
+// failed, or killed) brings the message naming the help folder, and success nothing.
+TEST(HelpOpenerOnDisplay, AnOpenerThatEndsInFailureBringsTheMessageNamingTheHelpFolder)
+{
+    if (!mvtest::OnTestDisplay())
+        GTEST_SKIP() << "runs under a display (HelpOpenerUnderX)";
+    apptest::ClearProfile();
+    const std::string install = InstallationWithHelp();
+    ScriptedApp app(install);
+    ASSERT_TRUE(app.InitInstance());
+    const std::string help = install + "/bin/vantrel.chm";
+    const std::string bin = mvtest::MakeTempDir("opener"), asked = bin + "/asked";
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ASSERT_EQ(setenv("PATH", (bin + ":" + path).c_str(), 1), 0);
+    struct Case {
+        const char* ending; // how the opener ends
+        bool shown;
+    };
+    const Case cases[] = {{"exit 3", false}, {"exit 4", false}, {"kill -9 $$", false}, {"exit 0", true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mvtest::WriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >>'" + asked + "'\n" + c.ending + "\n"));
+        ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+        std::filesystem::remove(asked);
+        // The help display goes on to the opener; message boxes are answered and recorded.
+        RequestLog log([](MvModalQuestion& q) { return q.kind == MV_MODAL_HELPDISPLAY ? MV_MODAL_ASK_USER : IDOK; });
+        app.m_pMainWnd->SendMessage(WM_COMMAND, ID_HELP_FINDER, 0);
+        ASSERT_EQ(log.asked.size(), 1u) << c.ending << ": the editor waited for the opener or told something at once";
+        EXPECT_EQ(PumpUntilHelpShown(app.m_pMainWnd->GetSafeHwnd()), c.shown ? TRUE : FALSE) << c.ending;
+        EXPECT_EQ(mvtest::ReadFile(asked), "file://" + help + "/index.html\n") << c.ending;
+        if (c.shown) {
+            EXPECT_EQ(log.asked.size(), 1u) << "a message though the page was shown";
+            continue;
+        }
+        ASSERT_EQ(log.asked.size(), 2u) << c.ending << ": no message";
+        EXPECT_EQ(log.asked[1].kind, MV_MODAL_MESSAGEBOX);
+        EXPECT_NE(std::string(log.asked[1].text.GetString()).find(help), std::string::npos)
+            << log.asked[1].text.GetString();
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+TEST(HelpOpenerUnderX, TheOpenerRunsOnADisplay)
+{
+    if (mvtest::OnTestDisplay())
+        GTEST_SKIP() << "already under a display";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("HelpOpenerOnDisplay.*", "[  PASSED  ] 1 test."));
 }
 
 } // namespace abouttest

@@ -115,7 +115,7 @@ TEST_F(FolderTreeTest, TheRootsHoldTheUserFoldersAndTheRealVolumes)
 
     using C = std::vector<Child>;
     EXPECT_EQ(Children(m_tree.m_hComputer),
-              (C{{"桌面", kindDesktop}, {"Home", kindMyDocuments}, {"/", kindFileSystem}, {"USB", kindFileSystem},
+              (C{{"Desk", kindDesktop}, {"Home", kindMyDocuments}, {"/", kindFileSystem}, {"USB", kindFileSystem},
                  {"DISC", kindFileSystem}}));
     EXPECT_EQ(m_tree.GetItemPath(ChildAt(m_tree.m_hComputer, 0), TRUE), CString((m_home + "/Desk").c_str()));
     EXPECT_EQ(m_tree.GetItemPath(ChildAt(m_tree.m_hComputer, 1), TRUE), CString(m_home.c_str()));
@@ -123,6 +123,39 @@ TEST_F(FolderTreeTest, TheRootsHoldTheUserFoldersAndTheRealVolumes)
     EXPECT_EQ(m_tree.GetItemPath(ChildAt(m_tree.m_hComputer, 3), TRUE), CString(m_usb.c_str()));
     EXPECT_EQ(m_tree.m_hRemovable, ChildAt(m_tree.m_hComputer, 4));
     EXPECT_EQ(m_tree.FindItemByPath("/", FALSE), ChildAt(m_tree.m_hComputer, 2));
+}
+
+TEST_F(FolderTreeTest, TheDesktopItemIsNamedAfterTheUsersDesktopFolder)
+{
+    const std::string dirs = std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs";
+    const std::string homeName = fs::path(m_home).filename().string();
+    struct Case {
+        const char* userDirs; // null: no user-dirs file
+        std::string label, path;
+    };
+    const Case cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", "Schreibtisch", m_home + "/Schreibtisch"},
+        {"XDG_DESKTOP_DIR=\"/srv/Bureau/\"\n", "Bureau", "/srv/Bureau"},
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Desktop", m_home + "/Desktop"},
+        {nullptr, "Desktop", m_home + "/Desktop"},
+        // A desktop that is the home folder itself shows the home folder's name.
+        {"XDG_DESKTOP_DIR=\"$HOME/\"\n", homeName, m_home},
+        {"XDG_DESKTOP_DIR=\"/\"\n", "Desktop", "/"},
+    };
+    for (const Case& c : cases) {
+        if (c.userDirs)
+            ASSERT_TRUE(mvtest::WriteFile(dirs, c.userDirs));
+        else
+            fs::remove(dirs);
+        // The computer root is listed again, as Refresh on it does.
+        m_tree.Initialize();
+        const HTREEITEM desktop = ChildAt(m_tree.m_hComputer, 0);
+        int kind = -1, state, high;
+        m_tree.GetItemInfo(desktop, kind, state, high);
+        EXPECT_EQ(kind, kindDesktop);
+        EXPECT_EQ(std::string(m_tree.GetItemText(desktop).GetString()), c.label) << (c.userDirs ? c.userDirs : "none");
+        EXPECT_EQ(std::string(m_tree.GetItemPath(desktop, TRUE).GetString()), c.path);
+    }
 }
 
 TEST_F(FolderTreeTest, AFolderListsFoldersShortcutsAndListedFilesInOrder)

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <map>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -123,6 +124,41 @@ public:
             }
         cmd << " mouseup 1";
         Run(cmd.str());
+    }
+    // A stroke drawn with the left button through the points: at each point the pointer stays,
+    // moving a pixel to and fro, until the screen shows the stroke there. A busy program takes the
+    // motions late and merges those that queued up; waiting at each corner keeps the stroke's shape.
+    bool Stroke(const std::vector<std::pair<int, int>>& points, const std::string& shotPath) const
+    {
+        const QImage before = Shot(shotPath);
+        auto drawnAt = [&](int x, int y) {
+            const QImage now = Shot(shotPath);
+            return Changed(now, before, x - 4, y - 4, x + 5, y + 5) > 0;
+        };
+        Run("xdotool mousemove " + std::to_string(points[0].first) + " " + std::to_string(points[0].second) +
+            " mousedown 1");
+        bool drawn = true;
+        for (size_t i = 1; i < points.size() && drawn; ++i) {
+            const auto& a = points[i - 1];
+            const auto& b = points[i];
+            std::ostringstream cmd;
+            cmd << "xdotool";
+            for (int s = 1; s <= 6; ++s)
+                cmd << " mousemove " << a.first + (b.first - a.first) * s / 6 << " "
+                    << a.second + (b.second - a.second) * s / 6 << " sleep 0.03";
+            Run(cmd.str());
+            int nudge = 0;
+            drawn = WaitShown([&] {
+                if (drawnAt(b.first, b.second))
+                    return true;
+                nudge = 1 - nudge;
+                Run("xdotool mousemove " + std::to_string(b.first + nudge) + " " + std::to_string(b.second));
+                return false;
+            });
+        }
+        Run("xdotool mouseup 1");
+        std::filesystem::remove(shotPath);
+        return drawn;
     }
     // The editor's top-level windows that are on the screen, by id, with their titles.
     std::vector<std::pair<std::string, std::string>> EditorWindows() const

@@ -5,6 +5,7 @@
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/TestSupport.h"
 #include "tests/modes/ModesTestSupport.h"
 #include "view/PalView.h"
 
@@ -130,6 +131,61 @@ TEST_F(Panes, AFolderChosenWhileTheBrowserIsHiddenIsShownWithIt)
     CString shown;
     m_frame->m_dlgBrowserBar.GetDlgItemText(CBrowserBarDlg::IDC_PATH, shown);
     EXPECT_EQ(CString(folder.c_str()), shown);
+}
+
+TEST_F(Panes, EnterInThePathFieldGoesToTheFolderTypedOrRefusesItWithAMessage)
+{
+    namespace fs = std::filesystem;
+    const std::string base = m_dir + "/pictures";
+    fs::create_directories(base + "/sub");
+    fs::create_directories(base + "/with space");
+    ASSERT_TRUE(mvtest::WriteFile(base + "/note.txt", "x"));
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome ? oldHome : "";
+    ASSERT_EQ(setenv("HOME", m_dir.c_str(), 1), 0);
+    Command(32961); // the browser pane
+    ASSERT_TRUE(m_frame->m_bBrowserPane);
+    CBrowserBarDlg& bar = m_frame->m_dlgBrowserBar;
+    CWnd* field = bar.GetDlgItem(CBrowserBarDlg::IDC_PATH);
+    ASSERT_NE(nullptr, field);
+    struct Case {
+        std::string typed;
+        std::string shown; // the folder the browser shows afterwards
+        bool refused;      // a message was shown
+    };
+    const Case cases[] = {
+        {base + "/sub", base + "/sub", false},
+        {"  " + base + "/sub/../sub/ ", base + "/sub", false},
+        {"sub", base + "/sub", false}, // from the folder shown
+        {"~/pictures/with space", base + "/with space", false},
+        {base, base, false},           // the folder shown already
+        {base + "/missing", base, true},
+        {base + "/note.txt", base, true},
+        {"relative/missing", base, true},
+        {"   ", base, false},          // an emptied field shows the folder again
+    };
+    for (const Case& c : cases) {
+        m_frame->m_dlgFolderPane.m_dlgFolder.SelectFolder(base.c_str());
+        ASSERT_EQ(bar.GetFolder(), CString(base.c_str()));
+        field->SetWindowText(c.typed.c_str());
+        apptest::ModalScript script;
+        script.Answer(IDOK);
+        // Enter in the field, as the message loop hands it on: taken by the pane, heard by nothing else.
+        MSG enter{field->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+        EXPECT_TRUE(AfxGetApp()->PreTranslateMessage(&enter)) << c.typed;
+        EXPECT_EQ(bar.GetFolder(), CString(c.shown.c_str())) << c.typed;
+        EXPECT_EQ(m_frame->m_dlgFolderPane.m_dlgFolder.m_tree.GetSelectedPath(), CString(c.shown.c_str()));
+        CString text;
+        field->GetWindowText(text);
+        EXPECT_EQ(text, CString(c.shown.c_str())) << c.typed;
+        ASSERT_EQ(script.m_asked.size(), c.refused ? 1u : 0u) << c.typed;
+        if (c.refused) {
+            EXPECT_EQ(script.m_asked[0].kind, MV_MODAL_MESSAGEBOX);
+            EXPECT_NE(std::string(script.m_asked[0].text.GetString()).find(c.typed), std::string::npos)
+                << script.m_asked[0].text.GetString();
+        }
+    }
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(Panes, TheSlideShowNeedsFilesAndLocksTheStepButtons)

@@ -200,6 +200,12 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     ASSERT_TRUE(gone(open)) << "the file dialog stayed";
     ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("card.jpg") != std::string::npos; }))
         << desk.Title(main);
+    // The picture shows once it is read; a still screen before that is only a busy editor.
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        const QImage now = desk.Shot(out + "/opening.png");
+        return LargeBoxOf(now, NearCard, 150).width() > 200;
+    })) << "the card is not on the screen";
+    fs::remove(out + "/opening.png");
     QImage marking = settled("opened");
 
     // Opening keeps the window's place, size and maximised state; the overview stays in its pane.
@@ -211,16 +217,20 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     // ---- marking: a Keep stroke on the card, a Remove loop around it ----
     const QRect card = LargeBoxOf(marking, NearCard, 150);
     ASSERT_GT(card.width(), 200) << "the card is not on the screen";
-    desk.Drag({{card.left() + 40, card.top() + 40},
-               {card.center().x(), card.center().y()},
-               {card.right() - 40, card.bottom() - 40}});
+    ASSERT_TRUE(desk.Stroke({{card.left() + 40, card.top() + 40},
+                             {card.center().x(), card.center().y()},
+                             {card.right() - 40, card.bottom() - 40}},
+                            out + "/stroke.png"))
+        << "the Keep stroke was not drawn";
     desk.Click(kRemoveX, kMarkerRowY);
     const int m = 40;
-    desk.Drag({{card.left() - m, card.top() - m},
-               {card.right() + m, card.top() - m},
-               {card.right() + m, card.bottom() + m},
-               {card.left() - m, card.bottom() + m},
-               {card.left() - m, card.top() - m + 5}});
+    ASSERT_TRUE(desk.Stroke({{card.left() - m, card.top() - m},
+                             {card.right() + m, card.top() - m},
+                             {card.right() + m, card.bottom() + m},
+                             {card.left() - m, card.bottom() + m},
+                             {card.left() - m, card.top() - m + 5}},
+                            out + "/stroke.png"))
+        << "the Remove stroke was not drawn";
     // The cut-out's outline runs along the card's top edge (black and white dashes).
     ASSERT_TRUE(mvtest::WaitShown([&] {
         QImage now = desk.Shot(out + "/outline.png");

@@ -23,6 +23,7 @@
 
 #include "dibcore/Dib.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/RealDesk.h"
 #include "tests/common/TestSupport.h"
 
 namespace xmenus {
@@ -95,21 +96,7 @@ public:
     }
     bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
 
-    State Now() const
-    {
-        State s;
-        std::ifstream in(m_state);
-        std::string line, last;
-        while (std::getline(in, line))
-            last = line;
-        std::istringstream words(last);
-        for (std::string w; words >> w;) {
-            const size_t eq = w.find('=');
-            if (eq != std::string::npos)
-                s[w.substr(0, eq)] = w.substr(eq + 1);
-        }
-        return s;
-    }
+    State Now() const { return mvtest::LastState(m_state); }
     // Waits (generously) until the editor shows a state the predicate accepts.
     bool Until(const std::function<bool(const State&)>& ok, const char* what)
     {

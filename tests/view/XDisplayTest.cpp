@@ -29,6 +29,13 @@ wait_for() { i=0; until [ "$(grep -c -- "$1" "$log" 2>/dev/null)" -ge "$2" ]; do
 wait_window() { timeout 120 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1 || give_up "the window"; }
 wait_focus() { i=0; until xdotool search --pid $pid 2>/dev/null | grep -qx "$(xdotool getwindowfocus 2>/dev/null)"; do
   i=$((i+1)); [ $i -lt $bound ] || give_up "the keyboard focus"; sleep 0.1; done; }
+# The value of key=... in the last log line that has it, and whether it is the one given.
+field() { grep -- " $1=" "$log" 2>/dev/null | tail -n 1 | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+is() { [ "$(field "$1")" = "$2" ]; }
+# Keeps the pointer moving at x y (three pixels to and fro) until the command holds: a busy editor
+# takes motions late and merges those that queued up, and a drag goes on only with new motion.
+move_until() { what=$1; x=$2; y=$3; shift 3; i=0; until "$@"; do i=$((i+1)); [ $i -lt $bound ] || give_up "$what"
+  xdotool mousemove $((x+i%2*3)) $((y+i%2*3)); sleep 0.1; done; }
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null' EXIT
 )sh";
@@ -138,6 +145,8 @@ TEST(XDisplayInput, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
 
 // The lines of a drag-out run: the pointer pressed on the picture object, moved out of the view
 // onto the other window, and then either released there or brought back into the view first.
+// Each step waits on what the editor shows: the object held, the drag begun, the drag over the
+// window (or ended back over the view); a busy machine makes the run slower, not different.
 std::vector<std::string> DragOutRun(bool backInside)
 {
     const std::string dir = mvtest::MakeTempDir("xdragout");
@@ -147,18 +156,28 @@ std::vector<std::string> DragOutRun(bool backInside)
         "export TMPDIR='" + dir + "'\n\"$DEMO\" --dragout --ready-file '" + ready +
         "' --log-file \"$log\" --quit-after 300000 & pid=$!\n"
         "wait_file '" + ready + "'\n"
-        "read ox oy bx by wx wy < '" + ready + "'\n"
         "wait_window\n"
-        // Pressed on the object and moved in steps onto the other window; the drag starts on the
-        // way, and only motions it sees once started reach the window: the pointer keeps moving
-        // over the window until the window tells of the drag over it.
-        "xdotool mousemove $bx $by mousedown 1\n"
+        "wait_for ' at=' 1\n"
+        // Pressed where the object is now: the view may still move while the frame lays out its
+        // bars, so a press that did not take the object is let go and made again where it is then.
+        "tries=0\n"
+        "until is pressed 1 && is selected 1; do\n"
+        "  tries=$((tries+1)); [ $tries -lt 40 ] || give_up 'the press on the picture'\n"
+        "  [ $tries -eq 1 ] || xdotool mouseup 1\n"
+        "  set -- $(field at | tr , ' '); bx=$1; by=$2\n"
+        "  xdotool mousemove $bx $by mousedown 1\n"
+        "  i=0; until { is pressed 1 && is selected 1; } || [ $i -ge 30 ]; do i=$((i+1)); sleep 0.1; done\n"
+        "done\n"
+        // Moved in steps onto the other window: the drag begins once the pointer leaves the view,
+        // and only motions it sees once begun reach the window.
+        "set -- $(field win | tr , ' '); wx=$1; wy=$2\n"
         "for s in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove $((bx+(wx-bx)*s/10)) $((by+(wy-by)*s/10)); done\n"
-        "i=0; until grep -q '^over ' \"$log\"; do i=$((i+1)); [ $i -lt $bound ] || give_up 'the drag over the window'\n"
-        "  xdotool mousemove $((wx+i%2*3)) $((wy+i%2*3)); sleep 0.1; done\n";
+        "move_until 'the drag to begin' $wx $wy is dragging 1\n"
+        "move_until 'the drag over the window' $wx $wy grep -q '^over ' \"$log\"\n";
     if (backInside)
-        script += "for s in 1 2 3 4 5; do xdotool mousemove $((wx-(wx-ox-300)*s/5)) $((wy+s*10)); done\n"
-                  "xdotool mousemove $((ox+300)) $((wy+60)) mousemove $((ox+290)) $((wy+55))\n";
+        // Back over the view the drag ends and the move goes on; the button is let go only then.
+        script += "for s in 1 2 3 4 5; do xdotool mousemove $((wx-(wx-bx-40)*s/5)) $((wy-(wy-by-30)*s/5)); done\n"
+                  "move_until 'the drag to end over the view' $((bx+40)) $((by+30)) is dragging 0\n";
     // Dropped, the other window logs it; moved back, the page records the move.
     script += std::string("xdotool mouseup 1\n") + (backInside ? "wait_for 'records=2' 1\n" : "wait_for '^dropped' 1\n") +
               "kill $pid 2>/dev/null; wait $pid 2>/dev/null; true\n";

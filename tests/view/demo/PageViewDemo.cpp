@@ -358,6 +358,27 @@ CPoint DragOutScene(CPalView* pView)
     return centre;
 }
 
+// What a drag out waits on at each step: the button held on the object, the drag begun, and where
+// the object's centre and the other window's centre are on the screen now (the view may still move
+// while the frame lays out its bars).
+std::string DragOutState(CPalView* pView)
+{
+    CPalPaper* pPaper = pView->GetDocument()->m_pCurPaper;
+    CPoint object(0, 0), window(55, 150);
+    if (!pPaper->m_objects.IsEmpty()) {
+        object = static_cast<CPalObj*>(pPaper->m_objects.GetHead())->m_rect.CenterPoint();
+        pView->PageToClient(object);
+        pView->ClientToScreen(&object);
+    }
+    if (g_dropWindow.m_hWnd)
+        g_dropWindow.ClientToScreen(&window);
+    char line[160];
+    std::snprintf(line, sizeof line, " pressed=%d dragging=%d at=%ld,%ld win=%ld,%ld", pView->m_bLButtonDown ? 1 : 0,
+                  pView->m_bDraggingOut ? 1 : 0, static_cast<long>(object.x), static_cast<long>(object.y),
+                  static_cast<long>(window.x), static_cast<long>(window.y));
+    return line;
+}
+
 class CWatcher : public CWnd {
 public:
     void OnTimer(UINT_PTR id)
@@ -405,7 +426,7 @@ public:
         }
         if (g_editText)
             LogTyped();
-        const std::string now = State(pView);
+        const std::string now = State(pView) + (g_dragOut ? DragOutState(pView) : std::string());
         if (g_logFile && now != m_last) {
             m_last = now;
             if (FILE* f = std::fopen(g_logFile, "a")) {
