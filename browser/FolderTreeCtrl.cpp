@@ -13,7 +13,6 @@
 #include "browser/FileItem.h"
 #include "browser/ProgressCancelDlg.h"
 #include "browser/SortStringArray.h"
-#include "browser/ThumbMaker.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Folders.h"
 #include "platform/shell/VolumeWatch.h"
@@ -68,6 +67,15 @@ constexpr const char* kShortcutExt = ".lnk";
 constexpr const char* kListedFileExt = ".hhz";
 constexpr const char* kTreeDataName = "treedata";
 constexpr COLORREF kTreeBackground = RGB(252, 254, 241);
+
+// The favourites and the scan list are the user's own: kept in the user's data folder, never
+// beside the program (a shared, often read-only installation); this user's temporary folder
+// stands in when there is no data folder.
+CString UserDataFolder()
+{
+    const CString data = MvGetDataFolder();
+    return data.IsEmpty() ? MvGetTempFolder() : data;
+}
 constexpr int kImageCount = 256;
 constexpr int kShellIconOffset = 10;
 constexpr UINT kIconScan = 502;
@@ -164,7 +172,7 @@ void CFolderTreeCtrl::RebuildRoots(BOOL redraw)
     m_volumePaths.clear();
     m_hCurrent = m_hRemovable = nullptr;
     const CString favoritesName = LoadText(IDS_FAVORITES);
-    m_strFavorites = CThumbMaker::GetInstallFolder() + favoritesName;
+    m_strFavorites = UserDataFolder() + favoritesName;
     if (_access(m_strFavorites, 0) != 0)
         CreateDirectory(m_strFavorites, nullptr); // a failure is not reported; the root still shows
     m_hFavorites = InsertFolderItem(favoritesName, m_strFavorites, TVI_ROOT, kindFavoritesRoot, scanUnknown);
@@ -596,12 +604,7 @@ void CFolderTreeCtrl::OnClick(NMHDR*, LRESULT* pResult)
 
 CString CFolderTreeCtrl::GetTreeDataPath()
 {
-    CString folder;
-    if (auto* app = dynamic_cast<CPalApp*>(AfxGetApp()); app && !app->m_strExeFolder.IsEmpty())
-        folder = app->m_strExeFolder;
-    else
-        folder = MvGetExecutableFolder();
-    return folder + folder_tree_impl::kTreeDataName;
+    return folder_tree_impl::UserDataFolder() + folder_tree_impl::kTreeDataName;
 }
 
 void CFolderTreeCtrl::LoadScanRecords()

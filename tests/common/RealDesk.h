@@ -189,13 +189,36 @@ public:
     // Starts the staged editor as the run script does, its settings, data, cache and temporary
     // folders under home (cfg, data, cache, tmp) and its errors into the file; killed at the end.
     // No system printer: the print dialog offers the PDF file.
-    void StartEditor(const std::string& home, const std::string& errors)
+    // args: the command line after the program, quoted for the shell; bin: the folder of the
+    // program to start (a copy of the stage elsewhere).
+    void StartEditor(const std::string& home, const std::string& errors, const std::string& args = {},
+                     const std::string& bin = MIROVEL_STAGE_BIN)
     {
         m_editor = Spawn(Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
                          "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
                          "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u "
-                         "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' 2>'" +
-                         errors + "' >/dev/null");
+                         "QT_QPA_PLATFORM '" +
+                         bin + "/vantrel' " + args + " 2>'" + errors + "' >/dev/null");
+    }
+    // Whether the editor has ended (its exit status in *status then).
+    bool EditorEnded(int* status = nullptr)
+    {
+        int st = 0;
+        if (m_editor > 0 && waitpid(m_editor, &st, WNOHANG) == m_editor) {
+            m_editor = -1;
+            m_editorStatus = st;
+        }
+        if (status)
+            *status = m_editorStatus;
+        return m_editor <= 0;
+    }
+    void StopEditor()
+    {
+        if (m_editor > 0) {
+            kill(m_editor, SIGKILL);
+            waitpid(m_editor, nullptr, 0);
+            m_editor = -1;
+        }
     }
     // The editor's main window once it is up maximised, or empty.
     std::string MainWindow() const
@@ -247,11 +270,13 @@ public:
         return at == std::string::npos ? std::string() : s.substr(at, s.find_first_not_of("0123456789abcdefx", at) - at);
     }
     // Alt+F in the main window; true once the File menu is on the screen.
-    bool OpenFileMenu(const std::string& main) const
+    bool OpenFileMenu(const std::string& main) const { return OpenMenu(main, "alt+f"); }
+    // The menu of the keys (say "alt+v") in the main window; true once it is on the screen.
+    bool OpenMenu(const std::string& main, const std::string& keys) const
     {
         Run("xdotool windowactivate --sync " + main);
         const size_t shown = EditorWindows().size();
-        Key("alt+f");
+        Key(keys);
         return WaitShown([&] { return EditorWindows().size() > shown; });
     }
 
@@ -269,6 +294,7 @@ public:
 private:
     std::string m_display;
     pid_t m_xvfb = -1, m_wm = -1, m_editor = -1;
+    int m_editorStatus = -1;
 };
 
 // The first tool the desk needs that is not installed, or empty.
