@@ -186,14 +186,15 @@ BOOL CPalApp::InitInstance()
     return TRUE;
 }
 
-void CPalApp::OpenStartFile()
+BOOL CPalApp::OpenStartFile()
 {
     if (m_strStartFile.IsEmpty())
-        return;
+        return FALSE;
     // Taken first: the open's own messages run idle passes of their own.
     const CString path = m_strStartFile;
     m_strStartFile.Empty();
     OpenDocumentFile(path);
+    return TRUE;
 }
 
 void CPalApp::ShowMainWindow()
@@ -275,8 +276,10 @@ BOOL CPalApp::OnIdle(LONG lCount)
     CheckDiskSpace();
     const BOOL more = CWinApp::OnIdle(lCount);
     if (!more) {
+        // The bars catch up with what the opened file changed, before the state is told.
+        if (OpenStartFile())
+            CWinApp::OnIdle(0);
         ReportState(); // once the idle updates have set the bars
-        OpenStartFile();
     }
     return more;
 }

@@ -49,8 +49,9 @@ public:
     void DetectFirstRun();
     // The main window with its saved placement, or maximised.
     void ShowMainWindow();
-    // Opens the file named on the command line, once, when the first idle pass is done.
-    void OpenStartFile();
+    // Opens the file named on the command line, once, when the first idle pass is done; TRUE
+    // when it tried.
+    BOOL OpenStartFile();
     // The sample pictures beside the installed program.
     CString GetSamplesFolder() const;
     // The low-disk check of one idle pass.
