@@ -67,6 +67,11 @@ constexpr const char* kShortcutExt = ".lnk";
 constexpr const char* kListedFileExt = ".hhz";
 constexpr const char* kTreeDataName = "treedata";
 constexpr COLORREF kTreeBackground = RGB(252, 254, 241);
+constexpr int kImageCount = 256;
+constexpr int kShellIconOffset = 10;
+constexpr UINT kIconScan = 502;
+constexpr UINT kIconScanSelected = 503;
+constexpr UINT kIconListedFile = 15222;
 
 // The favourites and the scan list are the user's own: kept in the user's data folder, never
 // beside the program (a shared, often read-only installation); this user's temporary folder
@@ -76,11 +81,6 @@ CString UserDataFolder()
     const CString data = MvGetDataFolder();
     return data.IsEmpty() ? MvGetTempFolder() : data;
 }
-constexpr int kImageCount = 256;
-constexpr int kShellIconOffset = 10;
-constexpr UINT kIconScan = 502;
-constexpr UINT kIconScanSelected = 503;
-constexpr UINT kIconListedFile = 15222;
 
 // Calls fn with the full path of every entry of a folder but "." and "..".
 void ForEachEntry(const CString& folder, const std::function<bool(const CString&)>& fn)

@@ -26,8 +26,8 @@ public:
     CSize GetCellSize() const { return m_cell; }
     CSize GetThumbBox() const { return m_box; }
 
-    // The installation folder: the parent of the running program's folder, with its '/'. Read
-    // only: it may be read-only and is shared by every user.
+    // The installation folder: the parent of the running program's folder, with its '/'. Only
+    // ever read: it may be read-only and is shared by every user.
     static CString GetInstallFolder();
     // The user's cache folder + "ThumDB".
     static CString GetDefaultCacheRoot();
