@@ -20,6 +20,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/RealDesk.h"
 #include "tests/common/TestSupport.h"
+#include "tests/modes/ModesTestSupport.h"
 
 namespace realstarttest {
 
@@ -39,13 +40,8 @@ TEST(RealInputStart, AFileThatCannotBeOpenedLeavesTheEditorUpWithItsEmptyPage)
     mvtest::ShotNames shot("realstart");
     const std::string home = mvtest::DeskHome("realstart", {"pictures"});
     // A real photograph cut short, and a name with nothing behind it.
-    const std::string bad = home + "/pictures/bad.jpg";
-    {
-        std::ifstream in(MIROVEL_TEST_DATA "/Garden.jpg", std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_GT(bytes.size(), 2000u);
-        ASSERT_TRUE(mvtest::WriteFile(bad, bytes.substr(0, 2000)));
-    }
+    const std::string bad = modestest::TruncatedPhoto(home + "/pictures/bad.jpg");
+    ASSERT_FALSE(bad.empty());
     const std::string missing = home + "/pictures/missing.jpg";
 
     mvtest::Desk desk;
