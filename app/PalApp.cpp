@@ -171,12 +171,34 @@ BOOL CPalApp::InitInstance()
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     m_nCmdShow = SW_HIDE;
+    // A file to open waits until the window with its empty page is up and drawn: one that cannot
+    // be opened then says so over that window and leaves the editor running, as File > Open does.
+    const BOOL bOpenFile = cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen;
+    CCommandLineInfo newPage;
     m_pCmdInfo = &cmdInfo;
-    const BOOL bProcessed = ProcessShellCommand(cmdInfo);
+    const BOOL bProcessed = ProcessShellCommand(bOpenFile ? newPage : cmdInfo);
     m_pCmdInfo = nullptr;
     if (!bProcessed)
         return FALSE;
+    ShowMainWindow();
+    if (bOpenFile)
+        m_strStartFile = cmdInfo.m_strFileName;
+    return TRUE;
+}
 
+BOOL CPalApp::OpenStartFile()
+{
+    if (m_strStartFile.IsEmpty())
+        return FALSE;
+    // Taken first: the open's own messages run idle passes of their own.
+    const CString path = m_strStartFile;
+    m_strStartFile.Empty();
+    OpenDocumentFile(path);
+    return TRUE;
+}
+
+void CPalApp::ShowMainWindow()
+{
     auto* pFrame = dynamic_cast<CMainFrame*>(m_pMainWnd);
     if (pFrame && pFrame->m_bPlacementLoaded)
         m_pMainWnd->SetWindowPlacement(&pFrame->m_wp);
@@ -187,7 +209,6 @@ BOOL CPalApp::InitInstance()
     if (pFrame)
         pFrame->LayoutPanes();
     m_pMainWnd->UpdateWindow();
-    return TRUE;
 }
 
 BOOL CPalApp::PreTranslateMessage(MSG* pMsg)
@@ -254,8 +275,12 @@ BOOL CPalApp::OnIdle(LONG lCount)
     RefreshStatus();
     CheckDiskSpace();
     const BOOL more = CWinApp::OnIdle(lCount);
-    if (!more)
+    if (!more) {
+        // The bars catch up with what the opened file changed, before the state is told.
+        if (OpenStartFile())
+            CWinApp::OnIdle(0);
         ReportState(); // once the idle updates have set the bars
+    }
     return more;
 }
 

@@ -49,6 +49,11 @@ public:
     BOOL LoadResourceLibrary();
     void RegisterOwnControls();
     void DetectFirstRun();
+    // The main window with its saved placement, or maximised.
+    void ShowMainWindow();
+    // Opens the file named on the command line, once, when the first idle pass is done; TRUE
+    // when it tried.
+    BOOL OpenStartFile();
     // The sample pictures beside the installed program.
     CString GetSamplesFolder() const;
     // The low-disk check of one idle pass.
@@ -70,6 +75,8 @@ public:
     BOOL m_bKeepRecentEntry;
     // The command line while start-up carries it out; a print-to names its printer here.
     CCommandLineInfo* m_pCmdInfo = nullptr;
+    // The file named on the command line until it is opened.
+    CString m_strStartFile;
     BOOL m_bFirstRun;
     HINSTANCE m_hResource = nullptr;
 

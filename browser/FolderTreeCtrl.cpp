@@ -13,7 +13,6 @@
 #include "browser/FileItem.h"
 #include "browser/ProgressCancelDlg.h"
 #include "browser/SortStringArray.h"
-#include "browser/ThumbMaker.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Folders.h"
 #include "platform/shell/VolumeWatch.h"
@@ -80,6 +79,15 @@ constexpr int kShellIconOffset = 10;
 constexpr UINT kIconScan = 502;
 constexpr UINT kIconScanSelected = 503;
 constexpr UINT kIconListedFile = 15222;
+
+// The favourites and the scan list are the user's own: kept in the user's data folder, never
+// beside the program (a shared, often read-only installation); this user's temporary folder
+// stands in when there is no data folder.
+CString UserDataFolder()
+{
+    const CString data = MvGetDataFolder();
+    return data.IsEmpty() ? MvGetTempFolder() : data;
+}
 
 // Calls fn with the full path of every entry of a folder but "." and "..".
 void ForEachEntry(const CString& folder, const std::function<bool(const CString&)>& fn)
@@ -171,7 +179,7 @@ void CFolderTreeCtrl::RebuildRoots(BOOL redraw)
     m_volumePaths.clear();
     m_hCurrent = m_hRemovable = nullptr;
     const CString favoritesName = LoadText(IDS_FAVORITES);
-    m_strFavorites = CThumbMaker::GetInstallFolder() + favoritesName;
+    m_strFavorites = UserDataFolder() + favoritesName;
     if (_access(m_strFavorites, 0) != 0)
         CreateDirectory(m_strFavorites, nullptr); // a failure is not reported; the root still shows
     m_hFavorites = InsertFolderItem(favoritesName, m_strFavorites, TVI_ROOT, kindFavoritesRoot, scanUnknown);
@@ -604,12 +612,7 @@ void CFolderTreeCtrl::OnClick(NMHDR*, LRESULT* pResult)
 
 CString CFolderTreeCtrl::GetTreeDataPath()
 {
-    CString folder;
-    if (auto* app = dynamic_cast<CPalApp*>(AfxGetApp()); app && !app->m_strExeFolder.IsEmpty())
-        folder = app->m_strExeFolder;
-    else
-        folder = MvGetExecutableFolder();
-    return folder + folder_tree_impl::kTreeDataName;
+    return folder_tree_impl::UserDataFolder() + folder_tree_impl::kTreeDataName;
 }
 
 void CFolderTreeCtrl::LoadScanRecords()

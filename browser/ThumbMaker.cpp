@@ -36,7 +36,11 @@ CThumbMaker::CThumbMaker(CSize cell, CSize box, std::vector<BYTE> frame, const C
 
 CString CThumbMaker::GetDefaultCacheRoot()
 {
-    return GetInstallFolder() + thumb_maker_impl::kCacheRootName;
+    // Thumbnails can be made again: the user's cache, or this user's temporary folder without one.
+    CString root = MvGetCacheFolder();
+    if (root.IsEmpty())
+        root = MvGetTempFolder();
+    return root + thumb_maker_impl::kCacheRootName;
 }
 
 CString CThumbMaker::GetInstallFolder()

@@ -26,9 +26,10 @@ public:
     CSize GetCellSize() const { return m_cell; }
     CSize GetThumbBox() const { return m_box; }
 
-    // The installation folder: the parent of the running program's folder, with its '/'.
+    // The installation folder: the parent of the running program's folder, with its '/'. Only
+    // ever read: it may be read-only and is shared by every user.
     static CString GetInstallFolder();
-    // The installation folder + "ThumDB".
+    // The user's cache folder + "ThumDB".
     static CString GetDefaultCacheRoot();
     // The cache folder of a browsed folder: the cache root + "/" + the folder's key, both folders
     // made when missing. The path is returned even when they cannot be made; every record write

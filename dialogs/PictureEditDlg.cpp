@@ -71,25 +71,27 @@ BOOL CPictureEditDlg::Ask(LONG code)
 BOOL CPictureEditDlg::LoadPicture(LPCTSTR lpszPath)
 {
     WaitForWorker();
-    m_strPicture = lpszPath ? lpszPath : "";
-    const BOOL loaded = m_wndViewer.LoadPicture(m_strPicture, m_bFrame);
+    const CString path = lpszPath ? lpszPath : "";
+    // A refused picture leaves the pane as it was: its picture, its tools and its zoom.
+    if (!m_wndViewer.LoadPicture(path, m_bFrame))
+        return FALSE;
+    m_strPicture = path;
     DoCommand(32927);
     DoCommand(32898);
     DoCommand(33050);
-    // A refused picture leaves the viewer as it was.
-    if (loaded && m_wndViewer.m_hWnd) {
+    if (m_wndViewer.m_hWnd) {
         m_wndViewer.SendMessage(WM_SETZOOM, 0, 0);
         m_wndViewer.UpdateLayout();
     }
     // The handle is stored before the worker may run: it is what the next wait waits for.
     if (!m_wndViewer.m_wndImage.m_hWnd)
-        return loaded;
+        return TRUE;
     HANDLE worker = CreateThread(nullptr, 0, PrepareThreadProc, this, CREATE_SUSPENDED, &m_dwWorkerId);
     if (worker) {
         m_hWorker = worker;
         ResumeThread(worker);
     }
-    return loaded;
+    return TRUE;
 }
 
 DWORD CPictureEditDlg::PrepareThreadProc(LPVOID pParam)

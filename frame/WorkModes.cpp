@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "app/PalApp.h"
 #include "browser/ImageBrowserDlg.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
@@ -27,6 +28,23 @@ BOOL AskYes(UINT id)
     CString text;
     text.LoadString(id);
     return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// TRUE when the path names a file that can be read; otherwise the user is told which file and
+// why, and FALSE.
+BOOL ReadableOrSaid(LPCTSTR path)
+{
+    const DWORD attrs = path && *path ? GetFileAttributes(path) : INVALID_FILE_ATTRIBUTES;
+    int kind = -1;
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        kind = CPalApp::kFileMissing;
+    else if ((attrs & FILE_ATTRIBUTE_DIRECTORY) || ::access(path, R_OK) != 0)
+        kind = CPalApp::kFileUnreadable;
+    if (kind < 0)
+        return TRUE;
+    if (CPalApp* app = PalGetApp())
+        app->ShowFileError(path, kind);
+    return FALSE;
 }
 } // namespace
 
@@ -122,6 +140,9 @@ void CMainFrame::ShowPicturePane()
 
 BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
 {
+    // A file that is not there is named as such before anything is asked or changed.
+    if (!workmodes::ReadableOrSaid(lpszPath))
+        return FALSE;
     if ((m_nWorkMode == 1 || m_nWorkMode == 2) && !workmodes::AskYes(workmodes::kQuestionOpenPicture))
         return FALSE;
     if (!HasPictureEdit())

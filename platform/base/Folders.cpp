@@ -54,6 +54,25 @@ bool IsPrivateFolder(const char* path)
     return true;
 }
 
+// base/sub, where base is the variable's absolute path or home + fallback; made when missing.
+CString UserFolder(const char* variable, const char* homeFallback, const char* sub)
+{
+    const char* xdg = std::getenv(variable);
+    CString base;
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home)
+            return CString();
+        base = CString(home) + "/" + homeFallback;
+    }
+    CString folder = WithSlash(base) + sub;
+    std::error_code ec;
+    std::filesystem::create_directories(folder.GetString(), ec);
+    return std::filesystem::is_directory(folder.GetString(), ec) ? folder : CString();
+}
+
 } // namespace mvfolders
 
 CString MvGetExecutablePath()
@@ -75,22 +94,19 @@ CString MvGetInstallFolder()
     return mvfolders::Parent(MvGetExecutableFolder());
 }
 
+CString MvGetDataFolder()
+{
+    return mvfolders::UserFolder("XDG_DATA_HOME", ".local/share", "mirovel/");
+}
+
+CString MvGetCacheFolder()
+{
+    return mvfolders::UserFolder("XDG_CACHE_HOME", ".cache", "mirovel/");
+}
+
 CString MvGetWindowsFolder()
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    CString base;
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home)
-            return CString();
-        base = CString(home) + "/.local/share";
-    }
-    CString folder = mvfolders::WithSlash(base) + "mirovel/system/";
-    std::error_code ec;
-    std::filesystem::create_directories(folder.GetString(), ec);
-    return std::filesystem::is_directory(folder.GetString(), ec) ? folder : CString();
+    return mvfolders::UserFolder("XDG_DATA_HOME", ".local/share", "mirovel/system/");
 }
 
 CString MvGetTempFolder()

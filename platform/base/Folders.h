@@ -1,7 +1,11 @@
 // Special folders and free space. Folder names returned as CString end with '/'.
 //   executable folder   the folder of the running program
 //   installation folder the parent of the executable's folder (the program lives in <install>/bin)
-//   Windows folder      $XDG_DATA_HOME/mirovel/system (~/.local/share when unset), created on demand
+//   data folder         $XDG_DATA_HOME/mirovel (~/.local/share when unset): what the user keeps
+//                       (favourites, the picture-scan list), created on demand
+//   cache folder        $XDG_CACHE_HOME/mirovel (~/.cache when unset): what can be made again
+//                       (thumbnails), created on demand
+//   Windows folder      the data folder + "system", created on demand
 //   temporary folder    a folder of this user alone (mode 0700) under $TMPDIR or /tmp, because
 //                       the program uses fixed file names there
 #pragma once
@@ -15,7 +19,10 @@ DWORD GetModuleFileName(HMODULE module, LPTSTR buf, DWORD size);
 CString MvGetExecutablePath();
 CString MvGetExecutableFolder();
 CString MvGetInstallFolder();
-// Empty when the folder cannot be made.
+// Empty when the folder cannot be made. Nothing the program writes goes into the installation:
+// it may be read-only, and it is shared by every user.
+CString MvGetDataFolder();
+CString MvGetCacheFolder();
 CString MvGetWindowsFolder();
 CString MvGetTempFolder();
 

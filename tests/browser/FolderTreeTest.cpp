@@ -38,8 +38,13 @@ public:
     };
 
 protected:
-    FolderTreeTest() : m_install(apptest::MakeInstallation()), m_app(m_install)
+    FolderTreeTest()
+        : m_install(apptest::MakeInstallation()), m_app(m_install),
+          m_oldData(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : ""),
+          m_data(mvtest::MakeTempDir("data"))
     {
+        // The favourites and the scan list of this test alone.
+        setenv("XDG_DATA_HOME", m_data.c_str(), 1);
         m_app.SetUpWithoutWindows();
         const std::string media = mvtest::MakeTempDir("media");
         m_usb = media + "/USB";
@@ -65,6 +70,7 @@ protected:
         m_tree.DestroyWindow();
         m_host.DestroyWindow();
         MvSetMountTable(nullptr);
+        setenv("XDG_DATA_HOME", m_oldData.c_str(), 1);
     }
 
     std::vector<Child> Children(HTREEITEM parent)
@@ -87,6 +93,7 @@ protected:
 
     std::string m_install;
     apptest::TestApp m_app;
+    std::string m_oldData, m_data;
     std::string m_usb, m_disc, m_home;
     CWnd m_host;
     CFolderTreeCtrl m_tree;
@@ -108,8 +115,10 @@ TEST_F(FolderTreeTest, TheRootsHoldTheUserFoldersAndTheRealVolumes)
     const HTREEITEM favorites = m_tree.GetRootItem();
     ASSERT_EQ(favorites, m_tree.m_hFavorites);
     EXPECT_EQ(m_tree.GetItemText(favorites), "Favorites");
-    EXPECT_EQ(m_tree.GetItemPath(favorites, TRUE), CString((m_install + "/Favorites").c_str()));
-    EXPECT_TRUE(fs::is_directory(m_install + "/Favorites"));
+    // The favourites are the user's own, in the user's data folder; the installation stays as it was.
+    EXPECT_EQ(m_tree.GetItemPath(favorites, TRUE), CString((m_data + "/mirovel/Favorites").c_str()));
+    EXPECT_TRUE(fs::is_directory(m_data + "/mirovel/Favorites"));
+    EXPECT_FALSE(fs::exists(m_install + "/Favorites"));
     ASSERT_EQ(m_tree.GetNextSiblingItem(favorites), m_tree.m_hComputer);
     EXPECT_EQ(m_tree.GetItemPath(m_tree.m_hComputer, TRUE), "Computer");
 
@@ -248,8 +257,9 @@ TEST_F(FolderTreeTest, AScanRecordsEveryFolderMarksTheItemsAndSavesTreedata)
     EXPECT_EQ(image, CFolderTreeCtrl::kImageScan);
     EXPECT_EQ(selected, CFolderTreeCtrl::kImageScanSelected);
 
-    const std::string treedata = m_install + "/bin/treedata";
+    const std::string treedata = m_data + "/mirovel/treedata";
     ASSERT_TRUE(fs::exists(treedata));
+    EXPECT_FALSE(fs::exists(m_install + "/bin/treedata"));
     EXPECT_EQ(fs::file_size(treedata), 132u * m_tree.GetScanRecords().GetCount());
     CFolderTreeCtrl again;
     again.LoadScanRecords();

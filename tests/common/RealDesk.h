@@ -252,17 +252,30 @@ public:
             n += window.second == "mirovel";
         return n;
     }
+    // Whether the editor has ended (its exit status in *status then).
+    bool EditorEnded(int* status = nullptr)
+    {
+        int st = 0;
+        if (m_editor > 0 && waitpid(m_editor, &st, WNOHANG) == m_editor) {
+            m_editor = -1;
+            m_editorStatus = st;
+        }
+        if (status)
+            *status = m_editorStatus;
+        return m_editor <= 0;
+    }
     // Whether the editor ended by itself within the bound; its exit status in *status.
     bool WaitEditorEnd(int* status = nullptr)
     {
-        int st = 0;
-        const bool ended = m_editor > 0 && WaitShown([&] { return waitpid(m_editor, &st, WNOHANG) == m_editor; });
-        if (ended) {
+        return WaitShown([&] { return EditorEnded(status); });
+    }
+    void StopEditor()
+    {
+        if (m_editor > 0) {
+            kill(m_editor, SIGKILL);
+            waitpid(m_editor, nullptr, 0);
             m_editor = -1;
-            if (status)
-                *status = st;
         }
-        return ended;
     }
     // The editor's main window once it is up maximised, or empty.
     std::string MainWindow() const
@@ -338,6 +351,7 @@ public:
 private:
     std::string m_display;
     pid_t m_xvfb = -1, m_wm = -1, m_editor = -1;
+    int m_editorStatus = -1;
 };
 
 // The last line of an editor's state file (StateProbe) as key=value pairs; empty before the first.

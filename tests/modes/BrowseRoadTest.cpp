@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "browser/FileItem.h"
-#include "browser/ThumbMaker.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
 #include "platform/window/QtWindow.h"
@@ -58,11 +57,13 @@ protected:
         return fs::path(image.GetImageFile().GetString()).filename().string() + " " + std::to_string(w) + "x" +
                std::to_string(h);
     }
+    // The thumbnail cache: the user's own, never beside the program.
+    static std::string CacheRoot() { return std::string(std::getenv("XDG_CACHE_HOME")) + "/mirovel/ThumDB"; }
     // The cache's record of a picture: one regular file of the record's size under the cache root.
     bool Cached(const std::string& name)
     {
         std::error_code ec;
-        const fs::path root(CThumbMaker::GetDefaultCacheRoot().GetString());
+        const fs::path root(CacheRoot());
         for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec))
             if (it->path().filename() == name + "tb" && it->is_regular_file() && it->file_size() == 29016)
@@ -210,7 +211,7 @@ TEST_F(BrowseRoad, AFolderOfPhotographsIsBrowsedPreviewedAndPutOnThePage)
     // Browsing the folder again takes the thumbnails from the cache: nothing is made anew.
     const fs::path record = [&] {
         std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(CThumbMaker::GetDefaultCacheRoot().GetString(), ec))
+        for (auto& e : fs::recursive_directory_iterator(CacheRoot(), ec))
             if (e.path().filename() == "b-ladybird.jpgtb")
                 return e.path();
         return fs::path();

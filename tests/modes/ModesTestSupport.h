@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,15 @@ inline std::string WritePicture(const std::string& path, int w, int h)
             }
         }
     return dib.SaveDibData(path.c_str()) ? path : std::string();
+}
+
+// A real photograph cut short at path: its header is sound, its picture data missing. The path,
+// or empty when it could not be written.
+inline std::string TruncatedPhoto(const std::string& path)
+{
+    std::ifstream in(MIROVEL_TEST_DATA "/Garden.jpg", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.size() > 2000 && mvtest::WriteFile(path, bytes.substr(0, 2000)) ? path : std::string();
 }
 
 // Records what an update handler decides.

@@ -284,13 +284,17 @@ TEST_F(PictureEdit, WithoutAControlTheResultIsEmpty)
 
 TEST_F(PictureEdit, ARefusedPictureKeepsThePreviousOneAndIsReported)
 {
-    Load(Picture("a.bmp", 200, 150));
+    const std::string first = Picture("a.bmp", 200, 150);
+    Load(first);
     const std::string bad = m_dir + "/broken.jpg";
     ASSERT_TRUE(mvtest::WriteFile(bad, "\xFF\xD8\xFF\xE0 not a picture"));
     const float zoom = m_pane->m_wndViewer.m_fZoom;
     EXPECT_FALSE(m_pane->LoadPicture(bad.c_str()));
     ASSERT_FALSE(m_messages.empty());
     EXPECT_FLOAT_EQ(zoom, m_pane->m_wndViewer.m_fZoom);
+    // The pane keeps its picture's path and the user's tools: nothing was sent to the control.
+    EXPECT_EQ(CString(first.c_str()), m_pane->m_strPicture);
+    EXPECT_EQ(std::vector<LONG>{}, m_pane->codes);
     // The control still holds and shows the picture of before.
     EXPECT_NE(0, m_pane->m_wndViewer.m_wndImage.GetDibPointer());
     LONG w = 0, h = 0;

@@ -476,6 +476,10 @@ TEST(CommandLine, APictureNamedOnTheCommandLineOpensOnceTheFrameAndViewExist)
     ASSERT_TRUE(app.InitInstance());
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(nullptr, frame);
+    // It opens once the window is up and the editor idle.
+    EXPECT_EQ(-1, frame->m_nWorkMode);
+    app.OnIdle(0);
+    app.OnIdle(1);
     EXPECT_EQ(0, frame->m_nWorkMode);
     EXPECT_EQ(CString(picture.c_str()), frame->m_strOpenedPicture);
     frame->m_dlgPictureEdit.WaitForWorker();
@@ -548,6 +552,8 @@ TEST(CommandLine, AFirstStartRegistersTheControlsBesideTheProgramAndLaysThePanes
     app.__argc = 0;
     app.__argv = nullptr;
     ASSERT_TRUE(started);
+    app.OnIdle(0);
+    app.OnIdle(1);
     ASSERT_TRUE(AfxOleGetClassRegistration(imagectl::CLSID_Image, &reg));
     EXPECT_TRUE(std::filesystem::equivalent(reg.strModulePath.GetString(), stagedImage));
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);

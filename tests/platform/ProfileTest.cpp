@@ -186,6 +186,29 @@ TEST(Folders, PlacesOnDisk)
     EXPECT_EQ(GetWindowsDirectory(tiny, sizeof tiny), n + 1); // too small: the size needed
 }
 
+TEST(Folders, TheUsersDataAndCacheFoldersFollowTheirVariablesOrTheHomeFolder)
+{
+    const std::string data = std::getenv("XDG_DATA_HOME"), cache = std::getenv("XDG_CACHE_HOME");
+    EXPECT_EQ(MvGetDataFolder(), CString(data.c_str()) + "/mirovel/");
+    EXPECT_EQ(MvGetCacheFolder(), CString(cache.c_str()) + "/mirovel/");
+    EXPECT_TRUE(std::filesystem::is_directory(MvGetCacheFolder().GetString()));
+    // Unset or not absolute, the variables give way to the home folder's defaults.
+    const std::string home = mvtest::MakeTempDir("home"), oldHome = std::getenv("HOME");
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    EXPECT_EQ(MvGetDataFolder(), CString(home.c_str()) + "/.local/share/mirovel/");
+    EXPECT_EQ(MvGetCacheFolder(), CString(home.c_str()) + "/.cache/mirovel/");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/.cache/mirovel"));
+    // A data folder that cannot be made is no folder at all.
+    ASSERT_TRUE(mvtest::WriteFile(home + "/blocked", "a file"));
+    setenv("XDG_DATA_HOME", (home + "/blocked").c_str(), 1);
+    EXPECT_EQ(MvGetDataFolder(), CString());
+    setenv("HOME", oldHome.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+}
+
 TEST(Folders, TemporaryFolderIsPrivate)
 {
     CString tmp = MvGetTempFolder();

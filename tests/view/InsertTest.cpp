@@ -172,7 +172,7 @@ TEST_F(Insert, RefusedPicturesLeaveNoObjectNoSelectionAndNoRecord)
     const Case cases[] = {
         {Junk("notes.xyz"), 26321},   // a type nobody knows
         {Junk("broken.png"), 26322},  // a known type that does not decode
-        {m_dir + "/missing.jpg", 26322},
+        {m_dir + "/missing.jpg", 26320}, // gone: said as such
     };
     for (const Case& c : cases) {
         m_messages.clear();
