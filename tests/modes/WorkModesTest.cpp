@@ -521,6 +521,9 @@ TEST(CommandLine, ADocumentNamedOnTheCommandLineOpensAsThePageItHolds)
     ASSERT_TRUE(started);
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(nullptr, frame);
+    // The file opens once the window is up and the editor idle.
+    app.OnIdle(0);
+    app.OnIdle(1);
     EXPECT_EQ(2, frame->m_nWorkMode);
     auto* doc = dynamic_cast<CPalDoc*>(frame->GetActiveDocument());
     ASSERT_NE(nullptr, doc);
