@@ -65,11 +65,13 @@ inline double Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, 
 // A virtual screen with a window manager, and the commands run on it.
 class Desk {
 public:
-    bool Start(const std::string& dir)
+    bool Start(const std::string& dir, int width = kDeskWidth, int height = kDeskHeight)
     {
+        m_width = width;
+        m_height = height;
         const std::string displayFile = dir + "/display";
-        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(kDeskWidth) +
-                       "x" + std::to_string(kDeskHeight) + "x24 3>'" + displayFile + "' 2>/dev/null");
+        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(width) + "x" +
+                       std::to_string(height) + "x24 3>'" + displayFile + "' 2>/dev/null");
         if (!WaitShown([&] { return ReadFile(displayFile).find('\n') != std::string::npos; }, 30))
             return false;
         m_display = ":" + std::to_string(std::atoi(ReadFile(displayFile).c_str()));
@@ -90,6 +92,8 @@ public:
             }
     }
     std::string Env() const { return "DISPLAY=" + m_display + " "; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     std::string Run(const std::string& cmd, int* status = nullptr) const
     {
         return apptest::RunCommand(Env() + cmd + " 2>/dev/null", status);
@@ -188,14 +192,14 @@ public:
 
     // Starts the staged editor as the run script does, its settings, data, cache and temporary
     // folders under home (cfg, data, cache, tmp) and its errors into the file; killed at the end.
-    // No system printer: the print dialog offers the PDF file.
-    void StartEditor(const std::string& home, const std::string& errors)
+    // No system printer: the print dialog offers the PDF file. A picture named opens at the start.
+    void StartEditor(const std::string& home, const std::string& errors, const std::string& picture = "")
     {
         m_editor = Spawn(Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
                          "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
                          "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u "
-                         "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' 2>'" +
-                         errors + "' >/dev/null");
+                         "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' " +
+                         (picture.empty() ? std::string() : "'" + picture + "' ") + "2>'" + errors + "' >/dev/null");
     }
     // The editor's main window once it is up maximised, or empty.
     std::string MainWindow() const
@@ -210,7 +214,7 @@ public:
         QImage last;
         WaitShown([&] {
             QImage now = Shot(path);
-            const bool still = !last.isNull() && Changed(now, last, 0, 0, kDeskWidth, kDeskHeight) == 0;
+            const bool still = !last.isNull() && Changed(now, last, 0, 0, m_width, m_height) == 0;
             last = now;
             return still;
         });
@@ -247,11 +251,13 @@ public:
         return at == std::string::npos ? std::string() : s.substr(at, s.find_first_not_of("0123456789abcdefx", at) - at);
     }
     // Alt+F in the main window; true once the File menu is on the screen.
-    bool OpenFileMenu(const std::string& main) const
+    bool OpenFileMenu(const std::string& main) const { return OpenMenu(main, "alt+f"); }
+    // A menu of the main window by its key (alt+c: Picture); true once it is on the screen.
+    bool OpenMenu(const std::string& main, const std::string& key) const
     {
         Run("xdotool windowactivate --sync " + main);
         const size_t shown = EditorWindows().size();
-        Key("alt+f");
+        Key(key);
         return WaitShown([&] { return EditorWindows().size() > shown; });
     }
 
@@ -268,6 +274,7 @@ public:
 
 private:
     std::string m_display;
+    int m_width = kDeskWidth, m_height = kDeskHeight;
     pid_t m_xvfb = -1, m_wm = -1, m_editor = -1;
 };
 
