@@ -252,3 +252,61 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
 }
 
 } // namespace realfullscreentest
+
+namespace realfullscreentest {
+
+TEST(RealInputFullScreen, ThePreviewPaneFloatsMaximisedOnF11AndDocksBackOnF11)
+{
+    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+        GTEST_SKIP() << "needs " << tool;
+    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    mvtest::ShotNames shot("realpreviewfloat");
+    const std::string home = mvtest::DeskHome("realpreviewfloat");
+    Desk desk;
+    ASSERT_TRUE(desk.Start(home, kScreenW, kScreenH)) << "no virtual display with a window manager";
+    desk.StartEditor(home, home + "/stderr.txt");
+    const std::string main = desk.MainWindow();
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
+    desk.Settled(shot("started"));
+
+    // View > Browser, then View > Browse Mode: the preview pane shows the browser's picture.
+    ASSERT_TRUE(desk.OpenMenu(main, "alt+v"));
+    desk.Key("r");
+    const QImage before = desk.Settled(shot("browser"));
+    ASSERT_TRUE(desk.OpenMenu(main, "alt+v"));
+    desk.Key("w");
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        return Changed(desk.Shot(home + "/mode.png"), before, 0, kPageTop, kScreenW, kPageBottom) > 0.1;
+    })) << "browse mode did not take";
+    const QImage browsing = desk.Settled(shot("browsing"));
+
+    // F11: the pane floats in a window of its own, maximised by the window manager, on the screen whole.
+    desk.Run("xdotool windowactivate --sync " + main);
+    desk.Key("F11");
+    const std::string pane = desk.WaitWindow("Picture");
+    ASSERT_FALSE(pane.empty()) << "F11 did not float the preview pane";
+    ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Maximized(pane); })) << "the floating pane is not maximised";
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        const DeskGeometry g = desk.Frame(pane);
+        return g.width > kScreenW * 9 / 10 && g.height > kScreenH * 9 / 10;
+    }));
+    const DeskGeometry g = desk.Frame(pane);
+    EXPECT_GE(g.x, 0) << g;
+    EXPECT_GE(g.y, 0) << g;
+    EXPECT_LE(g.x + g.width, kScreenW) << g;
+    EXPECT_LE(g.y + g.height, kScreenH) << g;
+    // Drawn over what lay there: the pane's picture fills the screen where the browser was.
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        const QImage now = desk.Shot(home + "/floating.png", pane);
+        return now.size() == QSize(g.width, g.height) &&
+               Changed(now, browsing.copy(g.x, g.y, g.width, g.height), 0, 0, g.width, g.height) > 0.2;
+    })) << "the floating pane was never drawn";
+    desk.Shot(shot("floating"), pane);
+
+    // F11 again, with the floating pane in front: the pane docks back.
+    desk.Key("F11");
+    EXPECT_TRUE(desk.WaitGone(pane)) << "F11 did not dock the pane back";
+    desk.Settled(shot("docked"));
+}
+
+} // namespace realfullscreentest
