@@ -195,9 +195,11 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
         ASSERT_TRUE(desk.WaitGone(id)) << "OK did not close the gallery";
     }
     fs::remove(out + "/chosen.png");
-    const QImage applied = desk.Settled(shot("effect-applied"));
-    EXPECT_GT(Changed(applied, page, 0, kPageTop, kScreenW, kPageBottom), 0.03) << "the effect did not reach the page";
-    page = applied;
+    // The page takes the changed picture once the gallery has written it back.
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        return Changed(desk.Shot(out + "/page.png"), page, 0, kPageTop, kScreenW, kPageBottom) > 0.03;
+    })) << "the effect did not reach the page";
+    page = desk.Settled(shot("effect-applied"));
 
     // ---- Page > Output...: OK on the screen; Escape closes, OK clicked closes ----
     auto openOutput = [&](const std::string& what, QImage* picture) {
@@ -244,8 +246,11 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
     ASSERT_FALSE(frameOk.isEmpty()) << "no OK in the frame dialog";
     desk.Click(f.x + frameOk.center().x(), f.y + frameOk.center().y());
     ASSERT_TRUE(desk.WaitGone(frame)) << "OK did not close the frame dialog";
-    const QImage framed = desk.Settled(shot("framed"));
-    EXPECT_GT(Changed(framed, page, 0, kPageTop, kScreenW, kPageBottom), 0.01) << "the picture got no frame";
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        return Changed(desk.Shot(out + "/page.png"), page, 0, kPageTop, kScreenW, kPageBottom) > 0.01;
+    })) << "the picture got no frame";
+    fs::remove(out + "/page.png");
+    desk.Settled(shot("framed"));
     EXPECT_EQ(pageFrame, Setting(home, "Paper%20Frame")) << "the page's frame changed";
 
     EXPECT_EQ(std::string::npos, mvtest::ReadFile(home + "/stderr.txt").find("QPainter::begin"));
