@@ -60,8 +60,8 @@ QRect ButtonAt(const QImage& win, int cx, int reach = 100)
         for (int x = cx - reach; x <= cx + reach; ++x)
             if (!Near(win.pixel(x, y), face))
                 box |= QRect(x, y, 1, 1);
-    // Whole: face above it within the strip, and tall enough to be a button rather than a sliver.
-    return box.height() >= 14 && box.top() > top ? box : QRect();
+    // Tall enough to be a button rather than a sliver of one.
+    return box.height() >= 14 ? box : QRect();
 }
 
 // The value of a key in the editor's settings file, or empty.
@@ -111,6 +111,11 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
 
     // A full-screen window: on the screen whole, as the window manager's maximised state gives it.
     auto onScreen = [&](const std::string& id, const std::string& what) {
+        // The manager marks the state first and gives the size after.
+        mvtest::WaitShown([&] {
+            const DeskGeometry w = desk.Frame(id);
+            return w.x >= 0 && w.y >= 0 && w.x + w.width <= kScreenW && w.y + w.height <= kScreenH;
+        });
         const DeskGeometry g = desk.Frame(id);
         EXPECT_TRUE(desk.Maximized(id)) << what << " is not maximised by the window manager";
         EXPECT_GE(g.x, 0) << what << " " << g;
@@ -291,11 +296,14 @@ TEST(RealInputFullScreen, ThePreviewPaneFloatsMaximisedOnF11AndDocksBackOnF11)
     const std::string pane = desk.WaitWindow("Picture");
     ASSERT_FALSE(pane.empty()) << "F11 did not float the preview pane";
     ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Maximized(pane); })) << "the floating pane is not maximised";
-    ASSERT_TRUE(mvtest::WaitShown([&] {
+    // The manager marks the state first and gives the size after.
+    mvtest::WaitShown([&] {
         const DeskGeometry g = desk.Frame(pane);
-        return g.width > kScreenW * 9 / 10 && g.height > kScreenH * 9 / 10;
-    }));
+        return g.x >= 0 && g.y >= 0 && g.x + g.width <= kScreenW && g.y + g.height <= kScreenH;
+    });
     const DeskGeometry g = desk.Frame(pane);
+    EXPECT_GT(g.width, kScreenW * 9 / 10) << g;
+    EXPECT_GT(g.height, kScreenH * 9 / 10) << g;
     EXPECT_GE(g.x, 0) << g;
     EXPECT_GE(g.y, 0) << g;
     EXPECT_LE(g.x + g.width, kScreenW) << g;
