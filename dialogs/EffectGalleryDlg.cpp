@@ -36,6 +36,7 @@ constexpr UINT kFuzzyButton = CEffectGalleryDlg::ID_CATEGORY_FIRST + effectFuzzy
 
 BEGIN_MESSAGE_MAP(CEffectGalleryDlg, CDialog)
 ON_WM_CREATE()
+ON_WM_SIZE()
 ON_WM_PAINT()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_KICKIDLE, &CEffectGalleryDlg::OnKickIdle)
@@ -89,9 +90,6 @@ int CEffectGalleryDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
     using namespace effectgallery;
     if (CDialog::OnCreate(lpCreateStruct) == -1)
         return -1;
-    CRect desktop;
-    MvGetDesktopRect(&desktop);
-    MoveWindow(&desktop);
     m_wndViewer.Create(this);
     if (!m_wndReBar.Create(this, RBS_BANDBORDERS, kReBarStyle, AFX_IDW_REBAR))
         return -1;
@@ -122,9 +120,17 @@ int CEffectGalleryDlg::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
+void CEffectGalleryDlg::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (m_wndViewer.m_hWnd && m_wndBrowser.m_hWnd)
+        LayoutChildren();
+}
+
 void CEffectGalleryDlg::LayoutChildren()
 {
     using namespace effectgallery;
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
     CRect client;
     GetClientRect(&client);
     const int W = client.Width(), H = client.Height();
@@ -154,16 +160,15 @@ void CEffectGalleryDlg::LayoutChildren()
                             H - hr - ho - kPanelBottom);
     m_wndViewer.MoveWindow(client.left + kViewerLeft, client.top + hr + kViewerTop, W - kViewerLeft,
                            H - hr - ho - kViewerTop);
+    Invalidate(); // the panel's frame moves with it
 }
 
 BOOL CEffectGalleryDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    // The layer centres a modal dialog on its owner after creation: back over the whole desktop.
-    CRect desktop;
-    MvGetDesktopRect(&desktop);
-    MoveWindow(&desktop);
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+    // The whole screen as the window manager gives it, its title bar and panels left out; the
+    // children follow every size it gives (OnSize).
+    ShowWindow(SW_SHOWMAXIMIZED);
     if (!m_wndViewer.m_hWnd || !m_wndBrowser.m_hWnd)
         return TRUE;
     LayoutChildren();

@@ -72,6 +72,7 @@ protected:
     void OnOK() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
     void OnPaint();
     void OnDestroy();
     LRESULT OnKickIdle(WPARAM, LPARAM);

@@ -93,6 +93,12 @@ void CSizingDialogBar::ToggleFullScreen()
     SetFullScreenFloat();
     if (m_pDockContext)
         m_pDockContext->ToggleDocking();
+    // Floating, its frame takes the screen's work area as the window manager gives it (title and
+    // panels left out), whatever size it floated at.
+    if (!IsFloating())
+        return;
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
 }
 
 int CSizingDialogBar::HitTestEdge(CPoint point) const

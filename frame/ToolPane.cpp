@@ -517,6 +517,7 @@ void CZoomPane::UpdateSizeLabel(int cx, int cy)
 
 BEGIN_MESSAGE_MAP(CToolPane, CDialog)
 ON_WM_CREATE()
+ON_WM_SIZE()
 ON_MESSAGE(WM_KICKIDLE, &CToolPane::OnKickIdle)
 ON_COMMAND(CToolPane::ID_EXPORT_AREA, &CToolPane::OnExportArea)
 ON_COMMAND(CToolPane::ID_PRINT_AREA, &CToolPane::OnPrintArea)
@@ -546,9 +547,6 @@ int CToolPane::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CDialog::OnCreate(lpCreateStruct) == -1)
         return -1;
-    CRect desktop;
-    MvGetDesktopRect(&desktop);
-    MoveWindow(&desktop);
     m_wndArea.Create(CZoomPane::IDD, this);
     if (!m_wndReBar.Create(this, RBS_BANDBORDERS, kReBarStyle, AFX_IDW_REBAR))
         return -1;
@@ -574,10 +572,23 @@ BOOL CToolPane::OnInitDialog()
     CDialog::OnInitDialog();
     if (!m_wndArea.m_hWnd)
         return FALSE;
-    // The layer centres a modal dialog on its owner after creation: back over the whole desktop.
-    CRect desktop;
-    MvGetDesktopRect(&desktop);
-    MoveWindow(&desktop);
+    // The whole screen as the window manager gives it, its title bar and panels left out; the
+    // children follow every size it gives (OnSize).
+    ShowWindow(SW_SHOWMAXIMIZED);
+    LayoutChildren();
+    m_wndArea.ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CToolPane::OnSize(UINT nType, int cx, int cy)
+{
+    CDialog::OnSize(nType, cx, cy);
+    if (m_wndArea.m_hWnd)
+        LayoutChildren();
+}
+
+void CToolPane::LayoutChildren()
+{
     RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
     CRect client;
     GetClientRect(&client);
@@ -597,8 +608,6 @@ BOOL CToolPane::OnInitDialog()
     }
     m_wndArea.MoveWindow(client.left, client.top + toolbarHeight + kAreaTop, client.Width(),
                          client.Height() - toolbarHeight - buttonHeight - kAreaTop);
-    m_wndArea.ShowWindow(SW_SHOW);
-    return TRUE;
 }
 
 LRESULT CToolPane::OnKickIdle(WPARAM, LPARAM)

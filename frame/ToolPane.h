@@ -99,6 +99,9 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnSize(UINT nType, int cx, int cy);
+    // The toolbar at the top, OK centred at the bottom, the area view between them.
+    void LayoutChildren();
     LRESULT OnKickIdle(WPARAM wParam, LPARAM lParam);
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     void OnExportArea();

@@ -1,6 +1,7 @@
 #include "view/PalView.h"
 
 #include <cmath>
+#include <numeric>
 
 #include "app/PalApp.h"
 #include "dialogs/LayersDlg.h"
@@ -244,19 +245,30 @@ CPalPaper* CPalView::GetPaper() const
 
 void CPalView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 {
-    using namespace PalViewImpl;
     if (pDC->IsPrinting()) {
         pDC->SetWindowOrg(0, 0);
         pDC->SetMapMode(MM_TEXT);
         pDC->SetViewportOrg(0, 0);
         return;
     }
+    PrepareMapping(pDC, m_fZoom, m_ptPageOrigin);
+}
+
+void CPalView::PrepareMapping(CDC* pDC, float fZoom, CPoint ptOrigin)
+{
+    using namespace PalViewImpl;
     pDC->SetMapMode(MM_ANISOTROPIC);
     int wx = kWindowExtent, wy = kWindowExtent;
     const int logPixels = pDC->GetDeviceCaps(LOGPIXELSY);
-    int vx = static_cast<int>(static_cast<float>(logPixels) * m_fZoom);
+    int vx = static_cast<int>(static_cast<float>(logPixels) * fZoom);
+    // The ratio in its lowest terms first: then few zooms need the rounding below.
+    if (const int g = std::gcd(vx, wx); g > 1) {
+        vx /= g;
+        wx /= g;
+        wy = wx;
+    }
     int vy = vx;
-    pDC->SetViewportOrg(m_ptPageOrigin.x, m_ptPageOrigin.y);
+    pDC->SetViewportOrg(ptOrigin.x, ptOrigin.y);
     // Past 16 bits all four extents shrink together, which keeps the ratio.
     const int m = mv_max(vx, vy);
     if (m > kMaxExtent) {

@@ -300,6 +300,11 @@ public:
     static UINT_PTR ExportDlgHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM lParam);
     // The zoom the export dialog last took.
     static UINT GetExportZoom();
+    // Where the rectangle (page units) lands in the export's pixels at the zoom: the picture's
+    // size, for the dialog and the file alike.
+    static CRect ExportPixelRect(CRect rect, float fZoom);
+    // The view's mapping of page units at a zoom with the page's origin at a client point.
+    static void PrepareMapping(CDC* pDC, float fZoom, CPoint ptOrigin);
     // Renders the rectangle at the zoom into the file, band by band; pObj: only what lies under
     // it. TRUE when the file was written whole; otherwise a message named it and an earlier file
     // of that name is as it was.

@@ -389,12 +389,13 @@ void CPalView::RotateFirstBy(double dStep)
 
 void CPalView::OnRotateStep(UINT nID)
 {
+    // Angles count counter-clockwise on the screen: left is a positive quarter, right a negative one.
     switch (nID) {
     case ID_OBJECT_ROTATE_LEFT:
-        RotateFirstBy(-PalGeo::kQuarterTurn);
+        RotateFirstBy(PalGeo::kQuarterTurn);
         break;
     case ID_OBJECT_ROTATE_RIGHT:
-        RotateFirstBy(PalGeo::kQuarterTurn);
+        RotateFirstBy(-PalGeo::kQuarterTurn);
         break;
     case ID_ROTATE_PLUS_1:
         RotateFirstBy(PalGeo::kDegree);

@@ -34,18 +34,17 @@ constexpr DWORD kPngFilterIndex = 3;
 constexpr const char* kLastPaths = "LastPaths";
 constexpr const char* kExportPath = "Export Path";
 
-// The export zoom of the dialog, and the size in page units of the rectangle it exports.
+// The export zoom of the dialog, and the rectangle in page units it exports.
 UINT g_nExportZoom = 100;
-int g_nExportWidth = 0;
-int g_nExportHeight = 0;
+CRect g_rcExport;
 
 void FillPixelFields(HWND hdlg)
 {
-    // Unsigned and in this order, as the strip has always shown them.
-    const UINT w = static_cast<UINT>(g_nExportWidth) * g_nExportZoom * kScreenDpi / 10000;
-    const UINT h = static_cast<UINT>(g_nExportHeight) * g_nExportZoom * kScreenDpi / 10000;
-    ::SetDlgItemInt(hdlg, CPalView::IDC_EXPORT_WIDTH, w, FALSE);
-    ::SetDlgItemInt(hdlg, CPalView::IDC_EXPORT_HEIGHT, h, FALSE);
+    // The size the file will have; nothing while the field holds no zoom.
+    const CSize px = g_nExportZoom == 0 ? CSize(0, 0)
+                                        : CPalView::ExportPixelRect(g_rcExport, static_cast<float>(g_nExportZoom)).Size();
+    ::SetDlgItemInt(hdlg, CPalView::IDC_EXPORT_WIDTH, static_cast<UINT>(px.cx), FALSE);
+    ::SetDlgItemInt(hdlg, CPalView::IDC_EXPORT_HEIGHT, static_cast<UINT>(px.cy), FALSE);
 }
 
 // The path with everything from its last "." replaced by an extension (appended without a dot).
@@ -195,8 +194,7 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     CPalDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
-    g_nExportWidth = rect.Width();
-    g_nExportHeight = rect.Height();
+    g_rcExport = rect;
     const BOOL bTransparent = pDoc->m_pageType.m_nDesktopContent == kContentTransparent;
 
     CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter, pParent);
@@ -221,7 +219,7 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
         if (AfxMessageBox(IDP_EXPORT_ONLY_PNG_CLEAR, MB_YESNO) == IDYES)
             path = WithExtension(path, ".png");
     } else if (!EndsWith(path, ".bmp") && g_nExportZoom > 100) {
-        const double e = double(g_nExportWidth) * double(g_nExportHeight) * (g_nExportZoom / 100.0) / 1048576.0;
+        const double e = double(rect.Width()) * double(rect.Height()) * (g_nExportZoom / 100.0) / 1048576.0;
         if (static_cast<std::int64_t>(e) > 2) {
             if (AfxMessageBox(IDP_EXPORT_VERY_LARGE, MB_YESNO) != IDYES)
                 return;
@@ -236,6 +234,17 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     pDoc->m_pageType.FreeCache();
     ExportPageToFile(path, static_cast<float>(g_nExportZoom), rect, nullptr);
     pDoc->m_pageType.FreeCache();
+}
+
+CRect CPalView::ExportPixelRect(CRect rect, float fZoom)
+{
+    // The export draws with the page's origin at the picture's corner (0, 0).
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    PrepareMapping(&dc, fZoom, CPoint(0, 0));
+    dc.LPtoDP(&rect);
+    rect.NormalizeRect();
+    return rect;
 }
 
 CDib* CPalView::RenderPageToDib(CRect band, CPalObj* pObj)
@@ -291,8 +300,7 @@ BOOL CPalView::ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalOb
     ExportState state(this, pt);
     m_fZoom = fZoom;
     m_ptPageOrigin = CPoint(0, 0);
-    CRect px = rect;
-    PageToClient(px);
+    const CRect px = ExportPixelRect(rect, fZoom);
     const int w = px.Width(), h = px.Height();
     if (w < 1 || h < 1) {
         AfxMessageBox(IDP_EXPORT_SIZE, MB_OK | MB_ICONEXCLAMATION);

@@ -475,6 +475,8 @@ public:
     CMiniDockFrameWnd();
     BOOL Create(CWnd* pParent, DWORD dwBarStyle);
     void RecalcLayout(BOOL bNotify = TRUE) override;
+    // Keys in a floating bar reach its dock site's accelerators, as they do while it is docked.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     CControlBar* FirstBar() const;
 
     CDockBar m_wndDockBar;

@@ -251,7 +251,9 @@ INT_PTR CDialog::DoModal()
     if (CreateFromTemplate(m_nIDTemplate, CWnd::FromHandle(owner), true)) {
         // EndDialog may already have run in OnInitDialog.
         if (m_nModalResult == -1 && ::IsWindow(m_hWnd)) {
-            ShowWindow(SW_SHOWNORMAL);
+            // A dialog that showed itself (maximised, say) keeps the state it asked for.
+            if (!IsWindowVisible())
+                ShowWindow(SW_SHOWNORMAL);
             result = RunModalLoop(0);
         } else {
             result = m_nModalResult;
@@ -536,7 +538,17 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
     if (!m_hWnd || pMsg->message != WM_KEYDOWN || (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)))
         return CWnd::PreTranslateMessage(pMsg);
     HWND focus = pMsg->hwnd;
-    switch (static_cast<int>(pMsg->wParam)) {
+    const int key = static_cast<int>(pMsg->wParam);
+    // A dialog inside another dialog is part of it: Escape and Enter (unless on one of its own push
+    // buttons) are the outer dialog's, which cancels or presses its default button.
+    if ((key == VK_ESCAPE || key == VK_RETURN) && (GetStyle() & WS_CHILD)) {
+        CWnd* top = GetTopLevelParent();
+        const bool ownButton = ::GetParent(focus) == m_hWnd && (mvdlg::IsButtonKind(focus, BS_PUSHBUTTON) ||
+                                                               mvdlg::IsButtonKind(focus, BS_DEFPUSHBUTTON));
+        if (top && top != this && dynamic_cast<CDialog*>(top) && !(key == VK_RETURN && ownButton))
+            return FALSE;
+    }
+    switch (key) {
     case VK_ESCAPE:
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                     reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));

@@ -164,6 +164,14 @@ BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle)
     return TRUE;
 }
 
+BOOL CMiniDockFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (CFrameWnd* site = m_wndDockBar.m_pDockSite; site && site->m_hWnd && ::IsWindowEnabled(site->m_hWnd))
+        if (site->CFrameWnd::PreTranslateMessage(pMsg))
+            return TRUE;
+    return CMiniFrameWnd::PreTranslateMessage(pMsg);
+}
+
 CControlBar* CMiniDockFrameWnd::FirstBar() const
 {
     for (CControlBar* bar : m_wndDockBar.Bars())
@@ -178,14 +186,22 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL)
         return;
     m_bInRecalcLayout = TRUE;
     m_bDelayLayout = FALSE;
-    // The frame fits the bar it holds; the caption shows the bar's title.
-    CSize need = m_wndDockBar.CalcFixedLayout(FALSE, TRUE);
-    int cx = need.cx + 2 * kBorder, cy = need.cy + 2 * kBorder + kCaption;
-    CRect wr;
-    GetWindowRect(&wr);
-    if (wr.Width() != cx || wr.Height() != cy)
-        SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame fits the bar it holds; the caption shows the bar's title. Maximised, the frame has
+    // the size the window manager gave it, and a bar that can take any size fills it.
     CRect inside = InsideRect();
+    CControlBar* first = FirstBar();
+    if (IsZoomed() && first && (first->m_dwStyle & CBRS_SIZE_DYNAMIC)) {
+        first->CalcDynamicLayout(inside.Width(), LM_HORZ);
+        first->CalcDynamicLayout(inside.Height(), LM_HORZ | LM_LENGTHY);
+    } else {
+        CSize need = m_wndDockBar.CalcFixedLayout(FALSE, TRUE);
+        int cx = need.cx + 2 * kBorder, cy = need.cy + 2 * kBorder + kCaption;
+        CRect wr;
+        GetWindowRect(&wr);
+        if (wr.Width() != cx || wr.Height() != cy)
+            SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        inside = InsideRect();
+    }
     m_wndDockBar.MoveWindow(&inside, TRUE);
     m_wndDockBar.SendMessage(WM_SIZE, 0, MAKELPARAM(inside.Width(), inside.Height()));
     if (CControlBar* bar = FirstBar()) {

@@ -632,6 +632,10 @@ void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int 
         // is lost behind the owner it has disabled.
         if (flags == Qt::Window && qparent && (w->style & WS_CAPTION) == WS_CAPTION)
             flags = Qt::Dialog;
+        // A dialog with a maximise box is one the window manager may maximise.
+        if (flags == Qt::Dialog && (w->style & WS_MAXIMIZEBOX))
+            flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                     Qt::WindowMaximizeButtonHint;
         if ((w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION)
             flags |= Qt::FramelessWindowHint;
         if (w->exStyle & WS_EX_TOPMOST)

@@ -150,7 +150,7 @@ MV_RESOURCES(VantrelMenus)
                                          Item("&Yellow", 32955), Item("&Magenta", 32956), Item("&Cyan", 32957)}),
                       Item("O&verview", 32924), Separator(), Item("Un&do Picture Step", 32935),
                       Item("Red&o Picture Step", 32936), Separator(), Item("&Edit Picture", 32962),
-                      Item("E&ffects...", 32963), Popup("Fr&ame", {Item("&Frame...", 33082), Item("&Merge Frame", 32965)}),
+                      Item("E&ffects...", 32963), Item("Fr&ame Picture...", 32965),
                       Item("B&lend...", 33095),
                       Popup("&Transparency", {Item("&Edit...", 33096), Item("&Clear", 33097)}), Separator(),
                       Popup("Te&xt", {Item("&Bold", 33103), Item("&Italic", 33104), Item("&Larger", 33105),

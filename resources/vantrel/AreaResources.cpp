@@ -2,7 +2,9 @@
 #include "resources/ResourceModule.h"
 
 namespace areares {
-constexpr UINT kModalDialog = 0x80C80080;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
+// Maximised by the window manager when shown: WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+// WS_MAXIMIZEBOX | DS_MODALFRAME.
+constexpr UINT kFullScreenDialog = 0x80CD0080;
 constexpr UINT kChildScrolled = 0x40300000; // WS_CHILD | WS_HSCROLL | WS_VSCROLL
 constexpr UINT kChildVisible = 0x50000000;  // WS_CHILD | WS_VISIBLE
 constexpr UINT kTabStop = 0x00010000;
@@ -21,7 +23,7 @@ MV_RESOURCES(AreaDialog)
                      .caption = "Output area",
                      .fontName = "Sans",
                      .pointSize = 8,
-                     .style = kModalDialog,
+                     .style = kFullScreenDialog,
                      .controls = {
                          Control("Button", 1, "OK", 172, 240, 55, 14, kChildVisible | kTabStop | kDefPushButton),
                      }});

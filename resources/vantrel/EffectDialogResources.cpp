@@ -3,6 +3,9 @@
 #include "resources/ResourceModule.h"
 
 namespace effectdlgres {
+// Maximised by the window manager when shown: WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME |
+// WS_MAXIMIZEBOX | DS_MODALFRAME.
+constexpr UINT kFullScreenDialog = 0x80CD0080;
 constexpr UINT kModalDialog = 0x80C80080;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
 constexpr UINT kChildVisible = 0x50000000; // WS_CHILD | WS_VISIBLE
 constexpr UINT kChildHidden = 0x40000000;  // WS_CHILD: a place holder the dialog measures and draws over
@@ -61,7 +64,7 @@ MV_RESOURCES(EffectDialogs)
                    .caption = "Effect gallery",
                    .fontName = "Sans",
                    .pointSize = 8,
-                   .style = kModalDialog,
+                   .style = kFullScreenDialog,
                    .controls = {
                        Control("Button", 1, "OK", 100, 240, 55, 14, button | kDefPushButton),
                        Control("Button", 2, "Cancel", 245, 240, 55, 14, button),

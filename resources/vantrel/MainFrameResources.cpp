@@ -113,7 +113,7 @@ MV_RESOURCES(MainFrameStrings)
         {33053, "Clears the marks\nClear Marks"},
         {32962, "Starts or ends editing the picture in place\nEdit Picture"},
         {32966, "Puts a frame around the picture\nFrame"},
-        {32965, "Merges the frame into the picture\nMerge Frame"},
+        {32965, "Frames the selected picture\nFrame Picture"},
         {32963, "Applies an effect from the gallery\nEffects"},
         {2101, "Sets the zoom\nZoom"},
     });
@@ -153,7 +153,7 @@ MV_RESOURCES(MainFrameMenus)
     r.Menu(529, {Popup("Insert", {Item("&Picture...", 33042), Item("&Text", 33043)})});
     r.Menu(530, {Popup("Background", {Item("&Colour...", 32976), Item("&Picture...", 35774),
                                       Item("&Transparent", 33102)})});
-    r.Menu(540, {Popup("Frame", {Item("&Frame...", 33082), Item("&Merge Frame", 32965)})});
+    r.Menu(540, {Popup("Frame", {Item("Frame &Picture...", 32965), Item("Page &Frame...", 33082)})});
     r.Menu(516, {Popup("Browser", {Item("&Small Icons", 33010), Item("&Thumbnails", 33013)})});
     r.Menu(531, {Popup("Area", {Item("Page &Size...", 33047), Item("Page &Frame", 33083)})});
     // A right click on a toolbar or a pane: the bars and panes, checked while shown.

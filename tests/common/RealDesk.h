@@ -75,11 +75,13 @@ struct EditorStart {
 // A virtual screen with a window manager, and the commands run on it.
 class Desk {
 public:
-    bool Start(const std::string& dir)
+    bool Start(const std::string& dir, int width = kDeskWidth, int height = kDeskHeight)
     {
+        m_width = width;
+        m_height = height;
         const std::string displayFile = dir + "/display";
-        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(kDeskWidth) +
-                       "x" + std::to_string(kDeskHeight) + "x24 3>'" + displayFile + "' 2>/dev/null");
+        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(width) + "x" +
+                       std::to_string(height) + "x24 3>'" + displayFile + "' 2>/dev/null");
         if (!WaitShown([&] { return ReadFile(displayFile).find('\n') != std::string::npos; }, 30))
             return false;
         m_display = ":" + std::to_string(std::atoi(ReadFile(displayFile).c_str()));
@@ -100,6 +102,8 @@ public:
             }
     }
     std::string Env() const { return "DISPLAY=" + m_display + " "; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     std::string Run(const std::string& cmd, int* status = nullptr) const
     {
         return apptest::RunCommand(Env() + cmd + " 2>/dev/null", status);
@@ -290,7 +294,7 @@ public:
         QImage last;
         WaitShown([&] {
             QImage now = Shot(path);
-            const bool still = !last.isNull() && Changed(now, last, 0, 0, kDeskWidth, kDeskHeight) == 0;
+            const bool still = !last.isNull() && Changed(now, last, 0, 0, m_width, m_height) == 0;
             last = now;
             return still;
         });
@@ -350,6 +354,7 @@ public:
 
 private:
     std::string m_display;
+    int m_width = kDeskWidth, m_height = kDeskHeight;
     pid_t m_xvfb = -1, m_wm = -1, m_editor = -1;
     int m_editorStatus = -1;
 };

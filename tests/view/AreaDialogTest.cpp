@@ -18,6 +18,7 @@
 #include "frame/ToolPane.h"
 #include "platform/base/Folders.h"
 #include "platform/print/Print.h"
+#include "tests/common/MessagePump.h"
 #include "tests/frame/FrameTestSupport.h"
 #include "tests/view/ViewTestSupport.h"
 #include "tests/window/WindowTestSupport.h"
@@ -60,6 +61,18 @@ protected:
     {
         m_pane = std::make_unique<CToolPane>();
         EXPECT_TRUE(m_pane->Create(CToolPane::IDD, nullptr));
+        // Maximised, it takes the screen (less what frame the window system keeps) when the window
+        // system answers; the area view follows.
+        EXPECT_TRUE(mvtest::PumpUntil(
+            [&] {
+                CRect window, client, area;
+                m_pane->GetWindowRect(&window);
+                m_pane->GetClientRect(&client);
+                Area().GetWindowRect(&area);
+                return m_pane->IsZoomed() && window.Width() > GetSystemMetrics(SM_CXSCREEN) * 9 / 10 &&
+                       area.Width() == client.Width();
+            },
+            30));
         return *m_pane;
     }
     CZoomPane& Area() { return m_pane->m_wndArea; }

@@ -142,11 +142,12 @@ TEST_F(Commands, AbuttingOrdersByCentreAndAligningSkipsWhatIsInPlace)
     EXPECT_EQ(c->m_rect, CRect(190, 0, 290, 50));
 }
 
-TEST_F(Commands, QuarterTurnLeftAndTheDialogAngle)
+TEST_F(Commands, QuarterTurnsAndTheDialogAngle)
 {
     CPalObj* a = Box(100, 100, 300, 200);
     Select({a});
-    Command(ID_OBJECT_ROTATE_LEFT);
+    // Right is clockwise on the screen: a negative quarter, shown in the dialog as 90.
+    Command(ID_OBJECT_ROTATE_RIGHT);
     EXPECT_DOUBLE_EQ(a->m_dAngle, 3 * PalGeo::kHalfTurn / 2);
     EXPECT_DOUBLE_EQ(a->m_dStartAngle, a->m_dAngle);
     EXPECT_EQ(CPalView::DialogDegrees(a->m_dAngle), 90);
@@ -157,6 +158,12 @@ TEST_F(Commands, QuarterTurnLeftAndTheDialogAngle)
     EXPECT_DOUBLE_EQ(a->m_dAngle, 3 * PalGeo::kHalfTurn / 2);
     Command(ID_ROTATE_PLUS_1);
     EXPECT_EQ(CPalView::DialogDegrees(a->m_dAngle), 89);
+    // Left is a positive quarter, shown as -90.
+    Undo();
+    Undo();
+    Command(ID_OBJECT_ROTATE_LEFT);
+    EXPECT_DOUBLE_EQ(a->m_dAngle, PalGeo::kQuarterTurn);
+    EXPECT_EQ(CPalView::DialogDegrees(a->m_dAngle), -90);
 
     struct Case {
         double radians;

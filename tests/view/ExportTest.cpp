@@ -237,6 +237,32 @@ TEST_F(Export, TheStripShowsThePixelSizeAndABandedBmpMatchesOneRenderingOfTheWho
     EXPECT_TRUE(Leftovers(m_dir, {"page.bmp"}).empty());
 }
 
+// Rectangles whose corners fall between pixels: each corner rounds on its own, so the size in
+// pixels is not the size in units scaled.
+TEST_F(Export, TheStripShowsTheSizeOfTheFileAtEveryZoom)
+{
+    AddFilledRect(CRect(20, 30, 90, 80), RGB(0, 128, 0));
+    for (const CRect& rect : {CRect(13, 27, 108, 95), CRect(-7, 3, 181, 139)})
+        for (const int zoom : {10, 37, 100, 333, 1000}) {
+            SCOPED_TRACE(::testing::Message() << zoom << "% of " << rect.Width() << " x " << rect.Height());
+            const std::string path = m_dir + "/sized.bmp";
+            CString w, h;
+            Script(
+                [&](MvCommonDialogQuestion& q) {
+                    SetZoomField(q.childDialog, std::to_string(zoom).c_str());
+                    w = Field(q.childDialog, CPalView::IDC_EXPORT_WIDTH);
+                    h = Field(q.childDialog, CPalView::IDC_EXPORT_HEIGHT);
+                },
+                path);
+            View().ExportWithDialog(rect, &View());
+            CDib file;
+            ASSERT_EQ(1, file.InitDibData(path.c_str()));
+            EXPECT_EQ(std::to_string(file.GetImgWidth()), std::string(w.GetString()));
+            EXPECT_EQ(std::to_string(file.GetImgHeight()), std::string(h.GetString()));
+            fs::remove(path);
+        }
+}
+
 TEST_F(Export, EveryTypeHasTheSizeTheStripShowsReadByAnIndependentReader)
 {
     if (!HaveReader())

@@ -71,7 +71,7 @@ TEST_F(RotateAngle, TheTypedAngleIsReachedWhateverTheStartAndIsOneUndoStep)
 {
     CPalObj* a = AddRect(100, 100, 300, 200);
     SelectOnly(a);
-    Command(ID_OBJECT_ROTATE_LEFT); // 3/4 turn, shown as 90
+    Command(ID_OBJECT_ROTATE_RIGHT); // a clockwise quarter: 3/4 turn, shown as 90
     const int records = Doc().GetUndoCount();
 
     struct Case {

@@ -2,6 +2,8 @@
 // the editor's own view offscreen.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "tests/view/ViewTestSupport.h"
 
 namespace {
@@ -24,32 +26,42 @@ Extents PreparedExtents(CPalView& view, float zoom)
     return {dc.GetViewportExt(), dc.GetWindowExt()};
 }
 
-TEST_F(ViewCore, ExtentsShrinkTogetherPastSixteenBits)
+TEST_F(ViewCore, ExtentsKeepTheRatioExactlyAndShrinkTogetherPastSixteenBits)
 {
     CDC screen;
     screen.CreateCompatibleDC(nullptr);
     ASSERT_EQ(screen.GetDeviceCaps(LOGPIXELSY), 96);
+    // 96 x zoom : 10000 in its lowest terms.
     struct Case {
         float zoom;
         CSize viewport, window;
     } cases[] = {
-        {10, {960, 960}, {10000, 10000}},
-        {100, {9600, 9600}, {10000, 10000}},
-        {341, {32736, 32736}, {10000, 10000}},
-        // 96 x 400 = 38400 > 32767: all four divided by 38400 / 32767.
-        {400, {32767, 32767}, {8533, 8533}},
+        {10, {12, 12}, {125, 125}},
+        {100, {24, 24}, {25, 25}},
+        {341, {2046, 2046}, {625, 625}},
+        {400, {96, 96}, {25, 25}},
+        {1000, {48, 48}, {5, 5}},
     };
     for (const Case& c : cases) {
         const Extents e = PreparedExtents(View(), c.zoom);
         EXPECT_EQ(e.viewport, c.viewport) << c.zoom;
         EXPECT_EQ(e.window, c.window) << c.zoom;
     }
-    // The ratio holds at 400 %: one inch is 384 pixels.
-    View().m_fZoom = 400;
-    View().m_ptPageOrigin = CPoint(0, 0);
-    CPoint inch(100, 10000);
-    View().PageToClient(inch);
-    EXPECT_EQ(inch, CPoint(384, 38400));
+    // Past 16 bits even in lowest terms (96 x 999.99 = 95999 shares no factor with 10000): all four
+    // shrink together, the ratio kept to the extents' precision.
+    const Extents big = PreparedExtents(View(), 999.99f);
+    EXPECT_LE(big.viewport.cx, 0x7FFF);
+    EXPECT_EQ(big.viewport.cx, big.viewport.cy);
+    EXPECT_EQ(big.window.cx, big.window.cy);
+    EXPECT_NEAR(double(big.viewport.cx) / big.window.cx, 95999.0 / 10000.0, 1e-3);
+    // One inch is exactly 384 pixels at 400 % and 960 at 1000 %.
+    for (const auto& [zoom, pixels] : {std::pair{400.0f, 384}, std::pair{1000.0f, 960}}) {
+        View().m_fZoom = zoom;
+        View().m_ptPageOrigin = CPoint(0, 0);
+        CPoint inch(100, 10000);
+        View().PageToClient(inch);
+        EXPECT_EQ(inch, CPoint(pixels, pixels * 100)) << zoom;
+    }
 }
 
 TEST_F(ViewCore, ConversionsFollowZoomAndPageOrigin)
