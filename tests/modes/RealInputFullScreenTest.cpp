@@ -107,6 +107,10 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
     pictureMenu("c");
     ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("Untitled") != std::string::npos; }))
         << "Compose did not take";
+    // The selected picture's toolbar joins the bars as a menu opens: the page's place is taken after.
+    EXPECT_TRUE(desk.OpenMenu(main, "alt+c")) << "the Picture menu did not open";
+    desk.Key("Escape");
+    mvtest::WaitShown([&] { return desk.OpenMenus() == 0; });
     QImage page = desk.Settled(shot("composed"));
 
     // A full-screen window: on the screen whole, as the window manager's maximised state gives it.
