@@ -50,6 +50,9 @@ public:
     // bPageOffered: the page was already offered for saving (the document's open asks first), so
     // the new page replaces it without asking again.
     BOOL OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered = FALSE);
+    // A picture from the browser onto the page at the view's top-left corner, with undo; before
+    // any picture was opened the page is brought forward first (BrowserPanes.cpp).
+    BOOL PlaceBrowsedPicture(const CString& path);
     // Applies the bar set of the present work mode (the update of the compose command does so at
     // every idle pass).
     void ApplyModeBars();

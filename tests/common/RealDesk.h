@@ -189,14 +189,17 @@ public:
     // Starts the staged editor as the run script does, its settings, data, cache and temporary
     // folders under home (cfg, data, cache, tmp) and its errors into the file; killed at the end.
     // No system printer: the print dialog offers the PDF file.
-    void StartEditor(const std::string& home, const std::string& errors)
+    // The program folder may be another installation's (see PrivateInstallation).
+    void StartEditor(const std::string& home, const std::string& errors, const std::string& bin = MIROVEL_STAGE_BIN)
     {
         m_editor = Spawn(Env() + "XDG_CONFIG_HOME='" + home + "/cfg' XDG_DATA_HOME='" + home +
                          "/data' XDG_CACHE_HOME='" + home + "/cache' TMPDIR='" + home +
                          "/tmp' CUPS_SERVER=/nonexistent/cups.sock ASAN_OPTIONS=detect_leaks=0 exec env -u "
-                         "QT_QPA_PLATFORM '" MIROVEL_STAGE_BIN "/vantrel' 2>'" +
+                         "QT_QPA_PLATFORM '" + bin + "/vantrel' 2>'" +
                          errors + "' >/dev/null");
     }
+    // Whether the editor started here still runs.
+    bool EditorRuns() const { return m_editor > 0 && waitpid(m_editor, nullptr, WNOHANG) == 0; }
     // The editor's main window once it is up maximised, or empty.
     std::string MainWindow() const
     {
@@ -290,6 +293,23 @@ inline std::string DeskHome(const std::string& hint, std::initializer_list<const
     for (const char* d : further)
         std::filesystem::create_directories(home + "/" + d);
     return home;
+}
+
+// An installation of the staged editor of the test's own under folder (bin/ with the program,
+// linked where the disk allows, else copied), so that its samples, ThumDB and the other folders
+// beside bin/ are the test's; the bin folder.
+inline std::string PrivateInstallation(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(folder) / "bin";
+    std::error_code ec;
+    fs::create_directories(bin.parent_path());
+    fs::copy(MIROVEL_STAGE_BIN, bin, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+        fs::remove_all(bin, ec);
+        fs::copy(MIROVEL_STAGE_BIN, bin, fs::copy_options::recursive, ec);
+    }
+    return ec ? std::string() : bin.string();
 }
 
 // Numbered screenshot paths in a folder of the build's tests/ emptied first: "03-what.png".
