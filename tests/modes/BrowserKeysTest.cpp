@@ -37,6 +37,9 @@ constexpr int kCellPitch = 138;
 constexpr int kCellMiddle = 54;
 // The pictures the samples folder holds, in the panel's name order; Broken.jpg is none.
 const std::vector<std::string> kPictures = {"Apple.jpg", "Balloon.jpg", "Broken.jpg", "Fish.jpg"};
+// A message box's buttons: the middle of the rightmost one from the box's right and bottom edges,
+// and the step to the next one.
+constexpr int kButtonFromRight = 48, kButtonFromBottom = 17, kButtonPitch = 87;
 // The folder pastes go to: beside the samples, next to them in the folder tree.
 constexpr char kOtherFolder[] = "samples copies";
 
@@ -347,17 +350,18 @@ TEST_F(BrowserByKeys, EditPictureOpensTheChosenPictureForCuttingOut)
                 " sleep 0.1 click 3");
     ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
     m_desk->Key("e");
-    // As File > Open over the page the double-click made: the page is not saved, and a new page
-    // it is.
+    // As File > Open over the page the double-click made: the page is not saved (No, of Yes, No
+    // and Cancel), and a new page it is (Yes, of Yes and No): the second button from the right
+    // each time, clicked (the window manager keeps the keys with the main window).
     auto opened = [&] { return m_desk->Title(s_main).find(kPictures[3]) != std::string::npos; };
-    for (const char* answer : {"alt+n", "alt+y"}) {
+    for (const char* question : {"save", "continue"}) {
         std::string box;
         ASSERT_TRUE(mvtest::WaitShown([&] { return !(box = MessageBox()).empty() || opened(); }));
         if (box.empty())
             break;
-        m_desk->Shot(Shots()(std::string("question-") + answer), box);
-        m_desk->Run("xdotool windowactivate --sync " + box);
-        m_desk->Key(answer);
+        m_desk->Shot(Shots()(std::string("question-") + question), box);
+        const mvtest::DeskGeometry g = m_desk->Frame(box);
+        m_desk->Click(g.x + g.width - kButtonFromRight - kButtonPitch, g.y + g.height - kButtonFromBottom);
         ASSERT_TRUE(m_desk->WaitGone(box)) << "see " << Shots().Dir();
     }
     EXPECT_TRUE(mvtest::WaitShown(opened)) << "the title names " << m_desk->Title(s_main);
