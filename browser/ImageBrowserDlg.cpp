@@ -656,7 +656,7 @@ void CImageBrowserDlg::OnTimer(UINT_PTR)
 
 void CImageBrowserDlg::EditChosenPicture()
 {
-    int item = m_nCurrentItem >= 0 ? m_nCurrentItem : FirstSelected();
+    const int item = m_nCurrentItem >= 0 ? m_nCurrentItem : FirstSelected();
     if (item < 0 || item >= m_files.GetCount() || m_strFolder.IsEmpty())
         return;
     if (CBrowserOwner* pane = m_pOwners[slotBrowserPane])
