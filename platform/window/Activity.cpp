@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "platform/window/WndImpl.h"
 
 namespace mvactivity {
 namespace {

@@ -1,6 +1,5 @@
 // The window table and CWnd: creation, destruction, message dispatch, geometry and relations.
 #include "platform/window/Wnd.h"
-#include "platform/window/Activity.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/window/Activity.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/WndImpl.h"
 
