@@ -173,8 +173,7 @@ protected:
                         names.push_back(fs::path(line).filename().string());
                 }
                 return !names.empty();
-            },
-            30);
+            });
         return names;
     }
     std::string Selected() const
