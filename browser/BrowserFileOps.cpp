@@ -434,19 +434,57 @@ CString CBrowserFileOps::NotIntoFolderText(const CString& folder, BOOL move, con
     return CString(move ? "Nothing was moved into " : "Nothing was copied into ") + folder + ": " + reason + ".";
 }
 
-BOOL CBrowserFileOps::PutFilesOnClipboard(CWnd* owner, const CStringList& paths)
+namespace browser_file_ops_impl {
+// The clipboard format that tells a paste to move the files (a DWORD of drop effects).
+UINT DropEffectFormat()
+{
+    static const UINT format = ::RegisterClipboardFormat("Preferred DropEffect");
+    return format;
+}
+} // namespace browser_file_ops_impl
+
+BOOL CBrowserFileOps::PutFilesOnClipboard(CWnd* owner, const CStringList& paths, BOOL cut)
 {
     if (paths.IsEmpty() || !owner || !owner->OpenClipboard())
         return FALSE;
     owner->BeginWaitCursor();
     ::EmptyClipboard();
     const HGLOBAL block = CAid::MakeDropFiles(paths);
-    const BOOL ok = block && ::SetClipboardData(CF_HDROP, block) != nullptr;
+    BOOL ok = block && ::SetClipboardData(CF_HDROP, block) != nullptr;
     if (block && !ok)
         GlobalFree(block);
+    if (ok) {
+        const DWORD effect = cut ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+        HGLOBAL mark = GlobalAlloc(GMEM_MOVEABLE, sizeof effect);
+        if (void* p = mark ? GlobalLock(mark) : nullptr) {
+            std::memcpy(p, &effect, sizeof effect);
+            GlobalUnlock(mark);
+        }
+        if (!mark || !::SetClipboardData(browser_file_ops_impl::DropEffectFormat(), mark)) {
+            if (mark)
+                GlobalFree(mark);
+            ok = !cut; // cut files without the mark would be copied
+        }
+    }
     ::CloseClipboard();
     owner->EndWaitCursor();
     return ok;
+}
+
+BOOL CBrowserFileOps::ClipboardFilesAreCut(COleDataObject* pDataObject)
+{
+    const UINT format = browser_file_ops_impl::DropEffectFormat();
+    if (!pDataObject || !pDataObject->IsDataAvailable(static_cast<CLIPFORMAT>(format)))
+        return FALSE;
+    const HGLOBAL block = pDataObject->GetGlobalData(static_cast<CLIPFORMAT>(format));
+    if (!block)
+        return FALSE;
+    DWORD effect = 0;
+    if (const void* p = GlobalLock(block); p && GlobalSize(block) >= sizeof effect)
+        std::memcpy(&effect, p, sizeof effect);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return (effect & DROPEFFECT_MOVE) && !(effect & DROPEFFECT_COPY);
 }
 
 BOOL CBrowserFileOps::ReadDroppedFiles(COleDataObject* pDataObject, CStringList& paths)

@@ -72,9 +72,11 @@ public:
     // The message for files not copied or moved into a folder, and why.
     static CString NotIntoFolderText(const CString& folder, BOOL move, const CString& reason);
 
-    // Replaces the clipboard's contents by the file list (for owner's window); FALSE when the
-    // clipboard cannot be opened or refuses it.
-    static BOOL PutFilesOnClipboard(CWnd* owner, const CStringList& paths);
+    // Replaces the clipboard's contents by the file list (for owner's window), marked to be
+    // moved by the paste when cut; FALSE when the clipboard cannot be opened or refuses it.
+    static BOOL PutFilesOnClipboard(CWnd* owner, const CStringList& paths, BOOL cut = FALSE);
+    // The data object's files were cut (a paste moves them).
+    static BOOL ClipboardFilesAreCut(COleDataObject* pDataObject);
     // The files a data object carries as a dropped-file block; FALSE when it carries none.
     static BOOL ReadDroppedFiles(COleDataObject* pDataObject, CStringList& paths);
 

@@ -35,4 +35,9 @@ public:
     virtual BOOL IsBrowseMode() { return FALSE; }
     virtual void ShowPicture(const CString& path) {}
     virtual void InsertImageFile(const CString& path) {}
+    // Browser pane: the picture opened for cutting out, as File > Open opens it.
+    virtual void EditPicture(const CString& path) {}
+    // Browser pane: the slide show ended (the preview's button too); a line on the status bar.
+    virtual void EndSlideShow() {}
+    virtual void ShowStatus(const CString& text) {}
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/Aid.h"
+#include "dibcore/DibFile.h"
 
 BEGIN_MESSAGE_MAP(CThumbListCtrl, CListCtrl)
 ON_WM_KEYUP()
@@ -41,6 +42,7 @@ ON_COMMAND(CImageBrowserDlg::ID_BROWSER_SELECT_ALL, &CImageBrowserDlg::OnSelectA
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REBUILD_THUMBNAILS, &CImageBrowserDlg::OnRebuildThumbnails)
 ON_COMMAND(CImageBrowserDlg::ID_BROWSER_REFRESH_THUMBNAIL, &CImageBrowserDlg::OnRefreshThumbnail)
 ON_MESSAGE(CImageBrowserDlg::WM_THUMBS_READY, &CImageBrowserDlg::OnThumbsReady)
+ON_MESSAGE(CImageBrowserDlg::WM_PREVIEW_SELECTION, &CImageBrowserDlg::OnPreviewSelection)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_VIEW_SMALLICONS, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS,
                  &CImageBrowserDlg::OnViewMode)
 ON_COMMAND_RANGE(CImageBrowserDlg::ID_BROWSER_SORT_NAME, CImageBrowserDlg::ID_BROWSER_SORT_DATE,
@@ -119,6 +121,20 @@ std::vector<BYTE> RowsOf(CBitmap& bmp, int w, int h)
 }
 
 const char* const kColumns[] = {"Name", "Size", "Type", "Date Modified"};
+
+// Whether the preview can show the file: its picture decodes (at a small size, which for a JPEG
+// is a reduced decode), so that the slide show never stops on the viewer's message about it.
+BOOL CanShowPicture(const CString& path)
+{
+    if (ThFindType(path) == DIB_TYPE_UNKNOWN)
+        return FALSE;
+    alignas(8) BYTE info[1064];
+    BYTE* bits = nullptr;
+    const int ok = ThLoadFittedDib(reinterpret_cast<BITMAPINFO*>(info), &bits, nullptr, path, SIZE{16, 16},
+                                   RECT{-1, -1, -1, -1}, 0, RGB(255, 255, 255));
+    ThFreeDibBits(bits);
+    return ok != 0;
+}
 
 // The column a sort command sorts by (the commands run name, type, size, date).
 int SortColumnOf(UINT nID)
@@ -548,31 +564,69 @@ void CImageBrowserDlg::ShowPreviewItem()
     const CString path = BrJoinPath(m_strFolder, m_files.GetAt(m_nPreviewIndex)->m_pszName);
     if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
         pane->ShowPicture(path);
-    SetFocus();
-    SelectItem(m_nPreviewIndex, TRUE, TRUE);
+    // The list takes the keys: the arrows go on moving through the pictures from here.
+    m_pCurList->SetFocus();
+    // The shown item is the one current item: the list's own moves start from it.
+    m_pCurList->SetItemState(m_nPreviewIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_pCurList->EnsureVisible(m_nPreviewIndex, FALSE);
+}
+
+void CImageBrowserDlg::StepPreview(int direction, BOOL passUnreadable)
+{
+    if (!m_pCurList)
+        return;
+    const int count = m_pCurList->GetItemCount();
+    if (m_nPreviewIndex >= 0)
+        m_pCurList->SetItemState(m_nPreviewIndex, 0, LVIS_SELECTED);
+    for (int tried = 0; tried < mv_max(count, 1); ++tried) {
+        if (direction > 0) {
+            m_nPreviewIndex = m_pCurList->GetNextItem(m_nPreviewIndex, LVNI_ALL);
+            if (m_nPreviewIndex < 0)
+                m_nPreviewIndex = 0; // past the last item: back to the first
+        } else if (--m_nPreviewIndex < 0) {
+            m_nPreviewIndex = count - 1;
+        }
+        if (!passUnreadable || m_nPreviewIndex < 0 || m_nPreviewIndex >= m_files.GetCount())
+            break;
+        const CString name = m_files.GetAt(m_nPreviewIndex)->m_pszName;
+        if (image_browser_impl::CanShowPicture(BrJoinPath(m_strFolder, name)))
+            break;
+        CString text;
+        text.Format("%s cannot be shown: it is not a picture or it cannot be read.", name.GetString());
+        if (CBrowserOwner* pane = m_pOwners[slotBrowserPane])
+            pane->ShowStatus(text);
+        if (tried == count - 1) {
+            // Nothing in the folder can be shown: the show ends on the last one tried.
+            if (CBrowserOwner* pane = m_pOwners[slotBrowserPane])
+                pane->EndSlideShow();
+            StopSlideShow();
+            m_pCurList->SetItemState(m_nPreviewIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            return;
+        }
+    }
+    ShowPreviewItem();
 }
 
 void CImageBrowserDlg::ShowNext()
 {
-    if (!m_pCurList)
-        return;
-    if (m_nPreviewIndex >= 0)
-        m_pCurList->SetItemState(m_nPreviewIndex, 0, LVIS_SELECTED);
-    m_nPreviewIndex = m_pCurList->GetNextItem(m_nPreviewIndex, LVNI_ALL);
-    if (m_nPreviewIndex < 0)
-        m_nPreviewIndex = 0; // past the last item: back to the first
-    ShowPreviewItem();
+    StepPreview(1, FALSE);
 }
 
 void CImageBrowserDlg::ShowPrevious()
 {
-    if (!m_pCurList)
-        return;
-    if (m_nPreviewIndex >= 0)
-        m_pCurList->SetItemState(m_nPreviewIndex, 0, LVIS_SELECTED);
-    if (--m_nPreviewIndex < 0)
-        m_nPreviewIndex = m_pCurList->GetItemCount() - 1;
-    ShowPreviewItem();
+    StepPreview(-1, FALSE);
+}
+
+LRESULT CImageBrowserDlg::OnPreviewSelection(WPARAM, LPARAM)
+{
+    // A key moved the list's selection: the preview shows where it went.
+    const int s = m_pCurList ? m_pCurList->GetNextItem(-1, LVNI_FOCUSED) : -1;
+    CBrowserOwner* pane = m_pOwners[slotBrowserPane];
+    if (s < 0 || s == m_nPreviewIndex || !pane || !pane->IsBrowseMode())
+        return 0;
+    m_nPreviewIndex = s - 1;
+    ShowNext();
+    return 0;
 }
 
 void CImageBrowserDlg::ShowSelected()
@@ -597,7 +651,16 @@ void CImageBrowserDlg::StopSlideShow()
 
 void CImageBrowserDlg::OnTimer(UINT_PTR)
 {
-    ShowNext();
+    StepPreview(1, TRUE);
+}
+
+void CImageBrowserDlg::EditChosenPicture()
+{
+    const int item = m_nCurrentItem >= 0 ? m_nCurrentItem : FirstSelected();
+    if (item < 0 || item >= m_files.GetCount() || m_strFolder.IsEmpty())
+        return;
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane])
+        pane->EditPicture(BrJoinPath(m_strFolder, m_files.GetAt(item)->m_pszName));
 }
 
 void CImageBrowserDlg::OnSelectAll()
@@ -633,8 +696,58 @@ BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
             OnSelectAll();
             return TRUE;
         }
+        if (ctrl && (key == 'C' || key == 'X' || key == 'V') && BrowsesFiles()) {
+            if (key == 'V')
+                PasteFiles();
+            else
+                CopySelected(key == 'X');
+            return TRUE;
+        }
+        if (BrowseModeKey(pMsg))
+            return TRUE;
     }
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+BOOL CImageBrowserDlg::BrowseModeKey(MSG* pMsg)
+{
+    CBrowserOwner* pane = m_pOwners[slotBrowserPane];
+    if (!pane || !pane->IsBrowseMode() || !m_pCurList || pMsg->message != WM_KEYDOWN)
+        return FALSE;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return FALSE;
+    switch (pMsg->wParam) {
+    case VK_ESCAPE:
+        if (!IsSlideShowRunning())
+            return FALSE;
+        pane->EndSlideShow();
+        StopSlideShow();
+        return TRUE;
+    case VK_RIGHT:
+    case VK_NEXT:
+    case VK_SPACE:
+    case VK_LEFT:
+    case VK_PRIOR: {
+        const BOOL forward = pMsg->wParam == VK_RIGHT || pMsg->wParam == VK_NEXT || pMsg->wParam == VK_SPACE;
+        // From the picture shown, or else from the one the user selected.
+        if (m_nPreviewIndex < 0)
+            m_nPreviewIndex = FirstSelected();
+        StepPreview(forward ? 1 : -1, TRUE);
+        // A step by hand starts the slide show's wait anew.
+        if (IsSlideShowRunning())
+            StartSlideShow();
+        return TRUE;
+    }
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+        // The list moves its selection; the preview follows once it has.
+        PostMessage(WM_PREVIEW_SELECTION);
+        return FALSE;
+    default:
+        return FALSE;
+    }
 }
 
 void CImageBrowserDlg::RebuildThumbnails()

@@ -84,6 +84,8 @@ public:
     static constexpr UINT kSlideShowMs = 3000;
     // Posted by the worker when finished cells wait to be placed.
     static constexpr UINT WM_THUMBS_READY = WM_APP + 0x131;
+    // Posted after a key moved the selection in browse mode: the preview follows it.
+    static constexpr UINT WM_PREVIEW_SELECTION = WM_APP + 0x132;
 
     explicit CImageBrowserDlg(CWnd* pParent = nullptr);
     ~CImageBrowserDlg() override;
@@ -102,6 +104,8 @@ public:
     void ShowPrevious();
     void ShowSelected();
     void RebuildThumbnails();
+    // TRUE while thumbnails are being made (a pass runs or is requested).
+    BOOL IsMakingThumbnails() const { return m_worker.IsBusy(); }
     // Shows a folder and makes all its thumbnails at once on this thread, records made anew: the
     // layers pane's panel, which starts no worker.
     void RebuildFolderNow(const CString& folder);
@@ -135,9 +139,10 @@ public:
     // Drags the selected files out as a dropped-file list (LVN_BEGINDRAG of either list); a move
     // reloads the folder.
     void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
-    // The selected files to the clipboard, in the desktop's copied-files form too.
-    BOOL CopySelected();
-    // The clipboard's files copied into the folder.
+    // The selected files to the clipboard, in the desktop's copied-files form too; cut marks them
+    // to be moved by the paste.
+    BOOL CopySelected(BOOL cut = FALSE);
+    // The clipboard's files copied into the folder, or moved when they were cut.
     BOOL PasteFiles();
     // The progress window of a batch (tests give their own).
     virtual CProgressDlg* NewBatchProgress();
@@ -148,8 +153,14 @@ public:
     CStringList* GetSelectedPaths(CStringList& paths) const;
 
     // Keys: edit keys go to the layers pane or are swallowed under the picture dialogs; Enter is
-    // swallowed; Ctrl+A selects every item.
+    // swallowed; Ctrl+A selects every item; Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste files.
+    // In browse mode Right, Page Down and Space show the next picture, Left and Page Up the
+    // previous one, the other moves of the selection show the picture they select, and Escape
+    // ends the slide show.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL IsSlideShowRunning() const { return m_nSlideTimer != 0; }
+    // Browse mode's keys (see PreTranslateMessage), also for the preview pane; TRUE when taken.
+    BOOL BrowseModeKey(MSG* pMsg);
 
     // The embedding windows, null when not set; set before Create.
     CBrowserOwner* m_pOwners[kBrowserOwnerSlots] = {};
@@ -196,6 +207,7 @@ protected:
     void OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult);
     void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnThumbsReady(WPARAM, LPARAM);
+    LRESULT OnPreviewSelection(WPARAM, LPARAM);
     void OnItemClick(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult);
     // The context menu: none under the picture dialogs; else submenu 0 (no item hit, or the
@@ -225,6 +237,8 @@ protected:
     void OnFileInfo();
     void OnFolderProperties();
     void OnForwardedCommand(UINT nID);
+    // Edit picture: the item right-clicked (else the first selected) opened for cutting out.
+    void EditChosenPicture();
     void OnSortCommand(UINT nID);
     // The current view mode and sort column carry the radio mark.
     void OnUpdateViewMode(CCmdUI* pCmdUI);
@@ -240,6 +254,9 @@ private:
     // The sort column's header shows the arrow of the direction, the others none.
     void UpdateSortArrows();
     void ShowPreviewItem();
+    // The next (+1) or previous (-1) item in the preview; the slide show passes over the files
+    // that cannot be shown, saying so on the status line.
+    void StepPreview(int direction, BOOL passUnreadable);
     void DeleteCacheRecords(const CString& folder);
     int FirstSelected() const;
     // The first item of the current list whose icon shows at least in part; 0 when none does.

@@ -289,17 +289,26 @@ BOOL CImageBrowserDlg::DropFiles(COleDataObject* pDataObject, BOOL move)
     return CBrowserFileOps::ReadDroppedFiles(pDataObject, paths) && DropFileList(paths, move);
 }
 
-BOOL CImageBrowserDlg::CopySelected()
+BOOL CImageBrowserDlg::CopySelected(BOOL cut)
 {
     CStringList paths;
     GetSelectedPaths(paths);
-    return CBrowserFileOps::PutFilesOnClipboard(this, paths);
+    return CBrowserFileOps::PutFilesOnClipboard(this, paths, cut);
 }
 
 BOOL CImageBrowserDlg::PasteFiles()
 {
     COleDataObject data;
-    return data.AttachClipboard() && DropFiles(&data, FALSE);
+    if (!data.AttachClipboard())
+        return FALSE;
+    // Cut files move, once: the clipboard lets them go after the paste, as file managers do.
+    const BOOL cut = CBrowserFileOps::ClipboardFilesAreCut(&data);
+    const BOOL done = DropFiles(&data, cut);
+    if (done && cut && OpenClipboard()) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    return done;
 }
 
 void CImageBrowserDlg::OnUpdatePaste(CCmdUI* pCmdUI)
@@ -412,7 +421,7 @@ void CImageBrowserDlg::OnForwardedCommand(UINT nID)
     if (nID == ID_BROWSER_EFFECT_GALLERY)
         main->SendMessage(WM_COMMAND, ID_EFFECT_GALLERY, 0);
     else if (nID == ID_BROWSER_EDIT_PICTURE)
-        main->SendMessage(WM_COMMAND, ID_EDIT_PICTURE_OBJECT, 0);
+        EditChosenPicture();
     else if (CView* view = main->GetActiveView())
         view->SendMessage(WM_COMMAND, ID_PICTURE_FRAME_MERGE, 0);
 }

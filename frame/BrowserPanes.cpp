@@ -19,6 +19,7 @@ constexpr UINT kButtons[] = {33180, 0, 33181, 33182, 33183, 0, 33184, 0, 33185, 
 constexpr int kZoomButton = 9;
 constexpr int kLabelButton = 10;
 constexpr int kShortZoomList = 1;
+constexpr UINT kViewBrowse = 32980;
 
 CMainFrame* MainFrame()
 {
@@ -245,17 +246,48 @@ void CBrowserBarDlg::ShowPicture(const CString& path)
 
 void CBrowserBarDlg::InsertImageFile(const CString& path)
 {
+    if (CMainFrame* frame = browserpanes::MainFrame())
+        frame->PlaceBrowsedPicture(path);
+}
+
+void CBrowserBarDlg::EditPicture(const CString& path)
+{
     CMainFrame* frame = browserpanes::MainFrame();
+    if (!frame)
+        return;
+    if (frame->m_bBrowseMode)
+        frame->SendMessage(WM_COMMAND, browserpanes::kViewBrowse, 0);
+    // As File > Open: the page is offered for saving, then the picture opens in the cut-out pane.
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(path);
+}
+
+void CBrowserBarDlg::EndSlideShow()
+{
+    if (CMainFrame* frame = browserpanes::MainFrame())
+        frame->m_dlgPreviewPane.m_bSlideShow = FALSE;
+}
+
+void CBrowserBarDlg::ShowStatus(const CString& text)
+{
+    if (CMainFrame* frame = browserpanes::MainFrame(); frame && frame->m_wndStatusBar.GetSafeHwnd())
+        frame->m_wndStatusBar.SetPaneText(0, text);
+}
+
+BOOL CMainFrame::PlaceBrowsedPicture(const CString& path)
+{
     // A picture added to the page, as Insert > Picture adds one: where the page is hidden it is
-    // composed first or nothing happens.
-    if (!frame || !frame->BringPageFor(ID_INSERT_PICTURE))
-        return;
-    auto* view = dynamic_cast<CPalView*>(frame->GetActiveView());
+    // composed first or nothing happens; before any picture was opened the page comes forward.
+    if (!BringPageFor(ID_INSERT_PICTURE))
+        return FALSE;
+    CPalView* view = GetPalView();
     if (!view)
-        return;
+        return FALSE;
+    if (!view->GetPaper())
+        view->StartNewPage();
     CPoint corner(0, 0);
     view->ClientToPage(corner);
-    view->InsertImageFile(path, FALSE, FALSE, corner.x, corner.y, TRUE, TRUE);
+    return view->InsertImageFile(path, FALSE, FALSE, corner.x, corner.y, TRUE, TRUE);
 }
 
 // ---- CPreviewPane --------------------------------------------------------------------------------------
@@ -333,6 +365,16 @@ void CPreviewPane::OnShowWindow(BOOL bShow, UINT nStatus)
     CDialog::OnShowWindow(bShow, nStatus);
     if (m_wndViewer.m_hWnd)
         m_wndViewer.ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+}
+
+BOOL CPreviewPane::PreTranslateMessage(MSG* pMsg)
+{
+    // Keys the viewer does not use itself go to the browser, which steps the preview; it takes
+    // only browse mode's own keys.
+    if (pMsg->message == WM_KEYDOWN && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
+        if (CImageBrowserDlg* browser = Browser(); browser && browser->BrowseModeKey(pMsg))
+            return TRUE;
+    return CDialog::PreTranslateMessage(pMsg);
 }
 
 CImageBrowserDlg* CPreviewPane::Browser()

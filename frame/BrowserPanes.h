@@ -45,6 +45,12 @@ public:
     void ShowPicture(const CString& path) override;
     // A double-clicked file onto the page at the view's top-left corner, with undo.
     void InsertImageFile(const CString& path) override;
+    // The browser's Edit picture: opened for cutting out as File > Open opens it, out of browse
+    // mode so that the cut-out pane shows it.
+    void EditPicture(const CString& path) override;
+    // The preview's slide-show button goes up with the show.
+    void EndSlideShow() override;
+    void ShowStatus(const CString& text) override;
 
     CRect m_rcButton;
     CImageBrowserDlg m_wndBrowser;
@@ -75,6 +81,8 @@ public:
 protected:
     void OnOK() override {}
     void OnCancel() override {}
+    // With the preview in front, the keys that step through the browsed pictures step here too.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     CImageBrowserDlg* Browser();
     BOOL HasItems();
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

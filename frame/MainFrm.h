@@ -72,6 +72,9 @@ public:
     BOOL OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered = FALSE);
     // A saved page was opened in place of the page: composing mode shows it.
     void ShowOpenedPage();
+    // A picture from the browser onto the page at the view's top-left corner, with undo; before
+    // any picture was opened the page is brought forward first (BrowserPanes.cpp).
+    BOOL PlaceBrowsedPicture(const CString& path);
     // Applies the bar set of the present work mode (the update of the compose command does so at
     // every idle pass).
     void ApplyModeBars();

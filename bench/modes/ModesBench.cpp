@@ -2,14 +2,17 @@
 // image control and a photograph in the cut-out pane: marking to refining, and refining with an
 // ellipse selected to composing, each from the command until the idle pass has applied the new
 // mode's bars and every window has been painted. A plain copy of the picture in the same run is
-// the reference.
+// the reference. And the editor at rest with the browser pane shown: its share of a core, against
+// a busy loop's share in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/PalApp.h"
 #include "bench/common/CopyReference.h"
@@ -92,6 +95,20 @@ void Settle(CWinApp& app)
     }
 }
 
+// The editor started, its main window shown at a size of its own; null (the benchmark skipped)
+// when it did not start.
+CMainFrame* StartEditor(CBenchApp& app, benchmark::State& state)
+{
+    if (!app.InitInstance()) {
+        state.SkipWithError("the editor did not start");
+        return nullptr;
+    }
+    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    frame->MoveWindow(0, 0, 1200, 850);
+    frame->ShowWindow(SW_SHOW);
+    return frame;
+}
+
 // One switch per iteration: Refine from a fresh marking, or Compose from refining.
 void ModeSwitch(benchmark::State& state, UINT command)
 {
@@ -99,13 +116,9 @@ void ModeSwitch(benchmark::State& state, UINT command)
     const int mp = static_cast<int>(state.range(0));
     const std::string path = PhotoFile(mp);
     CBenchApp app;
-    if (!app.InitInstance()) {
-        state.SkipWithError("the editor did not start");
+    CMainFrame* frame = StartEditor(app, state);
+    if (!frame)
         return;
-    }
-    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-    frame->MoveWindow(0, 0, 1200, 850);
-    frame->ShowWindow(SW_SHOW);
     benchref::MeanTime time;
     for (auto _ : state) {
         state.PauseTiming();
@@ -155,6 +168,74 @@ void BM_RefineToCompose(benchmark::State& state)
 {
     ModeSwitch(state, 34102);
 }
+
+// CPU seconds of the whole process (every thread) or of the calling thread.
+double CpuSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The editor at rest with the browser pane shown on a folder of 40 photographs whose thumbnails
+// are made: the share of one core its process takes during three seconds of its own message loop,
+// against the share a busy loop on this thread gets in the same run (about 1 on a quiet machine).
+void BM_IdleBrowserCpuShare(benchmark::State& state)
+{
+    constexpr int kPhotos = 40;
+    const std::filesystem::path photos = Folder() / "browsed";
+    if (!std::filesystem::exists(photos / "photo39.jpg")) {
+        std::filesystem::create_directories(photos);
+        const std::string first = PhotoFile(1);
+        for (int i = 0; i < kPhotos; ++i)
+            std::filesystem::copy_file(first, photos / ("photo" + std::to_string(i) + ".jpg"),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    CBenchApp app;
+    CMainFrame* frame = StartEditor(app, state);
+    if (!frame)
+        return;
+    frame->SendMessage(WM_COMMAND, 10100, 0); // the folders pane
+    frame->SendMessage(WM_COMMAND, 32961, 0); // the browser pane
+    CImageBrowserDlg* browser = frame->m_dlgBrowserBar.GetBrowser();
+    frame->m_dlgFolderPane.m_dlgFolder.m_tree.SelectPath(photos.c_str(), TRUE);
+    if (!browser || browser->GetActiveList()->GetItemCount() != kPhotos) {
+        state.SkipWithError("the photographs are not listed");
+        return;
+    }
+    for (int guard = 0; browser->IsMakingThumbnails() && guard < 60000; ++guard) {
+        Settle(app);
+        Sleep(1);
+    }
+    Settle(app);
+    const DWORD loop = GetCurrentThreadId();
+    double idleShare = 0, spinShare = 0;
+    for (auto _ : state) {
+        // The editor's own loop for three seconds, ended from another thread.
+        const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread quit([loop] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            PostThreadMessage(loop, WM_QUIT, 0, 0);
+        });
+        app.Run();
+        quit.join();
+        const double wall = benchref::SecondsSince(start);
+        idleShare = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / wall;
+        state.SetIterationTime(wall);
+        // The reference: a busy loop on this thread for half a second.
+        const double spin0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const auto spinStart = std::chrono::steady_clock::now();
+        volatile unsigned sink = 0;
+        while (benchref::SecondsSince(spinStart) < 0.5)
+            sink = sink + 1;
+        spinShare = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - spin0) / benchref::SecondsSince(spinStart);
+    }
+    state.counters["idle_cpu_percent"] = benchmark::Counter(100.0 * idleShare);
+    state.counters["busy_cpu_percent"] = benchmark::Counter(100.0 * spinShare);
+    state.counters["idle_per_busy"] = benchmark::Counter(spinShare > 0 ? idleShare / spinShare : 0); // goal < 0.01
+}
+BENCHMARK(BM_IdleBrowserCpuShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const auto* const g_copy = benchref::RegisterPictureCopy({6, 24});
 BENCHMARK(BM_MarkToRefine)->Arg(6)->Arg(24)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

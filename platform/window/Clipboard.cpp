@@ -220,6 +220,8 @@ bool HasFormatIn(const QMimeData& md, UINT format, bool desktopForms)
         return md.hasImage();
     if (format == CF_HDROP)
         return mvclipfiles::HasFiles(md);
+    if (mvclipfiles::IsDropEffectFormat(NameOf(format)))
+        return mvclipfiles::HasDropEffect(md);
     CString name = TypeOf(format);
     if (!name.IsEmpty() && md.hasFormat(QString::fromUtf8(name.GetString())))
         return true;
@@ -238,6 +240,8 @@ HANDLE HandleFrom(const QMimeData& md, UINT format, bool desktopForms)
     }
     if (format == CF_HDROP)
         return mvclipfiles::FilesBlock(md);
+    if (mvclipfiles::IsDropEffectFormat(NameOf(format)))
+        return mvclipfiles::DropEffectBlock(md);
     CString name = TypeOf(format);
     QString type = QString::fromUtf8(name.GetString());
     if (name.IsEmpty())
@@ -268,6 +272,8 @@ bool PutBlock(QMimeData& md, UINT format, HGLOBAL hMem)
             md.setImageData(img);
     } else if (format == CF_HDROP) {
         taken = mvclipfiles::PutFiles(md, p, size);
+    } else if (mvclipfiles::IsDropEffectFormat(NameOf(format))) {
+        taken = mvclipfiles::PutDropEffect(md, p, size);
     } else if (CString name = TypeOf(format); !name.IsEmpty()) {
         md.setData(QString::fromUtf8(name.GetString()),
                    QByteArray(reinterpret_cast<const char*>(p), qsizetype(size)));

@@ -1,6 +1,7 @@
 #include <QList>
 #include <QUrl>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/shell/FileOp.h"
@@ -11,6 +12,9 @@ namespace mvclipfiles {
 namespace {
 
 const char* const kCopiedFiles = "x-special/gnome-copied-files";
+const char* const kDropEffectName = "Preferred DropEffect";
+constexpr DWORD kEffectCopy = 1;
+constexpr DWORD kEffectMove = 2;
 
 std::vector<CString> LocalFiles(const QMimeData& md)
 {
@@ -51,6 +55,46 @@ bool HasFiles(const QMimeData& md)
 HGLOBAL FilesBlock(const QMimeData& md)
 {
     return MvMakeDropFiles(LocalFiles(md));
+}
+
+bool IsDropEffectFormat(const CString& name)
+{
+    return name.CompareNoCase(kDropEffectName) == 0;
+}
+
+bool HasDropEffect(const QMimeData& md)
+{
+    return md.hasFormat(kCopiedFiles);
+}
+
+HGLOBAL DropEffectBlock(const QMimeData& md)
+{
+    if (!md.hasFormat(kCopiedFiles))
+        return nullptr;
+    const QByteArray list = md.data(kCopiedFiles);
+    const DWORD effect = list.left(list.indexOf('\n')).trimmed() == "cut" ? kEffectMove : kEffectCopy;
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof effect);
+    if (void* p = mem ? GlobalLock(mem) : nullptr) {
+        std::memcpy(p, &effect, sizeof effect);
+        GlobalUnlock(mem);
+        return mem;
+    }
+    if (mem)
+        GlobalFree(mem);
+    return nullptr;
+}
+
+bool PutDropEffect(QMimeData& md, const void* block, std::size_t size)
+{
+    DWORD effect = 0;
+    if (!block || size < sizeof effect || !md.hasFormat(kCopiedFiles))
+        return false;
+    std::memcpy(&effect, block, sizeof effect);
+    QByteArray list = md.data(kCopiedFiles);
+    const qsizetype end = list.indexOf('\n');
+    list.replace(0, end < 0 ? list.size() : end, (effect & kEffectMove) && !(effect & kEffectCopy) ? "cut" : "copy");
+    md.setData(kCopiedFiles, list);
+    return true;
 }
 
 } // namespace mvclipfiles

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -339,6 +340,21 @@ protected:
         Base::paintEvent(e);
     }
 
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        Base::keyPressEvent(e);
+        // A move onto the item that is current already (Home on the first item after a click
+        // beside the items) selects it, as every move does in a file browser.
+        static const int moves[] = {Qt::Key_Up,   Qt::Key_Down,   Qt::Key_Left,   Qt::Key_Right,
+                                    Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+        if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier) ||
+            std::find(std::begin(moves), std::end(moves), e->key()) == std::end(moves))
+            return;
+        const QModelIndex current = this->currentIndex();
+        if (current.isValid() && !this->selectionModel()->isSelected(current))
+            this->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
 private:
     void Click(QMouseEvent* e, UINT code)
     {
@@ -366,38 +382,62 @@ QAbstractItemView* CurrentView(ListData& d)
                                                           : static_cast<QAbstractItemView*>(d.icons);
 }
 
-// Shows the view the style asks for (the style may have been changed since).
+// Shows the view the style asks for (the style may have been changed since). Every call of the
+// control comes here, drawing included: a setting is made only when it differs, since the view
+// lays its items out again (and repaints) at each of some, even to the same value.
 void SyncView(ListData& d)
 {
     DWORD style = StyleOf(d.hwnd);
     DWORD type = style & LVS_TYPEMASK;
     if (type == LVS_REPORT) {
-        d.report->header()->setVisible(!(style & LVS_NOCOLUMNHEADER));
-        d.stack->setCurrentWidget(d.report);
+        const bool header = !(style & LVS_NOCOLUMNHEADER);
+        if (d.report->header()->isHidden() == header)
+            d.report->header()->setVisible(header);
+        if (d.stack->currentWidget() != d.report)
+            d.stack->setCurrentWidget(d.report);
+        // The control's focus is the shown view's: keys set there move its items.
+        if (d.stack->focusProxy() != d.report)
+            d.stack->setFocusProxy(d.report);
     } else {
-        d.icons->setViewMode(type == LVS_ICON ? QListView::IconMode : QListView::ListMode);
+        const auto viewMode = type == LVS_ICON ? QListView::IconMode : QListView::ListMode;
+        const auto flow = type == LVS_LIST ? QListView::TopToBottom : QListView::LeftToRight;
+        if (d.icons->viewMode() != viewMode)
+            d.icons->setViewMode(viewMode);
         // The view mode turns the view's own drags off for items that stay in place; the control's
         // items are dragged out in every mode (drops stay with the window the control is in).
-        d.icons->setDragEnabled(true);
-        d.icons->setFlow(type == LVS_LIST ? QListView::TopToBottom : QListView::LeftToRight);
-        d.icons->setWrapping(true);
-        d.icons->setResizeMode(QListView::Adjust);
+        if (!d.icons->dragEnabled())
+            d.icons->setDragEnabled(true);
+        if (d.icons->flow() != flow)
+            d.icons->setFlow(flow);
+        if (!d.icons->isWrapping())
+            d.icons->setWrapping(true);
+        if (d.icons->resizeMode() != QListView::Adjust)
+            d.icons->setResizeMode(QListView::Adjust);
         HIMAGELIST list = type == LVS_ICON ? d.normal : d.small;
         QSize s = list ? mvimg::SizeOf(list) : QSize(16, 16);
-        d.icons->setIconSize(s);
-        d.stack->setCurrentWidget(d.icons);
+        if (d.icons->iconSize() != s)
+            d.icons->setIconSize(s);
+        if (d.stack->currentWidget() != d.icons)
+            d.stack->setCurrentWidget(d.icons);
+        if (d.stack->focusProxy() != d.icons)
+            d.stack->setFocusProxy(d.icons);
     }
     QSize small = d.small ? mvimg::SizeOf(d.small) : QSize(16, 16);
-    d.report->setIconSize(small);
+    if (d.report->iconSize() != small)
+        d.report->setIconSize(small);
     auto mode =
         (style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection;
-    d.report->setSelectionMode(mode);
-    d.icons->setSelectionMode(mode);
+    if (d.report->selectionMode() != mode)
+        d.report->setSelectionMode(mode);
+    if (d.icons->selectionMode() != mode)
+        d.icons->setSelectionMode(mode);
     auto triggers = (style & LVS_EDITLABELS)
                         ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
                         : QAbstractItemView::NoEditTriggers;
-    d.report->setEditTriggers(triggers);
-    d.icons->setEditTriggers(triggers);
+    if (d.report->editTriggers() != triggers)
+        d.report->setEditTriggers(triggers);
+    if (d.icons->editTriggers() != triggers)
+        d.icons->setEditTriggers(triggers);
 }
 
 void SelectionChanged(HWND h, const QItemSelection& selected, const QItemSelection& deselected)

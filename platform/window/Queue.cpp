@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/window/Activity.h"
 #include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
 
@@ -214,8 +215,10 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
         for (auto& t : q.timers) {
             if (t.due <= now && MatchesWindow(t.hwnd, hWnd)) {
                 *out = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), NowMs(), {0, 0}};
-                if (remove)
+                if (remove) {
                     t.due = now + std::chrono::milliseconds(t.elapse);
+                    MvCountActivity(MvActivity::timer);
+                }
                 q.last = *out;
                 return true;
             }

@@ -615,6 +615,7 @@ void EnsureToolkit()
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     g_guiTid = GetCurrentThreadId();
+    mvactivity::WatchToolkit();
 }
 
 void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int y, int cx, int cy)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/base/Exceptions.h"
+#include "platform/window/Activity.h"
 #include "platform/window/DocView.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WndImpl.h"
@@ -164,6 +165,8 @@ int CWinApp::Run()
         MSG peek;
         while (bIdle && !PeekMessage(&peek, nullptr, 0, 0, PM_NOREMOVE)) {
             ReportFirstPaint(GetMainWnd());
+            if (lIdleCount == 0)
+                MvCountActivity(MvActivity::idlePass);
             if (!OnIdle(lIdleCount++))
                 bIdle = FALSE;
         }

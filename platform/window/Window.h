@@ -1,6 +1,7 @@
 // The window component of the platform layer.
 #pragma once
 
+#include "platform/window/Activity.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/CmdTarget.h"
 #include "platform/window/CommandIds.h"

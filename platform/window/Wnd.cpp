@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/window/Activity.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/WndImpl.h"
 
@@ -150,6 +151,8 @@ LRESULT MvCallWindowObject(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lPara
     MSG current{pWnd->m_hWnd, message, wParam, lParam, mvwin::NowMs(), {0, 0}};
     const MSG* saved = mvwin::t_currentMsg;
     mvwin::t_currentMsg = &current;
+    if (message == WM_PAINT)
+        MvCountActivity(MvActivity::paint);
     LRESULT r = pWnd->WindowProc(message, wParam, lParam);
     mvwin::t_currentMsg = saved;
     return r;

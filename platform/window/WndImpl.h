@@ -144,6 +144,11 @@ extern std::atomic<DWORD> g_guiTid;
 
 } // namespace mvwin
 
+namespace mvactivity {
+// Counts the toolkit's widget paints and timer ticks from now on (Activity.h).
+void WatchToolkit();
+} // namespace mvactivity
+
 namespace mvwin {
 
 // ---- toolkit side (Widgets.cpp) -------------------------------------------------------------

@@ -511,6 +511,26 @@ TEST_F(BrowserFileCommandsTest, CopiedFilesPasteHereAndInFileManagers)
     EXPECT_FALSE(m_panel->PasteFiles());
 }
 
+// Cut files (Ctrl+X) move with the paste, once; file managers see them as cut.
+TEST_F(BrowserFileCommandsTest, CutFilesMoveWithThePaste)
+{
+    const std::string from = mvtest::MakeTempDir("movefrom"), into = mvtest::MakeTempDir("move into");
+    ASSERT_TRUE(WriteBmp(from + "/a.bmp", 4, 4, kRed));
+    ASSERT_TRUE(WriteLeftRegion(from + "/a.bmp", 4, 4));
+    Show(from);
+    m_panel->SelectItem(0, TRUE, FALSE);
+    ASSERT_TRUE(m_panel->CopySelected(TRUE));
+    EXPECT_EQ(ClipboardText("x-special/gnome-copied-files"), "cut\nfile://" + from + "/a.bmp");
+    Show(into);
+    ASSERT_TRUE(m_panel->PasteFiles());
+    EXPECT_TRUE(fs::exists(into + "/a.bmp"));
+    EXPECT_TRUE(fs::exists(into + "/a.bmp.rgn"));
+    EXPECT_FALSE(fs::exists(from + "/a.bmp")) << "a cut file moves";
+    EXPECT_FALSE(fs::exists(from + "/a.bmp.rgn"));
+    EXPECT_EQ(m_panel->m_files.GetCount(), 1);
+    EXPECT_FALSE(m_panel->PasteFiles()) << "moved once, the clipboard lets the files go";
+}
+
 TEST_F(BrowserFileCommandsTest, APasteCutByTheFileSizeLimitKeepsEarlierCopiesWhole)
 {
     const std::string from = mvtest::MakeTempDir("cutfrom"), into = mvtest::MakeTempDir("cutinto");

@@ -281,6 +281,8 @@ public:
             m_editor = -1;
         }
     }
+    // Whether the editor started here still runs.
+    bool EditorRuns() const { return m_editor > 0 && waitpid(m_editor, nullptr, WNOHANG) == 0; }
     // The editor's main window once it is up maximised, or empty.
     std::string MainWindow() const
     {
@@ -401,6 +403,23 @@ inline std::string DeskHome(const std::string& hint, std::initializer_list<const
     for (const char* d : further)
         std::filesystem::create_directories(home + "/" + d);
     return home;
+}
+
+// An installation of the staged editor of the test's own under folder (bin/ with the program,
+// linked where the disk allows, else copied), so that the folders beside bin/ are the test's;
+// the bin folder.
+inline std::string PrivateInstallation(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path bin = fs::path(folder) / "bin";
+    std::error_code ec;
+    fs::create_directories(bin.parent_path());
+    fs::copy(MIROVEL_STAGE_BIN, bin, fs::copy_options::recursive | fs::copy_options::create_hard_links, ec);
+    if (ec) {
+        fs::remove_all(bin, ec);
+        fs::copy(MIROVEL_STAGE_BIN, bin, fs::copy_options::recursive, ec);
+    }
+    return ec ? std::string() : bin.string();
 }
 
 // Numbered screenshot paths in a folder of the build's tests/ emptied first: "03-what.png".

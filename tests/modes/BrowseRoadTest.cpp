@@ -6,9 +6,11 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "browser/FileItem.h"
@@ -225,6 +227,74 @@ TEST_F(BrowseRoad, AFolderOfPhotographsIsBrowsedPreviewedAndPutOnThePage)
     EXPECT_FALSE(ShowsDisc(*browser, 2));
     ASSERT_TRUE(mvtest::PumpUntil([&] { return ShowsDisc(*browser, 2); }));
     EXPECT_EQ(stamp, fs::last_write_time(record));
+}
+
+// Browse mode's keys as the message loop hands them on: Right, Space and Page Down show the next
+// photograph, Left and Page Up the previous one, and the list keeps the shown one selected.
+TEST_F(BrowseRoad, BrowseModeKeysStepThroughThePhotographs)
+{
+    CImageBrowserDlg* browser = BrowseThePhotos();
+    ASSERT_NE(nullptr, browser);
+    browser->SelectItem(0, TRUE, FALSE);
+    Notify(*browser, NM_CLICK, 0);
+    auto press = [&](UINT key) {
+        MSG msg{browser->GetActiveList()->m_hWnd, WM_KEYDOWN, key, 1, 0, {0, 0}};
+        EXPECT_TRUE(m_app->PreTranslateMessage(&msg)) << key;
+        return Previewed().substr(0, Previewed().find(' ')) + "/" +
+               std::to_string(browser->GetActiveList()->GetNextItem(-1, LVNI_SELECTED));
+    };
+    EXPECT_EQ("b-ladybird.jpg/1", press(VK_RIGHT));
+    EXPECT_EQ("c-disc.bmp/2", press(VK_SPACE));
+    EXPECT_EQ("a-garden.jpg/0", press(VK_NEXT));
+    EXPECT_EQ("c-disc.bmp/2", press(VK_LEFT));
+    EXPECT_EQ("b-ladybird.jpg/1", press(VK_PRIOR));
+    EXPECT_EQ(browser->GetActiveList()->m_hWnd, ::GetFocus());
+}
+
+// The editor with the browser pane shown on a folder of photographs, its thumbnails made, sleeps
+// while the user does nothing: in two seconds of its own message loop no window paints, no timer
+// ticks and no idle pass follows the first one. In each of the panel's views.
+TEST_F(BrowseRoad, TheBrowserAtRestDoesNoWork)
+{
+    m_frame->MoveWindow(0, 0, 1024, 768);
+    m_frame->ShowWindow(SW_SHOW);
+    CImageBrowserDlg* browser = BrowseThePhotos();
+    ASSERT_NE(nullptr, browser);
+    for (UINT view : {CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS}) {
+        SCOPED_TRACE(view);
+        browser->SendMessage(WM_COMMAND, view, 0);
+        browser->SelectItem(1, TRUE, TRUE);
+        browser->GetActiveList()->SetFocus();
+        ASSERT_TRUE(mvtest::PumpUntil([&] { return !browser->IsMakingThumbnails(); }));
+        // What the commands left waiting is done: messages, idle passes and paints.
+        for (int round = 0; round < 3; ++round) {
+            mvtest::PumpUntil([] {
+                MSG msg;
+                return !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+            });
+            for (LONG n = 0; m_app->OnIdle(n); ++n) {
+            }
+        }
+        // The program's own loop runs from here; another thread looks at the counts once the first
+        // idle pass has begun and again two seconds later, then ends the loop.
+        const MvActivityCounts start = MvGetActivityCounts();
+        MvActivityCounts first, last;
+        const DWORD loop = GetCurrentThreadId();
+        std::thread watcher([&] {
+            mvtest::PollUntil([&] { return MvGetActivityCounts().idlePasses > start.idlePasses; },
+                              std::chrono::seconds(120), std::chrono::milliseconds(1));
+            first = MvGetActivityCounts();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            last = MvGetActivityCounts();
+            PostThreadMessage(loop, WM_QUIT, 0, 0);
+        });
+        m_app->Run();
+        watcher.join();
+        EXPECT_EQ(start.idlePasses + 1, first.idlePasses);
+        EXPECT_EQ(first.paints, last.paints) << "windows painted while nothing happened";
+        EXPECT_EQ(first.timers, last.timers) << "timers ticked while nothing happened";
+        EXPECT_EQ(first.idlePasses, last.idlePasses) << "idle passes ran again while nothing happened";
+    }
 }
 
 // Browse mode as the user sees it: the folders, the browser and the preview side by side inside

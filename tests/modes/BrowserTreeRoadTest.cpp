@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -132,20 +133,28 @@ TEST_F(BrowserTreeRoad, TheBrowserMenusGalleryPictureAndFrameCommandsReachTheirW
     EXPECT_EQ(selected, galleryPicture);
     EXPECT_TRUE(opens(CImageBrowserDlg::ID_BROWSER_ADD_FRAME, static_cast<CFrameDlg*>(nullptr), nullptr));
 
-    // Picture editing goes to the main window: out of browse mode, the selected picture on the page
-    // is opened in place, and the command given again closes it.
-    m_frame->SendMessage(WM_COMMAND, 32980, 0);
-    ASSERT_FALSE(m_frame->m_bBrowseMode);
+    // Edit picture opens the selected picture for cutting out, as File > Open does, over a page
+    // that holds a picture (not saved), which is not edited: out of browse mode, the cut-out pane
+    // shows the file.
     CPalView* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
     ASSERT_NE(nullptr, view);
     view->InsertImageFile(selected, FALSE, FALSE, 0, 0, TRUE, TRUE);
     ASSERT_FALSE(view->m_selection.IsEmpty());
-    CPalDoc* doc = view->GetDocument();
-    ASSERT_EQ(nullptr, doc->GetInPlaceActiveItem(view));
+    std::vector<std::string> asked;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        asked.emplace_back(q.text.GetString());
+        return (q.type & MB_TYPEMASK) == MB_YESNOCANCEL ? IDNO : IDYES;
+    });
     browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_EDIT_PICTURE, 0);
-    EXPECT_NE(nullptr, doc->GetInPlaceActiveItem(view));
-    browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_EDIT_PICTURE, 0);
-    EXPECT_EQ(nullptr, doc->GetInPlaceActiveItem(view));
+    MvSetModalHook(nullptr);
+    EXPECT_FALSE(m_frame->m_bBrowseMode);
+    EXPECT_EQ(selected, m_frame->m_strOpenedPicture);
+    EXPECT_EQ(0, m_frame->m_nWorkMode);
+    EXPECT_EQ(nullptr, view->GetDocument()->GetInPlaceActiveItem(view)) << "the page's picture is not edited";
+    // As File > Open, the page was offered for saving first.
+    EXPECT_NE(std::find_if(asked.begin(), asked.end(),
+                           [](const std::string& t) { return t.find("Save changes") != std::string::npos; }),
+              asked.end());
 }
 
 TEST_F(BrowserTreeRoad, ADamagedFileInTheDetailsViewShowsItsFileInformation)

@@ -1,0 +1,370 @@
+// The browser pane as a user drives it: the staged editor (an installation of the test's own,
+// whose samples folder the first start shows) on a virtual X display with a window manager, worked
+// by real key presses and clicks (xdotool). The arrow keys move the selection in the thumbnail,
+// list and details views; a double-click before any picture was opened puts the picture on the
+// page; Ctrl+C and Ctrl+V copy a picture into another folder; in browse mode Right and Space step
+// through the pictures, the slide show passes over a corrupt file without a message and Escape
+// ends it; the picture menu's Edit picture opens the picture for cutting out. One editor serves
+// every test, in order; what the panel selects is read from the clipboard after Ctrl+C.
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/RealDesk.h"
+
+namespace browserkeystest {
+
+namespace fs = std::filesystem;
+using mvtest::Changed;
+using mvtest::Desk;
+
+// The list's and the preview's background.
+constexpr QRgb kListBackground = 0xFFFCFEF1;
+// The browser pane (and the folders pane when shown) lie in the left part of the screen.
+constexpr int kPanesRight = 480;
+// A thumbnail cell's height in the list, and its picture's middle below the cell's top.
+constexpr int kCellPitch = 138;
+constexpr int kCellMiddle = 54;
+// The pictures the samples folder holds, in the panel's name order; Broken.jpg is none.
+const std::vector<std::string> kPictures = {"Apple.jpg", "Balloon.jpg", "Broken.jpg", "Fish.jpg"};
+// A message box's buttons: the middle of the rightmost one from the box's right and bottom edges,
+// and the step to the next one.
+constexpr int kButtonFromRight = 48, kButtonFromBottom = 17, kButtonPitch = 87;
+// The folder pastes go to: beside the samples, next to them in the folder tree.
+constexpr char kOtherFolder[] = "samples copies";
+
+// The box of the pixels that hold in the rectangle, counting only rows with at least `least`.
+QRect BoxWhere(const QImage& img, const QRect& within, int least, const std::function<bool(QRgb)>& holds)
+{
+    QRect box;
+    const QRect area = within & img.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int n = 0, x0 = area.right(), x1 = area.left();
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (holds(img.pixel(x, y))) {
+                ++n;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        if (n >= least)
+            box |= QRect(QPoint(x0, y), QPoint(x1, y));
+    }
+    return box;
+}
+
+class BrowserByKeys : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!mvtest::MissingDeskTool().empty() || !mvtest::ToolOnPath("xclip"))
+            return;
+        s_home = mvtest::DeskHome("browserkeys", {"install"});
+        s_bin = mvtest::PrivateInstallation(s_home + "/install");
+        if (s_bin.empty())
+            return;
+        // The first start shows the installation's samples folder: three photographs and a
+        // file named as a picture that is none.
+        const fs::path samples = Samples();
+        fs::create_directories(samples);
+        fs::create_directories(fs::path(s_home) / "install" / kOtherFolder);
+        for (const char* name : {"Apple.jpg", "Balloon.jpg", "Fish.jpg"})
+            fs::copy_file(fs::path(MIROVEL_STAGE_BIN) / ".." / "samples" / name, samples / name);
+        std::ofstream(samples / "Broken.jpg") << "these bytes are no picture\n";
+        s_desk = std::make_unique<Desk>();
+        if (!s_desk->Start(s_home))
+            return;
+        s_desk->StartEditor(s_home, s_home + "/errors.txt", {.bin = s_bin});
+        s_main = s_desk->MainWindow();
+        if (s_main.empty())
+            return;
+        // View > Browser: the pane lists the samples folder, which the first start picked.
+        s_desk->Run("xdotool windowactivate --sync " + s_main);
+        s_desk->Key("alt+v r");
+        mvtest::WaitShown([] { return !ListArea(Shot()).isEmpty(); });
+    }
+    static void TearDownTestSuite() { s_desk.reset(); }
+
+    void SetUp() override
+    {
+        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+            GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(mvtest::ToolOnPath("xclip"));
+        ASSERT_NE(nullptr, s_desk) << "the private installation could not be made";
+        m_desk = s_desk.get();
+        ASSERT_FALSE(s_main.empty()) << "the editor's main window did not come up";
+        ASSERT_FALSE(ListArea(Shot()).isEmpty()) << "the browser pane did not show";
+    }
+    void TearDown() override
+    {
+        if (!m_desk)
+            return;
+        EXPECT_TRUE(m_desk->EditorRuns()) << mvtest::ReadFile(s_home + "/errors.txt");
+        EXPECT_EQ("", MessageBox()) << "a message was left open";
+    }
+
+    static fs::path Samples() { return fs::path(s_home) / "install" / "samples"; }
+    static QImage Shot() { return s_desk->Shot(s_home + "/shot.png"); }
+
+    // The browser pane's list as the screen shows it: in each row the run of its background as
+    // wide as the list (the folder tree and the preview show the same colour, in runs of other
+    // widths). The width is taken the first time, with the browser the only pane.
+    static QRect ListArea(const QImage& shot)
+    {
+        QRect box;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < kPanesRight;) {
+                if (shot.pixel(x, y) != kListBackground) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < shot.width() && shot.pixel(x, y) == kListBackground)
+                    ++x;
+                const int run = x - start;
+                if (s_listWidth ? std::abs(run - s_listWidth) <= 2 : run >= 100)
+                    box |= QRect(QPoint(start, y), QPoint(x - 1, y));
+            }
+        if (box.height() < 200)
+            return QRect();
+        if (!s_listWidth)
+            s_listWidth = box.width();
+        return box;
+    }
+    // The id of a message box of the editor on the screen, or empty.
+    std::string MessageBox() const
+    {
+        for (const auto& [id, title] : m_desk->EditorWindows())
+            if (title == "Mirovel")
+                return id;
+        return {};
+    }
+    // The middle of thumbnail i, while the list shows its first item at the top.
+    QPoint Cell(int i) const
+    {
+        const QRect list = ListArea(Shot());
+        return QPoint(list.left() + 50, list.top() + kCellMiddle + kCellPitch * i);
+    }
+
+    // The files on the clipboard after Ctrl+C, by name: what the panel selects.
+    std::vector<std::string> Copied() const
+    {
+        // Something else on the clipboard first, so that the copy shows as a change.
+        m_desk->Run("sh -c 'printf none | xclip -selection clipboard >/dev/null'");
+        m_desk->Key("ctrl+c");
+        std::vector<std::string> names;
+        mvtest::WaitShown(
+            [&] {
+                std::istringstream in(m_desk->Run("timeout 5 xclip -o -selection clipboard -t text/uri-list"));
+                names.clear();
+                for (std::string line; std::getline(in, line);) {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    if (line.rfind("file://", 0) == 0)
+                        names.push_back(fs::path(line).filename().string());
+                }
+                return !names.empty();
+            });
+        return names;
+    }
+    std::string Selected() const
+    {
+        const std::vector<std::string> names = Copied();
+        return names.size() == 1 ? names[0] : std::to_string(names.size()) + " files";
+    }
+    // A click on the list below its items gives it the keys (a click on a selected item would
+    // start renaming it).
+    void FocusList() const
+    {
+        const QRect list = ListArea(Shot());
+        m_desk->Click(list.left() + 8, list.bottom() - 8);
+    }
+    // A menu of the editor is up.
+    bool MenuShown() const { return m_desk->EditorWindows().size() > 1; }
+    // A view of the panel from its context menu: View, then the item's letter.
+    void ChooseView(const std::string& letter) const
+    {
+        const QRect list = ListArea(Shot());
+        m_desk->Run("xdotool mousemove " + std::to_string(list.left() + 8) + " " + std::to_string(list.bottom() - 8) +
+                    " sleep 0.1 click 3");
+        ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
+        m_desk->Key("v " + letter);
+        ASSERT_TRUE(mvtest::WaitShown([&] { return !MenuShown(); }));
+    }
+    // The picture area right of the panes.
+    static QRect PictureArea(const QImage& shot)
+    {
+        return QRect(kPanesRight + 40, 300, shot.width() - kPanesRight - 80, shot.height() - 400);
+    }
+
+    static inline std::unique_ptr<Desk> s_desk;
+    static inline std::string s_home, s_bin, s_main;
+    static inline int s_listWidth = 0;
+    // Screenshots of the steps, for a person to look at (the folder is emptied when first used).
+    static mvtest::ShotNames& Shots()
+    {
+        static mvtest::ShotNames shots("browserkeys");
+        return shots;
+    }
+    Desk* m_desk = nullptr;
+};
+
+TEST_F(BrowserByKeys, ArrowKeysMoveTheSelectionInEveryView)
+{
+    for (const char* view : {"l", "d", "t"}) {
+        SCOPED_TRACE(view);
+        ChooseView(view);
+        FocusList();
+        m_desk->Key("Home");
+        EXPECT_EQ(kPictures.front(), Selected());
+        m_desk->Key("Down");
+        EXPECT_EQ(kPictures[1], Selected());
+        m_desk->Key("End");
+        EXPECT_EQ(kPictures.back(), Selected());
+        m_desk->Key("Up");
+        EXPECT_EQ(kPictures[kPictures.size() - 2], Selected());
+        m_desk->Key("Prior");
+        EXPECT_EQ(kPictures.front(), Selected());
+        m_desk->Key("Next");
+        EXPECT_EQ(kPictures.back(), Selected());
+    }
+    m_desk->Key("Home");
+}
+
+TEST_F(BrowserByKeys, ADoubleClickBeforeAnyPictureWasOpenedPutsItOnThePage)
+{
+    const QImage before = Shot();
+    const QPoint balloon = Cell(1);
+    m_desk->Run("xdotool mousemove " + std::to_string(balloon.x()) + " " + std::to_string(balloon.y()) +
+                " sleep 0.1 click --repeat 2 --delay 80 1");
+    // The page comes forward with the photograph on it, where only the empty pane was.
+    const QRect area = PictureArea(before);
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        const QImage now = Shot();
+        return Changed(before, now, area.left(), area.top(), area.right(), area.bottom()) > 0.5;
+    })) << "the picture did not come onto the page";
+    m_desk->Settled(Shots()("double-click"));
+}
+
+TEST_F(BrowserByKeys, CtrlCAndCtrlVCopyAPictureIntoAnotherFolder)
+{
+    FocusList();
+    m_desk->Key("Home");
+    ASSERT_EQ(kPictures.front(), Selected()); // Ctrl+C has copied it
+    // View > Folders: the samples folder is selected in the tree, in the highlight colours, and
+    // the folder for the copies is the row below it.
+    m_desk->Key("alt+v f");
+    QRect selected;
+    auto highlight = [](QRgb p) { return qBlue(p) >= 100 && qRed(p) <= 60 && qGreen(p) <= 60; };
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        const QImage shot = Shot();
+        const QRect list = ListArea(shot);
+        selected = list.isEmpty() ? QRect() : BoxWhere(shot, QRect(0, 0, list.left(), shot.height()), 30, highlight);
+        return selected.height() >= 10;
+    })) << "no selected folder in the tree left of " << ListArea(Shot()).left();
+    const int rowBelow = selected.bottom() + selected.height() / 2 + 2;
+    m_desk->Click(selected.right() - 10, rowBelow);
+    // The panel lists the empty folder (the selected row has moved there); Ctrl+V copies in.
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        const QImage shot = Shot();
+        return BoxWhere(shot, QRect(0, rowBelow - 2, kPanesRight, 4), 30, highlight).height() > 0;
+    }));
+    FocusList();
+    m_desk->Key("ctrl+v");
+    const fs::path copy = fs::path(s_home) / "install" / kOtherFolder / kPictures.front();
+    ASSERT_TRUE(mvtest::WaitShown([&] { return fs::exists(copy); })) << "nothing was pasted";
+    EXPECT_EQ(mvtest::ReadFile((Samples() / kPictures.front()).string()), mvtest::ReadFile(copy.string()));
+    EXPECT_TRUE(fs::exists(Samples() / kPictures.front())) << "a copy must leave the original";
+    // The samples again (the row above), the folders pane hidden again.
+    m_desk->Click(selected.right() - 10, selected.center().y());
+    m_desk->Key("alt+v f");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return ListArea(Shot()).left() < 20; }));
+}
+
+TEST_F(BrowserByKeys, BrowseModeStepsByKeysAndTheSlideShowPassesACorruptFile)
+{
+    // View > Browse Mode shows the first picture and selects it.
+    m_desk->Key("alt+v w");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return Selected() == kPictures.front(); }));
+    const QImage apple = m_desk->Settled(s_home + "/shot.png");
+    const QRect area = PictureArea(apple);
+    auto shows = [&](const QImage& picture) {
+        return Changed(picture, Shot(), area.left(), area.top(), area.right(), area.bottom()) < 0.01;
+    };
+    m_desk->Key("Right");
+    EXPECT_EQ(kPictures[1], Selected());
+    const QImage balloon = m_desk->Settled(s_home + "/shot.png");
+    EXPECT_GT(Changed(apple, balloon, area.left(), area.top(), area.right(), area.bottom()), 0.3)
+        << "Right did not change the picture";
+    // Space: the next picture that can be shown, past the corrupt file, without a message.
+    m_desk->Key("space");
+    EXPECT_EQ(kPictures[3], Selected());
+    const QImage fish = m_desk->Settled(Shots()("browse-fish"));
+    EXPECT_GT(Changed(balloon, fish, area.left(), area.top(), area.right(), area.bottom()), 0.3);
+    m_desk->Key("Left");
+    EXPECT_EQ(kPictures[1], Selected());
+    EXPECT_TRUE(mvtest::WaitShown([&] { return shows(balloon); }));
+
+    // The slide show from the preview's toolbar (its second button, right of the browser pane):
+    // round the folder past the corrupt file, never stopping on a message.
+    const QRect list = ListArea(Shot());
+    const QPoint play(list.right() + 56, list.top() - 12);
+    m_desk->Run("xdotool mousemove 5 " + std::to_string(Shot().height() - 5));
+    const QImage idleBar = Shot().copy(list.right(), list.top() - 30, 200, 30);
+    m_desk->Click(play.x(), play.y());
+    m_desk->Run("xdotool mousemove 5 " + std::to_string(Shot().height() - 5));
+    for (const QImage* next : {&fish, &apple, &balloon, &fish}) {
+        ASSERT_TRUE(mvtest::WaitShown([&] { return shows(*next) || !MessageBox().empty(); }));
+        ASSERT_EQ("", MessageBox()) << "the slide show stopped on a message";
+    }
+    // Escape ends it: the toolbar shows the show off again, and the selection is the picture shown.
+    m_desk->Key("Escape");
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        return Changed(idleBar, Shot().copy(list.right(), list.top() - 30, 200, 30), 0, 0, 200, 30) == 0;
+    })) << "the slide show goes on";
+    const std::string shown = Selected();
+    const QImage last = Shot();
+    for (const auto& [name, picture] : {std::pair{kPictures[0], &apple}, std::pair{kPictures[1], &balloon},
+                                        std::pair{kPictures[3], &fish}})
+        if (Changed(*picture, last, area.left(), area.top(), area.right(), area.bottom()) < 0.01)
+            EXPECT_EQ(name, shown) << "the selection and the preview differ";
+    m_desk->Key("alt+v w");
+}
+
+TEST_F(BrowserByKeys, EditPictureOpensTheChosenPictureForCuttingOut)
+{
+    FocusList();
+    m_desk->Key("Home");
+    const QPoint fish = Cell(3);
+    m_desk->Run("xdotool mousemove " + std::to_string(fish.x()) + " " + std::to_string(fish.y()) +
+                " sleep 0.1 click 3");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
+    m_desk->Key("e");
+    // As File > Open over the page the double-click made: the page is not saved (No, of Yes, No
+    // and Cancel), and a new page it is (Yes, of Yes and No): the second button from the right
+    // each time, clicked (the window manager keeps the keys with the main window).
+    auto opened = [&] { return m_desk->Title(s_main).find(kPictures[3]) != std::string::npos; };
+    for (const char* question : {"save", "continue"}) {
+        std::string box;
+        ASSERT_TRUE(mvtest::WaitShown([&] { return !(box = MessageBox()).empty() || opened(); }));
+        if (box.empty())
+            break;
+        m_desk->Shot(Shots()(std::string("question-") + question), box);
+        const mvtest::DeskGeometry g = m_desk->Frame(box);
+        m_desk->Click(g.x + g.width - kButtonFromRight - kButtonPitch, g.y + g.height - kButtonFromBottom);
+        ASSERT_TRUE(m_desk->WaitGone(box)) << "see " << Shots().Dir();
+    }
+    EXPECT_TRUE(mvtest::WaitShown(opened)) << "the title names " << m_desk->Title(s_main);
+    m_desk->Settled(Shots()("edit-picture"));
+}
+
+} // namespace browserkeystest
