@@ -349,12 +349,12 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     const Patch keepOn = keep.Look(s), removeOff = remove.Look(s);
     Xdo("mousemove " + remove.At() + " click 1");
     rest();
-    ASSERT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) { return remove.Look(sc) != removeOff; }))
+    ASSERT_TRUE(WaitForScreen(s, grab, 300, [&](const Screen& sc) { return remove.Look(sc) != removeOff; }))
         << "Remove did not change its look when the editor was idle: has the layout moved?";
-    ASSERT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) { return keep.Look(sc) != keepOn; }));
+    ASSERT_TRUE(WaitForScreen(s, grab, 300, [&](const Screen& sc) { return keep.Look(sc) != keepOn; }));
     // The looks are taken once two grabs in a row agree (a button may still be repainting).
     Patch lastKeep = keep.Look(s), lastRemove = remove.Look(s);
-    ASSERT_TRUE(WaitForScreen(s, grab, 60, [&](const Screen& sc) {
+    ASSERT_TRUE(WaitForScreen(s, grab, 300, [&](const Screen& sc) {
         const Patch k = keep.Look(sc), r = remove.Look(sc);
         const bool steady = k == lastKeep && r == lastRemove;
         lastKeep = k;

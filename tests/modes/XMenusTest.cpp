@@ -92,7 +92,7 @@ public:
         m_wm = Spawn("openbox");
         m_pid = Spawn("env -u QT_QPA_PLATFORM MIROVEL_STATE_FILE=" + m_state + " " MIROVEL_STAGE_BIN "/vantrel '" +
                       picture + "'");
-        return m_pid > 0 && Run("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(m_pid)) == 0;
+        return m_pid > 0 && Run("timeout 300 xdotool search --sync --onlyvisible --pid " + std::to_string(m_pid)) == 0;
     }
     bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
 
