@@ -97,8 +97,22 @@ void CSizingDialogBar::ToggleFullScreen()
     // panels left out), whatever size it floated at.
     if (!IsFloating())
         return;
-    if (CFrameWnd* frame = GetParentFrame())
-        frame->ShowWindow(SW_SHOWMAXIMIZED);
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame)
+        return;
+    // Before the manager maximises it the frame already fits the screen, so that a size it asked
+    // for while floating and that the manager applies late still leaves it whole on the screen.
+    RECT desk;
+    MvGetDesktopRect(&desk);
+    CRect wr;
+    frame->GetWindowRect(&wr);
+    const int overX = wr.Width() - (desk.right - desk.left), overY = wr.Height() - (desk.bottom - desk.top);
+    if (overX > 0 || overY > 0) {
+        m_szFloat.cx -= overX > 0 ? overX : 0;
+        m_szFloat.cy -= overY > 0 ? overY : 0;
+        frame->RecalcLayout();
+    }
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
 }
 
 int CSizingDialogBar::HitTestEdge(CPoint point) const
