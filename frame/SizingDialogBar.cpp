@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "frame/SizingDialogBar.h"
 
 namespace sizingbar {
@@ -106,12 +108,10 @@ void CSizingDialogBar::ToggleFullScreen()
     MvGetDesktopRect(&desk);
     CRect wr;
     frame->GetWindowRect(&wr);
-    const int overX = wr.Width() - (desk.right - desk.left), overY = wr.Height() - (desk.bottom - desk.top);
-    if (overX > 0 || overY > 0) {
-        m_szFloat.cx -= overX > 0 ? overX : 0;
-        m_szFloat.cy -= overY > 0 ? overY : 0;
-        frame->RecalcLayout();
-    }
+    const int deskW = desk.right - desk.left, deskH = desk.bottom - desk.top;
+    if (wr.Width() > deskW || wr.Height() > deskH)
+        frame->SetWindowPos(nullptr, desk.left, desk.top, std::min(wr.Width(), deskW), std::min(wr.Height(), deskH),
+                            SWP_NOZORDER | SWP_NOACTIVATE);
     frame->ShowWindow(SW_SHOWMAXIMIZED);
 }
 
