@@ -198,8 +198,9 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     })) << "the document did not open as a composed page of three objects";
     const QImage reopened = desk.Settled(shot("reopened"));
     EXPECT_EQ(RectOf(state(), "viewrect"), view);
-    // The same objects at the same places: the page on the screen is the one composed.
-    EXPECT_EQ(mvtest::Changed(composed, reopened, view.left(), view.top(), view.right(), view.bottom()), 0.0);
+    // The same objects at the same places: the page on the screen is the one composed. Only the
+    // selection's handles may differ (a few dozen pixels); a moved or lost object changes thousands.
+    EXPECT_LT(mvtest::Changed(composed, reopened, view.left(), view.top(), view.right(), view.bottom()), 0.001);
 
     // ---- exported again: the same picture, alpha included ----
     const std::string again = home + "/export/after.png";
