@@ -110,9 +110,12 @@ public:
     }
     void Key(const std::string& keys) const { Run("xdotool key --delay 60 " + keys); }
     void Type(const std::string& text) const { Run("xdotool type --delay 30 '" + text + "'"); }
-    void Click(int x, int y) const
+    // A click of the button (1 left, 3 right), twice for a double-click; the toolkit first sees
+    // the pointer arrive over the place.
+    void Click(int x, int y, int button = 1, int times = 1) const
     {
-        Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+        Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click --repeat " +
+            std::to_string(times) + " --delay 80 " + std::to_string(button));
     }
     // A drag with the left button through the points, step by step as a hand moves.
     void Drag(const std::vector<std::pair<int, int>>& points) const

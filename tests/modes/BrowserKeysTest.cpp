@@ -194,8 +194,7 @@ protected:
     void ChooseView(const std::string& letter) const
     {
         const QRect list = ListArea(Shot());
-        m_desk->Run("xdotool mousemove " + std::to_string(list.left() + 8) + " " + std::to_string(list.bottom() - 8) +
-                    " sleep 0.1 click 3");
+        m_desk->Click(list.left() + 8, list.bottom() - 8, 3);
         ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
         m_desk->Key("v " + letter);
         ASSERT_TRUE(mvtest::WaitShown([&] { return !MenuShown(); }));
@@ -244,8 +243,7 @@ TEST_F(BrowserByKeys, ADoubleClickBeforeAnyPictureWasOpenedPutsItOnThePage)
 {
     const QImage before = Shot();
     const QPoint balloon = Cell(1);
-    m_desk->Run("xdotool mousemove " + std::to_string(balloon.x()) + " " + std::to_string(balloon.y()) +
-                " sleep 0.1 click --repeat 2 --delay 80 1");
+    m_desk->Click(balloon.x(), balloon.y(), 1, 2);
     // The page comes forward with the photograph on it, where only the empty pane was.
     const QRect area = PictureArea(before);
     EXPECT_TRUE(mvtest::WaitShown([&] {
@@ -345,8 +343,7 @@ TEST_F(BrowserByKeys, EditPictureOpensTheChosenPictureForCuttingOut)
     FocusList();
     m_desk->Key("Home");
     const QPoint fish = Cell(3);
-    m_desk->Run("xdotool mousemove " + std::to_string(fish.x()) + " " + std::to_string(fish.y()) +
-                " sleep 0.1 click 3");
+    m_desk->Click(fish.x(), fish.y(), 3);
     ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
     m_desk->Key("e");
     // As File > Open over the page the double-click made: the page is not saved (No, of Yes, No
