@@ -158,8 +158,11 @@ protected:
     // The files on the clipboard after Ctrl+C, by name: what the panel selects.
     std::vector<std::string> Copied() const
     {
-        // Something else on the clipboard first, so that the copy shows as a change.
+        // Something else on the clipboard first, so that the copy shows as a change. xclip's claim
+        // reaches the display a moment after it returns: were the copy made before, xclip would
+        // take the clipboard back from it.
         m_desk->Run("sh -c 'printf none | xclip -selection clipboard >/dev/null'");
+        mvtest::WaitShown([&] { return m_desk->Run("timeout 5 xclip -o -selection clipboard") == "none"; });
         m_desk->Key("ctrl+c");
         std::vector<std::string> names;
         mvtest::WaitShown(

@@ -223,6 +223,9 @@ void SetScene(CMainFrame* pFrame, CPalView* pView)
         constexpr int kDropDownIndex = 6;
         constexpr int kComposeMode = 2;
         pFrame->m_nWorkMode = kComposeMode;
+        // Set from a timer, which starts no idle pass: a message of its own brings the one that
+        // updates the bar, as the command that changes the mode would.
+        pFrame->PostMessage(WM_NULL);
         CToolBar* bar = &pFrame->m_wndModeToolBar;
         mvtest::OnceShown(
             [bar] { return !(bar->GetButtonStyle(kDropDownIndex) & TBBS_DISABLED) && mvtest::LayerAtRest(); },
