@@ -364,6 +364,13 @@ int CBrowserFileOps::BatchRename(const std::vector<CString>& paths, const CStrin
     return done;
 }
 
+CString CBrowserFileOps::TypedName(const CString& typed)
+{
+    CString name = typed;
+    name.Trim();
+    return name;
+}
+
 BOOL CBrowserFileOps::RenameInFolder(const CString& folder, const CString& oldName, const CString& newName,
                                      CString& reason)
 {

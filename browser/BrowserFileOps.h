@@ -60,6 +60,8 @@ public:
     // name could not be given.
     static BOOL RenameInFolder(const CString& folder, const CString& oldName, const CString& newName,
                                CString& reason);
+    // A name as typed over a label: the spaces a user cannot see at either end are not kept.
+    static CString TypedName(const CString& typed);
 
     // Copies or moves the files into folder (each companion with its picture, a new name on a
     // collision). A folder that is no longer there takes nothing: FALSE, nothing written, and

@@ -113,7 +113,8 @@ HTREEITEM CFolderTreeCtrl::NewFolder()
 
 BOOL CFolderTreeCtrl::RenameItem(HTREEITEM item, const CString& newText)
 {
-    if (!item || newText.IsEmpty())
+    const CString typed = CBrowserFileOps::TypedName(newText);
+    if (!item || typed.IsEmpty())
         return FALSE;
     int kind, state, high;
     GetItemInfo(item, kind, state, high);
@@ -124,7 +125,7 @@ BOOL CFolderTreeCtrl::RenameItem(HTREEITEM item, const CString& newText)
     if (!allowed)
         return FALSE;
     CString source = GetItemPath(item, kind != kindShortcut);
-    CString name = newText;
+    CString name = typed;
     if (kind == kindShortcut)
         name += ".lnk";
     else if (kind == kindListedFile)

@@ -125,7 +125,7 @@ public:
     // The selected pictures renamed prefix + number + their own extension, numbers from start.
     void BatchRename(const CString& prefix, int start, int digits);
     // Renames an item in place; FALSE (with a message) when the name is taken or refused.
-    BOOL RenameItem(int index, const CString& newName);
+    BOOL RenameItem(int index, const CString& typedName);
     void SetItemName(int index, const CString& name);
     // The selected files to the trash, or for good while Shift is held.
     BOOL DeleteSelected();

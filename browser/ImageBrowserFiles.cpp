@@ -214,11 +214,12 @@ void CImageBrowserDlg::SetItemName(int index, const CString& name)
     m_listReport.RedrawItems(index, index);
 }
 
-BOOL CImageBrowserDlg::RenameItem(int index, const CString& newName)
+BOOL CImageBrowserDlg::RenameItem(int index, const CString& typedName)
 {
     if (index < 0 || index >= m_files.GetCount())
         return FALSE;
     const CString oldName = m_files.GetAt(index)->m_pszName;
+    const CString newName = CBrowserFileOps::TypedName(typedName);
     if (newName == oldName)
         return TRUE;
     CString reason;

@@ -452,6 +452,12 @@ TEST_F(BrowserFileCommandsTest, RenameInPlaceRefusesATakenName)
     EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "c.bmp");
     EXPECT_TRUE(fs::exists(dir + "/c.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
+    // Spaces typed at either end are not kept; only spaces is no name.
+    EXPECT_TRUE(m_panel->RenameItem(0, " d.bmp  "));
+    EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "d.bmp");
+    EXPECT_TRUE(fs::exists(dir + "/d.bmp"));
+    EXPECT_FALSE(m_panel->RenameItem(0, "   "));
+    EXPECT_TRUE(fs::exists(dir + "/d.bmp"));
 }
 
 // A clipboard type as another program on the desktop writes it.

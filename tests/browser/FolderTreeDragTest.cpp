@@ -450,7 +450,8 @@ TEST_F(TreeDrag, TheSelectedFolderRenamedInPlaceIsShownUnderItsNewPath)
     EXPECT_EQ(Tree().GetSelectedPath(), CString((m_root + "/renamed").c_str()));
     // Another folder renamed: the browser keeps what it shows.
     m_told.clear();
-    ASSERT_TRUE(Tree().RenameItem(Item(m_root + "/b"), "b2"));
+    ASSERT_TRUE(Tree().RenameItem(Item(m_root + "/b"), "b2 "));
+    EXPECT_TRUE(fs::is_directory(m_root + "/b2")) << "a space typed at the end is kept";
     EXPECT_TRUE(m_told.empty());
 }
 

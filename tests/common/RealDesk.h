@@ -80,18 +80,28 @@ public:
         m_width = width;
         m_height = height;
         const std::string displayFile = dir + "/display";
-        m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(width) + "x" +
-                       std::to_string(height) + "x24 3>'" + displayFile + "' 2>/dev/null");
-        if (!WaitShown([&] { return ReadFile(displayFile).find('\n') != std::string::npos; }, 30))
+        // A server that ends before it tells its display (servers starting at the same moment
+        // can race for one) is started again; so is a window manager that ends.
+        for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt) {
+            std::remove(displayFile.c_str());
+            m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(width) + "x" +
+                           std::to_string(height) + "x24 3>'" + displayFile + "' 2>/dev/null");
+            if (WaitShown([&] { return ReadFile(displayFile).find('\n') != std::string::npos || Ended(m_xvfb); }) &&
+                !Ended(m_xvfb))
+                m_display = ":" + std::to_string(std::atoi(ReadFile(displayFile).c_str()));
+        }
+        if (m_display.empty())
             return false;
-        m_display = ":" + std::to_string(std::atoi(ReadFile(displayFile).c_str()));
-        m_wm = Spawn(Env() + "exec openbox --sm-disable >/dev/null 2>&1");
         // The manager owns the screen once it answers for the root window.
-        return WaitShown(
-            [&] {
-                return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-            },
-            30);
+        auto managed = [&] {
+            return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_wm = Spawn(Env() + "exec openbox --sm-disable >/dev/null 2>&1");
+            if (WaitShown([&] { return managed() || Ended(m_wm); }) && !Ended(m_wm))
+                return managed();
+        }
+        return false;
     }
     ~Desk()
     {
@@ -346,6 +356,13 @@ public:
         return WaitShown([&] { return EditorWindows().size() > shown; });
     }
 
+    // Whether a process started here has ended (it is reaped then, and the id forgotten).
+    static bool Ended(pid_t& pid)
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid)
+            pid = -1;
+        return pid <= 0;
+    }
     static pid_t Spawn(const std::string& cmd)
     {
         const pid_t pid = fork();
