@@ -75,6 +75,36 @@ BOOL CComboToolBar::AddComboBox(int buttonIndex, int listKind)
     return TRUE;
 }
 
+namespace combotoolbar {
+// The zoom picker as its command's update rule sets it: it can only be greyed or not.
+class CPickerCmdUI : public CCmdUI {
+public:
+    explicit CPickerCmdUI(CWnd& picker) : m_picker(picker) {}
+    void Enable(BOOL bOn) override
+    {
+        m_bEnableChanged = TRUE;
+        if (m_picker.GetSafeHwnd() && !m_picker.IsWindowEnabled() != !bOn)
+            m_picker.EnableWindow(bOn);
+    }
+    void SetCheck(int) override {}
+    void SetText(LPCTSTR) override {}
+
+private:
+    CWnd& m_picker;
+};
+} // namespace combotoolbar
+
+void CComboToolBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    CToolBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+    if (!m_bZoomFollowsCommand || !m_wndZoom.GetSafeHwnd())
+        return;
+    combotoolbar::CPickerCmdUI state(m_wndZoom);
+    state.m_nID = ID_ZOOM_COMBO;
+    state.m_pOther = this;
+    state.DoUpdate(pTarget, FALSE);
+}
+
 BOOL CComboToolBar::AddEditDialog(int buttonIndex)
 {
     if (buttonIndex < 0 || buttonIndex >= GetCount())

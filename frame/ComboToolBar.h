@@ -28,12 +28,16 @@ public:
     // Lays the edit dialog over the button at the index.
     BOOL AddEditDialog(int buttonIndex);
     void SetNoSysMenu(BOOL bNoSysMenu) { m_bNoSysMenu = bNoSysMenu; }
+    // The buttons' states, and the zoom picker's where it follows its command's update rule.
+    void OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) override;
 
     CZoomCombo m_wndZoom;
     CBarEditDlg m_dlgEdit;
     COLORREF m_crMask = RGB(192, 192, 192);
     BOOL m_bSysMenuRemoved = FALSE;
     BOOL m_bNoSysMenu = FALSE;
+    // The picker zooms a window that may be hidden: it is greyed then, as the command's rule says.
+    BOOL m_bZoomFollowsCommand = FALSE;
 
 protected:
     // The lists handed to the toolbar control, which keeps them for its lifetime.

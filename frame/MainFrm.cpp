@@ -429,6 +429,8 @@ BOOL CMainFrame::CreateToolBars()
         bar.SetWindowText(mainfrm::LoadText(spec.title));
     }
     m_wndPictureToolBar.SetNoSysMenu(TRUE);
+    // The object toolbar's picker zooms the page view.
+    m_wndObjectToolBar.m_bZoomFollowsCommand = TRUE;
     return TRUE;
 }
 

@@ -661,6 +661,12 @@ BOOL CMainFrame::BringPageFor(UINT nID)
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // The object toolbar's zoom picker zooms the page: greyed while the page is hidden. (The
+    // cut-out pane's picker shares its ID but follows no command.)
+    if (nID == CComboToolBar::ID_ZOOM_COMBO && nCode == CN_UPDATE_COMMAND_UI && !pHandlerInfo && !IsPageShown()) {
+        static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+        return TRUE;
+    }
     if (pHandlerInfo || !ActsOnPage(nID) || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
         return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     if (nCode == CN_UPDATE_COMMAND_UI) {

@@ -298,6 +298,14 @@ TEST_F(PageCommandRouting, FromRefiningNoRoadReachesTheHiddenPage)
         EXPECT_EQ(1, m_frame->m_nWorkMode);
         EXPECT_TRUE(script.m_asked.empty()) << "a question: " << script.m_asked[0].text.GetString();
     }
+    // The object toolbar's zoom picker zooms the page: greyed; the cut-out pane's picker is not.
+    auto pickersEnabled = [&] {
+        m_frame->m_wndObjectToolBar.OnUpdateCmdUI(m_frame, TRUE);
+        m_frame->m_wndImageToolBar.OnUpdateCmdUI(m_frame, TRUE);
+        return std::pair<bool, bool>(m_frame->m_wndObjectToolBar.m_wndZoom.IsWindowEnabled(),
+                                     m_frame->m_wndImageToolBar.m_wndZoom.IsWindowEnabled());
+    };
+    EXPECT_EQ(std::make_pair(false, true), pickersEnabled());
     // Marking: the browser's double-click adds nothing to the hidden page.
     Command(CMainFrame::ID_MODE_MARK);
     ASSERT_EQ(0, m_frame->m_nWorkMode);
@@ -314,6 +322,7 @@ TEST_F(PageCommandRouting, FromRefiningNoRoadReachesTheHiddenPage)
     }
     EXPECT_EQ(2, m_frame->m_nWorkMode);
     EXPECT_EQ(2, Objects()) << "the composed picture and the one double-clicked";
+    EXPECT_TRUE(pickersEnabled().first) << "the page's zoom picker, the page shown";
     // The page shown: the same key in the layers pane acts on it.
     Command(ID_EDIT_SELECT_ALL);
     KeyOn(LayersList(), Qt::Key_Delete, false);
