@@ -378,7 +378,20 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
             Line(path, 0.02 + 0.08 * i, v, 0.06 + 0.08 * i, v + (v < 0.5 ? 0.02 : -0.02), 2);
         Drag(pic, path);
     }
+    // The strokes drawn and the screen at rest, Keep is chosen, and shown so, before the stroke
+    // of subject.
+    rest();
+    Screen last;
+    ASSERT_TRUE(WaitForScreen(s, grab, 300, [&](const Screen& sc) {
+        const bool steady = sc.px == last.px;
+        last = sc;
+        return steady;
+    })) << "the screen never came to rest after the strokes";
     Xdo("mousemove " + keep.At() + " click 1");
+    rest();
+    ASSERT_TRUE(WaitForScreen(s, grab, 300, [&](const Screen& sc) {
+        return keep.Look(sc) == keepOn && remove.Look(sc) == removeOff;
+    })) << "Keep was not shown chosen after its click";
     path.clear();
     Line(path, 0.42, 0.5, 0.58, 0.5, 20);
     Drag(pic, path);
