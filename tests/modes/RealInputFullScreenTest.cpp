@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/app/AppTestSupport.h"
@@ -193,17 +194,31 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
         return Changed(chosen, gallery, kPanelRight + 20, 60, chosen.width(), chosen.height() - 60) > 0.2;
     })) << "the chosen variant did not reach the picture";
     desk.Key("Return");
-    // Enter either pressed OK (the gallery closed) or did nothing: the list keeps its thumbnails.
-    const bool closedByEnter = desk.Title(id).empty() || !mvtest::WaitShown([&] {
-        const QImage after = desk.Shot(shot("gallery-enter"), id);
-        return !after.isNull() && Changed(after, chosen, 0, 40, kPanelRight, after.height() - 60) < 0.05;
-    }, 30);
+    // Enter either presses OK (the gallery closes) or does nothing: the gallery then comes to rest
+    // with its list of thumbnails whole (an emptied list is a few flat colours).
+    QImage after;
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        if (desk.Title(id).empty())
+            return true;
+        const QImage now = desk.Shot(out + "/after.png", id);
+        const bool still = !now.isNull() && !after.isNull() && Changed(now, after, 0, 0, now.width(), now.height()) == 0;
+        after = now;
+        return still;
+    })) << "the gallery never came to rest after Enter";
+    const bool closedByEnter = desk.Title(id).empty();
     if (!closedByEnter) {
+        after.save(QString::fromStdString(shot("gallery-enter")));
+        std::set<QRgb> listColours;
+        for (int y = 40; y < after.height() - 60; y += 2)
+            for (int x = 0; x < kPanelRight; x += 2)
+                listColours.insert(after.pixel(x, y));
+        EXPECT_GT(listColours.size(), 200u) << "Enter emptied the gallery's list";
         const QRect okNow = button(id, desk.Shot(out + "/chosen.png", id), kOkAt, "the gallery's OK");
         desk.Click(okNow.center().x(), okNow.center().y());
         ASSERT_TRUE(desk.WaitGone(id)) << "OK did not close the gallery";
     }
     fs::remove(out + "/chosen.png");
+    fs::remove(out + "/after.png");
     // The page takes the changed picture once the gallery has written it back.
     EXPECT_TRUE(mvtest::WaitShown([&] {
         return Changed(desk.Shot(out + "/page.png"), page, 0, kPageTop, kScreenW, kPageBottom) > 0.03;
