@@ -14,6 +14,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RequestLog.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
 namespace abouttest {
@@ -278,18 +279,12 @@ TEST_F(AboutBox, HelpTopicsShowsTheHelpFilesDefaultTopic)
 // (TRUE shown, FALSE not), or -1 when it never came.
 int PumpUntilHelpShown(HWND main)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < end) {
-        MSG msg;
-        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            Sleep(1);
-            continue;
-        }
-        DispatchMessage(&msg);
+    int shown = -1;
+    mvtest::PumpUntil([&] { return shown != -1; }, std::chrono::seconds(120), [&](const MSG& msg) {
         if (msg.message == WM_MV_HELPSHOWN && msg.hwnd == main)
-            return static_cast<int>(msg.wParam);
-    }
-    return -1;
+            shown = static_cast<int>(msg.wParam);
+    });
+    return shown;
 }
 
 // Help Topics through the desktop's own opener, a script on PATH standing in for xdg-open: the

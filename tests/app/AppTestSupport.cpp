@@ -12,6 +12,18 @@ TestApp::TestApp(const std::string& installFolder) : m_strTestExeFolder((install
     m_now = CTime(2026, 3, 14, 10, 20, 0);
 }
 
+BOOL TestApp::InitInstanceWithFile(const std::string& file)
+{
+    std::string self = "vantrel", named = file;
+    char* argv[] = {self.data(), named.data(), nullptr};
+    __argc = 2;
+    __argv = argv;
+    const BOOL started = InitInstance();
+    __argc = 0;
+    __argv = nullptr;
+    return started;
+}
+
 TestApp::~TestApp()
 {
     CloseMainWindow();

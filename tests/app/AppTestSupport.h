@@ -31,6 +31,8 @@ public:
         return m_bTickDoNotShow;
     }
 
+    // Start-up with the file named on the command line (vantrel <file>); the arguments go with it.
+    BOOL InitInstanceWithFile(const std::string& file);
     // Executable folder, profile key and resource module as start-up makes them.
     void SetUpWithoutWindows();
     void CloseMainWindow();

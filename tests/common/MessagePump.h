@@ -8,8 +8,10 @@
 
 namespace mvtest {
 
-// Handles messages until done() or the bound; false when the bound was reached without it.
-inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound)
+// Handles messages until done() or the bound; false when the bound was reached without it. Each
+// message handled is shown to handled(), where a test waits for one message in particular.
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
+                      const std::function<void(const MSG&)>& handled = {})
 {
     const auto end = std::chrono::steady_clock::now() + bound;
     while (!done()) {
@@ -19,6 +21,8 @@ inline bool PumpUntil(const std::function<bool()>& done, std::chrono::millisecon
         if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
+            if (handled)
+                handled(msg);
         } else {
             Sleep(1);
         }

@@ -120,12 +120,22 @@ public:
     }
     void Key(const std::string& keys) const { Run("xdotool key --delay 60 " + keys); }
     void Type(const std::string& text) const { Run("xdotool type --delay 30 '" + text + "'"); }
-    // A click of the button (1 left, 3 right), twice for a double-click; the toolkit first sees
-    // the pointer arrive over the place.
+    // A click of the button (1 left, 3 right), twice for a double-click, once the server has the
+    // pointer over the place (so that the toolkit sees it arrive before the press).
     void Click(int x, int y, int button = 1, int times = 1) const
     {
-        Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click --repeat " +
+        Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click --repeat " +
             std::to_string(times) + " --delay 80 " + std::to_string(button));
+    }
+    // The xdotool words that move the pointer from a to b in six steps as a hand does, each step
+    // taken once the server has the pointer at the one before.
+    static std::string Steps(const std::pair<int, int>& a, const std::pair<int, int>& b)
+    {
+        std::ostringstream cmd;
+        for (int s = 1; s <= 6; ++s)
+            cmd << " mousemove --sync " << a.first + (b.first - a.first) * s / 6 << " "
+                << a.second + (b.second - a.second) * s / 6;
+        return cmd.str();
     }
     // A drag with the left button through the points, step by step as a hand moves.
     void Drag(const std::vector<std::pair<int, int>>& points) const
@@ -133,12 +143,7 @@ public:
         std::ostringstream cmd;
         cmd << "xdotool mousemove " << points[0].first << " " << points[0].second << " mousedown 1";
         for (size_t i = 1; i < points.size(); ++i)
-            for (int s = 1; s <= 6; ++s) {
-                const auto& a = points[i - 1];
-                const auto& b = points[i];
-                cmd << " mousemove " << a.first + (b.first - a.first) * s / 6 << " "
-                    << a.second + (b.second - a.second) * s / 6 << " sleep 0.03";
-            }
+            cmd << Steps(points[i - 1], points[i]);
         cmd << " mouseup 1";
         Run(cmd.str());
     }
@@ -158,12 +163,7 @@ public:
         for (size_t i = 1; i < points.size() && drawn; ++i) {
             const auto& a = points[i - 1];
             const auto& b = points[i];
-            std::ostringstream cmd;
-            cmd << "xdotool";
-            for (int s = 1; s <= 6; ++s)
-                cmd << " mousemove " << a.first + (b.first - a.first) * s / 6 << " "
-                    << a.second + (b.second - a.second) * s / 6 << " sleep 0.03";
-            Run(cmd.str());
+            Run("xdotool" + Steps(a, b));
             int nudge = 0;
             drawn = WaitShown([&] {
                 if (drawnAt(b.first, b.second))
@@ -423,6 +423,19 @@ inline std::string DeskHome(const std::string& hint, std::initializer_list<const
     for (const char* d : further)
         std::filesystem::create_directories(home + "/" + d);
     return home;
+}
+
+// The garden photograph of the test data at the size given, with a dark blue card laid on it over
+// the rectangle (left, top, right, bottom, inclusive), written as a JPEG; whether it was written.
+inline bool CardPhoto(const std::string& path, int width, int height, int left, int top, int right, int bottom)
+{
+    int status = 0;
+    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '" + std::to_string(width) + "x" +
+                            std::to_string(height) + "!' -fill '#1a2a8a' -draw 'rectangle " + std::to_string(left) +
+                            "," + std::to_string(top) + " " + std::to_string(right) + "," + std::to_string(bottom) +
+                            "' -quality 92 '" + path + "'",
+                        &status);
+    return status == 0 && std::filesystem::exists(path);
 }
 
 // An installation of the staged editor of the test's own under folder (bin/ with the program,

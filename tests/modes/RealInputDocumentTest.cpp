@@ -86,13 +86,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 
     // A photograph with a card laid on it.
     const std::string photo = home + "/pictures/card.jpg";
-    int status = 0;
-    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA
-                        "/Garden.jpg' -resize '1200x800!' -fill '#1a2a8a' -draw "
-                        "'rectangle 420,240 779,559' -quality 92 '" +
-                            photo + "'",
-                        &status);
-    ASSERT_EQ(0, status);
+    ASSERT_TRUE(mvtest::CardPhoto(photo, 1200, 800, 420, 240, 779, 559));
 
     mvtest::Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
@@ -179,6 +173,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     // ---- File > Exit; nothing is asked, the editor ends ----
     ASSERT_TRUE(desk.OpenFileMenu(main));
     desk.Key("x");
+    int status = 0;
     ASSERT_TRUE(desk.WaitEditorEnd(&status)) << "the editor did not end after File > Exit";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 

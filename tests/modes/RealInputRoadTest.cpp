@@ -148,14 +148,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
 
     // A 6-megapixel photograph with a card laid on it.
     const std::string photo = home + "/pictures/card.jpg";
-    int status = 0;
-    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA
-                        "/Garden.jpg' -resize '3200x2000!' -fill '#1a2a8a' -draw "
-                        "'rectangle 1200,600 2199,1399' -quality 92 '" +
-                            photo + "'",
-                        &status);
-    ASSERT_EQ(0, status);
-    ASSERT_TRUE(fs::exists(photo));
+    ASSERT_TRUE(mvtest::CardPhoto(photo, 3200, 2000, 1200, 600, 2199, 1399));
 
     Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";

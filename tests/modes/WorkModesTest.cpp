@@ -469,11 +469,7 @@ TEST(CommandLine, APictureNamedOnTheCommandLineOpensOnceTheFrameAndViewExist)
     const std::string dir = mvtest::MakeTempDir("cmdline");
     const std::string picture = modestest::WritePicture(dir + "/start.bmp", 200, 150);
     apptest::TestApp app(apptest::MakeInstallation());
-    std::string exe = "vantrel";
-    char* argv[] = {exe.data(), const_cast<char*>(picture.c_str()), nullptr};
-    app.__argc = 2;
-    app.__argv = argv;
-    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.InitInstanceWithFile(picture));
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(nullptr, frame);
     // It opens once the window is up and the editor idle.
@@ -486,8 +482,6 @@ TEST(CommandLine, APictureNamedOnTheCommandLineOpensOnceTheFrameAndViewExist)
     LONG w = 0, h = 0;
     frame->m_dlgPictureEdit.m_wndViewer.m_wndImage.GetImageSize(&w, &h);
     EXPECT_EQ(CSize(200, 150), CSize(w, h));
-    app.__argc = 0;
-    app.__argv = nullptr;
 }
 
 } // namespace workmodestest
@@ -511,14 +505,7 @@ TEST(CommandLine, ADocumentNamedOnTheCommandLineOpensAsThePageItHolds)
         ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
     }
     apptest::TestApp app(install);
-    std::string exe = "vantrel";
-    char* argv[] = {exe.data(), const_cast<char*>(path.c_str()), nullptr};
-    app.__argc = 2;
-    app.__argv = argv;
-    const BOOL started = app.InitInstance();
-    app.__argc = 0;
-    app.__argv = nullptr;
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(app.InitInstanceWithFile(path));
     auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
     ASSERT_NE(nullptr, frame);
     // The file opens once the window is up and the editor idle.
@@ -547,14 +534,7 @@ TEST(CommandLine, AFirstStartRegistersTheControlsBesideTheProgramAndLaysThePanes
     const std::string install = apptest::MakeInstallation();
     std::filesystem::create_symlink(stagedImage, install + "/bin/image.so");
     apptest::TestApp app(install);
-    std::string exe = "vantrel";
-    char* argv[] = {exe.data(), const_cast<char*>(picture.c_str()), nullptr};
-    app.__argc = 2;
-    app.__argv = argv;
-    const BOOL started = app.InitInstance();
-    app.__argc = 0;
-    app.__argv = nullptr;
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(app.InitInstanceWithFile(picture));
     app.OnIdle(0);
     app.OnIdle(1);
     ASSERT_TRUE(AfxOleGetClassRegistration(imagectl::CLSID_Image, &reg));
