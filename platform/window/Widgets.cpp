@@ -356,6 +356,15 @@ protected:
         if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
             NoteActivated(rec->hwnd);
         } else if (e->type() == QEvent::WindowStateChange) {
+            // A window shown and maximised at once, before the window manager has put it on the
+            // screen: the manager first reports the state the window was mapped in, and the
+            // maximise request is still on its way. Laid out at its normal size now, the window
+            // would ask the manager for that size, which undoes the maximise.
+            if ((rec->style & WS_MAXIMIZE) && !isMaximized() && !isMinimized() && isVisible() &&
+                !testAttribute(Qt::WA_Mapped)) {
+                setWindowState(windowState() | Qt::WindowMaximized);
+                return;
+            }
             rec->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
             if (isMaximized())
                 rec->style |= WS_MAXIMIZE;
