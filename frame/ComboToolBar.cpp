@@ -76,21 +76,26 @@ BOOL CComboToolBar::AddComboBox(int buttonIndex, int listKind)
 }
 
 namespace combotoolbar {
-// The zoom picker as its command's update rule sets it: it can only be greyed or not.
+// The zoom picker as its command's update rule sets it: it can only be greyed or not. The rule
+// may say one thing and then the other (the page's route greys what the view enabled), so the
+// picker takes only the last word, once.
 class CPickerCmdUI : public CCmdUI {
 public:
-    explicit CPickerCmdUI(CWnd& picker) : m_picker(picker) {}
     void Enable(BOOL bOn) override
     {
         m_bEnableChanged = TRUE;
-        if (m_picker.GetSafeHwnd() && !m_picker.IsWindowEnabled() != !bOn)
-            m_picker.EnableWindow(bOn);
+        m_bOn = bOn;
     }
     void SetCheck(int) override {}
     void SetText(LPCTSTR) override {}
+    void ApplyTo(CWnd& picker) const
+    {
+        if (m_bEnableChanged && !picker.IsWindowEnabled() != !m_bOn)
+            picker.EnableWindow(m_bOn);
+    }
 
 private:
-    CWnd& m_picker;
+    BOOL m_bOn = TRUE;
 };
 } // namespace combotoolbar
 
@@ -99,10 +104,11 @@ void CComboToolBar::OnUpdateCmdUI(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
     CToolBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
     if (!m_bZoomFollowsCommand || !m_wndZoom.GetSafeHwnd())
         return;
-    combotoolbar::CPickerCmdUI state(m_wndZoom);
+    combotoolbar::CPickerCmdUI state;
     state.m_nID = ID_ZOOM_COMBO;
     state.m_pOther = this;
     state.DoUpdate(pTarget, FALSE);
+    state.ApplyTo(m_wndZoom);
 }
 
 BOOL CComboToolBar::AddEditDialog(int buttonIndex)

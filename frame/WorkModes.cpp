@@ -562,6 +562,8 @@ constexpr PageCommandRange kPageCommands[] = {
     {ID_TOOL_ELLIPSE, ID_TOOL_ELLIPSE, true},
     {ID_TOOL_FREE_ROTATE, ID_TOOL_FREE_ROTATE, false},
     {ID_ZOOM_FIT, ID_ZOOM_OUT, false},
+    // the object toolbar's zoom picker (the cut-out pane's picker shares its ID but follows no rule)
+    {CComboToolBar::ID_ZOOM_COMBO, CComboToolBar::ID_ZOOM_COMBO, false},
     // the view's rulers (shown, overlay, measuring tape, units) and snapping to the grid
     {ID_VIEW_RULERS, ID_RULER_UNITS_B, false},
     {ID_VIEW_GRID_ALIGN, ID_VIEW_GRID_ALIGN, false},
@@ -661,12 +663,6 @@ BOOL CMainFrame::BringPageFor(UINT nID)
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    // The object toolbar's zoom picker zooms the page: greyed while the page is hidden. (The
-    // cut-out pane's picker shares its ID but follows no command.)
-    if (nID == CComboToolBar::ID_ZOOM_COMBO && nCode == CN_UPDATE_COMMAND_UI && !pHandlerInfo && !IsPageShown()) {
-        static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
-        return TRUE;
-    }
     if (pHandlerInfo || !ActsOnPage(nID) || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
         return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     if (nCode == CN_UPDATE_COMMAND_UI) {

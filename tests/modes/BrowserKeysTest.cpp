@@ -162,7 +162,9 @@ protected:
         // reaches the display a moment after it returns: were the copy made before, xclip would
         // take the clipboard back from it.
         m_desk->Run("sh -c 'printf none | xclip -selection clipboard >/dev/null'");
-        mvtest::WaitShown([&] { return m_desk->Run("timeout 5 xclip -o -selection clipboard") == "none"; });
+        EXPECT_TRUE(
+            mvtest::WaitShown([&] { return m_desk->Run("timeout 5 xclip -o -selection clipboard") == "none"; }))
+            << "the clipboard never took the test's own text";
         m_desk->Key("ctrl+c");
         std::vector<std::string> names;
         mvtest::WaitShown(

@@ -63,6 +63,7 @@ TEST(PageCommandRule, WhichCommandsActOnThePageAndHowEachModeRoutesThem)
         {ID_ZOOM_100, 0, FALSE, Route::Greyed},
         {ID_ZOOM_IN, 1, FALSE, Route::Greyed},
         {ID_ZOOM_OUT, 1, FALSE, Route::Greyed},
+        {ID_ZOOM_COMBO, 1, FALSE, Route::Greyed}, // the object toolbar's zoom picker
         {ID_VIEW_RULERS, 1, FALSE, Route::Greyed},
         {ID_VIEW_GRID_ALIGN, 0, FALSE, Route::Greyed},
         {ID_OBJECT_GROUP, 0, FALSE, Route::Greyed},
@@ -84,14 +85,13 @@ TEST(PageCommandRule, WhichCommandsActOnThePageAndHowEachModeRoutesThem)
         {ID_FILE_PRINT_PREVIEW, 1, FALSE, Route::Greyed},
         {ID_OLE_VERB_FIRST, 0, FALSE, Route::Greyed},
         {ID_OLE_VERB_FIRST + 1, 1, FALSE, Route::Greyed},
-        // not the page's: the cut-out pane's commands, the mode bar, the zoom picker, files, restoring
+        // not the page's: the cut-out pane's commands, the mode bar, files, restoring
         // the wallpaper
         {32897, 0, FALSE, Route::Acts},
         {32960, 1, FALSE, Route::Acts},
         {33050, 0, FALSE, Route::Acts},
         {33053, 1, FALSE, Route::Acts},
         {34102, 1, FALSE, Route::Acts},
-        {ID_ZOOM_COMBO, 0, FALSE, Route::Acts},
         {ID_FILE_OPEN, 0, FALSE, Route::Acts},
         {ID_FILE_SAVE_AS, 0, FALSE, Route::Acts},
         {ID_FILE_PRINT_SETUP, 0, FALSE, Route::Acts},
