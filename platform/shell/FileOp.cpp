@@ -1,7 +1,6 @@
 // The shell's file operation on the local file systems. Files are copied into unnamed files of
 // the destination folder that take their name only when whole, so nothing half written is ever
 // seen; a move to another file system removes its sources only after the copies reached the disk.
-#include <QFile>
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QString>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -112,79 +112,85 @@ int HexValue(char c)
     return -1;
 }
 
-// The trash entry of a file moved to trashed (".../files/name"): ".../info/name.trashinfo".
-fs::path TrashInfoOf(const fs::path& trashed)
+// A trash folder with its "files" and "info", made private when missing.
+bool TrashReady(const fs::path& trash)
 {
-    return trashed.parent_path().parent_path() / "info" / (trashed.filename().string() + ".trashinfo");
+    for (const fs::path& dir : {trash, trash / "files", trash / "info"})
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    std::error_code ec;
+    return fs::is_directory(trash / "files", ec) && fs::is_directory(trash / "info", ec);
 }
 
-// Other desktops read the entry's path percent-encoded and restore the file by it; the toolkit
-// writes it as plain text, which they misread for names with spaces, '%' or letters beyond ASCII.
-// The entry is rewritten encoded unless it is already (a toolkit that encodes it itself).
-void EncodeTrashInfo(const fs::path& trashed, const fs::path& src)
+// The trash that takes src without copying: the user's own for a file on its file system, else
+// the one at the top of src's volume. Empty when the one it belongs in cannot be had.
+fs::path TrashFor(const fs::path& src)
 {
-    const fs::path info = TrashInfoOf(trashed);
-    std::string text;
-    {
-        std::ifstream in(info, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const size_t at = text.find(std::string("\n") + kTrashPathKey);
-    if (at == std::string::npos)
-        return;
-    const size_t start = at + 1 + std::strlen(kTrashPathKey), end = text.find('\n', start);
-    const std::string raw = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    // Written plain, the entry is the file's absolute path or the part of it below the top of its
-    // volume; anything else was encoded already.
-    std::error_code ec;
-    bool plain = false;
-    for (const fs::path& p : {fs::absolute(src, ec).lexically_normal(),
-                              fs::weakly_canonical(fs::absolute(src, ec).parent_path(), ec) / src.filename()}) {
-        const std::string full = p.string();
-        plain = plain || raw == full ||
-                (full.size() > raw.size() && full.compare(full.size() - raw.size(), raw.size(), raw) == 0 &&
-                 full[full.size() - raw.size() - 1] == '/');
-    }
-    const std::string encoded = MvEncodeTrashPath(raw.c_str()).GetString();
-    if (!plain || raw == encoded)
-        return;
-    text.replace(start, raw.size(), encoded);
-    CReplaceFile out;
-    if (!out.OpenReplacement(info.c_str()))
-        return;
-    try {
-        out.Write(text.data(), static_cast<UINT>(text.size()));
-    } catch (CFileException* e) {
-        e->Delete();
-        return; // the plain entry stays: the file is in the trash all the same
-    }
-    out.Commit();
+    struct stat at {}, home {};
+    if (::lstat(src.parent_path().c_str(), &at) != 0)
+        return fs::path();
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* user = std::getenv("HOME");
+    const fs::path own = data && *data ? fs::path(data) / "Trash"
+                         : user && *user ? fs::path(user) / ".local/share/Trash"
+                                         : fs::path();
+    // The user's trash lives on the file system of the nearest folder of its path that exists.
+    fs::path probe = own;
+    while (probe.has_relative_path() && ::stat(probe.c_str(), &home) != 0)
+        probe = probe.parent_path();
+    if (!own.empty() && home.st_dev == at.st_dev)
+        return TrashReady(own) ? own : fs::path();
+    fs::path top = src.parent_path();
+    for (struct stat up {}; top.has_relative_path(); top = top.parent_path())
+        if (::stat(top.parent_path().c_str(), &up) != 0 || up.st_dev != at.st_dev)
+            break;
+    const fs::path volume = top / (".Trash-" + std::to_string(::getuid()));
+    return TrashReady(volume) ? volume : fs::path();
 }
 
-// The freedesktop trash through the toolkit. When no trash folder can be made there (a file in
-// the trash folder's place), the toolkit puts the file into folders named "files" and "info"
-// of the working folder and reports success; such a file is put back and the trash has failed.
-bool MoveToTrash(const fs::path& src)
+// The freedesktop trash, done here because the toolkit's takes a name as text (losing bytes that
+// are not UTF-8) and writes the entry's path plain (cut at a newline). The entry reserves a free
+// name first, its path percent-encoded; then the file takes the same name among the files.
+bool MoveToTrash(const fs::path& given)
 {
     std::error_code ec;
-    const bool hadFiles = fs::exists("files", ec), hadInfo = fs::exists("info", ec);
-    QString where;
-    if (!QFile::moveToTrash(QString::fromStdString(src.string()), &where))
+    const fs::path src = fs::absolute(given, ec).lexically_normal();
+    const fs::path trash = ec ? fs::path() : TrashFor(src);
+    if (trash.empty())
         return false;
-    const fs::path inTrash(where.toStdString());
-    const fs::path files = inTrash.parent_path();
-    if (inTrash.is_absolute() && files.filename() == "files" && files.parent_path().has_relative_path() &&
-        fs::exists(TrashInfoOf(inTrash), ec)) {
-        EncodeTrashInfo(inTrash, src);
-        return true;
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const std::string info = std::string("[Trash Info]\n") + kTrashPathKey +
+                             MvEncodeTrashPath(src.c_str()).GetString() + "\nDeletionDate=" + date + "\n";
+    const std::string name = src.filename().string();
+    for (int n = 1; n < 10000; ++n) {
+        const std::string entry = n == 1 ? name : name + "." + std::to_string(n);
+        const fs::path infoFile = trash / "info" / (entry + ".trashinfo");
+        CReplaceFile out;
+        if (!out.OpenReplacement(infoFile.c_str()))
+            return false;
+        try {
+            out.Write(info.data(), static_cast<UINT>(info.size()));
+        } catch (CFileException* e) {
+            e->Delete();
+            return false;
+        }
+        if (!out.Commit(CReplaceFile::newNameOnly)) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const fs::path inTrash = trash / "files" / entry;
+        if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, inTrash.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        const int err = errno;
+        fs::remove(infoFile, ec);
+        if (err != EEXIST)
+            return false;
     }
-    if (::renameat2(AT_FDCWD, inTrash.c_str(), AT_FDCWD, src.c_str(), RENAME_NOREPLACE) != 0)
-        return true; // it stays where it went rather than be lost
-    fs::remove(TrashInfoOf(inTrash), ec);
-    if (!inTrash.is_absolute() && !hadFiles)
-        fs::remove("files", ec); // made for it, and empty again
-    if (!inTrash.is_absolute() && !hadInfo)
-        fs::remove("info", ec);
     return false;
 }
 
@@ -198,8 +204,9 @@ public:
     int Run();
 
 private:
-    // An item's outcome: done, skipped by the user's answer, or the operation stops.
-    enum Step { done, skipped, stop };
+    // An item's outcome: done, skipped by the user's answer, failed (the others go on), or the
+    // operation stops.
+    enum Step { done, skipped, failed, stop };
 
     // status is the source's (not followed), read by the caller.
     Step CopyOrMove(const fs::path& src, fs::file_status status, fs::path dest, bool move);
@@ -220,6 +227,8 @@ private:
     bool Progress(const fs::path& item, const fs::path& dest);
     int Ask(const CString& text, UINT type);
     Step Error(const CString& text, int err);
+    // One message at the end for every item that was not done, with its reason.
+    void ReportFailures();
     CString Title() const;
 
     SHFILEOPSTRUCT& m_op;
@@ -229,6 +238,7 @@ private:
     // Companions that went with their items, by source: an item of the list among them is done.
     std::unordered_map<std::string, std::string> m_carried;
     int m_result = 0;
+    std::vector<CString> m_failures; // what went wrong, with the system's reason
     std::unique_ptr<Mappings> m_map = std::make_unique<Mappings>();
     std::vector<fs::path> m_moved;   // sources copied to another file system, to remove
     std::vector<fs::path> m_written; // folders where files were written, synced before a move ends
@@ -288,14 +298,30 @@ int Operation::Ask(const CString& text, UINT type)
 
 Operation::Step Operation::Error(const CString& text, int err)
 {
-    m_result = err ? err : EIO;
-    if (!(m_flags & FOF_NOERRORUI)) {
-        CString full = text;
-        if (err)
-            full += CString("\n\n") + std::strerror(err);
-        Ask(full, MB_OK | MB_ICONSTOP);
+    if (m_result == 0)
+        m_result = err ? err : EIO;
+    // A caller that shows no errors learns of the first one and handles it itself.
+    if (m_flags & FOF_NOERRORUI)
+        return stop;
+    m_failures.push_back(err ? text + ": " + std::strerror(err) : text);
+    return failed;
+}
+
+void Operation::ReportFailures()
+{
+    if (m_failures.empty())
+        return;
+    constexpr size_t kListed = 12;
+    CString text = m_failures.size() == 1 ? CString() : CString("These items were not done:\n\n");
+    for (size_t i = 0; i < m_failures.size() && i < kListed; ++i)
+        text += m_failures[i] + "\n";
+    if (m_failures.size() > kListed) {
+        CString more;
+        more.Format("... and %d more.\n", static_cast<int>(m_failures.size() - kListed));
+        text += more;
     }
-    return stop;
+    text.TrimRight('\n');
+    Ask(text, MB_OK | MB_ICONSTOP);
 }
 
 // A file that replaces another reaches the disk first; a new copy leaves its source as it was,
@@ -566,6 +592,7 @@ int Operation::Run()
             fs::create_directories(folder, ec);
             if (ec) {
                 Error(CString("Cannot create ") + to[0].c_str(), ec.value());
+                ReportFailures();
                 return m_result;
             }
         }
@@ -601,9 +628,9 @@ int Operation::Run()
             // The mapping just made holds the item's final path.
             const fs::path finalItem(m_map->entries.back().second.GetString());
             const bool replaced = m_replaced;
-            if (Companion(src, finalItem, func) == stop) {
+            if (const Step c = Companion(src, finalItem, func); c == stop || c == failed) {
                 TakeBack(src, finalItem, func, replaced);
-                s = stop;
+                s = c;
             }
         }
         if (s == stop)
@@ -613,6 +640,7 @@ int Operation::Run()
         m_result = EIO;
     if (m_progress)
         m_progress->reset();
+    ReportFailures();
     if (m_flags & FOF_WANTMAPPINGHANDLE)
         m_op.hNameMappings = m_map.release();
     return m_result;

@@ -43,11 +43,14 @@ using LPSHFILEOPSTRUCT = SHFILEOPSTRUCT*;
 // Runs the operation on every source in list order; 0 when all of it was done, otherwise an
 // error number (ERROR_CANCELLED when the user stopped it). Copy and move put the sources into
 // the destination when it is a folder (made when several sources go to a name that does not
-// exist), or give the one source that name. A failure stops the operation where it stands:
-// what was done stays done, nothing is left half written, a source is removed only once its
-// copy is on disk. Unless FOF_SILENT, a progress window (the modal hook's
-// MV_MODAL_FILEOPPROGRESS question, IDCANCEL stops) shows each item; the confirmation, the
-// replace question and the error box are message boxes, so the hook answers them too.
+// exist), or give the one source that name. An item that fails is left as it was and the others
+// go on; one message at the end names every item not done and why. With FOF_NOERRORUI the first
+// failure stops the operation instead, for the caller to report. Either way what was done stays
+// done, nothing is left half written, a source is removed only once its copy is on disk. Names
+// are bytes: one that is not UTF-8 is copied, moved, renamed and trashed as it is. Unless
+// FOF_SILENT, a progress window (the modal hook's MV_MODAL_FILEOPPROGRESS question, IDCANCEL
+// stops) shows each item; the confirmation, the replace question and the error box are message
+// boxes, so the hook answers them too.
 int SHFileOperation(LPSHFILEOPSTRUCT lpFileOp);
 
 // The name of the file that goes with the file or folder at path wherever it goes (the alpha

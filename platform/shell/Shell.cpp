@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/base/NameBytesImpl.h"
 #include "platform/shell/HtmlHelp.h"
 #include "platform/shell/ShellExec.h"
 #include "platform/window/WndImpl.h"
@@ -128,8 +129,8 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpVerb, LPCTSTR lpFile, LPCTSTR lpParameter
     if (mvshell::IsAddress(mvshell::ToQ(target), url) && !url.isLocalFile()) {
         q.fileName = target;
     } else {
-        fs::path p =
-            url.isLocalFile() ? fs::path(url.toLocalFile().toStdString()) : fs::path(target.GetString());
+        fs::path p = url.isLocalFile() ? fs::path(mvnamebytes::UrlPath(url).GetString())
+                                       : fs::path(target.GetString());
         if (p.is_relative() && lpDirectory && *lpDirectory)
             p = fs::path(lpDirectory) / p;
         std::error_code ec;
@@ -137,7 +138,7 @@ HINSTANCE ShellExecute(HWND, LPCTSTR lpVerb, LPCTSTR lpFile, LPCTSTR lpParameter
         if (ec || !fs::exists(p, ec))
             return result(SE_ERR_FNF);
         q.fileName = p.string().c_str();
-        url = QUrl::fromLocalFile(mvshell::ToQ(q.fileName));
+        url = mvnamebytes::FileUrl(q.fileName);
     }
     return result(mvshell::OpenOnDesktop(q, url) ? MV_SHELL_OPENED : SE_ERR_NOASSOC);
 }
@@ -173,7 +174,7 @@ HWND HtmlHelp(HWND hwnd, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
         std::fprintf(stderr, "mirovel: help topic %s is missing\n", file.c_str());
         return nullptr;
     }
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    QUrl url = mvnamebytes::FileUrl(file.c_str());
     if (!fragment.IsEmpty())
         url.setFragment(mvshell::ToQ(fragment));
 
@@ -217,6 +218,6 @@ BOOL MvShowItemProperties(HWND, LPCTSTR path)
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
                                                        service, QStringLiteral("ShowItemProperties"));
     // The window is the file manager's: no answer is waited for.
-    call << QStringList{QUrl::fromLocalFile(mvshell::ToQ(q.fileName)).toString(QUrl::FullyEncoded)} << QString();
+    call << QStringList{mvnamebytes::FileUrl(q.fileName).toString(QUrl::FullyEncoded)} << QString();
     return bus.send(call) ? TRUE : FALSE;
 }

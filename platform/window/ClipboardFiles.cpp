@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/NameBytesImpl.h"
 #include "platform/shell/FileOp.h"
 #include "platform/window/ClipboardFilesImpl.h"
 
@@ -23,7 +24,7 @@ std::vector<CString> LocalFiles(const QMimeData& md)
         return out;
     for (const QUrl& url : md.urls())
         if (url.isLocalFile())
-            out.emplace_back(url.toLocalFile().toUtf8().constData());
+            out.push_back(mvnamebytes::UrlPath(url));
     return out;
 }
 
@@ -37,7 +38,7 @@ bool PutFiles(QMimeData& md, const void* block, std::size_t size)
     QList<QUrl> urls;
     QByteArray copied("copy");
     for (const CString& p : paths) {
-        const QUrl url = QUrl::fromLocalFile(QString::fromUtf8(p.GetString()));
+        const QUrl url = mvnamebytes::FileUrl(p.GetString());
         urls.append(url);
         copied += '\n';
         copied += url.toEncoded();

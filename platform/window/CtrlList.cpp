@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/base/NameBytesImpl.h"
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/CtrlList.h"
@@ -74,8 +75,8 @@ std::shared_ptr<ListData> FindList(HWND h)
     return it == ListTable().end() ? nullptr : it->second;
 }
 
-// Asks the parent for what an owner-data row shows.
-void AskDispInfo(ListData& d, int row, int col, UINT mask, QString* text, int* image)
+// Asks the parent for what an owner-data row shows; text to edit keeps every byte of a name.
+void AskDispInfo(ListData& d, int row, int col, UINT mask, QString* text, int* image, bool forEdit = false)
 {
     char buf[520] = {0};
     NMLVDISPINFO info{};
@@ -87,10 +88,12 @@ void AskDispInfo(ListData& d, int row, int col, UINT mask, QString* text, int* i
     info.item.iImage = -1;
     NotifyParent(d.hwnd, LVN_GETDISPINFO, &info.hdr);
     // A parent that fills the buffer to the end leaves no ending zero: read only what is ours.
-    if (text && info.item.pszText == buf)
-        *text = QString::fromUtf8(buf, static_cast<qsizetype>(strnlen(buf, sizeof buf)));
-    else if (text && info.item.pszText)
-        *text = QString::fromUtf8(info.item.pszText);
+    const char* got = info.item.pszText == buf ? buf : info.item.pszText;
+    const qsizetype length = !got         ? 0
+                             : got == buf ? static_cast<qsizetype>(strnlen(buf, sizeof buf))
+                                          : static_cast<qsizetype>(std::strlen(got));
+    if (text && got)
+        *text = forEdit ? mvnamebytes::EditText(got, length) : QString::fromUtf8(got, length);
     if (image)
         *image = info.item.iImage;
 }
@@ -112,7 +115,7 @@ public:
         if (role == Qt::DisplayRole || role == Qt::EditRole) {
             if (m_d->OwnerData()) {
                 QString text;
-                AskDispInfo(*m_d, row, col, LVIF_TEXT, &text, nullptr);
+                AskDispInfo(*m_d, row, col, LVIF_TEXT, &text, nullptr, role == Qt::EditRole);
                 return text;
             }
             const LvItem& it = m_d->items[static_cast<size_t>(row)];
@@ -150,7 +153,7 @@ public:
         InEvent scope;
         HWND h = m_d->hwnd;
         int row = index.row();
-        QByteArray text = value.toString().toUtf8();
+        QByteArray text = mvnamebytes::EditBytes(value.toString());
         NMLVDISPINFO info{};
         info.item.mask = LVIF_TEXT;
         info.item.iItem = row;
@@ -164,7 +167,7 @@ public:
         auto& texts = d->items[static_cast<size_t>(row)].texts;
         if (texts.empty())
             texts.resize(1);
-        texts[0] = value.toString();
+        texts[0] = QString::fromUtf8(text);
         emit dataChanged(index, index);
         return true;
     }

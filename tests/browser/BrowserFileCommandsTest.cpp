@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -517,6 +518,32 @@ TEST_F(BrowserFileCommandsTest, CopiedFilesPasteHereAndInFileManagers)
     EXPECT_FALSE(m_panel->PasteFiles());
 }
 
+// Names are bytes: copied to the clipboard and pasted, each arrives under the very name it had,
+// and the file managers' list carries the stray bytes escaped.
+TEST_F(BrowserFileCommandsTest, PastedFilesKeepTheBytesOfTheirNames)
+{
+    const std::string from = mvtest::MakeTempDir("oddfrom"), into = mvtest::MakeTempDir("oddinto");
+    const std::vector<std::string> names = {"bad\xff\xfeutf.bmp", "two words.bmp", "100%.bmp",
+                                            "line\nbreak.bmp", "\xe6\x97\xa5\xe6\x9c\xac.bmp"};
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(WriteBmp(from + "/" + names[i], 4 + static_cast<int>(i), 4, kRed));
+    Show(from);
+    ASSERT_EQ(m_panel->m_files.GetCount(), static_cast<int>(names.size()));
+    SelectAll();
+    ASSERT_TRUE(m_panel->CopySelected());
+    EXPECT_NE(ClipboardText("x-special/gnome-copied-files").find("/bad%FF%FEutf.bmp"), std::string::npos);
+    Show(into);
+    ASSERT_TRUE(m_panel->PasteFiles());
+    EXPECT_TRUE(m_questions.empty()) << m_questions.front();
+    std::set<std::string> arrived;
+    for (const auto& e : fs::directory_iterator(into))
+        arrived.insert(e.path().filename().string());
+    EXPECT_EQ(arrived, std::set<std::string>(names.begin(), names.end()));
+    for (const std::string& n : names)
+        EXPECT_EQ(mvtest::ReadFile(into + "/" + n), mvtest::ReadFile(from + "/" + n)) << n;
+    EXPECT_EQ(m_panel->m_files.GetCount(), static_cast<int>(names.size()));
+}
+
 // Cut files (Ctrl+X) move with the paste, once; file managers see them as cut.
 TEST_F(BrowserFileCommandsTest, CutFilesMoveWithThePaste)
 {
@@ -558,11 +585,12 @@ TEST_F(BrowserFileCommandsTest, APasteCutByTheFileSizeLimitKeepsEarlierCopiesWho
     EXPECT_EQ(mvtest::ReadFile(into + "/1.bmp"), small1);
     EXPECT_EQ(mvtest::ReadFile(into + "/2.bmp"), small1);
     EXPECT_FALSE(fs::exists(into + "/3.bmp"));
-    EXPECT_FALSE(fs::exists(into + "/4.bmp")) << "the paste stops at the failure";
-    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(mvtest::ReadFile(into + "/4.bmp"), small1) << "the paste goes on past the failure";
+    ASSERT_EQ(m_questions.size(), 1u) << "one message at the end";
     EXPECT_NE(m_questions[0].find("3.bmp"), std::string::npos) << m_questions[0];
+    EXPECT_EQ(m_questions[0].find("4.bmp"), std::string::npos) << m_questions[0];
     EXPECT_EQ(fs::file_size(from + "/3.bmp"), 400u * 300u * 3u + 54u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(into), fs::directory_iterator()), 2) << "no partial file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(into), fs::directory_iterator()), 3) << "no partial file";
 }
 
 // A progress window whose Cancel is pressed as soon as it shows.

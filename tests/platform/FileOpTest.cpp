@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
+#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -287,6 +291,111 @@ TEST(FileOp, TrashEntriesHoldTheirPathsPercentEncodedAndRestoreToTheSameNames)
     EXPECT_EQ(Names(dir), std::set<std::string>(names.begin(), names.end()));
     for (const std::string& n : names)
         EXPECT_EQ(mvtest::ReadFile(dir + "/" + n), "picture " + n);
+}
+
+// Names are bytes: every command keeps them, whatever they hold.
+TEST(FileOp, EveryCommandKeepsTheBytesOfANameWhateverItHolds)
+{
+    const std::vector<std::string> names = {"bad\xff\xfeutf.jpg", "two words.jpg", "100%.jpg",
+                                            "line\nbreak.jpg", "\xe6\x97\xa5\xe6\x9c\xac.jpg"};
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    struct Command {
+        const char* what;
+        UINT func;
+        FILEOP_FLAGS flags;
+        bool keepsSource;
+        // Where the file is afterwards, from the source folder, the other folder and the name;
+        // empty when it is gone for good.
+        std::function<std::string(const std::string&, const std::string&, const std::string&)> where;
+        std::function<std::string(const std::string&, const std::string&)> to;
+    };
+    const Command commands[] = {
+        {"copy", FO_COPY, kQuiet, true, [](auto&, auto& other, auto& n) { return other + "/" + n; },
+         [](auto&, auto& other) { return List({other}); }},
+        {"move", FO_MOVE, kQuiet, false, [](auto&, auto& other, auto& n) { return other + "/" + n; },
+         [](auto&, auto& other) { return List({other}); }},
+        {"rename", FO_RENAME, kQuiet, false, [](auto& dir, auto&, auto& n) { return dir + "/renamed " + n; },
+         [](auto&, auto&) { return std::string(); }},
+        {"trash", FO_DELETE, static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO), false,
+         [&trash](auto&, auto&, auto& n) { return trash + "/files/" + n; },
+         [](auto&, auto&) { return std::string(); }},
+        {"delete", FO_DELETE, kQuiet, false, [](auto&, auto&, auto&) { return std::string(); },
+         [](auto&, auto&) { return std::string(); }},
+    };
+    for (const Command& c : commands) {
+        const std::string dir = mvtest::MakeTempDir((std::string("fo-bytes-") + c.what).c_str());
+        const std::string other = mvtest::MakeTempDir((std::string("fo-bytes-to-") + c.what).c_str());
+        fs::create_directories(trash + "/files");
+        const std::set<std::string> trashed = Names(trash + "/files");
+        for (const std::string& n : names) {
+            SCOPED_TRACE(std::string(c.what) + " of " + n);
+            const std::string src = dir + "/" + n, content = "picture " + n;
+            ASSERT_TRUE(mvtest::WriteFile(src, content));
+            const std::string dest = c.where(dir, other, n);
+            const std::string to = c.func == FO_RENAME ? List({dest}) : c.to(dir, other);
+            const Result r = RunOp(c.func, List({src}), to, c.flags);
+            EXPECT_EQ(r.rc, 0);
+            EXPECT_EQ(fs::exists(src), c.keepsSource);
+            if (!dest.empty()) {
+                EXPECT_EQ(mvtest::ReadFile(dest), content);
+                ASSERT_EQ(r.mapped.size(), 1u);
+                EXPECT_EQ(r.mapped[0].second, c.func == FO_DELETE ? std::string() : dest);
+            }
+            if (c.func == FO_DELETE && (c.flags & FOF_ALLOWUNDO)) {
+                // The entry names the file's own bytes, so that it is put back under them.
+                EXPECT_EQ(MvReadTrashInfoPath((trash + "/info/" + n + ".trashinfo").c_str()), src.c_str());
+            }
+        }
+        if (c.func == FO_DELETE && !(c.flags & FOF_ALLOWUNDO)) {
+            EXPECT_TRUE(Names(dir).empty());
+            EXPECT_EQ(Names(trash + "/files"), trashed) << "a delete for good is no trash";
+        }
+    }
+}
+
+// One item of several that cannot be done is named at the end; the others are done. A socket is
+// a file that no one, not even the superuser, can open for reading.
+TEST(FileOp, AFailedItemIsNamedAtTheEndAndTheOthersAreDone)
+{
+    const std::string dir = mvtest::MakeTempDir("fo-goes-on"), other = mvtest::MakeTempDir("fo-goes-on-to");
+    const std::vector<std::string> names = {"1.jpg", "bad\xff\xfe.jpg", "socket.jpg", "4.jpg", "5.jpg"};
+    std::vector<std::string> paths;
+    for (const std::string& n : names) {
+        paths.push_back(dir + "/" + n);
+        if (n != "socket.jpg")
+            ASSERT_TRUE(mvtest::WriteFile(paths.back(), "picture " + n));
+    }
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(paths[2].size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, paths[2].c_str(), paths[2].size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::string list;
+    for (const std::string& p : paths)
+        list += p + '\0';
+    list += '\0';
+
+    Questions questions(IDOK);
+    const Result r = RunOp(FO_COPY, list, List({other}), FOF_SILENT);
+    ::close(sock);
+    EXPECT_NE(r.rc, 0);
+    EXPECT_FALSE(r.aborted);
+    EXPECT_EQ(Names(other), (std::set<std::string>{"1.jpg", "bad\xff\xfe.jpg", "4.jpg", "5.jpg"}));
+    for (const std::string& n : Names(other))
+        EXPECT_EQ(mvtest::ReadFile(other + "/" + n), "picture " + n);
+    EXPECT_EQ(r.mapped.size(), 4u) << "the mappings list what was done";
+    ASSERT_EQ(questions.asked.size(), 1u) << "one message, at the end";
+    EXPECT_NE(questions.asked[0].find(paths[2]), std::string::npos) << questions.asked[0];
+    for (const char* n : {"1.jpg", "4.jpg", "5.jpg"})
+        EXPECT_EQ(questions.asked[0].find(n), std::string::npos) << questions.asked[0];
+
+    // Quiet callers report failures themselves: for them the operation stops at the first.
+    const std::string quiet = mvtest::MakeTempDir("fo-goes-on-quiet");
+    const Result q = RunOp(FO_COPY, list, List({quiet}), kQuiet);
+    EXPECT_NE(q.rc, 0);
+    EXPECT_EQ(Names(quiet), (std::set<std::string>{"1.jpg", "bad\xff\xfe.jpg"}));
 }
 
 TEST(FileOp, TrashPathsAreReadInBothForms)
