@@ -500,7 +500,16 @@ HTREEITEM CFolderTreeCtrl::FindItemByPath(const CString& path, BOOL expand)
             continue; // a doubled '/'
         if (expand && !GetChildItem(item))
             Expand(item, TVE_EXPAND);
-        item = FindChildByLabel(item, part);
+        HTREEITEM child = FindChildByLabel(item, part);
+        // A folder made since its parent was listed: the parent is read again.
+        if (!child && expand && IsListedEntry(BrJoinPath(GetItemPath(item, TRUE), part))) {
+            for (HTREEITEM up = m_hCurrent ? GetParentItem(m_hCurrent) : nullptr; up; up = GetParentItem(up))
+                if (up == item)
+                    m_hCurrent = item; // its item goes with the old listing
+            RefillItem(item, FALSE);
+            child = FindChildByLabel(item, part);
+        }
+        item = child;
     }
     SetRedraw(TRUE);
     return item;

@@ -27,6 +27,21 @@ protected:
         ui.DoUpdate(target, FALSE);
         return ui;
     }
+    // Types into the browser pane's path field and presses Enter, as the message loop hands it on:
+    // taken by the pane, heard by nothing else. The messages it showed.
+    std::vector<MvCommonDialogQuestion> EnterInPathField(const std::string& typed)
+    {
+        CWnd* field = m_frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_PATH);
+        EXPECT_NE(nullptr, field);
+        if (!field)
+            return {};
+        field->SetWindowText(typed.c_str());
+        apptest::ModalScript script;
+        script.Answer(IDOK);
+        MSG enter{field->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
+        EXPECT_TRUE(AfxGetApp()->PreTranslateMessage(&enter)) << typed;
+        return script.m_asked;
+    }
 
     CPalView* m_view = nullptr;
 };
@@ -167,25 +182,52 @@ TEST_F(Panes, EnterInThePathFieldGoesToTheFolderTypedOrRefusesItWithAMessage)
     for (const Case& c : cases) {
         m_frame->m_dlgFolderPane.m_dlgFolder.SelectFolder(base.c_str());
         ASSERT_EQ(bar.GetFolder(), CString(base.c_str()));
-        field->SetWindowText(c.typed.c_str());
-        apptest::ModalScript script;
-        script.Answer(IDOK);
-        // Enter in the field, as the message loop hands it on: taken by the pane, heard by nothing else.
-        MSG enter{field->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 1, 0, {0, 0}};
-        EXPECT_TRUE(AfxGetApp()->PreTranslateMessage(&enter)) << c.typed;
+        const std::vector<MvCommonDialogQuestion> asked = EnterInPathField(c.typed);
         EXPECT_EQ(bar.GetFolder(), CString(c.shown.c_str())) << c.typed;
         EXPECT_EQ(m_frame->m_dlgFolderPane.m_dlgFolder.m_tree.GetSelectedPath(), CString(c.shown.c_str()));
         CString text;
         field->GetWindowText(text);
         EXPECT_EQ(text, CString(c.shown.c_str())) << c.typed;
-        ASSERT_EQ(script.m_asked.size(), c.refused ? 1u : 0u) << c.typed;
+        ASSERT_EQ(asked.size(), c.refused ? 1u : 0u) << c.typed;
         if (c.refused) {
-            EXPECT_EQ(script.m_asked[0].kind, MV_MODAL_MESSAGEBOX);
-            EXPECT_NE(std::string(script.m_asked[0].text.GetString()).find(c.typed), std::string::npos)
-                << script.m_asked[0].text.GetString();
+            EXPECT_EQ(asked[0].kind, MV_MODAL_MESSAGEBOX);
+            EXPECT_NE(std::string(asked[0].text.GetString()).find(c.typed), std::string::npos)
+                << asked[0].text.GetString();
         }
     }
     setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(Panes, AFolderMadeAfterItsParentWasListedIsReachedFromThePathField)
+{
+    namespace fs = std::filesystem;
+    const std::string base = m_dir + "/listed";
+    fs::create_directories(base + "/sub");
+    Command(32961); // the browser pane
+    ASSERT_TRUE(m_frame->m_bBrowserPane);
+    CBrowserBarDlg& bar = m_frame->m_dlgBrowserBar;
+    CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+    // Going into sub lists the parent's folders.
+    ASSERT_TRUE(EnterInPathField(base + "/sub").empty());
+    ASSERT_EQ(bar.GetFolder(), CString((base + "/sub").c_str()));
+    const HTREEITEM parent = tree.FindItemByPath(base.c_str(), FALSE);
+    ASSERT_NE(nullptr, parent);
+    ASSERT_NE(nullptr, tree.GetChildItem(parent));
+
+    // Made on disk afterwards, a folder and one inside it: both are reached, without a message.
+    fs::create_directories(base + "/later/deeper");
+    ASSERT_EQ(nullptr, tree.FindItemByPath((base + "/later").c_str(), FALSE)) << "not listed yet";
+    EXPECT_TRUE(EnterInPathField(base + "/later/deeper").empty());
+    EXPECT_EQ(bar.GetFolder(), CString((base + "/later/deeper").c_str()));
+    EXPECT_EQ(tree.GetSelectedPath(), CString((base + "/later/deeper").c_str()));
+    EXPECT_NE(nullptr, tree.FindItemByPath((base + "/sub").c_str(), FALSE))
+        << "the parent's other folders stay";
+
+    // A name that is still no folder is refused as before.
+    const std::vector<MvCommonDialogQuestion> asked = EnterInPathField(base + "/never");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, MV_MODAL_MESSAGEBOX);
+    EXPECT_EQ(bar.GetFolder(), CString((base + "/later/deeper").c_str()));
 }
 
 TEST_F(Panes, TheSlideShowNeedsFilesAndLocksTheStepButtons)
