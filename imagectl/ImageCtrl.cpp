@@ -298,6 +298,7 @@ void CImageCtrl::OnDraw(CDC* pDC, const CRect& rcBounds, const CRect&)
         }
     }
     m_nOutlineValid = 1;
+    WakeOutlineThread();
 }
 
 void CImageCtrl::OnDrawMetafile(CDC* pDC, const CRect& rcBounds)

@@ -244,8 +244,11 @@ public:
     // The animated outline thread of a UI-active control.
     void StartOutlineThread();
     void StopOutlineThread();
-    // One redraw of the borders, run by the outline thread.
-    void DrawOutline();
+    // One redraw of the borders, run by the outline thread; FALSE when there was none to draw, and
+    // the thread then sleeps until a paint of the control wakes it.
+    BOOL DrawOutline();
+    // Wakes the outline thread: something was painted that may have a border to animate.
+    void WakeOutlineThread() { m_evOutlineWake.SetEvent(); }
     // Runs a modal dialog; IDOK or IDCANCEL. pColour carries the colour of the colour choices.
     int RunDialog(ControlDialog which, SHORT nType, SHORT nIndex, COLORREF* pColour = nullptr);
     // Shows the engine's current values in the cut-out parameter dialog.
@@ -276,6 +279,7 @@ public:
     std::atomic<int> m_nOutlineStop{1};
     std::atomic<int> m_nOutlineStopped{1};
     std::atomic<int> m_nOutlineValid{1};
+    CEvent m_evOutlineWake; // auto-reset: a paint, or the thread's stop
     CString m_strDCType;
     int m_nTransformID = -1;
     CString m_strCleanupListPath;

@@ -1,7 +1,9 @@
 // The outline thread of a UI-active control: every 75 ms it redraws the moving border of the
 // selection and the markers' borders on the control window, under the region lock, and only once
-// the picture under them has been painted since the regions last changed. It reads the window's
-// size from the layer's records and never waits for the user-interface thread.
+// the picture under them has been painted since the regions last changed. With no border to draw
+// it sleeps until the control is painted again (every change of the regions repaints it), so an
+// idle control costs nothing. It reads the window's size from the layer's records and never waits
+// for the user-interface thread.
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "platform/base/Thread.h"
@@ -21,8 +23,8 @@ UINT OutlineThreadProc(LPVOID param)
     auto* block = static_cast<ThreadBlock*>(param);
     CImageCtrl* control = block->control;
     while (control->m_nOutlineStop != 1) {
-        control->DrawOutline();
-        Sleep(kPeriodMs);
+        const BOOL drawn = control->DrawOutline();
+        control->m_evOutlineWake.Lock(drawn ? kPeriodMs : INFINITE);
     }
     delete block;
     control->m_nOutlineStopped = 1;
@@ -48,22 +50,23 @@ void CImageCtrl::StartOutlineThread()
 void CImageCtrl::StopOutlineThread()
 {
     m_nOutlineStop = 1;
+    WakeOutlineThread();
     while (m_nOutlineStopped == 0)
         Sleep(imagectl_outline::kStopPollMs);
 }
 
-void CImageCtrl::DrawOutline()
+BOOL CImageCtrl::DrawOutline()
 {
     // A hidden control (the cut-out pane while the page is composed) shows no border: drawing one
     // would only take time from the windows the user sees.
     if (!m_bCtrlUIActive || !m_bOutlineOn || !IsWindowVisible())
-        return;
+        return FALSE;
     CSingleLock lock(&m_regionLock, TRUE);
     // The document is replaced only under the lock, so it stays while this redraw uses it.
     if (!m_pDoc || m_rectLastDrawn.IsRectEmpty() || !m_nOutlineValid || !m_hWnd)
-        return;
+        return FALSE;
     if (!m_pDoc->HasSelection() && !m_pDoc->HasForeground() && !m_pDoc->HasBackground())
-        return;
+        return FALSE;
     CClientDC dc(this);
     CRect clip;
     dc.GetClipBox(&clip);
@@ -77,4 +80,5 @@ void CImageCtrl::DrawOutline()
     if (rescale)
         m_rectLastOutlineClip = clip;
     m_pDoc->PaintBorders(&dc, border, rescale);
+    return TRUE;
 }

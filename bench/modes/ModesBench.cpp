@@ -178,8 +178,9 @@ double CpuSeconds(clockid_t clock)
 }
 
 // The editor at rest with the browser pane shown on a folder of 40 photographs whose thumbnails
-// are made: the share of one core its process takes during three seconds of its own message loop,
-// against the share a busy loop on this thread gets in the same run (about 1 on a quiet machine).
+// are made and no picture open: the share of one core its process takes during three seconds of
+// its own message loop, against the share a busy loop on this thread gets in the same run (about
+// 1 on a quiet machine), and how often its threads woke after the first of those seconds.
 void BM_IdleBrowserCpuShare(benchmark::State& state)
 {
     constexpr int kPhotos = 40;
@@ -210,12 +211,17 @@ void BM_IdleBrowserCpuShare(benchmark::State& state)
     Settle(app);
     const DWORD loop = GetCurrentThreadId();
     double idleShare = 0, spinShare = 0;
+    long long wakeUps = 0;
     for (auto _ : state) {
-        // The editor's own loop for three seconds, ended from another thread.
+        // The editor's own loop for three seconds, ended from another thread, which counts the
+        // wake-ups of the last two (its own sleeps are not the layer's and count for nothing).
         const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
-        std::thread quit([loop] {
-            std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::thread quit([loop, &wakeUps] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const long long first = MvThreadWakeUps();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            wakeUps = MvThreadWakeUps() - first;
             PostThreadMessage(loop, WM_QUIT, 0, 0);
         });
         app.Run();
@@ -234,6 +240,7 @@ void BM_IdleBrowserCpuShare(benchmark::State& state)
     state.counters["idle_cpu_percent"] = benchmark::Counter(100.0 * idleShare);
     state.counters["busy_cpu_percent"] = benchmark::Counter(100.0 * spinShare);
     state.counters["idle_per_busy"] = benchmark::Counter(spinShare > 0 ? idleShare / spinShare : 0); // goal < 0.01
+    state.counters["thread_wakeups_after_1s"] = benchmark::Counter(static_cast<double>(wakeUps));    // goal 0
 }
 BENCHMARK(BM_IdleBrowserCpuShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -26,6 +26,10 @@ struct Shared {
     std::unordered_set<struct KernelObject*> live;
 };
 
+// Every return of a thread from a wait or a sleep of the layer, spurious ones of the shared
+// condition included: what an idle program should not do.
+std::atomic<long long> g_wakeUps{0};
+
 // Never destroyed: detached threads may still finish while the process exits.
 Shared& S()
 {
@@ -168,13 +172,15 @@ DWORD WaitForSingleObject(HANDLE h, DWORD timeout)
     if (!k)
         return WAIT_FAILED;
     ++k->refs; // a CloseHandle during the wait must not free the object under us
-    bool ok;
-    if (timeout == INFINITE) {
-        s.changed.wait(hold, [k] { return k->Signalled(); });
-        ok = true;
-    } else {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
-        ok = s.changed.wait_until(hold, until, [k] { return k->Signalled(); });
+    bool ok = k->Signalled();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    while (!ok && timeout != 0) {
+        if (timeout == INFINITE)
+            s.changed.wait(hold);
+        else if (s.changed.wait_until(hold, until) == std::cv_status::timeout)
+            timeout = 0; // a last look below
+        ++mvsync::g_wakeUps;
+        ok = k->Signalled();
     }
     if (ok)
         k->Acquire();
@@ -188,6 +194,12 @@ void Sleep(DWORD milliseconds)
         std::this_thread::yield();
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    ++mvsync::g_wakeUps;
+}
+
+long long MvThreadWakeUps()
+{
+    return mvsync::g_wakeUps.load();
 }
 
 DWORD GetCurrentThreadId()

@@ -26,6 +26,9 @@ DWORD WaitForSingleObject(HANDLE h, DWORD timeout);
 
 void Sleep(DWORD milliseconds);
 DWORD GetCurrentThreadId();
+// How often threads have come back from the waits and sleeps above since the process started,
+// whatever woke them; a program at rest adds none.
+long long MvThreadWakeUps();
 
 // ---- interlocked operations (sequentially consistent); each returns what its name says -------
 LONG InterlockedIncrement(volatile LONG* target);                                      // the new value
