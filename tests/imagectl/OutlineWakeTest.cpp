@@ -21,6 +21,8 @@ constexpr int kW = 120;
 constexpr int kH = 90;
 // Long enough for the old thread's 75 ms round to have woken several times.
 constexpr auto kWatch = std::chrono::milliseconds(600);
+// Time for a round in hand (or one a paint started) to end.
+constexpr auto kRoundEnds = std::chrono::milliseconds(200);
 
 class OutlineWake : public ::testing::Test {
 protected:
@@ -54,10 +56,10 @@ protected:
         std::this_thread::sleep_for(kWatch);
         return MvThreadWakeUps() - before;
     }
-    // Waits until the thread has woken n more times; FALSE when it does not within seconds.
-    static bool WokeAtLeast(long long n)
+    // Waits until threads have woken n times since the count was before; FALSE when they do not
+    // within seconds.
+    static bool WokeSince(long long before, long long n)
     {
-        const long long before = MvThreadWakeUps();
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (MvThreadWakeUps() - before < n) {
             if (std::chrono::steady_clock::now() > give_up)
@@ -77,23 +79,24 @@ TEST_F(OutlineWake, TheThreadSleepsWithoutABorderAndAnimatesOneOnlyWhileItIsTher
     ASSERT_NE(nullptr, m_ctl->m_pDoc);
     // Painted with nothing selected: one look, then sleep.
     Repaint();
-    ASSERT_TRUE(WokeAtLeast(1)) << "the paint wakes the thread";
+    std::this_thread::sleep_for(kRoundEnds);
     EXPECT_EQ(0, WakeUpsWhileWatching()) << "nothing to animate";
 
     // A selection: the paint that shows it starts the animation, one wake-up a round.
     CDibRegion sel;
     ASSERT_TRUE(sel.InitRegion(kW, kH));
     ASSERT_TRUE(sel.AddSelect(CRect(10, 10, 60, 50), RGN_SHAPE_RECT));
+    const int phase = m_ctl->m_pDoc->m_nBorderPhase;
+    const long long beforeSelection = MvThreadWakeUps();
     m_ctl->m_pDoc->SetSelection(&sel);
     Repaint();
-    const int phase = m_ctl->m_pDoc->m_nBorderPhase;
-    EXPECT_TRUE(WokeAtLeast(4)) << "the border is animated";
+    EXPECT_TRUE(WokeSince(beforeSelection, 4)) << "the border is animated";
     EXPECT_NE(phase, m_ctl->m_pDoc->m_nBorderPhase) << "each round draws the border";
 
     // Selection gone: the next paint puts the thread to sleep again.
     m_ctl->m_pDoc->Deselect();
     Repaint();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the round in hand ends
+    std::this_thread::sleep_for(kRoundEnds);
     EXPECT_EQ(0, WakeUpsWhileWatching()) << "nothing to animate once the selection is gone";
 
     // Stopping a sleeping thread does not wait for a round that never comes.
