@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <cstdio>
+#include <string>
+
 #include "tests/dialogs/DialogTestSupport.h"
 
 namespace labeledittest {
@@ -16,7 +19,17 @@ public:
     BOOL refuseStart = FALSE;
     BOOL keep = TRUE;
     std::vector<CString> ended; // "<null>" for a cancelled edit
+    std::vector<std::string> names; // what an owner-data list shows
     void OnBegin(NMHDR*, LRESULT* result) { *result = refuseStart; }
+    void OnDispInfo(NMHDR* nm, LRESULT* result)
+    {
+        auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
+        const auto row = static_cast<size_t>(info->item.iItem);
+        if ((info->item.mask & LVIF_TEXT) && row < names.size())
+            std::snprintf(info->item.pszText, static_cast<size_t>(info->item.cchTextMax), "%s",
+                          names[row].c_str());
+        *result = 0;
+    }
     void OnListEnd(NMHDR* nm, LRESULT* result)
     {
         auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
@@ -35,12 +48,14 @@ public:
 BEGIN_MESSAGE_MAP(CHost, CWnd)
 ON_NOTIFY(LVN_BEGINLABELEDIT, kListId, &CHost::OnBegin)
 ON_NOTIFY(LVN_ENDLABELEDIT, kListId, &CHost::OnListEnd)
+ON_NOTIFY(LVN_GETDISPINFO, kListId, &CHost::OnDispInfo)
 ON_NOTIFY(TVN_BEGINLABELEDIT, kTreeId, &CHost::OnBegin)
 ON_NOTIFY(TVN_ENDLABELEDIT, kTreeId, &CHost::OnTreeEnd)
 END_MESSAGE_MAP()
 
-// Types into the open editor of the control and ends with the key.
-bool TypeAndEnd(CWnd* ctrl, const char* text, Qt::Key key)
+// Types into the open editor of the control (after what it holds, with append) and ends with the
+// key.
+bool TypeAndEnd(CWnd* ctrl, const char* text, Qt::Key key, bool append = false)
 {
     QWidget* w = mvdlgtest::WidgetOf(ctrl);
     // A closed editor may linger until deleted: take the open one.
@@ -51,7 +66,7 @@ bool TypeAndEnd(CWnd* ctrl, const char* text, Qt::Key key)
                 editor = e;
     if (!editor)
         return false;
-    editor->setText(QString::fromUtf8(text));
+    editor->setText((append ? editor->text() : QString()) + QString::fromUtf8(text));
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(editor, &press);
     QApplication::processEvents();
@@ -95,6 +110,28 @@ TEST_F(LabelEditTest, ListLabelsAreKeptOnlyWhenTheParentAgrees)
     list.EditLabel(0);
     EXPECT_FALSE(TypeAndEnd(&list, "never", Qt::Key_Return));
     EXPECT_EQ(host.ended.size(), 3u);
+}
+
+// Names are bytes: an edit of a name that is not UTF-8 gives back the bytes it did not touch.
+TEST_F(LabelEditTest, AnEditKeepsTheBytesOfTheNameItLeftAlone)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS | LVS_OWNERDATA, CRect(0, 0, 300, 200),
+                            &host, kListId));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
+    host.names = {"bad\xff\xfeutf.jpg", "\xe6\x97\xa5\xe6\x9c\xac 100%.jpg", "cut\xe6\x97.jpg",
+                  "\xc0\xafover.jpg", "\xed\xb2\x80half.jpg"};
+    list.SetItemCountEx(static_cast<int>(host.names.size()));
+    for (size_t i = 0; i < host.names.size(); ++i) {
+        SCOPED_TRACE(host.names[i]);
+        for (const char* added : {"", "2"}) {
+            host.ended.clear();
+            list.EditLabel(static_cast<int>(i));
+            ASSERT_TRUE(TypeAndEnd(&list, added, Qt::Key_Return, true));
+            ASSERT_EQ(host.ended.size(), 1u);
+            EXPECT_EQ(std::string(host.ended[0].GetString()), host.names[i] + added);
+        }
+    }
 }
 
 TEST_F(LabelEditTest, TreeLabelsAreKeptOnlyWhenTheParentAgrees)
