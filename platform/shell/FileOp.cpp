@@ -154,8 +154,10 @@ fs::path TrashFor(const fs::path& src)
 bool MoveToTrash(const fs::path& given)
 {
     std::error_code ec;
-    const fs::path src = fs::absolute(given, ec).lexically_normal();
-    const fs::path trash = ec ? fs::path() : TrashFor(src);
+    fs::path src = fs::absolute(given, ec).lexically_normal();
+    if (src.filename().empty())
+        src = src.parent_path(); // a folder named with a trailing '/'
+    const fs::path trash = ec || src.filename().empty() ? fs::path() : TrashFor(src);
     if (trash.empty())
         return false;
     char date[32];

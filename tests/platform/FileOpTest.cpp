@@ -233,6 +233,14 @@ TEST(FileOp, AFolderGoesToTheTrashWholeAndADeleteWithoutUndoLeavesNothing)
     EXPECT_TRUE(found);
     for (const auto& e : fs::directory_iterator(trash + "/files"))
         EXPECT_FALSE(fs::exists(e.path() / "inner/q.jpg")) << e.path();
+
+    // A folder named with a trailing '/' goes under its own name.
+    fs::create_directories(dir + "/slashed");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/slashed/s.jpg", "s"));
+    r = RunOp(FO_DELETE, List({dir + "/slashed/"}), "", static_cast<FILEOP_FLAGS>(kQuiet | FOF_ALLOWUNDO));
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(mvtest::ReadFile(trash + "/files/slashed/s.jpg"), "s");
+    EXPECT_EQ(MvReadTrashInfoPath((trash + "/info/slashed.trashinfo").c_str()), (dir + "/slashed").c_str());
 }
 
 // The Path line of a trash entry as written.
