@@ -29,6 +29,7 @@
 #include "dibcore/Dib.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/RealDesk.h"
 #include "tests/common/TestSupport.h"
 
 extern char** environ;
@@ -322,15 +323,29 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         },
         std::chrono::seconds(60)))
         << "the window was never maximised: " << apptest::RunCommand(maximised);
+    // Until the editor has drawn the window at its maximised size, the screen shows what lay beneath.
+    const std::string windowId = window.substr(0, window.find_first_of(" \n"));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return mvtest::WindowDrawnAtSize(windowId); }))
+        << "the maximised window was never drawn at its size: " << mvtest::WindowPaints(windowId) << " for "
+        << mvtest::WindowFrame(windowId);
+    // A grab that agrees with the one before shows the screen at rest only when no picture of the
+    // window was drawn between them.
+    long lastPaints = -1;
+    auto noneDrawnSince = [&] {
+        const long n = mvtest::WindowPaints(windowId).count;
+        const bool none = n == lastPaints;
+        lastPaints = n;
+        return none;
+    };
     Screen s;
     Box lastBox;
     ASSERT_TRUE(WaitForScreen(s, grab, 300,
-                              [&lastBox](const Screen& sc) {
+                              [&](const Screen& sc) {
                                   const Box b = PictureBox(sc);
                                   const bool steady = b.left == lastBox.left && b.top == lastBox.top &&
                                                       b.right == lastBox.right && b.bottom == lastBox.bottom;
                                   lastBox = b;
-                                  return steady && b.Width() > 200 && b.Height() > 100;
+                                  return noneDrawnSince() && steady && b.Width() > 200 && b.Height() > 100;
                               }))
         << "the picture never showed\n"
         << mvtest::ReadFile(editorLog);
@@ -359,7 +374,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         const bool steady = k == lastKeep && r == lastRemove;
         lastKeep = k;
         lastRemove = r;
-        return steady;
+        return noneDrawnSince() && steady;
     }));
     const Patch keepOff = keep.Look(s), removeOn = remove.Look(s);
 
@@ -385,7 +400,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     ASSERT_TRUE(WaitForScreen(s, grab, 300, [&](const Screen& sc) {
         const bool steady = sc.px == last.px;
         last = sc;
-        return steady;
+        return noneDrawnSince() && steady;
     })) << "the screen never came to rest after the strokes";
     Xdo("mousemove " + keep.At() + " click 1");
     rest();
