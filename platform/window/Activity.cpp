@@ -36,11 +36,14 @@ std::map<const QWidget*, MvWindowPaints> g_windowPaints;
 // Sets the counts as a property of the window's X window, when the toolkit runs on X.
 void PublishOnX(QWidget* top, const MvWindowPaints& p)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    QWindow* handle = top->windowHandle();
-    if (!x11 || !handle)
+    // Only on the X platform itself: the offscreen one may offer the same interface without a server.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    xcb_connection_t* c = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QWindow* handle = top->windowHandle();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !handle)
+        return;
     static xcb_atom_t atom = [c] {
         xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(kMvPaintsProperty)), kMvPaintsProperty),
