@@ -342,20 +342,21 @@ public:
     }
     DeskPaints Paints(const std::string& id) const { return WindowPaints(id, Env()); }
     bool DrawnAtSize(const std::string& id) const { return WindowDrawnAtSize(id, Env()); }
-    // The editor's windows on the screen with their picture counts, once each is drawn at its size;
-    // empty while one is not.
+    // The editor's windows on the screen, once each is drawn at its size; empty while one is not.
+    // (The editor may draw the same picture again on its own, so the counts themselves say nothing
+    // of rest.)
     std::string DrawnWindows() const
     {
         std::string all = "drawn";
         for (const auto& [id, title] : EditorWindows()) {
             if (!DrawnAtSize(id))
                 return {};
-            all += " " + id + ":" + std::to_string(Paints(id).count);
+            all += " " + id;
         }
         return all;
     }
-    // Looks until two in a row are equal and drawn() (what has been drawn, empty while a window is
-    // not drawn at its size) is the same before, between and after them; the last look in *last.
+    // Looks until two in a row are equal and drawn() (the windows drawn, empty while a window is not
+    // drawn at its size) is the same before, between and after them; the last look in *last.
     // ended() stops the wait as met (a window that may go); false after the bound.
     bool AtRest(const std::function<std::string()>& drawn, const std::function<QImage()>& look, QImage* last,
                 const std::function<bool()>& ended = {}) const
@@ -376,7 +377,8 @@ public:
         });
     }
     // The screen once every window of the editor on it is drawn at its size and nothing moves any
-    // more (two equal looks with no picture drawn between them), photographed into path.
+    // more (two equal looks, every window drawn at its size before, between and after them),
+    // photographed into path.
     QImage Settled(const std::string& path) const
     {
         QImage last;
@@ -387,13 +389,13 @@ public:
         return last.isNull() ? Shot(path) : last;
     }
     // The window's own picture once the editor has drawn it at its size and it stays the same
-    // between two looks with no picture drawn between them, photographed into path. Where the
+    // between two looks, photographed into path. Where the
     // window may also go (a key that may close it), ended() tells that the wait is over without it.
     QImage SettledWindow(const std::string& id, const std::string& path,
                          const std::function<bool()>& ended = {}) const
     {
         QImage last;
-        auto drawn = [&] { return DrawnAtSize(id) ? std::to_string(Paints(id).count) : std::string(); };
+        auto drawn = [&] { return DrawnAtSize(id) ? id : std::string(); };
         if (!AtRest(drawn, [&] { return Shot(path, id); }, &last, ended))
             ADD_FAILURE() << "gave up waiting for window " << id << " \"" << Title(id) << "\" (" << Frame(id)
                           << ") to be drawn at its size and at rest: " << Paints(id);
