@@ -17,6 +17,7 @@
 
 #include "platform/Afx.h"
 #include "platform/base/ReplaceFile.h"
+#include "platform/window/Activity.h"
 
 namespace mvtest {
 
@@ -45,6 +46,19 @@ inline bool LayerAtRest()
         return false;
     for (CWnd* w = main->GetWindow(GW_HWNDFIRST); w; w = w->GetWindow(GW_HWNDNEXT))
         if (!PaintedThrough(w))
+            return false;
+    return true;
+}
+
+// Every shown top-level window of the layer has been drawn by the toolkit at the size it has now: a
+// window mapped, or resized, but not yet drawn shows what lay beneath it.
+inline bool LayerWindowsDrawn()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd())
+        return false;
+    for (CWnd* w = main->GetWindow(GW_HWNDFIRST); w; w = w->GetWindow(GW_HWNDNEXT))
+        if (w->IsWindowVisible() && !MvGetWindowPaints(w->GetSafeHwnd()).atSize)
             return false;
     return true;
 }
@@ -107,13 +121,14 @@ inline void OnceShown(std::function<bool()> when, std::function<void()> action)
     poll->start(kPollMs);
 }
 
-// Takes the screenshot once awaited() holds and every toolkit window on the screen is mapped. It is
+// Takes the screenshot once awaited() holds, every toolkit window on the screen is mapped and every
+// window of the layer drawn at its size. It is
 // taken after the events queued by then, among them the toolkit's presentation of what was last
 // painted; done gets whether the file was written.
 inline void ShootWhenShown(const std::string& path, std::function<bool()> awaited,
                            std::function<void(bool)> done = {})
 {
-    OnceShown([awaited = std::move(awaited)] { return awaited() && ToolkitWindowsExposed(); },
+    OnceShown([awaited = std::move(awaited)] { return awaited() && ToolkitWindowsExposed() && LayerWindowsDrawn(); },
               [path, done = std::move(done)] {
                   QTimer::singleShot(0, [path, done] {
                       const bool written = SaveScreen(path);

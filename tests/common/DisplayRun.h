@@ -16,6 +16,16 @@ extern char** environ;
 
 namespace mvtest {
 
+// A shell function for scripts run under the display: "drawn PID" holds once every window of the
+// process on the screen has been drawn at its size, as the layer marks it on each window
+// (_MIROVEL_PAINTS: count, width, height). A window mapped but not yet drawn shows what lay beneath.
+constexpr const char* kDrawnShell = R"sh(drawn() { n=0; for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+  set -- $(xprop -id $w _MIROVEL_PAINTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ,)
+  [ $# -eq 3 ] && [ "$1" -gt 0 ] || return 1
+  [ "$(xwininfo -id $w 2>/dev/null | sed -n 's/^ *Width: //p;s/^ *Height: //p' | tr '\n' ' ')" = "$2 $3 " ] || return 1
+  n=$((n+1)); done; [ $n -gt 0 ]; }
+)sh";
+
 // True inside the run under the virtual display.
 inline bool OnTestDisplay()
 {

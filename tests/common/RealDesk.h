@@ -52,6 +52,62 @@ inline std::ostream& operator<<(std::ostream& os, const DeskGeometry& g)
     return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
 }
 
+// What the editor tells of a window's pictures on the X server (the layer's _MIROVEL_PAINTS): how
+// often it was drawn, and the size of its last picture. A window mapped but not yet drawn shows
+// whatever lay beneath it, so two equal looks at it prove nothing.
+struct DeskPaints {
+    long count = 0;
+    int width = 0, height = 0;
+    bool operator==(const DeskPaints&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const DeskPaints& p)
+{
+    return os << p.count << " pictures, the last " << p.width << "x" << p.height;
+}
+
+// The window's place on the screen and size, as xwininfo tells them; env ("DISPLAY=:5 ") names the
+// screen when it is not this process's own.
+inline DeskGeometry WindowFrame(const std::string& id, const std::string& env = {})
+{
+    DeskGeometry g;
+    std::istringstream in(apptest::RunCommand(env + "xwininfo -id " + id + " 2>/dev/null"));
+    for (std::string line; std::getline(in, line);) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const int v = std::atoi(line.c_str() + colon + 1);
+        if (line.find("Absolute upper-left X") != std::string::npos)
+            g.x = v;
+        else if (line.find("Absolute upper-left Y") != std::string::npos)
+            g.y = v;
+        else if (line.find("  Width:") == 0)
+            g.width = v;
+        else if (line.find("  Height:") == 0)
+            g.height = v;
+    }
+    return g;
+}
+
+// What the editor has told of the window's pictures; a count of 0 before the first.
+inline DeskPaints WindowPaints(const std::string& id, const std::string& env = {})
+{
+    DeskPaints p;
+    const std::string s = apptest::RunCommand(env + "xprop -id " + id + " _MIROVEL_PAINTS 2>/dev/null");
+    const size_t eq = s.find(" = ");
+    if (eq == std::string::npos || std::sscanf(s.c_str() + eq + 3, "%ld, %d, %d", &p.count, &p.width, &p.height) != 3)
+        p = {};
+    return p;
+}
+
+// Whether the editor has drawn the window at the size it has on the screen now.
+inline bool WindowDrawnAtSize(const std::string& id, const std::string& env = {})
+{
+    const DeskPaints p = WindowPaints(id, env);
+    const DeskGeometry g = WindowFrame(id, env);
+    return p.count > 0 && p.width == g.width && p.height == g.height;
+}
+
 // Fraction of pixels in the rectangle that differ between two screenshots.
 inline double Changed(const QImage& a, const QImage& b, int x0, int y0, int x1, int y1)
 {
@@ -212,26 +268,7 @@ public:
         return {};
     }
     // Where the window's client area is on the screen, and its size.
-    DeskGeometry Frame(const std::string& id) const
-    {
-        DeskGeometry g;
-        std::istringstream in(Run("xwininfo -id " + id));
-        for (std::string line; std::getline(in, line);) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
-            const int v = std::atoi(line.c_str() + colon + 1);
-            if (line.find("Absolute upper-left X") != std::string::npos)
-                g.x = v;
-            else if (line.find("Absolute upper-left Y") != std::string::npos)
-                g.y = v;
-            else if (line.find("  Width:") == 0)
-                g.width = v;
-            else if (line.find("  Height:") == 0)
-                g.height = v;
-        }
-        return g;
-    }
+    DeskGeometry Frame(const std::string& id) const { return WindowFrame(id, Env()); }
     bool Maximized(const std::string& id) const
     {
         const std::string s = Run("xprop -id " + id + " _NET_WM_STATE");
@@ -296,40 +333,93 @@ public:
     }
     // Whether the editor started here still runs.
     bool EditorRuns() const { return m_editor > 0 && waitpid(m_editor, nullptr, WNOHANG) == 0; }
-    // The editor's main window once it is up maximised, or empty.
+    // The editor's main window once it is up maximised and drawn at that size, or empty.
     std::string MainWindow() const
     {
         std::string id;
-        WaitShown([&] { return !(id = FindWindow("Mirovel")).empty() && Maximized(id); });
-        return Maximized(id) ? id : std::string();
+        WaitShown([&] { return !(id = FindWindow("Mirovel")).empty() && Maximized(id) && DrawnAtSize(id); });
+        return Maximized(id) && DrawnAtSize(id) ? id : std::string();
     }
-    // The screen once nothing on it moves any more, photographed into path.
+    DeskPaints Paints(const std::string& id) const { return WindowPaints(id, Env()); }
+    bool DrawnAtSize(const std::string& id) const { return WindowDrawnAtSize(id, Env()); }
+    // The editor's windows on the screen, once each is drawn at its size; empty while one is not.
+    // (The editor may draw the same picture again on its own, so the counts themselves say nothing
+    // of rest.)
+    std::string DrawnWindows() const
+    {
+        std::string all = "drawn";
+        for (const auto& [id, title] : EditorWindows()) {
+            if (!DrawnAtSize(id))
+                return {};
+            all += " " + id;
+        }
+        return all;
+    }
+    // Looks until two in a row are equal and drawn() (the windows drawn, empty while a window is not
+    // drawn at its size) is the same before, between and after them; the last look in *last.
+    // ended() stops the wait as met (a window that may go); false after the bound.
+    bool AtRest(const std::function<std::string()>& drawn, const std::function<QImage()>& look, QImage* last,
+                const std::function<bool()>& ended = {}) const
+    {
+        std::string lastDrawn;
+        *last = QImage();
+        return WaitShown([&] {
+            if (ended && ended())
+                return true;
+            const std::string before = drawn();
+            const QImage now = before.empty() ? QImage() : look();
+            const bool still = !now.isNull() && !last->isNull() && now.size() == last->size() &&
+                               before == lastDrawn && drawn() == before &&
+                               Changed(now, *last, 0, 0, now.width(), now.height()) == 0;
+            *last = now;
+            lastDrawn = before;
+            return still;
+        });
+    }
+    // The screen once every window of the editor on it is drawn at its size and nothing moves any
+    // more (two equal looks, every window drawn at its size before, between and after them),
+    // photographed into path.
     QImage Settled(const std::string& path) const
     {
         QImage last;
-        WaitShown([&] {
-            QImage now = Shot(path);
-            const bool still = !last.isNull() && Changed(now, last, 0, 0, m_width, m_height) == 0;
-            last = now;
-            return still;
-        });
+        if (!AtRest([&] { return DrawnWindows(); }, [&] { return Shot(path); }, &last))
+            // Judged by the caller: what moves may be the point (an outline's dashes).
+            std::fprintf(stderr, "[ gave up ] waiting for the screen to come to rest with every window of the "
+                                 "editor drawn at its size (%s)\n", path.c_str());
+        return last.isNull() ? Shot(path) : last;
+    }
+    // The window's own picture once the editor has drawn it at its size and it stays the same
+    // between two looks, photographed into path. Where the
+    // window may also go (a key that may close it), ended() tells that the wait is over without it.
+    QImage SettledWindow(const std::string& id, const std::string& path,
+                         const std::function<bool()>& ended = {}) const
+    {
+        QImage last;
+        auto drawn = [&] { return DrawnAtSize(id) ? id : std::string(); };
+        if (!AtRest(drawn, [&] { return Shot(path, id); }, &last, ended))
+            ADD_FAILURE() << "gave up waiting for window " << id << " \"" << Title(id) << "\" (" << Frame(id)
+                          << ") to be drawn at its size and at rest: " << Paints(id);
         return last;
     }
-    // The editor's window whose title holds the text, once it is on the screen, or empty.
+    // The editor's window whose title holds the text, once it is on the screen drawn at its size,
+    // or empty.
     std::string WaitWindow(const std::string& title) const
     {
         std::string id;
-        WaitShown([&] { return !(id = FindWindow(title)).empty(); });
-        return id;
+        WaitShown([&] { return !(id = FindWindow(title)).empty() && DrawnAtSize(id); });
+        return id.empty() || !DrawnAtSize(id) ? std::string() : id;
     }
     bool WaitGone(const std::string& id) const
     {
         return WaitShown([&] { return Title(id).empty(); });
     }
-    // A dialog's picture in path once the toolkit has drawn it (before, its window is one flat colour).
+    // A dialog's picture in path once the toolkit has drawn it at its size and more than one flat
+    // colour is seen.
     bool WaitDrawn(const std::string& id, const std::string& path) const
     {
         return WaitShown([&] {
+            if (!DrawnAtSize(id))
+                return false;
             const QImage img = Shot(path, id);
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x)

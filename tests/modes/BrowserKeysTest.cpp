@@ -246,7 +246,7 @@ TEST_F(BrowserByKeys, ArrowKeysMoveTheSelectionInEveryView)
 
 TEST_F(BrowserByKeys, ADoubleClickBeforeAnyPictureWasOpenedPutsItOnThePage)
 {
-    const QImage before = Shot();
+    const QImage before = m_desk->Settled(s_home + "/shot.png");
     const QPoint balloon = Cell(1);
     m_desk->Click(balloon.x(), balloon.y(), 1, 2);
     // The page comes forward with the photograph on it, where only the empty pane was.
@@ -322,7 +322,7 @@ TEST_F(BrowserByKeys, BrowseModeStepsByKeysAndTheSlideShowPassesACorruptFile)
     const QRect list = ListArea(Shot());
     const QPoint play(list.right() + 56, list.top() - 12);
     m_desk->Run("xdotool mousemove 5 " + std::to_string(Shot().height() - 5));
-    const QImage idleBar = Shot().copy(list.right(), list.top() - 30, 200, 30);
+    const QImage idleBar = m_desk->Settled(s_home + "/shot.png").copy(list.right(), list.top() - 30, 200, 30);
     m_desk->Click(play.x(), play.y());
     m_desk->Run("xdotool mousemove 5 " + std::to_string(Shot().height() - 5));
     for (const QImage* next : {&fish, &apple, &balloon, &fish}) {
@@ -335,7 +335,7 @@ TEST_F(BrowserByKeys, BrowseModeStepsByKeysAndTheSlideShowPassesACorruptFile)
         return Changed(idleBar, Shot().copy(list.right(), list.top() - 30, 200, 30), 0, 0, 200, 30) == 0;
     })) << "the slide show goes on";
     const std::string shown = Selected();
-    const QImage last = Shot();
+    const QImage last = m_desk->Settled(s_home + "/shot.png");
     for (const auto& [name, picture] : {std::pair{kPictures[0], &apple}, std::pair{kPictures[1], &balloon},
                                         std::pair{kPictures[3], &fish}})
         if (Changed(*picture, last, area.left(), area.top(), area.right(), area.bottom()) < 0.01)

@@ -29,6 +29,7 @@
 #include "dibcore/Dib.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/DisplayRun.h"
+#include "tests/common/RealDesk.h"
 #include "tests/common/TestSupport.h"
 
 extern char** environ;
@@ -322,6 +323,11 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         },
         std::chrono::seconds(60)))
         << "the window was never maximised: " << apptest::RunCommand(maximised);
+    // Until the editor has drawn the window at its maximised size, the screen shows what lay beneath.
+    const std::string windowId = window.substr(0, window.find_first_of(" \n"));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return mvtest::WindowDrawnAtSize(windowId); }))
+        << "the maximised window was never drawn at its size: " << mvtest::WindowPaints(windowId) << " for "
+        << mvtest::WindowFrame(windowId);
     Screen s;
     Box lastBox;
     ASSERT_TRUE(WaitForScreen(s, grab, 300,

@@ -142,23 +142,12 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
             << onScreenRect.height();
         return onScreenRect;
     };
-    // A window's picture once it stays the same between two looks.
-    auto SettledWindow = [&](const std::string& wid, const std::string& path) {
-        QImage last, now;
-        mvtest::WaitShown([&] {
-            now = desk.Shot(path, wid);
-            const bool still = !now.isNull() && !last.isNull() && Changed(now, last, 0, 0, now.width(), now.height()) == 0;
-            last = now;
-            return still;
-        });
-        return now;
-    };
     auto openGallery = [&](const std::string& what, QImage* picture) {
         pictureMenu("f");
         const std::string id = desk.WaitWindow("Effect gallery");
         if (id.empty() || !mvtest::WaitShown([&] { return desk.Maximized(id); }))
             return std::string();
-        *picture = SettledWindow(id, shot(what));
+        *picture = desk.SettledWindow(id, shot(what));
         return id;
     };
     const double kOkAt = 0.382, kCancelAt = 1 - 0.382;
@@ -196,15 +185,7 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
     desk.Key("Return");
     // Enter either presses OK (the gallery closes) or does nothing: the gallery then comes to rest
     // with its list of thumbnails whole (an emptied list is a few flat colours).
-    QImage after;
-    ASSERT_TRUE(mvtest::WaitShown([&] {
-        if (desk.Title(id).empty())
-            return true;
-        const QImage now = desk.Shot(out + "/after.png", id);
-        const bool still = !now.isNull() && !after.isNull() && Changed(now, after, 0, 0, now.width(), now.height()) == 0;
-        after = now;
-        return still;
-    })) << "the gallery never came to rest after Enter";
+    const QImage after = desk.SettledWindow(id, out + "/after.png", [&] { return desk.Title(id).empty(); });
     const bool closedByEnter = desk.Title(id).empty();
     if (!closedByEnter) {
         after.save(QString::fromStdString(shot("gallery-enter")));
@@ -232,7 +213,7 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
         const std::string oid = desk.WaitWindow("Output area");
         if (oid.empty() || !mvtest::WaitShown([&] { return desk.Maximized(oid); }))
             return std::string();
-        *picture = SettledWindow(oid, shot(what));
+        *picture = desk.SettledWindow(oid, shot(what));
         return oid;
     };
     QImage output;
@@ -257,7 +238,7 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
     ASSERT_FALSE(frame.empty()) << "Picture > Frame Picture... showed no frame dialog";
     ASSERT_TRUE(desk.WaitDrawn(frame, shot("frame-dialog")));
     const DeskGeometry f = desk.Frame(frame);
-    const QImage frameBefore = desk.Shot(out + "/frame.png", frame);
+    const QImage frameBefore = desk.SettledWindow(frame, out + "/frame.png");
     desk.Click(f.x + kFirstFrameX, f.y + kFirstFrameY);
     // The preview takes the frame round the picture.
     EXPECT_TRUE(mvtest::WaitShown([&] {
@@ -265,7 +246,7 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
                0.05;
     })) << "the frame did not reach the preview";
     fs::remove(out + "/frame.png");
-    const QImage frameChosen = SettledWindow(frame, shot("frame-chosen"));
+    const QImage frameChosen = desk.SettledWindow(frame, shot("frame-chosen"));
     const QRect frameOk = ButtonAt(frameChosen, frameChosen.width() - kFrameOkFromRight, kFrameButtonReach);
     ASSERT_FALSE(frameOk.isEmpty()) << "no OK in the frame dialog";
     desk.Click(f.x + frameOk.center().x(), f.y + frameOk.center().y());

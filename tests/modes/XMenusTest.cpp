@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,8 +129,11 @@ public:
         ADD_FAILURE() << "the screen never showed what " << name << " waits for";
         return false;
     }
+    // The screen once every window of the editor on it is drawn.
     QImage Shot(const std::string& name)
     {
+        if (!mvtest::PollUntil([&] { return !Alive() || Drawn(); }, std::chrono::minutes(1)))
+            ADD_FAILURE() << "gave up waiting for the editor's windows to be drawn at their size for " << name;
         const std::string png = MIROVEL_BUILD_DIR "/screenshots/menus-" + name + ".png";
         std::filesystem::remove(png);
         if (Run("gm import -window root '" + png + "'") != 0)
@@ -156,17 +160,27 @@ public:
     {
         return Run("timeout 30 xdotool search --sync --onlyvisible --name '" + title + "'") == 0;
     }
-    int VisibleWindows() const
+    std::vector<std::string> VisibleWindowIds() const
     {
-        int n = 0;
+        std::vector<std::string> ids;
         if (FILE* p = popen(("xdotool search --onlyvisible --pid " + std::to_string(m_pid) + " 2>/dev/null").c_str(),
                             "r")) {
             char buf[64];
             while (std::fgets(buf, sizeof buf, p))
-                ++n;
+                ids.emplace_back(buf, std::strcspn(buf, "\n"));
             pclose(p);
         }
-        return n;
+        return ids;
+    }
+    int VisibleWindows() const { return static_cast<int>(VisibleWindowIds().size()); }
+    // Every window of the editor on the screen is drawn at its size: one mapped or resized but not
+    // yet drawn shows what lay beneath it.
+    bool Drawn() const
+    {
+        const std::vector<std::string> ids = VisibleWindowIds();
+        return !ids.empty() && std::all_of(ids.begin(), ids.end(), [](const std::string& id) {
+                   return mvtest::WindowDrawnAtSize(id);
+               });
     }
     void Keys(const std::string& keys) { Run("xdotool key --delay 120 " + keys); }
     void MoveTo(int x, int y) { Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }

@@ -26,7 +26,8 @@ give_up() { echo "gave up waiting for $1" >&2; exit 1; }
 wait_file() { i=0; until [ -s "$1" ]; do i=$((i+1)); [ $i -lt $bound ] || give_up "$1"; sleep 0.1; done; }
 wait_for() { i=0; until [ "$(grep -c -- "$1" "$log" 2>/dev/null)" -ge "$2" ]; do
   i=$((i+1)); [ $i -lt $bound ] || give_up "$2 log lines with $1"; sleep 0.1; done; }
-wait_window() { timeout 120 xdotool search --sync --onlyvisible --pid $pid >/dev/null 2>&1 || give_up "the window"; }
+wait_window() { i=0; until drawn $pid; do i=$((i+1)); [ $i -lt $bound ] || give_up "the editor's windows drawn at their size"
+  sleep 0.1; done; }
 wait_focus() { i=0; until xdotool search --pid $pid 2>/dev/null | grep -qx "$(xdotool getwindowfocus 2>/dev/null)"; do
   i=$((i+1)); [ $i -lt $bound ] || give_up "the keyboard focus"; sleep 0.1; done; }
 # The value of key=... in the last log line that has it, and whether it is the one given.
@@ -46,7 +47,8 @@ int UnderXvfb(const std::string& script, std::string* output = nullptr, const st
 {
     const std::string dir = mvtest::MakeTempDir("xvfb");
     const std::string file = dir + "/run.sh", out = dir + "/out";
-    mvtest::WriteFile(file, "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\nlog='" + log + "'\n" + kWaits + script);
+    mvtest::WriteFile(file,
+                      "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\nlog='" + log + "'\n" + mvtest::kDrawnShell + kWaits + script);
     const std::string cmd = mvtest::DisplayCommand() + "sh '" + file + "' >'" + out + "' 2>&1";
     const int status = std::system(cmd.c_str());
     if (output)
@@ -91,7 +93,7 @@ bool Screenshot(const std::string& options, const std::string& name, CDib& shot)
 
 TEST(XDisplayInput, RealMouseAndKeyEventsDrawAndUndoOneStepAtATime)
 {
-    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool", "xprop", "xwininfo"}));
     const std::string dir = mvtest::MakeTempDir("xinput");
     const std::string ready = dir + "/ready", log = dir + "/log";
     // Each input waits for the editor to show the state the previous one led to (the editor may
@@ -196,7 +198,7 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text)
 
 TEST(XDisplayDrag, APictureDraggedOntoAnotherWindowIsWrittenAtTheDrop)
 {
-    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool", "xprop", "xwininfo"}));
     const std::vector<std::string> lines = DragOutRun(false);
     ASSERT_FALSE(lines.empty()) << "the editor never logged";
     std::string file;
@@ -212,7 +214,7 @@ TEST(XDisplayDrag, APictureDraggedOntoAnotherWindowIsWrittenAtTheDrop)
 
 TEST(XDisplayDrag, APictureDraggedOutAndBackMovesAndWritesNothing)
 {
-    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool", "xprop", "xwininfo"}));
     const std::vector<std::string> lines = DragOutRun(true);
     ASSERT_FALSE(lines.empty()) << "the editor never logged";
     EXPECT_FALSE(HasLine(lines, "dropped"));
@@ -253,7 +255,7 @@ TEST(XDisplayShowcase, ScreenshotOfASceneDrawnWithTheTools)
 
 TEST(XDisplayHosted, ScreenshotsOfHostedControlsAndOfATextBeingTyped)
 {
-    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool"}));
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool", "xprop", "xwininfo"}));
     std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
     const std::string page = MIROVEL_BUILD_DIR "/screenshots/hosted-page.png";
     const std::string editing = MIROVEL_BUILD_DIR "/screenshots/hosted-text-editing.png";

@@ -125,14 +125,16 @@ int CountColour(const Shot& s, uint32_t rgb)
 
 TEST(Screenshot, DemoFrameShowsMenuScrollBarsAndShapes)
 {
-    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xwd"}));
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xwd", "xdotool", "xprop", "xwininfo"}));
     std::string dir = mvtest::MakeTempDir("shot");
     std::string ready = dir + "/ready", dump = dir + "/screen.xwd";
-    std::string script = "\"" MIROVEL_WINDOW_DEMO "\" --ready-file '" + ready +
+    // The screen is taken once the demo's window is drawn at its size (before, it shows what lay
+    // beneath it).
+    std::string script = std::string(mvtest::kDrawnShell) + "\"" MIROVEL_WINDOW_DEMO "\" --ready-file '" + ready +
                          "' --quit-after 20000 & pid=$!; "
-                         "for i in $(seq 300); do [ -f '" +
+                         "for i in $(seq 1200); do [ -f '" +
                          ready +
-                         "' ] && break; sleep 0.1; done; sleep 0.3; "
+                         "' ] && drawn $pid && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done; "
                          "xwd -root -silent -out '" +
                          dump + "'; kill $pid 2>/dev/null; wait $pid 2>/dev/null; true";
     std::string cmd = mvtest::DisplayCommand("800x600x24") + "sh -c \"";

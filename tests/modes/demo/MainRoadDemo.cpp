@@ -67,12 +67,17 @@ void Shot(int n, const char* name)
     g_pendingShot = g_out + file;
 }
 
-void TakePendingShot()
+// Whether the road may go on: a pending screenshot is taken once every window is drawn at its
+// size, and the next step waits for it.
+bool TakePendingShot()
 {
     if (g_pendingShot.empty())
-        return;
+        return true;
+    if (!mvtest::LayerWindowsDrawn())
+        return false;
     mvtest::SaveScreen(g_pendingShot);
     g_pendingShot.clear();
+    return true;
 }
 
 // Pixels of the foreground (red) and background (green) marker borders on the screen.
@@ -175,7 +180,8 @@ public:
         CMainFrame* frame = Frame();
         if (!frame)
             return;
-        TakePendingShot();
+        if (!TakePendingShot())
+            return;
         CPictureEditDlg& pane = frame->m_dlgPictureEdit;
         CImageWnd& ctl = pane.m_wndViewer.m_wndImage;
         char line[512];
