@@ -133,6 +133,7 @@ void CPalApp::ReportState()
     Put(line, "vscrollx", viewer.m_ptScroll.x);
     PutRect(line, "viewrect", view);
     PutRect(line, "viewer", &viewer);
+    PutRect(line, "picture", &viewer.m_wndImage);
     PutRect(line, "modebar", &frame->m_wndModeToolBar);
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
