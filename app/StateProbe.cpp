@@ -51,6 +51,21 @@ public:
     BOOL m_bOn = TRUE;
 };
 
+// The text of a main-menu item as the menu last showed it, one word: spaces as '_', the tab before
+// its key as '|'; "-" when there is no such item.
+std::string MenuItemText(CFrameWnd* frame, int popup, int item)
+{
+    CMenu* menu = frame->GetMenu();
+    CMenu* sub = menu ? menu->GetSubMenu(popup) : nullptr;
+    CString text;
+    if (!sub || sub->GetMenuString(static_cast<UINT>(item), text, MF_BYPOSITION) <= 0)
+        return "-";
+    std::string word = text.GetString();
+    for (char& c : word)
+        c = c == ' ' ? '_' : c == '\t' ? '|' : c;
+    return word;
+}
+
 BOOL CommandEnabled(CFrameWnd* frame, UINT nID)
 {
     CEnabledProbe probe(nID);
@@ -79,6 +94,7 @@ void CPalApp::ReportState()
     Put(line, "inserttext", CommandEnabled(frame, ID_INSERT_TEXT));
     Put(line, "exportpage", CommandEnabled(frame, ID_EXPORT_PAGE));
     Put(line, "zoomin", CommandEnabled(frame, ID_ZOOM_IN));
+    line += "edit1=" + MenuItemText(frame, 1, 0) + " ";
     Put(line, "status", Shown(frame->m_wndStatusBar));
     Put(line, "layers", Shown(frame->m_wndLayersPane));
     Put(line, "folders", Shown(frame->m_wndFoldersPane));
@@ -117,6 +133,7 @@ void CPalApp::ReportState()
     Put(line, "vscrollx", viewer.m_ptScroll.x);
     PutRect(line, "viewrect", view);
     PutRect(line, "viewer", &viewer);
+    PutRect(line, "picture", &viewer.m_wndImage);
     PutRect(line, "modebar", &frame->m_wndModeToolBar);
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()

@@ -179,6 +179,20 @@ LONG CPictureEditDlg::CodeOf(UINT nID)
     }
 }
 
+BOOL CPictureEditDlg::Acts(UINT nID)
+{
+    switch (nID) {
+    case 32899:
+    case 32924:
+    case 32942:
+    case 32951:
+    case 32958:
+        return TRUE;
+    default:
+        return CodeOf(nID) >= 0;
+    }
+}
+
 void CPictureEditDlg::UpdateFromControl(CCmdUI* pCmdUI, const std::function<LONG_PTR(LONG)>& ask)
 {
     using namespace imagectl;
@@ -410,6 +424,9 @@ void CPictureEditDlg::UpdateCommandUI(CCmdUI* pCmdUI)
         } else if (id >= 32952 && id <= 32957) {
             pCmdUI->Enable(selection());
             pCmdUI->SetCheck(m_nOverlay == id);
+        } else if (!Acts(id)) {
+            // A button or item that would do nothing here is not offered.
+            pCmdUI->Enable(FALSE);
         }
         break;
     }

@@ -22,6 +22,8 @@ public:
     // The control code a picture-editing command sends, -1 for commands that send none or one
     // that depends on the pane's state.
     static LONG CodeOf(UINT nID);
+    // Whether the command does anything in the pane.
+    static BOOL Acts(UINT nID);
     // The state of a toolbox button acting on another image control, asked through ask(code).
     static void UpdateFromControl(CCmdUI* pCmdUI, const std::function<LONG_PTR(LONG)>& ask);
     // The picture to compose: the present one cropped to the selection when there is one; empty

@@ -488,10 +488,19 @@ void CViewerPane::OnPaint()
     CPaintDC dc(this);
 }
 
-void CViewerPane::OnLButtonDown(UINT, CPoint point)
+void CViewerPane::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (!m_bPanMode)
+    if (!m_bPanMode) {
+        // A stroke may start on the backdrop beside the picture: the control takes the press
+        // there (and with it the drag), so the part of the stroke over the picture is painted.
+        if (!m_bPassingPress && m_wndImage.m_hWnd && m_wndImage.IsWindowVisible()) {
+            m_bPassingPress = TRUE;
+            MapWindowPoints(&m_wndImage, &point, 1);
+            m_wndImage.SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+            m_bPassingPress = FALSE;
+        }
         return;
+    }
     m_ptLast = point;
     ::SetCursor(LoadCursor(AfxGetResourceHandle(), MAKEINTRESOURCE(viewerpane::kPanCursor)));
     SetCapture();

@@ -110,4 +110,6 @@ protected:
 
     CDib* m_pTile = nullptr;
     BOOL m_bTileRead = FALSE;
+    // A press handed to the control comes back when the control passes its presses on.
+    BOOL m_bPassingPress = FALSE;
 };

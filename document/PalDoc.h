@@ -82,7 +82,7 @@ public:
     // Geometry snapshots at every depth: lines whole, other objects as plain base objects.
     CObList* CopyObjects(CObList* pList);
     CPalObj* SnapshotOf(CPalObj* pObj);
-    void SetMenuItemText(UINT nID, LPCTSTR lpszText);
+    static void SetMenuItemText(UINT nID, LPCTSTR lpszText);
     // The ".orv" file whose storage this document writes into, empty when it has none.
     CString GetSavedFilePath() const;
     int GetUndoCount() const { return static_cast<int>(m_undo.GetCount()); }

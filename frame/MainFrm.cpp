@@ -610,6 +610,8 @@ void CMainFrame::LayoutPanes()
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
+    if (PaneStepKey(pMsg))
+        return TRUE;
     if (dynamic_cast<CPalView*>(GetActiveView()) && pMsg->hwnd != ::GetCapture()) {
         if (pMsg->message == WM_RBUTTONUP) {
             // A right click released over a toolbar or a pane lists the bars and panes; over the
@@ -640,6 +642,21 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
         }
     }
     return CFrameWnd::PreTranslateMessage(pMsg);
+}
+
+BOOL CMainFrame::PaneStepKey(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN || !(::GetKeyState(VK_CONTROL) & 0x8000) ||
+        (pMsg->wParam != 'Z' && pMsg->wParam != 'Y') || PaneStepOf(ID_EDIT_UNDO) == 0)
+        return FALSE;
+    // The page view sends its own keys on (to the pane's step while the pane is shown); here the
+    // keys pressed where the pane or the window itself has the keyboard.
+    const HWND pane = m_wndPicturePane.GetSafeHwnd();
+    if (pMsg->hwnd != m_hWnd && !(pane && (pMsg->hwnd == pane || ::IsChild(pane, pMsg->hwnd))))
+        return FALSE;
+    const BOOL redo = pMsg->wParam == 'Y' || (::GetKeyState(VK_SHIFT) & 0x8000);
+    SendMessage(WM_COMMAND, redo ? ID_EDIT_REDO : ID_EDIT_UNDO, 0);
+    return TRUE;
 }
 
 // ---- status values -------------------------------------------------------------------------------------
@@ -748,7 +765,9 @@ BOOL CMainFrame::GetToolTipText(NMHDR* pNMHDR, LRESULT* pResult)
     if (ttt->uFlags & TTF_IDISHWND)
         id = static_cast<UINT>(::GetWindowLongPtr(reinterpret_cast<HWND>(pNMHDR->idFrom), GWL_ID)) & 0xFFFF;
     CString tip;
-    if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
+    if (PaneStepOf(id) != 0) {
+        tip = PaneStepLabel(id, FALSE);
+    } else if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
         // The name of the step, as the document's last menu update made it.
         if (auto* doc = dynamic_cast<CPalDoc*>(GetActiveDocument()))
             tip = id == ID_EDIT_UNDO ? doc->m_strUndoLabel : doc->m_strRedoLabel;

@@ -535,6 +535,8 @@ void CMainFrame::OnUpdateBrowserViewCommand(CCmdUI* pCmdUI)
 
 namespace workmodes {
 namespace {
+constexpr UINT kPaneUndo = 32935, kPaneRedo = 32936;
+
 struct PageCommandRange {
     UINT first, last;
     // The command puts something new on the page: from refining it may compose a page to put it on.
@@ -642,6 +644,43 @@ BOOL CMainFrame::IsPageShown() const
     return m_nWorkMode == 2;
 }
 
+UINT CMainFrame::PaneStepOf(UINT nID) const
+{
+    if ((nID != ID_EDIT_UNDO && nID != ID_EDIT_REDO) || (m_nWorkMode != 0 && m_nWorkMode != 1) ||
+        !HasPictureEdit())
+        return 0;
+    return nID == ID_EDIT_UNDO ? workmodes::kPaneUndo : workmodes::kPaneRedo;
+}
+
+BOOL CMainFrame::RoutePaneStep(UINT nID, int nCode, void* pExtra)
+{
+    const UINT step = PaneStepOf(nID);
+    if (step == 0)
+        return FALSE;
+    if (nCode == CN_COMMAND) {
+        m_dlgPictureEdit.DoCommand(step);
+        return TRUE;
+    }
+    // The pane decides whether its step can be taken; the item is named for that step.
+    auto* pCmdUI = static_cast<CCmdUI*>(pExtra);
+    pCmdUI->m_nID = step;
+    m_dlgPictureEdit.UpdateCommandUI(pCmdUI);
+    pCmdUI->m_nID = nID;
+    CPalDoc::SetMenuItemText(nID, PaneStepLabel(nID, TRUE));
+    return TRUE;
+}
+
+CString CMainFrame::PaneStepLabel(UINT nID, BOOL bMenu)
+{
+    const BOOL undo = nID == ID_EDIT_UNDO;
+    CString label = undo ? "&Undo Picture Step" : "&Redo Picture Step";
+    const char* key = undo ? "Ctrl+Z" : "Ctrl+Y";
+    if (bMenu)
+        return label + "\t" + key;
+    label.Remove('&');
+    return label + " (" + key + ")";
+}
+
 BOOL CMainFrame::BringPageFor(UINT nID)
 {
     switch (PageRouteOf(nID, m_nWorkMode, IsPageShown())) {
@@ -663,6 +702,8 @@ BOOL CMainFrame::BringPageFor(UINT nID)
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    if (!pHandlerInfo && (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) && RoutePaneStep(nID, nCode, pExtra))
+        return TRUE;
     if (pHandlerInfo || !ActsOnPage(nID) || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
         return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     if (nCode == CN_UPDATE_COMMAND_UI) {

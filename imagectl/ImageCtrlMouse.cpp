@@ -182,6 +182,15 @@ void CImageCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (ResendInViewStatus(WM_LBUTTONDOWN, nFlags, point, false) || !HasPicture())
         return;
+    CRect client;
+    GetClientRect(&client);
+    if (!client.PtInRect(point)) {
+        // A press beside the picture, handed on by the container: a drag may start there, but it
+        // is over no selection and leaves no point to trace from.
+        m_bOverSelection = FALSE;
+        if (m_pTool && m_pTool->GetType() == TOOL_TRACE)
+            return;
+    }
     BeginWaitCursor();
     const bool modifiers = (nFlags & (MK_SHIFT | MK_CONTROL)) != 0;
     // A press that would subtract from nothing is ignored.

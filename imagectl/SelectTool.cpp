@@ -337,14 +337,19 @@ int CMarkerBrushTool::DabSize() const
     return imagectl_tools::kDabSizes[std::clamp(m_nSubKind, 0, 7) % imagectl_tools::kRoundDabs];
 }
 
-void CMarkerBrushTool::Dab(CImageCtrl* pCtrl, UINT nFlags, int x, int y)
+CRect CMarkerBrushTool::JoinDab(CImageCtrl* pCtrl, UINT nFlags, CPoint at) const
 {
     const int d = DabSize();
-    const CRect client(x, y, x + d, y + d);
+    const CRect client(at.x, at.y, at.x + d, at.y + d);
     CRect image = client;
     pCtrl->ClientToImageRect(&image);
     const int kind = m_nSubKind < imagectl_tools::kRoundDabs ? TOOL_RECT : TOOL_ELLIPSE;
     imagectl_tools::Join(pCtrl, kind, new CRect(image), CombineMode(pCtrl, nFlags));
+    return client;
+}
+
+void CMarkerBrushTool::Refresh(CImageCtrl* pCtrl, const CRect& client) const
+{
     if (pCtrl->m_bOutlineOn)
         pCtrl->InvalidateAll();
     else
@@ -354,13 +359,28 @@ void CMarkerBrushTool::Dab(CImageCtrl* pCtrl, UINT nFlags, int x, int y)
 void CMarkerBrushTool::OnLButtonDown(CImageCtrl* pCtrl, UINT nFlags, int x, int y)
 {
     pCtrl->SetCapture();
-    Dab(pCtrl, nFlags, x, y);
+    m_ptLast = CPoint(x, y);
+    Refresh(pCtrl, JoinDab(pCtrl, nFlags, m_ptLast));
 }
 
 void CMarkerBrushTool::OnMouseMove(CImageCtrl* pCtrl, UINT nFlags, int x, int y)
 {
-    if (HasCapture(pCtrl))
-        Dab(pCtrl, nFlags, x, y);
+    if (!HasCapture(pCtrl))
+        return;
+    // A quick drag reports points far apart: dabs along the way, a quarter of a dab apart, keep the
+    // band whole instead of leaving a row of dots.
+    const CPoint to(x, y);
+    const CPoint from = m_ptLast;
+    const int dx = to.x - from.x, dy = to.y - from.y;
+    const int spacing = std::max(1, DabSize() / 4);
+    const int steps = std::max(1, (std::max(std::abs(dx), std::abs(dy)) + spacing - 1) / spacing);
+    CRect swept;
+    for (int i = 1; i <= steps; ++i) {
+        const CRect dab = JoinDab(pCtrl, nFlags, CPoint(from.x + dx * i / steps, from.y + dy * i / steps));
+        swept = i == 1 ? dab : swept | dab;
+    }
+    m_ptLast = to;
+    Refresh(pCtrl, swept);
 }
 
 void CMarkerBrushTool::OnLButtonUp(CImageCtrl* pCtrl, UINT, int, int)

@@ -133,7 +133,11 @@ public:
     int m_nSubKind;
 
 private:
-    void Dab(CImageCtrl* pCtrl, UINT nFlags, int x, int y);
+    // Joins one dab at the client point; its client rectangle.
+    CRect JoinDab(CImageCtrl* pCtrl, UINT nFlags, CPoint at) const;
+    void Refresh(CImageCtrl* pCtrl, const CRect& client) const;
+
+    CPoint m_ptLast;
 };
 
 // The boundary trace: the control's press handler does its work.

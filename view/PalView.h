@@ -701,6 +701,7 @@ protected:
     void OnUpdateTextNoFill(CCmdUI* pCmdUI);
     void OnUpdateTextColorFill(CCmdUI* pCmdUI);
     void OnImageCode(UINT nID);
+    void OnUpdateImageCode(CCmdUI* pCmdUI);
     void OnTextCode(UINT nID);
     void OnUpdateTextCode(CCmdUI* pCmdUI);
     // Sends a code to the control in place; a control of the other kind refuses it, and nothing

@@ -397,6 +397,13 @@ void CPalView::OnImageCode(UINT nID)
     ForwardToInPlace(FALSE, nID == ID_IMAGE_DEFORM_DIALOG ? kImageDeform : kImageGray, 0);
 }
 
+void CPalView::OnUpdateImageCode(CCmdUI* pCmdUI)
+{
+    // Deform and Grey act on a page picture edited in place, and on nothing else.
+    CPalItem* pItem = GetInPlaceItem();
+    pCmdUI->Enable(pItem && pItem->GetOwner() && pItem->GetOwner()->GetKind() == CPalObj::kKindImage);
+}
+
 void CPalView::OnTextCode(UINT nID)
 {
     LONG_PTR param = 0;

@@ -226,14 +226,29 @@ TEST_F(Tools, EachToolJoinsItsShapeByTheCombineRule)
          [](int x, int y) {
              return x >= 500 && x < 600 && y >= 250 && y < 350 && InEllipse(x, y, 500, 250, 600, 350);
          }},
-        {"brush dabs only where the pointer was", ic::CMD_BRUSH_SQUARE_5, ic::COMBINE_NEW, false,
+        {"a brush drag paints the whole way between the pointer's places", ic::CMD_BRUSH_SQUARE_5,
+         ic::COMBINE_NEW, false,
          [](ControlWindow* w) {
              auto* t = static_cast<Tools*>(w);
              t->Press(WM_LBUTTONDOWN, MK_LBUTTON, 0, 0);
              t->Press(WM_MOUSEMOVE, MK_LBUTTON, 40, 0);
              t->Press(WM_LBUTTONUP, 0, 40, 0);
          },
-         [](int x, int y) { return y < 25 && (x < 25 || (x >= 200 && x < 225)); }},
+         rect(0, 0, 225, 25)},
+        {"a diagonal brush drag leaves overlapping dabs", ic::CMD_BRUSH_SQUARE_20, ic::COMBINE_NEW, false,
+         [](ControlWindow* w) {
+             auto* t = static_cast<Tools*>(w);
+             t->Press(WM_LBUTTONDOWN, MK_LBUTTON, 0, 0);
+             t->Press(WM_MOUSEMOVE, MK_LBUTTON, 40, 40);
+             t->Press(WM_LBUTTONUP, 0, 40, 40);
+         },
+         // Squares of 20 client pixels every 5 along the diagonal, five picture pixels to one.
+         [](int x, int y) {
+             for (int k = 0; k <= 40; k += 5)
+                 if (x >= k * 5 && x < (k + 20) * 5 && y >= k * 5 && y < (k + 20) * 5)
+                     return true;
+             return false;
+         }},
         {"polygon", ic::CMD_TOOL_POLYGON, ic::COMBINE_NEW, false,
          [](ControlWindow* w) {
              auto* t = static_cast<Tools*>(w);

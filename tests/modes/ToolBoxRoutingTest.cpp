@@ -1,5 +1,8 @@
 // The toolbox's buttons on the real main window: while a page picture is active in place they act on
 // that picture's control and show its state; otherwise they go to the cut-out pane.
+#include <array>
+
+#include "dibcore/Dib.h"
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
 #include "frame/MainFrm.h"
@@ -78,6 +81,63 @@ TEST_F(ToolBoxRouting, ButtonsChangeTheActivePagePictureAndNotThePane)
     Command(32898);
     EXPECT_EQ(32898u, Pane().m_nTool);
     item->Close(OLECLOSE_NOSAVE);
+}
+
+// In marking and refining the toolbox's buttons and Tools > Toolbox's items that have nothing to act
+// on are greyed; those that act keep their state.
+TEST_F(ToolBoxRouting, ButtonsWithoutAnEffectInThePaneAreGreyedInMarkAndRefine)
+{
+    struct Mode {
+        UINT command;
+        int workMode;
+    };
+    for (const Mode& mode : {Mode{CMainFrame::ID_MODE_MARK, 0}, Mode{CMainFrame::ID_MODE_REFINE, 1}}) {
+        Command(mode.command);
+        Update(CMainFrame::ID_MODE_COMPOSE);
+        ASSERT_EQ(mode.workMode, m_frame->m_nWorkMode);
+        SCOPED_TRACE(mode.workMode);
+        // New selection, the corner shapes, the reserved ones, erode and dilate, deform and grey.
+        for (UINT id : {32928u, 32900u, 32901u, 32902u, 32903u, 32904u, 32938u, 32939u, 32940u, 32905u, 32906u}) {
+            EXPECT_EQ(0, Update(id).enabled) << id;
+            const UINT tool = Pane().m_nTool, combine = Pane().m_nCombine;
+            Command(id);
+            EXPECT_EQ(tool, Pane().m_nTool) << id;
+            EXPECT_EQ(combine, Pane().m_nCombine) << id;
+        }
+        for (UINT id : {32927u, 32929u, 32930u, 32931u, 32941u, 32932u, 32933u})
+            EXPECT_EQ(1, Update(id).enabled) << id;
+    }
+}
+
+TEST_F(ToolBoxRouting, GreyAndDeformAreOfferedOnlyWithAPictureActiveInPlace)
+{
+    for (UINT id : {32905u, 32906u})
+        EXPECT_EQ(0, Update(id).enabled) << id;
+    CPalItem* item = ActivePagePicture();
+    ASSERT_NE(nullptr, item);
+    for (UINT id : {32905u, 32906u})
+        EXPECT_EQ(1, Update(id).enabled) << id;
+    // Grey acts on that picture: the blue disc in its middle turns grey.
+    auto middle = [item] {
+        CDib* dib = item->GetDibPointer();
+        if (!dib || !dib->m_pBits || dib->GetBitCount() < 24)
+            return std::array<int, 3>{-1, -1, -1};
+        const BYTE* p = dib->RowBits(dib->GetImgHeight() / 2) +
+                        static_cast<size_t>(dib->GetImgWidth() / 2) * (dib->GetBitCount() / 8);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> before = middle();
+    ASSERT_NE(before[0], before[2]) << "the disc is blue";
+    Command(32906);
+    const std::array<int, 3> after = middle();
+    EXPECT_NE(before, after);
+    if (after[0] >= 0) {
+        EXPECT_EQ(after[0], after[1]);
+        EXPECT_EQ(after[1], after[2]);
+    }
+    item->Close(OLECLOSE_NOSAVE);
+    for (UINT id : {32905u, 32906u})
+        EXPECT_EQ(0, Update(id).enabled) << id;
 }
 
 TEST_F(ToolBoxRouting, WithoutAnActivePagePictureTheButtonsReachThePane)

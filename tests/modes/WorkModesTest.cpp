@@ -394,6 +394,67 @@ TEST_F(WorkModes, PictureCommandsReachTheCutOutPane)
     EXPECT_EQ(1, Update(33051).checked);
 }
 
+// Edit's Undo and Redo (and the keys that send them) are the pane's picture steps while the pane is
+// what the user sees, named for them; once composed they are the page's again.
+TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
+{
+    Open();
+    CMenu* edit = m_frame->GetMenu()->GetSubMenu(1);
+    ASSERT_NE(nullptr, edit);
+    auto itemText = [&](UINT id) {
+        Update(id);
+        CString text;
+        edit->GetMenuString(id, text, MF_BYCOMMAND);
+        return std::string(text.GetString());
+    };
+    EXPECT_EQ(0, Update(ID_EDIT_UNDO).enabled) << "nothing painted yet";
+    // A Keep stroke across the picture.
+    CImageWnd& ctl = Pane().m_wndViewer.m_wndImage;
+    const float z = Pane().m_wndViewer.m_fZoom / 100.0f;
+    auto at = [z](int x, int y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
+    ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(60, 60));
+    ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(160, 120));
+    ctl.SendMessage(WM_LBUTTONUP, 0, at(260, 180));
+    ASSERT_NE(0, Ask(ic::CMD_HAS_MARKER));
+
+    struct Step {
+        UINT id;
+        const char* named;
+        LONG_PTR markerAfter;
+    };
+    for (const Step& s : {Step{ID_EDIT_UNDO, "Undo Picture Step\tCtrl+Z", 0},
+                          Step{ID_EDIT_REDO, "Redo Picture Step\tCtrl+Y", 1}}) {
+        SCOPED_TRACE(s.named);
+        EXPECT_EQ(1, Update(s.id).enabled);
+        std::string text = itemText(s.id);
+        std::erase(text, '&');
+        EXPECT_EQ(s.named, text);
+        Command(s.id);
+        EXPECT_EQ(s.markerAfter, Ask(ic::CMD_HAS_MARKER) != 0);
+        EXPECT_EQ(0, Update(s.id).enabled) << "the one step is taken";
+    }
+
+    // Refining: the selection's step.
+    Command(CMainFrame::ID_MODE_REFINE);
+    Idle();
+    SelectMiddle();
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(0, Ask(ic::CMD_HAS_SELECTION));
+    Command(ID_EDIT_REDO);
+    ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+
+    // Composed: the page's history, which holds the placed picture; the pane keeps its selection.
+    Command(CMainFrame::ID_MODE_COMPOSE);
+    Idle();
+    auto* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(1, view->GetPaper()->m_objects.GetCount());
+    EXPECT_EQ(std::string::npos, itemText(ID_EDIT_UNDO).find("Picture Step"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(0, view->GetPaper()->m_objects.GetCount());
+    EXPECT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+}
+
 TEST_F(WorkModes, TheImageToolbarsZoomPickerZoomsTheCutOutPane)
 {
     Open();

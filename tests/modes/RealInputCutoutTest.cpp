@@ -1,0 +1,253 @@
+// The cut-out pane as a user works it, on the staged editor under a virtual X display with a window
+// manager, by real keys, clicks and drags (xdotool): Ctrl+Z and Ctrl+Y take back and bring back the
+// marking strokes and Edit names the pane's step; a quick brush drag paints one band; a Keep stroke
+// started beside the picture paints its part on the picture. Screenshots land in the build's
+// tests/realcutout folder.
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/app/AppTestSupport.h"
+#include "tests/common/RealDesk.h"
+#include "tests/common/TestSupport.h"
+
+namespace realcutouttest {
+
+namespace fs = std::filesystem;
+
+using State = std::map<std::string, std::string>;
+
+QRect RectOf(const State& s, const std::string& key)
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    const auto it = s.find(key);
+    if (it != s.end())
+        std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b);
+    return r > l && b > t ? QRect(QPoint(l, t), QPoint(r - 1, b - 1)) : QRect();
+}
+
+// Whether the area is painted: most of its pixels are not the white of a window not yet drawn.
+bool Painted(const QImage& screen, const QRect& area)
+{
+    long white = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 3)
+        for (int x = area.left(); x <= area.right(); x += 3, ++all)
+            white += !screen.valid(x, y) || screen.pixel(x, y) == 0xFFFFFFFF;
+    return all > 0 && white * 2 < all;
+}
+
+// The marching ants are black and white dashes that move on their own.
+bool Ant(QRgb p)
+{
+    const int g = qGray(p);
+    return (g < 30 || g > 225) && std::abs(qRed(p) - qBlue(p)) < 30;
+}
+
+// Pixels of the area that differ between the two screens, the ants of either left aside.
+int Differing(const QImage& a, const QImage& b, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += p != q && !Ant(p) && !Ant(q);
+        }
+    return n;
+}
+
+// The 4-connected patches of pixels that changed between the screens inside the area, as their
+// bounding boxes.
+std::vector<QRect> ChangedPatches(const QImage& before, const QImage& after, const QRect& area)
+{
+    const int w = area.width(), h = area.height();
+    std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+    auto changed = [&](int x, int y) {
+        return after.pixel(area.left() + x, area.top() + y) != before.pixel(area.left() + x, area.top() + y);
+    };
+    std::vector<QRect> patches;
+    for (int sy = 0; sy < h; ++sy)
+        for (int sx = 0; sx < w; ++sx) {
+            if (seen[static_cast<size_t>(sy) * w + sx] || !changed(sx, sy))
+                continue;
+            QRect box(sx, sy, 1, 1);
+            std::vector<QPoint> todo{{sx, sy}};
+            seen[static_cast<size_t>(sy) * w + sx] = 1;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                box = box.united(QRect(p, QSize(1, 1)));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h)
+                        continue;
+                    char& s = seen[static_cast<size_t>(n.y()) * w + n.x()];
+                    if (!s && changed(n.x(), n.y())) {
+                        s = 1;
+                        todo.push_back(n);
+                    }
+                }
+            }
+            patches.push_back(box.translated(area.topLeft()));
+        }
+    return patches;
+}
+
+// The editor started on a photograph given on its command line, in marking mode with the picture
+// drawn in the cut-out pane.
+class RealInputCutout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+            GTEST_SKIP() << "needs " << tool;
+        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        m_home = mvtest::DeskHome("realcutout", {"pictures"});
+        m_shot = std::make_unique<mvtest::ShotNames>(std::string("realcutout/") +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const std::string photo = m_home + "/pictures/LadyBird.jpg";
+        fs::copy_file(MIROVEL_TEST_DATA "/LadyBird.jpg", photo, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
+        m_stateFile = m_home + "/state";
+        m_desk.StartEditor(m_home, m_home + "/stderr.txt", {.args = "'" + photo + "'", .stateFile = m_stateFile});
+        m_main = m_desk.MainWindow();
+        ASSERT_FALSE(m_main.empty()) << "the editor's window never came up maximised";
+        ASSERT_TRUE(Until([](const State& s) {
+            return mvtest::StateNumber(s, "mode") == 0 && !RectOf(s, "picture").isEmpty();
+        })) << "the photograph never opened in marking mode";
+        m_viewer = RectOf(Now(), "viewer");
+        m_picture = RectOf(Now(), "picture");
+        ASSERT_TRUE(m_picture.width() > 400 && m_picture.height() > 250) << "the picture is small on this screen";
+        ASSERT_TRUE(mvtest::WaitShown([&] { return Painted(m_desk.Shot(Shot("opening")), m_picture); }))
+            << "the photograph is not drawn in the cut-out pane";
+        m_desk.Run("xdotool windowactivate --sync " + m_main);
+    }
+
+    State Now() const { return mvtest::LastState(m_stateFile); }
+    bool Until(const std::function<bool(const State&)>& shown) const
+    {
+        return mvtest::WaitShown([&] { return shown(Now()); });
+    }
+    std::string Shot(const std::string& what) { return (*m_shot)(what); }
+    QImage Settled(const std::string& what) { return m_desk.Settled(Shot(what)); }
+    // Menu keys in the main window: the menu of the first, then the items of the rest; true once
+    // every menu has closed again.
+    bool MenuKeys(const std::string& menu, const std::vector<std::string>& items)
+    {
+        if (!m_desk.OpenMenu(m_main, menu))
+            return false;
+        for (const std::string& key : items)
+            m_desk.Key(key);
+        return mvtest::WaitShown([&] { return m_desk.OpenMenus() == 0; });
+    }
+    // A point of the picture by its share of the width and height.
+    std::pair<int, int> At(double fx, double fy) const
+    {
+        return {m_picture.left() + static_cast<int>(fx * m_picture.width()),
+                m_picture.top() + static_cast<int>(fy * m_picture.height())};
+    }
+
+    std::unique_ptr<mvtest::ShotNames> m_shot;
+    mvtest::Desk m_desk;
+    std::string m_home, m_stateFile, m_main;
+    QRect m_viewer, m_picture;
+};
+
+TEST_F(RealInputCutout, CtrlZAndCtrlYTakeBackAndBringBackMarkingStrokesAndEditNamesThePanesStep)
+{
+    const QImage opened = Settled("opened");
+    ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.3), At(0.5, 0.35), At(0.8, 0.3)}, Shot("stroke")))
+        << "the Keep stroke was not drawn";
+    const QImage kept = Settled("kept");
+    ASSERT_GT(Differing(opened, kept, m_picture), 0);
+
+    ASSERT_TRUE(MenuKeys("alt+c", {"k", "r"})) << "Picture > Markers > Remove";
+    ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.75), At(0.5, 0.7), At(0.8, 0.75)}, Shot("stroke")))
+        << "the Remove stroke was not drawn";
+    const QImage both = Settled("both");
+    ASSERT_GT(Differing(kept, both, m_picture), 0) << "the Remove stroke left nothing on the screen";
+
+    // Edit's first item is the pane's undo, with its key: as the menu showed it once closed again.
+    ASSERT_TRUE(m_desk.OpenMenu(m_main, "alt+e")) << "the Edit menu did not open";
+    m_desk.Shot(Shot("edit-menu"));
+    m_desk.Key("Escape");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.OpenMenus() == 0; }));
+    EXPECT_TRUE(Until([](const State& s) {
+        const auto it = s.find("edit1");
+        return it != s.end() && it->second == "&Undo_Picture_Step|Ctrl+Z";
+    })) << "Edit's first item reads " << Now()["edit1"];
+
+    // Each key, and the screen it leaves: after Keep alone, or with both strokes.
+    struct Press {
+        const char* key;
+        const QImage& screen;
+    };
+    for (const Press& p : {Press{"ctrl+z", kept}, Press{"ctrl+y", both}, Press{"ctrl+z", kept},
+                           Press{"ctrl+shift+z", both}}) {
+        SCOPED_TRACE(p.key);
+        m_desk.Key(p.key);
+        int differing = -1;
+        EXPECT_TRUE(mvtest::WaitShown([&] {
+            differing = Differing(m_desk.Shot(Shot(p.key)), p.screen, m_picture);
+            return differing == 0;
+        })) << differing << " pixels of the picture differ from the screen expected";
+    }
+}
+
+TEST_F(RealInputCutout, AQuickBrushDragPaintsOneConnectedBand)
+{
+    ASSERT_TRUE(MenuKeys("alt+c", {"b", "b"})) << "Picture > Brush > Brush Tool";
+    const QImage before = Settled("brush-before");
+    // Five pointer events, 80 pixels apart, across 400 pixels of the picture.
+    const int x0 = At(0.15, 0.5).first, y = At(0.15, 0.5).second;
+    ASSERT_GT(m_picture.right(), x0 + 420) << "the picture is too narrow on this screen";
+    std::string cmd = "xdotool mousemove --sync " + std::to_string(x0) + " " + std::to_string(y) + " mousedown 1";
+    for (int i = 1; i <= 5; ++i)
+        cmd += " mousemove --sync " + std::to_string(x0 + 80 * i) + " " + std::to_string(y);
+    m_desk.Run(cmd + " mouseup 1");
+    const QRect area(QPoint(x0 - 30, y - 40), QPoint(x0 + 430, y + 40));
+    // The drag is drawn once the screen changed where it ended.
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        return mvtest::Changed(m_desk.Shot(Shot("brush-drawing")), before, x0 + 400, y, x0 + 415, y + 15) > 0;
+    })) << "the end of the drag was not painted";
+    const QImage after = Settled("brush-after");
+    std::vector<QRect> patches = ChangedPatches(before, after, area);
+    ASSERT_FALSE(patches.empty());
+    std::sort(patches.begin(), patches.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
+    EXPECT_EQ(1u, patches.size()) << "the drag left " << patches.size() << " separate patches";
+    EXPECT_LE(patches.front().left(), x0 + 2);
+    EXPECT_GE(patches.front().right(), x0 + 400) << "the widest patch ends at " << patches.front().right();
+}
+
+TEST_F(RealInputCutout, AKeepStrokeStartedBesideThePicturePaintsItsPartOnThePicture)
+{
+    ASSERT_GT(m_picture.left() - m_viewer.left(), 40) << "no backdrop left of the picture to start from";
+    const QImage before = Settled("outside-before");
+    const int y = m_picture.center().y();
+    const int start = m_picture.left() - 30, end = m_picture.left() + 200;
+    ASSERT_TRUE(m_desk.Stroke({{start, y}, {end, y}}, Shot("stroke")))
+        << "the stroke started beside the picture was not drawn on it";
+    const QImage after = Settled("outside-after");
+    // Every column of the picture from its edge to the stroke's end holds a changed pixel near the line.
+    int painted = 0;
+    for (int x = m_picture.left(); x <= end - 5; ++x) {
+        bool hit = false;
+        for (int dy = -6; dy <= 6 && !hit; ++dy)
+            hit = after.pixel(x, y + dy) != before.pixel(x, y + dy);
+        painted += hit;
+    }
+    EXPECT_EQ(end - 5 - m_picture.left() + 1, painted) << "columns of the stroke left unpainted";
+    // The backdrop beside the picture stays as it was.
+    EXPECT_EQ(0, mvtest::Changed(after, before, start - 5, y - 6, m_picture.left() - 2, y + 7));
+}
+
+} // namespace realcutouttest
