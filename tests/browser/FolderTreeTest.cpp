@@ -589,7 +589,8 @@ TEST_F(FolderTreeCommandsTest, TheMenusCommandsActOnTheItemItWasOpenedFor)
         QApplication::sendEvent(view, &release);
         return static_cast<int>(choose);
     });
-    auto run = [&] { mvtest::PumpUntil([] { return false; }, std::chrono::milliseconds(50)); };
+    // The command a menu posted, and whatever it posts in turn.
+    auto run = [] { mvtest::DrainMessages(); };
     auto rightClick = [&](const char* label) {
         const QList<QTreeWidgetItem*> found = view->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
         if (found.size() != 1)
@@ -597,9 +598,13 @@ TEST_F(FolderTreeCommandsTest, TheMenusCommandsActOnTheItemItWasOpenedFor)
         const QPoint local = view->visualItemRect(found[0]).center();
         const QPoint global = view->viewport()->mapToGlobal(local);
         // A timer's message taken since the last click, as happens while the user moves on.
+        bool ticked = false;
         m_tree.SetTimer(9, 10);
-        mvtest::PumpUntil([] { return false; }, std::chrono::milliseconds(40));
+        mvtest::PumpUntil([&] { return ticked; }, std::chrono::seconds(30),
+                          [&](const MSG& msg) { ticked = ticked || msg.message == WM_TIMER; });
         m_tree.KillTimer(9);
+        if (!ticked)
+            return CPoint(-2, -2);
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(type, QPointF(local), QPointF(global), Qt::RightButton,
                           type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
