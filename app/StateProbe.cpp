@@ -21,7 +21,16 @@ void Put(std::string& line, const char* key, long long value)
     line += std::string(key) + "=" + std::to_string(value) + " ";
 }
 
-// A window's client area on the screen as left,top,right,bottom; 0,0,0,0 when hidden.
+// A rectangle as left,top,right,bottom.
+void PutScreenRect(std::string& line, const char* key, const CRect& r)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s=%ld,%ld,%ld,%ld ", key, static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
+    line += buf;
+}
+
+// A window's client area on the screen; 0,0,0,0 when hidden.
 void PutRect(std::string& line, const char* key, CWnd* pWnd)
 {
     CRect r(0, 0, 0, 0);
@@ -29,10 +38,7 @@ void PutRect(std::string& line, const char* key, CWnd* pWnd)
         pWnd->GetClientRect(&r);
         pWnd->ClientToScreen(&r);
     }
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%s=%ld,%ld,%ld,%ld ", key, static_cast<long>(r.left), static_cast<long>(r.top),
-                  static_cast<long>(r.right), static_cast<long>(r.bottom));
-    line += buf;
+    PutScreenRect(line, key, r);
 }
 
 BOOL Shown(CWnd& w)
@@ -122,10 +128,7 @@ void CPalApp::ReportState()
         CRect r = last->m_rect;
         view->PageToClient(r);
         view->ClientToScreen(&r);
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "objrect=%ld,%ld,%ld,%ld ", static_cast<long>(r.left),
-                      static_cast<long>(r.top), static_cast<long>(r.right), static_cast<long>(r.bottom));
-        line += buf;
+        PutScreenRect(line, "objrect", r);
     }
     CViewerPane& viewer = frame->m_dlgPictureEdit.m_wndViewer;
     Put(line, "vzoom", static_cast<long long>(viewer.m_fZoom * 10));
@@ -144,6 +147,13 @@ void CPalApp::ReportState()
     PutRect(line, "pathfield", pathField);
     PutRect(line, "list", browser);
     PutRect(line, "previewpane", &frame->m_dlgPreviewPane);
+    // The highlighted folder's name in the tree, where a click or a key aims.
+    CFolderTreeCtrl& tree = frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+    CRect label(0, 0, 0, 0);
+    if (tree.GetSafeHwnd() && tree.IsWindowVisible())
+        if (const HTREEITEM selected = tree.GetSelectedItem(); selected && tree.GetItemRect(selected, &label, TRUE))
+            tree.ClientToScreen(&label);
+    PutScreenRect(line, "treesel", label);
     PutRect(line, "layerlist", frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr);
     if (line == m_strLastState)
         return;

@@ -421,7 +421,28 @@ void CFolderTreeCtrl::OnRClick(NMHDR*, LRESULT* pResult)
 
 void CFolderTreeCtrl::OnContextMenu(CWnd*, CPoint pos)
 {
+    // (-1, -1): asked from the keyboard.
+    if (pos.x == -1 && pos.y == -1) {
+        ShowSelectedItemMenu();
+        return;
+    }
+    CPoint client = pos;
+    ScreenToClient(&client);
+    m_hCurrent = HitTest(client);
     ShowContextMenu(pos);
+}
+
+void CFolderTreeCtrl::ShowSelectedItemMenu()
+{
+    // The menu's commands act on the highlighted item, wherever F2, F5 or a click left the
+    // current one.
+    m_hCurrent = GetSelectedItem();
+    CRect r(0, 0, 0, 0);
+    if (m_hCurrent)
+        GetItemRect(m_hCurrent, &r, TRUE);
+    CPoint centre = r.CenterPoint();
+    ClientToScreen(&centre);
+    ShowContextMenu(centre);
 }
 
 void CFolderTreeCtrl::OnInitMenuPopup(CMenu* pPopupMenu, UINT, BOOL bSysMenu)
@@ -436,14 +457,9 @@ BOOL CFolderTreeCtrl::PreTranslateMessage(MSG* pMsg)
     const UINT msg = pMsg->message;
     const auto key = static_cast<UINT>(pMsg->wParam);
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && key == folder_tree_commands::kKeyF10 && shift) {
-        // At the middle of the selected item's label; the current item stays.
-        CRect r(0, 0, 0, 0);
-        if (const HTREEITEM selected = GetSelectedItem())
-            GetItemRect(selected, &r, TRUE);
-        CPoint centre = r.CenterPoint();
-        ClientToScreen(&centre);
-        ShowContextMenu(centre);
+    if (((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && key == folder_tree_commands::kKeyF10 && shift) ||
+        (msg == WM_KEYDOWN && key == VK_APPS) || msg == WM_CONTEXTMENU) {
+        ShowSelectedItemMenu();
         return TRUE;
     }
     if (msg == WM_KEYDOWN && key == VK_ESCAPE && IsDragging()) {

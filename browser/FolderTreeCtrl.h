@@ -172,12 +172,15 @@ public:
     std::function<void(const CString& folder)> m_onBrowserFolder;
 
     // Keys: F2, Delete, F5, Backspace (to the parent), Enter (nothing: no shell open), Alt+Enter
-    // (properties), Shift+F10 (the context menu); each makes the selected item the current one.
+    // (properties), Shift+F10 and the menu key (the context menu); each makes the selected item
+    // the current one.
     BOOL PreTranslateMessage(MSG* pMsg) override;
     // The desktop file manager's properties of the current item's folder.
     BOOL ShowProperties();
     // The context menu (menu 114's first submenu) at a screen point.
     void ShowContextMenu(CPoint screen);
+    // The menu of the keyboard (Shift+F10, the menu key): for the selected item, at its label.
+    void ShowSelectedItemMenu();
 
     HTREEITEM m_hCurrent = nullptr;
     HTREEITEM m_hComputer = nullptr;

@@ -75,6 +75,33 @@ void NoteKey(int vk, bool down)
     g_keys[static_cast<size_t>(vk)] = v;
 }
 
+void NoteToolkitKey(int qtKey, Qt::KeyboardModifiers mods, bool down)
+{
+    const int vk = VirtualKeyOf(qtKey);
+    // A modifier key's own event may not count it among the modifiers yet (or still): its press
+    // or release says it.
+    NoteKey(VK_SHIFT, vk == VK_SHIFT ? down : (mods & Qt::ShiftModifier) != 0);
+    NoteKey(VK_CONTROL, vk == VK_CONTROL ? down : (mods & Qt::ControlModifier) != 0);
+    NoteKey(VK_MENU, vk == VK_MENU ? down : (mods & Qt::AltModifier) != 0);
+    if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU)
+        NoteKey(vk, down);
+}
+
+namespace {
+std::atomic<uint64_t> g_pointer{0}; // x in the high half, y in the low one
+} // namespace
+
+POINT PointerNow()
+{
+    if (IsGuiThread()) {
+        const QPoint p = QCursor::pos();
+        g_pointer = (static_cast<uint64_t>(static_cast<uint32_t>(p.x())) << 32) | static_cast<uint32_t>(p.y());
+        return POINT{p.x(), p.y()};
+    }
+    const uint64_t v = g_pointer.load();
+    return POINT{static_cast<int32_t>(static_cast<uint32_t>(v >> 32)), static_cast<int32_t>(static_cast<uint32_t>(v))};
+}
+
 LPARAM KeyModsBits(bool shift, bool control, bool alt)
 {
     const LPARAM bits = (shift ? 1 : 0) | (control ? 2 : 0) | (alt ? 4 : 0);

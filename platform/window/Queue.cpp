@@ -193,7 +193,7 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
             }
         }
         if (q.quit && MatchesRange(WM_QUIT, lo, hi)) {
-            *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, NowMs(), {0, 0}};
+            *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, NowMs(), PointerNow()};
             if (remove)
                 q.quit = false;
             q.last = *out;
@@ -203,7 +203,7 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
     if (MatchesRange(WM_PAINT, lo, hi)) {
         if (HWND p = FindPaintWindow(q.tid, hWnd)) {
             // A paint message stays until the window is validated, so removing it changes nothing.
-            *out = MSG{p, WM_PAINT, 0, 0, NowMs(), {0, 0}};
+            *out = MSG{p, WM_PAINT, 0, 0, NowMs(), PointerNow()};
             std::lock_guard<std::mutex> g(q.m);
             q.last = *out;
             return true;
@@ -214,7 +214,7 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
         auto now = Clock::now();
         for (auto& t : q.timers) {
             if (t.due <= now && MatchesWindow(t.hwnd, hWnd)) {
-                *out = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), NowMs(), {0, 0}};
+                *out = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), NowMs(), PointerNow()};
                 if (remove) {
                     t.due = now + std::chrono::milliseconds(t.elapse);
                     MvCountActivity(MvActivity::timer);
@@ -360,9 +360,10 @@ BOOL PostToQueue(const std::shared_ptr<mvwin::ThreadQueue>& q, HWND hWnd, UINT m
 {
     if (!q)
         return FALSE;
+    const POINT pointer = mvwin::PointerNow();
     {
         std::lock_guard<std::mutex> g(q->m);
-        q->posted.push_back(MSG{hWnd, message, wParam, lParam, mvwin::NowMs(), {0, 0}});
+        q->posted.push_back(MSG{hWnd, message, wParam, lParam, mvwin::NowMs(), pointer});
     }
     mvwin::WakeQueue(*q);
     return TRUE;
@@ -395,6 +396,13 @@ void mvwin::PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const 
             q->posted.push_back(m);
     }
     WakeQueue(*q);
+}
+
+void mvwin::NoteToolkitInput(UINT message, const QPoint& screenPos)
+{
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> g(q->m);
+    q->last = MSG{nullptr, message, 0, 0, NowMs(), {screenPos.x(), screenPos.y()}};
 }
 
 void mvwin::PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam)

@@ -614,6 +614,51 @@ void FillMenu(HWND owner, QMenu* qmenu, HMENU hmenu, int index, bool notify, boo
 
 } // namespace
 
+namespace {
+
+// Input of the toolkit's own widgets (controls, menus, the buttons of its dialogs) is handled
+// there and never queued: it still moves the key state and counts as the last message taken.
+// Our windows' widgets queue their input, which counts when it is taken.
+class ToolkitInputWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
+            type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseMove && type != QEvent::Wheel)
+            return false;
+        if (!o->isWidgetType() || dynamic_cast<MvClientWidget*>(o) || dynamic_cast<MvOuterWidget*>(o))
+            return false;
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const bool down = type == QEvent::KeyPress;
+            NoteToolkitKey(k->key(), k->modifiers(), down);
+            const POINT p = PointerNow();
+            NoteToolkitInput(down ? WM_KEYDOWN : WM_KEYUP, QPoint(p.x, p.y));
+            return false;
+        }
+        const QPoint at = type == QEvent::Wheel ? static_cast<QWheelEvent*>(e)->globalPosition().toPoint()
+                                                : static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        UINT message = WM_MOUSEMOVE;
+        if (type == QEvent::Wheel)
+            message = WM_MOUSEWHEEL;
+        else if (type != QEvent::MouseMove) {
+            const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button();
+            const UINT base = b == Qt::RightButton ? WM_RBUTTONDOWN : b == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                                                            : WM_LBUTTONDOWN;
+            message = base + (type == QEvent::MouseButtonRelease ? 1 : type == QEvent::MouseButtonDblClick ? 2 : 0);
+        }
+        NoteToolkitInput(message, at);
+        return false;
+    }
+};
+
+} // namespace
+
 void EnsureToolkit()
 {
     if (QCoreApplication::instance())
@@ -625,6 +670,7 @@ void EnsureToolkit()
     app->setQuitOnLastWindowClosed(false);
     g_guiTid = GetCurrentThreadId();
     mvactivity::WatchToolkit();
+    app->installEventFilter(new ToolkitInputWatcher(app));
 }
 
 void CreateWidgets(const std::shared_ptr<WndRec>& w, WndRec* parent, int x, int y, int cx, int cy)

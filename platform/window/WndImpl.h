@@ -231,6 +231,14 @@ namespace mvwin {
 void PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
 // Puts a message at the front of the calling thread's queue (characters made from a key).
 void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+// The pointer on the screen now (on other threads: where the toolkit's thread last saw it); every
+// message gets it when it is posted or made, for GetMessagePos.
+POINT PointerNow();
+// Input the toolkit hands to its own widgets (controls, menus, dialogs' buttons) never passes our
+// queue, yet counts as the last message taken: GetMessagePos and GetMessageTime answer for it.
+void NoteToolkitInput(UINT message, const QPoint& screenPos);
+// The key state follows a key that went to such a widget (a menu or a dialog took it, say).
+void NoteToolkitKey(int qtKey, Qt::KeyboardModifiers mods, bool down);
 } // namespace mvwin
 
 namespace mvwin {

@@ -1,6 +1,9 @@
 // The folder tree on real folders, with a mount table and user folders of the test's own.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include "platform/shell/Volumes.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -551,6 +555,94 @@ TEST_F(FolderTreeCommandsTest, ItemsShowThePicturesOfTheirKinds)
     const int linked = CSysImageList::GetIconIndex(MvGetExecutableFolder(), SHGFI_LINKOVERLAY);
     ASSERT_GE(linked, 0);
     EXPECT_EQ(IconPixels(*own, 0, RGB(255, 255, 255)), IconPixels(*shared, linked, RGB(255, 255, 255)));
+}
+
+// The menu's commands act on the item the menu was opened for: the highlighted one for Shift+F10
+// (not the one F5 refreshed before), the one under the pointer for a right-click, which opens
+// the menu at the pointer.
+TEST_F(FolderTreeCommandsTest, TheMenusCommandsActOnTheItemItWasOpenedFor)
+{
+    QWidget* client = MvWindowClientWidget(m_tree.m_hWnd);
+    ASSERT_NE(client, nullptr);
+    QTreeWidget* view = client->findChild<QTreeWidget*>();
+    ASSERT_NE(view, nullptr);
+    const HTREEITEM a = Child(m_root, "a"), b = Child(m_root, "b");
+    ASSERT_TRUE(a && b);
+    struct Shown {
+        CPoint at;
+        bool copy, rename, remove;
+    };
+    std::vector<Shown> menus;
+    UINT choose = 0;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind == MV_MODAL_MESSAGEBOX) {
+            m_asked.push_back(q.text.GetString());
+            return IDYES;
+        }
+        if (q.kind != MV_MODAL_POPUPMENU)
+            return MV_MODAL_ASK_USER;
+        auto on = [&](UINT id) { return !(GetMenuState(q.menu, id, MF_BYCOMMAND) & MF_GRAYED); };
+        menus.push_back({q.pt, on(CFolderTreeCtrl::ID_TREE_COPY), on(CFolderTreeCtrl::ID_TREE_RENAME),
+                         on(CFolderTreeCtrl::ID_TREE_DELETE)});
+        // Shift, held for Shift+F10, is let go while the menu is open.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(view, &release);
+        return static_cast<int>(choose);
+    });
+    // The command a menu posted, and whatever it posts in turn.
+    auto run = [] { mvtest::DrainMessages(); };
+    auto rightClick = [&](const char* label) {
+        const QList<QTreeWidgetItem*> found = view->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.size() != 1)
+            return CPoint(-1, -1);
+        const QPoint local = view->visualItemRect(found[0]).center();
+        const QPoint global = view->viewport()->mapToGlobal(local);
+        // A timer's message taken since the last click, as happens while the user moves on.
+        bool ticked = false;
+        m_tree.SetTimer(9, 10);
+        mvtest::PumpUntil([&] { return ticked; }, std::chrono::seconds(30),
+                          [&](const MSG& msg) { ticked = ticked || msg.message == WM_TIMER; });
+        m_tree.KillTimer(9);
+        if (!ticked)
+            return CPoint(-2, -2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(local), QPointF(global), Qt::RightButton,
+                          type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        }
+        run();
+        return CPoint(global.x(), global.y());
+    };
+
+    // F5 on a, Down to b, Shift+F10 > Delete: b to the trash, a kept.
+    m_tree.SelectItem(a);
+    view->setFocus();
+    PressKey(view, Qt::Key_F5, Qt::NoModifier);
+    PressKey(view, Qt::Key_Down, Qt::NoModifier);
+    ASSERT_EQ(m_tree.GetSelectedItem(), b);
+    choose = CFolderTreeCtrl::ID_TREE_DELETE;
+    m_asked.clear();
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(view, &shift);
+    PressKey(view, Qt::Key_F10, Qt::ShiftModifier);
+    run();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(m_asked, std::vector<std::string>{"Move b to the trash?"});
+    EXPECT_FALSE(fs::exists(m_root + "/b"));
+    EXPECT_TRUE(fs::is_directory(m_data + "/Trash/files/b")) << "b was not moved to the trash";
+    EXPECT_TRUE(fs::is_directory(m_root + "/a/sub"));
+
+    // A right-click on target: the menu at the pointer, for target; its Copy, then Paste from a's.
+    choose = CFolderTreeCtrl::ID_TREE_COPY;
+    const CPoint pointer = rightClick("target");
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[1].at, pointer);
+    EXPECT_TRUE(menus[1].copy && menus[1].rename && menus[1].remove);
+    choose = CFolderTreeCtrl::ID_TREE_PASTE;
+    rightClick("a");
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_TRUE(fs::exists(m_root + "/a/target/inside.jpg")) << "target was not pasted into a";
+    EXPECT_FALSE(fs::exists(m_root + "/a/a"));
 }
 
 TEST_F(FolderTreeCommandsTest, KeysPressedInTheTreeActOnTheSelectedItem)

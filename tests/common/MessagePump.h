@@ -8,6 +8,16 @@
 
 namespace mvtest {
 
+// Dispatches every message waiting for the calling thread (paint included), without waiting.
+inline void DrainMessages()
+{
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
 // Handles messages until done() or the bound; false when the bound was reached without it. Each
 // message handled is shown to handled(), where a test waits for one message in particular.
 inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,

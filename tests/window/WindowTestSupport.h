@@ -10,15 +10,7 @@
 
 namespace wintest {
 
-// Dispatches every message waiting for the calling thread (paint included), without waiting.
-inline void DrainMessages()
-{
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
-}
+using mvtest::DrainMessages;
 
 // Dispatches messages until the condition holds or the time is up; TRUE when it held.
 inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000)

@@ -1,0 +1,222 @@
+// What the queue tells about the input behind the message being handled: where the pointer was
+// (GetMessagePos) for every kind of message and for input the toolkit's own widgets take, and the
+// key state (GetKeyState) after keys that went to a menu or a message box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/window/QtWindow.h"
+#include "tests/common/DisplayRun.h"
+#include "tests/window/WindowTestSupport.h"
+
+using wintest::CTestWnd;
+
+namespace inputstatetest {
+
+constexpr UINT kProbe = WM_USER + 40;
+
+CPoint PosOfLastMessage()
+{
+    const DWORD pos = GetMessagePos();
+    return CPoint(static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos)));
+}
+
+TEST(MessagePosition, EveryKindOfMessageTellsWhereThePointerWas)
+{
+    struct Case {
+        const char* what;
+        UINT message;
+        std::function<void(CTestWnd&)> make;
+        // A posted message keeps the place of its posting; a timer or a paint message is made
+        // when it is taken.
+        bool movedAfterwards;
+    };
+    const std::vector<Case> cases = {
+        {"posted", kProbe, [](CTestWnd& w) { w.PostMessage(kProbe, 0, 0); }, true},
+        {"timer", WM_TIMER, [](CTestWnd& w) { w.SetTimer(7, 10); }, false},
+        {"paint", WM_PAINT, [](CTestWnd& w) { w.Invalidate(); }, false},
+    };
+    CTestWnd w;
+    UINT wanted = 0;
+    bool seen = false;
+    CPoint at(-1, -1);
+    w.onMessage = [&](UINT m, WPARAM, LPARAM, bool& handled) -> LRESULT {
+        if (m != wanted || seen)
+            return 0;
+        seen = true;
+        at = PosOfLastMessage();
+        if (m == WM_TIMER)
+            w.KillTimer(7);
+        if (m == WM_PAINT)
+            w.ValidateRect(nullptr);
+        handled = true;
+        return 0;
+    };
+    ASSERT_TRUE(w.CreateTop());
+    wintest::DrainMessages();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        const CPoint pointer(100 + 31 * n, 50 + 17 * n);
+        ASSERT_TRUE(SetCursorPos(pointer.x, pointer.y));
+        wanted = c.message;
+        seen = false;
+        c.make(w);
+        if (c.movedAfterwards)
+            SetCursorPos(pointer.x + 200, pointer.y + 200);
+        ASSERT_TRUE(wintest::PumpUntil([&] { return seen; })) << "the message never came";
+        EXPECT_EQ(at, pointer);
+    }
+}
+
+// A right press on a tree control is the toolkit's own input: its notification tells the press's
+// place, whatever message the queue handed out last (a timer's here).
+TEST(MessagePosition, AClickOnAControlTellsItsPlaceToTheNotification)
+{
+    CTestWnd top;
+    bool ticked = false;
+    std::vector<std::pair<UINT, CPoint>> told;
+    top.onMessage = [&](UINT m, WPARAM, LPARAM lp, bool& handled) -> LRESULT {
+        if (m == WM_TIMER) {
+            ticked = true;
+            top.KillTimer(3);
+            handled = true;
+        } else if (m == WM_NOTIFY) {
+            const UINT code = reinterpret_cast<NMHDR*>(lp)->code;
+            if (code == NM_RCLICK || code == NM_CLICK)
+                told.emplace_back(code, PosOfLastMessage());
+        }
+        return 0;
+    };
+    ASSERT_TRUE(top.CreateTop(300, 200));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 250, 180), &top, 55));
+    for (const char* label : {"one", "two", "three"})
+        tree.InsertItem(label);
+    QWidget* client = MvWindowClientWidget(tree.m_hWnd);
+    ASSERT_NE(client, nullptr);
+    auto* view = client->findChild<QTreeWidget*>();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        Qt::MouseButton button;
+        UINT code;
+        QPoint local;
+    } presses[] = {{Qt::RightButton, NM_RCLICK, {30, 8}}, {Qt::LeftButton, NM_CLICK, {40, 30}}};
+    for (const auto& p : presses) {
+        ticked = false;
+        top.SetTimer(3, 10);
+        ASSERT_TRUE(wintest::PumpUntil([&] { return ticked; }));
+        told.clear();
+        const QPoint global = view->viewport()->mapToGlobal(p.local);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(p.local), QPointF(global), p.button, p.button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p.local), QPointF(global), p.button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &release);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].first, p.code);
+        EXPECT_EQ(told[0].second, CPoint(global.x(), global.y()));
+    }
+}
+
+// ---- a real menu and message box need a display ----
+
+class KeyStateOnDisplay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mvtest::OnTestDisplay())
+            GTEST_SKIP() << "runs under a display (KeyStateUnderX starts it)";
+    }
+};
+
+// Shift went down with F10 in a window of ours (a queued key), then a menu or a message box opened
+// and took the keys that followed. What the key state reads once it has closed.
+TEST_F(KeyStateOnDisplay, ShiftFollowsTheKeysAMenuOrAMessageBoxTook)
+{
+    CTestWnd w;
+    ASSERT_TRUE(w.CreateTop());
+    QWidget* client = MvWindowClientWidget(w.m_hWnd);
+    ASSERT_NE(client, nullptr);
+    struct Key {
+        QEvent::Type type;
+        int key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Key f10Up{QEvent::KeyRelease, Qt::Key_F10, Qt::ShiftModifier};
+    const Key shiftUp{QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier};
+    const Key shiftDown{QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier};
+    struct Case {
+        const char* what;
+        bool box; // a message box, else a menu
+        std::vector<Key> keys;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"menu, Shift let go", false, {f10Up, shiftUp}, false},
+        {"menu, Shift let go and pressed again", false, {f10Up, shiftUp, shiftDown}, true},
+        {"message box, Shift let go", true, {f10Up, shiftUp}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Shift+F10 pressed in our window: queued, and held once taken.
+        for (const Key& k : {Key{QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier},
+                             Key{QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier}}) {
+            QKeyEvent e(k.type, k.key, k.mods);
+            QApplication::sendEvent(client, &e);
+        }
+        wintest::DrainMessages();
+        ASSERT_LT(GetKeyState(VK_SHIFT), 0) << "Shift from the queue does not read as held";
+
+        bool opened = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* up = c.box ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
+            if (!up || !up->isVisible() || opened)
+                return;
+            opened = true;
+            for (const Key& k : c.keys) {
+                QKeyEvent e(k.type, k.key, k.mods);
+                QApplication::sendEvent(up, &e);
+            }
+            up->close();
+        });
+        poll.start(20);
+        if (c.box) {
+            ::MessageBox(w.m_hWnd, "Go on?", "question", MB_YESNO);
+        } else {
+            CMenu menu;
+            ASSERT_TRUE(menu.CreatePopupMenu());
+            menu.AppendMenu(MF_STRING, 601, "Delete");
+            menu.TrackPopupMenu(TPM_RETURNCMD, 40, 40, &w);
+        }
+        poll.stop();
+        ASSERT_TRUE(opened) << "the " << (c.box ? "message box" : "menu") << " never opened";
+        EXPECT_EQ(GetKeyState(VK_SHIFT) < 0, c.held);
+        // Let go for the next case, as a queued key.
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(client, &release);
+        wintest::DrainMessages();
+    }
+}
+
+TEST(KeyStateUnderX, ShiftAfterAMenuOrAMessageBoxOnARealDisplay)
+{
+    if (mvtest::OnTestDisplay())
+        GTEST_SKIP() << "already under a display";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb"}));
+    EXPECT_TRUE(mvtest::PassesUnderDisplay("KeyStateOnDisplay.*", "[  PASSED  ] 1 test."));
+}
+
+} // namespace inputstatetest
