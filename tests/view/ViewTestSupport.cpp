@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "tests/view/ViewTestSupport.h"
@@ -190,6 +191,26 @@ std::vector<CPalObj*> ObjectsOf(CPalPaper& paper)
     for (POSITION pos = paper.m_objects.GetHeadPosition(); pos;)
         v.push_back(static_cast<CPalObj*>(paper.m_objects.GetNext(pos)));
     return v;
+}
+
+bool ViewFixture::SendAnswered(CWnd* pTarget, UINT nID, std::function<bool()> answer)
+{
+    // A command that shows no dialog leaves the timer behind: it must not act later.
+    auto answered = std::make_shared<bool>(false);
+    auto live = std::make_shared<bool>(true);
+    QTimer::singleShot(0, [answered, live, answer] {
+        if (*live)
+            *answered = answer();
+    });
+    pTarget->SendMessage(WM_COMMAND, nID, 0);
+    *live = false;
+    return *answered;
+}
+
+void Press(CDialog& d, int id)
+{
+    CWnd* w = d.GetDlgItem(id);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(w ? w->m_hWnd : nullptr));
 }
 
 } // namespace viewtest
