@@ -414,19 +414,7 @@ TEST_F(PageCommands, TheBlendDialogStartsWithTheMaskInForceAndClearingLeavesTheP
     ASSERT_NE(nullptr, pObj);
     CPalItem* pItem = pObj->GetItem();
     // A mask that hides the left half.
-    CDib mask;
-    ASSERT_TRUE(mask.InitDibData(8, 80, 60, 255));
-    ASSERT_TRUE(mask.ConvertToGray(1));
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 40; ++x)
-            mask.m_pBits[static_cast<size_t>(y) * mask.GetLineBytes() + x] = 0;
-    CBlend blend;
-    blend.m_rect = CRect(0, 0, 80, 60);
-    blend.m_nWidth = 80;
-    blend.m_nHeight = 60;
-    blend.m_nAlpha = 200;
-    pItem->SetBlendFile(reinterpret_cast<LONG_PTR>(&mask), reinterpret_cast<LONG_PTR>(&blend));
-    ASSERT_NE(0, pItem->GetBlend());
+    ASSERT_TRUE(viewtest::GiveHalfMask(pObj, 80, 60, 200));
 
     CString maskFile;
     int opacity = -1;

@@ -206,18 +206,7 @@ TEST_F(UndoCommands, EachCommandIsOneStepThatUndoAndRedoGiveBackExactly)
     auto three = [this](Objects& o) { SelectOnly({o.rect, o.ellipse, o.line}); };
     auto blended = [this](Objects& o) {
         // A mask that hides the left half, given as the blend dialog would.
-        CDib mask;
-        ASSERT_TRUE(mask.InitDibData(8, 640, 480, 255));
-        ASSERT_TRUE(mask.ConvertToGray(1));
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 320; ++x)
-                mask.m_pBits[static_cast<size_t>(y) * mask.GetLineBytes() + x] = 0;
-        CBlend blend;
-        blend.m_rect = CRect(0, 0, 640, 480);
-        blend.m_nWidth = 640;
-        blend.m_nHeight = 480;
-        blend.m_nAlpha = 200;
-        o.picture1->GetItem()->SetBlendFile(reinterpret_cast<LONG_PTR>(&mask), reinterpret_cast<LONG_PTR>(&blend));
+        ASSERT_TRUE(viewtest::GiveHalfMask(o.picture1, 640, 480, 200));
         SelectOnly({o.picture1});
     };
     const Case cases[] = {

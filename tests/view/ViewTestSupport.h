@@ -91,6 +91,10 @@ protected:
     CPalDoc* m_pDoc = nullptr;
 };
 
+// Gives the picture object's control a blend over its whole w x h picture whose mask hides the
+// left half, at the opacity (0..255); whether the control took it.
+bool GiveHalfMask(CPalOleObj* pObj, int w, int h, int opacity);
+
 // A button of a dialog pressed as its click reports it.
 void Press(CDialog& d, int id);
 
