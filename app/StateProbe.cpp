@@ -120,6 +120,9 @@ void CPalApp::ReportState()
                                : -1);
     if (view) {
         Put(line, "tool", view->m_nTool);
+        // The single selected object's angle in the degrees the status bar and the angle dialog show.
+        if (view->m_selection.GetCount() == 1)
+            Put(line, "angle", CPalView::DialogDegrees(static_cast<CPalObj*>(view->m_selection.GetHead())->m_dAngle));
         Put(line, "zoom", static_cast<long long>(view->GetZoom() * 10));
     }
     if (paper && !paper->m_objects.IsEmpty()) {

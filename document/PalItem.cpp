@@ -220,6 +220,14 @@ BOOL CPalItem::OnChangeItemPosition(const CRect& rectPos)
     using namespace palitem_impl;
     CRect requested = rectPos;
     auto* pView = dynamic_cast<CPalView*>(GetActiveView());
+    // The place the item was given, asked for again, is no move: pixels do not round back to the
+    // page units they came from.
+    CRect given;
+    if (m_pOwner && pView) {
+        OnGetItemPosition(given);
+        if (given == requested)
+            return CControlItem::OnChangeItemPosition(requested);
+    }
     if (m_pOwner && pView) {
         CRect page = requested;
         pView->ClientToPage(page);

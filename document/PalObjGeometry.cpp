@@ -553,7 +553,7 @@ void CPalObj::SetRect(int l, int t, int r, int b)
 
 void CPalObj::SetAngle(double dAngle)
 {
-    m_dAngle = m_dStartAngle = dAngle;
+    m_dAngle = m_dStartAngle = m_dAngleSaved = dAngle;
 }
 
 void CPalObj::SetStartRect(int x, int y)
@@ -641,6 +641,9 @@ void CPalObj::TransformGroup(CDC* pDC, const CPalMatrix& m, CPalObj* pContext, B
                 TransformLeaf(c, pDC, r, pContext, bCommit);
                 c->m_rectSaved = c->m_rectTrack;
             }
+            // The saved state is the one laid out now: a redo of the group gives back this angle,
+            // not one the child had before an undone turn.
+            c->m_dAngleSaved = c->m_dAngle;
         }
     }
     const CRect n = PalGeo::Normalised(f);

@@ -1,6 +1,7 @@
 // The methods of _DImage.
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "dibcore/Blend.h"
 #include "dibcore/Dib.h"
@@ -9,6 +10,7 @@
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "imagectl/SelectTool.h"
+#include "imagectl/UndoRecord.h"
 #include "platform/base/FileSystem.h"
 #include "platform/window/MessageBox.h"
 
@@ -386,15 +388,24 @@ void CImageCtrl::SetBlendFile(LONG_PTR pMaskDib, LONG_PTR pBlend)
         delete mask;
         return;
     }
-    auto* blend = new CBlend;
+    auto blend = std::make_unique<CBlend>();
     blend->m_pMask = mask;
     if (given)
         blend->CopyFields(*given);
+    // One undo step, like every change of the picture: the records before and after.
+    auto pair = std::make_unique<BlendPair>();
+    if (!pair->SetBefore(m_pDoc->m_pBlend) || !pair->SetAfter(blend.get())) {
+        ShowMessage(imagectl_dispatch::kInvalidPictureMessage);
+        return;
+    }
     // The host may hand back the record GetBlend gave it: it goes only once copied.
     delete m_pDoc->m_pBlend;
-    m_pDoc->m_pBlend = blend;
+    m_pDoc->m_pBlend = blend.release();
     m_pDoc->m_bRenderDirty = TRUE;
+    m_pDoc->m_bDisplayDirty = TRUE;
     SetModifiedFlag(TRUE);
+    PushUndo(new UndoRecord(IMGUNDO_BLEND, pair.release()));
+    InvalidateAll();
 }
 
 BOOL CImageCtrl::HasOutLine()

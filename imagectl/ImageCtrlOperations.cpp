@@ -72,8 +72,9 @@ void CImageCtrl::ContainerToHost(CRect& rc)
 void CImageCtrl::PushFrameStep(BOOL bHaveFrame, const CRect& before, const CRect& after, RegionPair* pSelection)
 {
     // A control the container does not place (or will not move) keeps its frame: the step is the
-    // picture's alone, so undo does not move the frame to a place it never had.
-    if (!bHaveFrame || !SetRectInContainer(&after)) {
+    // picture's alone, so undo does not move the frame to a place it never had. A frame the step
+    // leaves as it was is not sent either: the host's own units need not round back to it.
+    if (!bHaveFrame || after == before || !SetRectInContainer(&after)) {
         PushSelectionImage(pSelection);
         return;
     }

@@ -1,7 +1,9 @@
 // The control's undo lists: the main pair for picture, frame and selection steps, announced to the
 // host by Operation, and the marker pair for marker strokes.
 #include <algorithm>
+#include <memory>
 
+#include "dibcore/Blend.h"
 #include "dibcore/DibRegion.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
@@ -147,6 +149,14 @@ BOOL CImageCtrl::StepMain(bool bUndo)
     if (from.empty())
         return FALSE;
     UndoRecord* record = from.back();
+    // The blend the step puts back, copied first: a copy that fails leaves the step where it is.
+    std::unique_ptr<CBlend> blend;
+    BlendPair* blends = record->GetBlends();
+    if (blends) {
+        blend.reset(blends->CopyOfSide(bUndo));
+        if (!blend && blends->HasSide(bUndo))
+            return FALSE;
+    }
     // A picture step that cannot be loaded stays where it is: the picture did not change.
     if (record->IsPictureBearing() && !(bUndo ? m_pDoc->UndoImage() : m_pDoc->RedoImage()))
         return FALSE;
@@ -169,6 +179,11 @@ BOOL CImageCtrl::StepMain(bool bUndo)
             m_pDoc->SetSelection(side(record->m_pSelectionPair));
         if (record->m_nKind == IMGUNDO_FRAME)
             return TRUE;
+    }
+    if (blends) {
+        delete m_pDoc->m_pBlend;
+        m_pDoc->m_pBlend = blend.release();
+        SetModifiedFlag(TRUE);
     }
     if (record->m_nKind == IMGUNDO_SELECTION || record->m_nKind == IMGUNDO_SELECTION_IMAGE) {
         m_pDoc->SetSelection(side(record->GetRegions()));

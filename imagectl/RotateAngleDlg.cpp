@@ -253,7 +253,9 @@ void CRotateAngleDlg::DrawDial(CDC* pDC)
                               {-A - B + kCentre, D - C + kCentre}};
     CRgn clip;
     clip.CreatePolygonRgn(corners, 4, WINDING);
-    if (m_nAngle != 0 && !work.RotateFreeAngleR(m_nAngle * kPi / 180, 255))
+    // Turned into a picture grown to hold it whole; the clip then cuts the corners the turn added.
+    // Kept at its own size instead, the turned picture would lose all but a band across its middle.
+    if (m_nAngle != 0 && !work.Rotate(m_nAngle * kPi / 180, 255))
         return;
     const int ww = work.GetImgWidth(), wh = work.GetImgHeight();
     const int saved = pDC->SaveDC();

@@ -1,5 +1,6 @@
 #include "imagectl/UndoRecord.h"
 
+#include "dibcore/Blend.h"
 #include "dibcore/DibRegion.h"
 
 namespace imagectl_undo_record {
@@ -14,7 +15,43 @@ std::unique_ptr<CDibRegion> CopyOf(const CDibRegion* region)
     return copy;
 }
 
+// A copy of a blend record with its own copy of the mask; null when there is none to copy or the
+// copy fails.
+std::unique_ptr<CBlend> CopyOf(const CBlend* blend)
+{
+    if (!blend)
+        return nullptr;
+    auto copy = std::make_unique<CBlend>();
+    copy->CopyFields(*blend);
+    if (blend->m_pMask) {
+        copy->m_pMask = new CDib;
+        if (!copy->m_pMask->CopyDib(blend->m_pMask))
+            return nullptr;
+    }
+    return copy;
+}
+
 } // namespace imagectl_undo_record
+
+BlendPair::BlendPair() = default;
+BlendPair::~BlendPair() = default;
+
+bool BlendPair::SetBefore(const CBlend* blend)
+{
+    m_before = imagectl_undo_record::CopyOf(blend);
+    return !blend || m_before;
+}
+
+bool BlendPair::SetAfter(const CBlend* blend)
+{
+    m_after = imagectl_undo_record::CopyOf(blend);
+    return !blend || m_after;
+}
+
+CBlend* BlendPair::CopyOfSide(bool bBefore) const
+{
+    return imagectl_undo_record::CopyOf(bBefore ? m_before.get() : m_after.get()).release();
+}
 
 void RegionPair::SetBefore(const CDibRegion* region)
 {
@@ -32,6 +69,7 @@ UndoRecord::~UndoRecord()
 {
     delete GetFrame();
     delete GetRegions();
+    delete GetBlends();
     delete m_pSelectionPair;
 }
 
@@ -45,4 +83,9 @@ RegionPair* UndoRecord::GetRegions() const
 {
     return m_nKind >= IMGUNDO_SELECTION && m_nKind <= IMGUNDO_BG_MARKER ? static_cast<RegionPair*>(m_pParam)
                                                                         : nullptr;
+}
+
+BlendPair* UndoRecord::GetBlends() const
+{
+    return m_nKind == IMGUNDO_BLEND ? static_cast<BlendPair*>(m_pParam) : nullptr;
 }

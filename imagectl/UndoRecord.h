@@ -6,6 +6,7 @@
 
 #include "platform/base/Geometry.h"
 
+class CBlend;
 class CDibRegion;
 
 enum UndoKind : int {
@@ -16,6 +17,7 @@ enum UndoKind : int {
     IMGUNDO_SELECTION_IMAGE = 4, // RegionPair of the selection, then the picture history
     IMGUNDO_FG_MARKER = 5,       // RegionPair of the foreground marker
     IMGUNDO_BG_MARKER = 6,       // RegionPair of the background marker
+    IMGUNDO_BLEND = 7,           // BlendPair
 };
 
 // Owned copies of a region before and after a step; a null side stands for no region.
@@ -31,6 +33,24 @@ private:
     std::unique_ptr<CDibRegion> m_after;
 };
 
+// Owned copies of the blend record (mask included) before and after a step; null for none.
+struct BlendPair {
+    BlendPair();
+    ~BlendPair();
+    BlendPair(const BlendPair&) = delete;
+    BlendPair& operator=(const BlendPair&) = delete;
+    // Each stores a new copy of the record; false when the copy could not be made.
+    bool SetBefore(const CBlend* blend);
+    bool SetAfter(const CBlend* blend);
+    // A new copy of one side, owned by the caller; null for a side without a record or short of memory.
+    CBlend* CopyOfSide(bool bBefore) const;
+    bool HasSide(bool bBefore) const { return (bBefore ? m_before : m_after) != nullptr; }
+
+private:
+    std::unique_ptr<CBlend> m_before;
+    std::unique_ptr<CBlend> m_after;
+};
+
 // The control's frame rectangle before and after a step, in the host's coordinates.
 struct FrameRectPair {
     CRect before;
@@ -38,7 +58,8 @@ struct FrameRectPair {
 };
 
 struct UndoRecord {
-    // Takes the parameter: a FrameRectPair for kinds 1 and 2, a RegionPair for 3 to 6, null for 0.
+    // Takes the parameter: a FrameRectPair for kinds 1 and 2, a RegionPair for 3 to 6, a BlendPair for
+    // 7, null for 0.
     UndoRecord(int nKind, void* pParam);
     virtual ~UndoRecord();
     UndoRecord(const UndoRecord&) = delete;
@@ -51,6 +72,7 @@ struct UndoRecord {
     bool IsPictureBearing() const { return IsPictureBearing(m_nKind); }
     FrameRectPair* GetFrame() const;
     RegionPair* GetRegions() const;
+    BlendPair* GetBlends() const;
 
     int m_nKind;
     void* m_pParam;

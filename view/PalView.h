@@ -354,6 +354,8 @@ public:
     // Turns the first selected object to the angle chosen in dlg (shown here, given the object's
     // preview); FALSE when it was cancelled or nothing is selected.
     BOOL RotateToChosenAngle(CRotateAngleDlg& dlg);
+    // A shape (not a group) drawn unturned, fitted into the rotation dialog's preview box.
+    CDib* RenderUnturnedShape(CPalObj* pObj);
     // Moves an object so that its centre lands on pt (a group by its bound rectangle's centre),
     // repainted where it was and where it lands.
     void MoveCentreTo(CPalObj* pObj, CPoint pt);

@@ -26,6 +26,9 @@ constexpr UINT IDS_DRAG_COPY_HERE = 24001;
 constexpr UINT IDS_DRAG_CANCEL = 24002;
 constexpr UINT IDS_OBJECT_DLG_8 = 16020;
 constexpr int kModeColours = 8;
+constexpr int kPreviewSide = 100;          // the rotation dialog's preview box
+constexpr float kRenderZoom = 100;         // shapes are drawn for the preview at 100 % at most
+constexpr int kPreviewPenRoom = 4;         // pixels around a shape's outline for its pen
 
 int ObjectDialogMode(UINT nID)
 {
@@ -94,7 +97,8 @@ CPalUndo* CPalView::NewSelectionRecord(int nKind)
 
 int CPalView::DialogDegrees(double dAngle)
 {
-    auto degrees = static_cast<int>(-(dAngle * PalViewCommandsImpl::kDegreesPerRadian));
+    // Rounded, not truncated: an angle reached through radians lands a hair off the whole degree.
+    auto degrees = static_cast<int>(std::lround(-(dAngle * PalViewCommandsImpl::kDegreesPerRadian)));
     while (degrees <= -180)
         degrees += 360;
     while (degrees > 180)
@@ -390,6 +394,8 @@ void CPalView::RotateFirstBy(double dStep)
 void CPalView::OnRotateStep(UINT nID)
 {
     // Angles count counter-clockwise on the screen: left is a positive quarter, right a negative one.
+    // The degrees the user reads (status bar, angle dialog) count clockwise, so +1 degree turns
+    // clockwise like a larger typed angle.
     switch (nID) {
     case ID_OBJECT_ROTATE_LEFT:
         RotateFirstBy(PalGeo::kQuarterTurn);
@@ -398,10 +404,10 @@ void CPalView::OnRotateStep(UINT nID)
         RotateFirstBy(-PalGeo::kQuarterTurn);
         break;
     case ID_ROTATE_PLUS_1:
-        RotateFirstBy(PalGeo::kDegree);
+        RotateFirstBy(-PalGeo::kDegree);
         break;
     default:
-        RotateFirstBy(-PalGeo::kDegree);
+        RotateFirstBy(PalGeo::kDegree);
         break;
     }
 }
@@ -418,19 +424,67 @@ BOOL CPalView::RotateToChosenAngle(CRotateAngleDlg& dlg)
         return FALSE;
     auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
     dlg.m_nAngle = DialogDegrees(pObj->m_dAngle);
-    // Only objects with a rendered picture (pictures, texts) get a preview; the dial works without.
+    // Pictures and texts give their rendered picture; shapes are drawn unturned, as the dialog
+    // turns the preview by the angle itself.
+    std::unique_ptr<CDib> rendered;
     if (auto* pOle = dynamic_cast<CPalOleObj*>(pObj)) {
         CDib* pPicture = nullptr;
         pOle->RenderToDib(pPicture);
-        std::unique_ptr<CDib> rendered(pPicture);
-        if (rendered && rendered->CreateThumbail(SIZE{100, 100}))
-            dlg.m_pPreview = rendered.release();
+        rendered.reset(pPicture);
+    } else {
+        rendered.reset(RenderUnturnedShape(pObj));
     }
+    if (rendered && rendered->CreateThumbail(SIZE{PalViewCommandsImpl::kPreviewSide, PalViewCommandsImpl::kPreviewSide}))
+        dlg.m_pPreview = rendered.release();
     if (dlg.DoModal() != IDOK)
         return FALSE;
     const double dTarget = -dlg.m_nAngle * PalGeo::kHalfTurn / 180;
     RotateFirstBy(dTarget - pObj->m_dAngle);
     return TRUE;
+}
+
+CDib* CPalView::RenderUnturnedShape(CPalObj* pObj)
+{
+    using namespace PalViewCommandsImpl;
+    // A group's children would have to be laid out anew for it; it gets no preview.
+    if (!GetDocument() || !m_hWnd || pObj->IsGroup())
+        return nullptr;
+    // Drawn at the zoom that fits it into the preview box, with room for the pen around the
+    // outline: a thin outline shrunk afterwards would fade away.
+    const CRect bounds = PalGeo::Normalised(pObj->m_rect);
+    const CRect full = ExportPixelRect(bounds, kRenderZoom);
+    const int side = mv_max(full.Width(), full.Height());
+    const int room = kPreviewSide - 2 * kPreviewPenRoom;
+    const float zoom = side > room ? kRenderZoom * static_cast<float>(room) / static_cast<float>(side) : kRenderZoom;
+    CRect px = ExportPixelRect(bounds, zoom);
+    px.InflateRect(kPreviewPenRoom, kPreviewPenRoom);
+    const int w = px.Width(), h = px.Height();
+    if (w < 1 || h < 1)
+        return nullptr;
+    CClientDC screen(this);
+    CBitmap bitmap;
+    CDC mem;
+    if (!bitmap.CreateCompatibleBitmap(&screen, w, h) || !mem.CreateCompatibleDC(&screen))
+        return nullptr;
+    CBitmap* pOld = mem.SelectObject(&bitmap);
+    mem.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+    PrepareMapping(&mem, zoom, CPoint(-px.left, -px.top));
+    // The object itself, its angle set aside while it draws: the dialog turns the preview.
+    const double angle = pObj->m_dAngle;
+    pObj->m_dAngle = 0;
+    pObj->Draw(&mem);
+    pObj->m_dAngle = angle;
+    // A shape keeps the outline its last drawing built: built again at its own angle.
+    std::vector<CPoint> outline;
+    pObj->GetShapePoints(outline, TRUE);
+    mem.SetMapMode(MM_TEXT);
+    mem.SetViewportOrg(0, 0);
+    mem.SelectObject(pOld);
+    auto pDib = std::make_unique<CDib>();
+    if (!pDib->InitDibData(24, w, h, 0) ||
+        ::GetDIBits(mem.GetSafeHdc(), bitmap, 0, static_cast<UINT>(h), pDib->m_pBits, pDib->m_pBMI, DIB_RGB_COLORS) == 0)
+        return nullptr;
+    return pDib.release();
 }
 
 void CPalView::OnFlip(UINT nID)

@@ -16,7 +16,6 @@ constexpr int kMarqueeClick = 8;         // a zoom drag this small in both direc
 constexpr int kAutoScrollMinProduct = 16; // |dx| * |dy| a drag must exceed to scroll by itself
 constexpr int kMaxScrollLines = 2;        // n + 1 lines per step, n at most this
 constexpr float kZoomPresets[] = {25, 33, 50, 66, 75, 100, 150, 200, 300};
-constexpr double kPi = 3.1415927410125732;
 constexpr UINT kOverlayPressCursor = 204;
 constexpr UINT kOverlayReleaseCursor = 24155;
 
@@ -620,7 +619,8 @@ void CPalView::UpdateStatusInfo(CPoint point, BOOL bPickColour)
     if (m_selection.GetCount() == 1) {
         auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
         info.rectObject = pObj->m_rect;
-        info.nAngle = static_cast<int>(pObj->m_dAngle * 180 / kPi);
+        // The frame shows the negated angle; from the dialog's degrees the two read alike.
+        info.nAngle = (360 - DialogDegrees(pObj->m_dAngle)) % 360;
         info.bSingleObject = TRUE;
     }
     CRect client;

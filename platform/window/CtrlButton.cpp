@@ -112,6 +112,20 @@ QWidget* MakeButton(Ctrl& c, const std::string& text)
     if (type == BS_GROUPBOX) {
         auto* g = new QGroupBox(ButtonText(text));
         g->setFocusPolicy(Qt::NoFocus);
+        // A group box only frames: what its parent draws inside it shows, and clicks inside it are
+        // the parent's (a dial drawn in the box).
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (auto rec = mvwin::FindWnd(h)) {
+            rec->seeThrough = true;
+            for (QWidget* w : {rec->outer, rec->client}) {
+                if (!w)
+                    continue;
+                w->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                w->setAttribute(Qt::WA_NoSystemBackground, false);
+                w->setAutoFillBackground(false);
+                w->setAttribute(Qt::WA_TransparentForMouseEvents);
+            }
+        }
         return g;
     }
     QAbstractButton* b;

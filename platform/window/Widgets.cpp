@@ -189,7 +189,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         auto rec = m_rec.lock();
-        if (!rec)
+        if (!rec || rec->seeThrough)
             return;
         QPainter p(this);
         std::lock_guard<std::recursive_mutex> g(rec->lock);
@@ -305,7 +305,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         auto rec = m_rec.lock();
-        if (!rec)
+        if (!rec || rec->seeThrough)
             return;
         QPainter p(this);
         p.fillRect(rect(), palette().window());

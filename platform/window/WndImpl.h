@@ -101,6 +101,9 @@ struct WndRec {
     // drawn hatched when asked; its mouse input is non-client.
     int ncBorder = 0;
     bool ncHatched = false;
+    // The window draws nothing of its own behind its widget, and its mouse input is the parent's:
+    // what the parent draws there shows through (a group box over a parent's own picture).
+    bool seeThrough = false;
     QSize lastClientSize{-1, -1};
     // The backing image of the client area, what is invalid in it and whether its background
     // must be erased; guarded by lock (drawing may happen on any thread). A child window keeps only

@@ -3,8 +3,6 @@
 // pictures, the page frame's background, the frame merged into a picture, blend and alpha.
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +40,7 @@
 namespace {
 
 using viewtest::EnableProbe;
+using viewtest::Press;
 using viewtest::ViewFixture;
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -52,11 +51,6 @@ void Type(CDialog& d, int id, const char* text)
 {
     d.GetDlgItem(id)->SetFocus();
     d.SetDlgItemText(id, text);
-}
-void Press(CDialog& d, int id)
-{
-    CWnd* w = d.GetDlgItem(id);
-    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(w ? w->m_hWnd : nullptr));
 }
 
 COLORREF PixelOf(const CDib& dib, int x, int y)
@@ -100,24 +94,6 @@ protected:
     {
         MvSetModalHook(nullptr);
         ViewFixture::TearDown();
-    }
-    // Sends the command; the script answers the dialog of that class once it is up and must end it.
-    template <class Dlg>
-    bool Run(UINT nID, std::function<void(Dlg&)> script, CWnd* pTarget = nullptr)
-    {
-        // A command that shows no dialog leaves the timer behind: it must not act later.
-        auto answered = std::make_shared<int>(0);
-        auto live = std::make_shared<bool>(true);
-        QTimer::singleShot(0, [answered, live, script] {
-            Dlg* d = *live ? mvtest::ShownDialog<Dlg>() : nullptr;
-            if (!d)
-                return;
-            *answered = 1;
-            script(*d);
-        });
-        (pTarget ? pTarget : static_cast<CWnd*>(&View()))->SendMessage(WM_COMMAND, nID, 0);
-        *live = false;
-        return *answered != 0;
     }
     std::string Picture(const std::string& name, int w, int h, COLORREF colour)
     {
@@ -173,7 +149,7 @@ TEST_F(PageCommands, TheDesktopSizeTypedInInchesIsTruncatedAndKeepsRoomForThePap
     };
     for (const Case& c : cases) {
         pt.m_bShowPaper = c.bShowPaper;
-        EXPECT_TRUE(Run<CPageSizeDlg>(ID_PAGE_SIZE, [&](CPageSizeDlg& d) {
+        EXPECT_TRUE(AnswerDialog<CPageSizeDlg>(ID_PAGE_SIZE, [&](CPageSizeDlg& d) {
             Type(d, CPageSizeDlg::IDC_WIDTH_INCHES, c.width);
             Type(d, CPageSizeDlg::IDC_HEIGHT_INCHES, c.height);
             Press(d, IDOK);
@@ -182,7 +158,7 @@ TEST_F(PageCommands, TheDesktopSizeTypedInInchesIsTruncatedAndKeepsRoomForThePap
         EXPECT_EQ(c.expected.cx, AfxGetApp()->GetProfileInt("Desktop", "TableWidth", -1)) << "written at once";
     }
     // Cancelled: nothing changes.
-    EXPECT_TRUE(Run<CPageSizeDlg>(ID_PAGE_SIZE, [&](CPageSizeDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CPageSizeDlg>(ID_PAGE_SIZE, [&](CPageSizeDlg& d) {
         Type(d, CPageSizeDlg::IDC_WIDTH_INCHES, "30");
         Press(d, IDCANCEL);
     }));
@@ -212,7 +188,7 @@ TEST_F(PageCommands, PageSetupTakesTheMarginsInInchesAndStoresPageUnits)
     CPageType& pt = Doc().m_pageType;
     pt.m_nMarginLeft = pt.m_nMarginTop = pt.m_nMarginRight = pt.m_nMarginBottom = 50;
     double shownLeft = -1;
-    EXPECT_TRUE(Run<CPaperSetupDlg>(ID_FILE_PAGE_SETUP, [&](CPaperSetupDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CPaperSetupDlg>(ID_FILE_PAGE_SETUP, [&](CPaperSetupDlg& d) {
         shownLeft = d.m_dLeft;
         Type(d, CPaperSetupDlg::IDC_LEFT, "0.25");
         Press(d, IDOK);
@@ -254,7 +230,7 @@ TEST_F(PageCommands, BackgroundPicturesAreCopiedInOneStepOrChangeNothing)
     ASSERT_TRUE(mvtest::WriteFile(broken, "\xFF\xD8\xFF\xE0 not a picture"));
     for (const Target& t : targets) {
         auto choose = [&](const std::string& path) {
-            return Run<CBackgroundDlg>(t.nID, [&](CBackgroundDlg& d) {
+            return AnswerDialog<CBackgroundDlg>(t.nID, [&](CBackgroundDlg& d) {
                 d.SetPickedPath(path.c_str());
                 d.CheckRadioButton(CBackgroundDlg::IDC_TILE, CBackgroundDlg::IDC_FIT, CBackgroundDlg::IDC_CENTRE);
                 Press(d, CBackgroundDlg::IDC_CENTRE);
@@ -315,7 +291,7 @@ TEST_F(PageCommands, ThePageFramesBackgroundIsThePaperWithinItsMargins)
     CSize shown(0, 0);
     COLORREF corner = 0, inside = 0, outside = 0;
     const std::string frame = Picture("frame.bmp", 40, 40, kRed);
-    EXPECT_TRUE(Run<CFrameDlg>(ID_PAGE_FRAME, [&](CFrameDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CFrameDlg>(ID_PAGE_FRAME, [&](CFrameDlg& d) {
         shown = d.m_rectPictureRect.Size();
         corner = PixelOf(*d.m_pPicture, 1, 1);
         inside = PixelOf(*d.m_pPicture, PixelsOf(90), PixelsOf(90));
@@ -336,7 +312,7 @@ TEST_F(PageCommands, ThePageFramesBackgroundIsThePaperWithinItsMargins)
     Command(ID_PAGE_FRAME_TOGGLE);
     EXPECT_FALSE(pt.m_bShowPaperFrame);
     const CString kept = pt.m_strPaperFrame;
-    EXPECT_TRUE(Run<CFrameDlg>(ID_PAGE_FRAME, [&](CFrameDlg& d) { Press(d, IDCANCEL); }));
+    EXPECT_TRUE(AnswerDialog<CFrameDlg>(ID_PAGE_FRAME, [&](CFrameDlg& d) { Press(d, IDCANCEL); }));
     EXPECT_EQ(kept, pt.m_strPaperFrame);
     EXPECT_FALSE(pt.m_bShowPaperFrame);
 }
@@ -356,7 +332,7 @@ TEST_F(PageCommands, AFrameMergedIntoAPictureShowsInItsPixelsAndOneUndoTakesItOf
     ASSERT_TRUE(alpha.SaveDibData(ConAphpaFileName(frame.c_str())));
 
     const int records = Doc().GetUndoCount();
-    EXPECT_TRUE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
         EXPECT_EQ(CRect(0, 0, 120, 90), d.m_rectPictureRect);
         d.SetFrameFile(frame.c_str());
         Press(d, IDOK);
@@ -406,7 +382,7 @@ TEST_F(PageCommands, AFrameMergedIntoABrowsedFileRewritesItAndAFileThatDoesNotLo
     ASSERT_TRUE(mvtest::WriteFile(bad, "BM not really a picture"));
     ASSERT_TRUE(browseTo(badFolder));
     m_messages.clear();
-    EXPECT_FALSE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) { Press(d, IDCANCEL); }));
+    EXPECT_FALSE(AnswerDialog<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) { Press(d, IDCANCEL); }));
     ASSERT_EQ(1u, m_messages.size());
     EXPECT_NE(-1, m_messages[0].Find(bad.c_str()));
     EXPECT_EQ("BM not really a picture", mvtest::ReadFile(bad));
@@ -418,7 +394,7 @@ TEST_F(PageCommands, AFrameMergedIntoABrowsedFileRewritesItAndAFileThatDoesNotLo
     std::filesystem::copy_file(Picture("shot.bmp", 120, 90, kBlue), good);
     ASSERT_TRUE(browseTo(goodFolder));
     m_messages.clear();
-    EXPECT_TRUE(Run<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
         EXPECT_EQ(CRect(0, 0, 120, 90), d.m_rectPictureRect);
         d.SetFrameFile(frame.c_str());
         Press(d, IDOK);
@@ -438,24 +414,12 @@ TEST_F(PageCommands, TheBlendDialogStartsWithTheMaskInForceAndClearingLeavesTheP
     ASSERT_NE(nullptr, pObj);
     CPalItem* pItem = pObj->GetItem();
     // A mask that hides the left half.
-    CDib mask;
-    ASSERT_TRUE(mask.InitDibData(8, 80, 60, 255));
-    ASSERT_TRUE(mask.ConvertToGray(1));
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 40; ++x)
-            mask.m_pBits[static_cast<size_t>(y) * mask.GetLineBytes() + x] = 0;
-    CBlend blend;
-    blend.m_rect = CRect(0, 0, 80, 60);
-    blend.m_nWidth = 80;
-    blend.m_nHeight = 60;
-    blend.m_nAlpha = 200;
-    pItem->SetBlendFile(reinterpret_cast<LONG_PTR>(&mask), reinterpret_cast<LONG_PTR>(&blend));
-    ASSERT_NE(0, pItem->GetBlend());
+    ASSERT_TRUE(viewtest::GiveHalfMask(pObj, 80, 60, 200));
 
     CString maskFile;
     int opacity = -1;
     CRect placed;
-    EXPECT_TRUE(Run<CBlendDlg>(ID_PICTURE_BLEND, [&](CBlendDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CBlendDlg>(ID_PICTURE_BLEND, [&](CBlendDlg& d) {
         maskFile = d.m_strMaskFile;
         opacity = d.m_nOpacity;
         d.GetBlendRect(placed);
@@ -498,7 +462,7 @@ TEST_F(PageCommands, ThePaperColourEffectIsChosenInTheDialogAndCancelKeepsTheOld
     pt.m_paperEffect = _FillEffect{kRed, kBlue, 0, 1, 0};
     CRect given;
     _FillEffect shown{};
-    EXPECT_TRUE(Run<CColorEffectDlg>(CPalDoc::ID_PAPER_FILL_EFFECT, [&](CColorEffectDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CColorEffectDlg>(CPalDoc::ID_PAPER_FILL_EFFECT, [&](CColorEffectDlg& d) {
         given = d.m_rectPicture;
         d.GetFillEffect(&shown);
         d.SelectPreview(4); // the radial pattern
@@ -528,7 +492,7 @@ TEST_F(PageCommands, ThePaperColourEffectIsChosenInTheDialogAndCancelKeepsTheOld
     EXPECT_TRUE(Near(kRed, Pixel(middle.x, middle.y), 40));
     EXPECT_TRUE(Near(kBlue, Pixel(corner.x, corner.y), 60));
 
-    EXPECT_TRUE(Run<CColorEffectDlg>(CPalDoc::ID_PAPER_FILL_EFFECT, [&](CColorEffectDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CColorEffectDlg>(CPalDoc::ID_PAPER_FILL_EFFECT, [&](CColorEffectDlg& d) {
         d.SelectPreview(0);
         Press(d, IDCANCEL);
     }));
@@ -556,7 +520,7 @@ TEST_F(PageCommands, TheMaskDrawnInTheMaskEditorBecomesThePicturesAlpha)
 
     // Cancelled: the picture keeps no blend.
     const LONG_PTR before = pItem->GetBlend();
-    EXPECT_TRUE(Run<CImageEditDlg>(ID_PICTURE_ALPHA_EDIT, [&](CImageEditDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CImageEditDlg>(ID_PICTURE_ALPHA_EDIT, [&](CImageEditDlg& d) {
         EXPECT_EQ(file, d.m_strPicture);
         EXPECT_FALSE(d.m_bFrame);
         selectMiddle(d);
@@ -565,7 +529,7 @@ TEST_F(PageCommands, TheMaskDrawnInTheMaskEditorBecomesThePicturesAlpha)
     EXPECT_EQ(before, pItem->GetBlend());
 
     Doc().SetModifiedFlag(FALSE);
-    EXPECT_TRUE(Run<CImageEditDlg>(ID_PICTURE_ALPHA_EDIT, [&](CImageEditDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CImageEditDlg>(ID_PICTURE_ALPHA_EDIT, [&](CImageEditDlg& d) {
         selectMiddle(d);
         Press(d, IDOK);
     }));
@@ -601,7 +565,7 @@ TEST_F(PageCommands, TheEffectGalleryOpensOnTheSelectedPictureOrTheBrowsedFile)
     CString picture;
     int mode = -1;
     BOOL frame = TRUE;
-    EXPECT_TRUE(Run<CEffectGalleryDlg>(32963, [&](CEffectGalleryDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CEffectGalleryDlg>(32963, [&](CEffectGalleryDlg& d) {
         picture = d.m_strPicture;
         mode = d.m_nResultMode;
         frame = d.m_bFrame;
@@ -626,7 +590,7 @@ TEST_F(PageCommands, TheEffectGalleryOpensOnTheSelectedPictureOrTheBrowsedFile)
     pFrame->m_bBrowseMode = TRUE;
     CViewerPane& viewer = pFrame->m_dlgPreviewPane.m_wndViewer;
     const BOOL overview = viewer.m_bShowOverview;
-    EXPECT_TRUE(Run<CEffectGalleryDlg>(32963, [&](CEffectGalleryDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CEffectGalleryDlg>(32963, [&](CEffectGalleryDlg& d) {
         picture = d.m_strPicture;
         mode = d.m_nResultMode;
         Press(d, IDCANCEL);
@@ -916,7 +880,7 @@ TEST_F(TextCommands, TheShadowDialogOpensAtFiveFiveAndOnlyOkSetsTheShadow)
     e.m_sizeShadow = CSize(0, 0);
     CSize shown(-1, -1);
     bool preview = false;
-    EXPECT_TRUE(Run<CShadowDlg>(ID_TEXT_SHADOW, [&](CShadowDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CShadowDlg>(ID_TEXT_SHADOW, [&](CShadowDlg& d) {
         shown = CSize(d.m_nOffsetX, d.m_nOffsetY);
         preview = d.m_pPicture && d.m_pAlpha;
         Press(d, IDCANCEL);
@@ -925,7 +889,7 @@ TEST_F(TextCommands, TheShadowDialogOpensAtFiveFiveAndOnlyOkSetsTheShadow)
     EXPECT_TRUE(preview);
     EXPECT_FALSE(e.m_nFlags & CEffect::kFlagShadow);
 
-    EXPECT_TRUE(Run<CShadowDlg>(ID_TEXT_SHADOW, [&](CShadowDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CShadowDlg>(ID_TEXT_SHADOW, [&](CShadowDlg& d) {
         Type(d, CShadowDlg::IDC_EDIT_X, "7");
         Type(d, CShadowDlg::IDC_EDIT_Y, "9");
         Press(d, IDOK);
@@ -960,7 +924,7 @@ TEST_F(TextCommands, TheGradientFillIsChosenOverTheTextWithoutItsOldFillAndUncha
     int red = -1;
     COLORREF background = 0;
     CPoint offset;
-    EXPECT_TRUE(Run<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
         d.GetWindowText(title);
         background = d.m_crBackground;
         offset = d.m_ptOffset;
@@ -986,7 +950,7 @@ TEST_F(TextCommands, TheGradientFillIsChosenOverTheTextWithoutItsOldFillAndUncha
     EXPECT_EQ(kBlue, e.m_fillGradient.crBegin);
 
     // Cancelled: nothing changes.
-    EXPECT_TRUE(Run<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
         d.SelectPreview(5);
         Press(d, IDCANCEL);
     }));
@@ -994,7 +958,7 @@ TEST_F(TextCommands, TheGradientFillIsChosenOverTheTextWithoutItsOldFillAndUncha
     EXPECT_EQ(CEffect::kFillGradient, e.m_nFillType);
 
     // Unchanged: the fill is switched off.
-    EXPECT_TRUE(Run<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
+    EXPECT_TRUE(AnswerDialog<CColorEffectDlg>(ID_TEXT_GRADIENT_FILL, [&](CColorEffectDlg& d) {
         d.CheckDlgButton(CColorEffectDlg::IDC_UNCHANGED, BST_CHECKED);
         Press(d, CColorEffectDlg::IDC_UNCHANGED);
         Press(d, IDOK);

@@ -142,7 +142,7 @@ TEST_F(RotateAngle, TheCommandFollowsTheSingleUnlockedRule)
     EXPECT_FALSE(Turn("30"));
 }
 
-TEST_F(RotateAngle, APictureObjectGivesTheDialogAThumbnailAndARectangleNone)
+TEST_F(RotateAngle, APictureObjectAndAShapeGiveTheDialogTheirUnturnedThumbnail)
 {
     ASSERT_EQ(S_OK, AfxOleRegisterServerModule((std::string(MIROVEL_STAGE_BIN) + "/image.so").c_str(), TRUE));
     const std::string path = mvtest::MakeTempDir("turned") + "/p.bmp";
@@ -167,10 +167,28 @@ TEST_F(RotateAngle, APictureObjectGivesTheDialogAThumbnailAndARectangleNone)
     EXPECT_NEAR(preview.cy, 50, 1);
     EXPECT_NEAR(pPicture->m_dAngle, 3 * PalGeo::kHalfTurn / 2, 1e-6);
 
-    CPalObj* box = AddRect(600, 100, 700, 200);
+    // A shape is drawn unturned for its preview: a turned 2:1 rectangle still gives a 2:1 one.
+    CPalObj* box = AddRect(600, 100, 800, 200);
     SelectOnly(box);
-    ASSERT_TRUE(Turn("10", nullptr, &preview));
-    EXPECT_EQ(preview, CSize(0, 0));
+    ASSERT_TRUE(Turn("30", nullptr, &preview));
+    AnsweredRotateDlg dlg(&View(), "10");
+    ASSERT_TRUE(View().RotateToChosenAngle(dlg));
+    EXPECT_EQ(dlg.m_previewSize.cx, 100);
+    EXPECT_NEAR(dlg.m_previewSize.cy, 54, 3);
+    // Its outline is drawn: dark pixels along the picture's left edge, none in its middle.
+    ASSERT_TRUE(dlg.m_pPreview);
+    const CDib& shown = *dlg.m_pPreview;
+    auto dark = [&](int x, int y) {
+        const BYTE* p = shown.m_pBits + static_cast<size_t>(shown.GetImgHeight() - 1 - y) * shown.GetLineBytes() +
+                        static_cast<size_t>(x) * (shown.GetBitCount() / 8);
+        return p[0] < 100 && p[1] < 100 && p[2] < 100;
+    };
+    int edge = 0;
+    for (int y = 0; y < shown.GetImgHeight(); ++y)
+        for (int x = 0; x < 8; ++x)
+            edge += dark(x, y);
+    EXPECT_GT(edge, shown.GetImgHeight() / 2);
+    EXPECT_FALSE(dark(shown.GetImgWidth() / 2, shown.GetImgHeight() / 2));
 }
 
 } // namespace

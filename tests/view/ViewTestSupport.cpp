@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include "tests/view/ViewTestSupport.h"
 
+#include "dibcore/Blend.h"
 #include "dibcore/Dib.h"
 #include "document/PalItem.h"
 #include "document/PalRect.h"
@@ -190,6 +192,44 @@ std::vector<CPalObj*> ObjectsOf(CPalPaper& paper)
     for (POSITION pos = paper.m_objects.GetHeadPosition(); pos;)
         v.push_back(static_cast<CPalObj*>(paper.m_objects.GetNext(pos)));
     return v;
+}
+
+bool ViewFixture::SendAnswered(CWnd* pTarget, UINT nID, std::function<bool()> answer)
+{
+    // A command that shows no dialog leaves the timer behind: it must not act later.
+    auto answered = std::make_shared<bool>(false);
+    auto live = std::make_shared<bool>(true);
+    QTimer::singleShot(0, [answered, live, answer] {
+        if (*live)
+            *answered = answer();
+    });
+    pTarget->SendMessage(WM_COMMAND, nID, 0);
+    *live = false;
+    return *answered;
+}
+
+bool GiveHalfMask(CPalOleObj* pObj, int w, int h, int opacity)
+{
+    CPalItem* pItem = pObj ? pObj->GetItem() : nullptr;
+    CDib mask;
+    if (!pItem || !mask.InitDibData(8, w, h, 255) || !mask.ConvertToGray(1))
+        return false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            mask.m_pBits[static_cast<size_t>(y) * mask.GetLineBytes() + static_cast<size_t>(x)] = 0;
+    CBlend blend;
+    blend.m_rect = CRect(0, 0, w, h);
+    blend.m_nWidth = w;
+    blend.m_nHeight = h;
+    blend.m_nAlpha = opacity;
+    pItem->SetBlendFile(reinterpret_cast<LONG_PTR>(&mask), reinterpret_cast<LONG_PTR>(&blend));
+    return pItem->GetBlend() != 0;
+}
+
+void Press(CDialog& d, int id)
+{
+    CWnd* w = d.GetDlgItem(id);
+    d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(w ? w->m_hWnd : nullptr));
 }
 
 } // namespace viewtest

@@ -2,6 +2,7 @@
 // drive the view by its messages and read what it painted.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/MessagePump.h"
 #include "view/PalView.h"
 
 namespace viewtest {
@@ -66,12 +68,35 @@ protected:
     CPalObj* AddRect(int l, int t, int r, int b);
     // Page units to client pixels.
     CPoint ToClient(CPoint page);
+    // Sends the command (to the view unless a target is given); the script answers the dialog of
+    // that class once it is up and must end it. False when no such dialog came up.
+    template <class Dlg>
+    bool AnswerDialog(UINT nID, std::function<void(Dlg&)> script, CWnd* pTarget = nullptr)
+    {
+        return SendAnswered(pTarget ? pTarget : m_pView, nID, [script] {
+            Dlg* d = mvtest::ShownDialog<Dlg>();
+            if (!d)
+                return false;
+            script(*d);
+            return true;
+        });
+    }
+    // Sends the command and, once its modal loop runs, calls answer once; whether answer said it
+    // found what it answers.
+    static bool SendAnswered(CWnd* pTarget, UINT nID, std::function<bool()> answer);
 
     std::string m_install;
     std::unique_ptr<apptest::TestApp> m_app;
     CPalView* m_pView = nullptr;
     CPalDoc* m_pDoc = nullptr;
 };
+
+// Gives the picture object's control a blend over its whole w x h picture whose mask hides the
+// left half, at the opacity (0..255); whether the control took it.
+bool GiveHalfMask(CPalOleObj* pObj, int w, int h, int opacity);
+
+// A button of a dialog pressed as its click reports it.
+void Press(CDialog& d, int id);
 
 // The objects of a page, bottom first.
 std::vector<CPalObj*> ObjectsOf(CPalPaper& paper);
