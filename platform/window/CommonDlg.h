@@ -140,7 +140,7 @@ private:
 
 // The folder a file dialog starts in: lpszRemembered when it is a folder that is still there and
 // not lpszNotThis (a folder that stands for none), or the folder of lpszRemembered when that is a
-// file; else the user's pictures, documents or home folder; never the folder the program happened
+// file that is still there; else the user's pictures, documents or home folder; never the folder the program happened
 // to be started from.
 CString MvFileDialogStartFolder(LPCTSTR lpszRemembered, LPCTSTR lpszNotThis = nullptr);
 
