@@ -10,6 +10,7 @@
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
 #include "document/PalPaper.h"
+#include "frame/ColorPopup.h"
 #include "frame/MainFrm.h"
 #include "view/PalView.h"
 
@@ -125,9 +126,27 @@ void CPalApp::ReportState()
             Put(line, "angle", CPalView::DialogDegrees(static_cast<CPalObj*>(view->m_selection.GetHead())->m_dAngle));
         Put(line, "zoom", static_cast<long long>(view->GetZoom() * 10));
     }
+    if (view) {
+        CWnd* focus = CWnd::GetFocus();
+        Put(line, "viewfocus", focus && focus->GetSafeHwnd() == view->GetSafeHwnd());
+        Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);
+        PutRect(line, "palette", view->m_pObjectDlg);
+    }
     if (paper && !paper->m_objects.IsEmpty()) {
+        // Every object's place on the screen, bottom first: l,t,r,b;l,t,r,b...
+        std::string rects = "rects=";
+        for (POSITION pos = paper->m_objects.GetHeadPosition(); pos;) {
+            CRect r = static_cast<CPalObj*>(paper->m_objects.GetNext(pos))->m_rect;
+            view->PageToClient(r);
+            view->ClientToScreen(&r);
+            rects += std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                     std::to_string(r.bottom) + (pos ? ";" : "");
+        }
+        line += rects + " ";
         auto* last = static_cast<CPalObj*>(paper->m_objects.GetTail());
         Put(line, "kind", last->GetKind());
+        Put(line, "objleft", last->m_rect.left); // page units
+        Put(line, "objtop", last->m_rect.top);
         CRect r = last->m_rect;
         view->PageToClient(r);
         view->ClientToScreen(&r);

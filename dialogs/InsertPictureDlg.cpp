@@ -58,7 +58,9 @@ BOOL CImagePickPage::OnInitDialog()
     m_browser.m_pOwners[slotPicker] = m_pOwner;
     m_browser.Create(this);
     m_browser.ShowWindow(SW_SHOW);
-    CString folder = AfxGetApp()->GetProfileString(CPictureLibrary::kSection, kImagePathValue, "");
+    // File > Open keeps the picture it opened under the same name: its folder is meant.
+    CString folder =
+        MvFileDialogStartFolder(AfxGetApp()->GetProfileString(CPictureLibrary::kSection, kImagePathValue, ""));
     if (folder.IsEmpty())
         folder = HomeFolder();
     SetFolder(folder);
@@ -183,7 +185,27 @@ BOOL CInsertPictureDlg::OnInitDialog()
     m_pImagePage->ShowWindow(SW_SHOW);
     m_pFramePage->ShowWindow(SW_HIDE);
     m_nTab = 0;
+    UpdateOk();
     return TRUE;
+}
+
+void CInsertPictureDlg::SetPickedPath(const CString& path)
+{
+    m_strPath = path;
+    UpdateOk();
+}
+
+// OK stays greyed until a picture is chosen: there is nothing to insert before.
+void CInsertPictureDlg::UpdateOk()
+{
+    if (CWnd* ok = m_hWnd ? GetDlgItem(IDOK) : nullptr)
+        ok->EnableWindow(!m_strPath.IsEmpty());
+}
+
+void CInsertPictureDlg::OnOK()
+{
+    if (!m_strPath.IsEmpty())
+        CDialog::OnOK();
 }
 
 void CInsertPictureDlg::OnTabChanged(NMHDR*, LRESULT* pResult)

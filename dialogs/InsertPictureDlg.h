@@ -78,7 +78,7 @@ public:
     ~CInsertPictureDlg() override;
 
     // The browser pages: a click chooses, a double click chooses and confirms.
-    void SetPickedPath(const CString& path) override { m_strPath = path; }
+    void SetPickedPath(const CString& path) override;
     void CloseWithOK() override { OnOK(); }
     void Confirm() { OnOK(); }
     void Dismiss() { OnCancel(); }
@@ -92,6 +92,9 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    // Enter (in the dialog or a page) and OK confirm only a chosen picture.
+    void OnOK() override;
+    void UpdateOk();
     void OnTabChanged(NMHDR* pNMHDR, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 };

@@ -46,12 +46,12 @@ BOOL PromptFile(BOOL bOpen, const CString& folder, const CString& name, LPCTSTR 
     return !chosen.IsEmpty();
 }
 
-// The start folder of a file dialog: the folder part of a remembered file path (the program's own
-// folder stands for none), else the user's pictures, documents or home folder.
+// The start folder of a file dialog: the remembered folder, or the folder of a remembered file (the
+// program's own folder stands for none), else the user's pictures, documents or home folder. The
+// picture dialogs keep a folder under the same name as File > Open keeps a file.
 CString StartFolder(const CString& last)
 {
-    return MvFileDialogStartFolder(CAid::GetFolder(last), PalGetApp() ? PalGetApp()->m_strExeFolder.GetString()
-                                                                         : nullptr);
+    return MvFileDialogStartFolder(last, PalGetApp() ? PalGetApp()->m_strExeFolder.GetString() : nullptr);
 }
 
 void WriteLastPath(LPCTSTR entry, const CString& path)
@@ -340,6 +340,14 @@ CSize CPalDoc::GetCanvasSize() const
         size.cy = mv_max(size.cy, static_cast<LONG>(m_pageType.m_nPaperHeight));
     }
     return size;
+}
+
+CRect CPalDoc::GetDesktopRect()
+{
+    const CSize canvas = GetCanvasSize();
+    const CSize paper = GetPaperSize();
+    const CPoint origin(-(canvas.cx - paper.cx) / 2, -(canvas.cy - paper.cy) / 2);
+    return CRect(origin, canvas);
 }
 
 void CPalDoc::SetModifiedFlag(BOOL bModified)

@@ -75,6 +75,9 @@ public:
 
     CSize GetTableSize() const;
     CSize GetCanvasSize() const;
+    // The drawing area (the desktop the page lies on) in page units, whose origin is the paper's
+    // top-left corner.
+    CRect GetDesktopRect();
     void SetCurrentPage(int nIndex);
     CString GetLastFolder(LPCTSTR lpszKind) const;
     // Deep copy of page objects through an in-memory archive (caller owns list and objects).

@@ -53,6 +53,8 @@ public:
     // rectangle means the DC's clip box.
     void Draw(CDC* pDC, CPalView* pView, CPalObj* pStop, CRect rectClip);
     BOOL IsOpaque(CPalObj* pObj, BOOL bDragScroll) const;
+    // Where the selection may be moved to: the document's desktop, or the page without one.
+    CRect DesktopRect() const;
     // The rubber band of the pointer tool, drawn by inversion: drawing it twice erases it.
     void DrawRubberBand(CDC* pDC, const CRect& rect);
     void DrawObject(CDC* pDC, CPalObj* pObj);

@@ -428,20 +428,28 @@ void CPalPaper::TrackMove(UINT /*nFlags*/, int x, int y, CPalView* pView)
         return;
     CPoint p(x, y);
     if (m_bFirstMovePending) {
+        // As in a left drag the first move moves nothing, and the drag stays anchored at the press:
+        // anchored at the first move, the objects would lag behind the pointer by that move.
         m_bFirstMovePending = FALSE;
-        m_ptPress = m_ptLast = p;
         return;
     }
     if (pView->m_bGrid)
         p = SnapPoint(p);
     if (p == m_ptLast)
         return;
-    // The selection stays inside the page; when it is larger than the page the limits cross and
-    // every position but one below the lower limit goes to the upper one.
-    const CRect& page = m_rectPage;
-    const auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    p.x = clamp(p.x, page.left + m_nGapLeft, page.right - m_nGapRight);
-    p.y = clamp(p.y, page.top + m_nGapTop, page.bottom - m_nGapBottom);
+    // The selection stays on the desktop the user sees (the paper is only a part of it, and is
+    // hidden at times). Where it already reaches beyond an edge it may stay where it was; where it
+    // is larger than the desktop no limit holds.
+    const CRect area = DesktopRect();
+    const auto limit = [](int v, int lo, int hi, int start) {
+        if (lo > hi)
+            return v;
+        lo = mv_min(lo, start);
+        hi = mv_max(hi, start);
+        return v < lo ? lo : (v > hi ? hi : v);
+    };
+    p.x = limit(p.x, area.left + m_nGapLeft, area.right - m_nGapRight, m_ptPress.x);
+    p.y = limit(p.y, area.top + m_nGapTop, area.bottom - m_nGapBottom, m_ptPress.y);
     const CSize d(p.x - m_ptPress.x, p.y - m_ptPress.y);
     for (POSITION pos = pView->m_selection.GetHeadPosition(); pos;)
         static_cast<CPalObj*>(pView->m_selection.GetNext(pos))->MoveBy(d.cx, d.cy, pView);
@@ -613,7 +621,13 @@ BOOL CPalPaper::CanMoveSelectionBy(CPalView* pView, int dx, int dy)
     CRect b;
     GetListBounds(b, pView->m_selection);
     b.OffsetRect(dx, dy);
-    return m_rectPage.PtInRect(b.TopLeft()) && m_rectPage.PtInRect(b.BottomRight());
+    const CRect area = DesktopRect();
+    return area.PtInRect(b.TopLeft()) && area.PtInRect(b.BottomRight());
+}
+
+CRect CPalPaper::DesktopRect() const
+{
+    return m_pDocument ? m_pDocument->GetDesktopRect() : m_rectPage;
 }
 
 void CPalPaper::MoveSelectionBy(CPalView* pView, int dx, int dy)

@@ -208,5 +208,19 @@ BOOL CColorPopup::PreTranslateMessage(MSG* pMsg)
 {
     if (contexthelp::HandleF1(this, pMsg))
         return TRUE;
+    // The palette types nothing: but for Escape, which closes it, its keys are the page's (Ctrl+Z
+    // undoes while it is open).
+    const BOOL bKey = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;
+    if (bKey && pMsg->wParam != VK_ESCAPE && m_pOwner && m_pOwner->GetSafeHwnd() &&
+        m_pOwner->PreTranslateMessage(pMsg))
+        return TRUE;
     return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CColorPopup::OnCancel()
+{
+    ShowWindow(SW_HIDE);
+    // The keys go back to the page it was opened from.
+    if (m_pOwner && m_pOwner->GetSafeHwnd() && m_pOwner->IsWindowVisible())
+        m_pOwner->SetFocus();
 }

@@ -43,6 +43,8 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // Escape hides it.
+    void OnCancel() override;
 
 public:
     CStatic m_wndButtonBottom;

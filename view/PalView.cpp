@@ -357,9 +357,8 @@ CSize CPalView::PaperOffset() const
     CPalDoc* pDoc = GetDocument();
     if (!pDoc)
         return CSize(0, 0);
-    const CSize canvas = pDoc->GetCanvasSize();
-    const CSize paper = pDoc->GetPaperSize();
-    return CSize((canvas.cx - paper.cx) / 2, (canvas.cy - paper.cy) / 2);
+    const CPoint origin = pDoc->GetDesktopRect().TopLeft();
+    return CSize(-origin.x, -origin.y);
 }
 
 // ---- zoom -------------------------------------------------------------------------------------------

@@ -30,6 +30,30 @@ constexpr int kPreviewSide = 100;          // the rotation dialog's preview box
 constexpr float kRenderZoom = 100;         // shapes are drawn for the preview at 100 % at most
 constexpr int kPreviewPenRoom = 4;         // pixels around a shape's outline for its pen
 
+// The palette's distance from the pointer, and from the screen's edges.
+constexpr int kPopupOffset = 16;
+
+// The palette beside the pointer (which rests on the command that opened it), below and to the
+// right, or on the other side where the screen ends; always wholly on the screen.
+void PlaceBesidePointer(CWnd* pPopup)
+{
+    CPoint pt;
+    if (!::GetCursorPos(&pt))
+        return;
+    CRect r;
+    pPopup->GetWindowRect(&r);
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    int x = pt.x + kPopupOffset, y = pt.y + kPopupOffset;
+    if (x + r.Width() > sw)
+        x = pt.x - kPopupOffset - r.Width();
+    if (y + r.Height() > sh)
+        y = pt.y - kPopupOffset - r.Height();
+    // The window manager's title bar sits above the window: keep room for it.
+    x = mv_max(0, mv_min(x, sw - r.Width()));
+    y = mv_max(GetSystemMetrics(SM_CYCAPTION), mv_min(y, sh - r.Height()));
+    pPopup->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int ObjectDialogMode(UINT nID)
 {
     return nID == ID_COLOR_POPUP_8 ? 8 : (nID == ID_COLOR_POPUP_9 ? 9 : 10);
@@ -305,6 +329,9 @@ void CPalView::OnObjectDialog(UINT nID)
     if (title.LoadString(IDS_OBJECT_DLG_8 + static_cast<UINT>(mode - kModeColours)))
         m_pObjectDlg->SetWindowText(title);
     if (m_nObjectDlgMode != mode || !m_pObjectDlg->IsWindowVisible()) {
+        // Where the user moved it while it was shown, it stays.
+        if (!m_pObjectDlg->IsWindowVisible())
+            PlaceBesidePointer(m_pObjectDlg);
         m_nObjectDlgMode = mode;
         // Hidden and shown again so that it comes to the front.
         m_pObjectDlg->ShowWindow(SW_HIDE);

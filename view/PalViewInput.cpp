@@ -398,7 +398,12 @@ void CPalView::OnKeyUp(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/)
 
 BOOL CPalView::PreTranslateMessage(MSG* pMsg)
 {
-    HandleShortcutKeys(pMsg);
+    // The Escape that ends editing in place is spent: the control it was meant for is closed.
+    CPalDoc* pDoc = GetDocument();
+    const BOOL bEndsEditing = pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE && pDoc &&
+                              pDoc->GetInPlaceActiveItem(this) != nullptr;
+    if (HandleShortcutKeys(pMsg) && bEndsEditing)
+        return TRUE;
     return CScrollView::PreTranslateMessage(pMsg);
 }
 
@@ -414,8 +419,14 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
     const BOOL textActive = IsTextControlActive();
     const UINT key = static_cast<UINT>(pMsg->wParam);
     if (key == VK_ESCAPE) {
-        // A control edited in place keeps Escape for itself.
-        return inPlace ? FALSE : LeaveDragOrTool();
+        // Escape ends editing in place as a click beside the control does, with its undo record.
+        if (inPlace) {
+            // The keys stay on the page, not with the closed control.
+            if (DeactivateInPlaceItem(TRUE) && IsWindowVisible())
+                SetFocus();
+            return TRUE;
+        }
+        return LeaveDragOrTool();
     }
     if (key == VK_DELETE) {
         if (!m_selection.IsEmpty() && !inPlace)

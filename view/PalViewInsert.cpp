@@ -160,10 +160,9 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
     }
 
     if (x == -1 && y == -1) {
-        const CSize canvas = pDoc->GetCanvasSize();
-        const CSize paper = pDoc->GetPaperSize();
-        x = -(canvas.cx - paper.cx) / 2;
-        y = -(canvas.cy - paper.cy) / 2;
+        const CPoint corner = pDoc->GetDesktopRect().TopLeft();
+        x = corner.x;
+        y = corner.y;
     }
     x += kInsertOffset;
     y += kInsertOffset;

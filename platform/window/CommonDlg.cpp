@@ -148,7 +148,10 @@ CString MvFileDialogStartFolder(LPCTSTR lpszRemembered, LPCTSTR lpszNotThis)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const CString remembered = lpszRemembered ? lpszRemembered : "";
+    CString remembered = lpszRemembered ? lpszRemembered : "";
+    // A remembered file stands for its folder; a path that is gone stands for none.
+    if (!remembered.IsEmpty() && fs::is_regular_file(remembered.GetString(), ec))
+        remembered = fs::path(remembered.GetString()).parent_path().c_str();
     const CString notThis = lpszNotThis ? lpszNotThis : "";
     const bool standsForNone = !remembered.IsEmpty() && !notThis.IsEmpty() &&
                                fs::equivalent(remembered.GetString(), notThis.GetString(), ec);

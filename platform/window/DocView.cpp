@@ -415,9 +415,15 @@ int CView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
     int result = CWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
     if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT)
         return result;
-    if (CFrameWnd* frame = GetParentFrame())
+    if (CFrameWnd* frame = GetParentFrame()) {
+        // A click on the active view gives it the keys unless they are already in it or in a
+        // window of its own (a control edited in place).
+        const HWND focus = ::GetFocus();
         if (frame->GetActiveView() != this)
             frame->SetActiveView(this);
+        else if (focus != m_hWnd && !::IsChild(m_hWnd, focus))
+            OnActivateView(TRUE, this, this);
+    }
     return result;
 }
 

@@ -193,14 +193,15 @@ public:
                 << a.second + (b.second - a.second) * s / 6;
         return cmd.str();
     }
-    // A drag with the left button through the points, step by step as a hand moves.
-    void Drag(const std::vector<std::pair<int, int>>& points) const
+    // A drag with the button (1 left, 3 right) through the points, step by step as a hand moves;
+    // pressed once the server has the pointer at the first point.
+    void Drag(const std::vector<std::pair<int, int>>& points, int button = 1) const
     {
         std::ostringstream cmd;
-        cmd << "xdotool mousemove " << points[0].first << " " << points[0].second << " mousedown 1";
+        cmd << "xdotool mousemove --sync " << points[0].first << " " << points[0].second << " mousedown " << button;
         for (size_t i = 1; i < points.size(); ++i)
             cmd << Steps(points[i - 1], points[i]);
-        cmd << " mouseup 1";
+        cmd << " mouseup " << button;
         Run(cmd.str());
     }
     // A stroke drawn with the left button through the points: at each point the pointer stays,

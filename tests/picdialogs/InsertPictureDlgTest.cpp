@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "dialogs/InsertPictureDlg.h"
@@ -40,15 +41,54 @@ protected:
     }
 };
 
-TEST_F(InsertPicture, TheImagePageStartsAtHomeAndRemembersItsFolder)
+// The remembered "Image Path" is a folder when this dialog wrote it and a picture file when File >
+// Open did: the image page opens on the folder either way, and on the user's pictures folder when
+// nothing is remembered or the path is gone; it writes back the folder it shows.
+TEST_F(InsertPicture, TheImagePageOpensOnTheRememberedFolderOrPicturesFolder)
 {
-    const char* home = std::getenv("HOME");
-    ASSERT_NE(home, nullptr);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const std::string pictures = mvtest::MakeTempDir("mypictures");
+    {
+        std::ofstream dirs(std::string(config) + "/user-dirs.dirs");
+        dirs << "XDG_PICTURES_DIR=\"" << pictures << "\"\n";
+    }
+    const std::string folder = mvtest::MakeTempDir("pics");
+    ASSERT_TRUE(WritePicture(folder + "/opened.bmp", 20, 10, RGB(200, 0, 0)));
+    struct Case {
+        const char* what;
+        const char* remembered; // nullptr: nothing in the profile
+        std::string shows;
+    } cases[] = {
+        {"nothing remembered", nullptr, pictures},
+        {"a folder", folder.c_str(), folder},
+        {"a picture opened by File > Open", nullptr, folder},
+        {"a path that is gone", "/nonexistent/folder/gone.bmp", pictures},
+    };
+    const std::string opened = folder + "/opened.bmp";
+    cases[2].remembered = opened.c_str();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AfxGetApp()->WriteProfileString("LastPaths", "Image Path", c.remembered ? c.remembered : "");
+        InsertDlg dlg([&](InsertDlg& d) {
+            EXPECT_EQ(d.m_pImagePage->GetFolder(), CString(c.shows.c_str()));
+            CString shown;
+            d.m_pImagePage->GetDlgItemText(CImagePickPage::IDC_FOLDER, shown);
+            EXPECT_EQ(shown, CString(c.shows.c_str()));
+            EXPECT_EQ(d.m_pImagePage->m_browser.GetFolder(), CString(c.shows.c_str()));
+        });
+        dlg.DoModal();
+        EXPECT_EQ(AfxGetApp()->GetProfileString("LastPaths", "Image Path", ""), CString(c.shows.c_str()));
+    }
+    // The opened picture's folder lists its pictures.
+    AfxGetApp()->WriteProfileString("LastPaths", "Image Path", opened.c_str());
+    InsertDlg listed([&](InsertDlg& d) { EXPECT_EQ(d.m_pImagePage->m_browser.m_files.GetCount(), 1); });
+    listed.DoModal();
+}
+
+TEST_F(InsertPicture, TheImagePageShowsTheTabsAndRemembersTheChosenFolder)
+{
     InsertDlg first([&](InsertDlg& d) {
-        EXPECT_EQ(d.m_pImagePage->GetFolder(), CString(home));
-        CString shown;
-        d.m_pImagePage->GetDlgItemText(CImagePickPage::IDC_FOLDER, shown);
-        EXPECT_EQ(shown, CString(home));
         EXPECT_TRUE(Shown(*d.m_pImagePage));
         EXPECT_FALSE(Shown(*d.m_pFramePage));
         CString tab0 = d.m_tab.GetItemText(0), tab1 = d.m_tab.GetItemText(1);
@@ -56,7 +96,6 @@ TEST_F(InsertPicture, TheImagePageStartsAtHomeAndRemembersItsFolder)
         EXPECT_EQ(tab1, CString("Frame"));
     });
     first.DoModal();
-    EXPECT_EQ(AfxGetApp()->GetProfileString("LastPaths", "Image Path", ""), CString(home));
 
     // The folder picker's choice is shown and remembered for the next time.
     const std::string chosen = mvtest::MakeTempDir("pics");
@@ -71,6 +110,30 @@ TEST_F(InsertPicture, TheImagePageStartsAtHomeAndRemembersItsFolder)
     second.DoModal();
     InsertDlg third([&](InsertDlg& d) { EXPECT_EQ(d.m_pImagePage->GetFolder(), CString(chosen.c_str())); });
     third.DoModal();
+}
+
+// Nothing chosen, nothing to insert: OK is greyed and Enter does not confirm, until a picture is
+// clicked.
+TEST_F(InsertPicture, OkWaitsForAChosenPicture)
+{
+    const std::string dir = mvtest::MakeTempDir("pics");
+    ASSERT_TRUE(WritePicture(dir + "/a.bmp", 20, 10, RGB(200, 0, 0)));
+    AfxGetApp()->WriteProfileString("LastPaths", "Image Path", dir.c_str());
+    InsertDlg dlg([&](InsertDlg& d) {
+        CWnd* ok = d.GetDlgItem(IDOK);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_FALSE(ok->IsWindowEnabled());
+        d.Press(IDOK);
+        EXPECT_FALSE(d.Ended()) << "OK confirmed without a picture";
+        d.m_pImagePage->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_FALSE(d.Ended()) << "Enter in the page confirmed without a picture";
+        ClickItem(d.m_pImagePage->m_browser, 0);
+        EXPECT_TRUE(ok->IsWindowEnabled());
+        d.Press(IDOK);
+        EXPECT_TRUE(d.Ended());
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_strPath, CString((dir + "/a.bmp").c_str()));
 }
 
 TEST_F(InsertPicture, TheTabAtOkDecidesAndThePathSurvivesTabsAndEnter)

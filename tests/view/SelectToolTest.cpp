@@ -209,31 +209,79 @@ TEST_F(SelectTool, TheRubberBandSelectsWhatItEnclosesAndAnEmptyBandClears)
     EXPECT_TRUE(View().m_selection.IsEmpty());
 }
 
-TEST_F(SelectTool, ARightButtonMoveStaysInThePage)
+TEST_F(SelectTool, ARightButtonMoveStaysOnTheDesktop)
 {
     CPalObj* a = AddRect(100, 100, 200, 200);
+    const CRect desk = Doc().GetDesktopRect();
+    // The desktop reaches beyond the paper, where objects may lie as well.
+    ASSERT_LT(desk.left, 0);
+    ASSERT_GT(desk.right, Doc().GetPaperSize().cx);
     const CPoint press = ToClient(CPoint(100, 150));
     Mouse(WM_RBUTTONDOWN, MK_RBUTTON, press);
     EXPECT_TRUE(View().m_bHitObject);
-    Mouse(WM_MOUSEMOVE, MK_RBUTTON, press); // anchors the drag
-    Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(CPoint(-300, -300)));
-    // The selection's bounds are kept inside the 640 x 480 page: its top-left at (0, 0).
-    EXPECT_EQ(a->m_rectTrack.TopLeft(), CPoint(0, 0));
-    Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(CPoint(900, 900)));
-    EXPECT_EQ(a->m_rectTrack.BottomRight(), CPoint(640, 480));
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, press); // the first move moves nothing
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(desk.TopLeft() - CSize(300, 300)));
+    // The selection's bounds are kept on the desktop: its top-left at the desktop's.
+    EXPECT_EQ(a->m_rectTrack.TopLeft(), desk.TopLeft());
+    const CPoint far = desk.BottomRight() + CSize(300, 300);
+    Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(far));
+    EXPECT_EQ(a->m_rectTrack.BottomRight(), desk.BottomRight());
     // The outline stays until the release menu's command settles the move.
     CRect rectAsked;
     MvSetModalHook([&](MvModalQuestion&) {
         rectAsked = a->m_rect;
         return static_cast<int>(ID_DRAG_MOVE_HERE);
     });
-    Mouse(WM_RBUTTONUP, 0, ToClient(CPoint(900, 900)));
+    Mouse(WM_RBUTTONUP, 0, ToClient(far));
     MvSetModalHook(nullptr);
     EXPECT_EQ(rectAsked, CRect(100, 100, 200, 200));
-    EXPECT_EQ(a->m_rect, CRect(540, 380, 640, 480));
+    EXPECT_EQ(a->m_rect, CRect(desk.right - 100, desk.bottom - 100, desk.right, desk.bottom));
     EXPECT_EQ(Doc().GetUndoRecord(0)->m_nKind, UNDO_MOVE);
     Doc().OnEditUndo();
     EXPECT_EQ(a->m_rect, CRect(100, 100, 200, 200));
+}
+
+// A right-button drag ends where the pointer is released, as a left drag does: anchored at the
+// press, whatever the first move, and wherever on the desktop the objects lie (off the paper too).
+TEST_F(SelectTool, ARightButtonMoveEndsWhereItIsReleased)
+{
+    struct Case {
+        const char* what;
+        CRect object;     // page units
+        CSize firstMove;  // from the press
+        CSize drag;       // from the press to the release
+        UINT command;
+    } cases[] = {
+        {"up and left, moved here", {300, 250, 400, 320}, {-30, -15}, {-200, -100}, ID_DRAG_MOVE_HERE},
+        {"straight down, moved here", {300, 150, 400, 220}, {0, 20}, {0, 200}, ID_DRAG_MOVE_HERE},
+        {"left of the paper, moved here", {-150, 100, -60, 170}, {10, 10}, {0, 200}, ID_DRAG_MOVE_HERE},
+        {"below the paper, copied here", {200, 520, 280, 580}, {-20, -10}, {-200, -100}, ID_DRAG_COPY_HERE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        View().DeselectAllBut(nullptr, TRUE);
+        CPalObj* a = AddRect(c.object.left, c.object.top, c.object.right, c.object.bottom);
+        const int before = Count();
+        // On its outline: an unfilled rectangle is hit there.
+        const CPoint press(c.object.left, c.object.CenterPoint().y);
+        Mouse(WM_RBUTTONDOWN, MK_RBUTTON, ToClient(press));
+        ASSERT_TRUE(View().IsSelected(a));
+        Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(press + c.firstMove));
+        for (int step = 1; step <= 4; ++step)
+            Mouse(WM_MOUSEMOVE, MK_RBUTTON, ToClient(press + CSize(c.drag.cx * step / 4, c.drag.cy * step / 4)));
+        MvSetModalHook([&](MvModalQuestion&) { return static_cast<int>(c.command); });
+        Mouse(WM_RBUTTONUP, 0, ToClient(press + c.drag));
+        MvSetModalHook(nullptr);
+        const CRect there = c.object + CPoint(c.drag.cx, c.drag.cy);
+        if (c.command == ID_DRAG_COPY_HERE) {
+            ASSERT_EQ(Count(), before + 1);
+            EXPECT_EQ(a->m_rect, c.object);
+            EXPECT_EQ(ObjectsOf(Paper()).back()->m_rect, there);
+        } else {
+            EXPECT_EQ(Count(), before);
+            EXPECT_EQ(a->m_rect, there);
+        }
+    }
 }
 
 TEST_F(SelectTool, ACancelledRightButtonMovePutsTheObjectsBack)
