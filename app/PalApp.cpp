@@ -273,6 +273,10 @@ BOOL CPalApp::OnIdle(LONG lCount)
     if (!m_pMainWnd)
         return CWinApp::OnIdle(lCount);
     RefreshStatus();
+    // A fitted page whose objects changed says so before the bars take their state.
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (auto* pView = dynamic_cast<CPalView*>(pFrame->GetActiveView()))
+            pView->FollowFit();
     CheckDiskSpace();
     const BOOL more = CWinApp::OnIdle(lCount);
     if (!more) {

@@ -43,6 +43,16 @@ void PutString(LPCTSTR section, LPCTSTR entry, const CString& value)
         app->WriteProfileString(section, entry, value);
 }
 
+// "MVPX" and the record's version; the length that follows lets a reader skip later additions.
+constexpr UINT kExtentTag = 0x5850564D;
+constexpr WORD kExtentVersion = 1;
+constexpr UINT kExtentBytesV1 = 2 * 2 + 2 * 4 + 4 * 2 + 2 * 4 + 4;
+
+BOOL SideOk(int side)
+{
+    return side > 0 && side <= CPageType::kMaxExtentSide;
+}
+
 CString ExeFolder()
 {
     CPalApp* app = App();
@@ -132,6 +142,80 @@ void CPageType::SaveProfile()
     PutInt(kDesktop, "Color", static_cast<int>(m_crDesktop));
     PutString(kDesktop, "Image", m_strDesktopImage);
     PutInt(kDesktop, "Stretch Mode", m_nDesktopStretch);
+}
+
+CPageType::Extent CPageType::GetExtent() const
+{
+    Extent e;
+    e.nOrientation = m_nOrientation;
+    e.nPaperType = m_nPaperType;
+    e.nPaperWidth = m_nPaperWidth;
+    e.nPaperHeight = m_nPaperHeight;
+    e.nMarginLeft = m_nMarginLeft;
+    e.nMarginTop = m_nMarginTop;
+    e.nMarginRight = m_nMarginRight;
+    e.nMarginBottom = m_nMarginBottom;
+    e.nDesktopWidth = m_nDesktopWidth;
+    e.nDesktopHeight = m_nDesktopHeight;
+    e.bShowPaper = m_bShowPaper;
+    return e;
+}
+
+void CPageType::SetExtent(const Extent& e)
+{
+    m_nOrientation = e.nOrientation;
+    m_nPaperType = e.nPaperType;
+    m_nPaperWidth = e.nPaperWidth;
+    m_nPaperHeight = e.nPaperHeight;
+    m_nMarginLeft = e.nMarginLeft;
+    m_nMarginTop = e.nMarginTop;
+    m_nMarginRight = e.nMarginRight;
+    m_nMarginBottom = e.nMarginBottom;
+    m_nDesktopWidth = e.nDesktopWidth;
+    m_nDesktopHeight = e.nDesktopHeight;
+    m_bShowPaper = e.bShowPaper;
+    FreeCache();
+}
+
+void CPageType::WriteExtent(CArchive& ar, const Extent& e)
+{
+    using namespace pagetype_impl;
+    ar << kExtentTag << kExtentVersion << kExtentBytesV1;
+    ar << e.nOrientation << e.nPaperType << e.nPaperWidth << e.nPaperHeight;
+    ar << e.nMarginLeft << e.nMarginTop << e.nMarginRight << e.nMarginBottom;
+    ar << e.nDesktopWidth << e.nDesktopHeight << static_cast<int>(e.bShowPaper ? 1 : 0);
+}
+
+BOOL CPageType::ReadExtent(CArchive& ar, Extent& extent)
+{
+    using namespace pagetype_impl;
+    UINT tag = 0, length = 0;
+    WORD version = 0;
+    if (ar.GetBytesLeft() < sizeof tag + sizeof version + sizeof length)
+        return FALSE;
+    ar >> tag >> version >> length;
+    if (tag != kExtentTag || version < 1 || length < kExtentBytesV1 || length > ar.GetBytesLeft())
+        return FALSE;
+    Extent e;
+    int show = 0;
+    ar >> e.nOrientation >> e.nPaperType >> e.nPaperWidth >> e.nPaperHeight;
+    ar >> e.nMarginLeft >> e.nMarginTop >> e.nMarginRight >> e.nMarginBottom;
+    ar >> e.nDesktopWidth >> e.nDesktopHeight >> show;
+    // What a later version appends is passed over.
+    for (UINT rest = length - kExtentBytesV1; rest > 0;) {
+        BYTE skip[256];
+        const UINT n = rest < sizeof skip ? rest : static_cast<UINT>(sizeof skip);
+        if (ar.Read(skip, n) != n)
+            return FALSE;
+        rest -= n;
+    }
+    // Orientation, paper type and margins only steer printing, which copes with any of them.
+    if (!SideOk(e.nPaperWidth) || !SideOk(e.nPaperHeight) || !SideOk(e.nDesktopWidth) ||
+        !SideOk(e.nDesktopHeight) || (show != 0 && show != 1))
+        return FALSE;
+    e.bShowPaper = show;
+    extent = e;
+    return TRUE;
 }
 
 void CPageType::FreeCache()

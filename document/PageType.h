@@ -27,6 +27,27 @@ public:
     // The same from the sheet and its offsets in twips and the printable size in millimetres.
     static CRect MarginsFromTwips(CSize physicalTwips, CSize offsetTwips, int horzMM, int vertMM);
 
+    // The settings that decide where the objects stand on the page and what an export holds. A
+    // document carries them, so that it opens on the page it was saved on.
+    struct Extent {
+        short nOrientation = 1, nPaperType = 9;
+        int nPaperWidth = 0, nPaperHeight = 0;
+        short nMarginLeft = 0, nMarginTop = 0, nMarginRight = 0, nMarginBottom = 0;
+        int nDesktopWidth = 0, nDesktopHeight = 0;
+        BOOL bShowPaper = FALSE;
+        bool operator==(const Extent&) const = default;
+    };
+    // Largest paper or desktop side a document may name, page units (a picture's largest side
+    // and its margin fit many times over).
+    static constexpr int kMaxExtentSide = 1000000;
+    Extent GetExtent() const;
+    void SetExtent(const Extent& extent);
+    // A versioned record: readers skip what a later version adds after the fields they know.
+    static void WriteExtent(CArchive& ar, const Extent& extent);
+    // FALSE, extent untouched, when the record is not one this reader knows or names a page that
+    // cannot be (a side of no extent or past the largest).
+    static BOOL ReadExtent(CArchive& ar, Extent& extent);
+
 public:
     short m_nOrientation;
     short m_nPaperType;

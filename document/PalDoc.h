@@ -3,6 +3,8 @@
 // embedded controls and the page objects) and the snapshots of page objects that editing takes.
 #pragma once
 
+#include <optional>
+
 #include "document/PageType.h"
 #include "document/PalUndo.h"
 #include "platform/Afx.h"
@@ -20,7 +22,7 @@ public:
     static constexpr UINT IDS_DOCUMENT_DAMAGED = 24813;
     static constexpr UINT IDS_DOCUMENT_FOREIGN = 24814;
     static constexpr UINT IDS_DOCUMENT_NO_PAGE = 24815;
-    // The stream beside "Contents" that holds the page objects.
+    // The stream beside "Contents" that holds the page objects and the page's extent.
     static constexpr const char* kPageStream = "Page";
 
     CPalDoc();
@@ -33,7 +35,7 @@ public:
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     // The page objects in their stacking order, as the object list of the private clipboard
-    // format; hosted objects name their items' storages.
+    // format (hosted objects name their items' storages), then the page's extent.
     void SaveDocumentStreams(IStorage* pRoot) override;
     void DeleteContents() override;
     BOOL SaveModified() override;
@@ -96,8 +98,10 @@ public:
     // A compound file, or a file named as a document: the document road, not the picture's.
     static BOOL IsPageDocument(LPCTSTR lpszPath);
     // Reads the page of a document file into objects (their items join this document) and gives
-    // its storage; 0, or the message number of what is wrong, with nothing left behind.
-    UINT ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pRoot);
+    // its storage and the page's extent (none in a document written before it was kept); 0, or
+    // the message number of what is wrong, with nothing left behind.
+    UINT ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pRoot,
+                          std::optional<CPageType::Extent>& extent);
     // Opens the page of a document file in place of the present one, or says why it cannot.
     BOOL OpenPageDocument(LPCTSTR lpszPath);
 

@@ -1,6 +1,8 @@
 // The page part of an ".orv" document and the road that opens a document again: the page
 // objects in their stacking order, written as the object list the private clipboard format
-// carries, each hosted object naming the storage its control saved into.
+// carries, each hosted object naming the storage its control saved into, then the page's extent
+// (paper, margins, desktop and whether the paper is shown), applied when the document opens.
+#include <optional>
 #include <vector>
 
 #include "app/Aid.h"
@@ -63,6 +65,8 @@ void CPalDoc::SaveDocumentStreams(IStorage* pRoot)
     try {
         CObList none;
         (m_pCurPaper ? m_pCurPaper->m_objects : none).Serialize(ar);
+        // The page's extent follows the objects; a document without it opens on the present page.
+        CPageType::WriteExtent(ar, m_pageType.GetExtent());
         ar.Close();
     } catch (...) {
         m_bWritingStorage = writing;
@@ -71,10 +75,12 @@ void CPalDoc::SaveDocumentStreams(IStorage* pRoot)
     m_bWritingStorage = writing;
 }
 
-UINT CPalDoc::ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pRoot)
+UINT CPalDoc::ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pRoot,
+                                std::optional<CPageType::Extent>& extent)
 {
     using namespace paldoc_file;
     pRoot = nullptr;
+    extent.reset();
     IStorage* root = nullptr;
     if (FAILED(StgOpenStorage(lpszPath, nullptr, STGM_READWRITE | STGM_TRANSACTED, nullptr, 0, &root)))
         return IDS_DOCUMENT_DAMAGED;
@@ -106,7 +112,12 @@ UINT CPalDoc::ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pR
             CArchive ar(&file, CArchive::load);
             ar.m_pDocument = this;
             objects.Serialize(ar, RUNTIME_CLASS(CPalObj));
-            read = ar.GetBytesLeft() == 0;
+            if (ar.GetBytesLeft() > 0) {
+                CPageType::Extent e;
+                read = CPageType::ReadExtent(ar, e) && ar.GetBytesLeft() == 0;
+                if (read)
+                    extent = e;
+            }
             ar.Close();
         }
     } catch (CException* e) {
@@ -118,6 +129,7 @@ UINT CPalDoc::ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pR
         pRoot = root;
         return 0;
     }
+    extent.reset();
     while (!objects.IsEmpty())
         delete objects.RemoveHead();
     root->Release();
@@ -129,7 +141,8 @@ BOOL CPalDoc::OpenPageDocument(LPCTSTR lpszPath)
     const BOOL wasModified = IsModified();
     CObList objects;
     IStorage* root = nullptr;
-    if (const UINT failure = ReadPageDocument(lpszPath, objects, root)) {
+    std::optional<CPageType::Extent> extent;
+    if (const UINT failure = ReadPageDocument(lpszPath, objects, root, extent)) {
         // Reading touched nothing the user sees; items that joined for a moment left again.
         COleDocument::SetModifiedFlag(wasModified);
         CString text;
@@ -150,6 +163,11 @@ BOOL CPalDoc::OpenPageDocument(LPCTSTR lpszPath)
                     items.push_back(pItem);
                     RemoveItem(pItem);
                 }
+    }
+    // The new page takes the saved extent, so the objects stand where they stood.
+    if (extent && !(m_pageType.GetExtent() == *extent)) {
+        m_pageType.SetExtent(*extent);
+        m_pageType.SaveProfile();
     }
     POSITION vpos = GetFirstViewPosition();
     auto* pView = dynamic_cast<CPalView*>(vpos ? GetNextView(vpos) : nullptr);

@@ -29,22 +29,6 @@ bool IsOpen(int kind)
     return kind == CPalLine::kEndOpen || kind == CPalLine::kStartOpen;
 }
 
-// The 7-point outline of a filled head at tip on a band, far end at the other side.
-std::vector<POINT> HeadOutline(const POINT band[4], bool tipIsSecond, POINT tip, POINT w1, POINT w2)
-{
-    // band: [0] +side at end 1, [1] -side at end 1, [2] -side at end 2, [3] +side at end 2.
-    const POINT farPlus = tipIsSecond ? band[0] : band[3];
-    const POINT farMinus = tipIsSecond ? band[1] : band[2];
-    const POINT nearPlus = tipIsSecond ? band[3] : band[0];
-    const POINT nearMinus = tipIsSecond ? band[2] : band[1];
-    const POINT xPlus = PalGeo::IntersectLines(farPlus, nearPlus, w1, w2);
-    const POINT xMinus = PalGeo::IntersectLines(farMinus, nearMinus, w1, w2);
-    // The wing on the minus side follows the minus crossing.
-    if (Dist2(w1, xMinus) > Dist2(w2, xMinus))
-        std::swap(w1, w2);
-    return {farPlus, farMinus, xMinus, w1, tip, w2, xPlus};
-}
-
 // An end decoration: a head at tip with its two wings.
 struct LineHead {
     int kind;
@@ -71,6 +55,42 @@ int LineHeads(const CEffect& e, const POINT ends[2], int startEnd, int penWidth,
     }
     return n;
 }
+
+// Twice the signed area of a polygon: its turning sense.
+std::int64_t TwiceArea(const std::vector<POINT>& poly)
+{
+    std::int64_t a = 0;
+    for (size_t i = 0, n = poly.size(); i < n; ++i) {
+        const POINT p = poly[i], q = poly[(i + 1) % n];
+        a += static_cast<std::int64_t>(p.x) * q.y - static_cast<std::int64_t>(q.x) * p.y;
+    }
+    return a;
+}
+
+// Convex pieces turned the same way, filled in one pass: where they overlap each pixel is painted
+// once, so the cost follows what shows rather than how many pieces cover it.
+class FillUnion {
+public:
+    void Add(std::vector<POINT> poly)
+    {
+        const std::int64_t area = TwiceArea(poly);
+        if (area == 0)
+            return; // covers no pixel
+        if (area < 0)
+            std::reverse(poly.begin(), poly.end());
+        m_counts.push_back(static_cast<INT>(poly.size()));
+        m_points.insert(m_points.end(), poly.begin(), poly.end());
+    }
+    void Fill(CDC* pDC) const
+    {
+        if (!m_counts.empty())
+            pDC->PolyPolygon(m_points.data(), m_counts.data(), static_cast<int>(m_counts.size()));
+    }
+
+private:
+    std::vector<POINT> m_points;
+    std::vector<INT> m_counts;
+};
 
 } // namespace PalLineImpl
 
@@ -414,18 +434,18 @@ void CPalLine::DrawBody(CDC* pDC, POINT e1, POINT e2, POINT first)
     CBrush brush;
     if (!brush.CreateSolidBrush(colour))
         return;
-    auto fillPolygon = [&](const POINT* pts, int n) {
+    auto withBrush = [&](const auto& fill) {
         CGdiObject* pOldPen = pDC->SelectStockObject(NULL_PEN);
         CBrush* pOldBrush = pDC->SelectObject(&brush);
         pDC->SetPolyFillMode(WINDING);
-        pDC->Polygon(pts, n);
+        fill();
         pDC->SelectObject(pOldBrush);
         if (pOldPen)
             pDC->SelectObject(pOldPen);
     };
     auto drawBody = [&]() {
         if (wide)
-            fillPolygon(band, 4);
+            withBrush([&] { pDC->Polygon(band, 4); });
         else
             DrawSegmentOutline(pDC, a, b);
     };
@@ -440,25 +460,36 @@ void CPalLine::DrawBody(CDC* pDC, POINT e1, POINT e2, POINT first)
     // The start decoration sits at the first point whichever way the line runs.
     const int startEnd = EndOfFirstPoint(a, b, first);
     m_bSwapEnds = startEnd == 1;
-    drawBody();
     const POINT ends[2] = {a, b};
     LineHead heads[2];
     const int nHeads = LineHeads(m_effect, ends, startEnd, penWidth, heads);
+    // A wide band and its filled heads: one fill of what they cover together. The band runs to
+    // the tips; each head's triangle is wider than the band, so the band's ends lie inside it.
+    bool merged[2] = {false, false};
+    if (wide) {
+        FillUnion together;
+        together.Add(std::vector<POINT>(band, band + 4));
+        for (int i = 0; i < nHeads; ++i)
+            if ((merged[i] = IsFilled(heads[i].kind)))
+                together.Add({heads[i].w1, heads[i].tip, heads[i].w2});
+        withBrush([&] { together.Fill(pDC); });
+    } else {
+        drawBody();
+    }
     for (int i = 0; i < nHeads; ++i) {
         const LineHead& h = heads[i];
+        if (merged[i])
+            continue;
         if (IsOpen(h.kind)) {
             pDC->MoveTo(h.tip.x, h.tip.y);
             pDC->LineTo(h.w1.x, h.w1.y);
             pDC->MoveTo(h.tip.x, h.tip.y);
             pDC->LineTo(h.w2.x, h.w2.y);
-        } else if (!wide) {
+        } else {
             const POINT tri[3] = {h.w1, h.tip, h.w2};
             CBrush* pOldBrush = pDC->SelectObject(&brush);
             pDC->Polygon(tri, 3);
             pDC->SelectObject(pOldBrush);
-        } else {
-            const std::vector<POINT> outline = HeadOutline(band, h.end == 1, h.tip, h.w1, h.w2);
-            fillPolygon(outline.data(), static_cast<int>(outline.size()));
         }
     }
 }

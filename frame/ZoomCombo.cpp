@@ -93,18 +93,14 @@ void CZoomCombo::SetZoom(float zoom, float fitZoom, BOOL showText)
 {
     // Whole percentages only: a change below one percent shows nothing new.
     int p = static_cast<int>(std::trunc(static_cast<double>(zoom)));
-    if (p == m_nPercent)
+    const BOOL fit = m_pTarget && m_pTarget->GetSafeHwnd() && zoom == fitZoom;
+    if (p == m_nPercent && fit == m_bShowsFit)
         return;
     m_nPercent = p;
+    m_bShowsFit = fit;
     if (!showText || !m_hWnd)
         return;
-    CString text;
-    if (!m_pTarget || !m_pTarget->GetSafeHwnd())
-        text = zoomcombo::PercentText(p);
-    else if (zoom == fitZoom)
-        text = zoomcombo::kFitText;
-    else
-        text = zoomcombo::PercentText(p);
+    const CString text = fit ? CString(zoomcombo::kFitText) : zoomcombo::PercentText(p);
     ShowText(text);
     // The caret after the text, nothing selected.
     int n = text.GetLength();

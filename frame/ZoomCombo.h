@@ -34,6 +34,8 @@ public:
     int m_nListKind = kFullList;
     int m_nFixedCount = 0;
     int m_nPercent = 0;
+    // The field reads "Fit": a view that stops fitting at the same percentage shows its number.
+    BOOL m_bShowsFit = FALSE;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -203,7 +203,7 @@ END_MESSAGE_MAP()
 
 CPalView::CPalView()
     : m_bLButtonDown(FALSE), m_nMouseFlags(0), m_crPicked(RGB(128, 128, 128)), m_nDragTextFormat(0),
-      m_nDragPictureFormat(0), m_ptPageOrigin0(0, 0), m_fFitZoom(0), m_ptPageOrigin(0, 0), m_sizePaperPx(0, 0),
+      m_nDragPictureFormat(0), m_ptPageOrigin0(0, 0), m_fFitZoom(0), m_rectFitted(0, 0, 0, 0), m_ptPageOrigin(0, 0), m_sizePaperPx(0, 0),
       m_sizeCanvasPx(0, 0), m_fZoom(0), m_sizeLine(0, 0), m_bPanning(FALSE), m_bZoomMarquee(FALSE),
       m_ptZoomCentre(0, 0), m_selection(PalViewImpl::kListBlockSize),
       m_selectionOrder(PalViewImpl::kListBlockSize), m_bFreeRotate(FALSE), m_bGrid(FALSE),
@@ -395,28 +395,33 @@ void CPalView::SetZoom(float fZoom, BOOL bRecentre, CRect rect)
     if (!bApply)
         return;
 
+    if (m_fZoom == m_fFitZoom) {
+        // Fitted, the region lies whole in the window and centred: nothing to scroll, no bars
+        // taking room from it.
+        SetScrollSizes(MM_TEXT, CSize(0, 0), rect.Size(), sizeDefault);
+        GetClientRect(&rect);
+        int mode;
+        SIZE total, page, line;
+        GetDeviceScrollSizes(mode, total, page, line);
+        m_sizeLine = line;
+        const CPoint centre = m_rectFitted.CenterPoint();
+        CSize px(centre.x, centre.y);
+        PageToClient(px);
+        m_ptPageOrigin = m_ptPageOrigin0 = rect.CenterPoint() - CPoint(px.cx, px.cy);
+        m_ptZoomCentre = centre;
+        ShowZoomInFrame();
+        Invalidate(TRUE);
+        return;
+    }
+
     SetScrollSizes(MM_TEXT, m_sizeCanvasPx, rect.Size(), sizeDefault);
     int mode;
     SIZE total, page, line;
     GetDeviceScrollSizes(mode, total, page, line);
     m_sizeLine = line;
 
-    if (m_fZoom == m_fFitZoom) {
-        const CSize paper = pDoc->GetPaperSize();
-        CPoint centre(paper.cx / 2, paper.cy / 2);
-        CPalPaper* pPaper = GetPaper();
-        if (!pDoc->m_pageType.m_bShowPaper && pPaper) {
-            CRect bounds;
-            pPaper->GetListBounds(bounds, pPaper->m_objects);
-            bounds.NormalizeRect();
-            if (bounds != CRect(0, 0, 0, 0))
-                centre = bounds.CenterPoint();
-        }
-        m_ptZoomCentre = centre;
-        ScrollToCentre(centre.x, centre.y);
-    } else if (bRecentre) {
+    if (bRecentre)
         ScrollToCentre(m_ptZoomCentre.x, m_ptZoomCentre.y);
-    }
     m_ptPageOrigin = m_ptPageOrigin0 - GetDeviceScrollPosition();
     ShowZoomInFrame();
     Invalidate(TRUE);
@@ -453,22 +458,65 @@ void CPalView::ZoomToFit()
     CPalDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
-    if (pDoc->m_pageType.m_bShowPaper) {
-        m_fFitZoom = CalcPageFitZoom(CRect(-1, -1, -1, -1));
-    } else {
-        // The objects keep a border free, as a fitted paper does: fitted edge to edge, scroll bars
-        // that the desktop around them calls for would cover their bottom and right edges.
-        m_fFitZoom = CalcObjectsFitZoom(this, kFitBorder / 2);
-        if (m_fFitZoom <= 0) {
-            CSize size = client.Size();
-            m_fFitZoom = CalcCanvasFitZoom(size);
-        }
-    }
+    // The fit is measured on the whole client: a fitted view shows no scroll bars.
+    SetScrollSizes(MM_TEXT, CSize(0, 0), client.Size(), sizeDefault);
+    GetClientRect(&client);
+    m_rectFitted = FitRegion();
+    const CSize paper = pDoc->GetPaperSize();
+    // The paper alone keeps its own fit, which never goes below the smallest zoom.
+    if (pDoc->m_pageType.m_bShowPaper && m_rectFitted == CRect(0, 0, paper.cx, paper.cy))
+        m_fFitZoom = CalcPageFitZoom(client);
+    else
+        m_fFitZoom = CalcRegionFitZoom(m_rectFitted.Size(), client);
     // A damaged profile can leave no size to fit: the smallest zoom is shown then.
     if (m_fFitZoom <= 0)
         m_fFitZoom = kMinZoom;
     m_fZoom = m_fFitZoom;
     SetZoom(m_fZoom, TRUE, CRect(-1, -1, -1, -1));
+}
+
+CRect CPalView::FitRegion()
+{
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc)
+        return CRect(0, 0, 0, 0);
+    CRect region(0, 0, 0, 0);
+    if (CPalPaper* pPaper = GetPaper(); pPaper && !pPaper->m_objects.IsEmpty()) {
+        pPaper->GetListBounds(region, pPaper->m_objects);
+        region.NormalizeRect();
+    }
+    const CSize paper = pDoc->GetPaperSize();
+    if (pDoc->m_pageType.m_bShowPaper)
+        region = region.IsRectNull() ? CRect(0, 0, paper.cx, paper.cy) : region | CRect(0, 0, paper.cx, paper.cy);
+    if (region.IsRectNull() || region.Width() <= 0 || region.Height() <= 0) {
+        // Nothing to show whole but the desktop, centred on the paper.
+        const CSize canvas = pDoc->GetCanvasSize();
+        const CSize off = PaperOffset();
+        const CRect desk(-off.cx, -off.cy, canvas.cx - off.cx, canvas.cy - off.cy);
+        region = region.IsRectNull() ? desk : region | desk;
+    }
+    return region;
+}
+
+float CPalView::CalcRegionFitZoom(CSize size, CRect rect)
+{
+    HundredthsToPixels(size);
+    if (rect.Width() <= kFitMinClient || rect.Height() <= kFitMinClient || size.cx <= 0 || size.cy <= 0)
+        return kMinZoom;
+    const float zx = static_cast<float>((rect.Width() - kFitBorder) * 100) / static_cast<float>(size.cx);
+    const float zy = static_cast<float>((rect.Height() - kFitBorder) * 100) / static_cast<float>(size.cy);
+    return zx < zy ? zx : zy;
+}
+
+void CPalView::FollowFit()
+{
+    if (!m_hWnd || !IsFitted() || CWnd::GetCapture() == this)
+        return;
+    if (FitRegion() == m_rectFitted)
+        return;
+    // Not the fit any more; what is shown stays where it is until the next zoom or fit.
+    m_fFitZoom = 0;
+    ShowZoomInFrame();
 }
 
 float CPalView::CalcPageFitZoom(CRect rect)
@@ -573,7 +621,7 @@ void CPalView::RestoreViewGeometry()
     m_sizeCanvasPx = g.sizeCanvasPx;
     CRect client;
     GetClientRect(&client);
-    SetScrollSizes(MM_TEXT, m_sizeCanvasPx, client.Size(), sizeDefault);
+    SetScrollSizes(MM_TEXT, IsFitted() ? CSize(0, 0) : m_sizeCanvasPx, client.Size(), sizeDefault);
     m_ptPageOrigin = g.ptPageOrigin;
     m_ptPageOrigin0 = g.ptPageOrigin0;
     m_sizePaperPx = g.sizePaperPx;

@@ -218,6 +218,14 @@ public:
     void SetZoomValue(float fZoom) { m_fZoom = fZoom; }
     void ScrollByDelta(int dx, int dy);
     BOOL IsFitted() const { return m_fZoom == m_fFitZoom; }
+    // What a fit shows whole, page units: every object and, when shown, the paper; the desktop
+    // when there is neither.
+    CRect FitRegion();
+    // Zoom at which a page-unit size fits into rect with the fit's border free around it.
+    float CalcRegionFitZoom(CSize size, CRect rect);
+    // A fitted view whose objects were added, moved or edited since no longer shows the fit: the
+    // zoom box says its zoom as a number, and Fit fits again.
+    void FollowFit();
     // The main window's object-toolbar picker shows the zoom and the navigator the visible part.
     void ShowZoomInFrame();
     // The navigator's outline follows what the view shows now.
@@ -428,6 +436,8 @@ public:
     int m_nDragTextFormat, m_nDragPictureFormat;
     CPoint m_ptPageOrigin0;
     float m_fFitZoom;
+    // The region the last fit showed whole; a fitted view has nothing to scroll.
+    CRect m_rectFitted;
     CPoint m_ptPageOrigin;
     CSize m_sizePaperPx;
     CSize m_sizeCanvasPx;

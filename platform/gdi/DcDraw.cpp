@@ -166,7 +166,18 @@ constexpr uint8_t kDrawColorB = 5;
 struct DrawColors {
     const mvgdi::Obj* brush = nullptr; // for kDrawBrush
     DWORD pen = 0, gap = 0, a = 0, b = 0;
+    // A solid brush's colour: its runs are filled at once in plain copy mode.
+    bool solid = false;
+    DWORD solidRgb = 0;
 };
+
+// Eight mask bytes from p all hold the class k.
+inline bool DrawAllOfEight(const uint8_t* p, uint8_t k)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v == 0x0101010101010101ull * k;
+}
 
 // Eight mask bytes from p are all zero.
 inline bool DrawNoneOfEight(const uint8_t* p)
@@ -202,12 +213,15 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
                     px += skip - 1;
                     continue;
                 }
-                if (k == kDrawPen && rop == R2_COPYPEN) {
-                    // A run of the pen in plain copy mode is one fill.
+                if (rop == R2_COPYPEN && (k == kDrawPen || (k == kDrawBrush && c.solid))) {
+                    // A run of the pen or of a solid brush in plain copy mode is one fill: a wide
+                    // shape costs little more than its outline.
                     int run = 1;
-                    while (x + run <= q.right() && mrow[x + run - q.left()] == kDrawPen)
+                    while (x + run + 8 <= q.right() + 1 && DrawAllOfEight(mrow + (x + run - q.left()), k))
+                        run += 8;
+                    while (x + run <= q.right() && mrow[x + run - q.left()] == k)
                         ++run;
-                    std::fill(px, px + run, 0xFF000000u | c.pen);
+                    std::fill(px, px + run, 0xFF000000u | (k == kDrawPen ? c.pen : c.solidRgb));
                     x += run - 1;
                     px += run - 1;
                     continue;
@@ -277,6 +291,10 @@ DrawColors DrawColorsOf(const MvDc* d, const DrawPen& pen)
     c.brush = d->st.brush.get();
     c.pen = pen.color;
     c.gap = mvgdi::ToRgb(d->st.bkColor);
+    if (auto* b = d->st.brush.as<mvgdi::BrushObj>(); b && b->lb.lbStyle == BS_SOLID) {
+        c.solid = true;
+        c.solidRgb = mvgdi::ToRgb(b->lb.lbColor);
+    }
     return c;
 }
 

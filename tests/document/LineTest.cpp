@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "DocTestSupport.h"
 #include "document/PalLine.h"
+#include "document/PalMatrix.h"
 
 namespace linetest {
 
@@ -199,6 +202,69 @@ TEST(PalLine, EndHeadsShowBesideTheTipForThinAndBandLines)
             else
                 EXPECT_LT(bounds.top, 45) << c.kind;
         }
+    }
+}
+
+TEST(PalLine, AWideLineWithFilledHeadsPaintsItsBandAndBothTrianglesAndNothingElse)
+{
+    // The oracle: the band and each head's triangle filled one by one, in the pen's colour.
+    struct Case {
+        const char* name;
+        CRect seg;
+    };
+    const Case cases[] = {
+        {"long line", CRect(40, 50, 160, 50)},
+        {"heads longer than the line", CRect(90, 50, 110, 50)},
+        {"turned line", CRect(60, 20, 140, 80)},
+    };
+    constexpr int kWidth = 20;
+    for (const Case& c : cases) {
+        doctest::TestDoc doc;
+        doctest::TestView view(200, 100);
+        CPalLine line(c.seg.left, c.seg.top, &doc.Paper());
+        line.SetRect(c.seg.left, c.seg.top, c.seg.right, c.seg.bottom);
+        line.m_rectSeg = line.m_rectSegSaved = c.seg;
+        line.m_effect.m_logPen.lopnStyle = PS_NULL;
+        line.m_effect.m_logPen.lopnWidth.x = kWidth;
+        line.m_effect.m_logPen.lopnColor = RGB(200, 0, 0);
+        line.m_effect.m_nLineFlag = 1;
+        line.m_effect.m_nLineStart = CPalLine::kStartFilled;
+        line.m_effect.m_nLineEnd = CPalLine::kEndFilled;
+        CDC& dc = view.Canvas().DC();
+        dc.PatBlt(-1000, -1000, 5000, 5000, WHITENESS);
+        line.Draw(&dc);
+        const std::vector<COLORREF> drawn = view.Canvas().Pixels();
+
+        dc.PatBlt(-1000, -1000, 5000, 5000, WHITENESS);
+        const POINT a{c.seg.left, c.seg.top}, b{c.seg.right, c.seg.bottom};
+        POINT band[4];
+        PalGeo::BandCorners(a, b, kWidth, band);
+        CBrush brush;
+        ASSERT_TRUE(brush.CreateSolidBrush(RGB(200, 0, 0)));
+        CBrush* pOldBrush = dc.SelectObject(&brush);
+        CGdiObject* pOldPen = dc.SelectStockObject(NULL_PEN);
+        dc.SetPolyFillMode(WINDING);
+        dc.Polygon(band, 4);
+        for (const auto& [tip, other] : {std::pair{a, b}, std::pair{b, a}}) {
+            POINT tri[3];
+            tri[1] = tip;
+            PalGeo::ArrowWings(tip, other, line.m_effect.m_sizeLineEnd.cx, kWidth, &tri[0], &tri[2]);
+            dc.Polygon(tri, 3);
+        }
+        dc.SelectObject(pOldBrush);
+        if (pOldPen)
+            dc.SelectObject(pOldPen);
+        const std::vector<COLORREF> oracle = view.Canvas().Pixels();
+
+        ASSERT_EQ(drawn.size(), oracle.size());
+        int painted = 0, differ = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            painted += oracle[i] != RGB(255, 255, 255);
+            differ += drawn[i] != oracle[i];
+        }
+        EXPECT_GT(painted, 1000) << c.name;
+        // Only pixels on the pieces' shared edges may fall either way.
+        EXPECT_LE(differ, painted / 100) << c.name << ": " << differ << " of " << painted;
     }
 }
 

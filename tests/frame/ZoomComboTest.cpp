@@ -193,6 +193,11 @@ TEST_F(ZoomComboTest, SetZoomShowsWholePercentsAndFitOnlyWithATarget)
     EXPECT_EQ(FieldText(), CString("x")) << "the same whole percentage changes nothing";
     zoom.SetZoom(80.0f, 80.0f, TRUE);
     EXPECT_EQ(FieldText(), CString(" Fit"));
+    // A view that stops fitting at the same percentage says its number; fitted again, "Fit".
+    zoom.SetZoom(80.0f, 0.0f, TRUE);
+    EXPECT_EQ(FieldText(), CString(" 80%"));
+    zoom.SetZoom(80.0f, 80.0f, TRUE);
+    EXPECT_EQ(FieldText(), CString(" Fit"));
     zoom.SetZoom(120.0f, 80.0f, FALSE);
     EXPECT_EQ(FieldText(), CString(" Fit")) << "not shown when asked not to";
     EXPECT_EQ(zoom.m_nPercent, 120);

@@ -5,7 +5,9 @@
 // and its modified flag as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -71,6 +73,54 @@ bool WithoutElement(const std::string& from, const std::string& to, const std::s
     bool ok = SUCCEEDED(where->DestroyElement(element.c_str()));
     if (where != root)
         where->Release();
+    ok = ok && SUCCEEDED(root->SetFilePath(to.c_str())) && SUCCEEDED(root->Commit(0));
+    root->Release();
+    return ok;
+}
+
+// The bytes a record writer puts into an archive.
+std::string Written(const std::function<void(CArchive&)>& write)
+{
+    CMemFile mem;
+    {
+        CArchive ar(&mem, CArchive::store);
+        write(ar);
+        ar.Close();
+    }
+    std::string bytes(static_cast<size_t>(mem.GetLength()), '\0');
+    mem.SeekToBegin();
+    mem.Read(bytes.data(), static_cast<UINT>(bytes.size()));
+    return bytes;
+}
+
+std::string ReadStream(IStorage* root, const char* name)
+{
+    IStream* s = nullptr;
+    if (FAILED(root->OpenStream(name, STGM_READ, &s)))
+        return std::string();
+    std::string bytes(static_cast<size_t>(s->GetSize()), '\0');
+    ULONG read = 0;
+    s->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    s->Release();
+    return bytes.substr(0, read);
+}
+
+// One copy of a document whose page part ends otherwise: its last `drop` bytes replaced by tail.
+bool WithPageEnd(const std::string& from, const std::string& to, size_t drop, const std::string& tail)
+{
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(from.c_str(), nullptr, STGM_READWRITE, nullptr, 0, &root)))
+        return false;
+    std::string page = ReadStream(root, "Page");
+    bool ok = page.size() >= drop;
+    page = page.substr(0, page.size() - std::min(drop, page.size())) + tail;
+    IStream* s = nullptr;
+    ok = ok && SUCCEEDED(root->CreateStream("Page", STGM_READWRITE | STGM_CREATE, &s));
+    ULONG written = 0;
+    ok = ok && SUCCEEDED(s->Write(page.data(), static_cast<ULONG>(page.size()), &written)) &&
+         written == page.size();
+    if (s)
+        s->Release();
     ok = ok && SUCCEEDED(root->SetFilePath(to.c_str())) && SUCCEEDED(root->Commit(0));
     root->Release();
     return ok;
@@ -404,6 +454,125 @@ TEST_F(DocumentFile, ADocumentThatCannotBeOpenedChangesNothing)
     }
     // The good file is still good and was not touched.
     EXPECT_EQ(mvtest::ReadFile(good), bytes);
+}
+
+// A record of the page's extent as a writer of some version lays it out: tag, version, length,
+// the fields, then whatever that version adds.
+std::string ExtentRecord(UINT tag, WORD version, const CPageType::Extent& e, const std::string& more = {})
+{
+    return Written([&](CArchive& ar) {
+        ar << tag << version << static_cast<UINT>(32 + more.size());
+        ar << e.nOrientation << e.nPaperType << e.nPaperWidth << e.nPaperHeight;
+        ar << e.nMarginLeft << e.nMarginTop << e.nMarginRight << e.nMarginBottom;
+        ar << e.nDesktopWidth << e.nDesktopHeight << static_cast<int>(e.bShowPaper);
+        ar.Write(more.data(), static_cast<UINT>(more.size()));
+    });
+}
+
+TEST_F(DocumentFile, ADocumentOpensOnThePageItWasSavedOn)
+{
+    CPageType& pt = Doc().m_pageType;
+    CPageType::Extent saved = pt.GetExtent();
+    saved.nOrientation = 2;
+    saved.nPaperType = 8;
+    saved.nPaperWidth = 700;
+    saved.nPaperHeight = 520;
+    saved.nMarginLeft = 10;
+    saved.nMarginBottom = 40;
+    saved.nDesktopWidth = 1341;
+    saved.nDesktopHeight = 1098;
+    saved.bShowPaper = TRUE;
+    pt.SetExtent(saved);
+    View().StartNewPage();
+    const CRect placed = AddCutOut(CRect(83, 7, 203, 87), FALSE)->m_rect;
+    AddRect(400, 300, 480, 380);
+    Doc().SetModifiedFlag(TRUE);
+    const std::string path = SaveAs("extent.orv");
+    // The record follows the objects: the page part ends with it.
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, StgOpenStorage(path.c_str(), nullptr, STGM_READ, nullptr, 0, &root));
+    const std::string page = ReadStream(root, "Page");
+    root->Release();
+    const std::string record = Written([&](CArchive& ar) { CPageType::WriteExtent(ar, saved); });
+    ASSERT_GT(page.size(), record.size());
+    EXPECT_EQ(page.substr(page.size() - record.size()), record);
+    const UINT tag = *reinterpret_cast<const UINT*>(record.data());
+
+    // Pages of other extents are in the editor when each document opens, as after composing a
+    // larger photograph.
+    CPageType::Extent other = saved;
+    other.nPaperWidth = 900;
+    other.nPaperHeight = 640;
+    other.nDesktopWidth = 2877;
+    other.nDesktopHeight = 2231;
+    other.bShowPaper = FALSE;
+    CPageType::Extent later = saved;
+    later.nDesktopWidth = 1500;
+    struct Case {
+        const char* name;
+        std::string tail; // the page part's end in place of the record
+        CPageType::Extent opensOn;
+    };
+    const Case cases[] = {
+        {"saved.orv", record, saved},
+        // Written before the extent was kept: the page stays as it is.
+        {"older.orv", "", other},
+        // A later writer's additions are passed over.
+        {"later.orv", ExtentRecord(tag, 2, later, std::string(9, '\x5a')), later},
+    };
+    for (const Case& c : cases) {
+        const std::string copy = m_folder + "/" + c.name;
+        ASSERT_TRUE(WithPageEnd(path, copy, record.size(), c.tail)) << c.name;
+        pt.SetExtent(other);
+        View().StartNewPage();
+        ASSERT_TRUE(Open(copy)) << c.name << ": " << (m_messages.empty() ? "" : m_messages[0]);
+        EXPECT_TRUE(pt.GetExtent() == c.opensOn) << c.name;
+        EXPECT_EQ(Doc().GetCanvasSize(),
+                  c.opensOn.bShowPaper ? CSize(std::max(c.opensOn.nDesktopWidth, c.opensOn.nPaperWidth),
+                                               std::max(c.opensOn.nDesktopHeight, c.opensOn.nPaperHeight))
+                                       : CSize(c.opensOn.nDesktopWidth, c.opensOn.nDesktopHeight))
+            << c.name;
+        EXPECT_EQ(Doc().GetPaperSize(), CSize(c.opensOn.nPaperWidth, c.opensOn.nPaperHeight)) << c.name;
+        const std::vector<CPalObj*> objs = viewtest::ObjectsOf(Paper());
+        ASSERT_EQ(objs.size(), 2u) << c.name;
+        EXPECT_EQ(objs[0]->m_rect, placed) << c.name;
+        EXPECT_EQ(objs[1]->m_rect, CRect(400, 300, 480, 380)) << c.name;
+        EXPECT_FALSE(Doc().IsModified()) << c.name;
+    }
+    // The opened extent is the profile's too: the next run starts on it.
+    pt.SetExtent(other);
+    View().StartNewPage();
+    ASSERT_TRUE(Open(path));
+    pt.LoadProfile();
+    EXPECT_TRUE(pt.GetExtent() == saved);
+
+    // Records that no writer makes are refused as damage, and the page stays as it was.
+    CPageType::Extent noWidth = saved, tooDeep = saved, noDesk = saved;
+    noWidth.nPaperWidth = 0;
+    tooDeep.nDesktopHeight = CPageType::kMaxExtentSide + 1;
+    noDesk.nDesktopWidth = -5;
+    const std::pair<const char*, std::string> damaged[] = {
+        {"tag.orv", ExtentRecord(tag ^ 1u, 1, saved)},
+        {"version0.orv", ExtentRecord(tag, 0, saved)},
+        {"nowidth.orv", ExtentRecord(tag, 1, noWidth)},
+        {"toodeep.orv", ExtentRecord(tag, 1, tooDeep)},
+        {"nodesk.orv", ExtentRecord(tag, 1, noDesk)},
+        {"short.orv", record.substr(0, record.size() - 3)},
+        {"trailing.orv", record + "x"},
+        {"stub.orv", record.substr(0, 5)},
+    };
+    pt.SetExtent(other);
+    View().StartNewPage();
+    AddRect(10, 10, 50, 50);
+    for (const auto& [name, tail] : damaged) {
+        const std::string copy = m_folder + "/" + name;
+        ASSERT_TRUE(WithPageEnd(path, copy, record.size(), tail)) << name;
+        EXPECT_FALSE(Open(copy)) << name;
+        ASSERT_EQ(m_messages.size(), 1u) << name;
+        EXPECT_NE(m_messages[0].find("damaged"), std::string::npos) << name << ": " << m_messages[0];
+        EXPECT_TRUE(pt.GetExtent() == other) << name;
+        EXPECT_EQ(viewtest::ObjectsOf(Paper()).size(), 1u) << name;
+    }
 }
 
 } // namespace documentfiletest

@@ -2,7 +2,9 @@
 // the editor's own view offscreen.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/view/ViewTestSupport.h"
 
@@ -141,6 +143,111 @@ TEST_F(ViewCore, ObjectFitAndItsCentre)
     const CRect client = Client();
     EXPECT_NEAR(c.x, client.Width() / 2, 2);
     EXPECT_NEAR(c.y, client.Height() / 2, 2);
+}
+
+// Whether the view shows a scroll bar of either direction.
+bool AnyScrollBar(CPalView& view)
+{
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+        if (view.GetScrollInfo(bar, &si) && si.nMax > si.nMin && si.nPage > 0)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ViewCore, AFitShowsEveryObjectWholeInsideTheBorderWithoutScrollBars)
+{
+    struct Case {
+        const char* name;
+        BOOL paper;
+        std::vector<CRect> objects;
+    };
+    const Case cases[] = {
+        {"one object", FALSE, {CRect(100, 100, 300, 200)}},
+        {"a text box at a corner beyond the picture", FALSE, {CRect(0, 0, 600, 400), CRect(640, 430, 760, 470)}},
+        {"objects past the desktop's far corner", FALSE, {CRect(100, 100, 300, 200), CRect(1500, 1200, 1600, 1260)}},
+        {"objects past the desktop's near corner", FALSE, {CRect(-900, -700, -800, -650), CRect(100, 100, 300, 200)}},
+        {"a tall narrow object", FALSE, {CRect(300, -400, 310, 900)}},
+        {"the paper and an object on it", TRUE, {CRect(100, 100, 300, 200)}},
+        {"the paper and an object beyond it", TRUE, {CRect(500, 400, 900, 700)}},
+        {"the bare desktop", FALSE, {}},
+    };
+    for (const CSize client : {CSize(600, 400), CSize(420, 700)}) {
+        for (const Case& c : cases) {
+            View().StartNewPage();
+            Doc().m_pageType.m_bShowPaper = c.paper;
+            SetClient(client.cx, client.cy);
+            for (const CRect& r : c.objects)
+                AddRect(r.left, r.top, r.right, r.bottom);
+            View().ZoomToFit();
+            const std::string what = std::string(c.name) + " in " + std::to_string(client.cx) + "x" +
+                                     std::to_string(client.cy);
+            EXPECT_TRUE(View().IsFitted()) << what;
+            EXPECT_FALSE(AnyScrollBar(View())) << what;
+            const CRect area = Client();
+            EXPECT_EQ(area.Size(), client) << what << ": the bars' room was not given back";
+            // What must show whole: the objects, the paper when shown, else the desktop.
+            std::vector<CRect> whole = c.objects;
+            const CSize paper = Doc().GetPaperSize();
+            if (c.paper)
+                whole.push_back(CRect(0, 0, paper.cx, paper.cy));
+            if (whole.empty()) {
+                const CSize desk = Doc().GetCanvasSize();
+                const CSize off((desk.cx - paper.cx) / 2, (desk.cy - paper.cy) / 2);
+                whole.push_back(CRect(-off.cx, -off.cy, desk.cx - off.cx, desk.cy - off.cy));
+            }
+            CRect all(0, 0, 0, 0);
+            for (const CRect& r : whole) {
+                CRect px = r;
+                View().PageToClient(px);
+                all = all.IsRectNull() ? px : all | px;
+            }
+            CRect inside = area;
+            inside.DeflateRect(CPalView::kFitBorder / 2 - 1, CPalView::kFitBorder / 2 - 1);
+            EXPECT_TRUE(inside.PtInRect(all.TopLeft()) && inside.PtInRect(all.BottomRight() - CSize(1, 1)))
+                << what << ": " << all.left << "," << all.top << "," << all.right << "," << all.bottom;
+            // As large as the window allows: one side spans the window but for the border.
+            EXPECT_TRUE(all.Width() >= area.Width() - CPalView::kFitBorder - 2 ||
+                        all.Height() >= area.Height() - CPalView::kFitBorder - 2)
+                << what << ": " << all.Width() << "x" << all.Height();
+            EXPECT_NEAR(all.CenterPoint().x, area.CenterPoint().x, 2) << what;
+            EXPECT_NEAR(all.CenterPoint().y, area.CenterPoint().y, 2) << what;
+        }
+    }
+}
+
+TEST_F(ViewCore, AFittedViewWhoseObjectsMoveNoLongerCountsAsFitted)
+{
+    SetClient(600, 400);
+    CPalObj* a = AddRect(100, 100, 300, 200);
+    CPalObj* b = AddRect(320, 220, 380, 260);
+    View().ZoomToFit();
+    const float fit = View().m_fZoom;
+    // Nothing changed: still fitted.
+    View().FollowFit();
+    EXPECT_TRUE(View().IsFitted());
+
+    // An object moved: the zoom and the page on the screen stay, but the view is not the fit.
+    const CPoint corner = ToClient(CPoint(100, 100));
+    b->SetRect(500, 380, 560, 420);
+    View().FollowFit();
+    EXPECT_FALSE(View().IsFitted());
+    EXPECT_FLOAT_EQ(View().m_fZoom, fit);
+    EXPECT_EQ(ToClient(CPoint(100, 100)), corner);
+
+    // Fitted again, both whole.
+    View().ZoomToFit();
+    EXPECT_TRUE(View().IsFitted());
+    EXPECT_FALSE(AnyScrollBar(View()));
+    const CRect client = Client();
+    for (CPalObj* p : {a, b}) {
+        CRect px = p->m_rect;
+        View().PageToClient(px);
+        CRect meet;
+        meet.IntersectRect(&px, &client);
+        EXPECT_EQ(meet, px);
+    }
 }
 
 TEST_F(ViewCore, ASmallDesktopIsCentredAndALargeOneStartsAtTheScrollOrigin)
