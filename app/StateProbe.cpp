@@ -116,6 +116,7 @@ void CPalApp::ReportState()
     Put(line, "paper", doc ? doc->m_pageType.m_bShowPaper : 0);
     Put(line, "selected", view ? view->m_selection.GetCount() : 0);
     Put(line, "undo", doc ? doc->GetUndoCount() : 0);
+    Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);
     Put(line, "firstkind", paper && !paper->m_objects.IsEmpty()
                                ? static_cast<CPalObj*>(paper->m_objects.GetHead())->GetKind()
                                : -1);
@@ -176,7 +177,11 @@ void CPalApp::ReportState()
         if (const HTREEITEM selected = tree.GetSelectedItem(); selected && tree.GetItemRect(selected, &label, TRUE))
             tree.ClientToScreen(&label);
     PutScreenRect(line, "treesel", label);
-    PutRect(line, "layerlist", frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr);
+    CListCtrl* layerList = frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr;
+    PutRect(line, "layerlist", layerList);
+    Put(line, "layeritems", layerList && layerList->GetSafeHwnd() ? layerList->GetItemCount() : -1);
+    PutRect(line, "cutout", &frame->m_dlgPictureEdit);
+    PutRect(line, "client", frame);
     if (line == m_strLastState)
         return;
     m_strLastState = line;

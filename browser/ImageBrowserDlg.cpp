@@ -690,8 +690,12 @@ BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
             DeleteSelected();
             return TRUE;
         }
-        if (key == VK_RETURN)
-            return TRUE; // Enter never closes the embedding dialog through the panel
+        if (key == VK_RETURN) {
+            // In a dialog (the effect gallery, the frames ...) Enter is that dialog's: it presses its
+            // default button. A panel in a pane of the main window has nothing to press.
+            auto* dialog = dynamic_cast<CDialog*>(GetTopLevelParent());
+            return !dialog || dialog == this;
+        }
         if (ctrl && key == 'A') {
             OnSelectAll();
             return TRUE;

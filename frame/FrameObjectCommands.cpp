@@ -124,9 +124,7 @@ void CMainFrame::OnEditPictureObject()
     }
     if (view->m_selection.IsEmpty())
         return;
-    auto* obj = static_cast<CPalObj*>(view->m_selection.GetHead());
-    if (auto* hosted = dynamic_cast<CPalOleObj*>(obj); hosted && !obj->IsGroup())
-        hosted->ActivateItem(view);
+    view->OpenHostedObject(static_cast<CPalObj*>(view->m_selection.GetHead()));
 }
 
 void CMainFrame::OnUpdateEditPictureObject(CCmdUI* pCmdUI)

@@ -248,6 +248,7 @@ ON_UPDATE_COMMAND_UI(31000, &CMainFrame::OnUpdateViewLayers)
 ON_COMMAND(32981, &CMainFrame::OnViewNavigator)
 ON_UPDATE_COMMAND_UI(32981, &CMainFrame::OnUpdateViewNavigator)
 ON_COMMAND_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR, &CMainFrame::OnViewToolBar)
+ON_COMMAND_EX_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_FIRST + 26, &CMainFrame::OnFrameBarCheck)
 ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR, &CMainFrame::OnUpdateViewToolBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_IMAGE_BAR, &CMainFrame::OnUpdateFollowingBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_MARKER_BAR, &CMainFrame::OnUpdateFollowingBar)
@@ -518,6 +519,14 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy)
     CFrameWnd::OnSize(nType, cx, cy);
     if (nType != SIZE_MINIMIZED)
         LayoutPanes();
+}
+
+BOOL CMainFrame::OnFrameBarCheck(UINT nID)
+{
+    if (!CFrameWnd::OnBarCheck(nID))
+        return FALSE;
+    LayoutPanes();
+    return TRUE;
 }
 
 void CMainFrame::PostLayoutPanes()

@@ -226,6 +226,8 @@ protected:
     // Places a copy of the cut-out pane's result, which the new picture object owns, at the drawing
     // area's corner (m_strComposed names it). FALSE, the reason shown, when nothing was placed.
     BOOL ComposePicture(const CString& path);
+    // Composing: FALSE when the user kept the present page (nothing changed).
+    BOOL ComposeNewPage();
     std::pair<CControlBar*, BOOL*> ToolBarOf(UINT nID);
     void OnModeMark();
     void OnUpdateModeMark(CCmdUI* pCmdUI);
@@ -248,6 +250,9 @@ protected:
     void OnReserved33091() {}
     void OnUpdateViewNavigator(CCmdUI* pCmdUI);
     void OnViewToolBar(UINT nID);
+    // The framework's show/hide of a bar by its id (the status bar among them), after which the
+    // panes take the space the bar freed or give up what it needs.
+    BOOL OnFrameBarCheck(UINT nID);
     void OnUpdateViewToolBar(CCmdUI* pCmdUI);
     void OnUpdateFollowingBar(CCmdUI* pCmdUI);
     // The bars settle (work mode, browse mode, the page's selection) before a menu's items are

@@ -208,16 +208,26 @@ void CMainFrame::OnUpdateModeRefine(CCmdUI* pCmdUI)
 
 void CMainFrame::OnModeCompose()
 {
-    m_nWorkMode = 2;
+    ComposeNewPage();
+}
+
+BOOL CMainFrame::ComposeNewPage()
+{
     if (!HasPictureEdit()) {
+        m_nWorkMode = 2;
         ShowModeButtons();
-        return;
+        return TRUE;
     }
+    // Asked before the pane makes its result: a cancelled question leaves the mode, the page and
+    // the pane's picture as they were.
+    CPalView* view = GetPalView();
+    if (view && !view->OfferNewPage())
+        return FALSE;
+    m_nWorkMode = 2;
     const CString path = m_dlgPictureEdit.GetResultFile();
-    if (CPalView* view = GetPalView())
-        view->OnFileNew();
     ComposePicture(path);
     ShowComposedPage();
+    return TRUE;
 }
 
 void CMainFrame::ShowComposedPage()
@@ -689,7 +699,8 @@ BOOL CMainFrame::BringPageFor(UINT nID)
     case PageRoute::Greyed:
         return FALSE;
     case PageRoute::ComposeFirst:
-        OnModeCompose();
+        if (!ComposeNewPage())
+            return FALSE;
         break;
     case PageRoute::ShowPageFirst:
         ShowPageBars();

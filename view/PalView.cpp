@@ -7,6 +7,7 @@
 #include "dialogs/LayersDlg.h"
 #include "document/PalDoc.h"
 #include "document/PalObj.h"
+#include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
 #include "frame/ColorPopup.h"
@@ -970,12 +971,31 @@ BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
     return TRUE;
 }
 
+BOOL CPalView::OpenHostedObject(CPalObj* pObj, BOOL bAlone)
+{
+    auto* hosted = dynamic_cast<CPalOleObj*>(pObj);
+    if (!hosted || pObj->IsGroup())
+        return FALSE;
+    if (bAlone && m_selection.GetCount() > 1) {
+        DeselectAllBut(pObj, FALSE);
+        SyncLayersPane();
+    }
+    hosted->ActivateItem(this);
+    return TRUE;
+}
+
 void CPalView::OnFileNew()
+{
+    OfferNewPage();
+}
+
+BOOL CPalView::OfferNewPage()
 {
     CPalDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->SaveModified())
-        return;
+        return FALSE;
     StartNewPage();
+    return TRUE;
 }
 
 void CPalView::StartNewPage()

@@ -253,10 +253,16 @@ public:
 
     // ---- in-place items ----
     BOOL DeactivateInPlaceItem(BOOL bUndo);
+    // A control-hosting object (not a group) opened for editing in place, with its undo step, and
+    // with bAlone the only one selected; FALSE (nothing changed) for any other object.
+    BOOL OpenHostedObject(CPalObj* pObj, BOOL bAlone = FALSE);
     // A text control is being edited in place: its own keys and undo come first.
     BOOL IsTextControlActive() const;
     void UpdateItemRects();
     void OnFileNew();
+    // The page offered for saving and replaced by a new one; FALSE (the page kept) when the user
+    // cancels the question or the save.
+    BOOL OfferNewPage();
     // The page replaced by a new, empty one without offering it for saving.
     void StartNewPage();
 

@@ -237,7 +237,20 @@ void CPalView::OnLButtonDblClk(UINT /*nFlags*/, CPoint point)
     // Double clicks on the overlay ruler are its own.
     if (OverlayTakesMouse() && m_overlayRuler.HitTest(point))
         return;
-    // Hosted controls are opened by the page; the view itself does nothing.
+    // With the pointer a picture or text is opened as Edit Picture or Text opens it; shapes have
+    // nothing to open, and the other tools open nothing.
+    if (m_nTool != TOOL_POINTER || m_bMeasure)
+        return;
+    CPalPaper* pPaper = GetPaper();
+    CPalDoc* pDoc = GetDocument();
+    if (!pPaper || !pDoc || pDoc->GetInPlaceActiveItem(this))
+        return;
+    CPoint pt = point;
+    ClientToPage(pt);
+    CPalObj* pObj = pPaper->ObjectAt(pt);
+    // The first press chose what is opened; one that left it unselected (Shift) opens nothing.
+    if (pObj && pObj->m_bSelected)
+        OpenHostedObject(pObj, TRUE);
 }
 
 void CPalView::EndMarquee()

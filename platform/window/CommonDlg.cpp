@@ -210,7 +210,7 @@ INT_PTR CFileDialog::DoModal()
             return IDCANCEL; // nobody can choose
         QFileDialog dlg(mvcdlg::OwnerWidget(m_pParentWnd));
         mvcdlg::Configure(dlg, q);
-        if (dlg.exec() != QDialog::Accepted || !mvcdlg::TakeChoice(dlg, q))
+        if (mvwin::ExecServingMessages(dlg) != QDialog::Accepted || !mvcdlg::TakeChoice(dlg, q))
             return IDCANCEL;
         answer = IDOK;
     }
@@ -326,7 +326,7 @@ INT_PTR CColorDialog::DoModal()
         if (q.customColors)
             for (int i = 0; i < 16; ++i)
                 QColorDialog::setCustomColor(i, MvToQColor(q.customColors[i]));
-        if (dlg.exec() != QDialog::Accepted)
+        if (mvwin::ExecServingMessages(dlg) != QDialog::Accepted)
             return IDCANCEL;
         q.color = MvFromQColor(dlg.currentColor());
         if (q.customColors)

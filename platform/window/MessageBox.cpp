@@ -136,7 +136,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
     size_t def = (uType & MB_DEFMASK) >> 8;
     if (def < made.size())
         box.setDefaultButton(qobject_cast<QPushButton*>(made[def].first));
-    box.exec();
+    mvwin::ExecServingMessages(box);
     for (auto& [btn, id] : made)
         if (box.clickedButton() == btn)
             return id;

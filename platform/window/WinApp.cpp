@@ -1,6 +1,8 @@
 // The application object and the message loops: the main loop with idle work, and modal loops.
 #include "platform/window/WinApp.h"
 
+#include <QDialog>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -269,6 +271,35 @@ HWND InnermostModalWindow()
         if (::IsWindow(*it) && ::IsWindowVisible(*it))
             return *it;
     return nullptr;
+}
+
+int ExecServingMessages(QDialog& dlg)
+{
+    bool finished = false;
+    int result = QDialog::Rejected;
+    const DWORD thread = GetCurrentThreadId();
+    QObject::connect(&dlg, &QDialog::finished, &dlg, [&finished, &result, thread](int r) {
+        finished = true;
+        result = r;
+        // Wakes the loop below, which may be waiting for a message of its own.
+        ::PostThreadMessage(thread, WM_NULL, 0, 0);
+    });
+    if (dlg.windowModality() == Qt::NonModal)
+        dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.show();
+    while (!finished) {
+        MSG msg;
+        if (!GetMessage(&msg, nullptr, 0, 0)) {
+            // The quit belongs to the main loop: leave it for that loop.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            dlg.reject();
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    QObject::disconnect(&dlg, &QDialog::finished, &dlg, nullptr);
+    return result;
 }
 
 } // namespace mvwin

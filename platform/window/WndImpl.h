@@ -21,6 +21,7 @@
 #include "platform/base/String.h"
 #include "platform/window/Messages.h"
 
+class QDialog;
 class QWidget;
 class QScrollBar;
 class QMenuBar;
@@ -173,6 +174,10 @@ void ApplyVisibility(WndRec& w, bool visible);
 void SetOuterEnabled(WndRec& w, bool enabled);
 // The innermost window of this thread's modal loops that is on the screen, or null.
 HWND InnermostModalWindow();
+// Runs a toolkit dialog modally as exec() does, while this thread's messages keep being handled
+// (paints, timers, posted messages), as under any modal window: the windows behind it stay
+// painted. Returns the dialog's result.
+int ExecServingMessages(QDialog& dlg);
 // Geometry of the whole window: relative to the parent's client area (child) or the screen.
 RECT WindowRectOf(WndRec& w);
 POINT ClientOriginOnScreen(WndRec& w);

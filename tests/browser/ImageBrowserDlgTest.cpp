@@ -450,7 +450,8 @@ TEST_F(PanelOwnerTest, EditKeysGoToTheLayersPaneOrAreSwallowed)
         msg.wParam = key;
         return m_panel->PreTranslateMessage(&msg);
     };
-    EXPECT_TRUE(keyDown(VK_RETURN)) << "Enter never reaches the embedding dialog";
+    // A panel in a window that is no dialog has no default button to press: Enter stops here.
+    EXPECT_TRUE(keyDown(VK_RETURN));
     RecordingOwner layers;
     m_panel->m_pOwners[slotLayers] = &layers;
     EXPECT_TRUE(keyDown(VK_DELETE));
@@ -463,6 +464,27 @@ TEST_F(PanelOwnerTest, EditKeysGoToTheLayersPaneOrAreSwallowed)
     m_panel->m_pOwners[slotEffectGallery] = nullptr;
     m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SELECT_ALL);
     EXPECT_EQ(m_panel->m_listThumb.GetSelectedCount(), 3u);
+}
+
+// Inside a dialog (the effect gallery, the frames ...) Enter goes on to that dialog, which presses
+// its default button; the panel does nothing with it itself.
+TEST_F(ImageBrowserDlgTest, EnterIsLeftToTheDialogThePanelIsPartOf)
+{
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateEx(0, AfxRegisterWndClass(0), "dialog", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr));
+    CImageBrowserDlg panel(&dialog);
+    panel.m_strCacheRoot = (mvtest::MakeTempDir("dialogroot") + "/ThumDB").c_str();
+    ASSERT_TRUE(panel.Create(&dialog));
+    for (CImageBrowserDlg* p : {&panel, m_panel}) {
+        MSG msg{};
+        msg.hwnd = p->m_listThumb.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_RETURN;
+        EXPECT_EQ(p == m_panel, p->PreTranslateMessage(&msg) != FALSE)
+            << (p == m_panel ? "the panel in a plain window" : "the panel in a dialog");
+    }
+    panel.DestroyWindow();
+    dialog.DestroyWindow();
 }
 
 TEST_F(PanelOwnerTest, ThumbnailItemsAreDrawnWithARingInTheirStateColour)

@@ -1,6 +1,8 @@
 // The main window's commands on the page's selection, on the real editor: line styles and line
 // ends with their one undo record, in-place editing of the selected control, the bars that follow
 // a lone picture object, the gallery's enabling and the folder tree's check mark.
+#include <vector>
+
 #include "document/PalDoc.h"
 #include "document/PalLine.h"
 #include "document/PalOleObj.h"
@@ -180,6 +182,57 @@ TEST_F(FrameCommands, EditPictureObjectOpensAndClosesTheSelectedControl)
     EXPECT_EQ(nullptr, m_doc->GetInPlaceActiveItem(m_view));
     EXPECT_EQ(0, Update(32962).checked);
     EXPECT_EQ(before + 2, m_doc->GetUndoCount()); // opened, closed
+}
+
+// A double-click with the pointer on a hosted control opens it as Edit Picture or Text does, with
+// its undo step, and leaves it selected alone; anything else it lands on opens nothing.
+TEST_F(FrameCommands, ADoubleClickOpensTheHostedControlUnderIt)
+{
+    CPalRect* rect = Add<CPalRect>(400, 100);
+    CPalOleObj* picture = AddPicture();
+    ASSERT_NE(nullptr, picture);
+    struct Case {
+        const char* what;
+        std::vector<CPalObj*> selected;
+        CPalObj* clicked;
+        int tool;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the selected picture", {picture}, picture, TOOL_POINTER, true},
+        {"the picture among other selected objects", {rect, picture}, picture, TOOL_POINTER, true},
+        {"a selected shape", {rect}, rect, TOOL_POINTER, false},
+        {"a picture the first press left unselected", {}, picture, TOOL_POINTER, false},
+        {"the selected picture with the hand tool", {picture}, picture, TOOL_HAND, false},
+        {"the selected picture with a drawing tool", {picture}, picture, TOOL_RECTANGLE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_view->DeselectAllBut(nullptr, FALSE);
+        for (CPalObj* obj : c.selected)
+            m_view->SelectPalObj(obj, TRUE, FALSE);
+        m_view->m_nTool = c.tool;
+        CRect r = c.clicked->m_rect;
+        m_view->PageToClient(r);
+        const CPoint at = r.CenterPoint();
+        const int before = m_doc->GetUndoCount();
+        m_view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        COleClientItem* active = m_doc->GetInPlaceActiveItem(m_view);
+        m_view->m_nTool = TOOL_POINTER;
+        if (!c.opens) {
+            EXPECT_EQ(nullptr, active);
+            EXPECT_EQ(before, m_doc->GetUndoCount());
+            EXPECT_EQ(static_cast<INT_PTR>(c.selected.size()), m_view->m_selection.GetCount());
+            continue;
+        }
+        ASSERT_NE(nullptr, active);
+        EXPECT_EQ(static_cast<CPalObj*>(picture), m_view->GetActiveItemObject());
+        EXPECT_EQ(before + 1, m_doc->GetUndoCount());
+        ASSERT_EQ(1, m_view->m_selection.GetCount());
+        EXPECT_EQ(picture, m_view->m_selection.GetHead());
+        Command(32962); // closed again for the next case
+        EXPECT_EQ(nullptr, m_doc->GetInPlaceActiveItem(m_view));
+    }
 }
 
 TEST_F(FrameCommands, ThePictureToolbarAndToolboxFollowALonePictureObject)

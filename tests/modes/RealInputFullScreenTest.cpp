@@ -2,7 +2,7 @@
 // editor on a 1920 x 1080 virtual screen with a window manager, worked by real keys and clicks. A
 // picture opened and composed; Picture > Effects... and Page > Output... take the screen's work
 // area from the window manager with OK and Cancel on the screen and clickable, Escape closes them
-// with nothing changed, Enter never empties the gallery's list; Picture > Frame Picture... frames
+// with nothing changed, Enter applies the chosen variant as OK does; Picture > Frame Picture... frames
 // the selected picture and leaves the page's frame alone. Screenshots land in the build's
 // tests/realfullscreen folder.
 #include <QColor>
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 
 #include "tests/app/AppTestSupport.h"
@@ -172,34 +171,18 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
     ASSERT_TRUE(desk.WaitGone(id)) << "Escape did not close the gallery";
     EXPECT_EQ(0, Changed(desk.Settled(shot("gallery-escaped")), page, 0, kPageTop, kScreenW, kPageBottom));
 
-    // ---- a variant chosen, then Enter: the list stays; OK clicked applies the effect ----
+    // ---- a variant chosen, then Enter: the gallery's default button, OK, applies the effect ----
     id = openGallery("gallery-third", &gallery);
     ASSERT_FALSE(id.empty());
     const DeskGeometry g = desk.Frame(id);
     desk.Click(g.x + kFirstVariantX, g.y + kFirstVariantY);
-    QImage chosen;
     ASSERT_TRUE(mvtest::WaitShown([&] {
-        chosen = desk.Shot(out + "/chosen.png", id);
+        const QImage chosen = desk.Shot(out + "/chosen.png", id);
         return Changed(chosen, gallery, kPanelRight + 20, 60, chosen.width(), chosen.height() - 60) > 0.2;
     })) << "the chosen variant did not reach the picture";
     desk.Key("Return");
-    // Enter either presses OK (the gallery closes) or does nothing: the gallery then comes to rest
-    // with its list of thumbnails whole (an emptied list is a few flat colours).
-    const QImage after = desk.SettledWindow(id, out + "/after.png", [&] { return desk.Title(id).empty(); });
-    const bool closedByEnter = desk.Title(id).empty();
-    if (!closedByEnter) {
-        after.save(QString::fromStdString(shot("gallery-enter")));
-        std::set<QRgb> listColours;
-        for (int y = 40; y < after.height() - 60; y += 2)
-            for (int x = 0; x < kPanelRight; x += 2)
-                listColours.insert(after.pixel(x, y));
-        EXPECT_GT(listColours.size(), 200u) << "Enter emptied the gallery's list";
-        const QRect okNow = button(id, desk.Shot(out + "/chosen.png", id), kOkAt, "the gallery's OK");
-        desk.Click(okNow.center().x(), okNow.center().y());
-        ASSERT_TRUE(desk.WaitGone(id)) << "OK did not close the gallery";
-    }
+    ASSERT_TRUE(desk.WaitGone(id)) << "Enter left the gallery open";
     fs::remove(out + "/chosen.png");
-    fs::remove(out + "/after.png");
     // The page takes the changed picture once the gallery has written it back.
     EXPECT_TRUE(mvtest::WaitShown([&] {
         return Changed(desk.Shot(out + "/page.png"), page, 0, kPageTop, kScreenW, kPageBottom) > 0.03;

@@ -1,9 +1,10 @@
 // Commands on the page by every road a user has, on the staged editor under a virtual X display with a
 // window manager, worked by real keys and clicks (xdotool): after Compose, Refine hides the page, and
 // Delete and Ctrl+Z in the layers pane, View > Zoom In and its key leave it as it was (it is not
-// composed anew); File > Export Part > Page stays greyed with the paper hidden, before any picture,
-// marking, refining and composing. The editor's state lines tell what it holds; screenshots of the
-// steps land in the build's tests/realpage folder.
+// composed anew), and so does Compose with its save question cancelled; File > Export Part > Page
+// stays greyed with the paper hidden, before any picture, marking, refining and composing. The
+// editor's state lines tell what it holds; screenshots of the steps land in the build's
+// tests/realpage folder.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -186,19 +187,31 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     unchanged("Zoom In");
     exportPageGreyed("refining-after-composing");
 
-    // ---- Compose again, its save question cancelled: the page shown again as it was, with the
-    // newly composed picture placed on it ----
-    desk.Key("alt+c c");
-    std::string question;
-    ASSERT_TRUE(mvtest::WaitShown([&] { return !(question = messageBox()).empty(); }))
-        << "composing over a changed page did not ask to save it";
+    // ---- Compose again, its save question cancelled: nothing changes, refining goes on ----
+    auto askToSave = [&] {
+        desk.Key("alt+c c");
+        std::string question;
+        mvtest::WaitShown([&] { return !(question = messageBox()).empty(); });
+        return question;
+    };
+    std::string question = askToSave();
+    ASSERT_FALSE(question.empty()) << "composing over a changed page did not ask to save it";
     desk.Key("Escape");
     ASSERT_TRUE(desk.WaitGone(question));
+    ASSERT_TRUE(settle());
+    unchanged("Compose cancelled");
+    exportPageGreyed("compose-cancelled");
+
+    // ---- Compose again, No: a new page holding the picture once, where the first one was ----
+    question = askToSave();
+    ASSERT_FALSE(question.empty()) << "composing over a changed page did not ask to save it";
+    desk.Key("Tab space"); // Yes has the keyboard; No is the next button
+    ASSERT_TRUE(desk.WaitGone(question));
     ASSERT_TRUE(until([](const State& s) {
-        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 2;
-    })) << "the page was not shown again";
-    EXPECT_EQ(page.at("firstkind"), now().at("firstkind")) << "the first picture is still the page's first object";
-    // The picture shows as before (the new one lies exactly on it; the bars above may have moved).
+        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
+    })) << "the page was not composed anew";
+    EXPECT_EQ(page.at("firstkind"), now().at("firstkind"));
+    // The picture shows as before (the bars above may have moved).
     const QImage again = desk.Settled(shot("composed-again"));
     const Box before = BoxOf(page, "objrect"), after = BoxOf(now(), "objrect");
     ASSERT_EQ(before.r - before.l, after.r - after.l);

@@ -2,6 +2,9 @@
 // commands' rules and transitions, the questions, the bar sets re-applied at each update, the
 // opening road and its refusal, composing and the commands handed on to the cut-out pane.
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "document/PalDoc.h"
 #include "document/PalItem.h"
@@ -111,6 +114,40 @@ TEST_F(WorkModes, ThePicturePaneTakesTheRowOfTheMarkerToolbarWhenRefiningHidesIt
         m_frame->m_wndPicturePane.GetWindowRect(&r);
         return r.Height();
     }());
+}
+
+// The status bar hidden by its command (View menu or the bar list alike) gives its room to the
+// picture pane, which reaches the frame's bottom as closely as it reached the bar; shown again, the
+// pane gives it back.
+TEST_F(WorkModes, TheStatusBarsRoomGoesToThePicturePaneWhenItIsHidden)
+{
+    Open();
+    m_frame->RecalcLayout();
+    frametest::DrainMessages();
+    auto paneRect = [this] {
+        CRect r;
+        m_frame->m_wndPicturePane.GetWindowRect(&r);
+        return r;
+    };
+    CRect status, client;
+    m_frame->m_wndStatusBar.GetWindowRect(&status);
+    m_frame->GetClientRect(&client);
+    m_frame->ClientToScreen(&client);
+    const CRect before = paneRect();
+    ASSERT_GT(status.Height(), 0);
+    const int gapToBar = status.top - before.bottom;
+    for (int round = 0; round < 2; ++round) {
+        Command(59393);
+        frametest::DrainMessages();
+        ASSERT_FALSE(Visible(m_frame->m_wndStatusBar));
+        const CRect hidden = paneRect();
+        EXPECT_EQ(gapToBar, client.bottom - hidden.bottom) << "round " << round;
+        EXPECT_EQ(before.top, hidden.top);
+        Command(59393);
+        frametest::DrainMessages();
+        ASSERT_TRUE(Visible(m_frame->m_wndStatusBar));
+        EXPECT_EQ(before, paneRect()) << "round " << round;
+    }
 }
 
 TEST_F(WorkModes, ABarHiddenAgainstTheModeComesBackAtTheNextIdlePass)
@@ -301,6 +338,73 @@ TEST_F(WorkModes, ComposingPlacesTheSelectionOnANewPageAndSwitchesTheBars)
     EXPECT_NE(first, m_frame->m_strComposed);
     EXPECT_FALSE(std::filesystem::exists(first.GetString()));
     EXPECT_TRUE(std::filesystem::exists(m_frame->m_strComposed.GetString()));
+}
+
+// Back in refining over a changed page, composing (by its command or by a page command that
+// composes first) asks to save the page: Cancel, or a save given up, keeps the mode, the page and
+// the pane as they were and runs nothing further; No, or a save made, starts a new page with the
+// pane's picture.
+TEST_F(WorkModes, TheSaveQuestionOfComposingDecidesWhetherItComposes)
+{
+    const std::string saved = m_dir + "/saved.orv";
+    struct Case {
+        const char* what;
+        UINT command;
+        std::vector<std::pair<int, std::string>> answers; // the save question, then the save dialog
+        bool composes;
+    };
+    const Case cases[] = {
+        {"Compose, Cancel", 34102, {{IDCANCEL, ""}}, false},
+        {"Page > Paper > Picture, Cancel", 26190, {{IDCANCEL, ""}}, false},
+        {"Compose, Yes, the save dialog cancelled", 34102, {{IDYES, ""}, {IDCANCEL, ""}}, false},
+        {"Compose, No", 34102, {{IDNO, ""}}, true},
+        {"Compose, Yes, saved", 34102, {{IDYES, ""}, {IDOK, saved}}, true},
+    };
+    Open();
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    ASSERT_NE(nullptr, doc);
+    Command(34101);
+    Command(34102);
+    ASSERT_EQ(2, m_frame->m_nWorkMode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->SetModifiedFlag(TRUE); // the page was worked on
+        Command(34101);
+        Idle();
+        ASSERT_EQ(1, m_frame->m_nWorkMode);
+        CPalPaper* page = doc->GetCurrentPaper();
+        ASSERT_EQ(1, page->m_objects.GetCount());
+        CObject* picture = page->m_objects.GetHead();
+        const int undo = doc->GetUndoCount();
+        const CString composed = m_frame->m_strComposed;
+        ModalScript script;
+        for (const auto& [answer, path] : c.answers)
+            script.Answer(answer, path.c_str());
+        script.Answer(IDCANCEL); // whatever else would be asked
+        Command(c.command);
+        // Only what saving asks: a cancelled compose opens no dialog of the page command.
+        ASSERT_EQ(c.answers.size(), script.m_asked.size());
+        EXPECT_EQ(MV_MODAL_MESSAGEBOX, script.m_asked[0].kind);
+        Idle();
+        if (c.composes) {
+            EXPECT_EQ(2, m_frame->m_nWorkMode);
+            ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
+            EXPECT_NE(picture, doc->GetCurrentPaper()->m_objects.GetHead());
+            EXPECT_NE(composed, m_frame->m_strComposed);
+        } else {
+            EXPECT_EQ(1, m_frame->m_nWorkMode);
+            EXPECT_EQ(page, doc->GetCurrentPaper());
+            ASSERT_EQ(1, page->m_objects.GetCount());
+            EXPECT_EQ(picture, page->m_objects.GetHead());
+            EXPECT_EQ(undo, doc->GetUndoCount());
+            EXPECT_EQ(composed, m_frame->m_strComposed);
+            EXPECT_TRUE(doc->IsModified());
+            EXPECT_TRUE(Visible(m_frame->m_wndPicturePane));
+            EXPECT_TRUE(Pane().IsWindowVisible());
+            EXPECT_FALSE(Visible(m_frame->m_wndObjectToolBar));
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(saved)) << "Yes did not save the page";
 }
 
 TEST_F(WorkModes, TheComposedObjectsOwnUndoOutlivesThePanesNextCrop)

@@ -1,0 +1,376 @@
+// The page and the work modes as a user meets them on the staged editor (a virtual X display with a
+// window manager, real keys and clicks by xdotool): composing again over an edited page and
+// cancelling the save question keeps everything as it was, and the cut-out pane stays painted
+// behind the question; a double-click opens a text for typing; Enter in the effect gallery applies
+// the chosen variant; a hidden status bar leaves no empty strip under the cut-out pane.
+// Screenshots of the steps land in the build's tests/realcompose folder.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tests/common/RealDesk.h"
+#include "tests/common/TestSupport.h"
+
+namespace realcomposetest {
+
+namespace fs = std::filesystem;
+
+using State = std::map<std::string, std::string>;
+
+// A rectangle of the state line (screen pixels, right and bottom exclusive); empty when missing.
+QRect RectOf(const State& s, const std::string& key)
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    const auto it = s.find(key);
+    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l || b <= t)
+        return QRect();
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
+
+// Fraction of the pixels of the area, those under the window left out, that differ between two shots.
+double ChangedOutside(const QImage& a, const QImage& b, const QRect& area, const QRect& window)
+{
+    long diff = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2) {
+            if (window.contains(x, y) || !a.valid(x, y) || !b.valid(x, y))
+                continue;
+            ++all;
+            diff += a.pixel(x, y) != b.pixel(x, y);
+        }
+    return all ? double(diff) / double(all) : 1.0;
+}
+
+// How many pixels of the area are dark: the ink of a text, whatever its edges' smoothing.
+long Ink(const QImage& shot, const QRect& area)
+{
+    long n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += shot.valid(x, y) && qGray(shot.pixel(x, y)) < 100;
+    return n;
+}
+
+// The staged editor on a desk of its own, with its state lines, a garden photograph and the steps
+// a user takes through its menus.
+class RealInputCompose : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+            GTEST_SKIP() << "needs " << tool;
+        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        m_shot = std::make_unique<mvtest::ShotNames>(
+            "realcompose/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_home = mvtest::DeskHome("realcompose", {"pictures"});
+        m_photo = m_home + "/pictures/garden.jpg";
+        int status = 0;
+        apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '800x533!' -quality 92 '" +
+                                m_photo + "'",
+                            &status);
+        ASSERT_EQ(0, status);
+        ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
+    }
+
+    // The editor started, with the photograph opened when asked; its main window.
+    void StartEditor(bool withPhoto)
+    {
+        m_desk.StartEditor(m_home, m_home + "/stderr.txt",
+                           {.args = withPhoto ? "'" + m_photo + "'" : std::string(), .stateFile = m_home + "/state"});
+        m_main = m_desk.MainWindow();
+        ASSERT_FALSE(m_main.empty()) << "the editor's window never came up maximised";
+        if (withPhoto)
+            ASSERT_TRUE(Until("the photograph opened in marking mode", [](const State& s) { return Num(s, "mode") == 0; }));
+        m_desk.Settled(Shot("started"));
+    }
+
+    State Now() const { return mvtest::LastState(m_home + "/state"); }
+    static long Num(const State& s, const std::string& key) { return mvtest::StateNumber(s, key); }
+    // Waits until the editor's state holds; a failure says what was awaited and the last state.
+    ::testing::AssertionResult Until(const std::string& what, const std::function<bool(const State&)>& ok) const
+    {
+        if (mvtest::WaitShown([&] { return ok(Now()); }))
+            return ::testing::AssertionSuccess();
+        std::string last;
+        for (const auto& [k, v] : Now())
+            last += k + "=" + v + " ";
+        return ::testing::AssertionFailure() << "waited in vain for " << what << "; last state: " << last;
+    }
+    // A menu by its key once the window has the keyboard, then the item's key once it is open.
+    void Menu(const std::string& key, const std::string& item) const
+    {
+        m_desk.Run("xdotool windowactivate --sync " + m_main);
+        ASSERT_TRUE(m_desk.OpenMenu(m_main, key)) << "the menu of " << key << " did not open";
+        m_desk.Key(item);
+    }
+    // The editor's question box (titled with the program's name alone) once it is drawn; empty if none.
+    std::string Question(const std::string& what)
+    {
+        std::string id;
+        mvtest::WaitShown([&] {
+            for (const auto& [wid, title] : m_desk.EditorWindows())
+                if (title == "Mirovel")
+                    id = wid;
+            return !id.empty();
+        });
+        return !id.empty() && m_desk.WaitDrawn(id, Shot(what)) ? id : std::string();
+    }
+    std::string Shot(const std::string& what) { return (*m_shot)(what); }
+
+    // Picture > Refine, then Picture > Compose: the photograph as the page's one picture.
+    void RefineAndCompose()
+    {
+        Menu("alt+c", "r");
+        ASSERT_TRUE(Until("refining", [](const State& s) { return Num(s, "mode") == 1; }));
+        Menu("alt+c", "c");
+        ASSERT_TRUE(Until("a page of one picture", [](const State& s) {
+            return Num(s, "mode") == 2 && Num(s, "objects") == 1 && Num(s, "firstkind") == 7;
+        }));
+    }
+
+    mvtest::Desk m_desk;
+    std::unique_ptr<mvtest::ShotNames> m_shot;
+    std::string m_home, m_photo, m_main;
+};
+
+TEST_F(RealInputCompose, CancellingTheSaveQuestionOfComposeKeepsRefineAndThePage)
+{
+    StartEditor(true);
+    RefineAndCompose();
+    // The layers pane lists the page's objects.
+    if (Num(Now(), "layers") != 1)
+        Menu("alt+v", "l");
+    ASSERT_TRUE(Until("the layers pane listing the picture", [](const State& s) {
+        return Num(s, "layers") == 1 && Num(s, "layeritems") == 1;
+    }));
+
+    // ---- a rectangle drawn: the page is changed ----
+    const QRect view = RectOf(Now(), "viewrect");
+    ASSERT_FALSE(view.isEmpty());
+    Menu("alt+i", "r");
+    ASSERT_TRUE(Until("the rectangle tool", [](const State& s) { return Num(s, "tool") == 3; }));
+    m_desk.Drag({{view.right() - 300, view.bottom() - 220}, {view.right() - 120, view.bottom() - 110}});
+    ASSERT_TRUE(Until("a rectangle on the page, listed", [](const State& s) {
+        return Num(s, "objects") == 2 && Num(s, "kind") == 3 && Num(s, "layeritems") == 2;
+    }));
+
+    // ---- back to Refine, Compose, Cancel: nothing changes, the pane painted behind the question ----
+    Menu("alt+c", "r");
+    ASSERT_TRUE(Until("refining again", [](const State& s) { return Num(s, "mode") == 1; }));
+    const QRect pane = RectOf(Now(), "cutout");
+    ASSERT_FALSE(pane.isEmpty()) << "no cut-out pane on the screen in refining mode";
+    const QImage refining = m_desk.Settled(Shot("refining"));
+    for (int round = 0; round < 2; ++round) {
+        Menu("alt+c", "c");
+        const std::string box = Question("save-question");
+        ASSERT_FALSE(box.empty()) << "Compose over a changed page asked nothing";
+        const mvtest::DeskGeometry g = m_desk.Frame(box);
+        // The frame the window manager draws round the box is left out as well.
+        const QRect boxArea = QRect(g.x, g.y, g.width, g.height).adjusted(-12, -40, 12, 12);
+        const QImage asking = m_desk.Settled(Shot("asking"));
+        EXPECT_LT(ChangedOutside(refining, asking, pane, boxArea), 0.01)
+            << "the cut-out pane is not painted behind the question";
+        m_desk.Key("Escape");
+        ASSERT_TRUE(m_desk.WaitGone(box)) << "Escape did not close the question";
+        const QImage after = m_desk.Settled(Shot("cancelled"));
+        const State s = Now();
+        EXPECT_EQ(1, Num(s, "mode")) << "Cancel switched to Compose";
+        EXPECT_EQ(2, Num(s, "objects")) << "Cancel changed the page";
+        EXPECT_EQ(2, Num(s, "layeritems")) << "Cancel added a layer";
+        EXPECT_EQ(RectOf(s, "cutout"), pane) << "the cut-out pane left";
+        EXPECT_LT(mvtest::Changed(refining, after, pane.left(), pane.top(), pane.right(), pane.bottom()), 0.01)
+            << "the cut-out pane changed";
+    }
+
+    // ---- Compose, No: a new page with the picture alone ----
+    Menu("alt+c", "c");
+    const std::string box = Question("save-question-no");
+    ASSERT_FALSE(box.empty()) << "Compose over a changed page asked nothing";
+    // Yes has the keyboard; No is the next button.
+    m_desk.Key("Tab space");
+    ASSERT_TRUE(m_desk.WaitGone(box)) << "No did not close the question";
+    ASSERT_TRUE(Until("a new page of one picture, one layer", [](const State& s) {
+        return Num(s, "mode") == 2 && Num(s, "objects") == 1 && Num(s, "firstkind") == 7 &&
+               Num(s, "layeritems") == 1;
+    }));
+    m_desk.Settled(Shot("composed-anew"));
+}
+
+TEST_F(RealInputCompose, DoubleClickOpensATextForTypingAndCtrlZGivesItsTextBack)
+{
+    StartEditor(false);
+    Menu("alt+i", "t");
+    ASSERT_TRUE(Until("a text box on the page", [](const State& s) {
+        return Num(s, "objects") == 1 && Num(s, "kind") == 6 && Num(s, "inplace") == 1;
+    }));
+    m_desk.Type("Alpha");
+    const QRect view = RectOf(Now(), "viewrect");
+    // A click on the bare desk ends the typing and leaves nothing selected.
+    m_desk.Click(view.left() + 30, view.top() + 30);
+    ASSERT_TRUE(Until("the typing ended", [](const State& s) { return Num(s, "inplace") == 0; }));
+    const QRect text = RectOf(Now(), "objrect");
+    ASSERT_FALSE(text.isEmpty());
+    // Inside the box: the selection's handles and the editing frame on its edges are left out.
+    const QRect look = text.adjusted(8, 8, -8, -8);
+    const QImage typed = m_desk.Settled(Shot("typed"));
+    const long alpha = Ink(typed, look);
+    ASSERT_GT(alpha, 500) << "the typed text is not on the screen";
+
+    // ---- a double-click opens it; what is typed goes into it ----
+    m_desk.Click(text.center().x(), text.center().y(), 1, 2);
+    ASSERT_TRUE(Until("the text open for typing after a double-click", [](const State& s) {
+        return Num(s, "inplace") == 1 && Num(s, "selected") == 1;
+    }));
+    m_desk.Settled(Shot("opened"));
+    m_desk.Key("ctrl+End");
+    m_desk.Type(" Beta");
+    long edited = 0;
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        edited = Ink(m_desk.Shot(m_shot->Dir() + "/typing.png"), look);
+        return edited > alpha * 3 / 2;
+    })) << "the double-clicked text took no typing";
+
+    // ---- Ctrl+Z: the text as it was ----
+    m_desk.Key("ctrl+z");
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        return std::abs(Ink(m_desk.Shot(m_shot->Dir() + "/undoing.png"), look) - alpha) < alpha / 20;
+    })) << "Ctrl+Z did not take the typing back";
+    m_desk.Click(view.left() + 30, view.top() + 30);
+    ASSERT_TRUE(Until("the typing ended", [](const State& s) { return Num(s, "inplace") == 0; }));
+    EXPECT_LT(std::abs(Ink(m_desk.Settled(Shot("undone")), look) - alpha), alpha / 20) << "the text is not as it was";
+    fs::remove(m_shot->Dir() + "/typing.png");
+    fs::remove(m_shot->Dir() + "/undoing.png");
+}
+
+TEST_F(RealInputCompose, DoubleClickOnAShapeOpensNothing)
+{
+    StartEditor(false);
+    Menu("alt+i", "r");
+    ASSERT_TRUE(Until("the rectangle tool on the page", [](const State& s) {
+        return Num(s, "tool") == 3 && !RectOf(s, "viewrect").isEmpty();
+    }));
+    const QRect view = RectOf(Now(), "viewrect");
+    m_desk.Drag({{view.left() + 200, view.top() + 150}, {view.left() + 400, view.top() + 300}});
+    ASSERT_TRUE(Until("a rectangle on the page", [](const State& s) {
+        return Num(s, "objects") == 1 && Num(s, "kind") == 3;
+    }));
+    Menu("alt+t", "p");
+    ASSERT_TRUE(Until("the pointer tool", [](const State& s) { return Num(s, "tool") == 0; }));
+    const long undo = Num(Now(), "undo");
+    const QRect shape = RectOf(Now(), "objrect");
+    m_desk.Click(shape.center().x(), shape.center().y(), 1, 2);
+    m_desk.Settled(Shot("double-clicked"));
+    const State s = Now();
+    EXPECT_EQ(0, Num(s, "inplace"));
+    EXPECT_EQ(1, Num(s, "objects"));
+    EXPECT_EQ(undo, Num(s, "undo")) << "a double-click on a shape recorded a step";
+}
+
+TEST_F(RealInputCompose, EnterInTheEffectGalleryAppliesTheChosenVariant)
+{
+    StartEditor(true);
+    RefineAndCompose();
+    const QRect view = RectOf(Now(), "viewrect");
+    const QImage page = m_desk.Settled(Shot("composed"));
+    // The gallery's first variant, in its window's client pixels.
+    constexpr int kFirstVariantX = 60, kFirstVariantY = 85, kPanelRight = 145;
+    // Return and the keypad's Enter alike.
+    for (const std::string key : {"Return", "KP_Enter"}) {
+        const QImage before = m_desk.Settled(Shot("before-" + key));
+        Menu("alt+c", "f");
+        const std::string id = m_desk.WaitWindow("Effect gallery");
+        ASSERT_FALSE(id.empty()) << "Picture > Effects... opened no gallery";
+        ASSERT_TRUE(m_desk.WaitDrawn(id, Shot("gallery-" + key)));
+        QImage shown;
+        ASSERT_TRUE(mvtest::WaitShown([&] {
+            const QImage now = m_desk.Shot(m_shot->Dir() + "/gallery.png", id);
+            const bool still = !shown.isNull() && mvtest::Changed(now, shown, 0, 0, now.width(), now.height()) == 0;
+            shown = now;
+            return still;
+        })) << "the gallery never came to rest";
+        const mvtest::DeskGeometry g = m_desk.Frame(id);
+        m_desk.Click(g.x + kFirstVariantX, g.y + kFirstVariantY);
+        ASSERT_TRUE(mvtest::WaitShown([&] {
+            const QImage now = m_desk.Shot(m_shot->Dir() + "/gallery.png", id);
+            return mvtest::Changed(now, shown, kPanelRight + 20, 60, now.width(), now.height() - 60) > 0.2;
+        })) << "the chosen variant did not reach the gallery's picture";
+        m_desk.Key(key);
+        ASSERT_TRUE(m_desk.WaitGone(id)) << key << " left the gallery open";
+        EXPECT_TRUE(mvtest::WaitShown([&] {
+            return mvtest::Changed(m_desk.Shot(m_shot->Dir() + "/page.png"), before, view.left(), view.top(),
+                                   view.right(), view.bottom()) > 0.03;
+        })) << "the effect chosen before " << key << " did not reach the page";
+        m_desk.Settled(Shot("applied-" + key));
+    }
+    EXPECT_GT(mvtest::Changed(m_desk.Shot(Shot("end")), page, view.left(), view.top(), view.right(), view.bottom()),
+              0.03);
+    fs::remove(m_shot->Dir() + "/gallery.png");
+    fs::remove(m_shot->Dir() + "/page.png");
+}
+
+TEST_F(RealInputCompose, HidingTheStatusBarInMarkingModeGivesItsPlaceToTheCutOutPane)
+{
+    StartEditor(true);
+    const State shown = Now();
+    ASSERT_EQ(1, Num(shown, "status"));
+    const QRect client = RectOf(shown, "client");
+    const QRect paneBefore = RectOf(shown, "cutout");
+    ASSERT_FALSE(client.isEmpty());
+    ASSERT_FALSE(paneBefore.isEmpty()) << "no cut-out pane in marking mode";
+
+    // View > Status Bar, then the bar list of a toolbar's right click: hidden, and shown again.
+    struct Way {
+        const char* name;
+        std::function<void()> toggle;
+    };
+    const QRect modeBar = RectOf(shown, "modebar");
+    ASSERT_FALSE(modeBar.isEmpty());
+    const Way ways[] = {
+        {"view-menu", [&] { Menu("alt+v", "b"); }},
+        {"bar-menu",
+         [&] {
+             const size_t before = m_desk.EditorWindows().size();
+             m_desk.Click(modeBar.right() - 4, modeBar.center().y(), 3);
+             ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.EditorWindows().size() > before; }))
+                 << "a right click on the mode toolbar listed no bars";
+             m_desk.Key("b");
+         }},
+    };
+    for (const Way& way : ways) {
+        way.toggle();
+        ASSERT_TRUE(Until(std::string("the status bar hidden by the ") + way.name, [&](const State& s) {
+            return Num(s, "status") == 0 && RectOf(s, "cutout").bottom() > paneBefore.bottom();
+        }));
+        const QImage hidden = m_desk.Settled(Shot(std::string("hidden-") + way.name));
+        const QRect pane = RectOf(Now(), "cutout");
+        // The pane takes what the bar left: only the pane's own frame lies under it.
+        EXPECT_GE(pane.bottom() - paneBefore.bottom(), 10) << way.name << ": the pane did not grow";
+        EXPECT_LE(client.bottom() - pane.bottom(), 8) << way.name << ": a strip under the pane";
+        // The strip the bar left is the pane's picture now, not an empty face: it shows what the
+        // pane showed just above it before.
+        const int strip = pane.bottom() - 3;
+        int faceRun = 0, longest = 0;
+        const QRgb face = hidden.pixel(client.left() + 2, client.bottom() - 1);
+        for (int x = pane.left() + 4; x < pane.right() - 4; ++x) {
+            faceRun = hidden.pixel(x, strip) == face ? faceRun + 1 : 0;
+            longest = std::max(longest, faceRun);
+        }
+        EXPECT_LT(longest, pane.width() / 2) << way.name << ": an empty strip above the frame's bottom";
+        way.toggle();
+        ASSERT_TRUE(Until(std::string("the status bar shown again by the ") + way.name, [&](const State& s) {
+            return Num(s, "status") == 1 && RectOf(s, "cutout") == paneBefore;
+        }));
+    }
+}
+
+} // namespace realcomposetest
