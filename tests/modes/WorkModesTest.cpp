@@ -389,8 +389,12 @@ TEST_F(WorkModes, TheSaveQuestionOfComposingDecidesWhetherItComposes)
         if (c.composes) {
             EXPECT_EQ(2, m_frame->m_nWorkMode);
             ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
-            EXPECT_NE(picture, doc->GetCurrentPaper()->m_objects.GetHead());
+            // The new page's picture is the new copy of the pane's picture (a freed object's
+            // address may come back, so the objects are told apart by their files).
+            auto* placed = dynamic_cast<CPalOleObj*>(doc->GetCurrentPaper()->m_objects.GetHead());
+            ASSERT_NE(nullptr, placed);
             EXPECT_NE(composed, m_frame->m_strComposed);
+            EXPECT_EQ(m_frame->m_strComposed, placed->GetItem()->GetImageFile());
         } else {
             EXPECT_EQ(1, m_frame->m_nWorkMode);
             EXPECT_EQ(page, doc->GetCurrentPaper());
