@@ -35,6 +35,17 @@ void PutRect(std::string& line, const char* key, CWnd* pWnd)
     line += buf;
 }
 
+// A rectangle of the page (page units) on the screen, as left,top,right,bottom.
+void PutPageRect(std::string& line, const char* key, CPalView* view, CRect r)
+{
+    view->PageToClient(r);
+    view->ClientToScreen(&r);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s=%ld,%ld,%ld,%ld ", key, static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
+    line += buf;
+}
+
 BOOL Shown(CWnd& w)
 {
     return w.GetSafeHwnd() && w.IsWindowVisible();
@@ -100,16 +111,26 @@ void CPalApp::ReportState()
         Put(line, "tool", view->m_nTool);
         Put(line, "zoom", static_cast<long long>(view->GetZoom() * 10));
     }
+    if (view) {
+        // Which scroll bars the page shows: 1 across, 2 down.
+        int bars = 0;
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+            if (view->GetSafeHwnd() && view->GetScrollInfo(bar, &si) && si.nMax > si.nMin && si.nPage > 0)
+                bars |= bar == SB_HORZ ? 1 : 2;
+        }
+        Put(line, "bars", bars);
+        const CZoomCombo& picker = frame->m_wndObjectToolBar.m_wndZoom;
+        Put(line, "zoomfit", picker.GetSafeHwnd() ? picker.m_bShowsFit : -1);
+    }
     if (paper && !paper->m_objects.IsEmpty()) {
+        // Every object's bounds together, on the screen.
+        CRect all;
+        paper->GetListBounds(all, paper->m_objects);
+        PutPageRect(line, "allrect", view, all);
         auto* last = static_cast<CPalObj*>(paper->m_objects.GetTail());
         Put(line, "kind", last->GetKind());
-        CRect r = last->m_rect;
-        view->PageToClient(r);
-        view->ClientToScreen(&r);
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "objrect=%ld,%ld,%ld,%ld ", static_cast<long>(r.left),
-                      static_cast<long>(r.top), static_cast<long>(r.right), static_cast<long>(r.bottom));
-        line += buf;
+        PutPageRect(line, "objrect", view, last->m_rect);
     }
     CViewerPane& viewer = frame->m_dlgPictureEdit.m_wndViewer;
     Put(line, "vzoom", static_cast<long long>(viewer.m_fZoom * 10));
