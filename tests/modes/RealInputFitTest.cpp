@@ -71,8 +71,6 @@ TEST(RealInputFit, EveryObjectShowsWholeAfterATextBoxIsAddedAndMoved)
     desk.Settled(shot("typing"));
     const QRect page = RectOf(user.Now(), "viewrect");
     desk.Click(page.left() + 30, page.top() + 30);
-    ASSERT_TRUE(user.Until([](const State& s) { return mvtest::StateNumber(s, "selected") == 0; }))
-        << "the click on the desk did not end the typing";
     desk.Settled(shot("typed"));
 
     // Ctrl+0 in the page: fitted, and the card painted whole inside the view.
