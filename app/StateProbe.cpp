@@ -42,6 +42,14 @@ void PutRect(std::string& line, const char* key, CWnd* pWnd)
     PutScreenRect(line, key, r);
 }
 
+// A rectangle of the page (page units) on the screen, as left,top,right,bottom.
+void PutPageRect(std::string& line, const char* key, CPalView* view, CRect r)
+{
+    view->PageToClient(r);
+    view->ClientToScreen(&r);
+    PutScreenRect(line, key, r);
+}
+
 BOOL Shown(CWnd& w)
 {
     return w.GetSafeHwnd() && w.IsWindowVisible();
@@ -132,6 +140,16 @@ void CPalApp::ReportState()
         Put(line, "viewfocus", focus && focus->GetSafeHwnd() == view->GetSafeHwnd());
         Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);
         PutRect(line, "palette", view->m_pObjectDlg);
+        // Which scroll bars the page shows: 1 across, 2 down.
+        int bars = 0;
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+            if (view->GetSafeHwnd() && view->GetScrollInfo(bar, &si) && si.nMax > si.nMin && si.nPage > 0)
+                bars |= bar == SB_HORZ ? 1 : 2;
+        }
+        Put(line, "bars", bars);
+        const CZoomCombo& picker = frame->m_wndObjectToolBar.m_wndZoom;
+        Put(line, "zoomfit", picker.GetSafeHwnd() ? picker.m_bShowsFit : -1);
     }
     if (paper && !paper->m_objects.IsEmpty()) {
         // Every object's place on the screen, bottom first: l,t,r,b;l,t,r,b...
@@ -144,14 +162,15 @@ void CPalApp::ReportState()
                      std::to_string(r.bottom) + (pos ? ";" : "");
         }
         line += rects + " ";
+        // Every object's bounds together, on the screen.
+        CRect all;
+        paper->GetListBounds(all, paper->m_objects);
+        PutPageRect(line, "allrect", view, all);
         auto* last = static_cast<CPalObj*>(paper->m_objects.GetTail());
         Put(line, "kind", last->GetKind());
         Put(line, "objleft", last->m_rect.left); // page units
         Put(line, "objtop", last->m_rect.top);
-        CRect r = last->m_rect;
-        view->PageToClient(r);
-        view->ClientToScreen(&r);
-        PutScreenRect(line, "objrect", r);
+        PutPageRect(line, "objrect", view, last->m_rect);
     }
     CViewerPane& viewer = frame->m_dlgPictureEdit.m_wndViewer;
     Put(line, "vzoom", static_cast<long long>(viewer.m_fZoom * 10));

@@ -464,9 +464,14 @@ void CPalView::ZoomToFit()
     GetClientRect(&client);
     m_rectFitted = FitRegion();
     const CSize paper = pDoc->GetPaperSize();
-    // The paper alone keeps its own fit, which never goes below the smallest zoom.
+    CPalPaper* pPaper = GetPaper();
+    CSize size = client.Size();
+    // The paper alone keeps its own fit, which never goes below the smallest zoom; a bare desktop
+    // fills the window edge to edge, as the navigator's overview does.
     if (pDoc->m_pageType.m_bShowPaper && m_rectFitted == CRect(0, 0, paper.cx, paper.cy))
         m_fFitZoom = CalcPageFitZoom(client);
+    else if (!pDoc->m_pageType.m_bShowPaper && (!pPaper || pPaper->m_objects.IsEmpty()))
+        m_fFitZoom = CalcCanvasFitZoom(size);
     else
         m_fFitZoom = CalcRegionFitZoom(m_rectFitted.Size(), client);
     // A damaged profile can leave no size to fit: the smallest zoom is shown then.

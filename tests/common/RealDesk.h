@@ -567,6 +567,11 @@ private:
     int m_step = 0;
 };
 
+// A message box's buttons: the middle of the rightmost one from the box's right and bottom edges,
+// and the step to the next one. The window manager keeps the keys with the main window, so a box
+// is answered by a click.
+constexpr int kButtonFromRight = 48, kButtonFromBottom = 17, kButtonPitch = 87;
+
 // The export dialog's fields, from its bottom-right and bottom-left corners.
 constexpr int kExportCancelFromRight = 47, kExportCancelFromBottom = 64;
 constexpr int kExportZoomX = 160, kExportZoomFromBottom = 23;

@@ -37,9 +37,6 @@ constexpr int kCellPitch = 138;
 constexpr int kCellMiddle = 54;
 // The pictures the samples folder holds, in the panel's name order; Broken.jpg is none.
 const std::vector<std::string> kPictures = {"Apple.jpg", "Balloon.jpg", "Broken.jpg", "Fish.jpg"};
-// A message box's buttons: the middle of the rightmost one from the box's right and bottom edges,
-// and the step to the next one.
-constexpr int kButtonFromRight = 48, kButtonFromBottom = 17, kButtonPitch = 87;
 // The folder pastes go to: beside the samples, next to them in the folder tree.
 constexpr char kOtherFolder[] = "samples copies";
 
@@ -362,7 +359,8 @@ TEST_F(BrowserByKeys, EditPictureOpensTheChosenPictureForCuttingOut)
             break;
         m_desk->Shot(Shots()(std::string("question-") + question), box);
         const mvtest::DeskGeometry g = m_desk->Frame(box);
-        m_desk->Click(g.x + g.width - kButtonFromRight - kButtonPitch, g.y + g.height - kButtonFromBottom);
+        m_desk->Click(g.x + g.width - mvtest::kButtonFromRight - mvtest::kButtonPitch,
+                      g.y + g.height - mvtest::kButtonFromBottom);
         ASSERT_TRUE(m_desk->WaitGone(box)) << "see " << Shots().Dir();
     }
     EXPECT_TRUE(mvtest::WaitShown(opened)) << "the title names " << m_desk->Title(s_main);

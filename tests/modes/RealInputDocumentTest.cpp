@@ -3,7 +3,9 @@
 // composed, a rectangle drawn and a text typed; the page exported, then Ctrl+S with a typed name;
 // the editor closed and started again, and the file opened through File > Open by its typed path.
 // The page must look as it did, export the same picture (alpha included) and keep its text
-// editable. Screenshots of the steps land in the build's tests/realdocument folder.
+// editable. And a page saved, another photograph of another size composed, and the document opened
+// again in the same run: the export is the one made before saving. Screenshots of the steps land
+// in the build's tests/realdocument folder (tests/realextent for the second test).
 #include <QColor>
 #include <QImage>
 
@@ -19,57 +21,18 @@
 #include <string>
 
 #include "tests/common/RealDesk.h"
+#include "tests/modes/RealCardDesk.h"
 #include "tests/common/TestSupport.h"
 
 namespace realdocumenttest {
 
 namespace fs = std::filesystem;
 
-QRect RectOf(const std::map<std::string, std::string>& s, const std::string& key)
-{
-    int l = 0, t = 0, r = 0, b = 0;
-    const auto it = s.find(key);
-    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l ||
-        b <= t)
-        return QRect();
-    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
-}
-
-// The box of the card's colour on the screen (rows and columns holding many of its pixels).
-QRect CardOn(const QImage& shot)
-{
-    int x0 = shot.width(), y0 = shot.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < shot.height(); y += 2) {
-        int run = 0;
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            const bool card = std::abs(c.red() - 0x1A) < 24 && std::abs(c.green() - 0x2A) < 24 &&
-                              std::abs(c.blue() - 0x8A) < 24;
-            run = card ? run + 1 : 0;
-            if (run >= 60) {
-                x0 = std::min(x0, x - run + 1);
-                x1 = std::max(x1, x);
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
-}
-
-// The largest difference of any channel, alpha included, between two pictures of one size.
-int LargestDifference(const QImage& a, const QImage& b)
-{
-    const QImage p = a.convertToFormat(QImage::Format_ARGB32), q = b.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    for (int y = 0; y < p.height(); ++y)
-        for (int x = 0; x < p.width(); ++x) {
-            const QRgb u = p.pixel(x, y), v = q.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(u) - qAlpha(v)), std::abs(qRed(u) - qRed(v)),
-                              std::abs(qGreen(u) - qGreen(v)), std::abs(qBlue(u) - qBlue(v))});
-        }
-    return worst;
-}
+using realcard::CardDesk;
+using realcard::CardOn;
+using realcard::LargestDifference;
+using realcard::RectOf;
+using realcard::State;
 
 TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 {
@@ -90,46 +53,14 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 
     mvtest::Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
-    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
-    std::string main = desk.MainWindow();
+    CardDesk user(desk, shot, stateFile);
+    std::string main = user.StartEditor(home, home + "/stderr.txt", "started");
     ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
-    desk.Settled(shot("started"));
-    // A file dialog of File > Open or Ctrl+S: the path typed, Enter, and the dialog gone.
-    auto typeIntoDialog = [&](const std::string& title, const std::string& path, const std::string& what) {
-        const std::string id = desk.WaitWindow(title);
-        if (id.empty() || !desk.WaitDrawn(id, shot(what)) ||
-            !mvtest::WaitShown([&] { return desk.ActiveWindow() == id; }))
-            return false;
-        desk.Type(path);
-        desk.Key("Return");
-        return desk.WaitGone(id);
-    };
 
     // ---- the photograph opened, its card kept and its surroundings removed, refined, composed ----
-    ASSERT_TRUE(desk.OpenFileMenu(main));
-    desk.Key("o");
-    ASSERT_TRUE(typeIntoDialog("Open", photo, "open-photo")) << "File > Open took no typed path";
-    ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("card.jpg") != std::string::npos; }));
-    const QRect card = CardOn(desk.Settled(shot("photo")));
-    ASSERT_GT(card.width(), 100) << "the card is not on the screen";
-    desk.Drag({{card.left() + 20, card.top() + 20},
-               {card.center().x(), card.center().y()},
-               {card.right() - 20, card.bottom() - 20}});
-    desk.Key("alt+c k r");
-    const int m = 30;
-    desk.Drag({{card.left() - m, card.top() - m},
-               {card.right() + m, card.top() - m},
-               {card.right() + m, card.bottom() + m},
-               {card.left() - m, card.bottom() + m},
-               {card.left() - m, card.top() - m + 5}});
-    desk.Settled(shot("marked"));
-    desk.Key("alt+c r");
-    ASSERT_TRUE(until([](const auto& s) { return mvtest::StateNumber(s, "mode") == 1; }))
-        << "Refine did not take";
-    desk.Key("alt+c c");
-    ASSERT_TRUE(until([](const auto& s) {
-        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
-    })) << "Compose put no picture on the page";
+    ASSERT_TRUE(user.Open(main, photo, "open-photo")) << "File > Open took no typed path";
+    ASSERT_TRUE(user.ComposeCard(main, "card.jpg", "card"));
+    const QRect card = user.Card();
     const QRect view = RectOf(state(), "viewrect");
     ASSERT_FALSE(view.isEmpty());
 
@@ -157,17 +88,9 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 
     // ---- exported, then saved under a typed name ----
     const std::string exported = home + "/export/before.png";
-    desk.Run("xdotool windowactivate --sync " + main);
-    desk.Key("ctrl+e");
-    ASSERT_TRUE(typeIntoDialog("Export", exported, "export-before")) << "Ctrl+E took no typed path";
-    ASSERT_TRUE(mvtest::WaitShown([&] { return fs::exists(exported); }));
+    ASSERT_TRUE(user.Export(main, exported, "export-before")) << "Ctrl+E took no typed path";
     const std::string document = home + "/docs/doc1.orv";
-    desk.Run("xdotool windowactivate --sync " + main);
-    desk.Key("ctrl+s");
-    ASSERT_TRUE(typeIntoDialog("Save As", document, "save-dialog")) << "Ctrl+S took no typed name";
-    ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("doc1.orv") != std::string::npos; }))
-        << desk.Title(main);
-    ASSERT_TRUE(fs::exists(document));
+    ASSERT_TRUE(user.SaveAs(main, document, "save-dialog")) << "Ctrl+S took no typed name: " << desk.Title(main);
     desk.Settled(shot("saved"));
 
     // ---- File > Exit; nothing is asked, the editor ends ----
@@ -179,13 +102,9 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 
     // ---- started again, the document opened by its typed path ----
     fs::remove(stateFile);
-    desk.StartEditor(home, home + "/stderr-again.txt", {.stateFile = stateFile});
-    main = desk.MainWindow();
+    main = user.StartEditor(home, home + "/stderr-again.txt", "started-again");
     ASSERT_FALSE(main.empty()) << "the editor's window did not come up again";
-    desk.Settled(shot("started-again"));
-    ASSERT_TRUE(desk.OpenFileMenu(main));
-    desk.Key("o");
-    ASSERT_TRUE(typeIntoDialog("Open", document, "open-document")) << "File > Open took no typed path";
+    ASSERT_TRUE(user.Open(main, document, "open-document")) << "File > Open took no typed path";
     ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("doc1.orv") != std::string::npos; }))
         << desk.Title(main);
     ASSERT_TRUE(until([](const auto& s) {
@@ -199,10 +118,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 
     // ---- exported again: the same picture, alpha included ----
     const std::string again = home + "/export/after.png";
-    desk.Run("xdotool windowactivate --sync " + main);
-    desk.Key("ctrl+e");
-    ASSERT_TRUE(typeIntoDialog("Export", again, "export-after"));
-    ASSERT_TRUE(mvtest::WaitShown([&] { return fs::exists(again); }));
+    ASSERT_TRUE(user.Export(main, again, "export-after"));
     const QImage before(QString::fromStdString(exported)), after(QString::fromStdString(again));
     ASSERT_FALSE(before.isNull());
     ASSERT_TRUE(before.hasAlphaChannel());
@@ -222,6 +138,67 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     })) << "the reopened text took no typing";
     desk.Settled(shot("edited"));
     EXPECT_TRUE(fs::exists(document));
+}
+
+TEST(RealInputDocument, AReopenedDocumentExportsAsSavedWhateverWasComposedBetween)
+{
+    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+        GTEST_SKIP() << "needs " << tool;
+    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    mvtest::ShotNames shot("realextent");
+    const std::string home = mvtest::DeskHome("realextent", {"pictures", "export", "docs"});
+    const std::string stateFile = home + "/state";
+    // Two photographs of other sizes; the second's card is larger than the page it comes to.
+    const std::string small = home + "/pictures/small.jpg", large = home + "/pictures/large.jpg";
+    ASSERT_TRUE(mvtest::CardPhoto(small, 1000, 700, 300, 200, 659, 479));
+    ASSERT_TRUE(mvtest::CardPhoto(large, 1900, 1400, 300, 250, 1399, 1049));
+
+    mvtest::Desk desk;
+    ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
+    CardDesk user(desk, shot, stateFile);
+    const std::string main = user.StartEditor(home, home + "/stderr.txt", "started");
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
+
+    // ---- the small photograph's card composed, exported, saved ----
+    ASSERT_TRUE(user.Open(main, small, "open-small")) << "File > Open took no typed path";
+    ASSERT_TRUE(user.ComposeCard(main, "small.jpg", "small"));
+    const std::string before = home + "/export/before.png";
+    ASSERT_TRUE(user.Export(main, before, "export-before")) << "Ctrl+E took no typed path";
+    const std::string document = home + "/docs/page.orv";
+    ASSERT_TRUE(user.SaveAs(main, document, "save")) << "Ctrl+S took no typed name: " << desk.Title(main);
+    desk.Settled(shot("saved"));
+
+    // ---- the large photograph composed on a new page: the page grows to hold it ----
+    ASSERT_TRUE(user.Open(main, large, "open-large"));
+    // Yes, of Yes and No.
+    ASSERT_TRUE(user.Answer(1, "leave-page")) << "no question before the composed page was left";
+    ASSERT_TRUE(user.ComposeCard(main, "large.jpg", "large"));
+    const std::string between = home + "/export/between.png";
+    ASSERT_TRUE(user.Export(main, between, "export-between"));
+
+    // ---- the document opened again, the large page not saved ----
+    ASSERT_TRUE(user.Open(main, document, "open-document"));
+    // No, of Yes, No and Cancel.
+    ASSERT_TRUE(user.Answer(1, "keep-unsaved")) << "no question about the unsaved page";
+    ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("page.orv") != std::string::npos; }))
+        << desk.Title(main);
+    ASSERT_TRUE(user.Until([](const State& s) {
+        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
+    })) << "the document did not open as a composed page of one picture";
+    desk.Settled(shot("reopened"));
+    const std::string after = home + "/export/after.png";
+    ASSERT_TRUE(user.Export(main, after, "export-after"));
+
+    const QImage first(QString::fromStdString(before)), larger(QString::fromStdString(between)),
+        again(QString::fromStdString(after));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(again.isNull());
+    ASSERT_TRUE(first.hasAlphaChannel());
+    // The large page did grow: the same export of the document would otherwise prove nothing.
+    EXPECT_GT(larger.width(), first.width());
+    EXPECT_GT(larger.height(), first.height());
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_LE(LargestDifference(first, again), 1);
 }
 
 } // namespace realdocumenttest

@@ -203,13 +203,14 @@ TEST_F(ViewCore, AFitShowsEveryObjectWholeInsideTheBorderWithoutScrollBars)
                 View().PageToClient(px);
                 all = all.IsRectNull() ? px : all | px;
             }
+            // Objects and paper keep the border free; a bare desktop fills the window edge to edge.
+            const int border = c.objects.empty() && !c.paper ? 0 : CPalView::kFitBorder;
             CRect inside = area;
-            inside.DeflateRect(CPalView::kFitBorder / 2 - 1, CPalView::kFitBorder / 2 - 1);
+            inside.DeflateRect(border / 2 - 1, border / 2 - 1);
             EXPECT_TRUE(inside.PtInRect(all.TopLeft()) && inside.PtInRect(all.BottomRight() - CSize(1, 1)))
                 << what << ": " << all.left << "," << all.top << "," << all.right << "," << all.bottom;
             // As large as the window allows: one side spans the window but for the border.
-            EXPECT_TRUE(all.Width() >= area.Width() - CPalView::kFitBorder - 2 ||
-                        all.Height() >= area.Height() - CPalView::kFitBorder - 2)
+            EXPECT_TRUE(all.Width() >= area.Width() - border - 2 || all.Height() >= area.Height() - border - 2)
                 << what << ": " << all.Width() << "x" << all.Height();
             EXPECT_NEAR(all.CenterPoint().x, area.CenterPoint().x, 2) << what;
             EXPECT_NEAR(all.CenterPoint().y, area.CenterPoint().y, 2) << what;

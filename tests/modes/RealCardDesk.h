@@ -1,0 +1,192 @@
+// The staged editor as the real-input tests drive a page: state lines read, file dialogs typed
+// into, questions answered, a photograph's card cut out and composed, pictures compared.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "tests/common/RealDesk.h"
+
+namespace realcard {
+
+namespace fs = std::filesystem;
+
+inline QRect RectOf(const std::map<std::string, std::string>& s, const std::string& key)
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    const auto it = s.find(key);
+    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l ||
+        b <= t)
+        return QRect();
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
+
+// The box of the card's colour on the screen (rows and columns holding many of its pixels).
+inline QRect CardOn(const QImage& shot)
+{
+    int x0 = shot.width(), y0 = shot.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < shot.height(); y += 2) {
+        int run = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const bool card = std::abs(c.red() - 0x1A) < 24 && std::abs(c.green() - 0x2A) < 24 &&
+                              std::abs(c.blue() - 0x8A) < 24;
+            run = card ? run + 1 : 0;
+            if (run >= 60) {
+                x0 = std::min(x0, x - run + 1);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
+// The largest difference of any channel, alpha included, between two pictures of one size.
+inline int LargestDifference(const QImage& a, const QImage& b)
+{
+    const QImage p = a.convertToFormat(QImage::Format_ARGB32), q = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const QRgb u = p.pixel(x, y), v = q.pixel(x, y);
+            worst = std::max({worst, std::abs(qAlpha(u) - qAlpha(v)), std::abs(qRed(u) - qRed(v)),
+                              std::abs(qGreen(u) - qGreen(v)), std::abs(qBlue(u) - qBlue(v))});
+        }
+    return worst;
+}
+
+using State = std::map<std::string, std::string>;
+
+// The staged editor on a virtual desk with its state lines, driven as a user does: file dialogs
+// typed into, questions answered, a photograph's card cut out and composed.
+class CardDesk {
+public:
+    CardDesk(mvtest::Desk& desk, mvtest::ShotNames& shot, std::string stateFile)
+        : m_desk(desk), m_shot(shot), m_stateFile(std::move(stateFile))
+    {
+    }
+    // The editor started on the desk with its state lines: its main window once maximised and the
+    // screen at rest, or empty.
+    std::string StartEditor(const std::string& home, const std::string& errors, const std::string& what)
+    {
+        m_desk.StartEditor(home, errors, {.stateFile = m_stateFile});
+        const std::string main = m_desk.MainWindow();
+        if (!main.empty())
+            m_desk.Settled(m_shot(what));
+        return main;
+    }
+    State Now() const { return mvtest::LastState(m_stateFile); }
+    bool Until(const std::function<bool(const State&)>& ok) const
+    {
+        return mvtest::WaitShown([&] { return ok(Now()); });
+    }
+    // A file dialog of File > Open, Ctrl+S or Ctrl+E: the path typed, Enter, and the dialog gone.
+    bool TypeIntoDialog(const std::string& title, const std::string& path, const std::string& what)
+    {
+        const std::string id = m_desk.WaitWindow(title);
+        if (id.empty() || !m_desk.WaitDrawn(id, m_shot(what)) ||
+            !mvtest::WaitShown([&] { return m_desk.ActiveWindow() == id; }))
+            return false;
+        m_desk.Type(path);
+        m_desk.Key("Return");
+        return m_desk.WaitGone(id);
+    }
+    // File > Open with a typed path.
+    bool Open(const std::string& main, const std::string& path, const std::string& what)
+    {
+        if (!m_desk.OpenFileMenu(main))
+            return false;
+        m_desk.Key("o");
+        return TypeIntoDialog("Open", path, what);
+    }
+    // The editor's question (a window titled with the program's name alone) once drawn, answered
+    // by a click on its button `fromRight` places from the rightmost; false when none came or it
+    // stayed.
+    bool Answer(int fromRight, const std::string& what)
+    {
+        std::string box;
+        if (!mvtest::WaitShown([&] {
+                for (const auto& [id, title] : m_desk.EditorWindows())
+                    if (title == "Mirovel")
+                        box = id;
+                return !box.empty();
+            }) ||
+            !m_desk.WaitDrawn(box, m_shot(what)))
+            return false;
+        const mvtest::DeskGeometry g = m_desk.Frame(box);
+        m_desk.Click(g.x + g.width - mvtest::kButtonFromRight - fromRight * mvtest::kButtonPitch,
+                     g.y + g.height - mvtest::kButtonFromBottom);
+        return m_desk.WaitGone(box);
+    }
+    // The opened photograph's card kept and its surroundings removed with strokes, refined and
+    // composed: a page of that one picture.
+    ::testing::AssertionResult ComposeCard(const std::string& main, const std::string& name,
+                                           const std::string& what)
+    {
+        if (!mvtest::WaitShown([&] { return m_desk.Title(main).find(name) != std::string::npos; }))
+            return ::testing::AssertionFailure() << name << " did not open: " << m_desk.Title(main);
+        const QRect card = CardOn(m_desk.Settled(m_shot(what + "-photo")));
+        if (card.width() <= 100)
+            return ::testing::AssertionFailure() << "the card of " << name << " is not on the screen";
+        m_desk.Drag({{card.left() + 20, card.top() + 20},
+                     {card.center().x(), card.center().y()},
+                     {card.right() - 20, card.bottom() - 20}});
+        m_desk.Key("alt+c k r");
+        const int m = 30;
+        m_desk.Drag({{card.left() - m, card.top() - m},
+                     {card.right() + m, card.top() - m},
+                     {card.right() + m, card.bottom() + m},
+                     {card.left() - m, card.bottom() + m},
+                     {card.left() - m, card.top() - m + 5}});
+        m_desk.Settled(m_shot(what + "-marked"));
+        m_desk.Key("alt+c r");
+        if (!Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }))
+            return ::testing::AssertionFailure() << "Refine did not take on " << name;
+        m_desk.Key("alt+c c");
+        if (!Until([](const State& s) {
+                return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
+            }))
+            return ::testing::AssertionFailure() << "Compose put no picture of " << name << " on the page";
+        m_card = card;
+        return ::testing::AssertionSuccess();
+    }
+    // Ctrl+E with a typed path; true once the file is written.
+    bool Export(const std::string& main, const std::string& path, const std::string& what)
+    {
+        m_desk.Run("xdotool windowactivate --sync " + main);
+        m_desk.Key("ctrl+e");
+        return TypeIntoDialog("Export", path, what) && mvtest::WaitShown([&] { return fs::exists(path); });
+    }
+    // Ctrl+S with a typed name; true once the window's title names the file.
+    bool SaveAs(const std::string& main, const std::string& path, const std::string& what)
+    {
+        m_desk.Run("xdotool windowactivate --sync " + main);
+        m_desk.Key("ctrl+s");
+        const std::string name = fs::path(path).filename().string();
+        return TypeIntoDialog("Save As", path, what) &&
+               mvtest::WaitShown([&] { return m_desk.Title(main).find(name) != std::string::npos; }) &&
+               fs::exists(path);
+    }
+    // Where the last composed card was on the screen before it was composed.
+    QRect Card() const { return m_card; }
+
+private:
+    mvtest::Desk& m_desk;
+    mvtest::ShotNames& m_shot;
+    std::string m_stateFile;
+    QRect m_card;
+};
+
+} // namespace realcard
