@@ -156,8 +156,9 @@ TEST_F(Commands, QuarterTurnsAndTheDialogAngle)
     EXPECT_DOUBLE_EQ(a->m_dAngle, 0.0);
     Redo();
     EXPECT_DOUBLE_EQ(a->m_dAngle, 3 * PalGeo::kHalfTurn / 2);
+    // +1 degree turns on clockwise, the way the shown degrees count.
     Command(ID_ROTATE_PLUS_1);
-    EXPECT_EQ(CPalView::DialogDegrees(a->m_dAngle), 89);
+    EXPECT_EQ(CPalView::DialogDegrees(a->m_dAngle), 91);
     // Left is a positive quarter, shown as -90.
     Undo();
     Undo();

@@ -445,7 +445,7 @@ TEST_F(SelectTool, TheStatusShowsTheSingleObjectAndTheCursorsPagePoint)
     const CPalView::StatusInfo& s = View().m_status;
     EXPECT_TRUE(s.bSingleObject);
     EXPECT_EQ(s.rectObject, CRect(100, 100, 200, 160));
-    EXPECT_EQ(s.nAngle, 28); // 0.5 rad, whole degrees
+    EXPECT_EQ(s.nAngle, 29); // 0.5 rad (28.6 degrees), to the nearest whole degree
     EXPECT_FALSE(s.bOutside);
     EXPECT_NEAR(s.ptCursor.x, 300, 1);
     EXPECT_NEAR(s.ptCursor.y, 250, 1);
