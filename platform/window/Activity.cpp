@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QMetaObject>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -89,7 +89,21 @@ private:
         m_painted.emplace_back(top);
         if (m_painted.size() > 1)
             return;
-        QMetaObject::invokeMethod(this, [this] { CountPainted(); }, Qt::QueuedConnection);
+        // An event of its own rather than a queued call: tests that count the calls other threads
+        // queue for this thread must not see the counter's.
+        QCoreApplication::postEvent(this, new QEvent(CountEventType()));
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != CountEventType())
+            return QObject::event(e);
+        CountPainted();
+        return true;
+    }
+    static QEvent::Type CountEventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
     }
     void CountPainted()
     {

@@ -427,7 +427,7 @@ TEST_F(AidFolders, AWritableFolderAsksNothingARefusedOneGivesNothingAfterACancel
     fs::remove_all(open, ec);
 }
 
-TEST(AidFiles, ACopyCutByAFullDiskKeepsTheWholeFilesAndNoPartOfTheRest)
+TEST(AidFiles, ACopyCutByAFullDiskKeepsTheWholeFilesNoPartOfTheFailedOneAndGoesOnWithTheRest)
 {
     const std::string src = mvtest::MakeTempDir("aid-full"), dst = mvtest::MakeTempDir("aid-fulldst");
     const std::string small(3000, 's'), big(300000, 'b');
@@ -439,20 +439,28 @@ TEST(AidFiles, ACopyCutByAFullDiskKeepsTheWholeFilesAndNoPartOfTheRest)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{65536, 65536};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        MvSetModalHook([](MvModalQuestion&) { return IDOK; });
+        std::vector<std::string> messages;
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (q.kind != MV_MODAL_FILEOPPROGRESS)
+                messages.push_back(q.text.GetString());
+            return IDOK;
+        });
         CStringList list;
         for (int i = 1; i <= 5; ++i)
             list.AddTail((src + "/" + std::to_string(i) + ".bmp").c_str());
-        return CAid::ShellFileOpList(list, dst.c_str(), FO_COPY, FOF_ALLOWUNDO) ? 3 : 0;
+        if (CAid::ShellFileOpList(list, dst.c_str(), FO_COPY, FOF_ALLOWUNDO))
+            return 3;
+        // One message at the end, naming the file that was not copied.
+        return messages.size() == 1 && messages[0].find(src + "/3.bmp") != std::string::npos ? 0 : 4;
     });
-    EXPECT_EQ(rc, 0); // FALSE
-    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.bmp", "1.bmp.rgn", "2.bmp"}));
-    EXPECT_EQ(mvtest::ReadFile(dst + "/1.bmp"), small);
-    EXPECT_EQ(mvtest::ReadFile(dst + "/2.bmp"), small);
+    EXPECT_EQ(rc, 0); // FALSE, and the message names 3.bmp
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.bmp", "1.bmp.rgn", "2.bmp", "4.bmp", "5.bmp"}));
+    for (const char* name : {"1.bmp", "2.bmp", "4.bmp", "5.bmp"})
+        EXPECT_EQ(mvtest::ReadFile(dst + "/" + name), small) << name;
     EXPECT_EQ(Names(src).size(), 7u);
 }
 
-TEST(AidFiles, APictureWhoseCompanionCannotFollowIsTakenBackAndTheCopyStopsWithAMessage)
+TEST(AidFiles, APictureWhoseCompanionCannotFollowIsTakenBackAndTheOthersGoOnWithAMessage)
 {
     const std::string src = mvtest::MakeTempDir("aid-cfull"), dst = mvtest::MakeTempDir("aid-cfulldst");
     const std::string small(3000, 's');
@@ -478,7 +486,7 @@ TEST(AidFiles, APictureWhoseCompanionCannotFollowIsTakenBackAndTheCopyStopsWithA
         return messages.size() == 1 && messages[0].find(src + "/2.bmp.rgn") != std::string::npos ? 0 : 4;
     });
     EXPECT_EQ(rc, 0); // FALSE, and the message names the companion
-    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.bmp", "1.bmp.rgn"}));
+    EXPECT_EQ(Names(dst), (std::set<std::string>{"1.bmp", "1.bmp.rgn", "3.bmp"}));
     EXPECT_EQ(Names(src).size(), 5u);
     EXPECT_EQ(mvtest::ReadFile(src + "/2.bmp.rgn"), std::string(300000, 'a'));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -493,6 +494,17 @@ inline long StateNumber(const std::map<std::string, std::string>& state, const s
 {
     const auto it = state.find(key);
     return it == state.end() ? -1 : std::atol(it->second.c_str());
+}
+
+// A rectangle of a state line (screen pixels, right and bottom exclusive); empty when missing or empty.
+inline QRect StateRect(const std::map<std::string, std::string>& state, const std::string& key)
+{
+    int l = 0, t = 0, r = 0, b = 0;
+    const auto it = state.find(key);
+    if (it == state.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l ||
+        b <= t)
+        return QRect();
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
 
 // The first tool the desk needs that is not installed, or empty.

@@ -341,8 +341,8 @@ TEST_F(BrowseRoad, BrowseModeShowsItsPanesTheSelectedFolderAndAnUpdatedTreeMenu)
     EXPECT_GT(text, 20) << "no name in the highlight text colour";
     EXPECT_GT(back, label.Width() * label.Height() / 3) << "no highlight under the name";
 
-    // The tree's context menu opens with the states of the current item: a folder of the user's
-    // can be renamed, the computer root cannot; cutting is never offered.
+    // The tree's context menu opens with the states of the item under the pointer: a folder of the
+    // user's can be renamed, the computer root cannot; cutting is never offered.
     std::vector<UINT> renameState, cutState;
     MvSetModalHook([&](MvModalQuestion& q) {
         if (q.kind != MV_MODAL_POPUPMENU)
@@ -352,11 +352,15 @@ TEST_F(BrowseRoad, BrowseModeShowsItsPanesTheSelectedFolderAndAnUpdatedTreeMenu)
         cutState.push_back(GetMenuState(q.menu, CFolderTreeCtrl::ID_TREE_CUT, MF_BYCOMMAND) & MF_GRAYED);
         return 0;
     });
-    CPoint at = label.CenterPoint();
-    tree.ClientToScreen(&at);
-    for (HTREEITEM current : {tree.GetSelectedItem(), tree.m_hComputer}) {
-        tree.m_hCurrent = current;
+    for (HTREEITEM item : {tree.GetSelectedItem(), tree.m_hComputer}) {
+        tree.EnsureVisible(item);
+        CRect itemLabel;
+        ASSERT_TRUE(tree.GetItemRect(item, &itemLabel, TRUE));
+        CPoint at = itemLabel.CenterPoint();
+        tree.ClientToScreen(&at);
+        tree.m_hCurrent = nullptr;
         tree.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tree.m_hWnd), MAKELPARAM(at.x, at.y));
+        EXPECT_EQ(tree.m_hCurrent, item) << "the menu is not for the item under the pointer";
     }
     MvSetModalHook(nullptr);
     EXPECT_EQ(renameState, (std::vector<UINT>{0, MF_GRAYED}));

@@ -21,15 +21,7 @@ namespace realcard {
 
 namespace fs = std::filesystem;
 
-inline QRect RectOf(const std::map<std::string, std::string>& s, const std::string& key)
-{
-    int l = 0, t = 0, r = 0, b = 0;
-    const auto it = s.find(key);
-    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l ||
-        b <= t)
-        return QRect();
-    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
-}
+using mvtest::StateRect;
 
 // The box of the card's colour on the screen (rows and columns holding many of its pixels).
 inline QRect CardOn(const QImage& shot)

@@ -27,15 +27,7 @@ namespace fs = std::filesystem;
 
 using State = std::map<std::string, std::string>;
 
-// A rectangle of the state line (screen pixels, right and bottom exclusive); empty when missing.
-QRect RectOf(const State& s, const std::string& key)
-{
-    int l = 0, t = 0, r = 0, b = 0;
-    const auto it = s.find(key);
-    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l || b <= t)
-        return QRect();
-    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
-}
+using mvtest::StateRect;
 
 // Fraction of the pixels of the area, those under the window left out, that differ between two shots.
 double ChangedOutside(const QImage& a, const QImage& b, const QRect& area, const QRect& window)
@@ -155,7 +147,7 @@ TEST_F(RealInputCompose, CancellingTheSaveQuestionOfComposeKeepsRefineAndThePage
     }));
 
     // ---- a rectangle drawn: the page is changed ----
-    const QRect view = RectOf(Now(), "viewrect");
+    const QRect view = StateRect(Now(), "viewrect");
     ASSERT_FALSE(view.isEmpty());
     Menu("alt+i", "r");
     ASSERT_TRUE(Until("the rectangle tool", [](const State& s) { return Num(s, "tool") == 3; }));
@@ -167,7 +159,7 @@ TEST_F(RealInputCompose, CancellingTheSaveQuestionOfComposeKeepsRefineAndThePage
     // ---- back to Refine, Compose, Cancel: nothing changes, the pane painted behind the question ----
     Menu("alt+c", "r");
     ASSERT_TRUE(Until("refining again", [](const State& s) { return Num(s, "mode") == 1; }));
-    const QRect pane = RectOf(Now(), "cutout");
+    const QRect pane = StateRect(Now(), "cutout");
     ASSERT_FALSE(pane.isEmpty()) << "no cut-out pane on the screen in refining mode";
     const QImage refining = m_desk.Settled(Shot("refining"));
     for (int round = 0; round < 2; ++round) {
@@ -187,7 +179,7 @@ TEST_F(RealInputCompose, CancellingTheSaveQuestionOfComposeKeepsRefineAndThePage
         EXPECT_EQ(1, Num(s, "mode")) << "Cancel switched to Compose";
         EXPECT_EQ(2, Num(s, "objects")) << "Cancel changed the page";
         EXPECT_EQ(2, Num(s, "layeritems")) << "Cancel added a layer";
-        EXPECT_EQ(RectOf(s, "cutout"), pane) << "the cut-out pane left";
+        EXPECT_EQ(StateRect(s, "cutout"), pane) << "the cut-out pane left";
         EXPECT_LT(mvtest::Changed(refining, after, pane.left(), pane.top(), pane.right(), pane.bottom()), 0.01)
             << "the cut-out pane changed";
     }
@@ -214,11 +206,11 @@ TEST_F(RealInputCompose, DoubleClickOpensATextForTypingAndCtrlZGivesItsTextBack)
         return Num(s, "objects") == 1 && Num(s, "kind") == 6 && Num(s, "inplace") == 1;
     }));
     m_desk.Type("Alpha");
-    const QRect view = RectOf(Now(), "viewrect");
+    const QRect view = StateRect(Now(), "viewrect");
     // A click on the bare desk ends the typing and leaves nothing selected.
     m_desk.Click(view.left() + 30, view.top() + 30);
     ASSERT_TRUE(Until("the typing ended", [](const State& s) { return Num(s, "inplace") == 0; }));
-    const QRect text = RectOf(Now(), "objrect");
+    const QRect text = StateRect(Now(), "objrect");
     ASSERT_FALSE(text.isEmpty());
     // Inside the box: the selection's handles and the editing frame on its edges are left out.
     const QRect look = text.adjusted(8, 8, -8, -8);
@@ -257,9 +249,9 @@ TEST_F(RealInputCompose, DoubleClickOnAShapeOpensNothing)
     StartEditor(false);
     Menu("alt+i", "r");
     ASSERT_TRUE(Until("the rectangle tool on the page", [](const State& s) {
-        return Num(s, "tool") == 3 && !RectOf(s, "viewrect").isEmpty();
+        return Num(s, "tool") == 3 && !StateRect(s, "viewrect").isEmpty();
     }));
-    const QRect view = RectOf(Now(), "viewrect");
+    const QRect view = StateRect(Now(), "viewrect");
     m_desk.Drag({{view.left() + 200, view.top() + 150}, {view.left() + 400, view.top() + 300}});
     ASSERT_TRUE(Until("a rectangle on the page", [](const State& s) {
         return Num(s, "objects") == 1 && Num(s, "kind") == 3;
@@ -267,7 +259,7 @@ TEST_F(RealInputCompose, DoubleClickOnAShapeOpensNothing)
     Menu("alt+t", "p");
     ASSERT_TRUE(Until("the pointer tool", [](const State& s) { return Num(s, "tool") == 0; }));
     const long undo = Num(Now(), "undo");
-    const QRect shape = RectOf(Now(), "objrect");
+    const QRect shape = StateRect(Now(), "objrect");
     m_desk.Click(shape.center().x(), shape.center().y(), 1, 2);
     m_desk.Settled(Shot("double-clicked"));
     const State s = Now();
@@ -280,7 +272,7 @@ TEST_F(RealInputCompose, EnterInTheEffectGalleryAppliesTheChosenVariant)
 {
     StartEditor(true);
     RefineAndCompose();
-    const QRect view = RectOf(Now(), "viewrect");
+    const QRect view = StateRect(Now(), "viewrect");
     const QImage page = m_desk.Settled(Shot("composed"));
     // The gallery's first variant, in its window's client pixels.
     constexpr int kFirstVariantX = 60, kFirstVariantY = 85, kPanelRight = 145;
@@ -323,8 +315,8 @@ TEST_F(RealInputCompose, HidingTheStatusBarInMarkingModeGivesItsPlaceToTheCutOut
     StartEditor(true);
     const State shown = Now();
     ASSERT_EQ(1, Num(shown, "status"));
-    const QRect client = RectOf(shown, "client");
-    const QRect paneBefore = RectOf(shown, "cutout");
+    const QRect client = StateRect(shown, "client");
+    const QRect paneBefore = StateRect(shown, "cutout");
     ASSERT_FALSE(client.isEmpty());
     ASSERT_FALSE(paneBefore.isEmpty()) << "no cut-out pane in marking mode";
 
@@ -333,7 +325,7 @@ TEST_F(RealInputCompose, HidingTheStatusBarInMarkingModeGivesItsPlaceToTheCutOut
         const char* name;
         std::function<void()> toggle;
     };
-    const QRect modeBar = RectOf(shown, "modebar");
+    const QRect modeBar = StateRect(shown, "modebar");
     ASSERT_FALSE(modeBar.isEmpty());
     const Way ways[] = {
         {"view-menu", [&] { Menu("alt+v", "b"); }},
@@ -349,10 +341,10 @@ TEST_F(RealInputCompose, HidingTheStatusBarInMarkingModeGivesItsPlaceToTheCutOut
     for (const Way& way : ways) {
         way.toggle();
         ASSERT_TRUE(Until(std::string("the status bar hidden by the ") + way.name, [&](const State& s) {
-            return Num(s, "status") == 0 && RectOf(s, "cutout").bottom() > paneBefore.bottom();
+            return Num(s, "status") == 0 && StateRect(s, "cutout").bottom() > paneBefore.bottom();
         }));
         const QImage hidden = m_desk.Settled(Shot(std::string("hidden-") + way.name));
-        const QRect pane = RectOf(Now(), "cutout");
+        const QRect pane = StateRect(Now(), "cutout");
         // The pane takes what the bar left: only the pane's own frame lies under it.
         EXPECT_GE(pane.bottom() - paneBefore.bottom(), 10) << way.name << ": the pane did not grow";
         EXPECT_LE(client.bottom() - pane.bottom(), 8) << way.name << ": a strip under the pane";
@@ -368,7 +360,7 @@ TEST_F(RealInputCompose, HidingTheStatusBarInMarkingModeGivesItsPlaceToTheCutOut
         EXPECT_LT(longest, pane.width() / 2) << way.name << ": an empty strip above the frame's bottom";
         way.toggle();
         ASSERT_TRUE(Until(std::string("the status bar shown again by the ") + way.name, [&](const State& s) {
-            return Num(s, "status") == 1 && RectOf(s, "cutout") == paneBefore;
+            return Num(s, "status") == 1 && StateRect(s, "cutout") == paneBefore;
         }));
     }
 }

@@ -27,14 +27,7 @@ namespace fs = std::filesystem;
 
 using State = std::map<std::string, std::string>;
 
-QRect RectOf(const State& s, const std::string& key)
-{
-    int l = 0, t = 0, r = 0, b = 0;
-    const auto it = s.find(key);
-    if (it != s.end())
-        std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b);
-    return r > l && b > t ? QRect(QPoint(l, t), QPoint(r - 1, b - 1)) : QRect();
-}
+using mvtest::StateRect;
 
 // Whether the area is painted: most of its pixels are not the white of a window not yet drawn.
 bool Painted(const QImage& screen, const QRect& area)
@@ -122,10 +115,10 @@ protected:
         m_main = m_desk.MainWindow();
         ASSERT_FALSE(m_main.empty()) << "the editor's window never came up maximised";
         ASSERT_TRUE(Until([](const State& s) {
-            return mvtest::StateNumber(s, "mode") == 0 && !RectOf(s, "picture").isEmpty();
+            return mvtest::StateNumber(s, "mode") == 0 && !StateRect(s, "picture").isEmpty();
         })) << "the photograph never opened in marking mode";
-        m_viewer = RectOf(Now(), "viewer");
-        m_picture = RectOf(Now(), "picture");
+        m_viewer = StateRect(Now(), "viewer");
+        m_picture = StateRect(Now(), "picture");
         ASSERT_TRUE(m_picture.width() > 400 && m_picture.height() > 250) << "the picture is small on this screen";
         ASSERT_TRUE(mvtest::WaitShown([&] { return Painted(m_desk.Shot(Shot("opening")), m_picture); }))
             << "the photograph is not drawn in the cut-out pane";

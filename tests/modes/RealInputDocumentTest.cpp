@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using realcard::CardDesk;
 using realcard::CardOn;
 using realcard::LargestDifference;
-using realcard::RectOf;
+using mvtest::StateRect;
 using realcard::State;
 
 TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
@@ -61,7 +61,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     ASSERT_TRUE(user.Open(main, photo, "open-photo")) << "File > Open took no typed path";
     ASSERT_TRUE(user.ComposeCard(main, "card.jpg", "card"));
     const QRect card = user.Card();
-    const QRect view = RectOf(state(), "viewrect");
+    const QRect view = StateRect(state(), "viewrect");
     ASSERT_FALSE(view.isEmpty());
 
     // ---- a rectangle drawn, a text typed ----
@@ -76,7 +76,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     ASSERT_TRUE(until([](const auto& s) {
         return mvtest::StateNumber(s, "objects") == 3 && mvtest::StateNumber(s, "kind") == 6;
     })) << "no text box on the page";
-    const QRect text = RectOf(state(), "objrect");
+    const QRect text = StateRect(state(), "objrect");
     desk.Type("Saved page");
     // A click on the bare desk ends the typing, a band drawn there round nothing the selection.
     desk.Click(view.left() + 30, view.top() + 30);
@@ -111,7 +111,7 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 3;
     })) << "the document did not open as a composed page of three objects";
     const QImage reopened = desk.Settled(shot("reopened"));
-    EXPECT_EQ(RectOf(state(), "viewrect"), view);
+    EXPECT_EQ(StateRect(state(), "viewrect"), view);
     // The same objects at the same places: the page on the screen is the one composed. Only the
     // selection's handles may differ (a few dozen pixels); a moved or lost object changes thousands.
     EXPECT_LT(mvtest::Changed(composed, reopened, view.left(), view.top(), view.right(), view.bottom()), 0.001);

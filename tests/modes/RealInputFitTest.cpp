@@ -21,13 +21,13 @@ namespace realfittest {
 namespace fs = std::filesystem;
 using realcard::CardDesk;
 using realcard::CardOn;
-using realcard::RectOf;
+using mvtest::StateRect;
 using realcard::State;
 
 // Fitted: the zoom box reads "Fit", no scroll bar, every object whole inside the view.
 bool Fitted(const State& s)
 {
-    const QRect view = RectOf(s, "viewrect"), all = RectOf(s, "allrect");
+    const QRect view = StateRect(s, "viewrect"), all = StateRect(s, "allrect");
     return mvtest::StateNumber(s, "zoomfit") == 1 && mvtest::StateNumber(s, "bars") == 0 && !all.isEmpty() &&
            view.contains(all);
 }
@@ -69,7 +69,7 @@ TEST(RealInputFit, EveryObjectShowsWholeAfterATextBoxIsAddedAndMoved)
     desk.Type("Fit me");
     // The text's bar has taken room above the page by now: the desk's corner is looked up again.
     desk.Settled(shot("typing"));
-    const QRect page = RectOf(user.Now(), "viewrect");
+    const QRect page = StateRect(user.Now(), "viewrect");
     desk.Click(page.left() + 30, page.top() + 30);
     desk.Settled(shot("typed"));
 
@@ -81,7 +81,7 @@ TEST(RealInputFit, EveryObjectShowsWholeAfterATextBoxIsAddedAndMoved)
         EXPECT_TRUE(fitted) << what << ": not every object whole in the view without scroll bars: "
                             << Said(user.Now());
         const QImage shown = desk.Settled(shot(what));
-        const QRect card = CardOn(shown), view = RectOf(user.Now(), "viewrect");
+        const QRect card = CardOn(shown), view = StateRect(user.Now(), "viewrect");
         EXPECT_FALSE(card.isEmpty()) << what << ": the card is not painted";
         EXPECT_TRUE(view.contains(card)) << what << ": the card is cut by the view's edge";
         return fitted;
@@ -93,16 +93,16 @@ TEST(RealInputFit, EveryObjectShowsWholeAfterATextBoxIsAddedAndMoved)
     desk.Key("ctrl+minus");
     ASSERT_TRUE(user.Until([](const State& s) { return mvtest::StateNumber(s, "zoomfit") == 0; }))
         << "the zoom box still reads Fit: " << Said(user.Now());
-    ASSERT_TRUE(user.Until([](const State& s) { return !RectOf(s, "allrect").isEmpty(); }));
+    ASSERT_TRUE(user.Until([](const State& s) { return !StateRect(s, "allrect").isEmpty(); }));
     const State out = user.Now();
-    const QRect all = RectOf(out, "allrect"), text = RectOf(out, "objrect"), view = RectOf(out, "viewrect");
+    const QRect all = StateRect(out, "allrect"), text = StateRect(out, "objrect"), view = StateRect(out, "viewrect");
     ASSERT_FALSE(text.isEmpty());
     const QPoint to(std::min(all.right() + text.width() / 2 + 40, view.right() - text.width() / 2 - 10),
                     std::min(all.bottom() + text.height() / 2 + 40, view.bottom() - text.height() / 2 - 10));
     ASSERT_GT(to.x(), all.right()) << "no room beyond the picture: " << Said(out);
     desk.Drag({{text.center().x(), text.center().y()}, {to.x(), to.y()}});
     ASSERT_TRUE(user.Until([&](const State& s) {
-        return RectOf(s, "objrect").left() > all.right() - 5 && RectOf(s, "objrect").top() > all.bottom() - 5;
+        return StateRect(s, "objrect").left() > all.right() - 5 && StateRect(s, "objrect").top() > all.bottom() - 5;
     })) << "the text box was not moved beyond the picture: " << Said(user.Now());
     desk.Settled(shot("moved"));
 

@@ -22,14 +22,7 @@ namespace fs = std::filesystem;
 
 using State = std::map<std::string, std::string>;
 
-QRect RectOf(const State& s, const std::string& key)
-{
-    int l = 0, t = 0, r = 0, b = 0;
-    const auto it = s.find(key);
-    if (it == s.end() || std::sscanf(it->second.c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l || b <= t)
-        return QRect();
-    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
-}
+using mvtest::StateRect;
 
 bool Dark(QRgb c)
 {
@@ -90,7 +83,7 @@ TEST(RealInputRotate, TheDialogShowsTheTurnedRectangleAndOkAndPlusOneTurnItThatW
     desk.Run("xdotool windowactivate --sync " + main);
     desk.Key("alt+i r");
     ASSERT_TRUE(until([](const State& s) { return mvtest::StateNumber(s, "tool") == 3; })) << "no rectangle tool";
-    const QRect view = RectOf(state(), "viewrect");
+    const QRect view = StateRect(state(), "viewrect");
     ASSERT_FALSE(view.isEmpty());
     const QPoint centre = view.center();
     desk.Drag({{centre.x() - 200, centre.y() - 20}, {centre.x() + 200, centre.y() + 20}});
@@ -98,7 +91,7 @@ TEST(RealInputRotate, TheDialogShowsTheTurnedRectangleAndOkAndPlusOneTurnItThatW
         return mvtest::StateNumber(s, "kind") == 3 && mvtest::StateNumber(s, "selected") == 1 &&
                mvtest::StateNumber(s, "angle") == 0;
     })) << "no rectangle selected on the page";
-    const QRect drawn = RectOf(state(), "objrect");
+    const QRect drawn = StateRect(state(), "objrect");
     // The rectangle's outline and handles on the screen, wherever a turn takes them.
     auto onPage = [&](const QImage& img) {
         const int reach = drawn.width() / 2 + 20;
