@@ -149,9 +149,8 @@ CString MvFileDialogStartFolder(LPCTSTR lpszRemembered, LPCTSTR lpszNotThis)
     namespace fs = std::filesystem;
     std::error_code ec;
     CString remembered = lpszRemembered ? lpszRemembered : "";
-    // A remembered file stands for its folder, even once the file itself is gone; a path whose
-    // folder is gone stands for none.
-    if (!remembered.IsEmpty() && !fs::is_directory(remembered.GetString(), ec))
+    // A remembered file stands for its folder; a path that is gone stands for none.
+    if (!remembered.IsEmpty() && fs::is_regular_file(remembered.GetString(), ec))
         remembered = fs::path(remembered.GetString()).parent_path().c_str();
     const CString notThis = lpszNotThis ? lpszNotThis : "";
     const bool standsForNone = !remembered.IsEmpty() && !notThis.IsEmpty() &&

@@ -139,9 +139,10 @@ private:
 };
 
 // The folder a file dialog starts in: lpszRemembered when it is a folder that is still there and
-// not lpszNotThis (a folder that stands for none), or else the folder holding lpszRemembered when
-// that folder is still there; else the user's pictures, documents or home folder; never the folder
-// the program happened to be started from.
+// not lpszNotThis (a folder that stands for none), or the folder of lpszRemembered when that is a
+// file that is still there; else the user's pictures, documents or home folder (a remembered path
+// that is gone may have been a folder: its parent is no better a guess); never the folder the
+// program happened to be started from.
 CString MvFileDialogStartFolder(LPCTSTR lpszRemembered, LPCTSTR lpszNotThis = nullptr);
 
 // Asks for a folder, starting at lpszInitial; TRUE with the folder in chosen, FALSE when cancelled.

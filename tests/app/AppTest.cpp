@@ -164,7 +164,9 @@ TEST_F(AppStart, FileOpenOffersThePictureTypesAndHandsTheChoiceOn)
     ASSERT_TRUE(dib.SaveDibData(picture.c_str()));
     TestApp app(install);
     ASSERT_TRUE(app.InitInstance());
-    app.WriteProfileString("LastPaths", "Image Path", (install + "/shots/earlier.jpg").c_str());
+    // The picture opened last, still in its folder: the dialog starts there.
+    ASSERT_TRUE(dib.SaveDibData((install + "/shots/earlier.bmp").c_str()));
+    app.WriteProfileString("LastPaths", "Image Path", (install + "/shots/earlier.bmp").c_str());
 
     ModalScript script;
     script.Answer(IDOK, picture.c_str());

@@ -182,14 +182,17 @@ TEST_F(RealInputPointer, ARightDragEndsWhereItIsReleasedForMoveHereAndCopyHere)
         const std::vector<Box> was = ObjectBoxes(before);
         ASSERT_GE(was.size(), 3u);
         const Box first = was[was.size() - 2], second = was[was.size() - 1];
-        // Pressed on its outline, where an unfilled ellipse is hit: the darkest pixel of the row
-        // through its middle near its left edge, as drawn (the recorded box may be a pixel off).
+        // Pressed on its outline, where an unfilled ellipse is hit, half way between the handles
+        // (a press on a handle sizes): the darkest pixel as drawn near the outline's upper left.
         const QImage drawn = m_desk.Settled((*m_shot)(std::string(c.what) + "-before"));
-        int outline = first.l + 1;
-        for (int x = first.l - 3; x <= first.l + 4; ++x)
-            if (x >= 0 && x < drawn.width() && qGray(drawn.pixel(x, first.Cy())) < qGray(drawn.pixel(outline, first.Cy())))
-                outline = x;
-        const std::pair<int, int> from{outline, first.Cy()}, to{outline + dx, first.Cy() + dy};
+        const int ax = first.Cx() - static_cast<int>((first.r - first.l) / 2 * 0.7071);
+        const int ay = first.Cy() - static_cast<int>((first.b - first.t) / 2 * 0.7071);
+        int px = ax, py = ay;
+        for (int y = ay - 4; y <= ay + 4; ++y)
+            for (int x = ax - 4; x <= ax + 4; ++x)
+                if (drawn.valid(x, y) && qGray(drawn.pixel(x, y)) < qGray(drawn.pixel(px, py)))
+                    px = x, py = y;
+        const std::pair<int, int> from{px, py}, to{px + dx, py + dy};
         const size_t menus = static_cast<size_t>(m_desk.OpenMenus());
         m_desk.Drag({from, to}, 3);
         ASSERT_TRUE(mvtest::WaitShown([&] { return static_cast<size_t>(m_desk.OpenMenus()) > menus; }))

@@ -208,7 +208,9 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     ASSERT_TRUE(desk.WaitDrawn(clickMenu, shot("click-menu")));
     const mvtest::DeskGeometry at = desk.Frame(clickMenu);
     EXPECT_LE(std::abs(at.x - px), 2) << "the menu is at " << at << ", the pointer at " << px << "," << py3;
-    EXPECT_LE(std::abs(at.y - py3), 2) << "the menu is at " << at << ", the pointer at " << px << "," << py3;
+    // Below the pointer, or above it where the screen has no room below.
+    EXPECT_TRUE(std::abs(at.y - py3) <= 2 || std::abs(at.y + at.height - py3) <= 2)
+        << "the menu is at " << at << ", the pointer at " << px << "," << py3;
     // Its items in order: New Folder, Rename, Delete | Cut, Copy, Paste | ... Cut is never offered.
     const std::vector<Band> bands = TextBands(desk.Shot(shot("click-menu-items"), clickMenu));
     std::string found;

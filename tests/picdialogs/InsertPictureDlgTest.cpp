@@ -64,11 +64,9 @@ TEST_F(InsertPicture, TheImagePageOpensOnTheRememberedFolderOrPicturesFolder)
         {"a folder", folder.c_str(), folder},
         {"a picture opened by File > Open", nullptr, folder},
         {"a path that is gone", "/nonexistent/folder/gone.bmp", pictures},
-        {"a picture since deleted from a folder still there", nullptr, folder},
     };
-    const std::string opened = folder + "/opened.bmp", deleted = folder + "/deleted.bmp";
+    const std::string opened = folder + "/opened.bmp";
     cases[2].remembered = opened.c_str();
-    cases[4].remembered = deleted.c_str();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AfxGetApp()->WriteProfileString("LastPaths", "Image Path", c.remembered ? c.remembered : "");
