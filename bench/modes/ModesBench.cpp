@@ -21,6 +21,7 @@
 #include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
 #include "platform/Afx.h"
+#include "platform/window/Activity.h"
 
 namespace modesbench {
 
@@ -211,24 +212,32 @@ void BM_IdleBrowserCpuShare(benchmark::State& state)
     Settle(app);
     const DWORD loop = GetCurrentThreadId();
     double idleShare = 0, spinShare = 0;
-    long long wakeUps = 0;
+    long long wakeUps = 0, quietWork = 0;
     for (auto _ : state) {
         // The editor's own loop for three seconds, ended from another thread, which counts the
-        // wake-ups of the last two (its own sleeps are not the layer's and count for nothing).
-        const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        // wake-ups and the process's time of the last two, once the loop has settled (its own
+        // sleeps are not the layer's and count for nothing).
         const auto start = std::chrono::steady_clock::now();
-        std::thread quit([loop, &wakeUps] {
+        double quietCpu = 0, quietWall = 0;
+        std::thread quit([loop, &wakeUps, &quietCpu, &quietWall, &quietWork] {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             const long long first = MvThreadWakeUps();
+            const MvActivityCounts work0 = MvGetActivityCounts();
+            const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            const auto quietStart = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::seconds(2));
             wakeUps = MvThreadWakeUps() - first;
+            const MvActivityCounts work1 = MvGetActivityCounts();
+            quietWork = (work1.paints - work0.paints) + (work1.timers - work0.timers) +
+                        (work1.idlePasses - work0.idlePasses);
+            quietCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+            quietWall = benchref::SecondsSince(quietStart);
             PostThreadMessage(loop, WM_QUIT, 0, 0);
         });
         app.Run();
         quit.join();
-        const double wall = benchref::SecondsSince(start);
-        idleShare = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0) / wall;
-        state.SetIterationTime(wall);
+        idleShare = quietWall > 0 ? quietCpu / quietWall : 0;
+        state.SetIterationTime(benchref::SecondsSince(start));
         // The reference: a busy loop on this thread for half a second.
         const double spin0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const auto spinStart = std::chrono::steady_clock::now();
@@ -237,10 +246,12 @@ void BM_IdleBrowserCpuShare(benchmark::State& state)
             sink = sink + 1;
         spinShare = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - spin0) / benchref::SecondsSince(spinStart);
     }
-    state.counters["idle_cpu_percent"] = benchmark::Counter(100.0 * idleShare);
+    state.counters["idle_cpu_percent"] = benchmark::Counter(100.0 * idleShare); // goal < 0.2
     state.counters["busy_cpu_percent"] = benchmark::Counter(100.0 * spinShare);
     state.counters["idle_per_busy"] = benchmark::Counter(spinShare > 0 ? idleShare / spinShare : 0); // goal < 0.01
     state.counters["thread_wakeups_after_1s"] = benchmark::Counter(static_cast<double>(wakeUps));    // goal 0
+    // Paints, timer ticks and idle passes of the last two seconds.
+    state.counters["loop_work_after_1s"] = benchmark::Counter(static_cast<double>(quietWork));
 }
 BENCHMARK(BM_IdleBrowserCpuShare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
