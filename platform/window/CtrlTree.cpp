@@ -16,10 +16,26 @@
 #include <set>
 #include <string_view>
 
+#include "platform/base/NameBytesImpl.h"
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/CtrlList.h"
 #include "platform/window/ImageListImpl.h"
+
+namespace mvtreetext {
+
+// Labels are often file names, which are bytes: a byte that is not UTF-8 is kept in the label
+// (shown as a placeholder) and given back whole, so a path built from the labels names the file.
+inline QString Label(const char* s)
+{
+    return s ? mvnamebytes::EditText(s, static_cast<qsizetype>(std::strlen(s))) : QString();
+}
+inline QByteArray Bytes(const QString& label)
+{
+    return mvnamebytes::EditBytes(label);
+}
+
+} // namespace mvtreetext
 
 namespace mvctl {
 
@@ -80,7 +96,7 @@ void FillTvItem(TreeData& d, QTreeWidgetItem* i, TVITEM& tv, QByteArray* text)
     tv.state = static_cast<UINT>(i->data(0, kRoleState).toUInt()) | (i->isExpanded() ? TVIS_EXPANDED : 0) |
                (i->isSelected() ? TVIS_SELECTED : 0) | (i == d.drop ? TVIS_DROPHILITED : 0);
     if (text) {
-        *text = i->text(0).toUtf8();
+        *text = mvtreetext::Bytes(i->text(0));
         tv.pszText = text->data();
         tv.cchTextMax = static_cast<int>(text->size()) + 1;
     }
@@ -303,7 +319,7 @@ QWidget* MakeTree(Ctrl& c)
                          QByteArray text;
                          auto* line = qobject_cast<QLineEdit*>(editor);
                          if (hint != QAbstractItemDelegate::RevertModelCache && line) {
-                             text = line->text().toUtf8();
+                             text = mvtreetext::Bytes(line->text());
                              info.item.pszText = text.data();
                          } else {
                              info.item.pszText = nullptr;
@@ -315,7 +331,7 @@ QWidget* MakeTree(Ctrl& c)
                              i->setText(0, d->editingText);
                          bool keep = NotifyParent(h, TVN_ENDLABELEDIT, &info.hdr) != 0;
                          if (d->live.count(i) && keep && info.item.pszText)
-                             i->setText(0, QString::fromUtf8(text));
+                             i->setText(0, mvtreetext::Label(text.constData()));
                      });
     {
         std::lock_guard<std::mutex> g(g_treeMutex);
@@ -371,7 +387,7 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* ins)
     }
     const TVITEM& tv = ins->item;
     auto* item = new QTreeWidgetItem;
-    item->setText(0, (tv.mask & TVIF_TEXT) ? mvctl::ToQ(tv.pszText) : QString());
+    item->setText(0, (tv.mask & TVIF_TEXT) ? mvtreetext::Label(tv.pszText) : QString());
     if (GetStyle() & TVS_EDITLABELS)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     item->setData(
@@ -479,7 +495,7 @@ CString CTreeCtrl::GetItemText(HTREEITEM hItem) const
 {
     auto d = mvctl::FindTree(m_hWnd);
     QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
-    return i ? mvctl::FromQ(i->text(0)) : CString();
+    return i ? CString(mvtreetext::Bytes(i->text(0)).constData()) : CString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem)
@@ -488,7 +504,7 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem)
     QTreeWidgetItem* i = d ? mvctl::ItemOf(*d, hItem) : nullptr;
     if (!i)
         return FALSE;
-    i->setText(0, mvctl::ToQ(lpszItem));
+    i->setText(0, mvtreetext::Label(lpszItem));
     return TRUE;
 }
 
@@ -584,7 +600,7 @@ BOOL CTreeCtrl::GetItem(TVITEM* pItem) const
     pItem->cChildren =
         i->childCount() > 0 || i->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator ? 1 : 0;
     if (mask & TVIF_TEXT) {
-        QByteArray t = i->text(0).toUtf8();
+        QByteArray t = mvtreetext::Bytes(i->text(0));
         mvwin::CopyToBuffer(std::string_view(t.constData(), static_cast<size_t>(t.size())), buf, max);
     }
     return TRUE;
@@ -597,7 +613,7 @@ BOOL CTreeCtrl::SetItem(TVITEM* pItem)
     if (!i)
         return FALSE;
     if (pItem->mask & TVIF_TEXT)
-        i->setText(0, mvctl::ToQ(pItem->pszText));
+        i->setText(0, mvtreetext::Label(pItem->pszText));
     if (pItem->mask & TVIF_PARAM)
         i->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(pItem->lParam)));
     if (pItem->mask & TVIF_IMAGE)

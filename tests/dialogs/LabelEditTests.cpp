@@ -157,6 +157,25 @@ TEST_F(LabelEditTest, TreeLabelsAreKeptOnlyWhenTheParentAgrees)
     EXPECT_EQ(host.ended, (std::vector<CString>{"Summer", "Refused", "<null>"}));
 }
 
+// A tree's labels are folder names: they keep their bytes as items, and through an edit.
+TEST_F(LabelEditTest, ATreeLabelKeepsTheBytesOfItsName)
+{
+    CTreeCtrl tree;
+    ASSERT_TRUE(
+        tree.Create(WS_VISIBLE | TVS_EDITLABELS | TVS_HASBUTTONS, CRect(0, 0, 300, 200), &host, kTreeId));
+    for (const std::string name : {"bad\xff\xfeutf", "\xe6\x97\xa5\xe6\x9c\xac 100%", "cut\xe6\x97"}) {
+        SCOPED_TRACE(name);
+        HTREEITEM item = tree.InsertItem(name.c_str());
+        EXPECT_EQ(std::string(tree.GetItemText(item).GetString()), name);
+        host.ended.clear();
+        tree.EditLabel(item);
+        ASSERT_TRUE(TypeAndEnd(&tree, "2", Qt::Key_Return, true));
+        ASSERT_EQ(host.ended.size(), 1u);
+        EXPECT_EQ(std::string(host.ended[0].GetString()), name + "2");
+        EXPECT_EQ(std::string(tree.GetItemText(item).GetString()), name + "2");
+    }
+}
+
 class CDrawingHost : public CWnd {
 public:
     int items = 0;
