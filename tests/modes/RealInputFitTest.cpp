@@ -90,17 +90,24 @@ TEST(RealInputFit, EveryObjectShowsWholeAfterATextBoxIsAddedAndMoved)
 
     // ---- zoomed out, the text box dragged beyond the picture's bottom-right corner ----
     desk.Key("ctrl+minus");
-    desk.Key("ctrl+minus");
     ASSERT_TRUE(user.Until([](const State& s) { return mvtest::StateNumber(s, "zoomfit") == 0; }))
         << "the zoom box still reads Fit: " << Said(user.Now());
+    // The second step is awaited too: the text box is taken where the page finally shows it.
+    const long once = mvtest::StateNumber(user.Now(), "zoom");
+    desk.Key("ctrl+minus");
+    ASSERT_TRUE(user.Until([once](const State& s) { return mvtest::StateNumber(s, "zoom") != once; }))
+        << "the second Ctrl+minus did not zoom: " << Said(user.Now());
     ASSERT_TRUE(user.Until([](const State& s) { return !StateRect(s, "allrect").isEmpty(); }));
+    desk.Settled(shot("zoomed-out"));
     const State out = user.Now();
     const QRect all = StateRect(out, "allrect"), text = StateRect(out, "objrect"), view = StateRect(out, "viewrect");
     ASSERT_FALSE(text.isEmpty());
     const QPoint to(std::min(all.right() + text.width() / 2 + 40, view.right() - text.width() / 2 - 10),
                     std::min(all.bottom() + text.height() / 2 + 40, view.bottom() - text.height() / 2 - 10));
     ASSERT_GT(to.x(), all.right()) << "no room beyond the picture: " << Said(out);
-    desk.Drag({{text.center().x(), text.center().y()}, {to.x(), to.y()}});
+    // Taken by its first line of text, which lies over the picture, not by an empty part of the box.
+    const QPoint grip(text.left() + 15, text.top() + 15);
+    desk.Drag({{grip.x(), grip.y()}, {to.x() - text.center().x() + grip.x(), to.y() - text.center().y() + grip.y()}});
     ASSERT_TRUE(user.Until([&](const State& s) {
         return StateRect(s, "objrect").left() > all.right() - 5 && StateRect(s, "objrect").top() > all.bottom() - 5;
     })) << "the text box was not moved beyond the picture: " << Said(user.Now());
