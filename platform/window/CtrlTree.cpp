@@ -141,6 +141,17 @@ bool AskExpand(TreeData& d, QTreeWidgetItem* i, UINT action)
     return true;
 }
 
+// The selection moved from before (gone or not told, when null) to now.
+void ToldSelChanged(TreeData& d, QTreeWidgetItem* before, QTreeWidgetItem* now)
+{
+    InEvent scope;
+    NMTREEVIEW nm{};
+    nm.action = (QApplication::mouseButtons() != Qt::NoButton) ? TVC_BYMOUSE : TVC_UNKNOWN;
+    FillTvItem(d, before && d.live.count(before) ? before : nullptr, nm.itemOld, nullptr);
+    FillTvItem(d, now, nm.itemNew, nullptr);
+    NotifyParent(d.hwnd, TVN_SELCHANGED, &nm.hdr);
+}
+
 void ToldExpanded(TreeData& d, QTreeWidgetItem* i, UINT action)
 {
     if (action == TVE_EXPAND)
@@ -297,14 +308,8 @@ QWidget* MakeTree(Ctrl& c)
                 UpdateIcon(*d, before);
             if (now)
                 UpdateIcon(*d, now);
-            if (d->quiet)
-                return;
-            InEvent scope;
-            NMTREEVIEW nm{};
-            nm.action = (QApplication::mouseButtons() != Qt::NoButton) ? TVC_BYMOUSE : TVC_UNKNOWN;
-            FillTvItem(*d, d->live.count(before) ? before : nullptr, nm.itemOld, nullptr);
-            FillTvItem(*d, now, nm.itemNew, nullptr);
-            NotifyParent(h, TVN_SELCHANGED, &nm.hdr);
+            if (!d->quiet)
+                ToldSelChanged(*d, before, now);
         });
     QObject::connect(t->itemDelegate(), &QAbstractItemDelegate::closeEditor, t,
                      [h](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
@@ -462,6 +467,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
     QTreeWidgetItem* i = mvctl::ItemOf(*d, hItem);
     if (!i)
         return FALSE;
+    QTreeWidgetItem* const selected = d->tree->currentItem();
+    bool selectionGoes = false;
+    for (QTreeWidgetItem* up = selected; up && !selectionGoes; up = up->parent())
+        selectionGoes = up == i;
     mvctl::ForgetItem(*d, i);
     ++d->quiet;
     QTreeWidgetItem* parent = i->parent();
@@ -469,6 +478,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
     if (parent && parent->childCount() == 0)
         parent->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     --d->quiet;
+    // The selected item went with it: the parent hears where the selection went, as after a key,
+    // so that what it shows for the selection does not stay on an item that is gone.
+    if (selectionGoes && d->tree->currentItem())
+        mvctl::ToldSelChanged(*d, nullptr, d->tree->currentItem());
     return TRUE;
 }
 

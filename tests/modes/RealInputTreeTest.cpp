@@ -173,6 +173,12 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     desk.Settled(shot("parent-clicked"));
     desk.Key("Down plus Down");
     ASSERT_TRUE(showing(1)) << "Down did not reach x1: files=" << state("files");
+    // Down to x4 and back up: the tree scrolls, where it must, to show x4 as well, so that the rows
+    // of x1 to x4 stay where they are from here on (other folders beside "tree" may fill the pane).
+    desk.Key("Down Down Down");
+    ASSERT_TRUE(showing(4)) << "Down did not reach x4: files=" << state("files");
+    desk.Key("Up Up Up");
+    ASSERT_TRUE(showing(1)) << "Up did not come back to x1: files=" << state("files");
     const Rect row1 = ParseRect(state("treesel"));
     // F5 on x1, then Down to x2: x2 is highlighted and shown.
     desk.Key("F5");
@@ -181,7 +187,7 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     ASSERT_TRUE(showing(2)) << "Down did not reach x2";
     const Rect row2 = ParseRect(state("treesel"));
     const long rowHeight = row2.top - row1.top;
-    ASSERT_GT(rowHeight, 4);
+    ASSERT_GT(rowHeight, 4) << "x1's row at " << row1.top << ", x2's at " << row2.top;
 
     // ---- Shift+F10 > Delete: the question names x2, which goes to the trash ----
     desk.Key("shift+F10");
@@ -198,6 +204,9 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     const std::string trashed = home + "/data/Trash/files/x2";
     EXPECT_EQ(FilesIn(trashed), 2) << "x2 is not in the trash";
     EXPECT_EQ(FilesIn(tree + "/x1"), 1) << "x1, refreshed before, was touched";
+    // The panel leaves the folder that is gone for the one highlighted now, next to it.
+    EXPECT_TRUE(mvtest::WaitShown([&] { return state("files") == "3" || state("files") == "1"; }))
+        << "the panel still lists the trashed folder: files=" << state("files");
     desk.Settled(shot("x2-trashed"));
 
     // ---- a right-click on x3 (now right below x1): the menu at the pointer, for x3 ----
