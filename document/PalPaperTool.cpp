@@ -186,9 +186,9 @@ void CPalPaper::OnMouseMove(UINT nFlags, int x, int y, CPalView* pView)
         p = SnapPoint(p);
     if (m_nDragMode == kDragMove) {
         ::SetCursor(Cursor((nFlags & kControl) ? IDC_PAL_COPY : IDC_PAL_MOVE));
-        if (m_bFirstMovePending) {
-            m_bFirstMovePending = FALSE;
-        } else if (p != m_ptLast || m_bReplayingDrag) {
+        // A busy program gets the motions of a quick drag merged: its one move may be the end.
+        m_bFirstMovePending = FALSE;
+        if (p != m_ptLast || m_bReplayingDrag) {
             CSize d(p.x - m_ptPress.x, p.y - m_ptPress.y);
             if (nFlags & kShift) {
                 if (std::abs(d.cx) >= std::abs(d.cy))
@@ -427,12 +427,9 @@ void CPalPaper::TrackMove(UINT /*nFlags*/, int x, int y, CPalView* pView)
     if (m_nDragMode != kDragMove)
         return;
     CPoint p(x, y);
-    if (m_bFirstMovePending) {
-        // As in a left drag the first move moves nothing, and the drag stays anchored at the press:
-        // anchored at the first move, the objects would lag behind the pointer by that move.
-        m_bFirstMovePending = FALSE;
-        return;
-    }
+    // Anchored at the press, as a left drag is; the first move counts as any other, since a busy
+    // program gets a quick drag's motions merged into one.
+    m_bFirstMovePending = FALSE;
     if (pView->m_bGrid)
         p = SnapPoint(p);
     if (p == m_ptLast)

@@ -99,14 +99,15 @@ inline bool SaveScreen(const std::string& path)
 }
 
 // Runs action once when() holds, looked at on the toolkit's timers, which run in the layer's loops
-// and inside menus' and toolkit dialogs' own loops alike. Nothing is looked at once the program's
-// main window is gone (what when() looks at may be gone with it).
+// and inside menus' and toolkit dialogs' own loops alike. Where the program had a main window,
+// nothing is looked at once it is gone (what when() looks at may be gone with it).
 inline void OnceShown(std::function<bool()> when, std::function<void()> action)
 {
     constexpr int kPollMs = 50;
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, when = std::move(when), action = std::move(action)] {
-        const bool closing = !AfxGetMainWnd() || !AfxGetMainWnd()->GetSafeHwnd();
+    const bool hadMain = AfxGetMainWnd() && AfxGetMainWnd()->GetSafeHwnd();
+    QObject::connect(poll, &QTimer::timeout, [poll, hadMain, when = std::move(when), action = std::move(action)] {
+        const bool closing = hadMain && (!AfxGetMainWnd() || !AfxGetMainWnd()->GetSafeHwnd());
         if (closing) {
             poll->stop();
             poll->deleteLater();

@@ -132,16 +132,23 @@ public:
         const QRect card = CardOn(m_desk.Settled(m_shot(what + "-photo")));
         if (card.width() <= 100)
             return ::testing::AssertionFailure() << "the card of " << name << " is not on the screen";
-        m_desk.Drag({{card.left() + 20, card.top() + 20},
-                     {card.center().x(), card.center().y()},
-                     {card.right() - 20, card.bottom() - 20}});
+        // Drawn as a hand does, waiting at each corner until it shows: a busy program merges the
+        // motions that queued up, and a loop that cut its corners would keep part of the card.
+        const std::string strokeShot = m_stateFile + "-stroke.png";
+        if (!m_desk.Stroke({{card.left() + 20, card.top() + 20},
+                            {card.center().x(), card.center().y()},
+                            {card.right() - 20, card.bottom() - 20}},
+                           strokeShot))
+            return ::testing::AssertionFailure() << "the Keep stroke on " << name << " was not drawn";
         m_desk.Key("alt+c k r");
         const int m = 30;
-        m_desk.Drag({{card.left() - m, card.top() - m},
-                     {card.right() + m, card.top() - m},
-                     {card.right() + m, card.bottom() + m},
-                     {card.left() - m, card.bottom() + m},
-                     {card.left() - m, card.top() - m + 5}});
+        if (!m_desk.Stroke({{card.left() - m, card.top() - m},
+                            {card.right() + m, card.top() - m},
+                            {card.right() + m, card.bottom() + m},
+                            {card.left() - m, card.bottom() + m},
+                            {card.left() - m, card.top() - m + 5}},
+                           strokeShot))
+            return ::testing::AssertionFailure() << "the Remove loop around " << name << " was not drawn";
         m_desk.Settled(m_shot(what + "-marked"));
         m_desk.Key("alt+c r");
         if (!Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }))

@@ -89,22 +89,28 @@ TEST(RealInputFit, EveryObjectShowsWholeAfterATextBoxIsAddedAndMoved)
     ASSERT_TRUE(fit("fitted"));
 
     // ---- zoomed out, the text box dragged beyond the picture's bottom-right corner ----
-    desk.Key("ctrl+minus");
-    ASSERT_TRUE(user.Until([](const State& s) { return mvtest::StateNumber(s, "zoomfit") == 0; }))
-        << "the zoom box still reads Fit: " << Said(user.Now());
-    // The second step is awaited too: the text box is taken where the page finally shows it.
-    const long once = mvtest::StateNumber(user.Now(), "zoom");
-    desk.Key("ctrl+minus");
-    ASSERT_TRUE(user.Until([once](const State& s) { return mvtest::StateNumber(s, "zoom") != once; }))
-        << "the second Ctrl+minus did not zoom: " << Said(user.Now());
-    ASSERT_TRUE(user.Until([](const State& s) { return !StateRect(s, "allrect").isEmpty(); }));
+    // Out step by step until the view has room for the text box beyond the other objects (how
+    // large the page is depends on the cut-out); each step is awaited, so that the text box is
+    // taken where the page finally shows it.
+    auto room = [](const State& s) {
+        const QRect all = StateRect(s, "allrect"), text = StateRect(s, "objrect"), view = StateRect(s, "viewrect");
+        return !all.isEmpty() && !text.isEmpty() && all.right() + text.width() + 60 < view.right() &&
+               all.bottom() + text.height() + 60 < view.bottom();
+    };
+    for (int step = 0; step < 2 || (step < 8 && !room(user.Now())); ++step) {
+        const long before = mvtest::StateNumber(user.Now(), "zoom");
+        desk.Key("ctrl+minus");
+        ASSERT_TRUE(user.Until([before](const State& s) {
+            return mvtest::StateNumber(s, "zoom") != before && mvtest::StateNumber(s, "zoomfit") == 0;
+        })) << "Ctrl+minus did not zoom out: " << Said(user.Now());
+        ASSERT_TRUE(user.Until([](const State& s) { return !StateRect(s, "allrect").isEmpty(); }));
+    }
     desk.Settled(shot("zoomed-out"));
     const State out = user.Now();
+    ASSERT_TRUE(room(out)) << "no room beyond the picture: " << Said(out);
     const QRect all = StateRect(out, "allrect"), text = StateRect(out, "objrect"), view = StateRect(out, "viewrect");
-    ASSERT_FALSE(text.isEmpty());
     const QPoint to(std::min(all.right() + text.width() / 2 + 40, view.right() - text.width() / 2 - 10),
                     std::min(all.bottom() + text.height() / 2 + 40, view.bottom() - text.height() / 2 - 10));
-    ASSERT_GT(to.x(), all.right()) << "no room beyond the picture: " << Said(out);
     // Taken by its first line of text, which lies over the picture, not by an empty part of the box.
     const QPoint grip(text.left() + 15, text.top() + 15);
     desk.Drag({{grip.x(), grip.y()}, {to.x() - text.center().x() + grip.x(), to.y() - text.center().y() + grip.y()}});

@@ -196,7 +196,8 @@ TEST_F(RealInputPointer, ARightDragEndsWhereItIsReleasedForMoveHereAndCopyHere)
         const size_t menus = static_cast<size_t>(m_desk.OpenMenus());
         m_desk.Drag({from, to}, 3);
         ASSERT_TRUE(mvtest::WaitShown([&] { return static_cast<size_t>(m_desk.OpenMenus()) > menus; }))
-            << "no menu after the right-button drag";
+            << "no menu after the right-button drag from " << px << "," << py << " on " << first
+            << "; the objects now: " << Now()["rects"];
         m_desk.Shot((*m_shot)(std::string(c.what) + "-menu"));
         m_desk.Key(c.key);
         const long undo = mvtest::StateNumber(before, "undo");

@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTimer>
 
 #include <filesystem>
 #include <string>
 
 #include "dibcore/DibFile.h"
 #include "dibcore/ImageCodec.h"
+#include "platform/window/Activity.h"
 #include "platform/window/CommonDlg.h"
+#include "tests/common/DemoScreenshot.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 #include "tests/dialogs/DialogTestSupport.h"
@@ -48,13 +49,18 @@ TEST_F(ExportOnDisplay, TheStripShowsThePixelSizeOfTheZoomTypedIn)
     HWND child = nullptr;
     CString width, height;
     QImage shot;
-    // The user is asked on screen; a timer acts for them once the dialog shows.
+    // The user is asked on screen; the test acts for them once the dialog is shown and painted.
     MvSetModalHook([&](MvModalQuestion& q) {
         MvCommonDialogQuestion* c = MvAsCommonDialog(q);
         if (!c)
             return IDOK;
         child = c->childDialog;
-        QTimer::singleShot(300, [&] {
+        auto shown = [&] {
+            CWnd* pChild = child ? CWnd::FromHandle(child) : nullptr;
+            return pChild && pChild->IsWindowVisible() && MvGetWindowPaints(child).atSize &&
+                   mvtest::PaintedThrough(pChild->GetParent());
+        };
+        mvtest::OnceShown(shown, [&] {
             CWnd* pChild = CWnd::FromHandle(child);
             pChild->GetDlgItem(CPalView::IDC_EXPORT_ZOOM)->SetWindowText("250");
             pChild->GetDlgItem(CPalView::IDC_EXPORT_WIDTH)->GetWindowText(width);

@@ -284,6 +284,28 @@ TEST_F(SelectTool, ARightButtonMoveEndsWhereItIsReleased)
     }
 }
 
+// A busy program gets a quick drag's motions merged: the one move it sees is the drag's end, and
+// the objects go there as after many moves, with either button.
+TEST_F(SelectTool, ADragWhoseOnlyMoveIsItsEndMovesTheObjects)
+{
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right button" : "left button");
+        View().DeselectAllBut(nullptr, TRUE);
+        CPalObj* a = AddRect(300, 250, 400, 320);
+        const CPoint press(300, 285), end(150, 200);
+        const UINT down = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, held = right ? MK_RBUTTON : MK_LBUTTON;
+        Mouse(down, held, ToClient(press));
+        Mouse(WM_MOUSEMOVE, held, ToClient(end));
+        MvSetModalHook([](MvModalQuestion&) { return static_cast<int>(ID_DRAG_MOVE_HERE); });
+        Mouse(right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, ToClient(end));
+        MvSetModalHook(nullptr);
+        EXPECT_EQ(a->m_rect, CRect(150, 165, 250, 235));
+        EXPECT_EQ(Doc().GetUndoRecord(0)->m_nKind, UNDO_MOVE);
+        Doc().OnEditUndo();
+        EXPECT_EQ(a->m_rect, CRect(300, 250, 400, 320));
+    }
+}
+
 TEST_F(SelectTool, ACancelledRightButtonMovePutsTheObjectsBack)
 {
     CPalObj* a = AddRect(100, 100, 200, 200);
