@@ -37,7 +37,7 @@ CPalPaper::CPalPaper()
     : m_nDragMode(0), m_pDocument(nullptr), m_bRotateMode(FALSE), m_bShiftDown(FALSE), m_bCtrlDown(FALSE),
       m_rectPage(0, 0, 0, 0), m_objects(PalPaperImpl::kListBlockSize), m_nPressFlags(0), m_nDragHandle(0),
       m_pDragObject(nullptr), m_nGapLeft(0), m_nGapRight(0), m_nGapTop(0), m_nGapBottom(0),
-      m_bNewObject(FALSE), m_bFirstMovePending(FALSE), m_bDeselectOnRelease(FALSE)
+      m_bNewObject(FALSE), m_bDeselectOnRelease(FALSE)
 {
 }
 

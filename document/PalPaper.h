@@ -75,7 +75,6 @@ public:
     CPalObj* m_pDragObject;
     int m_nGapLeft, m_nGapRight, m_nGapTop, m_nGapBottom;
     BOOL m_bNewObject;
-    BOOL m_bFirstMovePending;
     BOOL m_bDeselectOnRelease;
 
     // ---- the pointer and drawing tools (positions in page units) ----

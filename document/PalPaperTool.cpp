@@ -130,7 +130,6 @@ void CPalPaper::OnLButtonDown(UINT nFlags, int x, int y, CPalView* pView)
                 if (IsLocked(pFirst))
                     pView->DeselectPalObj(pFirst, FALSE);
             }
-            m_bFirstMovePending = TRUE;
             m_nDragMode = kDragMove;
             m_pDragObject = pHit;
             m_bDeselectOnRelease = FALSE;
@@ -186,8 +185,8 @@ void CPalPaper::OnMouseMove(UINT nFlags, int x, int y, CPalView* pView)
         p = SnapPoint(p);
     if (m_nDragMode == kDragMove) {
         ::SetCursor(Cursor((nFlags & kControl) ? IDC_PAL_COPY : IDC_PAL_MOVE));
-        // A busy program gets the motions of a quick drag merged: its one move may be the end.
-        m_bFirstMovePending = FALSE;
+        // Every move counts, the first too: a busy program gets a quick drag's motions merged, and
+        // its one move may be the end.
         if (p != m_ptLast || m_bReplayingDrag) {
             CSize d(p.x - m_ptPress.x, p.y - m_ptPress.y);
             if (nFlags & kShift) {
@@ -359,7 +358,6 @@ void CPalPaper::OnLButtonUp(UINT nFlags, int x, int y, CPalView* pView)
                 m_pDocument->SetModifiedFlag(TRUE);
         }
     }
-    m_bFirstMovePending = FALSE;
     CancelDrag();
 }
 
@@ -403,13 +401,14 @@ BOOL CPalPaper::OnRButtonDown(UINT nFlags, int x, int y, CPalView* pView)
     using namespace PalPaperToolImpl;
     m_ptPress = m_ptLast = CPoint(x, y);
     m_nPressFlags = nFlags;
+    BOOL moving = FALSE;
     for (POSITION pos = m_objects.GetTailPosition(); pos;) {
         auto* pObj = static_cast<CPalObj*>(m_objects.GetPrev(pos));
         if (!pObj->HitTest(x, y, nullptr, FALSE))
             continue;
         if (IsLocked(pObj))
             break;
-        m_bFirstMovePending = TRUE;
+        moving = TRUE;
         m_nDragMode = kDragMove;
         m_pDragObject = pObj;
         if (!pObj->m_bSelected)
@@ -419,7 +418,7 @@ BOOL CPalPaper::OnRButtonDown(UINT nFlags, int x, int y, CPalView* pView)
     }
     ComputeSelectionGaps(pView, CPoint(x, y));
     pView->SetCapture();
-    return m_bFirstMovePending;
+    return moving;
 }
 
 void CPalPaper::TrackMove(UINT /*nFlags*/, int x, int y, CPalView* pView)
@@ -429,7 +428,6 @@ void CPalPaper::TrackMove(UINT /*nFlags*/, int x, int y, CPalView* pView)
     CPoint p(x, y);
     // Anchored at the press, as a left drag is; the first move counts as any other, since a busy
     // program gets a quick drag's motions merged into one.
-    m_bFirstMovePending = FALSE;
     if (pView->m_bGrid)
         p = SnapPoint(p);
     if (p == m_ptLast)
@@ -457,7 +455,6 @@ void CPalPaper::OnRButtonUp(UINT /*nFlags*/, int x, int y, CPalView* /*pView*/)
 {
     m_nDragMode = kDragIdle;
     m_pDragObject = nullptr;
-    m_bFirstMovePending = FALSE;
     m_ptLast = CPoint(x, y);
 }
 
