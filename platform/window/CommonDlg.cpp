@@ -1,7 +1,9 @@
 // Common dialogs on the toolkit's file, colour and folder dialogs, answerable by the modal hook.
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 #include <QGuiApplication>
 
@@ -33,6 +35,16 @@ bool AskHook(MvCommonDialogQuestion& q, int* answer)
 {
     Current cur(&q);
     return MvAskModalHook(q, answer);
+}
+
+void CFileDialogWidget::accept()
+{
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString typed = name ? name->text().trimmed() : QString();
+    if (typed.startsWith(QLatin1Char('/')) || typed.startsWith(QLatin1Char('~')))
+        if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
+            list->selectionModel()->clearSelection();
+    QFileDialog::accept();
 }
 
 bool ToolkitCanAsk()
@@ -208,7 +220,7 @@ INT_PTR CFileDialog::DoModal()
     if (!mvcdlg::AskHook(q, &answer)) {
         if (!mvcdlg::ToolkitCanAsk())
             return IDCANCEL; // nobody can choose
-        QFileDialog dlg(mvcdlg::OwnerWidget(m_pParentWnd));
+        mvcdlg::CFileDialogWidget dlg(mvcdlg::OwnerWidget(m_pParentWnd));
         mvcdlg::Configure(dlg, q);
         if (mvwin::ExecServingMessages(dlg) != QDialog::Accepted || !mvcdlg::TakeChoice(dlg, q))
             return IDCANCEL;

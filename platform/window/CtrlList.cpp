@@ -307,6 +307,14 @@ protected:
         Base::mouseDoubleClickEvent(e);
         Click(e, e->button() == Qt::RightButton ? NM_RDBLCLK : NM_DBLCLK);
     }
+    // As the tree: a drag that arrives as one move far enough starts at once.
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const bool armed = this->state() == QAbstractItemView::DraggingState;
+        Base::mouseMoveEvent(e);
+        if (!armed && this->state() == QAbstractItemView::DraggingState)
+            Base::mouseMoveEvent(e);
+    }
     void startDrag(Qt::DropActions) override
     {
         InEvent scope;

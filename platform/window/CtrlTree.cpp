@@ -197,6 +197,15 @@ protected:
         QTreeWidget::mouseDoubleClickEvent(e);
         Click(e->button() == Qt::RightButton ? NM_RDBLCLK : NM_DBLCLK);
     }
+    // The view arms a drag on the first move after the press and starts it on the next; a busy
+    // program may get a quick drag as one move, which then starts it at once when far enough.
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const bool armed = state() == DraggingState;
+        QTreeWidget::mouseMoveEvent(e);
+        if (!armed && state() == DraggingState)
+            QTreeWidget::mouseMoveEvent(e);
+    }
     void startDrag(Qt::DropActions) override
     {
         auto d = FindTree(m_hwnd);

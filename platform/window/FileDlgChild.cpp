@@ -77,10 +77,10 @@ public:
 };
 
 // The toolkit's dialog inside the frame; an accepted choice first passes the hook.
-class CHookedQtDialog : public QFileDialog {
+class CHookedQtDialog : public mvcdlg::CFileDialogWidget {
 public:
     // A dialog is a window of its own unless told to be a plain widget after it is made.
-    explicit CHookedQtDialog(QWidget* parent) : QFileDialog(parent) { setWindowFlags(Qt::Widget); }
+    explicit CHookedQtDialog(QWidget* parent) : CFileDialogWidget(parent) { setWindowFlags(Qt::Widget); }
     std::function<bool()> accepting;
     void Press(bool ok) { ok ? accept() : reject(); }
     void done(int result) override

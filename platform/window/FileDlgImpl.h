@@ -8,6 +8,16 @@
 
 namespace mvcdlg {
 
+// The toolkit's file dialog as the program shows it. A path typed whole into the name field is
+// the answer: the list follows the typing only while the field has the keyboard, so keys typed
+// before the dialog's window was made active can leave selected a folder the path passed through,
+// which the toolkit would open instead.
+class CFileDialogWidget : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override;
+};
+
 // TRUE when the modal hook answered the question.
 bool AskHook(MvCommonDialogQuestion& q, int* answer);
 // Nobody can choose in a dialog nobody sees.

@@ -430,6 +430,30 @@ public:
             return false;
         });
     }
+    // A path typed into a file dialog (its name field) once the dialog has the keyboard, then Enter;
+    // true once the dialog has gone. The dialog as typed goes to typedShot. Where it stays, the
+    // screen as a user sees it (each window's own picture: a root grab shows the toolkit's dialogs
+    // black) goes beside it and the editor's windows are told, for what took the Enter.
+    bool EnterPath(const std::string& id, const std::string& path, const std::string& typedShot) const
+    {
+        if (!WaitShown([&] { return ActiveWindow() == id; })) {
+            ADD_FAILURE() << "the file dialog " << id << " never got the keyboard";
+            return false;
+        }
+        Type(path);
+        Shot(typedShot, id);
+        Key("Return");
+        if (WaitGone(id))
+            return true;
+        const std::string seen = typedShot.substr(0, typedShot.rfind('.')) + "-stayed.png";
+        Run("gm import -silent -window root 'png:" + seen + "'");
+        std::string windows;
+        for (const auto& [w, title] : EditorWindows())
+            windows += " " + w + " \"" + title + "\"";
+        ADD_FAILURE() << "the file dialog " << id << " stayed after the path and Enter; the editor's windows:"
+                      << windows << "; the screen: " << seen;
+        return false;
+    }
     // The window that has the keyboard, as the window manager tells it.
     std::string ActiveWindow() const
     {

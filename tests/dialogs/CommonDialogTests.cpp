@@ -1,12 +1,17 @@
 // File, colour and folder dialogs answered through the modal hook.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 #include <filesystem>
 #include <functional>
 
 #include "platform/Afx.h"
+#include "platform/window/FileDlgImpl.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
 namespace commondlgtest {
@@ -179,6 +184,49 @@ TEST(CommonDialogTest, FolderPickerGivesAnExistingFolderOnly)
     chosen.Empty();
     EXPECT_FALSE(MvBrowseForFolder(nullptr, "Pick", "/start", chosen));
     EXPECT_TRUE(chosen.IsEmpty());
+}
+
+// A path typed whole into the name field opens that file, though the list still has selected a
+// folder the path passed through (the list follows the typing only while the field has the
+// keyboard). A name typed alone keeps the toolkit's way: a selected folder is entered.
+TEST(CommonDialogTest, APathTypedWholeIsOpenedWhateverTheListSelected)
+{
+    const std::string dir = mvtest::MakeTempDir("typed");
+    std::filesystem::create_directories(dir + "/pictures");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/pictures/grey.bmp", "BM"));
+    const struct {
+        const char* what;
+        std::string typed;
+        bool accepted;
+    } cases[] = {{"a whole path", dir + "/pictures/grey.bmp", true}, {"a name alone", "grey.bmp", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mvcdlg::CFileDialogWidget dlg;
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        auto* model = dlg.findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        bool loaded = false;
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dlg, [&](const QString&) { loaded = true; });
+        dlg.setDirectory(QString::fromStdString(dir));
+        ASSERT_TRUE(mvtest::PumpUntil([&] { return loaded && model->index(QString::fromStdString(dir + "/pictures")).isValid(); }));
+        auto* list = dlg.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(list && name);
+        name->setText(QString::fromStdString(c.typed));
+        const QModelIndex folder = model->index(QString::fromStdString(dir + "/pictures"));
+        list->selectionModel()->select(list->model()->index(folder.row(), 0, list->rootIndex()),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_FALSE(list->selectionModel()->selectedRows().isEmpty());
+        QStringList chosen;
+        QObject::connect(&dlg, &QFileDialog::filesSelected, &dlg, [&](const QStringList& f) { chosen = f; });
+        dlg.accept();
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
+        if (c.accepted)
+            EXPECT_EQ(chosen.join('|').toStdString(), c.typed);
+        else
+            EXPECT_EQ(dlg.directory().absolutePath(), QString::fromStdString(dir + "/pictures"));
+    }
 }
 
 TEST(CommonDialogTest, OtherQuestionsAreNotCommonDialogs)

@@ -33,6 +33,7 @@
 #include "dibcore/Dib.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
+#include "platform/window/Activity.h"
 #include "platform/window/QtWindow.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/common/MessagePump.h"
@@ -385,6 +386,8 @@ protected:
         m_frame->ShowWindow(SW_SHOW);
         // The window manager has framed and placed the window once the toolkit sees it mapped.
         ASSERT_TRUE(mvtest::PumpUntil([&] { return MvWindowClientWidget(m_frame->m_hWnd)->isVisible(); }));
+        // Points on the screen are taken once the window is drawn at its size: placed and framed.
+        ASSERT_TRUE(mvtest::PumpUntil([&] { return MvGetWindowPaints(m_frame->m_hWnd).atSize; }));
         fs::create_directories(MIROVEL_BUILD_DIR "/screenshots");
     }
     // xdotool with the arguments, the editor's messages handled meanwhile.
@@ -635,11 +638,17 @@ TEST_F(BrowserTreeRoadOnDisplay, ThumbnailsDraggedOntoATreeFolderGoThereWithThei
             ASSERT_TRUE(mvtest::WriteFile(from + "/" + name + ".rgn", "alpha"));
         CImageBrowserDlg* browser = Browse(from, 4);
         ASSERT_NE(nullptr, browser);
+        const long drawnBefore = MvGetWindowPaints(m_frame->m_hWnd).count;
         browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS, 0);
         ASSERT_TRUE(mvtest::PumpUntil([&] {
             const COLORREF cell = CellColour(*browser, 2);
             return Purple(qRgb(GetRValue(cell), GetGValue(cell), GetBValue(cell)));
         })) << "the thumbnails were not made";
+        // The thumbnails are aimed at once the window shows them laid out.
+        ASSERT_TRUE(mvtest::PumpUntil([&] {
+            const MvWindowPaints p = MvGetWindowPaints(m_frame->m_hWnd);
+            return p.count > drawnBefore && p.atSize;
+        })) << "the window was not drawn again with the thumbnails";
 
         CListCtrl& list = browser->m_listThumb;
         auto itemAt = [&](int i) {

@@ -88,12 +88,9 @@ public:
     bool TypeIntoDialog(const std::string& title, const std::string& path, const std::string& what)
     {
         const std::string id = m_desk.WaitWindow(title);
-        if (id.empty() || !m_desk.WaitDrawn(id, m_shot(what)) ||
-            !mvtest::WaitShown([&] { return m_desk.ActiveWindow() == id; }))
+        if (id.empty() || !m_desk.WaitDrawn(id, m_shot(what)))
             return false;
-        m_desk.Type(path);
-        m_desk.Key("Return");
-        return m_desk.WaitGone(id);
+        return m_desk.EnterPath(id, path, m_shot(what + "-typed"));
     }
     // File > Open with a typed path.
     bool Open(const std::string& main, const std::string& path, const std::string& what)

@@ -121,11 +121,10 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     const std::string open = desk.WaitWindow("Open");
     ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
     ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
-    desk.Type(photo);
-    desk.Key("Return");
+    ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
     ASSERT_TRUE(until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 0 && !BoxOf(s, "viewer").Empty();
-    })) << "the picture was not opened for marking";
+    })) << "the picture was not opened for marking; the editor said: " << mvtest::ReadFile(home + "/stderr.txt");
     exportPageGreyed("marking");
 
     // ---- Refine, then Compose: the picture on a new page, selected ----

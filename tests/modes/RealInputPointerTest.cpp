@@ -118,13 +118,15 @@ protected:
             return false;
         m_desk.Key("o");
         const std::string open = m_desk.WaitWindow("Open");
-        if (open.empty() || !m_desk.WaitDrawn(open, (*m_shot)(shotName)) ||
-            !mvtest::WaitShown([&] { return m_desk.ActiveWindow() == open; }))
+        if (open.empty() || !m_desk.WaitDrawn(open, (*m_shot)(shotName)))
             return false;
-        m_desk.Type(path);
-        m_desk.Key("Return");
-        return m_desk.WaitGone(open) &&
-               Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0 && !BoxOf(s, "viewer").Empty(); });
+        if (!m_desk.EnterPath(open, path, (*m_shot)(shotName + "-typed")))
+            return false;
+        if (Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0 && !BoxOf(s, "viewer").Empty(); }))
+            return true;
+        ADD_FAILURE() << "the dialog took the path but the picture did not open; the editor said: "
+                      << mvtest::ReadFile(m_home + "/stderr.txt");
+        return false;
     }
     // The opened picture refined and composed: it stands selected on a new page.
     bool Compose()

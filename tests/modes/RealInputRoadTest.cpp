@@ -188,9 +188,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     const std::string open = dialog("Open");
     ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
     ASSERT_TRUE(dialogShot(open, "open-dialog")) << "the file dialog was never drawn";
-    desk.Type(photo);
-    desk.Key("Return");
-    ASSERT_TRUE(gone(open)) << "the file dialog stayed";
+    ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
     ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("card.jpg") != std::string::npos; }))
         << desk.Title(main);
     // The picture shows once it is read; a still screen before that is only a busy editor.

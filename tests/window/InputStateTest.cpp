@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QAbstractItemView>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QTreeWidget>
@@ -127,6 +129,68 @@ TEST(MessagePosition, AClickOnAControlTellsItsPlaceToTheNotification)
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].first, p.code);
         EXPECT_EQ(told[0].second, CPoint(global.x(), global.y()));
+    }
+}
+
+// A busy program gets a quick drag's motions merged: a press and one move well past the drag
+// distance begin the drag of a tree or a list at once, with no further move.
+TEST(ItemDrag, OneMovePastTheDistanceBeginsTheDrag)
+{
+    CTestWnd top;
+    std::vector<UINT> begun;
+    top.onMessage = [&](UINT m, WPARAM, LPARAM lp, bool&) -> LRESULT {
+        if (m == WM_NOTIFY) {
+            const UINT code = reinterpret_cast<NMHDR*>(lp)->code;
+            if (code == TVN_BEGINDRAG || code == LVN_BEGINDRAG)
+                begun.push_back(code);
+        }
+        return 0;
+    };
+    ASSERT_TRUE(top.CreateTop(520, 220));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 250, 200), &top, 55));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(260, 10, 510, 200), &top, 56));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
+    for (const char* label : {"one", "two", "three"}) {
+        tree.InsertItem(label);
+        list.InsertItem(list.GetItemCount(), label);
+    }
+    wintest::DrainMessages();
+    const struct {
+        const char* what;
+        HWND hwnd;
+        UINT code;
+    } cases[] = {{"tree", tree.m_hWnd, TVN_BEGINDRAG}, {"list", list.m_hWnd, LVN_BEGINDRAG}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* client = MvWindowClientWidget(c.hwnd);
+        ASSERT_NE(client, nullptr);
+        // The view shown (a list keeps one for each of its styles), not a header.
+        QAbstractItemView* view = nullptr;
+        for (QAbstractItemView* v : client->findChildren<QAbstractItemView*>())
+            if (v->isVisible() && !qobject_cast<QHeaderView*>(v))
+                view = v;
+        ASSERT_NE(view, nullptr);
+        const QModelIndex second = view->model()->index(1, 0);
+        ASSERT_FALSE(view->visualRect(second).isEmpty());
+        const QPoint at = view->visualRect(second).center(), to = at + QPoint(0, 40);
+        auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, QPointF(local), QPointF(view->viewport()->mapToGlobal(local)), button, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &e);
+        };
+        begun.clear();
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(begun, std::vector<UINT>{c.code});
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        // A move within the distance begins nothing.
+        begun.clear();
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPoint(0, 1), Qt::NoButton, Qt::LeftButton);
+        EXPECT_TRUE(begun.empty());
+        send(QEvent::MouseButtonRelease, at + QPoint(0, 1), Qt::LeftButton, Qt::NoButton);
     }
 }
 
