@@ -564,10 +564,14 @@ void AddItems(HWND owner, QWidget* target, HMENU hmenu, bool post = true)
             QObject::connect(sub, &QMenu::aboutToShow, sub, [owner, sub, hsub, subIndex, post] {
                 FillMenu(owner, sub, hsub, subIndex, true, post);
             });
-            // A closing menu ends the selection (the owner shows its idle prompt again).
+            // A closing menu ends the selection (the owner shows its idle prompt again). The
+            // menu ran on the toolkit's own input, which the queue never saw: a message follows,
+            // so that idle work runs once the menu is gone, as after a menu loop.
             QObject::connect(sub, &QMenu::aboutToHide, sub, [owner] {
-                if (owner)
-                    ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+                if (!owner)
+                    return;
+                ::SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+                ::PostMessage(owner, WM_NULL, 0, 0);
             });
             if (auto* bar = qobject_cast<QMenuBar*>(target))
                 bar->addMenu(sub);

@@ -1,9 +1,13 @@
 // The application's loop, idle work, modal loops and message boxes.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
+
 #include <thread>
 #include <vector>
 
+#include "platform/window/QtWindow.h"
 #include "tests/window/WindowTestSupport.h"
 
 using wintest::CTestWnd;
@@ -65,6 +69,60 @@ TEST(WinApp, IdleRunsOnlyOnceTheQueueIsEmpty)
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
     app.m_pMainWnd = nullptr;
+}
+
+// A menu of the bar works on the toolkit's own input, which leaves nothing in the queue: once it
+// closes, idle work still runs again, as after a menu loop.
+TEST(WinApp, IdleRunsAgainOnceAMenuOfTheBarCloses)
+{
+    class CMenuIdleApp : public CWinApp {
+    public:
+        CMenuIdleApp() : CWinApp("MenuIdleTest") {}
+        QMenu* menu = nullptr;
+        int passes = 0;
+        bool quitByIdle = false;
+        BOOL OnIdle(LONG lCount) override
+        {
+            if (lCount > 0)
+                return FALSE;
+            if (++passes == 1) {
+                menu->popup(QPoint(10, 10));
+                menu->hide();
+            } else {
+                quitByIdle = true;
+                PostQuitMessage(0);
+            }
+            return FALSE;
+        }
+    } app;
+    CTestWnd w;
+    w.onMessage = [&](UINT m, WPARAM, LPARAM, bool& h) -> LRESULT {
+        if (m == WM_TIMER) { // the bound: no idle pass came
+            w.KillTimer(1);
+            PostQuitMessage(0);
+            h = true;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(w.CreateTop());
+    CMenu bar, sub;
+    ASSERT_TRUE(bar.CreateMenu() && sub.CreatePopupMenu());
+    sub.AppendMenu(MF_STRING, 100, "&Undo");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), "&Edit");
+    ASSERT_TRUE(w.SetMenu(&bar));
+    wintest::DrainMessages();
+    auto* menuBar = MvWindowClientWidget(w.m_hWnd)->window()->findChild<QMenuBar*>();
+    ASSERT_NE(menuBar, nullptr);
+    ASSERT_FALSE(menuBar->actions().isEmpty());
+    app.menu = menuBar->actions().first()->menu();
+    ASSERT_NE(app.menu, nullptr);
+    app.m_pMainWnd = &w;
+    w.SetTimer(1, 5000, nullptr);
+    app.Run();
+    EXPECT_EQ(app.passes, 2);
+    EXPECT_TRUE(app.quitByIdle) << "no idle pass after the menu closed";
+    app.m_pMainWnd = nullptr;
+    w.SetMenu(nullptr);
 }
 
 TEST(ModalLoop, EndsWithEndModalLoopAndGivesItsResult)
