@@ -399,16 +399,47 @@ protected:
                WEXITSTATUS(status) == 0;
     }
     static std::string Point(CPoint p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
-    // The screen point of an item's label middle, scrolled into view.
-    CPoint ScreenAt(HTREEITEM item)
+    // The screen point of an item's label middle, as the tree lays it out now.
+    CPoint LabelAt(HTREEITEM item)
     {
-        Tree().EnsureVisible(item);
         CRect r(0, 0, 0, 0);
         Tree().GetItemRect(item, &r, TRUE);
         CPoint p = r.CenterPoint();
         Tree().ClientToScreen(&p);
         return p;
     }
+    // Points on the screen as the window shows them: a busy tree or list lays its items out again
+    // (and scrolls) a little after a change, so each read is followed by a fresh picture of the
+    // window, and the points count once a read gives what the one before that picture gave.
+    std::vector<CPoint> Aimed(const std::function<std::vector<CPoint>()>& read)
+    {
+        std::vector<CPoint> points, before;
+        const bool still = mvtest::PumpUntil([&] {
+            points = read();
+            if (points == before)
+                return true;
+            before = points;
+            const long drawn = MvGetWindowPaints(m_frame->m_hWnd).count;
+            m_frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+            mvtest::PumpUntil([&] { return MvGetWindowPaints(m_frame->m_hWnd).count > drawn; }, 60);
+            return false;
+        });
+        EXPECT_TRUE(still) << "the items kept moving";
+        return points;
+    }
+    // The screen points of the items' label middles, scrolled into view, once the tree shows them.
+    std::vector<CPoint> ScreenAt(const std::vector<HTREEITEM>& items)
+    {
+        for (HTREEITEM item : items)
+            Tree().EnsureVisible(item);
+        return Aimed([&] {
+            std::vector<CPoint> points;
+            for (HTREEITEM item : items)
+                points.push_back(LabelAt(item));
+            return points;
+        });
+    }
+    CPoint ScreenAt(HTREEITEM item) { return ScreenAt(std::vector<HTREEITEM>{item})[0]; }
     // The test's folders on rows of the tree away from its top and bottom, where a drag scrolls it:
     // the folder's parent on the first row.
     void Frame(const std::string& folder)
@@ -418,8 +449,10 @@ protected:
         Tree().Select(Tree().GetParentItem(item), TVGN_FIRSTVISIBLE);
     }
     // Presses on the source, drags in steps to the target and waits for the tree to highlight it.
-    bool DragTo(CPoint from, CPoint to, HTREEITEM target)
+    bool DragTo(HTREEITEM source, HTREEITEM target)
     {
+        const std::vector<CPoint> ends = ScreenAt({source, target});
+        const CPoint from = ends[0], to = ends[1];
         if (!Xdo("mousemove " + Point(from) + " mousedown 1"))
             return false;
         for (int s = 1; s <= 8; ++s) {
@@ -430,9 +463,14 @@ protected:
         if (mvtest::PumpUntil([&] { return Tree().IsDragging() && Tree().GetDropHilightItem() == target; }, 60))
             return true;
         const HTREEITEM lit = Tree().GetDropHilightItem();
+        CPoint pressed = from;
+        Tree().ScreenToClient(&pressed);
+        const HTREEITEM under = Tree().HitTest(pressed);
         ADD_FAILURE() << "dragging " << Tree().IsDragging() << ", highlighted "
                       << (lit ? Tree().GetItemText(lit).GetString() : "nothing") << ", wanted "
-                      << Tree().GetItemText(target).GetString() << " at " << Point(to);
+                      << Tree().GetItemText(target).GetString() << " at " << Point(to) << "; pressed at "
+                      << Point(from) << " on " << (under ? Tree().GetItemText(under).GetString() : "nothing")
+                      << " now, to take " << Tree().GetItemText(source).GetString();
         Shot("tree-drag-failed");
         return false;
     }
@@ -455,7 +493,7 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     // Moved: gone from its place, under its new parent on disk and in the tree, the target selected.
     Frame(m_dir + "/tree");
     HTREEITEM destItem = item(dest);
-    ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/moved")), ScreenAt(destItem), destItem));
+    ASSERT_TRUE(DragTo(item(m_dir + "/tree/moved"), destItem));
     BOOL imageShown = FALSE;
     EXPECT_TRUE(CImageList::MvDragState(nullptr, &imageShown) && imageShown) << "the folder's picture at the pointer";
     Shot("tree-drag");
@@ -469,7 +507,7 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     // With Ctrl held at the release: copied, the original kept.
     Frame(m_dir + "/tree");
     destItem = item(dest);
-    ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/copied")), ScreenAt(destItem), destItem));
+    ASSERT_TRUE(DragTo(item(m_dir + "/tree/copied"), destItem));
     ASSERT_TRUE(Xdo("keydown ctrl mousemove_relative 1 0"));
     ASSERT_TRUE(Xdo("mouseup 1 keyup ctrl"));
     ASSERT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging() && fs::is_directory(dest + "/copied/inner"); }));
@@ -478,7 +516,7 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     // Escape in the middle: nothing moves, the tree as it was.
     Frame(m_dir + "/tree");
     destItem = item(dest);
-    ASSERT_TRUE(DragTo(ScreenAt(item(m_dir + "/tree/kept")), ScreenAt(destItem), destItem));
+    ASSERT_TRUE(DragTo(item(m_dir + "/tree/kept"), destItem));
     ASSERT_TRUE(Xdo("key Escape"));
     ASSERT_TRUE(mvtest::PumpUntil([&] { return !tree.IsDragging(); }));
     ASSERT_TRUE(Xdo("mouseup 1"));
@@ -542,7 +580,7 @@ TEST_F(BrowserTreeRoadOnDisplay, FoldersAreDraggedInTheTreeWithTheMouse)
     CPoint blank(row.CenterPoint().x, row.bottom + row.Height());
     ASSERT_LT(blank.y, client.bottom - 2 * row.Height()) << "no blank space below the tree's rows";
     tree.ClientToScreen(&blank);
-    ASSERT_TRUE(DragTo(ScreenAt(fromItem), ScreenAt(toItem), toItem));
+    ASSERT_TRUE(DragTo(fromItem, toItem));
     ASSERT_TRUE(Xdo("mousemove " + Point(blank)));
     EXPECT_TRUE(mvtest::PumpUntil([&] { return tree.GetDropHilightItem() == nullptr; }, 60))
         << "a folder stays highlighted over blank space";
@@ -638,17 +676,11 @@ TEST_F(BrowserTreeRoadOnDisplay, ThumbnailsDraggedOntoATreeFolderGoThereWithThei
             ASSERT_TRUE(mvtest::WriteFile(from + "/" + name + ".rgn", "alpha"));
         CImageBrowserDlg* browser = Browse(from, 4);
         ASSERT_NE(nullptr, browser);
-        const long drawnBefore = MvGetWindowPaints(m_frame->m_hWnd).count;
         browser->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_THUMBNAILS, 0);
         ASSERT_TRUE(mvtest::PumpUntil([&] {
             const COLORREF cell = CellColour(*browser, 2);
             return Purple(qRgb(GetRValue(cell), GetGValue(cell), GetBValue(cell)));
         })) << "the thumbnails were not made";
-        // The thumbnails are aimed at once the window shows them laid out.
-        ASSERT_TRUE(mvtest::PumpUntil([&] {
-            const MvWindowPaints p = MvGetWindowPaints(m_frame->m_hWnd);
-            return p.count > drawnBefore && p.atSize;
-        })) << "the window was not drawn again with the thumbnails";
 
         CListCtrl& list = browser->m_listThumb;
         auto itemAt = [&](int i) {
@@ -659,7 +691,8 @@ TEST_F(BrowserTreeRoadOnDisplay, ThumbnailsDraggedOntoATreeFolderGoThereWithThei
             list.ClientToScreen(&p);
             return p;
         };
-        const CPoint first = itemAt(0), second = itemAt(1), third = itemAt(2);
+        const std::vector<CPoint> thumbs = Aimed([&] { return std::vector<CPoint>{itemAt(0), itemAt(1), itemAt(2)}; });
+        const CPoint first = thumbs[0], second = thumbs[1], third = thumbs[2];
         Frame(to);
         const HTREEITEM target = Tree().FindItemByPath(to.c_str(), TRUE);
         ASSERT_NE(nullptr, target);
