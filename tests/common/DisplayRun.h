@@ -26,6 +26,22 @@ constexpr const char* kDrawnShell = R"sh(drawn() { n=0; for w in $(xdotool searc
   n=$((n+1)); done; [ $n -gt 0 ]; }
 )sh";
 
+// Whether a window manager answers for the display's root window. It frames, places and activates
+// a window only once it does: a window shown before that is framed and moved later, under the
+// pointer of a test that already took its points.
+inline bool WindowManagerReady()
+{
+    std::string out;
+    if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out.find("window id") != std::string::npos;
+}
+
 // True inside the run under the virtual display.
 inline bool OnTestDisplay()
 {

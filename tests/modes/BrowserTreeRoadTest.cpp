@@ -381,6 +381,9 @@ protected:
     {
         if (!mvtest::OnTestDisplay())
             GTEST_SKIP() << "runs under a display (BrowserTreeRoadUnderX starts it)";
+        // The window manager started beside this run frames the window; points are taken after.
+        ASSERT_TRUE(mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+            << "no window manager on the display";
         BrowserTreeRoad::SetUp();
         m_frame->MoveWindow(0, 0, 1024, 740);
         m_frame->ShowWindow(SW_SHOW);

@@ -293,12 +293,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
 
     Child wm({"openbox"});
     ASSERT_GT(wm.Pid(), 0) << "openbox did not start";
-    mvtest::PollUntil(
-        [] {
-            return apptest::RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-                   std::string::npos;
-        },
-        std::chrono::seconds(30));
+    mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(30));
 
     // A sanitized editor keeps freed blocks back for checking (256 MB by default): a small
     // quarantine keeps that out of the memory measured.

@@ -91,6 +91,8 @@ public:
     bool Start(const std::string& picture)
     {
         m_wm = Spawn("openbox");
+        if (!mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+            return false;
         m_pid = Spawn("env -u QT_QPA_PLATFORM MIROVEL_STATE_FILE=" + m_state + " " MIROVEL_STAGE_BIN "/vantrel '" +
                       picture + "'");
         return m_pid > 0 && Run("timeout 300 xdotool search --sync --onlyvisible --pid " + std::to_string(m_pid)) == 0;

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
+
+#include <chrono>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -134,6 +138,8 @@ protected:
             ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ASSERT_TRUE(mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+            << "no window manager on the display";
     }
     void TearDown() override
     {
@@ -165,18 +171,29 @@ TEST_F(PrintDialogOnDisplay, TheNameTypedInThePrintDialogIsTheFileWrittenAndTran
             return IDCANCEL;
         }
         asked.push_back("print");
-        // The toolkit's own dialog opens; the user types the name into its file field.
-        QTimer::singleShot(1000, [&] {
-            QWidget* dlg = QApplication::activeModalWidget();
+        // The toolkit's own dialog opens; once it is on the screen with the keyboard, the user
+        // types the name into its file field. A dialog that never gets there is closed.
+        auto* look = new QTimer;
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        QObject::connect(look, &QTimer::timeout, look, [&, look, bound] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             auto* field = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
-            if (!field)
+            const bool ready = field && dlg->windowHandle() && dlg->windowHandle()->isExposed() && dlg->isActiveWindow();
+            if (!ready && std::chrono::steady_clock::now() < bound)
                 return;
-            dlg->activateWindow();
+            look->deleteLater();
+            look->stop();
+            if (!ready) {
+                if (dlg)
+                    dlg->reject();
+                return;
+            }
             field->setFocus();
             field->selectAll();
             shot = dlg->grab().toImage();
             typed = std::system(("xdotool type --delay 5 '" + pdf + "' && xdotool key Return").c_str()) == 0;
         });
+        look->start(50);
         return MV_MODAL_ASK_USER;
     });
     Command(ID_PRINT_SHEET);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/window/QtWindow.h"
+#include "platform/window/WndImpl.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/window/WindowTestSupport.h"
 
@@ -192,6 +193,33 @@ TEST(ItemDrag, OneMovePastTheDistanceBeginsTheDrag)
         EXPECT_TRUE(begun.empty());
         send(QEvent::MouseButtonRelease, at + QPoint(0, 1), Qt::LeftButton, Qt::NoButton);
     }
+}
+
+// On a busy machine the release of Shift after Shift+F10 is queued before the menu comes up. The
+// menu's loop takes it, as the system's does: the command the menu gives reads Shift as let go.
+TEST(KeyState, AShiftReleaseQueuedBeforeAMenuCountsForItsCommand)
+{
+    CTestWnd w;
+    ASSERT_TRUE(w.CreateTop());
+    wintest::DrainMessages();
+    w.PostMessage(WM_KEYDOWN, VK_SHIFT, mvwin::KeyModsBits(true, false, false));
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, w.m_hWnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    ASSERT_TRUE(GetKeyState(VK_SHIFT) < 0);
+    w.PostMessage(WM_KEYUP, VK_SHIFT, mvwin::KeyModsBits(false, false, false));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 100, "&Delete");
+    bool shiftAtTheMenu = true;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        shiftAtTheMenu = GetKeyState(VK_SHIFT) < 0;
+        return q.kind == MV_MODAL_POPUPMENU ? 100 : IDCANCEL;
+    });
+    const UINT chosen = menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &w);
+    MvSetModalHook(nullptr);
+    EXPECT_EQ(chosen, 100u);
+    EXPECT_FALSE(shiftAtTheMenu) << "Shift read as held by the command the menu gave";
+    EXPECT_FALSE(PeekMessage(&m, w.m_hWnd, WM_KEYUP, WM_KEYUP, PM_NOREMOVE)) << "the releases stayed queued";
 }
 
 // ---- a real menu and message box need a display ----
