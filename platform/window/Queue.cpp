@@ -278,6 +278,20 @@ void PumpToolkit()
 
 } // namespace
 
+void TakeQueuedKeyReleases()
+{
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> g(q->m);
+    for (auto it = q->posted.begin(); it != q->posted.end();) {
+        if (it->message == WM_KEYUP || it->message == WM_SYSKEYUP) {
+            NoteTakenKeyMessage(*it);
+            it = q->posted.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 } // namespace mvwin
 
 LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)

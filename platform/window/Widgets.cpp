@@ -1040,9 +1040,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, LPCR
     // The menu's loop takes the key releases already queued, as the system's does: Shift let go
     // right after Shift+F10 counts as let go for the command the menu gives (Delete with Shift
     // held deletes for good).
-    for (MSG m; ::PeekMessage(&m, nullptr, WM_KEYUP, WM_KEYUP, PM_REMOVE) ||
-                ::PeekMessage(&m, nullptr, WM_SYSKEYUP, WM_SYSKEYUP, PM_REMOVE);) {
-    }
+    mvwin::TakeQueuedKeyReleases();
     UINT chosen = 0;
     MvModalQuestion q;
     q.kind = MV_MODAL_POPUPMENU;

@@ -218,6 +218,9 @@ constexpr int kKeyModsFirstBit = 25;
 constexpr LPARAM kKeyModsPresent = static_cast<LPARAM>(1) << 28;
 LPARAM KeyModsBits(bool shift, bool control, bool alt);
 void NoteTakenKeyMessage(const MSG& m);
+// A menu's loop takes the key releases already queued for the thread, as the system's does; the
+// toolkit is not pumped meanwhile.
+void TakeQueuedKeyReleases();
 // The virtual-key code of a toolkit key (0 for keys without one).
 int VirtualKeyOf(int qtKey);
 void NoteButtons(unsigned qtButtons);
