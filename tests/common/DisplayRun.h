@@ -26,20 +26,29 @@ constexpr const char* kDrawnShell = R"sh(drawn() { n=0; for w in $(xdotool searc
   n=$((n+1)); done; [ $n -gt 0 ]; }
 )sh";
 
+// What the shell command writes, and its exit status in *status (-1 when it could not run).
+inline std::string CommandOutput(const std::string& cmd, int* status = nullptr)
+{
+    std::string out;
+    int rc = -1;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        rc = pclose(p);
+    }
+    if (status)
+        *status = rc;
+    return out;
+}
+
 // Whether a window manager answers for the display's root window. It frames, places and activates
 // a window only once it does: a window shown before that is framed and moved later, under the
 // pointer of a test that already took its points.
 inline bool WindowManagerReady()
 {
-    std::string out;
-    if (FILE* p = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r")) {
-        char buf[256];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out.find("window id") != std::string::npos;
+    return CommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
 }
 
 // True inside the run under the virtual display.
@@ -86,16 +95,7 @@ inline std::string RunSelfUnderDisplay(const std::string& filter, int* status)
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string cmd =
         "MIROVEL_TEST_DISPLAY=1 " + DisplayCommand() + "'" + self + "' --gtest_filter='" + filter + "' 2>&1";
-    std::string out;
-    *status = -1;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        *status = pclose(p);
-    }
-    return out;
+    return CommandOutput(cmd, status);
 }
 
 // Runs the tests the filter names under a virtual display and holds their run: a clean exit, the

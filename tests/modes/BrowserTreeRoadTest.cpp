@@ -777,15 +777,8 @@ TEST(BrowserTreeRoadUnderX, RealDragsAndRenamesInTheEditor)
                             "sh -c 'openbox >/dev/null 2>&1 & wm=$!; \"$0\" --gtest_filter=\"BrowserTreeRoadOnDisplay.*\"; "
                             "rc=$?; kill $wm; exit $rc' '" +
                             self + "' 2>&1";
-    std::string out;
     int status = -1;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        status = pclose(p);
-    }
+    const std::string out = mvtest::CommandOutput(cmd, &status);
     EXPECT_EQ(0, status) << out;
     EXPECT_NE(out.find("[  PASSED  ] 3 tests."), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(MIROVEL_BUILD_DIR "/screenshots/tree-drag.xwd"));
