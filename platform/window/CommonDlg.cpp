@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTreeView>
 #include <QGuiApplication>
 
@@ -45,6 +46,37 @@ void CFileDialogWidget::accept()
         if (auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
             list->selectionModel()->clearSelection();
     QFileDialog::accept();
+}
+
+void CFileDialogWidget::showEvent(QShowEvent* e)
+{
+    QFileDialog::showEvent(e);
+    auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (m_watching || !name)
+        return;
+    m_watching = true;
+    // A key's edit is told before the change it makes; whatever the toolkit does about that change
+    // (the list following the text, and the list writing its names back) comes in between.
+    connect(name, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_edited = text;
+        m_editing = true;
+    });
+    connect(name, &QLineEdit::textChanged, this, [this, name](const QString& text) {
+        if (!m_editing || text != m_edited)
+            return;
+        m_editing = false;
+        if (name->text() == m_edited)
+            return;
+        // The typed text was written over: the list's selection followed the typing, so it is
+        // taken off, and the field shows again what was typed. The dialog sees that text (its Open
+        // button follows it) while the list does not write back.
+        auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (!list || !list->selectionModel())
+            return;
+        list->selectionModel()->clearSelection();
+        const QSignalBlocker quiet(list->selectionModel());
+        name->setText(m_edited);
+    });
 }
 
 bool ToolkitCanAsk()

@@ -8,14 +8,24 @@
 
 namespace mvcdlg {
 
-// The toolkit's file dialog as the program shows it. A path typed whole into the name field is
-// the answer: the list follows the typing only while the field has the keyboard, so keys typed
-// before the dialog's window was made active can leave selected a folder the path passed through,
-// which the toolkit would open instead.
+// The toolkit's file dialog as the program shows it. What the user types into the name field is
+// the answer. The toolkit's list selects what the typed text names, and takes a selection off
+// again, or leaves the field alone, only while the field has the keyboard; on a busy machine keys
+// can reach the field while its window is not (or no longer) active. Then a folder the typed path
+// passed through stays selected, and the selected file's bare name is written over the typed
+// path, so that Enter would enter the folder.
 class CFileDialogWidget : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    explicit CFileDialogWidget(QWidget* parent = nullptr) : QFileDialog(parent) {}
     void accept() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool m_watching = false;
+    bool m_editing = false; // between the field's edit by a key and the end of its change
+    QString m_edited;       // the text as the user's last key left it
 };
 
 // TRUE when the modal hook answered the question.

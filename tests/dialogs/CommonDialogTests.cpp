@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 
@@ -11,6 +13,7 @@
 
 #include "platform/Afx.h"
 #include "platform/window/FileDlgImpl.h"
+#include "platform/window/WndImpl.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
@@ -186,47 +189,91 @@ TEST(CommonDialogTest, FolderPickerGivesAnExistingFolderOnly)
     EXPECT_TRUE(chosen.IsEmpty());
 }
 
+// The file dialog opened on a folder holding pictures/grey.bmp, once it lists that folder.
+class CommonDialogTyping : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mvwin::EnsureToolkit();
+        m_dir = mvtest::MakeTempDir("typed");
+        std::filesystem::create_directories(m_dir + "/pictures");
+        ASSERT_TRUE(mvtest::WriteFile(m_dir + "/pictures/grey.bmp", "BM"));
+    }
+    void Open(mvcdlg::CFileDialogWidget& dlg)
+    {
+        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        m_model = dlg.findChild<QFileSystemModel*>();
+        ASSERT_NE(m_model, nullptr);
+        bool loaded = false;
+        QObject::connect(m_model, &QFileSystemModel::directoryLoaded, &dlg, [&](const QString&) { loaded = true; });
+        dlg.setDirectory(QString::fromStdString(m_dir));
+        ASSERT_TRUE(mvtest::PumpUntil([&] { return loaded && m_model->index(Folder()).isValid(); }));
+        m_list = dlg.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        m_name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(m_list && m_name);
+        QObject::connect(&dlg, &QFileDialog::filesSelected, &dlg, [this](const QStringList& f) { m_chosen = f; });
+    }
+    QString Folder() const { return QString::fromStdString(m_dir + "/pictures"); }
+    std::string Picture() const { return m_dir + "/pictures/grey.bmp"; }
+
+    std::string m_dir;
+    QFileSystemModel* m_model = nullptr;
+    QAbstractItemView* m_list = nullptr;
+    QLineEdit* m_name = nullptr;
+    QStringList m_chosen;
+};
+
 // A path typed whole into the name field opens that file, though the list still has selected a
 // folder the path passed through (the list follows the typing only while the field has the
 // keyboard). A name typed alone keeps the toolkit's way: a selected folder is entered.
-TEST(CommonDialogTest, APathTypedWholeIsOpenedWhateverTheListSelected)
+TEST_F(CommonDialogTyping, APathTypedWholeIsOpenedWhateverTheListSelected)
 {
-    const std::string dir = mvtest::MakeTempDir("typed");
-    std::filesystem::create_directories(dir + "/pictures");
-    ASSERT_TRUE(mvtest::WriteFile(dir + "/pictures/grey.bmp", "BM"));
     const struct {
         const char* what;
         std::string typed;
         bool accepted;
-    } cases[] = {{"a whole path", dir + "/pictures/grey.bmp", true}, {"a name alone", "grey.bmp", false}};
+    } cases[] = {{"a whole path", Picture(), true}, {"a name alone", "grey.bmp", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         mvcdlg::CFileDialogWidget dlg;
-        dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        auto* model = dlg.findChild<QFileSystemModel*>();
-        ASSERT_NE(model, nullptr);
-        bool loaded = false;
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dlg, [&](const QString&) { loaded = true; });
-        dlg.setDirectory(QString::fromStdString(dir));
-        ASSERT_TRUE(mvtest::PumpUntil([&] { return loaded && model->index(QString::fromStdString(dir + "/pictures")).isValid(); }));
-        auto* list = dlg.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        auto* name = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_TRUE(list && name);
-        name->setText(QString::fromStdString(c.typed));
-        const QModelIndex folder = model->index(QString::fromStdString(dir + "/pictures"));
-        list->selectionModel()->select(list->model()->index(folder.row(), 0, list->rootIndex()),
-                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        ASSERT_FALSE(list->selectionModel()->selectedRows().isEmpty());
-        QStringList chosen;
-        QObject::connect(&dlg, &QFileDialog::filesSelected, &dlg, [&](const QStringList& f) { chosen = f; });
+        ASSERT_NO_FATAL_FAILURE(Open(dlg));
+        m_name->setText(QString::fromStdString(c.typed));
+        const QModelIndex folder = m_model->index(Folder());
+        m_list->selectionModel()->select(m_list->model()->index(folder.row(), 0, m_list->rootIndex()),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_FALSE(m_list->selectionModel()->selectedRows().isEmpty());
+        m_chosen.clear();
         dlg.accept();
         EXPECT_EQ(dlg.result() == QDialog::Accepted, c.accepted);
         if (c.accepted)
-            EXPECT_EQ(chosen.join('|').toStdString(), c.typed);
+            EXPECT_EQ(m_chosen.join('|').toStdString(), c.typed);
         else
-            EXPECT_EQ(dlg.directory().absolutePath(), QString::fromStdString(dir + "/pictures"));
+            EXPECT_EQ(dlg.directory().absolutePath(), Folder());
     }
+}
+
+// Keys can reach the name field while its window is not active (a busy machine activates the
+// dialog late, or takes it back for a moment). The list then selects what the typed path names
+// without taking it off again, and writes the selected file's bare name over the path. What was
+// typed stays in the field, and Enter opens it.
+TEST_F(CommonDialogTyping, APathTypedWhileTheFieldLacksTheKeyboardStaysAndOpens)
+{
+    mvcdlg::CFileDialogWidget dlg;
+    ASSERT_NO_FATAL_FAILURE(Open(dlg));
+    dlg.show();
+    m_name->clearFocus();
+    ASSERT_FALSE(m_name->hasFocus());
+    const QString path = QString::fromStdString(Picture());
+    for (const QChar ch : path) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(m_name, &press);
+    }
+    EXPECT_EQ(m_name->text().toStdString(), Picture());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_name, &enter);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted) << "the dialog is in " << dlg.directory().absolutePath().toStdString();
+    EXPECT_EQ(m_chosen.join('|').toStdString(), Picture());
 }
 
 TEST(CommonDialogTest, OtherQuestionsAreNotCommonDialogs)
