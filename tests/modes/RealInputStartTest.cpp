@@ -50,11 +50,13 @@ TEST(RealInputStart, AFileThatCannotBeOpenedLeavesTheEditorUpWithItsEmptyPage)
         SCOPED_TRACE(file);
         const std::string what = fs::path(file).stem().string();
         desk.StartEditor(home, home + "/stderr-" + what + ".txt", {.args = "'" + file + "'"});
-        // The message, in a window of its own.
+        // The message, in a window of its own that stands for the main window. The main window
+        // itself can be up a moment before it has its title.
         std::string message;
         ASSERT_TRUE(mvtest::WaitShown([&] {
             for (const auto& [id, title] : desk.EditorWindows())
-                if (!IsMainTitle(title))
+                if (!IsMainTitle(title) &&
+                    desk.Run("xprop -id " + id + " WM_TRANSIENT_FOR").find("window id") != std::string::npos)
                     message = id;
             return !message.empty() || desk.EditorEnded();
         }));
