@@ -254,6 +254,14 @@ public:
         }
         return found;
     }
+    // The editor's windows on the screen, each as its id and title, for a failure's message.
+    std::string WindowsSeen() const
+    {
+        std::string windows;
+        for (const auto& [id, title] : EditorWindows())
+            windows += " " + id + " \"" + title + "\"";
+        return windows;
+    }
     // The first window of the editor on the screen whose title holds the text.
     std::string FindWindow(const std::string& title) const
     {
@@ -447,11 +455,8 @@ public:
             return true;
         const std::string seen = typedShot.substr(0, typedShot.rfind('.')) + "-stayed.png";
         Run("gm import -silent -window root 'png:" + seen + "'");
-        std::string windows;
-        for (const auto& [w, title] : EditorWindows())
-            windows += " " + w + " \"" + title + "\"";
         ADD_FAILURE() << "the file dialog " << id << " stayed after the path and Enter; the editor's windows:"
-                      << windows << "; the screen: " << seen;
+                      << WindowsSeen() << "; the screen: " << seen;
         return false;
     }
     // The window that has the keyboard, as the window manager tells it.

@@ -238,8 +238,10 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     ASSERT_FALSE(pasteMenu.empty()) << "the right-click on x4 opened no menu";
     desk.Settled(shot("paste-menu"));
     desk.Key("p");
+    ASSERT_TRUE(desk.WaitGone(pasteMenu)) << "p did not close the menu";
     ASSERT_TRUE(mvtest::WaitShown([&] { return FilesIn(tree + "/x4/x3") == 3; }))
-        << "x3 was not copied into x4";
+        << "x3 was not copied into x4; x4 holds " << FilesIn(tree + "/x4")
+        << " entries; the editor's windows:" << desk.WindowsSeen();
     EXPECT_EQ(FilesIn(tree + "/x3"), 3);
     EXPECT_EQ(FilesIn(tree + "/x1"), 1);
     EXPECT_FALSE(fs::exists(tree + "/x4/x1")) << "the folder F5 refreshed was pasted";
