@@ -74,10 +74,10 @@ public:
     }
     const std::string& Dir() const { return m_dir; }
 
-    // Starts a process in the background; its process id.
-    static int Spawn(const std::string& command)
+    // Starts a process in the background, its output into the file; its process id.
+    static int Spawn(const std::string& command, const std::string& output = "/dev/null")
     {
-        const std::string line = "sh -c '" + command + " >/dev/null 2>&1 & echo $!'";
+        const std::string line = "sh -c '" + command + " >" + output + " 2>&1 & echo $!'";
         int pid = -1;
         if (FILE* p = popen(line.c_str(), "r")) {
             if (std::fscanf(p, "%d", &pid) != 1)
@@ -90,12 +90,20 @@ public:
 
     bool Start(const std::string& picture)
     {
-        m_wm = Spawn("openbox");
-        if (!mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+        const std::string wmLog = m_dir + "/openbox.log";
+        m_wm = Spawn("openbox", wmLog);
+        if (!mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120))) {
+            ADD_FAILURE() << "no window manager answered on the display; openbox "
+                          << (m_wm > 0 && kill(m_wm, 0) == 0 ? "runs" : "has ended") << ", it said: "
+                          << mvtest::CommandOutput("cat '" + wmLog + "'");
             return false;
+        }
         m_pid = Spawn("env -u QT_QPA_PLATFORM MIROVEL_STATE_FILE=" + m_state + " " MIROVEL_STAGE_BIN "/vantrel '" +
                       picture + "'");
-        return m_pid > 0 && Run("timeout 300 xdotool search --sync --onlyvisible --pid " + std::to_string(m_pid)) == 0;
+        if (m_pid > 0 && Run("timeout 300 xdotool search --sync --onlyvisible --pid " + std::to_string(m_pid)) == 0)
+            return true;
+        ADD_FAILURE() << "the editor showed no window";
+        return false;
     }
     bool Alive() const { return m_pid > 0 && kill(m_pid, 0) == 0; }
 
