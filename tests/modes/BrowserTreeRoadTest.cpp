@@ -5,6 +5,8 @@
 // blank space below the last row, scrolled near the bottom row) with its picture at the pointer, renames the browsed folder in place, and drags three
 // thumbnails from the browser onto a folder of the tree (moved, or copied with Ctrl) with the
 // thumbnail drawn at the pointer.
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QObject>
@@ -296,6 +298,22 @@ bool Ended(pid_t pid, int* status)
     return waitpid(pid, status, WNOHANG) == pid;
 }
 
+// Where the toolkit sends the pointer's input now, for a failure's message: a grab, a popup or a
+// capture takes it wherever the pointer is.
+std::string PointerInputState()
+{
+    auto name = [](const QObject* o) {
+        return o ? std::string(o->metaObject()->className()) + " \"" + o->objectName().toStdString() + "\""
+                 : std::string("none");
+    };
+    const QPoint at = QCursor::pos();
+    return "pointer at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " over " +
+           name(QApplication::widgetAt(at)) + ", mouse grabber " + name(QWidget::mouseGrabber()) + ", popup " +
+           name(QApplication::activePopupWidget()) + ", capture " + (::GetCapture() ? "held" : "none") +
+           ", active window " + name(QApplication::activeWindow()) + ", buttons " +
+           std::to_string(int(QApplication::mouseButtons()));
+}
+
 // Real input given step by step while the editor goes on handling its messages, inside a drag's
 // own loop too: a step's command starts once the step before has ended and what it waits on is
 // shown.
@@ -350,7 +368,7 @@ private:
         }
         if (step.until && !step.until()) {
             if (late)
-                Fail(step.what + " not shown after " + step.command);
+                Fail(step.what + " not shown after " + step.command + "; " + PointerInputState());
             return;
         }
         ++m_next;
@@ -473,7 +491,8 @@ protected:
                       << (lit ? Tree().GetItemText(lit).GetString() : "nothing") << ", wanted "
                       << Tree().GetItemText(target).GetString() << " at " << Point(to) << "; pressed at "
                       << Point(from) << " on " << (under ? Tree().GetItemText(under).GetString() : "nothing")
-                      << " now, to take " << Tree().GetItemText(source).GetString();
+                      << " now, to take " << Tree().GetItemText(source).GetString() << "; "
+                      << PointerInputState();
         Shot("tree-drag-failed");
         return false;
     }
