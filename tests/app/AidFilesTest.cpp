@@ -16,6 +16,7 @@
 #include "app/Aid.h"
 #include "dibcore/DibFile.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace aidfilestest {
@@ -178,7 +179,7 @@ TEST(AidFiles, DeletingWithUndoPutsPictureAndCompanionInTheTrashWithoutItTheyAre
     EXPECT_TRUE(Names(dir).empty());
 
     int status = 0;
-    const std::string listed = apptest::RunCommand("trash-list 2>&1", &status);
+    const std::string listed = mvtest::CommandOutput("trash-list 2>&1", &status);
     ASSERT_EQ(status, 0) << listed;
     EXPECT_NE(listed.find(dir + "/keep me.bmp\n"), std::string::npos) << listed;
     EXPECT_NE(listed.find(dir + "/keep me.bmp.rgn\n"), std::string::npos) << listed;

@@ -8,6 +8,7 @@
 
 #include "app/Aid.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -190,9 +191,9 @@ TEST(Aid, ModuleFolderOfAProgramDeepInTheTree)
     ASSERT_GT(copy.string().size(), 300u);
 
     int status = -1;
-    const std::string out = apptest::RunCommand(std::string(kModuleFolderProbe) + "=1 '" + copy.string() +
-                                                    "' --gtest_filter=Aid.ModuleFolderProbe 2>&1",
-                                                &status);
+    const std::string out = mvtest::CommandOutput(std::string(kModuleFolderProbe) + "=1 '" + copy.string() +
+                                                      "' --gtest_filter=Aid.ModuleFolderProbe 2>&1",
+                                                  &status);
     ASSERT_EQ(status, 0) << out;
     const std::size_t at = out.find(kModuleFolderMark);
     ASSERT_NE(at, std::string::npos) << out;

@@ -93,21 +93,4 @@ void ClearProfile()
     std::filesystem::remove(ProfilePath());
 }
 
-std::string RunCommand(const std::string& command, int* status)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        const int rc = pclose(p);
-        if (status)
-            *status = rc;
-    } else if (status) {
-        *status = -1;
-    }
-    return out;
-}
-
 } // namespace apptest

@@ -74,6 +74,4 @@ private:
 std::string ProfilePath();
 void ClearProfile();
 
-std::string RunCommand(const std::string& command, int* status = nullptr);
-
 } // namespace apptest

@@ -15,6 +15,7 @@
 #include "document/PalRect.h"
 #include "platform/shell/Volumes.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -42,7 +43,7 @@ protected:
     }
     std::string Gsf(const std::string& args, int* status = nullptr)
     {
-        return apptest::RunCommand("gsf " + args + " 2>&1", status);
+        return mvtest::CommandOutput("gsf " + args + " 2>&1", status);
     }
 
     std::string m_install;

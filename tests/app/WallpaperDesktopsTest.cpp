@@ -30,7 +30,7 @@ std::string Trimmed(std::string s)
 std::string Tool(const std::string& command)
 {
     int status = 0;
-    const std::string out = Trimmed(apptest::RunCommand(command + " 2>&1", &status));
+    const std::string out = Trimmed(mvtest::CommandOutput(command + " 2>&1", &status));
     EXPECT_EQ(0, status) << command << ": " << out;
     return out;
 }

@@ -72,7 +72,7 @@ inline std::ostream& operator<<(std::ostream& os, const DeskPaints& p)
 inline DeskGeometry WindowFrame(const std::string& id, const std::string& env = {})
 {
     DeskGeometry g;
-    std::istringstream in(apptest::RunCommand(env + "xwininfo -id " + id + " 2>/dev/null"));
+    std::istringstream in(mvtest::CommandOutput(env + "xwininfo -id " + id + " 2>/dev/null"));
     for (std::string line; std::getline(in, line);) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos)
@@ -94,7 +94,7 @@ inline DeskGeometry WindowFrame(const std::string& id, const std::string& env = 
 inline DeskPaints WindowPaints(const std::string& id, const std::string& env = {})
 {
     DeskPaints p;
-    const std::string s = apptest::RunCommand(env + "xprop -id " + id + " _MIROVEL_PAINTS 2>/dev/null");
+    const std::string s = mvtest::CommandOutput(env + "xprop -id " + id + " _MIROVEL_PAINTS 2>/dev/null");
     const size_t eq = s.find(" = ");
     if (eq == std::string::npos || std::sscanf(s.c_str() + eq + 3, "%ld, %d, %d", &p.count, &p.width, &p.height) != 3)
         p = {};
@@ -173,7 +173,7 @@ public:
     int Height() const { return m_height; }
     std::string Run(const std::string& cmd, int* status = nullptr) const
     {
-        return apptest::RunCommand(Env() + cmd + " 2>/dev/null", status);
+        return mvtest::CommandOutput(Env() + cmd + " 2>/dev/null", status);
     }
     void Key(const std::string& keys) const { Run("xdotool key --delay 60 " + keys); }
     void Type(const std::string& text) const { Run("xdotool type --delay 30 '" + text + "'"); }
@@ -562,11 +562,11 @@ inline std::string DeskHome(const std::string& hint, std::initializer_list<const
 inline bool CardPhoto(const std::string& path, int width, int height, int left, int top, int right, int bottom)
 {
     int status = 0;
-    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '" + std::to_string(width) + "x" +
-                            std::to_string(height) + "!' -fill '#1a2a8a' -draw 'rectangle " + std::to_string(left) +
-                            "," + std::to_string(top) + " " + std::to_string(right) + "," + std::to_string(bottom) +
-                            "' -quality 92 '" + path + "'",
-                        &status);
+    mvtest::CommandOutput("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '" + std::to_string(width) +
+                              "x" + std::to_string(height) + "!' -fill '#1a2a8a' -draw 'rectangle " +
+                              std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(right) +
+                              "," + std::to_string(bottom) + "' -quality 92 '" + path + "'",
+                          &status);
     return status == 0 && std::filesystem::exists(path);
 }
 

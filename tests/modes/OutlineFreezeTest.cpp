@@ -293,7 +293,8 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
 
     Child wm({"openbox"});
     ASSERT_GT(wm.Pid(), 0) << "openbox did not start";
-    mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(30));
+    ASSERT_TRUE(mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+        << "no window manager on the display";
 
     // A sanitized editor keeps freed blocks back for checking (256 MB by default): a small
     // quarantine keeps that out of the memory measured.
@@ -301,8 +302,9 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     const std::string editorLog = dir + "/editor.log";
     Child editor({std::string(MIROVEL_STAGE_BIN) + "/vantrel", picture}, editorLog);
     ASSERT_GT(editor.Pid(), 0);
-    const std::string window = apptest::RunCommand("timeout 120 xdotool search --sync --onlyvisible --pid " +
-                                                   std::to_string(editor.Pid()) + " 2>/dev/null | head -1");
+    const std::string window =
+        mvtest::CommandOutput("timeout 120 xdotool search --sync --onlyvisible --pid " +
+                              std::to_string(editor.Pid()) + " 2>/dev/null | head -1");
     ASSERT_FALSE(window.empty()) << "the editor showed no window\n" << mvtest::ReadFile(editorLog);
 
     // The picture shows in the cut-out pane, fitted, once the window manager has maximised the
@@ -312,12 +314,12 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         "xprop -id " + window.substr(0, window.find_first_of(" \n")) + " _NET_WM_STATE 2>/dev/null";
     ASSERT_TRUE(mvtest::PollUntil(
         [&] {
-            const std::string state = apptest::RunCommand(maximised);
+            const std::string state = mvtest::CommandOutput(maximised);
             return state.find("MAXIMIZED_VERT") != std::string::npos &&
                    state.find("MAXIMIZED_HORZ") != std::string::npos;
         },
         std::chrono::seconds(60)))
-        << "the window was never maximised: " << apptest::RunCommand(maximised);
+        << "the window was never maximised: " << mvtest::CommandOutput(maximised);
     // Until the editor has drawn the window at its maximised size, the screen shows what lay beneath.
     const std::string windowId = window.substr(0, window.find_first_of(" \n"));
     ASSERT_TRUE(mvtest::WaitShown([&] { return mvtest::WindowDrawnAtSize(windowId); }))

@@ -67,9 +67,9 @@ protected:
         m_home = mvtest::DeskHome("realcompose", {"pictures"});
         m_photo = m_home + "/pictures/garden.jpg";
         int status = 0;
-        apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '800x533!' -quality 92 '" +
-                                m_photo + "'",
-                            &status);
+        mvtest::CommandOutput(
+            "gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '800x533!' -quality 92 '" + m_photo + "'",
+            &status);
         ASSERT_EQ(0, status);
         ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
     }

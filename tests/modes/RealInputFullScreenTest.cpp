@@ -85,8 +85,9 @@ TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePi
     const std::string home = mvtest::DeskHome("realfullscreen", {"pictures"});
     const std::string photo = home + "/pictures/garden.jpg";
     int status = 0;
-    apptest::RunCommand("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '640x400!' -quality 92 '" + photo + "'",
-                        &status);
+    mvtest::CommandOutput("gm convert '" MIROVEL_TEST_DATA "/Garden.jpg' -resize '640x400!' -quality 92 '" +
+                              photo + "'",
+                          &status);
     ASSERT_EQ(0, status);
 
     Desk desk;

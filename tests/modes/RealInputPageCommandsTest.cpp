@@ -49,9 +49,10 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     const std::string home = mvtest::DeskHome("realpage", {"pictures"});
     const std::string photo = home + "/pictures/disc.bmp";
     int status = 0;
-    apptest::RunCommand("gm convert -size 640x480 xc:'#c0d0e0' -fill '#1a2a8a' -draw 'circle 320,240 320,340' '" +
-                            photo + "'",
-                        &status);
+    mvtest::CommandOutput(
+        "gm convert -size 640x480 xc:'#c0d0e0' -fill '#1a2a8a' -draw 'circle 320,240 320,340' '" + photo +
+            "'",
+        &status);
     ASSERT_EQ(0, status);
 
     mvtest::Desk desk;

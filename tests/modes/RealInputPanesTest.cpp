@@ -51,7 +51,8 @@ TEST(RealInputPanes, APathTypedIntoTheBrowserFieldAndHelpWithoutABrowser)
     const std::string pictures = home + "/pictures/shown";
     for (const char* name : {"one.jpg", "two.png"}) {
         int status = 0;
-        apptest::RunCommand("gm convert -size 160x120 xc:'#e0209a' '" + pictures + "/" + name + "'", &status);
+        mvtest::CommandOutput("gm convert -size 160x120 xc:'#e0209a' '" + pictures + "/" + name + "'",
+                              &status);
         ASSERT_EQ(status, 0);
     }
     ASSERT_TRUE(mvtest::WriteFile(home + "/pictures/note.txt", "not a folder"));

@@ -78,9 +78,9 @@ bool Near(const Box& a, const Box& b)
 bool SolidPicture(const std::string& path, const char* colour, int w = 200, int h = 150)
 {
     int status = 0;
-    apptest::RunCommand("gm convert -size " + std::to_string(w) + "x" + std::to_string(h) + " xc:'" + colour + "' '" +
-                            path + "'",
-                        &status);
+    mvtest::CommandOutput("gm convert -size " + std::to_string(w) + "x" + std::to_string(h) + " xc:'" +
+                              colour + "' '" + path + "'",
+                          &status);
     return status == 0 && fs::exists(path);
 }
 

@@ -158,12 +158,12 @@ TEST(RealInputStart, AReadOnlyInstallationGetsItsThumbnailsCachedInTheUsersCache
     const std::string install = home + "/install";
     const std::string stage = fs::path(MIROVEL_STAGE_BIN).parent_path().string();
     int status = -1;
-    apptest::RunCommand("cp -al '" + stage + "' '" + install + "'", &status);
+    mvtest::CommandOutput("cp -al '" + stage + "' '" + install + "'", &status);
     ASSERT_EQ(0, status);
     for (const char* leftover : {"ThumDB", "Favorites", "bin/treedata"})
         fs::remove_all(install + "/" + leftover);
     ASSERT_TRUE(fs::is_directory(install + "/samples"));
-    apptest::RunCommand("find '" + install + "' -type d -exec chmod a-w {} +", &status);
+    mvtest::CommandOutput("find '" + install + "' -type d -exec chmod a-w {} +", &status);
     ASSERT_EQ(0, status);
     const auto before = Listing(install);
 
@@ -215,7 +215,7 @@ TEST(RealInputStart, AReadOnlyInstallationGetsItsThumbnailsCachedInTheUsersCache
 
     // Nothing was written into the installation, not even where its owner could have.
     EXPECT_EQ(before, Listing(install));
-    apptest::RunCommand("find '" + install + "' -type d -exec chmod u+w {} +");
+    mvtest::CommandOutput("find '" + install + "' -type d -exec chmod u+w {} +");
 }
 
 } // namespace realstarttest

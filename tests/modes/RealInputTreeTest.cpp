@@ -44,8 +44,8 @@ bool Pictures(const std::string& folder, int n)
     fs::create_directories(folder);
     for (int i = 0; i < n; ++i) {
         int status = 0;
-        apptest::RunCommand("gm convert -size 40x30 xc:'#3060c0' '" + folder + "/p" + std::to_string(i) + ".png'",
-                            &status);
+        mvtest::CommandOutput(
+            "gm convert -size 40x30 xc:'#3060c0' '" + folder + "/p" + std::to_string(i) + ".png'", &status);
         if (status != 0)
             return false;
     }

@@ -35,7 +35,7 @@ std::string RunServing(const std::string& cmd)
     std::string out;
     std::atomic<bool> done{false};
     std::thread t([&] {
-        out = apptest::RunCommand(cmd);
+        out = mvtest::CommandOutput(cmd);
         done = true;
     });
     wintest::PumpUntil([&] { return done.load(); }, 20000);

@@ -96,7 +96,7 @@ const char* const kPpd = R"ppd(*PPD-Adobe: "4.3"
 
 std::string Shell(const std::string& command, int* status = nullptr)
 {
-    return apptest::RunCommand(command + " 2>&1", status);
+    return mvtest::CommandOutput(command + " 2>&1", status);
 }
 
 // The print server: started once for the suite, ended with it.

@@ -29,6 +29,7 @@
 #include "platform/window/CommonDlg.h"
 #include "platform/shell/Volumes.h"
 #include "platform/window/ProgressDlg.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 #include "tests/view/ViewTestSupport.h"
 
@@ -57,7 +58,7 @@ std::string ReadIndependently(const std::string& path, const std::vector<CPoint>
         "print(im.mode, im.size[0], im.size[1])\nrgba = im.convert('RGBA')\n"
         "for p in sys.argv[2:]:\n    x, y = map(int, p.split(','))\n    print(*rgba.getpixel((x, y)))\" '" +
         path + "'" + pts + " 2>&1";
-    return apptest::RunCommand(cmd);
+    return mvtest::CommandOutput(cmd);
 }
 
 bool HaveReader()

@@ -10,6 +10,7 @@
 #include "app/PalApp.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Registry.h"
+#include "tests/common/DisplayRun.h"
 #include "tests/view/ViewTestSupport.h"
 
 namespace {
@@ -55,7 +56,7 @@ protected:
     static std::string Gsettings(const std::string& args)
     {
         int status = 0;
-        std::string out = apptest::RunCommand("gsettings " + args + " 2>&1", &status);
+        std::string out = mvtest::CommandOutput("gsettings " + args + " 2>&1", &status);
         EXPECT_EQ(status, 0) << out;
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
@@ -72,9 +73,10 @@ protected:
     // The file's type, size and first pixel as an independent reader sees them.
     static std::string ReadPicture(const std::string& path)
     {
-        return apptest::RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
-                                   "print(im.format, im.size, im.convert('RGB').getpixel((0, 0)))\" '" +
-                                   path + "' 2>&1");
+        return mvtest::CommandOutput(
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+            "print(im.format, im.size, im.convert('RGB').getpixel((0, 0)))\" '" +
+            path + "' 2>&1");
     }
 };
 
