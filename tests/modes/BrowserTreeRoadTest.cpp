@@ -5,8 +5,11 @@
 // blank space below the last row, scrolled near the bottom row) with its picture at the pointer, renames the browsed folder in place, and drags three
 // thumbnails from the browser onto a folder of the tree (moved, or copied with Ctrl) with the
 // thumbnail drawn at the pointer.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCursor>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QObject>
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -314,6 +318,56 @@ std::string PointerInputState()
            std::to_string(int(QApplication::mouseButtons()));
 }
 
+// The pointer's last events as the editor got them, kept in memory only (writing them out as they
+// come slows the editor enough to hide a fault), for a failure's message: each event's receiver and
+// buttons and, in an item view, the item under it, the selection and the current item just before.
+class PointerLog : public QObject {
+public:
+    PointerLog() { qApp->installEventFilter(this); }
+    ~PointerLog() override { qApp->removeEventFilter(this); }
+    std::string Text() const
+    {
+        std::string text;
+        for (const std::string& line : m_lines)
+            text += "\n  " + line;
+        return text.empty() ? " none" : text;
+    }
+
+protected:
+    bool eventFilter(QObject* to, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseMove)
+            return false;
+        const auto* m = static_cast<QMouseEvent*>(e);
+        const QPoint at = m->position().toPoint();
+        std::string line = std::string(type == QEvent::MouseButtonPress     ? "press"
+                                       : type == QEvent::MouseButtonRelease ? "release"
+                                                                            : "move") +
+                           " at " + std::to_string(at.x()) + "," + std::to_string(at.y()) + " to " +
+                           to->metaObject()->className() + ", buttons " + std::to_string(int(m->buttons()));
+        auto* view = to->parent() ? qobject_cast<QAbstractItemView*>(to->parent()) : nullptr;
+        if (view && view->viewport() == to) {
+            auto text = [](const QModelIndex& i) {
+                return i.isValid() ? "\"" + i.data().toString().toStdString() + "\"" : std::string("nothing");
+            };
+            line += ", over " + text(view->indexAt(at)) + ", current " + text(view->currentIndex()) + ", " +
+                    std::to_string(view->selectionModel() ? view->selectionModel()->selectedIndexes().size()
+                                                          : 0) +
+                    " selected";
+        }
+        m_lines.push_back(line);
+        if (m_lines.size() > kKept)
+            m_lines.pop_front();
+        return false;
+    }
+
+private:
+    static constexpr size_t kKept = 40;
+    std::deque<std::string> m_lines;
+};
+
 // Real input given step by step while the editor goes on handling its messages, inside a drag's
 // own loop too: a step's command starts once the step before has ended and what it waits on is
 // shown.
@@ -473,6 +527,7 @@ protected:
     bool DragTo(HTREEITEM source, HTREEITEM target)
     {
         const std::vector<CPoint> ends = ScreenAt({source, target});
+        const PointerLog log;
         const CPoint from = ends[0], to = ends[1];
         if (!Xdo("mousemove " + Point(from) + " mousedown 1"))
             return false;
@@ -492,8 +547,10 @@ protected:
                       << Tree().GetItemText(target).GetString() << " at " << Point(to) << "; pressed at "
                       << Point(from) << " on " << (under ? Tree().GetItemText(under).GetString() : "nothing")
                       << " now, to take " << Tree().GetItemText(source).GetString() << "; "
-                      << PointerInputState();
+                      << PointerInputState() << "; the pointer's events:" << log.Text();
         Shot("tree-drag-failed");
+        // Let go, so that the button held does not reach the tests after this one.
+        EXPECT_TRUE(Xdo("key Escape mouseup 1"));
         return false;
     }
     void Shot(const std::string& name)
@@ -754,9 +811,10 @@ TEST_F(BrowserTreeRoadOnDisplay, ThumbnailsDraggedOntoATreeFolderGoThereWithThei
             steps.push_back({"xdotool keydown ctrl mousemove_relative 1 0", nullptr, ""});
         steps.push_back({std::string("xdotool mouseup 1") + (c.ctrl ? " keyup ctrl" : ""),
                          [&] { return !dragging() && fs::exists(to + "/m3.bmp.rgn"); }, "the drop done"});
+        const PointerLog log;
         InputSteps input(std::move(steps));
         ASSERT_TRUE(mvtest::PumpUntil([&] { return input.Finished(); }, 600));
-        ASSERT_EQ("", input.Failure());
+        ASSERT_EQ("", input.Failure()) << "the pointer's events:" << log.Text();
 
         // On disk: the three pictures and their companions in the folder, gone from their own
         // unless copied; the one not selected left alone.
