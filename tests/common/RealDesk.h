@@ -467,14 +467,22 @@ public:
         return at == std::string::npos ? std::string() : s.substr(at, s.find_first_not_of("0123456789abcdefx", at) - at);
     }
     // Alt+F in the main window; true once the File menu is on the screen.
-    bool OpenFileMenu(const std::string& main) const { return OpenMenu(main, "alt+f"); }
+    ::testing::AssertionResult OpenFileMenu(const std::string& main) const { return OpenMenu(main, "alt+f"); }
     // The menu of the key (alt+e ...) in the main window; true once it is on the screen.
-    bool OpenMenu(const std::string& main, const std::string& key) const
+    ::testing::AssertionResult OpenMenu(const std::string& main, const std::string& key) const
     {
         Run("xdotool windowactivate --sync " + main);
+        // A menu chosen from a moment ago stays on the screen until the editor next takes its
+        // messages: counted then, it would hide the one the key opens.
+        const bool closed = WaitShown([&] { return OpenMenus() == 0; });
+        const std::string before = WindowsSeen();
         const size_t shown = EditorWindows().size();
         Key(key);
-        return WaitShown([&] { return EditorWindows().size() > shown; });
+        if (WaitShown([&] { return EditorWindows().size() > shown; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no menu came up for " << key << (closed ? "" : " (a menu was still open before it)")
+               << "; the editor's windows before:" << before << ", after:" << WindowsSeen();
     }
 
     // Whether a process started here has ended (it is reaped then, and the id forgotten).

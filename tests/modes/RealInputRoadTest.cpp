@@ -178,7 +178,7 @@ TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
     settled("started");
     // File menu, then the item's key once the menu is on the screen.
     auto fileMenu = [&](const std::string& item) {
-        desk.OpenFileMenu(main);
+        EXPECT_TRUE(desk.OpenFileMenu(main));
         desk.Key(item);
     };
     const mvtest::DeskGeometry before = desk.Frame(main);

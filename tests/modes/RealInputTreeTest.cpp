@@ -132,7 +132,7 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
     desk.Settled(shot("started"));
     auto menu = [&](const std::string& key, const std::string& item) {
-        const bool open = desk.OpenMenu(main, key);
+        const ::testing::AssertionResult open = desk.OpenMenu(main, key);
         if (open)
             desk.Key(item);
         return open;
