@@ -238,7 +238,12 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     ASSERT_FALSE(pasteMenu.empty()) << "the right-click on x4 opened no menu";
     desk.Settled(shot("paste-menu"));
     desk.Key("p");
-    ASSERT_TRUE(desk.WaitGone(pasteMenu)) << "p did not close the menu";
+    if (!desk.WaitGone(pasteMenu)) {
+        // The menu as it stands, to tell a greyed Paste from a key that went elsewhere.
+        const std::string stayed = shot("paste-menu-stayed");
+        desk.Shot(stayed, pasteMenu);
+        FAIL() << "p did not close the menu: " << stayed;
+    }
     ASSERT_TRUE(mvtest::WaitShown([&] { return FilesIn(tree + "/x4/x3") == 3; }))
         << "x3 was not copied into x4; x4 holds " << FilesIn(tree + "/x4")
         << " entries; the editor's windows:" << desk.WindowsSeen();
