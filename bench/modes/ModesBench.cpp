@@ -2,17 +2,20 @@
 // image control and a photograph in the cut-out pane: marking to refining, and refining with an
 // ellipse selected to composing, each from the command until the idle pass has applied the new
 // mode's bars and every window has been painted. A plain copy of the picture in the same run is
-// the reference. And the editor at rest with the browser pane shown: its share of a core, against
-// a busy loop's share in the same run.
+// the reference. And the editor at rest with the folder tree and the browser pane shown: its share
+// of a core, against a busy loop's share in the same run, and its threads' wake-ups.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "app/PalApp.h"
 #include "bench/common/CopyReference.h"
@@ -178,10 +181,35 @@ double CpuSeconds(clockid_t clock)
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The editor at rest with the browser pane shown on a folder of 40 photographs whose thumbnails
-// are made and no picture open: the share of one core its process takes during three seconds of
-// its own message loop, against the share a busy loop on this thread gets in the same run (about
-// 1 on a quiet machine), and how often its threads woke after the first of those seconds.
+// How often each thread of the process went to sleep, by the kernel's count, by thread id (with
+// its name): every wake-up ends in one more. The counting thread is left out.
+std::map<long, std::pair<std::string, long long>> KernelSleeps(long except)
+{
+    std::map<long, std::pair<std::string, long long>> out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+        const long tid = std::strtol(it->path().filename().c_str(), nullptr, 10);
+        if (tid == except)
+            continue;
+        std::ifstream in(it->path() / "status");
+        std::string name;
+        long long sleeps = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("Name:", 0) == 0)
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sleeps = std::strtoll(line.c_str() + line.find(':') + 1, nullptr, 10);
+        }
+        out[tid] = {name, sleeps};
+    }
+    return out;
+}
+
+// The editor at rest with the folder tree and the browser pane shown on a folder of 40 photographs
+// whose thumbnails are made and no picture open: the share of one core its process takes during
+// three seconds of its own message loop, against the share a busy loop on this thread gets in the
+// same run (about 1 on a quiet machine), and how often its threads woke after the first of those
+// seconds (by the layer's count and by the kernel's).
 void BM_IdleBrowserCpuShare(benchmark::State& state)
 {
     constexpr int kPhotos = 40;
@@ -212,21 +240,35 @@ void BM_IdleBrowserCpuShare(benchmark::State& state)
     Settle(app);
     const DWORD loop = GetCurrentThreadId();
     double idleShare = 0, spinShare = 0;
-    long long wakeUps = 0, quietWork = 0;
+    long long wakeUps = 0, quietWork = 0, kernelWakeUps = 0;
+    std::string wokeBy;
     for (auto _ : state) {
         // The editor's own loop for three seconds, ended from another thread, which counts the
         // wake-ups and the process's time of the last two, once the loop has settled (its own
         // sleeps are not the layer's and count for nothing).
         const auto start = std::chrono::steady_clock::now();
         double quietCpu = 0, quietWall = 0;
-        std::thread quit([loop, &wakeUps, &quietCpu, &quietWall, &quietWork] {
+        std::thread quit([loop, &wakeUps, &quietCpu, &quietWall, &quietWork, &kernelWakeUps, &wokeBy] {
             std::this_thread::sleep_for(std::chrono::seconds(1));
+            const long self = static_cast<long>(::gettid());
+            const auto sleeps0 = KernelSleeps(self);
             const long long first = MvThreadWakeUps();
             const MvActivityCounts work0 = MvGetActivityCounts();
             const double cpu0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const auto quietStart = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::seconds(2));
             wakeUps = MvThreadWakeUps() - first;
+            // Every thread of the process, the layer's or not (the toolkit's, the libraries').
+            kernelWakeUps = 0;
+            wokeBy.clear();
+            for (const auto& [tid, now] : KernelSleeps(self)) {
+                const auto before = sleeps0.find(tid);
+                const long long woke = now.second - (before == sleeps0.end() ? 0 : before->second.second);
+                if (woke <= 0)
+                    continue;
+                kernelWakeUps += woke;
+                wokeBy += (wokeBy.empty() ? "" : " ") + now.first + ":" + std::to_string(woke);
+            }
             const MvActivityCounts work1 = MvGetActivityCounts();
             quietWork = (work1.paints - work0.paints) + (work1.timers - work0.timers) +
                         (work1.idlePasses - work0.idlePasses);
@@ -250,6 +292,9 @@ void BM_IdleBrowserCpuShare(benchmark::State& state)
     state.counters["busy_cpu_percent"] = benchmark::Counter(100.0 * spinShare);
     state.counters["idle_per_busy"] = benchmark::Counter(spinShare > 0 ? idleShare / spinShare : 0); // goal < 0.01
     state.counters["thread_wakeups_after_1s"] = benchmark::Counter(static_cast<double>(wakeUps));    // goal 0
+    // The same by the kernel's count, for every thread; the threads that woke, by name.
+    state.counters["kernel_wakeups_after_1s"] = benchmark::Counter(static_cast<double>(kernelWakeUps)); // goal 0
+    state.SetLabel(wokeBy.empty() ? "no thread woke" : "woke: " + wokeBy);
     // Paints, timer ticks and idle passes of the last two seconds.
     state.counters["loop_work_after_1s"] = benchmark::Counter(static_cast<double>(quietWork));
 }

@@ -115,14 +115,16 @@ void MvSetMountTable(LPCTSTR path)
     mvvolumes::g_table = path ? path : "";
 }
 
+CString MvGetMountTable()
+{
+    std::lock_guard<std::mutex> lock(mvvolumes::g_mutex);
+    return mvvolumes::g_table.empty() ? "/proc/self/mounts" : mvvolumes::g_table.c_str();
+}
+
 std::vector<MvVolume> MvListVolumes()
 {
     using namespace mvvolumes;
-    std::string table;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        table = g_table.empty() ? "/proc/self/mounts" : g_table;
-    }
+    const std::string table = MvGetMountTable().GetString();
     std::vector<MvVolume> volumes;
     MvVolume root;
     root.mountPoint = "/";

@@ -22,6 +22,8 @@ struct MvVolume {
 std::vector<MvVolume> MvListVolumes();
 // The mount table read by MvListVolumes; an empty path restores the system's.
 void MvSetMountTable(LPCTSTR path);
+// The path of the mount table MvListVolumes reads (the system's, or the one a test set).
+CString MvGetMountTable();
 // The volume holding path: the one with the longest mount point that is a prefix of path at a
 // component boundary; -1 when the list is empty.
 int MvFindVolume(const std::vector<MvVolume>& volumes, const CString& path);

@@ -1,10 +1,15 @@
 // The scan records, their file, the picture scan and the volumes and user folders, on real folders.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -247,6 +252,18 @@ TEST(Volumes, TheMountTableGivesTheRootAndRealVolumesOnly)
     EXPECT_EQ(rootOnly[0].mountPoint, "/");
 }
 
+// The next volume change told to the window, 0 when none came.
+WPARAM NextDeviceChange(HWND to)
+{
+    MSG msg;
+    for (int i = 0; i < 6000; ++i) { // a bound, not a timing: a minute at most
+        if (PeekMessage(&msg, to, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE))
+            return msg.wParam;
+        Sleep(10);
+    }
+    return 0;
+}
+
 TEST(Volumes, AWatchedWindowHearsOfVolumesComingAndGoing)
 {
     const std::string table = mvtest::MakeTempDir("watch") + "/mounts";
@@ -255,38 +272,74 @@ TEST(Volumes, AWatchedWindowHearsOfVolumesComingAndGoing)
     MvSetMountTable(table.c_str());
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
-    const UINT_PTR watch = MvWatchVolumes(host.m_hWnd, 10);
+    const UINT_PTR watch = MvWatchVolumes(host.m_hWnd);
     ASSERT_NE(watch, 0u);
-    auto next = [](HWND to) -> WPARAM {
-        MSG msg;
-        for (int i = 0; i < 6000; ++i) { // a bound, not a timing: a minute at most
-            if (PeekMessage(&msg, to, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE))
-                return msg.wParam;
-            Sleep(10);
-        }
-        return 0;
-    };
     ASSERT_TRUE(mvtest::WriteFile(table, base + "/dev/sdc1 /media/stick vfat rw 0 0\n"));
-    EXPECT_EQ(next(host.m_hWnd), DBT_DEVICEARRIVAL);
+    EXPECT_EQ(NextDeviceChange(host.m_hWnd), DBT_DEVICEARRIVAL);
     ASSERT_TRUE(mvtest::WriteFile(table, base + "tmpfs /run/x tmpfs rw 0 0\n"));
-    EXPECT_EQ(next(host.m_hWnd), DBT_DEVICEREMOVECOMPLETE) << "a tmpfs is no volume: the stick went";
+    EXPECT_EQ(NextDeviceChange(host.m_hWnd), DBT_DEVICEREMOVECOMPLETE) << "a tmpfs is no volume: the stick went";
     MvUnwatchVolumes(watch);
     // Once unwatched, the window hears nothing, while a window watched since then hears the same
     // changes, a stick coming and going.
     CWnd other;
     ASSERT_TRUE(other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
-    const UINT_PTR control = MvWatchVolumes(other.m_hWnd, 10);
+    const UINT_PTR control = MvWatchVolumes(other.m_hWnd);
     ASSERT_NE(control, 0u);
     ASSERT_TRUE(mvtest::WriteFile(table, base + "/dev/sdd1 /media/other vfat rw 0 0\n"));
-    EXPECT_EQ(next(other.m_hWnd), DBT_DEVICEARRIVAL);
+    EXPECT_EQ(NextDeviceChange(other.m_hWnd), DBT_DEVICEARRIVAL);
     ASSERT_TRUE(mvtest::WriteFile(table, base));
-    EXPECT_EQ(next(other.m_hWnd), DBT_DEVICEREMOVECOMPLETE);
+    EXPECT_EQ(NextDeviceChange(other.m_hWnd), DBT_DEVICEREMOVECOMPLETE);
     MvUnwatchVolumes(control);
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, host.m_hWnd, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE));
     MvSetMountTable(nullptr);
     other.DestroyWindow();
     host.DestroyWindow();
+}
+
+// The kernel's own table, changed in a mount namespace of the test's own: a folder of the disk
+// mounted on another (a volume of that disk) is told as it comes and as it goes, with no test
+// file in between.
+TEST(Volumes, TheKernelsMountTableIsWatchedAsTheKernelReportsItsChanges)
+{
+    const std::string dir = mvtest::MakeTempDir("kernel-watch");
+    fs::create_directories(dir + "/from");
+    fs::create_directories(dir + "/on");
+    const int own = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(own, 0);
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        const int err = errno;
+        ::close(own);
+        GTEST_SKIP() << "no mount namespace of the test's own: " << std::strerror(err);
+    }
+    struct Back {
+        int ns;
+        ~Back()
+        {
+            ::setns(ns, CLONE_NEWNS);
+            ::close(ns);
+        }
+    } back{own};
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+    const UINT_PTR watch = MvWatchVolumes(host.m_hWnd);
+    ASSERT_NE(watch, 0u);
+    const bool mounted = ::mount((dir + "/from").c_str(), (dir + "/on").c_str(), nullptr, MS_BIND, nullptr) == 0;
+    const std::vector<MvVolume> volumes = MvListVolumes();
+    const bool isVolume = mounted && std::any_of(volumes.begin(), volumes.end(), [&](const MvVolume& v) {
+                              return v.mountPoint == CString((dir + "/on").c_str());
+                          });
+    if (isVolume) {
+        EXPECT_EQ(NextDeviceChange(host.m_hWnd), DBT_DEVICEARRIVAL);
+        ASSERT_EQ(::umount((dir + "/on").c_str()), 0);
+        EXPECT_EQ(NextDeviceChange(host.m_hWnd), DBT_DEVICEREMOVECOMPLETE);
+    } else if (mounted) {
+        ::umount((dir + "/on").c_str());
+    }
+    MvUnwatchVolumes(watch);
+    host.DestroyWindow();
+    if (!isVolume)
+        GTEST_SKIP() << (mounted ? "the test folders are on no disk of their own" : "cannot mount here");
 }
 
 TEST(Volumes, TheDesktopFolderComesFromTheUserDirectories)
