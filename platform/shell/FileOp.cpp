@@ -112,23 +112,45 @@ int HexValue(char c)
     return -1;
 }
 
-// A trash folder with its "files" and "info", made private when missing.
-bool TrashReady(const fs::path& trash)
+// The system's words for an error number.
+CString Reason(int err)
 {
-    for (const fs::path& dir : {trash, trash / "files", trash / "info"})
-        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+    return CString(std::strerror(err));
+}
+
+// A trash folder with its "files" and "info", made private when missing; why not when it
+// cannot be had.
+bool TrashReady(const fs::path& trash, CString& why)
+{
+    for (const fs::path& dir : {trash, trash / "files", trash / "info"}) {
+        struct stat st {};
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            why = CString("the trash folder ") + dir.c_str() + " cannot be made (" + Reason(errno) + ")";
             return false;
-    std::error_code ec;
-    return fs::is_directory(trash / "files", ec) && fs::is_directory(trash / "info", ec);
+        }
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            why = CString("the trash folder ") + dir.c_str() + " is not a folder";
+            return false;
+        }
+    }
+    for (const fs::path& dir : {trash / "files", trash / "info"})
+        if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+            why = CString("the trash folder ") + dir.c_str() + " is not writable (" + Reason(errno) + ")";
+            return false;
+        }
+    return true;
 }
 
 // The trash that takes src without copying: the user's own for a file on its file system, else
-// the one at the top of src's volume. Empty when the one it belongs in cannot be had.
-fs::path TrashFor(const fs::path& src)
+// the one at the top of src's volume. Empty, with the reason, when the one it belongs in cannot be
+// had.
+fs::path TrashFor(const fs::path& src, CString& why)
 {
     struct stat at {}, home {};
-    if (::lstat(src.parent_path().c_str(), &at) != 0)
+    if (::lstat(src.parent_path().c_str(), &at) != 0) {
+        why = CString("its folder cannot be read (") + Reason(errno) + ")";
         return fs::path();
+    }
     const char* data = std::getenv("XDG_DATA_HOME");
     const char* user = std::getenv("HOME");
     const fs::path own = data && *data ? fs::path(data) / "Trash"
@@ -139,25 +161,38 @@ fs::path TrashFor(const fs::path& src)
     while (probe.has_relative_path() && ::stat(probe.c_str(), &home) != 0)
         probe = probe.parent_path();
     if (!own.empty() && home.st_dev == at.st_dev)
-        return TrashReady(own) ? own : fs::path();
+        return TrashReady(own, why) ? own : fs::path();
     fs::path top = src.parent_path();
     for (struct stat up {}; top.has_relative_path(); top = top.parent_path())
         if (::stat(top.parent_path().c_str(), &up) != 0 || up.st_dev != at.st_dev)
             break;
     const fs::path volume = top / (".Trash-" + std::to_string(::getuid()));
-    return TrashReady(volume) ? volume : fs::path();
+    if (TrashReady(volume, why))
+        return volume;
+    why = CString("it is on another file system than the user's trash, and ") + why;
+    return fs::path();
 }
 
 // The freedesktop trash, done here because the toolkit's takes a name as text (losing bytes that
 // are not UTF-8) and writes the entry's path plain (cut at a newline). The entry reserves a free
 // name first, its path percent-encoded; then the file takes the same name among the files.
-bool MoveToTrash(const fs::path& given)
+// False with the reason when the item did not go.
+bool MoveToTrash(const fs::path& given, CString& why)
 {
     std::error_code ec;
     fs::path src = fs::absolute(given, ec).lexically_normal();
     if (src.filename().empty())
         src = src.parent_path(); // a folder named with a trailing '/'
-    const fs::path trash = ec || src.filename().empty() ? fs::path() : TrashFor(src);
+    if (ec || src.filename().empty()) {
+        why = "it has no name of its own";
+        return false;
+    }
+    // The item leaves its folder: that needs the folder writable, whatever trash takes it.
+    if (::access(src.parent_path().c_str(), W_OK | X_OK) != 0) {
+        why = CString("its folder ") + src.parent_path().c_str() + " is not writable (" + Reason(errno) + ")";
+        return false;
+    }
+    const fs::path trash = TrashFor(src, why);
     if (trash.empty())
         return false;
     char date[32];
@@ -168,21 +203,26 @@ bool MoveToTrash(const fs::path& given)
     const std::string info = std::string("[Trash Info]\n") + kTrashPathKey +
                              MvEncodeTrashPath(src.c_str()).GetString() + "\nDeletionDate=" + date + "\n";
     const std::string name = src.filename().string();
+    const CString notWritten = CString("the trash's record cannot be written in ") + (trash / "info").c_str() + " (";
     for (int n = 1; n < 10000; ++n) {
         const std::string entry = n == 1 ? name : name + "." + std::to_string(n);
         const fs::path infoFile = trash / "info" / (entry + ".trashinfo");
         CReplaceFile out;
-        if (!out.OpenReplacement(infoFile.c_str()))
+        if (!out.OpenReplacement(infoFile.c_str())) {
+            why = notWritten + Reason(errno) + ")";
             return false;
+        }
         try {
             out.Write(info.data(), static_cast<UINT>(info.size()));
         } catch (CFileException* e) {
             e->Delete();
+            why = notWritten + Reason(errno ? errno : EIO) + ")";
             return false;
         }
         if (!out.Commit(CReplaceFile::newNameOnly)) {
             if (errno == EEXIST)
                 continue;
+            why = notWritten + Reason(errno) + ")";
             return false;
         }
         const fs::path inTrash = trash / "files" / entry;
@@ -190,10 +230,50 @@ bool MoveToTrash(const fs::path& given)
             return true;
         const int err = errno;
         fs::remove(infoFile, ec);
-        if (err != EEXIST)
+        if (err != EEXIST) {
+            why = err == EXDEV ? CString("the trash is on another file system")
+                               : CString("it cannot be moved into ") + (trash / "files").c_str() + " (" + Reason(err) + ")";
             return false;
+        }
     }
+    why = "the trash holds too many items of that name";
     return false;
+}
+
+// Removes path and all below it that can go. What stays is listed with its reason: the deepest
+// parts that could not be removed, not the folders kept only because something stays in them.
+bool RemoveTree(const fs::path& path, std::vector<std::pair<fs::path, int>>& left)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        left.emplace_back(path, errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        bool all = true;
+        fs::directory_iterator it(path, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+            all = RemoveTree(it->path(), left) && all;
+        if (ec) {
+            left.emplace_back(path, ec.value()); // what could not be listed stays in it
+            return false;
+        }
+        if (!all)
+            return false;
+        if (::rmdir(path.c_str()) != 0) {
+            left.emplace_back(path, errno);
+            return false;
+        }
+        return true;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        left.emplace_back(path, errno);
+        return false;
+    }
+    return true;
 }
 
 class Operation {
@@ -228,7 +308,8 @@ private:
 
     bool Progress(const fs::path& item, const fs::path& dest);
     int Ask(const CString& text, UINT type);
-    Step Error(const CString& text, int err);
+    // why, when given, says what went wrong in place of the system's words for err.
+    Step Error(const CString& text, int err, const CString& why = CString());
     // One message at the end for every item that was not done, with its reason.
     void ReportFailures();
     CString Title() const;
@@ -298,14 +379,17 @@ int Operation::Ask(const CString& text, UINT type)
     return MessageBox(m_op.hwnd, text, Title(), type);
 }
 
-Operation::Step Operation::Error(const CString& text, int err)
+Operation::Step Operation::Error(const CString& text, int err, const CString& why)
 {
     if (m_result == 0)
         m_result = err ? err : EIO;
     // A caller that shows no errors learns of the first one and handles it itself.
     if (m_flags & FOF_NOERRORUI)
         return stop;
-    m_failures.push_back(err ? text + ": " + std::strerror(err) : text);
+    if (!why.IsEmpty())
+        m_failures.push_back(text + (why[0] == '\n' ? "" : ": ") + why);
+    else
+        m_failures.push_back(err ? text + ": " + std::strerror(err) : text);
     return failed;
 }
 
@@ -441,15 +525,16 @@ Operation::Step Operation::Delete(const fs::path& src)
     }
     std::error_code ec;
     if (m_flags & FOF_ALLOWUNDO) {
-        if (MoveToTrash(src)) {
+        CString why;
+        if (MoveToTrash(src, why)) {
             m_map->entries.emplace_back(src.string().c_str(), CString());
             return done;
         }
         // Only a yes deletes what cannot be undone.
         if (m_flags & FOF_NOCONFIRMATION)
-            return Error(CString("Cannot move ") + src.string().c_str() + " to the trash.", EPERM);
-        const int answer = Ask(CString(src.filename().string().c_str()) +
-                                   " cannot be moved to the trash.\n\nDelete it for good?",
+            return Error(CString("Cannot move ") + src.string().c_str() + " to the trash", EPERM, why);
+        const int answer = Ask(CString(src.filename().string().c_str()) + " cannot be moved to the trash: " + why +
+                                   ".\n\nDelete it for good?",
                                MB_YESNOCANCEL | MB_ICONWARNING);
         if (answer == IDNO)
             return skipped;
@@ -459,9 +544,26 @@ Operation::Step Operation::Delete(const fs::path& src)
             return stop;
         }
     }
-    fs::remove_all(src, ec);
-    if (ec)
-        return Error(CString("Cannot delete ") + src.string().c_str(), ec.value());
+    // An item whose folder keeps it is left whole, its contents too.
+    const fs::path folder = fs::absolute(src, ec).parent_path();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return Error(CString("Cannot delete ") + src.string().c_str(), errno);
+    std::vector<std::pair<fs::path, int>> left;
+    if (!RemoveTree(src, left)) {
+        if (left.size() == 1 && left[0].first == src)
+            return Error(CString("Cannot delete ") + src.string().c_str(), left[0].second);
+        // What went stays gone; the message names each part left and why.
+        constexpr size_t kNamed = 8;
+        CString parts;
+        for (size_t i = 0; i < left.size() && i < kNamed; ++i)
+            parts += CString("\n") + left[i].first.string().c_str() + ": " + Reason(left[i].second);
+        if (left.size() > kNamed) {
+            CString more;
+            more.Format("\n... and %d more", static_cast<int>(left.size() - kNamed));
+            parts += more;
+        }
+        return Error(CString("Cannot delete all of ") + src.string().c_str() + "; left:", left[0].second, parts);
+    }
     m_written.push_back(src.parent_path());
     m_map->entries.emplace_back(src.string().c_str(), CString());
     return done;

@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/statfs.h>
@@ -469,6 +471,165 @@ TEST(FileOp, AFileThatCannotGoToTheTrashIsDeletedOnlyAfterAYes)
     EXPECT_EQ(Names(dir), (std::set<std::string>{"kept.jpg", "quiet.jpg"}));
     EXPECT_EQ(mvtest::ReadFile(dir + "/kept.jpg"), "kept.jpg");
     EXPECT_TRUE(Names(cwd).empty()); // nothing put into the working folder in the trash's place
+}
+
+// The superuser's right to pass over permissions, given up for the rest of a child process: a
+// folder without write permission then keeps its entries, as it does for any user.
+bool GiveUpPermissionOverride()
+{
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &head, data) != 0)
+        return false;
+    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        data[0].effective &= ~(1u << cap);
+        data[0].permitted &= ~(1u << cap);
+    }
+    return ::syscall(SYS_capset, &head, data) == 0;
+}
+
+// Runs the delete in a child without the permission override and gives the message it showed
+// (empty when none): Yes to the confirmation and to deleting for good, OK to the rest.
+std::string DeleteInChild(const std::string& list, FILEOP_FLAGS flags, const std::function<bool()>& setUp,
+                          int* childResult)
+{
+    const std::string asked = mvtest::MakeTempDir("fo-asked") + "/asked.txt";
+    *childResult = mvtest::RunInChild([&] {
+        if (!GiveUpPermissionOverride())
+            return 5;
+        if (setUp && !setUp())
+            return 6;
+        std::string texts;
+        MvSetModalHook([&texts](MvModalQuestion& q) {
+            if (q.kind == MV_MODAL_FILEOPPROGRESS)
+                return IDOK;
+            texts += q.text.GetString() + std::string("\n--\n");
+            return q.text.Find("for good?") >= 0 && q.text.Find("trash") >= 0 ? IDNO : IDYES;
+        });
+        const Result r = RunOp(FO_DELETE, list, "", flags);
+        MvSetModalHook(nullptr);
+        return mvtest::WriteFile(asked, texts) ? (r.rc != 0 ? 0 : 3) : 4;
+    });
+    return mvtest::ReadFile(asked);
+}
+
+// A delete for good of a folder of which a part cannot go: all else goes, and the message names
+// each part left and why (not only the folder). A folder whose own folder keeps it is left whole.
+TEST(FileOp, ADeleteForGoodNamesWhatIsLeftOfAFolderAndWhy)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> files;  // below the folder R, made with one byte each
+        std::vector<const char*> locked; // folders (from the test folder) made read-only, or unreadable with "!"
+        std::vector<const char*> left;   // paths (from the test folder) that stay and are named
+        std::vector<const char*> gone;
+    };
+    const Case cases[] = {
+        {"a read-only folder inside keeps its file",
+         {"R/f1.jpg", "R/sub/f3.jpg", "R/RO/f2.jpg"},
+         {"R/RO"},
+         {"R/RO/f2.jpg"},
+         {"R/f1.jpg", "R/sub"}},
+        {"two read-only folders each keep theirs",
+         {"R/A/a.jpg", "R/B/b.jpg", "R/c.jpg"},
+         {"R/A", "R/B"},
+         {"R/A/a.jpg", "R/B/b.jpg"},
+         {"R/c.jpg"}},
+        {"a folder that cannot be read stays with what it holds",
+         {"R/f1.jpg", "R/Hidden/h.jpg"},
+         {"!R/Hidden"},
+         {"R/Hidden"},
+         {"R/f1.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = mvtest::MakeTempDir("fo-part-left");
+        for (const char* f : c.files) {
+            fs::create_directories(fs::path(dir + "/" + f).parent_path());
+            ASSERT_TRUE(mvtest::WriteFile(dir + "/" + f, "x"));
+        }
+        int child = -1;
+        const std::string asked = DeleteInChild(List({dir + "/R"}), FOF_SILENT, [&] {
+            for (const char* l : c.locked)
+                if (::chmod((dir + "/" + (l + (*l == '!'))).c_str(), *l == '!' ? 0300 : 0555) != 0)
+                    return false;
+            return true;
+        }, &child);
+        for (const char* l : c.locked)
+            ::chmod((dir + "/" + (l + (*l == '!'))).c_str(), 0755);
+        EXPECT_EQ(child, 0) << "the delete reported success, or the child failed";
+        for (const char* l : c.left) {
+            EXPECT_TRUE(fs::exists(dir + "/" + l)) << l;
+            EXPECT_NE(asked.find(dir + "/" + l + ": Permission denied"), std::string::npos)
+                << l << " is not named with its reason in:\n" << asked;
+        }
+        for (const char* g : c.gone)
+            EXPECT_FALSE(fs::exists(dir + "/" + g)) << g;
+    }
+
+    // The folder's own folder keeps it: nothing of it goes.
+    const std::string dir = mvtest::MakeTempDir("fo-kept-whole");
+    fs::create_directories(dir + "/P/R/in");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/P/R/in/p.jpg", "p"));
+    int child = -1;
+    const std::string asked = DeleteInChild(List({dir + "/P/R"}), FOF_SILENT,
+                                            [&] { return ::chmod((dir + "/P").c_str(), 0555) == 0; }, &child);
+    ::chmod((dir + "/P").c_str(), 0755);
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(mvtest::ReadFile(dir + "/P/R/in/p.jpg"), "p");
+    EXPECT_NE(asked.find("Cannot delete " + dir + "/P/R: Permission denied"), std::string::npos) << asked;
+}
+
+// When the trash cannot take an item, the question whether to delete it for good says why.
+TEST(FileOp, TheQuestionAfterAFailedTrashSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& dir, const std::string& data)> setUp;
+        std::function<std::string(const std::string& dir, const std::string& data)> reason;
+    };
+    const Case cases[] = {
+        {"a file where the trash folder would be",
+         [](const std::string&, const std::string& data) {
+             return mvtest::WriteFile(data + "/Trash", "not a folder");
+         },
+         [](const std::string&, const std::string& data) {
+             return "the trash folder " + data + "/Trash is not a folder";
+         }},
+        {"a trash whose files folder is read-only",
+         [](const std::string&, const std::string& data) {
+             fs::create_directories(data + "/Trash/files");
+             fs::create_directories(data + "/Trash/info");
+             return ::chmod((data + "/Trash/files").c_str(), 0555) == 0;
+         },
+         [](const std::string&, const std::string& data) {
+             return "the trash folder " + data + "/Trash/files is not writable (Permission denied)";
+         }},
+        {"the picture's own folder is read-only",
+         [](const std::string& dir, const std::string&) { return ::chmod(dir.c_str(), 0555) == 0; },
+         [](const std::string& dir, const std::string&) {
+             return "its folder " + dir + " is not writable (Permission denied)";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = mvtest::MakeTempDir("fo-why"), data = mvtest::MakeTempDir("fo-why-data");
+        ASSERT_TRUE(mvtest::WriteFile(dir + "/n1.jpg", "n1"));
+        int child = -1;
+        const std::string asked = DeleteInChild(List({dir + "/n1.jpg"}), FOF_ALLOWUNDO, [&] {
+            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+            return c.setUp(dir, data);
+        }, &child);
+        ::chmod(dir.c_str(), 0755);
+        std::error_code ec;
+        fs::permissions(data + "/Trash/files", fs::perms::owner_all, fs::perm_options::add, ec);
+        EXPECT_EQ(child, 3) << "No to deleting for good is no failure";
+        EXPECT_NE(asked.find("n1.jpg cannot be moved to the trash: " + c.reason(dir, data) +
+                             ".\n\nDelete it for good?"),
+                  std::string::npos)
+            << asked;
+        EXPECT_EQ(mvtest::ReadFile(dir + "/n1.jpg"), "n1") << "No keeps the picture";
+    }
 }
 
 TEST(FileOp, LongPathsAreNotCut)
