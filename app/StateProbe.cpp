@@ -196,6 +196,7 @@ void CPalApp::ReportState()
         if (const HTREEITEM selected = tree.GetSelectedItem(); selected && tree.GetItemRect(selected, &label, TRUE))
             tree.ClientToScreen(&label);
     PutScreenRect(line, "treesel", label);
+    PutRect(line, "tree", &tree);
     CListCtrl* layerList = frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr;
     PutRect(line, "layerlist", layerList);
     Put(line, "layeritems", layerList && layerList->GetSafeHwnd() ? layerList->GetItemCount() : -1);

@@ -187,7 +187,8 @@ std::map<long, std::pair<std::string, long long>> KernelSleeps(long except)
 {
     std::map<long, std::pair<std::string, long long>> out;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end;
+         it.increment(ec)) {
         const long tid = std::strtol(it->path().filename().c_str(), nullptr, 10);
         if (tid == except)
             continue;
@@ -293,7 +294,8 @@ void BM_IdleBrowserCpuShare(benchmark::State& state)
     state.counters["idle_per_busy"] = benchmark::Counter(spinShare > 0 ? idleShare / spinShare : 0); // goal < 0.01
     state.counters["thread_wakeups_after_1s"] = benchmark::Counter(static_cast<double>(wakeUps));    // goal 0
     // The same by the kernel's count, for every thread; the threads that woke, by name.
-    state.counters["kernel_wakeups_after_1s"] = benchmark::Counter(static_cast<double>(kernelWakeUps)); // goal 0
+    state.counters["kernel_wakeups_after_1s"] =
+        benchmark::Counter(static_cast<double>(kernelWakeUps)); // goal 0
     state.SetLabel(wokeBy.empty() ? "no thread woke" : "woke: " + wokeBy);
     // Paints, timer ticks and idle passes of the last two seconds.
     state.counters["loop_work_after_1s"] = benchmark::Counter(static_cast<double>(quietWork));

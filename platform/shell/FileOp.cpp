@@ -203,7 +203,8 @@ bool MoveToTrash(const fs::path& given, CString& why)
     const std::string info = std::string("[Trash Info]\n") + kTrashPathKey +
                              MvEncodeTrashPath(src.c_str()).GetString() + "\nDeletionDate=" + date + "\n";
     const std::string name = src.filename().string();
-    const CString notWritten = CString("the trash's record cannot be written in ") + (trash / "info").c_str() + " (";
+    const CString notWritten =
+        CString("the trash's record cannot be written in ") + (trash / "info").c_str() + " (";
     for (int n = 1; n < 10000; ++n) {
         const std::string entry = n == 1 ? name : name + "." + std::to_string(n);
         const fs::path infoFile = trash / "info" / (entry + ".trashinfo");
@@ -232,7 +233,8 @@ bool MoveToTrash(const fs::path& given, CString& why)
         fs::remove(infoFile, ec);
         if (err != EEXIST) {
             why = err == EXDEV ? CString("the trash is on another file system")
-                               : CString("it cannot be moved into ") + (trash / "files").c_str() + " (" + Reason(err) + ")";
+                               : CString("it cannot be moved into ") + (trash / "files").c_str() + " (" +
+                                     Reason(err) + ")";
             return false;
         }
     }
@@ -533,8 +535,8 @@ Operation::Step Operation::Delete(const fs::path& src)
         // Only a yes deletes what cannot be undone.
         if (m_flags & FOF_NOCONFIRMATION)
             return Error(CString("Cannot move ") + src.string().c_str() + " to the trash", EPERM, why);
-        const int answer = Ask(CString(src.filename().string().c_str()) + " cannot be moved to the trash: " + why +
-                                   ".\n\nDelete it for good?",
+        const int answer = Ask(CString(src.filename().string().c_str()) +
+                                   " cannot be moved to the trash: " + why + ".\n\nDelete it for good?",
                                MB_YESNOCANCEL | MB_ICONWARNING);
         if (answer == IDNO)
             return skipped;
@@ -562,7 +564,8 @@ Operation::Step Operation::Delete(const fs::path& src)
             more.Format("\n... and %d more", static_cast<int>(left.size() - kNamed));
             parts += more;
         }
-        return Error(CString("Cannot delete all of ") + src.string().c_str() + "; left:", left[0].second, parts);
+        return Error(CString("Cannot delete all of ") + src.string().c_str() + "; left:", left[0].second,
+                     parts);
     }
     m_written.push_back(src.parent_path());
     m_map->entries.emplace_back(src.string().c_str(), CString());

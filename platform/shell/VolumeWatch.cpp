@@ -72,7 +72,8 @@ bool OpenTable(Watch& w)
 
 void Run(Watch* w, HWND hWnd, std::set<std::string> known)
 {
-    pollfd fds[2] = {{w->table, static_cast<short>(w->kernelTable ? POLLPRI : POLLIN), 0}, {w->stop, POLLIN, 0}};
+    pollfd fds[2] = {{w->table, static_cast<short>(w->kernelTable ? POLLPRI : POLLIN), 0},
+                     {w->stop, POLLIN, 0}};
     for (;;) {
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR)

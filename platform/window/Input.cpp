@@ -77,6 +77,7 @@ void NoteKey(int vk, bool down)
 
 void NoteToolkitKey(int qtKey, Qt::KeyboardModifiers mods, bool down)
 {
+    ForgetQueuedKeyStates();
     const int vk = VirtualKeyOf(qtKey);
     // A modifier key's own event may not count it among the modifiers yet (or still): its press
     // or release says it.

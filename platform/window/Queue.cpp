@@ -278,6 +278,16 @@ void PumpToolkit()
 
 } // namespace
 
+void ForgetQueuedKeyStates()
+{
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> g(q->m);
+    constexpr LPARAM kMods = kKeyModsPresent | (static_cast<LPARAM>(7) << kKeyModsFirstBit);
+    for (MSG& m : q->posted)
+        if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP)
+            m.lParam &= ~kMods;
+}
+
 void TakeQueuedKeyReleases()
 {
     auto q = CurrentQueue();

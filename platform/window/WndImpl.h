@@ -221,6 +221,11 @@ void NoteTakenKeyMessage(const MSG& m);
 // A menu's loop takes the key releases already queued for the thread, as the system's does; the
 // toolkit is not pumped meanwhile.
 void TakeQueuedKeyReleases();
+// The toolkit's own widgets (a menu, a message box, a tree) took a key that came after every key
+// message queued for the thread: the state those messages carry is older than the key state now,
+// so taking them later leaves the key state as it is (a Shift press queued before Shift+F10 opened
+// a menu, in which Shift was let go, no longer reads as held once the menu has closed).
+void ForgetQueuedKeyStates();
 // The virtual-key code of a toolkit key (0 for keys without one).
 int VirtualKeyOf(int qtKey);
 void NoteButtons(unsigned qtButtons);

@@ -277,7 +277,8 @@ TEST(Volumes, AWatchedWindowHearsOfVolumesComingAndGoing)
     ASSERT_TRUE(mvtest::WriteFile(table, base + "/dev/sdc1 /media/stick vfat rw 0 0\n"));
     EXPECT_EQ(NextDeviceChange(host.m_hWnd), DBT_DEVICEARRIVAL);
     ASSERT_TRUE(mvtest::WriteFile(table, base + "tmpfs /run/x tmpfs rw 0 0\n"));
-    EXPECT_EQ(NextDeviceChange(host.m_hWnd), DBT_DEVICEREMOVECOMPLETE) << "a tmpfs is no volume: the stick went";
+    EXPECT_EQ(NextDeviceChange(host.m_hWnd), DBT_DEVICEREMOVECOMPLETE)
+        << "a tmpfs is no volume: the stick went";
     MvUnwatchVolumes(watch);
     // Once unwatched, the window hears nothing, while a window watched since then hears the same
     // changes, a stick coming and going.
@@ -321,10 +322,12 @@ TEST(Volumes, TheKernelsMountTableIsWatchedAsTheKernelReportsItsChanges)
         }
     } back{own};
     CWnd host;
-    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr));
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
+                              nullptr));
     const UINT_PTR watch = MvWatchVolumes(host.m_hWnd);
     ASSERT_NE(watch, 0u);
-    const bool mounted = ::mount((dir + "/from").c_str(), (dir + "/on").c_str(), nullptr, MS_BIND, nullptr) == 0;
+    const bool mounted =
+        ::mount((dir + "/from").c_str(), (dir + "/on").c_str(), nullptr, MS_BIND, nullptr) == 0;
     const std::vector<MvVolume> volumes = MvListVolumes();
     const bool isVolume = mounted && std::any_of(volumes.begin(), volumes.end(), [&](const MvVolume& v) {
                               return v.mountPoint == CString((dir + "/on").c_str());

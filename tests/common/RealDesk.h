@@ -341,6 +341,13 @@ public:
             m_editor = -1;
         }
     }
+    // Holds the editor still, as a busy one is (the user's input waits for it meanwhile), or lets
+    // it go on.
+    void HoldEditor(bool hold) const
+    {
+        if (m_editor > 0)
+            kill(m_editor, hold ? SIGSTOP : SIGCONT);
+    }
     // Whether the editor started here still runs.
     bool EditorRuns() const { return m_editor > 0 && waitpid(m_editor, nullptr, WNOHANG) == 0; }
     // The editor's main window once it is up maximised and drawn at that size, or empty.

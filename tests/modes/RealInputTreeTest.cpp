@@ -3,7 +3,8 @@
 // not on the one F5 last refreshed, and its Delete asks about that folder (the question's picture
 // is kept) and moves it to the trash; a right-click
 // opens the menu at the pointer for the folder under it, whose Copy then Paste on another folder
-// copies it there. Screenshots of the steps land in the build's tests/realtree folder.
+// copies it there; Shift+F10 by a quick hand on a busy editor (Shift let go before the menu is up)
+// still deletes to the trash. Screenshots of the steps land in the build's tests/realtree folder.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -166,12 +167,17 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     const Rect treeRow = ParseRect(state("treesel"));
     ASSERT_GT(treeRow.Height(), 4) << "the typed folder is not highlighted in the tree";
 
-    // ---- the keyboard into the tree: its parent clicked, Down to tree, + opens it, Down to x1 ----
-    // A click on a folder of the tree, where nothing is queued afterwards, is not reported:
-    // the pictures of the folders reached below are.
-    desk.Click(static_cast<int>(treeRow.left + 2), static_cast<int>(treeRow.top - treeRow.Height() / 2));
-    desk.Settled(shot("parent-clicked"));
-    desk.Key("Down plus Down");
+    // ---- the keyboard into the tree: a row next to tree clicked, back to tree, + opens it, Down to x1 ----
+    // The row above (its parent), or the one below where the tree scrolled to show tree at the top
+    // of the pane (a click on tree itself would edit its name). A click on a folder of the tree,
+    // where nothing is queued afterwards, is not reported: the pictures of the folders reached
+    // below are.
+    const bool above = treeRow.top - treeRow.Height() >= ParseRect(state("tree")).top;
+    desk.Click(
+        static_cast<int>(treeRow.left + 2),
+        static_cast<int>(above ? treeRow.top - treeRow.Height() / 2 : treeRow.bottom + treeRow.Height() / 2));
+    desk.Settled(shot("next-clicked"));
+    desk.Key(above ? "Down plus Down" : "Up plus Down");
     ASSERT_TRUE(showing(1)) << "Down did not reach x1: files=" << state("files");
     // Down to x4 and back up: the tree scrolls, where it must, to show x4 as well, so that the rows
     // of x1 to x4 stay where they are from here on (other folders beside "tree" may fill the pane).
@@ -189,20 +195,27 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     const long rowHeight = row2.top - row1.top;
     ASSERT_GT(rowHeight, 4) << "x1's row at " << row1.top << ", x2's at " << row2.top;
 
+    // The menu that keys opened for the folder: its Delete asks (the question's picture kept) and
+    // Yes deletes the folder, which the trash then holds with its files.
+    auto deleteByMenu = [&](const std::string& step, const std::string& folder, int files) {
+        const std::string keyMenu = popup();
+        ASSERT_FALSE(keyMenu.empty()) << step << ": Shift+F10 opened no menu";
+        desk.Settled(shot(step + "-menu"));
+        desk.Key("d");
+        const std::string question = desk.WaitWindow("Deleting");
+        ASSERT_FALSE(question.empty()) << step << ": Delete asked nothing";
+        ASSERT_TRUE(desk.WaitDrawn(question, shot(step + "-question")));
+        desk.Key("Return");
+        ASSERT_TRUE(desk.WaitGone(question));
+        ASSERT_TRUE(mvtest::WaitShown([&] { return !fs::exists(tree + "/" + folder); }))
+            << step << ": " << folder << " was not deleted";
+        EXPECT_EQ(FilesIn(home + "/data/Trash/files/" + folder), files)
+            << step << ": " << folder << " was deleted for good, not moved to the trash";
+    };
+
     // ---- Shift+F10 > Delete: the question names x2, which goes to the trash ----
     desk.Key("shift+F10");
-    const std::string keyMenu = popup();
-    ASSERT_FALSE(keyMenu.empty()) << "Shift+F10 opened no menu";
-    desk.Settled(shot("key-menu"));
-    desk.Key("d");
-    const std::string question = desk.WaitWindow("Deleting");
-    ASSERT_FALSE(question.empty()) << "Delete asked nothing";
-    ASSERT_TRUE(desk.WaitDrawn(question, shot("question")));
-    desk.Key("Return");
-    ASSERT_TRUE(desk.WaitGone(question));
-    ASSERT_TRUE(mvtest::WaitShown([&] { return !fs::exists(tree + "/x2"); })) << "x2 was not deleted";
-    const std::string trashed = home + "/data/Trash/files/x2";
-    EXPECT_EQ(FilesIn(trashed), 2) << "x2 is not in the trash";
+    ASSERT_NO_FATAL_FAILURE(deleteByMenu("key", "x2", 2));
     EXPECT_EQ(FilesIn(tree + "/x1"), 1) << "x1, refreshed before, was touched";
     // The panel leaves the folder that is gone for the one highlighted now, next to it.
     EXPECT_TRUE(mvtest::WaitShown([&] { return state("files") == "3" || state("files") == "1"; }))
@@ -250,6 +263,33 @@ TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
     EXPECT_EQ(FilesIn(tree + "/x3"), 3);
     EXPECT_EQ(FilesIn(tree + "/x1"), 1);
     EXPECT_FALSE(fs::exists(tree + "/x4/x1")) << "the folder F5 refreshed was pasted";
+
+    // ---- Shift+F10 by a quick hand on a busy editor: Shift let go before the menu is up ----
+    // The keys 12 ms apart while the editor is held still, so that all of them wait for it at once,
+    // Shift let go before F10 and after it; Delete then offers the trash, and Yes moves the folder
+    // there. x1 first, then x4 (below x1's row once x1 is gone), each highlighted by a click unless
+    // it is already (a click on the highlighted row would edit its name).
+    struct Quick {
+        const char* folder;
+        long row; // rows below x1's
+        int pictures, entries;
+        const char* keys;
+    };
+    for (const Quick& q :
+         {Quick{"x1", 0, 1, 1,
+                "keydown shift sleep 0.012 keydown F10 sleep 0.012 keyup shift sleep 0.012 keyup F10"},
+          Quick{"x4", 1, 4, 5,
+                "keydown shift sleep 0.012 keydown F10 sleep 0.012 keyup F10 sleep 0.012 keyup shift"}}) {
+        const std::string files = std::to_string(q.pictures);
+        if (state("files") != files)
+            desk.Click(static_cast<int>(row1.left + 4), static_cast<int>(row1.CentreY() + q.row * rowHeight));
+        ASSERT_TRUE(showing(q.pictures)) << q.folder << " is not highlighted: files=" << state("files");
+        desk.Settled(shot(std::string(q.folder) + "-highlighted"));
+        desk.HoldEditor(true);
+        desk.Run(std::string("xdotool ") + q.keys);
+        desk.HoldEditor(false);
+        ASSERT_NO_FATAL_FAILURE(deleteByMenu(std::string("quick-") + q.folder, q.folder, q.entries));
+    }
     desk.Settled(shot("end"));
 }
 

@@ -519,9 +519,10 @@ TEST(FileOp, ADeleteForGoodNamesWhatIsLeftOfAFolderAndWhy)
 {
     struct Case {
         const char* name;
-        std::vector<const char*> files;  // below the folder R, made with one byte each
-        std::vector<const char*> locked; // folders (from the test folder) made read-only, or unreadable with "!"
-        std::vector<const char*> left;   // paths (from the test folder) that stay and are named
+        std::vector<const char*> files; // below the folder R, made with one byte each
+        std::vector<const char*>
+            locked; // folders (from the test folder) made read-only, or unreadable with "!"
+        std::vector<const char*> left; // paths (from the test folder) that stay and are named
         std::vector<const char*> gone;
     };
     const Case cases[] = {
@@ -549,19 +550,23 @@ TEST(FileOp, ADeleteForGoodNamesWhatIsLeftOfAFolderAndWhy)
             ASSERT_TRUE(mvtest::WriteFile(dir + "/" + f, "x"));
         }
         int child = -1;
-        const std::string asked = DeleteInChild(List({dir + "/R"}), FOF_SILENT, [&] {
-            for (const char* l : c.locked)
-                if (::chmod((dir + "/" + (l + (*l == '!'))).c_str(), *l == '!' ? 0300 : 0555) != 0)
-                    return false;
-            return true;
-        }, &child);
+        const std::string asked = DeleteInChild(
+            List({dir + "/R"}), FOF_SILENT,
+            [&] {
+                for (const char* l : c.locked)
+                    if (::chmod((dir + "/" + (l + (*l == '!'))).c_str(), *l == '!' ? 0300 : 0555) != 0)
+                        return false;
+                return true;
+            },
+            &child);
         for (const char* l : c.locked)
             ::chmod((dir + "/" + (l + (*l == '!'))).c_str(), 0755);
         EXPECT_EQ(child, 0) << "the delete reported success, or the child failed";
         for (const char* l : c.left) {
             EXPECT_TRUE(fs::exists(dir + "/" + l)) << l;
             EXPECT_NE(asked.find(dir + "/" + l + ": Permission denied"), std::string::npos)
-                << l << " is not named with its reason in:\n" << asked;
+                << l << " is not named with its reason in:\n"
+                << asked;
         }
         for (const char* g : c.gone)
             EXPECT_FALSE(fs::exists(dir + "/" + g)) << g;
@@ -572,8 +577,8 @@ TEST(FileOp, ADeleteForGoodNamesWhatIsLeftOfAFolderAndWhy)
     fs::create_directories(dir + "/P/R/in");
     ASSERT_TRUE(mvtest::WriteFile(dir + "/P/R/in/p.jpg", "p"));
     int child = -1;
-    const std::string asked = DeleteInChild(List({dir + "/P/R"}), FOF_SILENT,
-                                            [&] { return ::chmod((dir + "/P").c_str(), 0555) == 0; }, &child);
+    const std::string asked = DeleteInChild(
+        List({dir + "/P/R"}), FOF_SILENT, [&] { return ::chmod((dir + "/P").c_str(), 0555) == 0; }, &child);
     ::chmod((dir + "/P").c_str(), 0755);
     EXPECT_EQ(child, 0);
     EXPECT_EQ(mvtest::ReadFile(dir + "/P/R/in/p.jpg"), "p");
@@ -616,10 +621,13 @@ TEST(FileOp, TheQuestionAfterAFailedTrashSaysWhy)
         const std::string dir = mvtest::MakeTempDir("fo-why"), data = mvtest::MakeTempDir("fo-why-data");
         ASSERT_TRUE(mvtest::WriteFile(dir + "/n1.jpg", "n1"));
         int child = -1;
-        const std::string asked = DeleteInChild(List({dir + "/n1.jpg"}), FOF_ALLOWUNDO, [&] {
-            ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-            return c.setUp(dir, data);
-        }, &child);
+        const std::string asked = DeleteInChild(
+            List({dir + "/n1.jpg"}), FOF_ALLOWUNDO,
+            [&] {
+                ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+                return c.setUp(dir, data);
+            },
+            &child);
         ::chmod(dir.c_str(), 0755);
         std::error_code ec;
         fs::permissions(data + "/Trash/files", fs::perms::owner_all, fs::perm_options::add, ec);

@@ -234,7 +234,9 @@ protected:
 };
 
 // Shift went down with F10 in a window of ours (a queued key), then a menu or a message box opened
-// and took the keys that followed. What the key state reads once it has closed.
+// and took the keys that followed. What the key state reads once it has closed. On a busy editor
+// Shift+F10 may still be queued when the menu opens (the toolkit's tree opened it): taken after the
+// menu, those older keys do not turn the state back to Shift held.
 TEST_F(KeyStateOnDisplay, ShiftFollowsTheKeysAMenuOrAMessageBoxTook)
 {
     CTestWnd w;
@@ -254,11 +256,19 @@ TEST_F(KeyStateOnDisplay, ShiftFollowsTheKeysAMenuOrAMessageBoxTook)
         bool box; // a message box, else a menu
         std::vector<Key> keys;
         bool held;
+        bool takenAfter = false; // Shift+F10 still queued while the menu or box is up
     };
     const std::vector<Case> cases = {
         {"menu, Shift let go", false, {f10Up, shiftUp}, false},
         {"menu, Shift let go and pressed again", false, {f10Up, shiftUp, shiftDown}, true},
         {"message box, Shift let go", true, {f10Up, shiftUp}, false},
+        {"menu, Shift let go, Shift+F10 taken after it", false, {f10Up, shiftUp}, false, true},
+        {"menu, Shift let go and pressed again, Shift+F10 taken after it",
+         false,
+         {f10Up, shiftUp, shiftDown},
+         true,
+         true},
+        {"message box, Shift let go, Shift+F10 taken after it", true, {f10Up, shiftUp}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -268,8 +278,10 @@ TEST_F(KeyStateOnDisplay, ShiftFollowsTheKeysAMenuOrAMessageBoxTook)
             QKeyEvent e(k.type, k.key, k.mods);
             QApplication::sendEvent(client, &e);
         }
-        wintest::DrainMessages();
-        ASSERT_LT(GetKeyState(VK_SHIFT), 0) << "Shift from the queue does not read as held";
+        if (!c.takenAfter) {
+            wintest::DrainMessages();
+            ASSERT_LT(GetKeyState(VK_SHIFT), 0) << "Shift from the queue does not read as held";
+        }
 
         bool opened = false;
         QTimer poll;
@@ -295,6 +307,7 @@ TEST_F(KeyStateOnDisplay, ShiftFollowsTheKeysAMenuOrAMessageBoxTook)
         }
         poll.stop();
         ASSERT_TRUE(opened) << "the " << (c.box ? "message box" : "menu") << " never opened";
+        wintest::DrainMessages(); // what stayed queued, taken as the loop goes on to the command
         EXPECT_EQ(GetKeyState(VK_SHIFT) < 0, c.held);
         // Let go for the next case, as a queued key.
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
