@@ -77,7 +77,8 @@ void NoteKey(int vk, bool down)
 
 void NoteToolkitKey(int qtKey, Qt::KeyboardModifiers mods, bool down)
 {
-    ForgetQueuedKeyStates();
+    MarkQueuedKeysOlder();
+    ForgetOlderKeyState();
     const int vk = VirtualKeyOf(qtKey);
     // A modifier key's own event may not count it among the modifiers yet (or still): its press
     // or release says it.
@@ -109,10 +110,51 @@ LPARAM KeyModsBits(bool shift, bool control, bool alt)
     return kKeyModsPresent | (bits << kKeyModsFirstBit);
 }
 
+namespace {
+
+// The newer state of the keys that an older key message set for its own handling.
+struct NewerKeys {
+    bool held = false;
+    std::array<std::pair<int, BYTE>, 4> keys{};
+};
+std::mutex g_newerMutex;
+NewerKeys g_newer;
+
+} // namespace
+
+void ForgetOlderKeyState()
+{
+    std::lock_guard<std::mutex> g(g_newerMutex);
+    g_newer.held = false;
+}
+
+void GiveBackNewerKeyState()
+{
+    if (!IsGuiThread()) // key messages are the user-interface thread's
+        return;
+    std::lock_guard<std::mutex> g(g_newerMutex);
+    if (g_newer.held)
+        for (const auto& [vk, v] : g_newer.keys)
+            g_keys[static_cast<size_t>(vk)] = v;
+    g_newer.held = false;
+}
+
 void NoteTakenKeyMessage(const MSG& m)
 {
-    if (m.message < WM_KEYDOWN || m.message > WM_SYSKEYUP || !(m.lParam & kKeyModsPresent))
-        return;
+    GiveBackNewerKeyState();
+    {
+        std::lock_guard<std::mutex> g(g_newerMutex);
+        if (m.message < WM_KEYDOWN || m.message > WM_SYSKEYUP || !(m.lParam & kKeyModsPresent))
+            return;
+        if ((m.lParam & kKeyStateOlder) && m.wParam > 0 && m.wParam <= 255) {
+            g_newer.held = true;
+            const int own = static_cast<int>(m.wParam);
+            g_newer.keys = {std::pair<int, BYTE>{VK_SHIFT, g_keys[VK_SHIFT].load()},
+                            {VK_CONTROL, g_keys[VK_CONTROL].load()},
+                            {VK_MENU, g_keys[VK_MENU].load()},
+                            {own, g_keys[static_cast<size_t>(own)].load()}};
+        }
+    }
     const LPARAM bits = m.lParam >> kKeyModsFirstBit;
     NoteKey(VK_SHIFT, (bits & 1) != 0);
     NoteKey(VK_CONTROL, (bits & 2) != 0);

@@ -178,6 +178,7 @@ namespace {
 // Messages sent by other threads run first, without being returned.
 bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool remove)
 {
+    GiveBackNewerKeyState();
     RunIncomingSent();
     {
         std::lock_guard<std::mutex> g(q.m);
@@ -278,14 +279,13 @@ void PumpToolkit()
 
 } // namespace
 
-void ForgetQueuedKeyStates()
+void MarkQueuedKeysOlder()
 {
     auto q = CurrentQueue();
     std::lock_guard<std::mutex> g(q->m);
-    constexpr LPARAM kMods = kKeyModsPresent | (static_cast<LPARAM>(7) << kKeyModsFirstBit);
     for (MSG& m : q->posted)
-        if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP)
-            m.lParam &= ~kMods;
+        if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP && (m.lParam & kKeyModsPresent))
+            m.lParam |= kKeyStateOlder;
 }
 
 void TakeQueuedKeyReleases()

@@ -216,16 +216,23 @@ void NoteKey(int vk, bool down);
 // takes the message, so GetKeyState answers for that key even when later keys were already read.
 constexpr int kKeyModsFirstBit = 25;
 constexpr LPARAM kKeyModsPresent = static_cast<LPARAM>(1) << 28;
+// Set on a queued key message once the toolkit's own widgets took a newer key: its state holds
+// while it is handled, and the newer state comes back with the next message taken.
+constexpr LPARAM kKeyStateOlder = static_cast<LPARAM>(1) << 32;
 LPARAM KeyModsBits(bool shift, bool control, bool alt);
 void NoteTakenKeyMessage(const MSG& m);
 // A menu's loop takes the key releases already queued for the thread, as the system's does; the
 // toolkit is not pumped meanwhile.
 void TakeQueuedKeyReleases();
 // The toolkit's own widgets (a menu, a message box, a tree) took a key that came after every key
-// message queued for the thread: the state those messages carry is older than the key state now,
-// so taking them later leaves the key state as it is (a Shift press queued before Shift+F10 opened
-// a menu, in which Shift was let go, no longer reads as held once the menu has closed).
-void ForgetQueuedKeyStates();
+// message queued for the thread: the state those messages carry is older than the key state now
+// (kKeyStateOlder), so it lasts only while each is handled (a Shift press queued before Shift+F10
+// opened a menu, in which Shift was let go, no longer reads as held for the menu's command).
+void MarkQueuedKeysOlder();
+// A newer key noted: the state an older message set for its handling is not given back over it.
+void ForgetOlderKeyState();
+// The older message has had its turn: the thread looks at its queue again.
+void GiveBackNewerKeyState();
 // The virtual-key code of a toolkit key (0 for keys without one).
 int VirtualKeyOf(int qtKey);
 void NoteButtons(unsigned qtButtons);

@@ -624,7 +624,11 @@ TEST_F(FolderTreeCommandsTest, TheMenusCommandsActOnTheItemItWasOpenedFor)
     m_asked.clear();
     QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QApplication::sendEvent(view, &shift);
-    PressKey(view, Qt::Key_F10, Qt::ShiftModifier);
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+    QApplication::sendEvent(view, &f10);
+    // F10 let go after Shift, which was let go in the menu: without it.
+    QKeyEvent f10Up(QEvent::KeyRelease, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(view, &f10Up);
     run();
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(m_asked, std::vector<std::string>{"Move b to the trash?"});
