@@ -173,6 +173,13 @@ fs::path TrashFor(const fs::path& src, CString& why)
     return fs::path();
 }
 
+// The whole path of an item, also of a folder named with a trailing '/'.
+fs::path WholePath(const fs::path& given, std::error_code& ec)
+{
+    fs::path item = fs::absolute(given, ec).lexically_normal();
+    return item.filename().empty() ? item.parent_path() : item;
+}
+
 // The freedesktop trash, done here because the toolkit's takes a name as text (losing bytes that
 // are not UTF-8) and writes the entry's path plain (cut at a newline). The entry reserves a free
 // name first, its path percent-encoded; then the file takes the same name among the files.
@@ -180,9 +187,7 @@ fs::path TrashFor(const fs::path& src, CString& why)
 bool MoveToTrash(const fs::path& given, CString& why)
 {
     std::error_code ec;
-    fs::path src = fs::absolute(given, ec).lexically_normal();
-    if (src.filename().empty())
-        src = src.parent_path(); // a folder named with a trailing '/'
+    const fs::path src = WholePath(given, ec);
     if (ec || src.filename().empty()) {
         why = "it has no name of its own";
         return false;
@@ -547,8 +552,7 @@ Operation::Step Operation::Delete(const fs::path& src)
         }
     }
     // An item whose folder keeps it is left whole, its contents too.
-    const fs::path folder = fs::absolute(src, ec).parent_path();
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    if (::access(WholePath(src, ec).parent_path().c_str(), W_OK | X_OK) != 0)
         return Error(CString("Cannot delete ") + src.string().c_str(), errno);
     std::vector<std::pair<fs::path, int>> left;
     if (!RemoveTree(src, left)) {

@@ -572,17 +572,23 @@ TEST(FileOp, ADeleteForGoodNamesWhatIsLeftOfAFolderAndWhy)
             EXPECT_FALSE(fs::exists(dir + "/" + g)) << g;
     }
 
-    // The folder's own folder keeps it: nothing of it goes.
-    const std::string dir = mvtest::MakeTempDir("fo-kept-whole");
-    fs::create_directories(dir + "/P/R/in");
-    ASSERT_TRUE(mvtest::WriteFile(dir + "/P/R/in/p.jpg", "p"));
-    int child = -1;
-    const std::string asked = DeleteInChild(
-        List({dir + "/P/R"}), FOF_SILENT, [&] { return ::chmod((dir + "/P").c_str(), 0555) == 0; }, &child);
-    ::chmod((dir + "/P").c_str(), 0755);
-    EXPECT_EQ(child, 0);
-    EXPECT_EQ(mvtest::ReadFile(dir + "/P/R/in/p.jpg"), "p");
-    EXPECT_NE(asked.find("Cannot delete " + dir + "/P/R: Permission denied"), std::string::npos) << asked;
+    // The folder's own folder keeps it: nothing of it goes, also when it is named with a '/' at
+    // the end.
+    for (const char* named : {"/P/R", "/P/R/"}) {
+        SCOPED_TRACE(named);
+        const std::string dir = mvtest::MakeTempDir("fo-kept-whole");
+        fs::create_directories(dir + "/P/R/in");
+        ASSERT_TRUE(mvtest::WriteFile(dir + "/P/R/in/p.jpg", "p"));
+        int child = -1;
+        const std::string asked = DeleteInChild(
+            List({dir + named}), FOF_SILENT, [&] { return ::chmod((dir + "/P").c_str(), 0555) == 0; },
+            &child);
+        ::chmod((dir + "/P").c_str(), 0755);
+        EXPECT_EQ(child, 0);
+        EXPECT_EQ(mvtest::ReadFile(dir + "/P/R/in/p.jpg"), "p");
+        EXPECT_NE(asked.find("Cannot delete " + dir + named + ": Permission denied"), std::string::npos)
+            << asked;
+    }
 }
 
 // When the trash cannot take an item, the question whether to delete it for good says why.
