@@ -251,6 +251,36 @@ TEST(RecentFiles, KeepTheNewestInTheSettingsAndShowThemInTheMenu)
     EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED);
 }
 
+TEST(RecentFiles, ShowNamesAsTheyAreWhateverAmpersandsTheyHold)
+{
+    CDocApp app;
+    app.SetRegistryKey("MirovelTests");
+    app.LoadStdProfileSettings(4);
+    CRecentFileList& mru = *app.m_pRecentFileList;
+    while (mru.GetCount() > 0)
+        mru.Remove(0);
+    // Added oldest first: the menu shows the newest first.
+    for (const char* path : {"/p/Tom & Jerry.orv", "/p/R&D/a&&b.orv", "/p/&start.orv"})
+        app.AddToRecentFileList(path);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+    CCmdUI ui;
+    ui.m_pMenu = &menu;
+    ui.m_nID = ID_FILE_MRU_FILE1;
+    ui.m_nIndex = 0;
+    ui.m_nIndexMax = menu.GetMenuItemCount();
+    mru.UpdateMenu(&ui);
+    ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+    // Each '&' of a name doubled, so that it shows as itself; only the number is the item's key.
+    const char* const expected[] = {"&1 &&start.orv", "&2 a&&&&b.orv", "&3 Tom && Jerry.orv"};
+    for (UINT i = 0; i < 3; ++i) {
+        CString text;
+        menu.GetMenuString(i, text, MF_BYPOSITION);
+        EXPECT_EQ(text, CString(expected[i]));
+    }
+}
+
 TEST(CommandLine, ShellCommandsFromArguments)
 {
     struct Case {
