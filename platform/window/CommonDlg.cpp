@@ -338,7 +338,8 @@ BOOL CFileDialog::CompleteChoice(MvCommonDialogQuestion& q, CString& refusal) co
         all.insert(all.end(), q.files.begin(), q.files.end());
         for (const CString& f : all)
             if (!fs::exists(fs::path(f.GetString()), ec)) {
-                refusal.Format("The file \"%s\" does not exist.\nCheck the name and try again.", f.GetString());
+                refusal.Format("The file \"%s\" does not exist.\nCheck the name and try again.",
+                               f.GetString());
                 return FALSE;
             }
     }

@@ -113,11 +113,13 @@ TEST(CommonDialogTest, AChoiceTheFlagsForbidIsToldAndTheDialogStays)
         {TRUE, OFN_FILEMUSTEXIST, dir + "/missing.bmp",
          "The file \"" + dir + "/missing.bmp\" does not exist.\nCheck the name and try again.", ""},
         {TRUE, OFN_FILEMUSTEXIST, dir + "/missing.bmp",
-         "The file \"" + dir + "/missing.bmp\" does not exist.\nCheck the name and try again.", dir + "/there.bmp"},
+         "The file \"" + dir + "/missing.bmp\" does not exist.\nCheck the name and try again.",
+         dir + "/there.bmp"},
         {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/nofolder/out.jpg",
          "The folder \"" + dir + "/nofolder\" does not exist.\nCheck the name and try again.", ""},
         {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/nofolder/out.jpg",
-         "The folder \"" + dir + "/nofolder\" does not exist.\nCheck the name and try again.", dir + "/out.jpg"},
+         "The folder \"" + dir + "/nofolder\" does not exist.\nCheck the name and try again.",
+         dir + "/out.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.forbidden + " then " + (c.then.empty() ? "Cancel" : c.then));

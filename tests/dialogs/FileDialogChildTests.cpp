@@ -250,7 +250,8 @@ TEST_F(FileDialogChildTest, CancelOrAMissingFolderEndsWithoutConfirmation)
         {"cancelled", {}, {"file"}},
         {"folder missing",
          {"/no-such-folder/page.jpg"},
-         {"file", "box: The folder \"" + missing + "\" does not exist.\nCheck the name and try again.", "file"}},
+         {"file", "box: The folder \"" + missing + "\" does not exist.\nCheck the name and try again.",
+          "file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
