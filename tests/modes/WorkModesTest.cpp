@@ -439,18 +439,48 @@ TEST_F(WorkModes, TheComposedObjectsOwnUndoOutlivesThePanesNextCrop)
     EXPECT_EQ(composed, CSize(w, h));
 }
 
-TEST_F(WorkModes, ComposingWithoutAResultSaysSoAndLeavesTheNewPageEmpty)
+TEST_F(WorkModes, WithoutAPictureInThePaneTheModeButtonsKeepThePageAsItWas)
 {
-    // Refining reached with nothing loaded in the pane: its control has no file to give.
-    m_frame->m_nWorkMode = 1;
+    // A changed page shown as a reopened document shows it: the pane has no picture behind it.
     auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    auto* rect = new CPalRect(30, 40, doc->GetCurrentPaper());
+    rect->SetRect(30, 40, 230, 140);
+    doc->GetCurrentPaper()->AddObject(rect, FALSE);
+    doc->SetModifiedFlag(TRUE);
+    m_frame->ShowOpenedPage();
+    Idle();
+    ASSERT_TRUE(m_frame->IsPageShown());
+    // Nothing to mark or refine; Compose stays on the page.
+    EXPECT_EQ(0, Update(34100).enabled);
+    EXPECT_EQ(0, Update(34101).enabled);
+    EXPECT_EQ(1, Update(34102).enabled);
+
     ModalScript script;
-    Command(34102);
-    EXPECT_EQ(1u, script.m_asked.size()); // the insertion's file error
-    EXPECT_EQ(2, m_frame->m_nWorkMode);
-    EXPECT_EQ(0, doc->GetCurrentPaper()->m_objects.GetCount());
+    // A key or a press that comes all the same changes nothing; Compose, also from a refining
+    // mode reached without a picture, comes back to the page as it was, unasked.
+    for (const std::pair<int, UINT> step :
+         {std::pair<int, UINT>{2, 34101u}, {2, 34100u}, {2, 34102u}, {1, 34102u}}) {
+        SCOPED_TRACE(step.second);
+        m_frame->m_nWorkMode = step.first;
+        Command(step.second);
+        Idle();
+        EXPECT_EQ(2, m_frame->m_nWorkMode);
+        EXPECT_TRUE(m_frame->IsPageShown());
+        ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
+        EXPECT_EQ(rect, doc->GetCurrentPaper()->m_objects.GetHead());
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
+        EXPECT_FALSE(Visible(m_frame->m_wndPicturePane));
+    }
+    EXPECT_TRUE(script.m_asked.empty()) << (script.m_asked.empty() ? "" : script.m_asked[0].text.GetString());
     EXPECT_TRUE(m_frame->m_strComposed.IsEmpty());
-    EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
+
+    // Once a picture is opened, marking and refining are there again.
+    script.Answer(IDYES); // a new page for the picture
+    script.Answer(IDNO);  // the changed page not saved
+    Open();
+    EXPECT_EQ(1, Update(34100).enabled);
+    EXPECT_EQ(1, Update(34101).enabled);
 }
 
 TEST_F(WorkModes, TheNavigatorComesBackInComposingOnly)
