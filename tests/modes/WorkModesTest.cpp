@@ -483,6 +483,63 @@ TEST_F(WorkModes, WithoutAPictureInThePaneTheModeButtonsKeepThePageAsItWas)
     EXPECT_EQ(1, Update(34101).enabled);
 }
 
+// Writing the page, or a part of it, to a picture file leaves the page changed: opening a picture
+// afterwards still offers it for saving first.
+TEST_F(WorkModes, AnExportNeverCountsAsASave)
+{
+    Open();
+    Command(34101);
+    Command(34102);
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    auto* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+    ASSERT_NE(nullptr, doc);
+    ASSERT_NE(nullptr, view);
+    {
+        ModalScript script;
+        script.Answer(IDOK, (m_dir + "/page.orv").c_str());
+        Command(ID_FILE_SAVE_AS);
+        ASSERT_FALSE(doc->IsModified()) << "the page was not saved";
+    }
+    // An ellipse drawn beside the picture, and left selected.
+    Command(ID_TOOL_ELLIPSE);
+    CRect client;
+    view->GetClientRect(&client);
+    const CPoint from(client.right - 120, client.bottom - 100), to(client.right - 40, client.bottom - 40);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    ASSERT_EQ(2, doc->GetCurrentPaper()->m_objects.GetCount());
+    ASSERT_EQ(1, view->m_selection.GetCount());
+    ASSERT_TRUE(doc->IsModified());
+
+    // File > Export..., File > Export Part > Page... (offered while the paper shows) and Selection...
+    doc->m_pageType.m_bShowPaper = TRUE;
+    for (const UINT id : {ID_EXPORT_SHEET, ID_EXPORT_PAGE, ID_EXPORT_SELECTION}) {
+        SCOPED_TRACE(id);
+        const std::string file = m_dir + "/export-" + std::to_string(id) + ".png";
+        ModalScript script;
+        script.Answer(IDOK, file.c_str());
+        Command(id);
+        ASSERT_EQ(1u, script.m_asked.size());
+        EXPECT_EQ(MV_MODAL_FILEDIALOG, script.m_asked[0].kind);
+        EXPECT_TRUE(std::filesystem::exists(file)) << "nothing exported";
+        EXPECT_TRUE(doc->IsModified());
+    }
+
+    // Ctrl+O and a picture chosen: the changed page is offered for saving; Cancel keeps it.
+    ModalScript script;
+    script.Answer(IDOK, Picture("another.bmp").c_str());
+    script.Answer(IDCANCEL);
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(2u, script.m_asked.size());
+    EXPECT_EQ(MV_MODAL_FILEDIALOG, script.m_asked[0].kind);
+    EXPECT_EQ(MV_MODAL_MESSAGEBOX, script.m_asked[1].kind);
+    EXPECT_NE(-1, script.m_asked[1].text.Find("page.orv")) << script.m_asked[1].text.GetString();
+    EXPECT_EQ(2, m_frame->m_nWorkMode);
+    EXPECT_EQ(2, doc->GetCurrentPaper()->m_objects.GetCount());
+    EXPECT_TRUE(doc->IsModified());
+}
+
 TEST_F(WorkModes, TheNavigatorComesBackInComposingOnly)
 {
     Open();
