@@ -7,6 +7,7 @@
 #include "app/AboutDlg.h"
 #include "app/Aid.h"
 #include "app/DiskSpaceDlg.h"
+#include "dialogs/PreviewFolders.h"
 #include "dibcore/DibFile.h"
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
@@ -162,6 +163,8 @@ BOOL CPalApp::InitInstance()
     SetRegistryKey(palapp_impl::kCompanyKey);
     LoadStdProfileSettings(kRecentFiles);
     DetectFirstRun();
+    // What a run that was killed left in the temporary folder goes before this run adds its own.
+    MvRemoveGoneEditorsPreviewFolders();
 
     auto* pTemplate = new CSingleDocTemplate(IDR_PALTYPE, RUNTIME_CLASS(CPalDoc), RUNTIME_CLASS(CMainFrame),
                                              RUNTIME_CLASS(CPalView));

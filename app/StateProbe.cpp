@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/PalApp.h"
 #include "document/PalDoc.h"
@@ -180,6 +181,20 @@ void CPalApp::ReportState()
     PutRect(line, "viewer", &viewer);
     PutRect(line, "picture", &viewer.m_wndImage);
     PutRect(line, "modebar", &frame->m_wndModeToolBar);
+    // The mode buttons, where a click aims, and whether their commands can be chosen.
+    const std::pair<UINT, const char*> modes[] = {{CMainFrame::ID_MODE_MARK, "mark"},
+                                                  {CMainFrame::ID_MODE_REFINE, "refine"},
+                                                  {CMainFrame::ID_MODE_COMPOSE, "compose"}};
+    for (const auto& [id, name] : modes) {
+        CRect button(0, 0, 0, 0);
+        CToolBar& bar = frame->m_wndModeToolBar;
+        if (const int index = Shown(bar) ? bar.CommandToIndex(id) : -1; index >= 0) {
+            bar.GetItemRect(index, &button);
+            bar.ClientToScreen(&button);
+        }
+        PutScreenRect(line, (std::string(name) + "btn").c_str(), button);
+        Put(line, (std::string(name) + "on").c_str(), CommandEnabled(frame, id));
+    }
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
                                    ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)

@@ -15,3 +15,6 @@ CString MvPreviewFolderRoot();
 void MvRemovePreviewFolders();
 // Deletes one folder of the set with its files, then the set's folder when nothing else is left in it.
 void MvRemovePreviewFolder(const CString& folder);
+// Removes the sets, folders and files alike, that editors which are gone (killed, crashed) left
+// in the temporary folder; the set of an editor that still runs is never touched.
+void MvRemoveGoneEditorsPreviewFolders();

@@ -46,6 +46,8 @@ public:
     BOOL Create(CWnd* pParentWnd);
     // FALSE when the control refuses the picture (it says so itself); the pane is unchanged then.
     BOOL LoadPicture(LPCTSTR lpszPath, BOOL bFrame);
+    // The control holds a picture.
+    BOOL HasPicture();
     float GetFitZoom();
     void UpdateLayout();
     void UpdateScrollBars();
@@ -85,7 +87,6 @@ protected:
     // Enter and Escape would end the pane as a modeless dialog: there they do nothing.
     void OnOK() override {}
     void OnCancel() override {}
-    BOOL HasPicture();
     void ScrollAxis(int nBar, UINT nSBCode, UINT nPos);
     // The "transparent.bmp" tile beside the program, read once.
     CDib* Tile();

@@ -209,6 +209,8 @@ protected:
     // goes to the cut-out pane.
     CPalItem* ToolBoxTarget(UINT nID);
     BOOL HasPictureEdit() const;
+    // The cut-out pane holds a picture to mark, refine and compose (a reopened page has none).
+    BOOL PaneHasPicture();
     void ShowBar(CControlBar& bar, BOOL bShow);
     LRESULT OnLayoutPanesMessage(WPARAM, LPARAM);
     // The desktop's opener ended on a help page: a failure names the help folder to the user.

@@ -86,9 +86,10 @@ BOOL CMainFrame::ComposePicture(const CString& path)
     CPalView* view = GetPalView();
     if (!view)
         return FALSE;
-    // No result: the insertion refuses the empty name with its own message.
+    // No result: the pane has said why (a crop refused for want of space); a file error would name
+    // no file.
     if (path.IsEmpty())
-        return view->InsertImageFile(path, FALSE, FALSE, -1, -1, TRUE, TRUE);
+        return FALSE;
     // The pane's history file goes at its next step: the page object gets a copy its control owns.
     const CString copy = workmodes::ComposeCopy(path);
     if (copy.IsEmpty())
@@ -110,6 +111,11 @@ CPalView* CMainFrame::GetPalView()
 BOOL CMainFrame::HasPictureEdit() const
 {
     return m_dlgPictureEdit.GetSafeHwnd() != nullptr;
+}
+
+BOOL CMainFrame::PaneHasPicture()
+{
+    return HasPictureEdit() && m_dlgPictureEdit.m_wndViewer.HasPicture();
 }
 
 void CMainFrame::ShowBar(CControlBar& bar, BOOL bShow)
@@ -172,6 +178,9 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
 
 void CMainFrame::OnModeMark()
 {
+    // Greyed without a picture; a key may still come.
+    if (!PaneHasPicture())
+        return;
     if (m_nWorkMode == 1 && HasPictureEdit() &&
         m_dlgPictureEdit.m_wndViewer.m_wndImage.CallMenuCom(imagectl::CMD_HAS_SELECTION, 0, 0, 0) != 0 &&
         !workmodes::AskYes(workmodes::kQuestionLeaveRefine))
@@ -186,12 +195,15 @@ void CMainFrame::OnModeMark()
 
 void CMainFrame::OnUpdateModeMark(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_nWorkMode == 0 || m_nWorkMode == 1);
+    pCmdUI->Enable((m_nWorkMode == 0 || m_nWorkMode == 1) && PaneHasPicture());
     pCmdUI->SetCheck(m_nWorkMode == 0);
 }
 
 void CMainFrame::OnModeRefine()
 {
+    // Nothing to refine (a reopened page came without a picture): the page stays what is shown.
+    if (!PaneHasPicture())
+        return;
     m_nWorkMode = 1;
     if (HasPictureEdit()) {
         m_dlgPictureEdit.ShowWindow(SW_SHOW);
@@ -202,7 +214,7 @@ void CMainFrame::OnModeRefine()
 
 void CMainFrame::OnUpdateModeRefine(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_nWorkMode >= 0 && m_nWorkMode <= 2);
+    pCmdUI->Enable(m_nWorkMode >= 0 && m_nWorkMode <= 2 && PaneHasPicture());
     pCmdUI->SetCheck(m_nWorkMode == 1);
 }
 
@@ -215,6 +227,13 @@ BOOL CMainFrame::ComposeNewPage()
 {
     if (!HasPictureEdit()) {
         m_nWorkMode = 2;
+        ShowModeButtons();
+        return TRUE;
+    }
+    // No picture to compose: the page comes back as it was, neither offered nor replaced.
+    if (!PaneHasPicture()) {
+        m_nWorkMode = 2;
+        ShowPageBars();
         ShowModeButtons();
         return TRUE;
     }

@@ -189,7 +189,8 @@ BOOL CPalDropTarget::PlaceDroppedPath(const CString& path, CPoint& point)
     CPalApp* pApp = PalGetApp();
     if (!pApp || !m_pView)
         return FALSE;
-    if (CAid::MatchExtList(path, pApp->m_strPictureExts)) {
+    // Every type the picture library opens is placed, not only those of the older list.
+    if (CAid::MatchExtList(path, pApp->m_strPictureExts) || CPalApp::IsSupportedImageFile(path)) {
         CPoint page = point;
         m_pView->ClientToPage(page);
         m_pView->InsertImageFile(path, FALSE, FALSE, page.x, page.y, TRUE, TRUE);

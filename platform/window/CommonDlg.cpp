@@ -48,6 +48,13 @@ void CFileDialogWidget::accept()
     QFileDialog::accept();
 }
 
+void CFileDialogWidget::done(int result)
+{
+    if (result == QDialog::Accepted && accepting && !accepting())
+        return;
+    QFileDialog::done(result);
+}
+
 void CFileDialogWidget::showEvent(QShowEvent* e)
 {
     QFileDialog::showEvent(e);
@@ -134,11 +141,30 @@ CString DefaultExtension(const MvCommonDialogQuestion& q, int filterIndex)
     return ext.IsEmpty() ? q.defExt : ext;
 }
 
-void Configure(QFileDialog& dlg, const MvCommonDialogQuestion& q)
+CString Caption(const MvCommonDialogQuestion& q)
 {
     // Titled by what it does, never by the program's name.
-    const CString caption = !q.caption.IsEmpty() ? q.caption : CString(q.openFile ? "Open" : "Save As");
-    dlg.setWindowTitle(QString::fromUtf8(caption.GetString()));
+    return !q.caption.IsEmpty() ? q.caption : CString(q.openFile ? "Open" : "Save As");
+}
+
+bool SayRefused(const MvCommonDialogQuestion& q, const CString& refusal, QWidget* over)
+{
+    if (refusal.IsEmpty())
+        return false;
+    MvModalQuestion box;
+    box.kind = MV_MODAL_MESSAGEBOX;
+    box.text = refusal;
+    box.caption = Caption(q);
+    box.type = MB_OK | MB_ICONEXCLAMATION;
+    if (!over)
+        box.owner = mvwin::InnermostModalWindow();
+    mvwin::AskMessageBox(box, over);
+    return true;
+}
+
+void Configure(QFileDialog& dlg, const MvCommonDialogQuestion& q)
+{
+    dlg.setWindowTitle(QString::fromUtf8(Caption(q).GetString()));
     // The detail columns (size, type, date) as wide as what they show; the name takes the rest.
     if (auto* tree = dlg.findChild<QTreeView*>()) {
         QHeaderView* header = tree->header();
@@ -248,23 +274,48 @@ INT_PTR CFileDialog::DoModal()
     if ((m_ofn.Flags & OFN_EXPLORER) && (m_ofn.Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE)))
         return MvRunFileDialogWithChild(*this);
     MvCommonDialogQuestion q = MakeQuestion();
-    int answer = IDCANCEL;
-    if (!mvcdlg::AskHook(q, &answer)) {
-        if (!mvcdlg::ToolkitCanAsk())
-            return IDCANCEL; // nobody can choose
-        mvcdlg::CFileDialogWidget dlg(mvcdlg::OwnerWidget(m_pParentWnd));
-        mvcdlg::Configure(dlg, q);
-        if (mvwin::ExecServingMessages(dlg) != QDialog::Accepted || !mvcdlg::TakeChoice(dlg, q))
+    // A choice the flags forbid is told, and the dialog stays: the hook is asked again.
+    for (int refusals = 0; refusals < mvcdlg::kMaxRefusals; ++refusals) {
+        int answer = IDCANCEL;
+        if (!mvcdlg::AskHook(q, &answer))
+            break;
+        if (answer != IDOK)
             return IDCANCEL;
-        answer = IDOK;
+        CString refusal;
+        if (CompleteChoice(q, refusal)) {
+            TakeChoice(q);
+            return IDOK;
+        }
+        if (!mvcdlg::SayRefused(q, refusal, nullptr))
+            return IDCANCEL;
+        if (refusals + 1 == mvcdlg::kMaxRefusals) {
+            std::fprintf(stderr, "mirovel: file dialog: %d refused answers\n", mvcdlg::kMaxRefusals);
+            return IDCANCEL;
+        }
     }
-    if (answer != IDOK || !CompleteChoice(q))
+    if (!mvcdlg::ToolkitCanAsk())
+        return IDCANCEL; // nobody can choose
+    mvcdlg::CFileDialogWidget dlg(mvcdlg::OwnerWidget(m_pParentWnd));
+    mvcdlg::Configure(dlg, q);
+    dlg.accepting = [&] {
+        MvCommonDialogQuestion chosen = q;
+        CString refusal;
+        if (!mvcdlg::TakeChoice(dlg, chosen))
+            return false;
+        if (!CompleteChoice(chosen, refusal)) {
+            mvcdlg::SayRefused(chosen, refusal, &dlg);
+            return false;
+        }
+        q = chosen;
+        return true;
+    };
+    if (mvwin::ExecServingMessages(dlg) != QDialog::Accepted)
         return IDCANCEL;
     TakeChoice(q);
     return IDOK;
 }
 
-BOOL CFileDialog::CompleteChoice(MvCommonDialogQuestion& q) const
+BOOL CFileDialog::CompleteChoice(MvCommonDialogQuestion& q, CString& refusal) const
 {
     namespace fs = std::filesystem;
     if (q.fileName.IsEmpty())
@@ -278,8 +329,8 @@ BOOL CFileDialog::CompleteChoice(MvCommonDialogQuestion& q) const
     // The dialog never hands back a name its flags forbid.
     std::error_code ec;
     if ((q.flags & OFN_PATHMUSTEXIST) && p.has_parent_path() && !fs::is_directory(p.parent_path(), ec)) {
-        std::fprintf(stderr, "mirovel: file dialog: the folder of %s does not exist\n",
-                     q.fileName.GetString());
+        refusal.Format("The folder \"%s\" does not exist.\nCheck the name and try again.",
+                       p.parent_path().c_str());
         return FALSE;
     }
     if (m_bOpenFileDialog && (q.flags & OFN_FILEMUSTEXIST)) {
@@ -287,7 +338,8 @@ BOOL CFileDialog::CompleteChoice(MvCommonDialogQuestion& q) const
         all.insert(all.end(), q.files.begin(), q.files.end());
         for (const CString& f : all)
             if (!fs::exists(fs::path(f.GetString()), ec)) {
-                std::fprintf(stderr, "mirovel: file dialog: %s does not exist\n", f.GetString());
+                refusal.Format("The file \"%s\" does not exist.\nCheck the name and try again.",
+                               f.GetString());
                 return FALSE;
             }
     }

@@ -107,8 +107,9 @@ public:
 private:
     friend INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg);
     MvCommonDialogQuestion MakeQuestion() const;
-    // Adds the default extension and checks the flags' conditions; FALSE when the choice is refused.
-    BOOL CompleteChoice(MvCommonDialogQuestion& q) const;
+    // Adds the default extension and checks the flags' conditions; FALSE when the choice is refused,
+    // with what the user is told in refusal (left empty when nothing was chosen).
+    BOOL CompleteChoice(MvCommonDialogQuestion& q, CString& refusal) const;
     void TakeChoice(const MvCommonDialogQuestion& q);
 
     CString m_strFilter; // as given, with '|'

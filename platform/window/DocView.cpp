@@ -1280,7 +1280,10 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI)
     for (int i = 0; i < GetCount(); ++i) {
         char label[16];
         std::snprintf(label, sizeof label, "&%d ", (i + 1) % 10);
-        CString text = CString(label) + FileTitleOf(m_names[static_cast<size_t>(i)]);
+        // The name as it is: an '&' in it is no key of the item.
+        CString name = FileTitleOf(m_names[static_cast<size_t>(i)]);
+        name.Replace("&", "&&");
+        CString text = CString(label) + name;
         menu->InsertMenu(at + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
                          pCmdUI->m_nID + static_cast<UINT>(i), text);
     }

@@ -23,8 +23,6 @@ namespace mvfdlg {
 
 namespace {
 
-// A hook that refuses every answer must not keep a test asking for ever.
-constexpr int kMaxRefusals = 100;
 constexpr int kMinListWidth = 560;
 constexpr int kMinListHeight = 360;
 
@@ -81,14 +79,7 @@ class CHookedQtDialog : public mvcdlg::CFileDialogWidget {
 public:
     // A dialog is a window of its own unless told to be a plain widget after it is made.
     explicit CHookedQtDialog(QWidget* parent) : CFileDialogWidget(parent) { setWindowFlags(Qt::Widget); }
-    std::function<bool()> accepting;
     void Press(bool ok) { ok ? accept() : reject(); }
-    void done(int result) override
-    {
-        if (result == QDialog::Accepted && accepting && !accepting())
-            return;
-        QFileDialog::done(result);
-    }
 };
 
 UINT_PTR Notify(CHookedChild& child, HWND frame, UINT code, OPENFILENAME* ofn, LPTSTR file)
@@ -161,7 +152,7 @@ INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg)
     ofn.hwndOwner = owner;
 
     CFileDialogFrame frame;
-    CString caption = !q.caption.IsEmpty() ? q.caption : CString(q.openFile ? "Open" : "Save As");
+    const CString caption = mvcdlg::Caption(q);
     static LPCTSTR frameClass =
         AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), GetSysColorBrush(COLOR_BTNFACE));
     if (!frame.CreateEx(0, frameClass, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, kMinListWidth,
@@ -200,13 +191,18 @@ INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg)
         q.childDialog = child.m_hWnd;
         int answer = IDCANCEL;
         if (mvcdlg::AskHook(q, &answer)) {
-            if (answer != IDOK || !dlg.CompleteChoice(q))
+            if (answer != IDOK)
                 break;
-            if (HookAccepts(child, frame.m_hWnd, &ofn, q.fileName)) {
+            CString refusal;
+            // A choice the flags forbid is told and asked again, as one the hook refuses.
+            const BOOL allowed = dlg.CompleteChoice(q, refusal);
+            if (!allowed && !mvcdlg::SayRefused(q, refusal, nullptr))
+                break;
+            if (allowed && HookAccepts(child, frame.m_hWnd, &ofn, q.fileName)) {
                 result = IDOK;
                 break;
             }
-            if (++refusals >= kMaxRefusals) {
+            if (++refusals >= mvcdlg::kMaxRefusals) {
                 std::fprintf(stderr, "mirovel: file dialog: the hook refused %d answers\n", refusals);
                 break;
             }
@@ -216,8 +212,14 @@ INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg)
             break;
         list->accepting = [&] {
             MvCommonDialogQuestion chosen = q;
-            if (!mvcdlg::TakeChoice(*list, chosen) || !dlg.CompleteChoice(chosen) ||
-                !HookAccepts(child, frame.m_hWnd, &ofn, chosen.fileName))
+            CString refusal;
+            if (!mvcdlg::TakeChoice(*list, chosen))
+                return false;
+            if (!dlg.CompleteChoice(chosen, refusal)) {
+                mvcdlg::SayRefused(chosen, refusal, list->window());
+                return false;
+            }
+            if (!HookAccepts(child, frame.m_hWnd, &ofn, chosen.fileName))
                 return false;
             q = chosen;
             return true;

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include <functional>
+
 #include "platform/window/CommonDlg.h"
 
 namespace mvcdlg {
@@ -14,10 +16,13 @@ namespace mvcdlg {
 // can reach the field while its window is not (or no longer) active. Then a folder the typed path
 // passed through stays selected, and the selected file's bare name is written over the typed
 // path, so that Enter would enter the folder.
+// An accepted choice first passes `accepting`, which may refuse it: the dialog then stays open.
 class CFileDialogWidget : public QFileDialog {
 public:
     explicit CFileDialogWidget(QWidget* parent = nullptr) : QFileDialog(parent) {}
     void accept() override;
+    void done(int result) override;
+    std::function<bool()> accepting;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -27,6 +32,10 @@ private:
     bool m_editing = false; // between the field's edit by a key and the end of its change
     QString m_edited;       // the text as the user's last key left it
 };
+
+// A hook that refuses every answer, or answers what the flags forbid every time, must not keep a
+// test asking for ever.
+constexpr int kMaxRefusals = 100;
 
 // TRUE when the modal hook answered the question.
 bool AskHook(MvCommonDialogQuestion& q, int* answer);
@@ -41,6 +50,12 @@ CString FilterExtension(const CString& filter, int index);
 // The extension a name without one gets (that of the chosen type, else the default one), empty
 // when the dialog has no default extension.
 CString DefaultExtension(const MvCommonDialogQuestion& q, int filterIndex);
+// The dialog's title: the caller's, else what it does.
+CString Caption(const MvCommonDialogQuestion& q);
+// Tells the user why a choice is refused (the refusal of CompleteChoice), in a box over the
+// toolkit's dialog (null: the hook's question, or over the window the user is in); false when
+// there is nothing to tell (nothing was chosen).
+bool SayRefused(const MvCommonDialogQuestion& q, const CString& refusal, QWidget* over);
 // Sets up the toolkit's dialog for the question: mode, title, filters, folder, name, suffix.
 void Configure(QFileDialog& dlg, const MvCommonDialogQuestion& q);
 // The toolkit dialog's choice into the question; false when nothing is chosen.

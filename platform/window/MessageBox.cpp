@@ -96,6 +96,13 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
     q.caption = lpCaption ? lpCaption : "Error";
     q.type = uType;
     q.owner = BoxOwner(hWnd);
+    auto rec = mvwin::FindWnd(q.owner);
+    return mvwin::AskMessageBox(q, rec && rec->outer ? rec->outer : nullptr);
+}
+
+int mvwin::AskMessageBox(MvModalQuestion& q, QWidget* over)
+{
+    const UINT uType = q.type;
     int answer = 0;
     if (MvAskModalHook(q, &answer))
         return answer;
@@ -105,8 +112,7 @@ int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
         std::fprintf(stderr, "mirovel message box (answered by default): %s\n", q.text.GetString());
         return MvDefaultMessageBoxAnswer(uType);
     }
-    auto rec = mvwin::FindWnd(q.owner);
-    QMessageBox box(rec && rec->outer ? rec->outer : nullptr);
+    QMessageBox box(over);
     box.setWindowTitle(QString::fromStdString(std::string(q.caption.GetString())));
     box.setText(QString::fromStdString(std::string(q.text.GetString())));
     switch (uType & MB_ICONMASK) {

@@ -26,6 +26,7 @@ class QWidget;
 class QScrollBar;
 class QMenuBar;
 class CWnd;
+struct MvModalQuestion;
 
 namespace mvwin {
 
@@ -178,6 +179,9 @@ HWND InnermostModalWindow();
 // (paints, timers, posted messages), as under any modal window: the windows behind it stay
 // painted. Returns the dialog's result.
 int ExecServingMessages(QDialog& dlg);
+// Asks the message box question (kind, text, caption, type set) of the hook, else shows it over
+// the toolkit window (a dialog of the toolkit's own that has no window handle); the button's ID.
+int AskMessageBox(MvModalQuestion& q, QWidget* over);
 // Geometry of the whole window: relative to the parent's client area (child) or the screen.
 RECT WindowRectOf(WndRec& w);
 POINT ClientOriginOnScreen(WndRec& w);

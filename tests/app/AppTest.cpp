@@ -1,7 +1,11 @@
 // Start-up of the editor, its idle low-disk check, the recent files and the picture test.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "app/Aid.h"
 #include "app/DiskSpaceDlg.h"
@@ -56,6 +60,47 @@ TEST_F(AppStart, FirstStartPointsAtTheSamplesAndSecondLeavesTheSettingsAlone)
         EXPECT_EQ(app.GetProfileInt("Desktop", "1.00", 1), 0u);
         EXPECT_EQ(app.GetProfileString("LastPaths", "Image Path"), "/home/someone/photos");
     }
+}
+
+TEST_F(AppStart, AStartRemovesWhatEditorsThatAreGoneLeftAndNothingOfOneThatRuns)
+{
+    namespace fs = std::filesystem;
+    const std::string temp = MvGetTempFolder().GetString();
+    ASSERT_FALSE(temp.empty());
+    // A run that is gone: a process that has ended.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    auto set = [&](long pid) { return temp + "vantrel-" + std::to_string(pid); };
+    struct Case {
+        std::string folder;
+        bool stays;
+    };
+    const Case cases[] = {
+        {set(ended), false},
+        {set(getppid()), true}, // another run of the program that is still there
+        {set(getpid()), true},  // this run's own
+        {temp + "vantrel-notarun", true},
+        {temp + "other-" + std::to_string(ended), true},
+    };
+    for (const Case& c : cases) {
+        fs::create_directories(c.folder + "/Layers");
+        fs::create_directories(c.folder + "/Effects");
+        ASSERT_TRUE(mvtest::WriteFile(c.folder + "/Layers/layer1.bmp", "x")) << c.folder;
+    }
+    // A file named as a run's set is no set.
+    const std::string file = set(ended) + "0";
+    ASSERT_TRUE(mvtest::WriteFile(file, "x"));
+
+    TestApp app(apptest::MakeInstallation());
+    ASSERT_TRUE(app.InitInstance());
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs::exists(c.folder), c.stays) << c.folder;
+        EXPECT_EQ(fs::exists(c.folder + "/Layers/layer1.bmp"), c.stays) << c.folder;
+    }
+    EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(AppStart, WithoutTheResourceModuleItSaysSoAndEndsBeforeAnyWindow)

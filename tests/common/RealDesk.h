@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -517,20 +518,37 @@ private:
     int m_editorStatus = -1;
 };
 
-// The last line of an editor's state file (StateProbe) as key=value pairs; empty before the first.
-inline std::map<std::string, std::string> LastState(const std::string& file)
+// A line of an editor's state file (StateProbe) as key=value pairs.
+inline std::map<std::string, std::string> ParseState(const std::string& line)
 {
     std::map<std::string, std::string> state;
+    std::istringstream words(line);
+    for (std::string w; words >> w;)
+        if (const size_t eq = w.find('='); eq != std::string::npos)
+            state[w.substr(0, eq)] = w.substr(eq + 1);
+    return state;
+}
+
+// The last line of an editor's state file as key=value pairs; empty before the first.
+inline std::map<std::string, std::string> LastState(const std::string& file)
+{
     std::istringstream lines(ReadFile(file));
     std::string line, last;
     while (std::getline(lines, line))
         if (!line.empty())
             last = line;
-    std::istringstream words(last);
-    for (std::string w; words >> w;)
-        if (const size_t eq = w.find('='); eq != std::string::npos)
-            state[w.substr(0, eq)] = w.substr(eq + 1);
-    return state;
+    return ParseState(last);
+}
+
+// Every line of an editor's state file, the first first: what it showed, change by change.
+inline std::vector<std::map<std::string, std::string>> StateLines(const std::string& file)
+{
+    std::vector<std::map<std::string, std::string>> states;
+    std::istringstream lines(ReadFile(file));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            states.push_back(ParseState(line));
+    return states;
 }
 
 // A number of a state line, -1 when the line lacks it.
@@ -622,6 +640,13 @@ private:
     std::string m_dir;
     int m_step = 0;
 };
+
+// Screenshot names for the running test: in the build's tests/<area>/<test name> folder.
+inline std::unique_ptr<ShotNames> TestShotNames(const std::string& area)
+{
+    return std::make_unique<ShotNames>(area + "/" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
 
 // A message box's buttons: the middle of the rightmost one from the box's right and bottom edges,
 // and the step to the next one. The window manager keeps the keys with the main window, so a box

@@ -78,10 +78,6 @@ TEST(CommonDialogTest, FileDialogKeepsItsFlagsPromises)
         std::string path; // expected path when accepted
     };
     const Case cases[] = {
-        // A missing file is not handed back when it must exist.
-        {TRUE, OFN_FILEMUSTEXIST, dir + "/missing.bmp", IDCANCEL, ""},
-        // A save into a folder that does not exist is refused when the folder must exist.
-        {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/nofolder/out.jpg", IDCANCEL, ""},
         // A name without an extension gets the default one.
         {FALSE, OFN_PATHMUSTEXIST, dir + "/out", IDOK, dir + "/out.bmp"},
         {FALSE, OFN_PATHMUSTEXIST, dir + "/out.png", IDOK, dir + "/out.png"},
@@ -100,6 +96,63 @@ TEST(CommonDialogTest, FileDialogKeepsItsFlagsPromises)
     }
 }
 
+// The dialog never hands back what its flags forbid: it says why and stays, so that the user may
+// choose again or cancel.
+TEST(CommonDialogTest, AChoiceTheFlagsForbidIsToldAndTheDialogStays)
+{
+    const std::string dir = mvtest::MakeTempDir("refused");
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/there.bmp", "x"));
+    struct Case {
+        BOOL open;
+        DWORD flags;
+        std::string forbidden;
+        std::string told;
+        std::string then; // the next answer; empty: Cancel
+    };
+    const Case cases[] = {
+        {TRUE, OFN_FILEMUSTEXIST, dir + "/missing.bmp",
+         "The file \"" + dir + "/missing.bmp\" does not exist.\nCheck the name and try again.", ""},
+        {TRUE, OFN_FILEMUSTEXIST, dir + "/missing.bmp",
+         "The file \"" + dir + "/missing.bmp\" does not exist.\nCheck the name and try again.",
+         dir + "/there.bmp"},
+        {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/nofolder/out.jpg",
+         "The folder \"" + dir + "/nofolder\" does not exist.\nCheck the name and try again.", ""},
+        {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/nofolder/out.jpg",
+         "The folder \"" + dir + "/nofolder\" does not exist.\nCheck the name and try again.",
+         dir + "/out.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forbidden + " then " + (c.then.empty() ? "Cancel" : c.then));
+        std::vector<std::string> asked;
+        CString caption;
+        UINT type = 0;
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (MvCommonDialogQuestion* f = MvAsCommonDialog(q)) {
+                asked.push_back("file");
+                const bool first = asked.size() == 1;
+                if (!first && c.then.empty())
+                    return IDCANCEL;
+                f->fileName = (first ? c.forbidden : c.then).c_str();
+                return IDOK;
+            }
+            asked.push_back(std::string("box: ") + q.text.GetString());
+            caption = q.caption;
+            type = q.type;
+            return IDOK;
+        });
+        CFileDialog dlg(c.open, "bmp", nullptr, c.flags, kPictureFilter);
+        const INT_PTR result = dlg.DoModal();
+        MvSetModalHook(nullptr);
+        EXPECT_EQ(asked, (std::vector<std::string>{"file", "box: " + c.told, "file"}));
+        EXPECT_EQ(caption, c.open ? "Open" : "Save As");
+        EXPECT_EQ(type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(result, c.then.empty() ? IDCANCEL : IDOK);
+        if (!c.then.empty())
+            EXPECT_EQ(dlg.GetPathName(), c.then.c_str());
+        EXPECT_FALSE(std::filesystem::exists(dir + "/nofolder"));
+    }
+}
+
 TEST(CommonDialogTest, MultipleSelectionHandsBackOnlyFilesThatExist)
 {
     std::string dir = mvtest::MakeTempDir("multi");
@@ -111,7 +164,11 @@ TEST(CommonDialogTest, MultipleSelectionHandsBackOnlyFilesThatExist)
     };
     const Case cases[] = {{dir + "/b.jpg", IDOK}, {dir + "/gone.jpg", IDCANCEL}};
     for (const Case& c : cases) {
+        // Told that a file is gone, the user cancels.
+        int asked = 0;
         CommonHook hook([&](MvCommonDialogQuestion& q) {
+            if (asked++ > 0)
+                return IDCANCEL;
             q.fileName = (dir + "/a.jpg").c_str();
             q.files = {CString(c.second.c_str())};
             return IDOK;

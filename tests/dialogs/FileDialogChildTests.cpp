@@ -24,6 +24,7 @@
 namespace filechildtest {
 
 using namespace mvdlgtest;
+namespace fs = std::filesystem;
 
 // The editor's export strip, driven by a stand-in for its hook.
 constexpr UINT kChildTemplate = 26010;
@@ -238,27 +239,36 @@ TEST_F(FileDialogChildTest, TheZoomFieldTakesDigitsOnly)
 
 TEST_F(FileDialogChildTest, CancelOrAMissingFolderEndsWithoutConfirmation)
 {
+    // A missing folder is told and the dialog stays; cancelled then, nothing was confirmed.
+    const std::string missing = m_dir + "/no-such-folder";
     struct Case {
         const char* name;
-        int answer;
-        std::string file;
+        std::vector<std::string> answers; // paths under m_dir, then Cancel
+        std::vector<std::string> asked;
     };
     const Case cases[] = {
-        {"cancelled", IDCANCEL, "/page.jpg"},
-        {"folder missing", IDOK, "/no-such-folder/page.jpg"},
+        {"cancelled", {}, {"file"}},
+        {"folder missing",
+         {"/no-such-folder/page.jpg"},
+         {"file", "box: The folder \"" + missing + "\" does not exist.\nCheck the name and try again.",
+          "file"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_seen = Seen();
-        Answers answers([&](MvCommonDialogQuestion& q, int) {
-            q.fileName = CString((m_dir + c.file).c_str());
-            return c.answer;
+        Answers answers([&](MvCommonDialogQuestion& q, int round) {
+            if (round >= static_cast<int>(c.answers.size()))
+                return IDCANCEL;
+            q.fileName = CString((m_dir + c.answers[static_cast<size_t>(round)]).c_str());
+            return IDOK;
         });
         CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter);
         PrepareHooked(dlg, AfxGetResourceHandle());
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_EQ(answers.asked, c.asked);
         EXPECT_EQ(g_seen.events, (std::vector<std::string>{"init", "initdone"}));
         EXPECT_EQ(dlg.GetPathName(), "untitled");
+        EXPECT_FALSE(fs::exists(missing));
     }
 }
 

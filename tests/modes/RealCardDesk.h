@@ -158,6 +158,36 @@ public:
         m_card = card;
         return ::testing::AssertionSuccess();
     }
+    // File > Open of the photograph, its card cut out and composed: a page of that one picture.
+    ::testing::AssertionResult ComposePhoto(const std::string& main, const std::string& photo,
+                                            const std::string& what)
+    {
+        if (!Open(main, photo, "open-" + what))
+            return ::testing::AssertionFailure() << "File > Open took no typed path";
+        return ComposeCard(main, fs::path(photo).filename().string(), what);
+    }
+    // File > Exit, then the editor started again in home and the document opened by File > Open
+    // with its typed path: the new main window once its title names the document, or empty.
+    std::string ExitAndReopen(const std::string& main, const std::string& home, const std::string& document)
+    {
+        if (!m_desk.OpenFileMenu(main))
+            return {};
+        m_desk.Key("x");
+        int status = 0;
+        if (!m_desk.WaitEditorEnd(&status)) {
+            ADD_FAILURE() << "the editor did not end after File > Exit";
+            return {};
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        fs::remove(m_stateFile);
+        const std::string again = StartEditor(home, home + "/stderr-again.txt", "started-again");
+        if (again.empty() || !Open(again, document, "open-document"))
+            return {};
+        const std::string name = fs::path(document).filename().string();
+        return mvtest::WaitShown([&] { return m_desk.Title(again).find(name) != std::string::npos; })
+                   ? again
+                   : std::string();
+    }
     // Ctrl+E with a typed path; true once the file is written.
     bool Export(const std::string& main, const std::string& path, const std::string& what)
     {

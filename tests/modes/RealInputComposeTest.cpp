@@ -62,8 +62,7 @@ protected:
         if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
             GTEST_SKIP() << "needs " << tool;
         ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
-        m_shot = std::make_unique<mvtest::ShotNames>(
-            "realcompose/" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_shot = mvtest::TestShotNames("realcompose");
         m_home = mvtest::DeskHome("realcompose", {"pictures"});
         m_photo = m_home + "/pictures/garden.jpg";
         int status = 0;

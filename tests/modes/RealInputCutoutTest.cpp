@@ -105,8 +105,7 @@ protected:
             GTEST_SKIP() << "needs " << tool;
         ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
         m_home = mvtest::DeskHome("realcutout", {"pictures"});
-        m_shot = std::make_unique<mvtest::ShotNames>(std::string("realcutout/") +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_shot = mvtest::TestShotNames("realcutout");
         const std::string photo = m_home + "/pictures/LadyBird.jpg";
         fs::copy_file(MIROVEL_TEST_DATA "/LadyBird.jpg", photo, fs::copy_options::overwrite_existing);
         ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";

@@ -4,8 +4,10 @@
 // the editor closed and started again, and the file opened through File > Open by its typed path.
 // The page must look as it did, export the same picture (alpha included) and keep its text
 // editable. And a page saved, another photograph of another size composed, and the document opened
-// again in the same run: the export is the one made before saving. Screenshots of the steps land
-// in the build's tests/realdocument folder (tests/realextent for the second test).
+// again in the same run: the export is the one made before saving. Save As into a folder that is
+// not there says so and keeps its dialog, writing nothing, and saves once the name is mended. On a
+// page reopened in a new run, Refine and Compose leave the page as it was, with no message.
+// Screenshots of the steps land in the build's tests/realdocument/<test> folders.
 #include <QColor>
 #include <QImage>
 
@@ -17,8 +19,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/common/RealDesk.h"
 #include "tests/modes/RealCardDesk.h"
@@ -34,91 +38,104 @@ using realcard::LargestDifference;
 using mvtest::StateRect;
 using realcard::State;
 
-TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
+// The staged editor started on a desk of its own (its main window in m_main), in a home with
+// folders for pictures, exports and documents; the screenshots of the steps in the build's
+// tests/realdocument/<test> folder.
+class RealInputDocument : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+            GTEST_SKIP() << "needs " << tool;
+        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        m_shot = mvtest::TestShotNames("realdocument");
+        m_home = mvtest::DeskHome("realdocument", {"pictures", "export", "docs"});
+        m_stateFile = m_home + "/state";
+        ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
+        m_user = std::make_unique<CardDesk>(m_desk, *m_shot, m_stateFile);
+        m_main = m_user->StartEditor(m_home, m_home + "/stderr.txt", "started");
+        ASSERT_FALSE(m_main.empty()) << "the editor's window never came up maximised";
+    }
+    std::string Shot(const std::string& what) { return (*m_shot)(what); }
+    // The page exported (to m_exported), then saved by Ctrl+S with a typed name (m_document, in
+    // docs/).
+    ::testing::AssertionResult ExportAndSave(const std::string& name)
+    {
+        m_exported = m_home + "/export/before.png";
+        m_document = m_home + "/docs/" + name;
+        if (!m_user->Export(m_main, m_exported, "export-before"))
+            return ::testing::AssertionFailure() << "Ctrl+E took no typed path";
+        if (!m_user->SaveAs(m_main, m_document, "save"))
+            return ::testing::AssertionFailure() << "Ctrl+S took no typed name: " << m_desk.Title(m_main);
+        m_desk.Settled(Shot("saved"));
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<mvtest::ShotNames> m_shot;
+    std::string m_home, m_stateFile, m_main;
+    std::string m_exported, m_document;
+    mvtest::Desk m_desk;
+    std::unique_ptr<CardDesk> m_user;
+};
+
+TEST_F(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
-    mvtest::ShotNames shot("realdocument");
-    const std::string home = mvtest::DeskHome("realdocument", {"pictures", "export", "docs"});
-    const std::string stateFile = home + "/state";
-    auto state = [&] { return mvtest::LastState(stateFile); };
+    auto state = [&] { return mvtest::LastState(m_stateFile); };
     auto until = [&](const std::function<bool(const std::map<std::string, std::string>&)>& ok) {
         return mvtest::WaitShown([&] { return ok(state()); });
     };
 
     // A photograph with a card laid on it.
-    const std::string photo = home + "/pictures/card.jpg";
+    const std::string photo = m_home + "/pictures/card.jpg";
     ASSERT_TRUE(mvtest::CardPhoto(photo, 1200, 800, 420, 240, 779, 559));
 
-    mvtest::Desk desk;
-    ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
-    CardDesk user(desk, shot, stateFile);
-    std::string main = user.StartEditor(home, home + "/stderr.txt", "started");
-    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
-
     // ---- the photograph opened, its card kept and its surroundings removed, refined, composed ----
-    ASSERT_TRUE(user.Open(main, photo, "open-photo")) << "File > Open took no typed path";
-    ASSERT_TRUE(user.ComposeCard(main, "card.jpg", "card"));
-    const QRect card = user.Card();
+    ASSERT_TRUE(m_user->ComposePhoto(m_main, photo, "card"));
+    const QRect card = m_user->Card();
     const QRect view = StateRect(state(), "viewrect");
     ASSERT_FALSE(view.isEmpty());
 
     // ---- a rectangle drawn, a text typed ----
-    desk.Key("alt+i r");
+    m_desk.Key("alt+i r");
     ASSERT_TRUE(until([](const auto& s) { return mvtest::StateNumber(s, "tool") == 3; }))
         << "no rectangle tool";
-    desk.Drag({{view.right() - 300, view.bottom() - 220}, {view.right() - 120, view.bottom() - 110}});
+    m_desk.Drag({{view.right() - 300, view.bottom() - 220}, {view.right() - 120, view.bottom() - 110}});
     ASSERT_TRUE(until([](const auto& s) {
         return mvtest::StateNumber(s, "objects") == 2 && mvtest::StateNumber(s, "kind") == 3;
     })) << "no rectangle on the page";
-    desk.Key("alt+i t");
+    m_desk.Key("alt+i t");
     ASSERT_TRUE(until([](const auto& s) {
         return mvtest::StateNumber(s, "objects") == 3 && mvtest::StateNumber(s, "kind") == 6;
     })) << "no text box on the page";
     const QRect text = StateRect(state(), "objrect");
-    desk.Type("Saved page");
+    m_desk.Type("Saved page");
     // A click on the bare desk ends the typing, a band drawn there round nothing the selection.
-    desk.Click(view.left() + 30, view.top() + 30);
-    desk.Settled(shot("typed"));
-    desk.Drag({{view.left() + 20, view.top() + 20}, {view.left() + 70, view.top() + 60}});
-    const QImage composed = desk.Settled(shot("composed"));
+    m_desk.Click(view.left() + 30, view.top() + 30);
+    m_desk.Settled(Shot("typed"));
+    m_desk.Drag({{view.left() + 20, view.top() + 20}, {view.left() + 70, view.top() + 60}});
+    const QImage composed = m_desk.Settled(Shot("composed"));
     ASSERT_TRUE(CardOn(composed).contains(QPoint(card.left() + 30, card.top() + 30)))
         << "the card was not composed";
 
     // ---- exported, then saved under a typed name ----
-    const std::string exported = home + "/export/before.png";
-    ASSERT_TRUE(user.Export(main, exported, "export-before")) << "Ctrl+E took no typed path";
-    const std::string document = home + "/docs/doc1.orv";
-    ASSERT_TRUE(user.SaveAs(main, document, "save-dialog")) << "Ctrl+S took no typed name: " << desk.Title(main);
-    desk.Settled(shot("saved"));
+    ASSERT_TRUE(ExportAndSave("doc1.orv"));
+    const std::string &exported = m_exported, &document = m_document;
 
-    // ---- File > Exit; nothing is asked, the editor ends ----
-    ASSERT_TRUE(desk.OpenFileMenu(main));
-    desk.Key("x");
-    int status = 0;
-    ASSERT_TRUE(desk.WaitEditorEnd(&status)) << "the editor did not end after File > Exit";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-    // ---- started again, the document opened by its typed path ----
-    fs::remove(stateFile);
-    main = user.StartEditor(home, home + "/stderr-again.txt", "started-again");
-    ASSERT_FALSE(main.empty()) << "the editor's window did not come up again";
-    ASSERT_TRUE(user.Open(main, document, "open-document")) << "File > Open took no typed path";
-    ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("doc1.orv") != std::string::npos; }))
-        << desk.Title(main);
+    // ---- File > Exit (nothing is asked, the editor ends); started again, the document opened ----
+    m_main = m_user->ExitAndReopen(m_main, m_home, document);
+    ASSERT_FALSE(m_main.empty()) << "the document did not open in a new run: " << m_desk.WindowsSeen();
     ASSERT_TRUE(until([](const auto& s) {
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 3;
     })) << "the document did not open as a composed page of three objects";
-    const QImage reopened = desk.Settled(shot("reopened"));
+    const QImage reopened = m_desk.Settled(Shot("reopened"));
     EXPECT_EQ(StateRect(state(), "viewrect"), view);
     // The same objects at the same places: the page on the screen is the one composed. Only the
     // selection's handles may differ (a few dozen pixels); a moved or lost object changes thousands.
     EXPECT_LT(mvtest::Changed(composed, reopened, view.left(), view.top(), view.right(), view.bottom()), 0.001);
 
     // ---- exported again: the same picture, alpha included ----
-    const std::string again = home + "/export/after.png";
-    ASSERT_TRUE(user.Export(main, again, "export-after"));
+    const std::string again = m_home + "/export/after.png";
+    ASSERT_TRUE(m_user->Export(m_main, again, "export-after"));
     const QImage before(QString::fromStdString(exported)), after(QString::fromStdString(again));
     ASSERT_FALSE(before.isNull());
     ASSERT_TRUE(before.hasAlphaChannel());
@@ -126,68 +143,52 @@ TEST(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     EXPECT_LE(LargestDifference(before, after), 1);
 
     // ---- the text is a text again: chosen, Edit > Edit Picture or Text, and typing ----
-    const QImage still = desk.Settled(shot("before-editing"));
-    desk.Click(text.center().x(), text.center().y());
-    ASSERT_TRUE(desk.OpenMenu(main, "alt+e"));
-    desk.Key("i");
-    desk.Key("ctrl+End");
-    desk.Type(" again");
+    const QImage still = m_desk.Settled(Shot("before-editing"));
+    m_desk.Click(text.center().x(), text.center().y());
+    ASSERT_TRUE(m_desk.OpenMenu(m_main, "alt+e"));
+    m_desk.Key("i");
+    m_desk.Key("ctrl+End");
+    m_desk.Type(" again");
     ASSERT_TRUE(mvtest::WaitShown([&] {
-        return mvtest::Changed(still, desk.Shot(shot.Dir() + "/typing.png"), text.left(), text.top(),
+        return mvtest::Changed(still, m_desk.Shot(m_shot->Dir() + "/typing.png"), text.left(), text.top(),
                                text.right() + 80, text.bottom()) > 0.01;
     })) << "the reopened text took no typing";
-    desk.Settled(shot("edited"));
+    m_desk.Settled(Shot("edited"));
     EXPECT_TRUE(fs::exists(document));
 }
 
-TEST(RealInputDocument, AReopenedDocumentExportsAsSavedWhateverWasComposedBetween)
+TEST_F(RealInputDocument, AReopenedDocumentExportsAsSavedWhateverWasComposedBetween)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
-    mvtest::ShotNames shot("realextent");
-    const std::string home = mvtest::DeskHome("realextent", {"pictures", "export", "docs"});
-    const std::string stateFile = home + "/state";
     // Two photographs of other sizes; the second's card is larger than the page it comes to.
-    const std::string small = home + "/pictures/small.jpg", large = home + "/pictures/large.jpg";
+    const std::string small = m_home + "/pictures/small.jpg", large = m_home + "/pictures/large.jpg";
     ASSERT_TRUE(mvtest::CardPhoto(small, 1000, 700, 300, 200, 659, 479));
     ASSERT_TRUE(mvtest::CardPhoto(large, 1900, 1400, 300, 250, 1399, 1049));
 
-    mvtest::Desk desk;
-    ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
-    CardDesk user(desk, shot, stateFile);
-    const std::string main = user.StartEditor(home, home + "/stderr.txt", "started");
-    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
-
     // ---- the small photograph's card composed, exported, saved ----
-    ASSERT_TRUE(user.Open(main, small, "open-small")) << "File > Open took no typed path";
-    ASSERT_TRUE(user.ComposeCard(main, "small.jpg", "small"));
-    const std::string before = home + "/export/before.png";
-    ASSERT_TRUE(user.Export(main, before, "export-before")) << "Ctrl+E took no typed path";
-    const std::string document = home + "/docs/page.orv";
-    ASSERT_TRUE(user.SaveAs(main, document, "save")) << "Ctrl+S took no typed name: " << desk.Title(main);
-    desk.Settled(shot("saved"));
+    ASSERT_TRUE(m_user->ComposePhoto(m_main, small, "small"));
+    ASSERT_TRUE(ExportAndSave("page.orv"));
+    const std::string &before = m_exported, &document = m_document;
 
     // ---- the large photograph composed on a new page: the page grows to hold it ----
-    ASSERT_TRUE(user.Open(main, large, "open-large"));
+    ASSERT_TRUE(m_user->Open(m_main, large, "open-large"));
     // Yes, of Yes and No.
-    ASSERT_TRUE(user.Answer(1, "leave-page")) << "no question before the composed page was left";
-    ASSERT_TRUE(user.ComposeCard(main, "large.jpg", "large"));
-    const std::string between = home + "/export/between.png";
-    ASSERT_TRUE(user.Export(main, between, "export-between"));
+    ASSERT_TRUE(m_user->Answer(1, "leave-page")) << "no question before the composed page was left";
+    ASSERT_TRUE(m_user->ComposeCard(m_main, "large.jpg", "large"));
+    const std::string between = m_home + "/export/between.png";
+    ASSERT_TRUE(m_user->Export(m_main, between, "export-between"));
 
     // ---- the document opened again, the large page not saved ----
-    ASSERT_TRUE(user.Open(main, document, "open-document"));
+    ASSERT_TRUE(m_user->Open(m_main, document, "open-document"));
     // No, of Yes, No and Cancel.
-    ASSERT_TRUE(user.Answer(1, "keep-unsaved")) << "no question about the unsaved page";
-    ASSERT_TRUE(mvtest::WaitShown([&] { return desk.Title(main).find("page.orv") != std::string::npos; }))
-        << desk.Title(main);
-    ASSERT_TRUE(user.Until([](const State& s) {
+    ASSERT_TRUE(m_user->Answer(1, "keep-unsaved")) << "no question about the unsaved page";
+    ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.Title(m_main).find("page.orv") != std::string::npos; }))
+        << m_desk.Title(m_main);
+    ASSERT_TRUE(m_user->Until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
     })) << "the document did not open as a composed page of one picture";
-    desk.Settled(shot("reopened"));
-    const std::string after = home + "/export/after.png";
-    ASSERT_TRUE(user.Export(main, after, "export-after"));
+    m_desk.Settled(Shot("reopened"));
+    const std::string after = m_home + "/export/after.png";
+    ASSERT_TRUE(m_user->Export(m_main, after, "export-after"));
 
     const QImage first(QString::fromStdString(before)), larger(QString::fromStdString(between)),
         again(QString::fromStdString(after));
@@ -197,6 +198,106 @@ TEST(RealInputDocument, AReopenedDocumentExportsAsSavedWhateverWasComposedBetwee
     // The large page did grow: the same export of the document would otherwise prove nothing.
     EXPECT_GT(larger.width(), first.width());
     EXPECT_GT(larger.height(), first.height());
+    ASSERT_EQ(again.size(), first.size());
+    EXPECT_LE(LargestDifference(first, again), 1);
+}
+
+TEST_F(RealInputDocument, SaveAsIntoAMissingFolderSaysSoKeepsTheDialogAndWritesNothing)
+{
+    ASSERT_NE(m_desk.Title(m_main).find("Untitled"), std::string::npos) << m_desk.Title(m_main);
+
+    // ---- Ctrl+Shift+S, a name in a folder that is not there, Return ----
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+shift+s");
+    const std::string dialog = m_desk.WaitWindow("Save As");
+    ASSERT_FALSE(dialog.empty()) << "no Save As dialog; the editor's windows:" << m_desk.WindowsSeen();
+    ASSERT_TRUE(m_desk.WaitDrawn(dialog, Shot("dialog")));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.ActiveWindow() == dialog; }))
+        << "the dialog has no keyboard";
+    const std::string missing = m_home + "/docs/nodir";
+    m_desk.Type(missing + "/x.orv");
+    m_desk.Shot(Shot("typed-missing"), dialog);
+    m_desk.Key("Return");
+
+    // A message over the dialog says why, and the dialog stays.
+    std::string box;
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        for (const auto& [id, title] : m_desk.EditorWindows())
+            if (id != dialog && id != m_main && title == "Save As")
+                box = id;
+        return !box.empty() && m_desk.DrawnAtSize(box);
+    })) << "no message about the missing folder; the editor's windows:"
+        << m_desk.WindowsSeen();
+    ASSERT_TRUE(m_desk.WaitDrawn(box, Shot("told")));
+    EXPECT_FALSE(m_desk.Title(dialog).empty()) << "the dialog closed";
+    const mvtest::DeskGeometry g = m_desk.Frame(box);
+    m_desk.Click(g.x + g.width - mvtest::kButtonFromRight, g.y + g.height - mvtest::kButtonFromBottom);
+    ASSERT_TRUE(m_desk.WaitGone(box)) << "OK left the message on the screen";
+    ASSERT_FALSE(m_desk.Title(dialog).empty()) << "the dialog went with the message";
+    m_desk.SettledWindow(dialog, Shot("dialog-again"));
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(fs::is_empty(m_home + "/docs"));
+    EXPECT_NE(m_desk.Title(m_main).find("Untitled"), std::string::npos) << m_desk.Title(m_main);
+
+    // ---- in the same dialog, the name mended: the page is saved there ----
+    ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.ActiveWindow() == dialog; }))
+        << "the dialog did not get the keyboard back";
+    m_desk.Key("ctrl+a");
+    const std::string document = m_home + "/docs/x.orv";
+    ASSERT_TRUE(m_desk.EnterPath(dialog, document, Shot("typed-real")));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.Title(m_main).find("x.orv") != std::string::npos; }))
+        << m_desk.Title(m_main);
+    EXPECT_TRUE(fs::exists(document));
+    EXPECT_FALSE(fs::exists(missing));
+    m_desk.Settled(Shot("saved"));
+}
+
+TEST_F(RealInputDocument, RefineThenComposeLeaveAReopenedPageAsItWas)
+{
+    const std::string photo = m_home + "/pictures/card.jpg";
+    ASSERT_TRUE(mvtest::CardPhoto(photo, 1000, 700, 300, 200, 659, 479));
+
+    // ---- a page composed, exported and saved; the editor closed, started again, the page opened ----
+    ASSERT_TRUE(m_user->ComposePhoto(m_main, photo, "card"));
+    ASSERT_TRUE(ExportAndSave("page.orv"));
+    m_main = m_user->ExitAndReopen(m_main, m_home, m_document);
+    ASSERT_FALSE(m_main.empty()) << "the document did not open in a new run: " << m_desk.WindowsSeen();
+    ASSERT_TRUE(m_user->Until([](const State& s) {
+        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
+    })) << "the document did not open as a composed page of one picture";
+    const QImage reopened = m_desk.Settled(Shot("reopened"));
+    const State shown = m_user->Now();
+    // No picture behind the page: nothing to mark or refine; Compose stays on the page.
+    EXPECT_EQ(0, mvtest::StateNumber(shown, "markon"));
+    EXPECT_EQ(0, mvtest::StateNumber(shown, "refineon"));
+    EXPECT_EQ(1, mvtest::StateNumber(shown, "composeon"));
+    const QRect refine = StateRect(shown, "refinebtn"), compose = StateRect(shown, "composebtn");
+    const QRect view = StateRect(shown, "viewrect");
+    ASSERT_FALSE(refine.isEmpty()) << "no Refine button on the screen";
+    ASSERT_FALSE(compose.isEmpty()) << "no Compose button on the screen";
+    const size_t seen = mvtest::StateLines(m_stateFile).size();
+
+    // ---- Refine, then Compose, clicked; then Ctrl+E, which the editor takes after both ----
+    m_desk.Click(refine.center().x(), refine.center().y());
+    m_desk.Click(compose.center().x(), compose.center().y());
+    const std::string after = m_home + "/export/after.png";
+    ASSERT_TRUE(m_user->Export(m_main, after, "export-after"))
+        << "no export after the mode buttons (a message in the way?); the editor's windows:"
+        << m_desk.WindowsSeen();
+    // Whatever the editor went through meanwhile, it showed the page of one picture, composing.
+    const std::vector<State> lines = mvtest::StateLines(m_stateFile);
+    ASSERT_GE(lines.size(), seen);
+    for (size_t i = seen; i < lines.size(); ++i) {
+        EXPECT_EQ(2, mvtest::StateNumber(lines[i], "mode")) << "state line " << i;
+        EXPECT_EQ(1, mvtest::StateNumber(lines[i], "objects")) << "state line " << i;
+    }
+    EXPECT_NE(m_desk.Title(m_main).find("page.orv"), std::string::npos) << m_desk.Title(m_main);
+    const QImage still = m_desk.Settled(Shot("after-modes"));
+    EXPECT_LT(mvtest::Changed(reopened, still, view.left(), view.top(), view.right(), view.bottom()), 0.001);
+
+    // The same picture exported, alpha included.
+    const QImage first(QString::fromStdString(m_exported)), again(QString::fromStdString(after));
+    ASSERT_FALSE(first.isNull());
     ASSERT_EQ(again.size(), first.size());
     EXPECT_LE(LargestDifference(first, again), 1);
 }

@@ -93,8 +93,7 @@ protected:
         ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
         m_home = mvtest::DeskHome("realpointer", {"pictures"});
         // Each test's screenshots in a folder of its own.
-        m_shot = std::make_unique<mvtest::ShotNames>(std::string("realpointer/") +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_shot = mvtest::TestShotNames("realpointer");
         m_stateFile = m_home + "/state";
         ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
     }

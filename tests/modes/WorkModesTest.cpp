@@ -439,18 +439,105 @@ TEST_F(WorkModes, TheComposedObjectsOwnUndoOutlivesThePanesNextCrop)
     EXPECT_EQ(composed, CSize(w, h));
 }
 
-TEST_F(WorkModes, ComposingWithoutAResultSaysSoAndLeavesTheNewPageEmpty)
+TEST_F(WorkModes, WithoutAPictureInThePaneTheModeButtonsKeepThePageAsItWas)
 {
-    // Refining reached with nothing loaded in the pane: its control has no file to give.
-    m_frame->m_nWorkMode = 1;
+    // A changed page shown as a reopened document shows it: the pane has no picture behind it.
     auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    auto* rect = new CPalRect(30, 40, doc->GetCurrentPaper());
+    rect->SetRect(30, 40, 230, 140);
+    doc->GetCurrentPaper()->AddObject(rect, FALSE);
+    doc->SetModifiedFlag(TRUE);
+    m_frame->ShowOpenedPage();
+    Idle();
+    ASSERT_TRUE(m_frame->IsPageShown());
+    // Nothing to mark or refine; Compose stays on the page.
+    EXPECT_EQ(0, Update(34100).enabled);
+    EXPECT_EQ(0, Update(34101).enabled);
+    EXPECT_EQ(1, Update(34102).enabled);
+
     ModalScript script;
-    Command(34102);
-    EXPECT_EQ(1u, script.m_asked.size()); // the insertion's file error
-    EXPECT_EQ(2, m_frame->m_nWorkMode);
-    EXPECT_EQ(0, doc->GetCurrentPaper()->m_objects.GetCount());
+    // A key or a press that comes all the same changes nothing; Compose, also from a refining
+    // mode reached without a picture, comes back to the page as it was, unasked.
+    for (const std::pair<int, UINT> step :
+         {std::pair<int, UINT>{2, 34101u}, {2, 34100u}, {2, 34102u}, {1, 34102u}}) {
+        SCOPED_TRACE(step.second);
+        m_frame->m_nWorkMode = step.first;
+        Command(step.second);
+        Idle();
+        EXPECT_EQ(2, m_frame->m_nWorkMode);
+        EXPECT_TRUE(m_frame->IsPageShown());
+        ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
+        EXPECT_EQ(rect, doc->GetCurrentPaper()->m_objects.GetHead());
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
+        EXPECT_FALSE(Visible(m_frame->m_wndPicturePane));
+    }
+    EXPECT_TRUE(script.m_asked.empty()) << (script.m_asked.empty() ? "" : script.m_asked[0].text.GetString());
     EXPECT_TRUE(m_frame->m_strComposed.IsEmpty());
-    EXPECT_TRUE(Visible(m_frame->m_wndObjectToolBar));
+
+    // Once a picture is opened, marking and refining are there again.
+    script.Answer(IDYES); // a new page for the picture
+    script.Answer(IDNO);  // the changed page not saved
+    Open();
+    EXPECT_EQ(1, Update(34100).enabled);
+    EXPECT_EQ(1, Update(34101).enabled);
+}
+
+// Writing the page, or a part of it, to a picture file leaves the page changed: opening a picture
+// afterwards still offers it for saving first.
+TEST_F(WorkModes, AnExportNeverCountsAsASave)
+{
+    Open();
+    Command(34101);
+    Command(34102);
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    auto* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
+    ASSERT_NE(nullptr, doc);
+    ASSERT_NE(nullptr, view);
+    {
+        ModalScript script;
+        script.Answer(IDOK, (m_dir + "/page.orv").c_str());
+        Command(ID_FILE_SAVE_AS);
+        ASSERT_FALSE(doc->IsModified()) << "the page was not saved";
+    }
+    // An ellipse drawn beside the picture, and left selected.
+    Command(ID_TOOL_ELLIPSE);
+    CRect client;
+    view->GetClientRect(&client);
+    const CPoint from(client.right - 120, client.bottom - 100), to(client.right - 40, client.bottom - 40);
+    view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    view->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    view->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    ASSERT_EQ(2, doc->GetCurrentPaper()->m_objects.GetCount());
+    ASSERT_EQ(1, view->m_selection.GetCount());
+    ASSERT_TRUE(doc->IsModified());
+
+    // File > Export..., File > Export Part > Page... (offered while the paper shows) and Selection...
+    doc->m_pageType.m_bShowPaper = TRUE;
+    for (const UINT id : {ID_EXPORT_SHEET, ID_EXPORT_PAGE, ID_EXPORT_SELECTION}) {
+        SCOPED_TRACE(id);
+        const std::string file = m_dir + "/export-" + std::to_string(id) + ".png";
+        ModalScript script;
+        script.Answer(IDOK, file.c_str());
+        Command(id);
+        ASSERT_EQ(1u, script.m_asked.size());
+        EXPECT_EQ(MV_MODAL_FILEDIALOG, script.m_asked[0].kind);
+        EXPECT_TRUE(std::filesystem::exists(file)) << "nothing exported";
+        EXPECT_TRUE(doc->IsModified());
+    }
+
+    // Ctrl+O and a picture chosen: the changed page is offered for saving; Cancel keeps it.
+    ModalScript script;
+    script.Answer(IDOK, Picture("another.bmp").c_str());
+    script.Answer(IDCANCEL);
+    Command(ID_FILE_OPEN);
+    ASSERT_EQ(2u, script.m_asked.size());
+    EXPECT_EQ(MV_MODAL_FILEDIALOG, script.m_asked[0].kind);
+    EXPECT_EQ(MV_MODAL_MESSAGEBOX, script.m_asked[1].kind);
+    EXPECT_NE(-1, script.m_asked[1].text.Find("page.orv")) << script.m_asked[1].text.GetString();
+    EXPECT_EQ(2, m_frame->m_nWorkMode);
+    EXPECT_EQ(2, doc->GetCurrentPaper()->m_objects.GetCount());
+    EXPECT_TRUE(doc->IsModified());
 }
 
 TEST_F(WorkModes, TheNavigatorComesBackInComposingOnly)

@@ -122,16 +122,43 @@ TEST_F(PageDrop, PicturesLandOneBelowAndRightOfTheOther)
     EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
 }
 
-TEST_F(PageDrop, ATextFileOnlyMovesThePointAndAnUnlistedTypeIsAFileError)
+TEST_F(PageDrop, ATextFileOnlyMovesThePointAndAnUnknownTypeIsAFileError)
 {
     QMimeData md;
-    const std::string png = Picture("p.png", 10, 10);
-    md.setUrls(Urls({Text("notes.txt"), Picture("d.jpg", 30, 30), png}));
+    const std::string unknown = Text("notes.xyz");
+    md.setUrls(Urls({Text("notes.txt"), Picture("d.jpg", 30, 30), unknown, Picture("e.bmp", 10, 10)}));
     EXPECT_EQ(Qt::CopyAction, Drop(md, QPoint(100, 100)));
-    EXPECT_EQ(std::vector<CPoint>{Landing(CPoint(130, 130))}, Corners());
-    // PNG is in none of the lists: the file error of kind 1, and the drop goes on.
+    EXPECT_EQ((std::vector<CPoint>{Landing(CPoint(130, 130)), Landing(CPoint(140, 140))}), Corners());
+    // A type nobody reads: the file error of kind 1, and the drop goes on.
     ASSERT_EQ(1u, m_messages.size());
-    EXPECT_EQ(0u, m_messages[0].find(png + " : "));
+    EXPECT_EQ(0u, m_messages[0].find(unknown + " : "));
+}
+
+TEST_F(PageDrop, EveryTypeThePictureLibraryOpensIsPlaced)
+{
+    // A camera photograph's part as a PNG file, and pictures of the other types the library reads.
+    const std::string photo = m_dir + "/LadyBird part.PNG";
+    fs::copy_file(MIROVEL_TEST_DATA "/LadyBirdCrop160x96.png", photo);
+    const std::vector<std::string> files = {photo, Picture("t.tif", 20, 10), Picture("j.jpe", 12, 12),
+                                            Picture("g.gif", 10, 20)};
+    QMimeData md;
+    md.setUrls(Urls(files));
+    EXPECT_EQ(Qt::CopyAction, Drop(md, QPoint(100, 100)));
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+    std::vector<CPoint> expected;
+    for (int i = 0; i < static_cast<int>(files.size()); ++i)
+        expected.push_back(Landing(CPoint(100 + 10 * i, 100 + 10 * i)));
+    EXPECT_EQ(expected, Corners());
+    // The photograph is on the page at its own size.
+    const std::vector<CPalObj*> placed = ObjectsOf(Paper());
+    ASSERT_FALSE(placed.empty());
+    auto* hosted = dynamic_cast<CPalOleObj*>(placed.front());
+    CPalItem* item = hosted ? hosted->GetItem() : nullptr;
+    ASSERT_NE(nullptr, item);
+    const CDib* dib = item->GetDibPointer();
+    ASSERT_NE(nullptr, dib);
+    EXPECT_EQ(160, dib->GetImgWidth());
+    EXPECT_EQ(96, dib->GetImgHeight());
 }
 
 TEST_F(PageDrop, ASavedPageIsKnownByItsContentAndTakesThePlaceOfThePage)

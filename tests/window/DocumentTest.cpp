@@ -203,6 +203,19 @@ TEST(Document, SaveAsAsksForANameAndTheNameBecomesTheDocuments)
     EXPECT_EQ(answers.asked.size(), asked) << answers.asked.back().text.GetString();
 }
 
+namespace {
+// The list shown in the menu from its item at the position, as the menu's update does.
+void ShowRecentFiles(CRecentFileList& mru, CMenu& menu, UINT at)
+{
+    CCmdUI ui;
+    ui.m_pMenu = &menu;
+    ui.m_nID = ID_FILE_MRU_FILE1;
+    ui.m_nIndex = at;
+    ui.m_nIndexMax = menu.GetMenuItemCount();
+    mru.UpdateMenu(&ui);
+}
+} // namespace
+
 TEST(RecentFiles, KeepTheNewestInTheSettingsAndShowThemInTheMenu)
 {
     std::vector<CString> names = {"/p/a.bmp", "/p/b.bmp", "/p/c.bmp", "/p/d.bmp", "/p/e.bmp", "/p/c.bmp"};
@@ -228,12 +241,7 @@ TEST(RecentFiles, KeepTheNewestInTheSettingsAndShowThemInTheMenu)
     menu.AppendMenu(MF_STRING, ID_FILE_OPEN, "&Open");
     menu.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
     menu.AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
-    CCmdUI ui;
-    ui.m_pMenu = &menu;
-    ui.m_nID = ID_FILE_MRU_FILE1;
-    ui.m_nIndex = 1;
-    ui.m_nIndexMax = menu.GetMenuItemCount();
-    mru.UpdateMenu(&ui);
+    ShowRecentFiles(mru, menu, 1);
     ASSERT_EQ(menu.GetMenuItemCount(), 6u);
     CString text;
     menu.GetMenuString(2, text, MF_BYPOSITION);
@@ -243,12 +251,36 @@ TEST(RecentFiles, KeepTheNewestInTheSettingsAndShowThemInTheMenu)
     // Emptied, the list shows its placeholder again, grayed.
     for (int i = 0; i < 4; ++i)
         mru.Remove(0);
-    ui.m_nIndex = 1;
-    mru.UpdateMenu(&ui);
+    ShowRecentFiles(mru, menu, 1);
     ASSERT_EQ(menu.GetMenuItemCount(), 3u);
     menu.GetMenuString(1, text, MF_BYPOSITION);
     EXPECT_EQ(text, CString("Recent File"));
     EXPECT_TRUE(menu.GetMenuState(1, MF_BYPOSITION) & MF_GRAYED);
+}
+
+TEST(RecentFiles, ShowNamesAsTheyAreWhateverAmpersandsTheyHold)
+{
+    CDocApp app;
+    app.SetRegistryKey("MirovelTests");
+    app.LoadStdProfileSettings(4);
+    CRecentFileList& mru = *app.m_pRecentFileList;
+    while (mru.GetCount() > 0)
+        mru.Remove(0);
+    // Added oldest first: the menu shows the newest first.
+    for (const char* path : {"/p/Tom & Jerry.orv", "/p/R&D/a&&b.orv", "/p/&start.orv"})
+        app.AddToRecentFileList(path);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "Recent File");
+    ShowRecentFiles(mru, menu, 0);
+    ASSERT_EQ(menu.GetMenuItemCount(), 3u);
+    // Each '&' of a name doubled, so that it shows as itself; only the number is the item's key.
+    const char* const expected[] = {"&1 &&start.orv", "&2 a&&&&b.orv", "&3 Tom && Jerry.orv"};
+    for (UINT i = 0; i < 3; ++i) {
+        CString text;
+        menu.GetMenuString(i, text, MF_BYPOSITION);
+        EXPECT_EQ(text, CString(expected[i]));
+    }
 }
 
 TEST(CommandLine, ShellCommandsFromArguments)
