@@ -57,6 +57,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The entry the given code and size open on (orientation set to the size's when it tells).
+    int SelectGivenPaper();
     void SetOrientation(int orientation);
     void ShowEntrySize();
     void WriteSizeBoxes();

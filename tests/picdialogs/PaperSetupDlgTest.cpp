@@ -2,6 +2,8 @@
 // margins, and what OK gives back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dialogs/PaperSetupDlg.h"
 #include "tests/picdialogs/PicDialogFixture.h"
 
@@ -49,6 +51,36 @@ TEST_F(PaperSetup, TheGivenCodeSelectsItsPaper)
         EXPECT_EQ(m_dlg->GetPaperCode(), c.back);
         const CSize size = m_dlg->GetPaperSize();
         EXPECT_EQ(size.cx, static_cast<int>(std::atof(c.width) * 1000 + 0.5)) << c.code;
+    }
+}
+
+TEST_F(PaperSetup, AGivenSizeOpensOnItsCodesPaperOnlyWhenItIsThatPapersSize)
+{
+    struct Case {
+        short code;
+        CSize size; // thousandths, as the page gives it (page units x 10)
+        int entry, orientation;
+        short back;
+    } const cases[] = {
+        {9, CSize(8260, 11690), 0, 0, 9},                        // A4 to the page unit
+        {9, CSize(11690, 8260), 0, 1, 9},                        // A4 lying
+        {9, CSize(6400, 4800), CPaperSetupDlg::kCustom, 1, 301}, // the default page is no A4
+        {1, CSize(8500, 11000), 8, 0, 1},
+        {1, CSize(8600, 11000), CPaperSetupDlg::kCustom, 0, 301},
+        {999, CSize(7000, 5000), CPaperSetupDlg::kCustom, 1, 301},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.size.cx) + "x" + std::to_string(c.size.cy));
+        Run(c.code, c.size, [&](PaperDlg& d) {
+            EXPECT_EQ(d.m_comboPaper.GetCurSel(), c.entry);
+            EXPECT_EQ(d.m_nOrientation, c.orientation);
+            d.Press(IDOK);
+            EXPECT_TRUE(d.Ended());
+        });
+        EXPECT_EQ(m_dlg->GetPaperCode(), c.back);
+        // OK at once gives the page its own size back, to the page unit.
+        const CSize size = m_dlg->GetPaperSize();
+        EXPECT_EQ(CSize(size.cx / 10, size.cy / 10), CSize(c.size.cx / 10, c.size.cy / 10));
     }
 }
 
