@@ -86,6 +86,8 @@ BOOL CPaperSetupDlg::OnInitDialog()
     m_sizes[kScreenShow].cy = static_cast<int>(8268LL * cx / cy);
 
     m_nSelected = SelectGivenPaper();
+    m_bOwnSize = m_nSelected == kCustom && m_nGivenCode != m_nCodes[kCustom] && m_sizeGiven.cx > 0 &&
+                 m_sizeGiven.cy > 0;
     m_comboPaper.SetCurSel(m_nSelected);
     if (m_nSelected == kCustom && m_sizeGiven.cx > 0 && m_sizeGiven.cy > 0) {
         m_nOrientation = m_sizeGiven.cx < m_sizeGiven.cy ? 0 : 1;
@@ -148,6 +150,7 @@ void CPaperSetupDlg::OnPaperChanged()
     if (sel < 0 || sel >= kPapers)
         return;
     m_nSelected = sel;
+    m_bOwnSize = false;
     ShowEntrySize();
     InvalidatePreview(TRUE);
     WriteSizeBoxes();
@@ -177,6 +180,7 @@ void CPaperSetupDlg::OnSizeTyped(int id)
     if (!box || GetFocus() != box)
         return;
     m_nSelected = kCustom;
+    m_bOwnSize = false;
     m_comboPaper.SetCurSel(kCustom);
     double value = BoxValue(id);
     if (!(value >= 1))
