@@ -110,6 +110,8 @@ void CPalApp::ReportState()
     Put(line, "inserttext", CommandEnabled(frame, ID_INSERT_TEXT));
     Put(line, "exportpage", CommandEnabled(frame, ID_EXPORT_PAGE));
     Put(line, "zoomin", CommandEnabled(frame, ID_ZOOM_IN));
+    Put(line, "print", CommandEnabled(frame, ID_FILE_PRINT));
+    Put(line, "printpreview", CommandEnabled(frame, ID_FILE_PRINT_PREVIEW));
     line += "edit1=" + MenuItemText(frame, 1, 0) + " ";
     Put(line, "status", Shown(frame->m_wndStatusBar));
     Put(line, "layers", Shown(frame->m_wndLayersPane));
@@ -123,6 +125,11 @@ void CPalApp::ReportState()
     Put(line, "objects", paper ? paper->m_objects.GetCount() : 0);
     CPalDoc* doc = view ? view->GetDocument() : nullptr;
     Put(line, "paper", doc ? doc->m_pageType.m_bShowPaper : 0);
+    if (doc) {
+        // The paper in page units: width,height.
+        line += "papersize=" + std::to_string(doc->m_pageType.m_nPaperWidth) + "," +
+                std::to_string(doc->m_pageType.m_nPaperHeight) + " ";
+    }
     Put(line, "selected", view ? view->m_selection.GetCount() : 0);
     Put(line, "undo", doc ? doc->GetUndoCount() : 0);
     Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);
@@ -171,6 +178,7 @@ void CPalApp::ReportState()
         Put(line, "kind", last->GetKind());
         Put(line, "objleft", last->m_rect.left); // page units
         Put(line, "objtop", last->m_rect.top);
+        PutScreenRect(line, "objpage", last->m_rect); // page units
         PutPageRect(line, "objrect", view, last->m_rect);
     }
     CViewerPane& viewer = frame->m_dlgPictureEdit.m_wndViewer;

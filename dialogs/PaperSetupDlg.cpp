@@ -36,6 +36,7 @@ constexpr Paper kPapers[CPaperSetupDlg::kPapers] = {
     {"Custom", 301, 8268, 11693},
 };
 constexpr int kMinMargin = 250;
+constexpr int kUnitThousandths = 10; // a page unit (1/100 inch) in thousandths of an inch
 
 // Inches to thousandths, without losing one to the binary fraction (8.268 is 8267.99...).
 int Thousandths(double inches)
@@ -84,13 +85,9 @@ BOOL CPaperSetupDlg::OnInitDialog()
     const int cy = std::max(GetSystemMetrics(SM_CYSCREEN), 1);
     m_sizes[kScreenShow].cy = static_cast<int>(8268LL * cx / cy);
 
-    m_nSelected = 0;
-    for (int i = 0; i < kPapers; ++i) {
-        if (m_nCodes[i] == m_nGivenCode) {
-            m_nSelected = i;
-            break;
-        }
-    }
+    m_nSelected = SelectGivenPaper();
+    m_bOwnSize = m_nSelected == kCustom && m_nGivenCode != m_nCodes[kCustom] && m_sizeGiven.cx > 0 &&
+                 m_sizeGiven.cy > 0;
     m_comboPaper.SetCurSel(m_nSelected);
     if (m_nSelected == kCustom && m_sizeGiven.cx > 0 && m_sizeGiven.cy > 0) {
         m_nOrientation = m_sizeGiven.cx < m_sizeGiven.cy ? 0 : 1;
@@ -104,6 +101,31 @@ BOOL CPaperSetupDlg::OnInitDialog()
     m_strSample = once + once + once + once;
     m_bReady = true;
     return TRUE;
+}
+
+int CPaperSetupDlg::SelectGivenPaper()
+{
+    using paper_setup_impl::kUnitThousandths;
+    const bool sized = m_sizeGiven.cx > 0 && m_sizeGiven.cy > 0;
+    // Sizes compare in the page's own units (1/100 inch), the precision the page keeps them in.
+    auto same = [](int a, int b) { return a / kUnitThousandths == b / kUnitThousandths; };
+    for (int i = 0; i < kPapers; ++i) {
+        if (m_nCodes[i] != m_nGivenCode)
+            continue;
+        if (!sized)
+            return i;
+        // The entry of the page's code only when the page has that paper's size, either way
+        // round: otherwise OK at once would put that paper's size on the page and scale it.
+        const CSize s = m_sizes[i];
+        const bool upright = same(m_sizeGiven.cx, s.cx) && same(m_sizeGiven.cy, s.cy);
+        const bool turned = same(m_sizeGiven.cx, s.cy) && same(m_sizeGiven.cy, s.cx);
+        if (upright != turned)
+            m_nOrientation = upright ? 0 : 1;
+        if (upright || turned)
+            return i;
+        break;
+    }
+    return sized ? kCustom : 0;
 }
 
 void CPaperSetupDlg::ShowEntrySize()
@@ -128,6 +150,7 @@ void CPaperSetupDlg::OnPaperChanged()
     if (sel < 0 || sel >= kPapers)
         return;
     m_nSelected = sel;
+    m_bOwnSize = false;
     ShowEntrySize();
     InvalidatePreview(TRUE);
     WriteSizeBoxes();
@@ -157,6 +180,7 @@ void CPaperSetupDlg::OnSizeTyped(int id)
     if (!box || GetFocus() != box)
         return;
     m_nSelected = kCustom;
+    m_bOwnSize = false;
     m_comboPaper.SetCurSel(kCustom);
     double value = BoxValue(id);
     if (!(value >= 1))

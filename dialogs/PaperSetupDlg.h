@@ -28,7 +28,8 @@ public:
 
     CSize GetPaperSize() const;
     void GetMargins(RECT* margins) const;
-    short GetPaperCode() const { return m_nCodes[m_nSelected]; }
+    // The selected entry's code; the page's own while it shows the page's own size untouched.
+    short GetPaperCode() const { return m_bOwnSize ? m_nGivenCode : m_nCodes[m_nSelected]; }
     void InvalidatePreview(BOOL erase);
     void DrawPreview(CDC* pDC, const CRect& client);
 
@@ -57,10 +58,13 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The entry the given code and size open on (orientation set to the size's when it tells).
+    int SelectGivenPaper();
     void SetOrientation(int orientation);
     void ShowEntrySize();
     void WriteSizeBoxes();
     void OnSizeTyped(int id);
     double BoxValue(int id);
     bool m_bReady = false; // the boxes are filled: changes from now on are the user's
+    bool m_bOwnSize = false; // Custom holds the page's own size, not of its code's paper, unchanged
 };

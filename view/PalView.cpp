@@ -192,6 +192,8 @@ ON_UPDATE_COMMAND_UI(ID_AREA_DIALOG, &CPalView::OnUpdateAreaDialog)
 ON_UPDATE_COMMAND_UI(ID_AREA_DIALOG_2, &CPalView::OnUpdateAreaDialog)
 ON_COMMAND(ID_PRINT_SELECTION, &CPalView::OnPrintSelection)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, &CPalView::OnUpdateFilePrint)
+// The preview shows what Print prints and its Print button prints: it is offered when Print is.
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, &CPalView::OnUpdateFilePrint)
 ON_UPDATE_COMMAND_UI(ID_PRINT_SHEET, &CPalView::OnUpdatePrintSheet)
 ON_UPDATE_COMMAND_UI(ID_PRINT_SELECTION, &CPalView::OnUpdateExportSelection)
 ON_COMMAND(ID_WALLPAPER_CENTER, &CPalView::OnWallpaperCenter)

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -15,9 +17,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSet>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/print/PrintDlg.h"
 #include "platform/window/WndImpl.h"
@@ -248,6 +252,134 @@ bool RunPaperDialog(QPrinter& printer, QWidget* owner)
     return true;
 }
 
+// The toolkit's page settings widget (inside its page setup dialog and the print dialog's printer
+// properties) opens on the printer's own default paper whatever the printer object was given, and
+// hands that paper back at OK even when the user never saw it. These put the paper asked for into
+// the widget, found by the names of its parts, and keep it there until the user chooses another.
+struct Paper {
+    QPageSize size;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+};
+
+Paper PaperOf(const QPrinter& printer)
+{
+    return Paper{printer.pageLayout().pageSize(), printer.pageLayout().orientation()};
+}
+
+// The paper the widget shows; nullopt when host holds no such widget.
+std::optional<Paper> ShownPaper(QWidget* host)
+{
+    auto* combo = host->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* landscape = host->findChild<QRadioButton*>(QStringLiteral("landscape"));
+    auto* units = host->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* width = host->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = host->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (!combo || !landscape || !units || !width || !height)
+        return std::nullopt;
+    Paper paper;
+    paper.orientation = landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    paper.size = qvariant_cast<QPageSize>(combo->currentData());
+    if (!paper.size.isValid()) {
+        // A size of the user's own, in the boxes as the paper lies.
+        QSizeF typed(width->value(), height->value());
+        if (paper.orientation == QPageLayout::Landscape)
+            typed.transpose();
+        paper.size = QPageSize(typed, QPageSize::Unit(qvariant_cast<QPageLayout::Unit>(units->currentData())));
+    }
+    return paper;
+}
+
+// Makes the widget in host show the paper: its entry when the printer has one, otherwise its own
+// size where the printer takes sizes of the user's own. False when host holds no such widget.
+bool ShowPaper(QWidget* host, const Paper& paper)
+{
+    auto* combo = host->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* portrait = host->findChild<QRadioButton*>(QStringLiteral("portrait"));
+    auto* landscape = host->findChild<QRadioButton*>(QStringLiteral("landscape"));
+    auto* units = host->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* width = host->findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = host->findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (!combo || !portrait || !landscape || !units || !width || !height || !paper.size.isValid())
+        return false;
+    // The orientation first: a size of the user's own is typed as the paper lies.
+    QRadioButton* lie = paper.orientation == QPageLayout::Landscape ? landscape : portrait;
+    if (!lie->isChecked())
+        lie->click();
+    int entry = -1, custom = -1;
+    for (int i = 0; i < combo->count() && entry < 0; ++i) {
+        const QPageSize offered = qvariant_cast<QPageSize>(combo->itemData(i));
+        if (!offered.isValid())
+            custom = i;
+        else if (offered.isEquivalentTo(paper.size))
+            entry = i;
+    }
+    if (entry >= 0) {
+        combo->setCurrentIndex(entry);
+        return true;
+    }
+    if (custom < 0)
+        return true; // the printer has no such paper: it keeps its own
+    combo->setCurrentIndex(custom);
+    QSizeF size = paper.size.size(QPageSize::Unit(qvariant_cast<QPageLayout::Unit>(units->currentData())));
+    if (paper.orientation == QPageLayout::Landscape)
+        size.transpose();
+    width->setValue(size.width());
+    height->setValue(size.height());
+    return true;
+}
+
+// Watches a print dialog for its printer properties: each shows the paper kept when it first
+// shows, and again after a cancel (which takes it back to the printer's default); an OK there
+// keeps the user's choice. Properties made only when the print dialog closes were never seen:
+// Settle then gives the printer the paper kept.
+class PaperKeeper : public QObject {
+public:
+    PaperKeeper(QDialog& dialog, const Paper& paper) : m_dialog(dialog), m_paper(paper)
+    {
+        dialog.installEventFilter(this);
+    }
+    void Settle(QPrinter& printer)
+    {
+        for (QDialog* properties : m_dialog.findChildren<QDialog*>())
+            if (ShownPaper(properties) && !m_shown.contains(properties)) {
+                printer.setPageOrientation(m_paper.orientation);
+                printer.setPageSize(m_paper.size);
+            }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A child is not yet what it will be when it is added: it is looked at when it shows.
+        if (watched == &m_dialog && event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+        } else if (event->type() == QEvent::Show && watched != &m_dialog) {
+            auto* properties = qobject_cast<QDialog*>(watched);
+            if (properties && !m_shown.contains(properties) && ShowPaper(properties, m_paper)) {
+                m_shown.insert(properties);
+                QObject::connect(properties, &QDialog::finished, this, [this, properties](int result) {
+                    if (result == QDialog::Accepted) {
+                        if (const auto chosen = ShownPaper(properties))
+                            m_paper = *chosen;
+                    } else {
+                        ShowPaper(properties, m_paper);
+                    }
+                });
+                QObject::connect(properties, &QObject::destroyed, this,
+                                 [this, properties] { m_shown.remove(properties); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog& m_dialog;
+    Paper m_paper;
+    QSet<QObject*> m_shown;
+};
+
 // The toolkit's dialog on the question's printer; FALSE when the user cancelled.
 bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
 {
@@ -270,10 +402,12 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
             return false;
     } else if (q.setupOnly) {
         QPageSetupDialog dlg(&printer, OwnerWidget(owner));
+        ShowPaper(&dlg, PaperOf(printer));
         if (dlg.exec() != QDialog::Accepted)
             return false;
     } else {
         QPrintDialog dlg(&printer, OwnerWidget(owner));
+        PaperKeeper keeper(dlg, PaperOf(printer));
         QAbstractPrintDialog::PrintDialogOptions options =
             QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
         if (!(q.flags & PD_NOSELECTION))
@@ -290,6 +424,7 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
             dlg.setFromTo(q.fromPage, q.toPage);
         if (dlg.exec() != QDialog::Accepted)
             return false;
+        keeper.Settle(printer);
         q.flags &= ~(PD_SELECTION | PD_PAGENUMS | PD_PRINTTOFILE | PD_COLLATE);
         if (dlg.printRange() == QAbstractPrintDialog::Selection)
             q.flags |= PD_SELECTION;

@@ -474,6 +474,23 @@ public:
         const size_t at = s.find("0x");
         return at == std::string::npos ? std::string() : s.substr(at, s.find_first_not_of("0123456789abcdefx", at) - at);
     }
+    // The dialog whose title holds the text once it is drawn, photographed into shotPath, and has
+    // the keyboard; empty otherwise.
+    std::string WaitDialog(const std::string& title, const std::string& shotPath) const
+    {
+        const std::string id = WaitWindow(title);
+        if (id.empty() || !WaitDrawn(id, shotPath) || !WaitShown([&] { return ActiveWindow() == id; }))
+            return std::string();
+        return id;
+    }
+    // The keys in the main window, then the dialog they open, as WaitDialog finds it.
+    std::string OpenDialog(const std::string& main, const std::string& keys, const std::string& title,
+                           const std::string& shotPath) const
+    {
+        Run("xdotool windowactivate --sync " + main);
+        Key(keys);
+        return WaitDialog(title, shotPath);
+    }
     // Alt+F in the main window; true once the File menu is on the screen.
     ::testing::AssertionResult OpenFileMenu(const std::string& main) const { return OpenMenu(main, "alt+f"); }
     // The menu of the key (alt+e ...) in the main window; true once it is on the screen.
@@ -600,6 +617,16 @@ inline bool CardPhoto(const std::string& path, int width, int height, int left, 
                               std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(right) +
                               "," + std::to_string(bottom) + "' -quality 92 '" + path + "'",
                           &status);
+    return status == 0 && std::filesystem::exists(path);
+}
+
+// A 640 x 480 picture of a dark blue disc on light blue, as a BMP file; whether it was written.
+inline bool DiscPhoto(const std::string& path)
+{
+    int status = 0;
+    mvtest::CommandOutput(
+        "gm convert -size 640x480 xc:'#c0d0e0' -fill '#1a2a8a' -draw 'circle 320,240 320,340' '" + path + "'",
+        &status);
     return status == 0 && std::filesystem::exists(path);
 }
 

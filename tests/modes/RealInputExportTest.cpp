@@ -33,15 +33,7 @@ TEST(RealInputExport, ANameTypedAtOnceAndARefusedZoomLeaveTheEditorWorking)
     ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
     desk.Settled(shot("started"));
     // Ctrl+E in the main window; the export dialog once it is drawn and has the keyboard.
-    auto openExport = [&](const std::string& what) {
-        desk.Run("xdotool windowactivate --sync " + main);
-        desk.Key("ctrl+e");
-        const std::string id = desk.WaitWindow("Export");
-        if (id.empty() || !desk.WaitDrawn(id, shot(what)) ||
-            !mvtest::WaitShown([&] { return desk.ActiveWindow() == id; }))
-            return std::string();
-        return id;
-    };
+    auto openExport = [&](const std::string& what) { return desk.OpenDialog(main, "ctrl+e", "Export", shot(what)); };
 
     // ---- a path typed at once, and Enter ----
     std::string dialog = openExport("export-dialog");

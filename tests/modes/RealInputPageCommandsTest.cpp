@@ -48,12 +48,7 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     mvtest::ShotNames shot("realpage");
     const std::string home = mvtest::DeskHome("realpage", {"pictures"});
     const std::string photo = home + "/pictures/disc.bmp";
-    int status = 0;
-    mvtest::CommandOutput(
-        "gm convert -size 640x480 xc:'#c0d0e0' -fill '#1a2a8a' -draw 'circle 320,240 320,340' '" + photo +
-            "'",
-        &status);
-    ASSERT_EQ(0, status);
+    ASSERT_TRUE(mvtest::DiscPhoto(photo));
 
     mvtest::Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";

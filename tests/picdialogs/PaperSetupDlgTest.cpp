@@ -2,6 +2,8 @@
 // margins, and what OK gives back.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dialogs/PaperSetupDlg.h"
 #include "tests/picdialogs/PicDialogFixture.h"
 
@@ -50,6 +52,51 @@ TEST_F(PaperSetup, TheGivenCodeSelectsItsPaper)
         const CSize size = m_dlg->GetPaperSize();
         EXPECT_EQ(size.cx, static_cast<int>(std::atof(c.width) * 1000 + 0.5)) << c.code;
     }
+}
+
+TEST_F(PaperSetup, AGivenSizeOpensOnItsCodesPaperOnlyWhenItIsThatPapersSize)
+{
+    struct Case {
+        short code;
+        CSize size; // thousandths, as the page gives it (page units x 10)
+        int entry, orientation;
+        short back;
+    } const cases[] = {
+        {9, CSize(8260, 11690), 0, 0, 9},                        // A4 to the page unit
+        {9, CSize(11690, 8260), 0, 1, 9},                        // A4 lying
+        {9, CSize(6400, 4800), CPaperSetupDlg::kCustom, 1, 9}, // the default page is no A4
+        {1, CSize(8500, 11000), 8, 0, 1},
+        {1, CSize(8600, 11000), CPaperSetupDlg::kCustom, 0, 1},
+        {999, CSize(7000, 5000), CPaperSetupDlg::kCustom, 1, 999},
+        {301, CSize(7000, 5000), CPaperSetupDlg::kCustom, 1, 301},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.size.cx) + "x" + std::to_string(c.size.cy));
+        Run(c.code, c.size, [&](PaperDlg& d) {
+            EXPECT_EQ(d.m_comboPaper.GetCurSel(), c.entry);
+            EXPECT_EQ(d.m_nOrientation, c.orientation);
+            d.Press(IDOK);
+            EXPECT_TRUE(d.Ended());
+        });
+        EXPECT_EQ(m_dlg->GetPaperCode(), c.back);
+        // OK at once gives the page its own size and code back, to the page unit.
+        const CSize size = m_dlg->GetPaperSize();
+        EXPECT_EQ(CSize(size.cx / 10, size.cy / 10), CSize(c.size.cx / 10, c.size.cy / 10));
+    }
+    // A paper chosen, or a size typed, on the page's own size gives the code of the choice.
+    Run(9, CSize(6400, 4800), [&](PaperDlg& d) {
+        d.m_comboPaper.SetCurSel(8);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CPaperSetupDlg::IDC_PAPER, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(d.m_comboPaper.m_hWnd));
+        d.Press(IDOK);
+    });
+    EXPECT_EQ(m_dlg->GetPaperCode(), 1);
+    Run(9, CSize(6400, 4800), [&](PaperDlg& d) {
+        d.Type(CPaperSetupDlg::IDC_WIDTH, "7");
+        d.Press(IDOK);
+    });
+    EXPECT_EQ(m_dlg->GetPaperCode(), 301);
+    EXPECT_EQ(m_dlg->GetPaperSize(), CSize(7000, 4800));
 }
 
 TEST_F(PaperSetup, ACustomLandscapeSizeOpensAsCustomInLandscape)

@@ -6,7 +6,15 @@
 // refuses jobs brings the print-failed message.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QPageSize>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTransform>
 
 #include <cups/cups.h>
@@ -27,6 +35,7 @@
 #include "document/PalOleObj.h"
 #include "platform/print/Print.h"
 #include "platform/window/ProgressDlg.h"
+#include "tests/common/DemoScreenshot.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 #include "tests/textctl/TextState.h"
@@ -39,6 +48,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kQueue = "mvtest-main";
 constexpr const char* kOtherQueue = "mvtest-other";
+constexpr const char* kLetterQueue = "mvtest-letter"; // its own paper is Letter
 constexpr int kDpi = 300;
 constexpr int kWaitSeconds = 60;
 constexpr int kDotTolerance = 4;
@@ -167,11 +177,22 @@ public:
         return status == 0;
     }
     const std::string& Dir() const { return m_dir; }
+    // A queue of the same printer whose own paper is Letter.
+    bool AddLetterQueue(const char* queue)
+    {
+        std::string ppd = kPpd;
+        for (const char* key : {"PageSize", "PageRegion", "ImageableArea", "PaperDimension"}) {
+            const std::string from = std::string("*Default") + key + ": A4";
+            ppd.replace(ppd.find(from), from.size(), std::string("*Default") + key + ": Letter");
+        }
+        mvtest::WriteFile(m_dir + "/letter.ppd", ppd);
+        return AddQueue(queue, "letter.ppd");
+    }
 
 private:
-    bool AddQueue(const char* queue)
+    bool AddQueue(const char* queue, const char* ppd = "test.ppd")
     {
-        return Admin(std::string("-p ") + queue + " -E -v file://" + Output(queue) + " -P " + m_dir + "/test.ppd");
+        return Admin(std::string("-p ") + queue + " -E -v file://" + Output(queue) + " -P " + m_dir + "/" + ppd);
     }
 
     std::string m_dir;
@@ -186,9 +207,9 @@ PrintServer& Server()
 }
 
 // The jobs a queue holds (not completed ones) as the print system lists them.
-std::string Jobs(const char* which = "not-completed")
+std::string Jobs(const char* which = "not-completed", const char* queue = kQueue)
 {
-    return Shell(std::string("lpstat -W ") + which + " -o " + kQueue);
+    return Shell(std::string("lpstat -W ") + which + " -o " + queue);
 }
 
 // A progress window that cancels as soon as it shows, noting first what the queue held.
@@ -295,7 +316,7 @@ protected:
         return mvtest::PollUntil(
             [&] {
                 return fs::exists(Server().Output(queue)) && fs::file_size(Server().Output(queue)) > 0 &&
-                       Jobs().empty();
+                       Jobs("not-completed", queue).empty();
             },
             std::chrono::seconds(kWaitSeconds));
     }
@@ -485,6 +506,153 @@ TEST_F(CupsPrint, ThePagePrintsOnTheQueueWhereTheExportPutsIt)
             EXPECT_NEAR(want.bottom(), got.bottom(), kDotTolerance);
         }
     }
+}
+
+// The toolkit's print dialog on a printer whose own paper is Letter, answered on the screen as a
+// user would: it opens on the page's paper and orientation (its printer properties show them), and
+// that paper reaches the job, whether the properties were looked at (OK or Cancel) or not.
+TEST_F(CupsPrint, TheRealDialogGivesALetterPrinterThePagesPaperAndOrientation)
+{
+    if (!mvtest::OnTestDisplay()) {
+        ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "pdfinfo", "pdftoppm"}));
+        EXPECT_TRUE(mvtest::PassesUnderDisplay("CupsPrint.TheRealDialogGivesALetterPrinterThePagesPaperAndOrientation",
+                                               "[  PASSED  ] 1 test."));
+        return;
+    }
+    ASSERT_TRUE(Server().AddLetterQueue(kLetterQueue));
+    ASSERT_TRUE(Server().Admin(std::string("-d ") + kLetterQueue));
+    {
+        // The printer's own sheet is Letter (8.5 x 11 inches at 300 dots per inch).
+        MvInstallPrinterContexts();
+        CDC dc;
+        ASSERT_TRUE(dc.CreateDC("printer", kLetterQueue, nullptr, nullptr));
+        EXPECT_NEAR(2550, dc.GetDeviceCaps(PHYSICALWIDTH), 1);
+        EXPECT_NEAR(3300, dc.GetDeviceCaps(PHYSICALHEIGHT), 1);
+    }
+    CPalObj* pRed = AddRect(100, 100, 700, 300); // wider than high
+    pRed->m_effect.m_nFlags |= CEffect::kFlagFill;
+    pRed->m_effect.m_nFillType = CEffect::kFillColour;
+    pRed->m_effect.m_crFill = RGB(230, 20, 20);
+    pRed->m_effect.m_logPen.lopnColor = RGB(230, 20, 20);
+
+    enum class Properties { Unseen, Ok, Cancel };
+    struct Case {
+        const char* name;
+        short orientation;
+        int width, height;
+        Properties properties;
+    };
+    const Case cases[] = {
+        {"portrait, properties unseen", DMORIENT_PORTRAIT, 826, 1169, Properties::Unseen},
+        {"landscape, properties unseen", DMORIENT_LANDSCAPE, 1169, 826, Properties::Unseen},
+        {"landscape, properties cancelled", DMORIENT_LANDSCAPE, 1169, 826, Properties::Cancel},
+        {"portrait, properties confirmed", DMORIENT_PORTRAIT, 826, 1169, Properties::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Server().Output(kLetterQueue));
+        UsePaper(DMPAPER_A4, c.orientation, c.width, c.height);
+        QDialog* dialog = nullptr;
+        QPageSize shownSize;
+        int shownLandscape = -1;
+        // The dialog on the screen: its properties looked at as the case says, then Print.
+        auto printDialog = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            dialog = modal && modal->inherits("QPrintDialog") && modal->isVisible() ? static_cast<QDialog*>(modal)
+                                                                                    : nullptr;
+            return dialog != nullptr && mvtest::ToolkitWindowsExposed();
+        };
+        auto properties = [&]() -> QDialog* {
+            for (QDialog* d : dialog->findChildren<QDialog*>())
+                if (d->isVisible() && d->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")))
+                    return d;
+            return nullptr;
+        };
+        auto press = [](QWidget* owner, QDialogButtonBox::StandardButton which) {
+            auto* box = owner->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_NE(box, nullptr);
+            ASSERT_NE(box->button(which), nullptr);
+            QTimer::singleShot(0, box->button(which), &QPushButton::click);
+        };
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (!MvAsPrintDialog(q))
+                return IDOK;
+            mvtest::OnceShown(printDialog, [&] {
+                if (c.properties == Properties::Unseen) {
+                    press(dialog, QDialogButtonBox::Ok);
+                    return;
+                }
+                mvtest::OnceShown([&] { return properties() != nullptr && mvtest::ToolkitWindowsExposed(); }, [&] {
+                    QDialog* p = properties();
+                    shownSize = qvariant_cast<QPageSize>(
+                        p->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))->currentData());
+                    shownLandscape = p->findChild<QRadioButton*>(QStringLiteral("landscape"))->isChecked();
+                    mvtest::OnceShown([&] { return properties() == nullptr; },
+                                      [&] { press(dialog, QDialogButtonBox::Ok); });
+                    press(p, c.properties == Properties::Ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+                });
+                auto* button = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+                ASSERT_NE(button, nullptr);
+                QTimer::singleShot(0, button, &QPushButton::click);
+            });
+            return MV_MODAL_ASK_USER;
+        });
+        View().DoFilePrint();
+        MvSetModalHook(nullptr);
+        if (c.properties != Properties::Unseen) {
+            EXPECT_EQ(QPageSize::A4, shownSize.id()) << "the properties showed " << shownSize.name().toStdString();
+            EXPECT_EQ(c.orientation == DMORIENT_LANDSCAPE ? 1 : 0, shownLandscape);
+        }
+        ASSERT_TRUE(WaitForOutput(kLetterQueue)) << Server().Log();
+        const std::string pdf = Server().Output(kLetterQueue);
+        const std::string info = Shell("pdfinfo '" + pdf + "'");
+        EXPECT_NE(info.find("Page size:       595 x 842 pts (A4)"), std::string::npos) << info;
+        // The sheet comes out upright; a landscape page lies on it turned a quarter.
+        const QImage sheet = Render(pdf, std::string("letter-printer-") + std::to_string(&c - cases));
+        ASSERT_FALSE(sheet.isNull());
+        const QRect red = Bounds(sheet, {QColor(230, 20, 20)})[0];
+        ASSERT_FALSE(red.isEmpty());
+        if (c.orientation == DMORIENT_LANDSCAPE)
+            EXPECT_GT(red.height(), red.width());
+        else
+            EXPECT_GT(red.width(), red.height());
+    }
+
+    // File > Print Setup on that printer opens on the paper the last print gave it, and OK keeps it.
+    QPageSize setupShows;
+    bool setupShown = false;
+    QDialog* setup = nullptr;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (!MvAsPrintDialog(q))
+            return IDOK;
+        mvtest::OnceShown(
+            [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                setup = modal && modal->inherits("QPageSetupDialog") && modal->isVisible()
+                            ? static_cast<QDialog*>(modal)
+                            : nullptr;
+                return setup && mvtest::ToolkitWindowsExposed();
+            },
+            [&] {
+                setupShown = true;
+                setupShows = qvariant_cast<QPageSize>(
+                    setup->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))->currentData());
+                auto* box = setup->findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+                ASSERT_NE(box, nullptr);
+                QTimer::singleShot(0, box->button(QDialogButtonBox::Ok), &QPushButton::click);
+            });
+        return MV_MODAL_ASK_USER;
+    });
+    m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+    MvSetModalHook(nullptr);
+    ASSERT_TRUE(setupShown) << "Print Setup showed no dialog";
+    EXPECT_EQ(QPageSize::A4, setupShows.id()) << "Print Setup showed " << setupShows.name().toStdString();
+    PRINTDLG app{};
+    ASSERT_TRUE(MvAppGetPrinterDeviceDefaults(&app));
+    const auto* dm = static_cast<const DEVMODE*>(GlobalLock(app.hDevMode));
+    EXPECT_EQ(DMPAPER_A4, dm->dmPaperSize);
+    GlobalUnlock(app.hDevMode);
+    Server().Admin(std::string("-x ") + kLetterQueue);
 }
 
 TEST_F(CupsPrint, CopiesReachTheJob)

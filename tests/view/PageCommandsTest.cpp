@@ -27,6 +27,7 @@
 #include "dibcore/DibFile.h"
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
+#include "platform/print/PrintDlg.h"
 #include "platform/window/CommonDlg.h"
 #include "dialogs/ShadowDlg.h"
 #include "document/PalUndo.h"
@@ -197,6 +198,72 @@ TEST_F(PageCommands, PageSetupTakesTheMarginsInInchesAndStoresPageUnits)
     EXPECT_EQ(25, pt.m_nMarginLeft);
     EXPECT_EQ(50, pt.m_nMarginTop);
     EXPECT_EQ(25, AfxGetApp()->GetProfileInt("Paper", "Paper Margin Left", -1));
+}
+
+// The dialog opens on the paper the page has, so OK at once leaves the page and its objects as they
+// were; a paper chosen there scales the objects from the old size to the new one.
+TEST_F(PageCommands, PageSetupOpensOnThePagesOwnPaperAndOkAtOnceChangesNothing)
+{
+    CPageType& pt = Doc().m_pageType;
+    struct Case {
+        const char* name;
+        short code, orientation;
+        int width, height; // page units
+        int entry;         // the paper the dialog opens on
+        const char* shownWidth;
+        const char* shownHeight;
+    } const cases[] = {
+        {"default page, A4 code", DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, CPaperSetupDlg::kCustom, "6.400", "4.800"},
+        {"A4", DMPAPER_A4, DMORIENT_PORTRAIT, 826, 1169, 0, "8.268", "11.693"},
+        {"A4 lying, said upright", DMPAPER_A4, DMORIENT_PORTRAIT, 1169, 826, 0, "11.693", "8.268"},
+        {"letter", DMPAPER_LETTER, DMORIENT_PORTRAIT, 850, 1100, 8, "8.500", "11.000"},
+        {"letter code on A4", DMPAPER_LETTER, DMORIENT_PORTRAIT, 826, 1169, CPaperSetupDlg::kCustom, "8.260",
+         "11.690"},
+        {"a code of no paper", 999, DMORIENT_LANDSCAPE, 700, 500, CPaperSetupDlg::kCustom, "7.000", "5.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pt.m_nPaperType = c.code;
+        pt.m_nOrientation = c.orientation;
+        pt.m_nPaperWidth = c.width;
+        pt.m_nPaperHeight = c.height;
+        pt.m_nMarginLeft = pt.m_nMarginTop = pt.m_nMarginRight = pt.m_nMarginBottom = 25;
+        CPalObj* pObj = AddRect(100, 50, 300, 200);
+        int entry = -1;
+        CString shownWidth, shownHeight;
+        EXPECT_TRUE(AnswerDialog<CPaperSetupDlg>(ID_FILE_PAGE_SETUP, [&](CPaperSetupDlg& d) {
+            entry = d.m_comboPaper.GetCurSel();
+            d.GetDlgItemText(CPaperSetupDlg::IDC_WIDTH, shownWidth);
+            d.GetDlgItemText(CPaperSetupDlg::IDC_HEIGHT, shownHeight);
+            Press(d, IDOK);
+        }));
+        EXPECT_EQ(c.entry, entry);
+        EXPECT_EQ(CString(c.shownWidth), shownWidth);
+        EXPECT_EQ(CString(c.shownHeight), shownHeight);
+        EXPECT_EQ(CSize(c.width, c.height), CSize(pt.m_nPaperWidth, pt.m_nPaperHeight));
+        EXPECT_EQ(CRect(100, 50, 300, 200), pObj->m_rect) << "the object was scaled";
+        EXPECT_EQ(c.code, pt.m_nPaperType);
+        // The orientation now says how the paper lies.
+        EXPECT_EQ(c.width > c.height ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT, pt.m_nOrientation);
+    }
+
+    // Letter chosen on the default page (shown lying, as the page lies): the objects scale from
+    // 640 x 480 to 1100 x 850.
+    pt.m_nPaperType = DMPAPER_A4;
+    pt.m_nOrientation = DMORIENT_PORTRAIT;
+    pt.m_nPaperWidth = 640;
+    pt.m_nPaperHeight = 480;
+    CPalObj* pObj = AddRect(100, 50, 300, 200);
+    EXPECT_TRUE(AnswerDialog<CPaperSetupDlg>(ID_FILE_PAGE_SETUP, [&](CPaperSetupDlg& d) {
+        d.m_comboPaper.SetCurSel(8);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CPaperSetupDlg::IDC_PAPER, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(d.m_comboPaper.m_hWnd));
+        Press(d, IDOK);
+    }));
+    EXPECT_EQ(CSize(1100, 850), CSize(pt.m_nPaperWidth, pt.m_nPaperHeight));
+    EXPECT_EQ(DMPAPER_LETTER, pt.m_nPaperType);
+    EXPECT_EQ(DMORIENT_LANDSCAPE, pt.m_nOrientation);
+    EXPECT_EQ(CRect(100 * 1100 / 640, 50 * 850 / 480, 300 * 1100 / 640, 200 * 850 / 480), pObj->m_rect);
 }
 
 TEST_F(PageCommands, DesktopColourAndTransparencySwitchTheMode)

@@ -268,6 +268,25 @@ TEST_F(Print, PrintNeedsThePaperShownAndTitlesAreCutAtACharacter)
     EXPECT_EQ(hidden.on, 0);
 }
 
+TEST_F(Print, PrintPreviewIsOfferedExactlyWhenPrintIs)
+{
+    // As the menu and the toolbar ask it, through the main window's routing.
+    CWnd* pFrame = m_app->m_pMainWnd;
+    ASSERT_NE(pFrame, nullptr);
+    auto offered = [&](UINT nID) {
+        viewtest::EnableProbe ui;
+        ui.m_nID = nID;
+        ui.DoUpdate(pFrame, FALSE);
+        return ui.m_nEnabled;
+    };
+    for (const BOOL shown : {TRUE, FALSE, TRUE}) {
+        SCOPED_TRACE(shown ? "paper shown" : "paper hidden");
+        Doc().m_pageType.m_bShowPaper = shown;
+        EXPECT_EQ(offered(ID_FILE_PRINT), shown ? 1 : 0);
+        EXPECT_EQ(offered(ID_FILE_PRINT_PREVIEW), offered(ID_FILE_PRINT));
+    }
+}
+
 TEST_F(Print, ThePreviewHidesTheRulersAndShowsWhatThePrintDrawsWithoutAFile)
 {
     AddRect(310, 400, 517, 769);

@@ -1,0 +1,144 @@
+// File > Page Setup on a composed page, on the staged editor under a virtual X display with a window
+// manager, worked by real keys (xdotool): with the paper hidden Print and Print Preview are both
+// greyed; the dialog's OK at once leaves the page as it was (the export is the same picture and the
+// editor's state lines tell the same paper and object), and Letter chosen there scales the object from
+// the old paper to the new one. Screenshots of the steps land in the build's tests/realpagesetup
+// folder.
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "tests/common/RealDesk.h"
+#include "tests/common/TestSupport.h"
+
+namespace realpagesetuptest {
+
+namespace fs = std::filesystem;
+
+using State = std::map<std::string, std::string>;
+
+// Four numbers of a state line (a,b,c,d); false when the line lacks them.
+bool Numbers(const State& s, const std::string& key, long long (&out)[4], int count = 4)
+{
+    const auto it = s.find(key);
+    if (it == s.end())
+        return false;
+    return std::sscanf(it->second.c_str(), "%lld,%lld,%lld,%lld", &out[0], &out[1], &out[2], &out[3]) == count;
+}
+
+TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
+{
+    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+        GTEST_SKIP() << "needs " << tool;
+    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    mvtest::ShotNames shot("realpagesetup");
+    const std::string home = mvtest::DeskHome("realpagesetup", {"pictures", "export"});
+    const std::string photo = home + "/pictures/disc.bmp";
+    ASSERT_TRUE(mvtest::DiscPhoto(photo));
+
+    mvtest::Desk desk;
+    ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
+    const std::string stateFile = home + "/state";
+    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
+    const std::string main = desk.MainWindow();
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
+    auto now = [&] { return mvtest::LastState(stateFile); };
+    auto until = [&](const std::function<bool(const State&)>& shown) {
+        return mvtest::WaitShown([&] { return shown(now()); });
+    };
+    ASSERT_TRUE(until([](const State& s) { return s.count("mode") && mvtest::StateNumber(s, "mode") == -1; }))
+        << "the editor wrote no state";
+
+    // ---- File > Open, Refine, Compose: the picture on a page of its own ----
+    desk.Run("xdotool windowactivate --sync " + main);
+    ASSERT_TRUE(desk.OpenFileMenu(main));
+    desk.Key("o");
+    const std::string open = desk.WaitWindow("Open");
+    ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
+    ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
+    ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
+    ASSERT_TRUE(until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0; }))
+        << "the picture was not opened; the editor said: " << mvtest::ReadFile(home + "/stderr.txt");
+    desk.Key("alt+c r");
+    ASSERT_TRUE(until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
+    desk.Key("alt+c c");
+    ASSERT_TRUE(until([](const State& s) {
+        return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
+    })) << "composing did not put the picture on the page";
+    desk.Settled(shot("composed"));
+    const State composed = now();
+    // The paper is hidden after Compose: Print and Print Preview are greyed alike.
+    EXPECT_EQ(0, mvtest::StateNumber(composed, "paper"));
+    EXPECT_EQ(0, mvtest::StateNumber(composed, "print"));
+    EXPECT_EQ(0, mvtest::StateNumber(composed, "printpreview"));
+    long long paper[4] = {}, object[4] = {};
+    ASSERT_TRUE(Numbers(composed, "papersize", paper, 2));
+    ASSERT_TRUE(Numbers(composed, "objpage", object));
+    ASSERT_EQ(640, paper[0]) << "the page does not start on the default paper";
+    ASSERT_EQ(480, paper[1]);
+
+    // File > Export (Ctrl+E) into the path, by the keyboard.
+    auto exportTo = [&](const std::string& path, const std::string& what) {
+        const std::string id = desk.OpenDialog(main, "ctrl+e", "Export", shot(what));
+        if (id.empty())
+            return QImage();
+        desk.Type(path);
+        desk.Key("Return");
+        if (!desk.WaitGone(id) || !mvtest::WaitShown([&] { return fs::exists(path); }))
+            return QImage();
+        return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    };
+    // File > Page Setup... by the menu's keys; the dialog once it is drawn and has the keyboard.
+    auto pageSetup = [&](const std::string& what) {
+        if (!desk.OpenFileMenu(main))
+            return std::string();
+        desk.Key("g");
+        return desk.WaitDialog("Page setup", shot(what));
+    };
+
+    const QImage before = exportTo(home + "/export/before.png", "export-before");
+    ASSERT_FALSE(before.isNull()) << "the first export wrote nothing";
+
+    // ---- Page Setup, OK at once: the page stays as it was ----
+    std::string dialog = pageSetup("page-setup");
+    ASSERT_FALSE(dialog.empty()) << "File > Page Setup showed no dialog";
+    desk.Key("Return");
+    ASSERT_TRUE(desk.WaitGone(dialog)) << "Enter did not close the page setup dialog";
+    const QImage after = exportTo(home + "/export/after-ok.png", "export-after-ok");
+    ASSERT_FALSE(after.isNull()) << "the second export wrote nothing";
+    EXPECT_EQ(before.size(), after.size());
+    EXPECT_EQ(0.0, mvtest::Changed(before, after, 0, 0, before.width(), before.height()))
+        << "OK at once changed the picture";
+    const State kept = now();
+    EXPECT_EQ(composed.at("papersize"), kept.at("papersize"));
+    EXPECT_EQ(composed.at("objpage"), kept.at("objpage"));
+
+    // ---- Page Setup, Letter chosen: the page lies as it did (6.4 x 4.8 inches, Custom, landscape),
+    // so Letter comes as 11 x 8.5 inches and the object scales from 640 x 480 to 1100 x 850 ----
+    dialog = pageSetup("page-setup-again");
+    ASSERT_FALSE(dialog.empty());
+    // The paper list has the keyboard: Custom is its last entry, Letter two above.
+    desk.Key("Up");
+    desk.Key("Up");
+    desk.Shot(shot("letter-chosen"), dialog);
+    desk.Key("Return");
+    ASSERT_TRUE(desk.WaitGone(dialog)) << "Enter did not close the page setup dialog";
+    ASSERT_TRUE(until([](const State& s) { return s.count("papersize") && s.at("papersize") == "1100,850"; }))
+        << "Letter did not reach the page: " << now()["papersize"];
+    desk.Settled(shot("letter"));
+    long long scaled[4] = {};
+    ASSERT_TRUE(Numbers(now(), "objpage", scaled));
+    const long long want[4] = {object[0] * 1100 / 640, object[1] * 850 / 480, object[2] * 1100 / 640,
+                               object[3] * 850 / 480};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(want[i], scaled[i], 1) << "corner value " << i << " of " << composed.at("objpage");
+}
+
+} // namespace realpagesetuptest
