@@ -273,10 +273,14 @@ BOOL CPalApp::OnIdle(LONG lCount)
     if (!m_pMainWnd)
         return CWinApp::OnIdle(lCount);
     RefreshStatus();
-    // A fitted page whose objects changed says so before the bars take their state.
+    // A fitted page whose objects changed says so before the bars take their state; the status
+    // bar tells the selection as it is now, whatever changed it.
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
-        if (auto* pView = dynamic_cast<CPalView*>(pFrame->GetActiveView()))
+        if (auto* pView = dynamic_cast<CPalView*>(pFrame->GetActiveView())) {
             pView->FollowFit();
+            if (pView->m_hWnd)
+                pView->FollowSelectionStatus();
+        }
     CheckDiskSpace();
     const BOOL more = CWinApp::OnIdle(lCount);
     if (!more) {

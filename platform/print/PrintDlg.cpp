@@ -251,6 +251,7 @@ bool RunPaperDialog(QPrinter& printer, QWidget* owner)
 // The toolkit's dialog on the question's printer; FALSE when the user cancelled.
 bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
 {
+    const mvwin::ModalFocus keys;
     QPrinter printer(QPrinter::HighResolution);
     if (IsPdf(s))
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -178,6 +178,19 @@ HWND InnermostModalWindow();
 // (paints, timers, posted messages), as under any modal window: the windows behind it stay
 // painted. Returns the dialog's result.
 int ExecServingMessages(QDialog& dlg);
+// Held around a modal window's life: the window that had the keys before it came up gets them back
+// once it has gone, as on the system. The toolkit would give them to the first control of the
+// window behind that takes keys.
+class ModalFocus {
+public:
+    ModalFocus();
+    ~ModalFocus();
+    ModalFocus(const ModalFocus&) = delete;
+    ModalFocus& operator=(const ModalFocus&) = delete;
+
+private:
+    HWND m_hWndFocus;
+};
 // Geometry of the whole window: relative to the parent's client area (child) or the screen.
 RECT WindowRectOf(WndRec& w);
 POINT ClientOriginOnScreen(WndRec& w);
