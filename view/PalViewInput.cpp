@@ -462,14 +462,14 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
         if (!textActive && ClipboardOffersPaste())
             KeyCommand(ID_EDIT_PASTE);
         break;
+    // A text's editor keeps the undo keys while it has typing to undo or redo; those it passes on
+    // step through the page's history.
     case 'Z':
         // Ctrl+Shift+Z redoes, as Ctrl+Y does.
-        if (!textActive)
-            KeyCommand((::GetKeyState(VK_SHIFT) & 0x8000) ? ID_EDIT_REDO : ID_EDIT_UNDO);
+        KeyCommand((::GetKeyState(VK_SHIFT) & 0x8000) ? ID_EDIT_REDO : ID_EDIT_UNDO);
         break;
     case 'Y':
-        if (!textActive)
-            KeyCommand(ID_EDIT_REDO);
+        KeyCommand(ID_EDIT_REDO);
         break;
     case 'A':
         KeyCommand(ID_EDIT_SELECT_ALL);

@@ -255,6 +255,11 @@ namespace mvwin {
 void PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
 // Puts a message at the front of the calling thread's queue (characters made from a key).
 void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+// A window took the capture: the pointer's moves and button releases still waiting in the queue
+// for other windows (or the window's own frame) become its own client input, as the system assigns
+// input to the capture when it is taken from the queue. A release that came before a tracking
+// loop's capture ends that loop rather than the next click.
+void TakeQueuedMouseToCapture(HWND hCapture);
 // The pointer on the screen now (on other threads: where the toolkit's thread last saw it); every
 // message gets it when it is posted or made, for GetMessagePos.
 POINT PointerNow();
