@@ -281,6 +281,10 @@ BOOL CPalApp::OnIdle(LONG lCount)
             if (pView->m_hWnd)
                 pView->FollowSelectionStatus();
         }
+    // The picture toolbar and the toolbox follow the selection and its editing in place, whichever
+    // toolbars are on the screen for the idle updates to reach.
+    if (auto* pMain = dynamic_cast<CMainFrame*>(m_pMainWnd); pMain && !pMain->m_bBrowseMode)
+        pMain->FollowSelectionBars();
     CheckDiskSpace();
     const BOOL more = CWinApp::OnIdle(lCount);
     if (!more) {

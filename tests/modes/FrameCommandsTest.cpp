@@ -281,6 +281,29 @@ TEST_F(FrameCommands, ThePictureToolbarAndToolboxFollowALonePictureObject)
     EXPECT_FALSE(Visible(m_frame->m_wndToolBoxBar));
 }
 
+// The toolbox comes and goes with the editing of a picture in place at the next idle pass, whichever
+// toolbars are on the screen (the standard toolbar, hidden by default, holds no button of theirs).
+TEST_F(FrameCommands, TheToolboxLeavesWithTheEditingInPlace)
+{
+    CPalOleObj* picture = AddPicture();
+    ASSERT_NE(nullptr, picture);
+    m_frame->m_bStandardToolBar = FALSE;
+    m_frame->ShowControlBar(&m_frame->m_wndStandardToolBar, FALSE, FALSE);
+    Select({picture});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        Command(32962); // Edit Picture opens it in place
+        ASSERT_NE(nullptr, m_doc->GetInPlaceActiveItem(m_view));
+        m_app->OnIdle(0);
+        EXPECT_TRUE(Visible(m_frame->m_wndToolBoxBar)) << "no toolbox with the editing";
+        Command(32962); // and closes it
+        ASSERT_EQ(nullptr, m_doc->GetInPlaceActiveItem(m_view));
+        m_app->OnIdle(0);
+        EXPECT_FALSE(Visible(m_frame->m_wndToolBoxBar)) << "the toolbox stayed after the editing";
+        EXPECT_TRUE(Visible(m_frame->m_wndPictureToolBar)) << "the picture is still selected alone";
+    }
+}
+
 // The status bar tells the selection's place, size and angle after whatever changed them, the
 // pointer resting off the page: a menu's rotate step, its undo, the arrow keys.
 TEST_F(FrameCommands, TheStatusBarFollowsTheSelectionAfterCommandsUndoAndKeys)

@@ -49,6 +49,19 @@ protected:
     {
         return Until([open](const State& s) { return StateNumber(s, "inplace") == (open ? 1 : 0); });
     }
+    // Whether the page comes to show what it showed before, pixel for pixel.
+    ::testing::AssertionResult PageShows(const QImage& expected, const std::string& what)
+    {
+        QImage now;
+        if (mvtest::WaitShown([&] {
+                now = Page(what);
+                return mvtest::Changed(now, expected, 0, 0, now.width(), now.height()) == 0;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the page differs in "
+                                             << mvtest::Changed(now, expected, 0, 0, now.width(), now.height()) * 100
+                                             << " % of its pixels";
+    }
     static std::string Line(const State& s)
     {
         std::string line;
@@ -119,24 +132,14 @@ TEST_F(RealInputInPlace, TextTypedInPlaceUndoesToTheTextAsItWasAndRedoesToTheEdi
     ASSERT_TRUE(InPlace(true)) << "the first Ctrl+Z did not open the editing again";
     m_desk.Key("ctrl+z");
     ASSERT_TRUE(InPlace(false)) << "the second Ctrl+Z did not close the editing";
-    QImage undone;
-    EXPECT_TRUE(mvtest::WaitShown([&] {
-        undone = Page("undone");
-        return mvtest::Changed(undone, before, 0, 0, undone.width(), undone.height()) == 0;
-    })) << "the page after undo differs from the page before the double-click in "
-        << mvtest::Changed(undone, before, 0, 0, undone.width(), undone.height()) * 100 << " % of its pixels";
+    EXPECT_TRUE(PageShows(before, "undone")) << "after undo, against the page before the double-click";
 
     // Ctrl+Y gives the edit back in the editing, a second one closes it with the edit kept.
     m_desk.Key("ctrl+y");
     ASSERT_TRUE(InPlace(true)) << "Ctrl+Y did not open the editing again";
     m_desk.Key("ctrl+y");
     ASSERT_TRUE(InPlace(false)) << "the second Ctrl+Y did not close the editing";
-    QImage redone;
-    EXPECT_TRUE(mvtest::WaitShown([&] {
-        redone = Page("redone");
-        return mvtest::Changed(redone, edited, 0, 0, redone.width(), redone.height()) == 0;
-    })) << "the page after redo differs from the edited page in "
-        << mvtest::Changed(redone, edited, 0, 0, redone.width(), redone.height()) * 100 << " % of its pixels";
+    EXPECT_TRUE(PageShows(edited, "redone")) << "after redo, against the edited page";
 }
 
 TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAndOneOutside)
@@ -157,38 +160,61 @@ TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAn
     const State fitted = Now();
     const QRect picture = StateRect(fitted, "objrect");
     ASSERT_FALSE(picture.isEmpty());
-    const long left = StateNumber(fitted, "objleft"), top = StateNumber(fitted, "objtop");
-    const long zoom = StateNumber(fitted, "zoom");
+    // The picture's place on the page, in page units.
+    auto onPage = [](const State& s) {
+        return QRect(QPoint(StateNumber(s, "objleft"), StateNumber(s, "objtop")),
+                     QPoint(StateNumber(s, "objright") - 1, StateNumber(s, "objbottom") - 1));
+    };
+    const QRect pagePlace = onPage(fitted);
 
-    // Selected, then opened in place: its hatched frame round it.
+    // Selected, then opened in place: its hatched frame round it and the picture's toolbox up.
     m_desk.Click(picture.center().x(), picture.center().y());
     ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
-    m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
-    ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
-    m_desk.Settled((*m_shot)("in-place"));
-    const State open = Now();
-    const QRect place = StateRect(open, "objrect");
-    const QRect view = StateRect(open, "viewrect");
-    ASSERT_FALSE(place.isEmpty());
+    const QRect view = StateRect(Now(), "viewrect");
+    State open;
+    auto openInPlace = [&](const std::string& what) {
+        m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+        if (!InPlace(true))
+            return ::testing::AssertionFailure() << "the double-click did not open the picture in place";
+        if (m_desk.WaitWindow("Toolbox").empty())
+            return ::testing::AssertionFailure() << "no toolbox came with the editing: " << m_desk.WindowsSeen();
+        m_desk.Settled((*m_shot)(what));
+        open = Now();
+        return ::testing::AssertionSuccess();
+    };
+    // A click on the grey area beside the page ends the editing: the picture stays where and as
+    // large as it was on the page, the zoom still fits, and the toolbox goes. (The status bar comes
+    // back with the end of the editing, so a fitted view fits again to its height.)
+    auto closeOutside = [&](const std::string& what) {
+        const QRect place = StateRect(open, "objrect");
+        const QPoint outside = place.contains(view.left() + 4, view.bottom() - 4) ? QPoint(view.right() - 4, view.bottom() - 4)
+                                                                                  : QPoint(view.left() + 4, view.bottom() - 4);
+        m_desk.Click(outside.x(), outside.y());
+        ASSERT_TRUE(InPlace(false)) << "the click outside did not end the editing: " << Line(Now());
+        EXPECT_TRUE(mvtest::WaitShown([&] { return m_desk.FindWindow("Toolbox").empty(); }))
+            << "the toolbox stayed after the editing ended: " << m_desk.WindowsSeen();
+        m_desk.Settled((*m_shot)(what));
+        const State closed = Now();
+        EXPECT_EQ(onPage(closed), pagePlace) << "the picture moved or changed its size on the page";
+        EXPECT_EQ(StateNumber(closed, "zoomfit"), StateNumber(open, "zoomfit")) << "the zoom left or took the fit";
+        EXPECT_TRUE(view.contains(StateRect(closed, "objrect").center()))
+            << "the picture left the view: " << Line(closed);
+    };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(openInPlace("in-place-" + std::to_string(round)));
+        closeOutside("closed-" + std::to_string(round));
+    }
 
-    // One click on the frame's right border where the view shows it, without a drag.
+    // One click on the frame's right border where the view shows it, without a drag: nothing moves.
+    ASSERT_TRUE(openInPlace("in-place"));
+    const QRect place = StateRect(open, "objrect");
+    ASSERT_FALSE(place.isEmpty());
     const int borderX = std::min(place.right() + 1 + kFrameBorder / 2, view.right() - kFrameBorder / 2);
     m_desk.Click(borderX, (std::max(place.top(), view.top()) + std::min(place.bottom(), view.bottom())) / 2);
     m_desk.Settled((*m_shot)("frame-clicked"));
     EXPECT_EQ(StateRect(Now(), "objrect"), place) << "a click on the frame moved or sized the picture: " << Line(Now());
-
-    // A click on the grey area outside the page ends the editing.
-    const QPoint outside = place.contains(view.left() + 4, view.bottom() - 4) ? QPoint(view.right() - 4, view.bottom() - 4)
-                                                                                : QPoint(view.left() + 4, view.bottom() - 4);
-    m_desk.Click(outside.x(), outside.y());
-    ASSERT_TRUE(InPlace(false)) << "the click outside did not end the editing; the editor's state: "
-                                << Line(Now());
-    m_desk.Settled((*m_shot)("closed"));
-    const State closed = Now();
-    EXPECT_EQ(StateNumber(closed, "objleft"), left) << "the picture moved on the page";
-    EXPECT_EQ(StateNumber(closed, "objtop"), top) << "the picture moved on the page";
-    EXPECT_EQ(StateNumber(closed, "zoom"), zoom) << "the zoom changed";
-    EXPECT_EQ(StateRect(closed, "objrect"), picture) << "the picture's place or size on the screen changed";
+    closeOutside("closed");
 }
 
 } // namespace realinplacetest
