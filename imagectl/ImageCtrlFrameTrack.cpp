@@ -335,10 +335,8 @@ void CImageCtrl::TrackFrameDown(UINT nHitTest, CPoint point)
     if (!previous.IsRectNull())
         DrawTrackFrame(&dc, previous);
     dc.SelectObject(oldPen);
-    // A press let go where it went down is no drag: the frame stays, and the container is not
-    // asked to place it again (its units need not round back to the same place and size).
-    if (!moved || current == start)
-        return;
+    if (!moved)
+        current = start;
     if (current.right < current.left) {
         m_ptTrace = CPoint(-1, -1);
         if (HasPicture())
