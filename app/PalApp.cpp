@@ -276,10 +276,18 @@ BOOL CPalApp::OnIdle(LONG lCount)
     if (!m_pMainWnd)
         return CWinApp::OnIdle(lCount);
     RefreshStatus();
-    // A fitted page whose objects changed says so before the bars take their state.
+    // A fitted page whose objects changed says so before the bars take their state; the status
+    // bar tells the selection as it is now, whatever changed it.
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
-        if (auto* pView = dynamic_cast<CPalView*>(pFrame->GetActiveView()))
+        if (auto* pView = dynamic_cast<CPalView*>(pFrame->GetActiveView())) {
             pView->FollowFit();
+            if (pView->m_hWnd)
+                pView->FollowSelectionStatus();
+        }
+    // The picture toolbar and the toolbox follow the selection and its editing in place, whichever
+    // toolbars are on the screen for the idle updates to reach.
+    if (auto* pMain = dynamic_cast<CMainFrame*>(m_pMainWnd); pMain && !pMain->m_bBrowseMode)
+        pMain->FollowSelectionBars();
     CheckDiskSpace();
     const BOOL more = CWinApp::OnIdle(lCount);
     if (!more) {

@@ -179,6 +179,8 @@ void CPalApp::ReportState()
         Put(line, "objleft", last->m_rect.left); // page units
         Put(line, "objtop", last->m_rect.top);
         PutScreenRect(line, "objpage", last->m_rect); // page units
+        Put(line, "objright", last->m_rect.right);
+        Put(line, "objbottom", last->m_rect.bottom);
         PutPageRect(line, "objrect", view, last->m_rect);
     }
     CViewerPane& viewer = frame->m_dlgPictureEdit.m_wndViewer;

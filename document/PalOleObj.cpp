@@ -287,6 +287,10 @@ BOOL CPalOleObj::ActivateItem(CPalView* pView)
         auto* pUndo = new CPalUndo(m_nKind == kKindImage ? UNDO_EDIT_IMAGE : UNDO_EDIT_TEXT);
         pUndo->SetPageOf(pDoc);
         pUndo->m_pObject = this;
+        // What is typed in place is not a step of its own: the text as it was before comes back
+        // by this record.
+        if (m_nKind == kKindText)
+            SaveState(pUndo->m_stateOther);
         pDoc->RecordUndo(pUndo);
     }
     return result;
@@ -319,6 +323,26 @@ void CPalOleObj::DropCachedRendering()
 {
     FreeLayerPicture();
     FreeCache();
+}
+
+BOOL CPalOleObj::SaveState(CPalControlState& state)
+{
+    if (!m_pItem || FAILED(m_pItem->SaveObjectState(state.bytes)))
+        return FALSE;
+    state.rect = m_rect;
+    state.extent = m_sizeExtent;
+    return TRUE;
+}
+
+BOOL CPalOleObj::RestoreState(const CPalControlState& state)
+{
+    if (!m_pItem || !m_pItem->LoadObjectState(state.bytes))
+        return FALSE;
+    m_pItem->NoteViewChanged();
+    DropCachedRendering();
+    m_sizeExtent = state.extent;
+    SetRect(state.rect.left, state.rect.top, state.rect.right, state.rect.bottom);
+    return TRUE;
 }
 
 void CPalOleObj::FreeCache()

@@ -49,6 +49,8 @@ public:
     void CloseWithoutSaving() override;
     void CallMenuCom(int nCode) override;
     void DropCachedRendering() override;
+    BOOL SaveState(CPalControlState& state) override;
+    BOOL RestoreState(const CPalControlState& state) override;
 
     // The text's height in page units at the view's zoom (the control answers in pixels); 0
     // without an answer.

@@ -285,7 +285,11 @@ BOOL CPalUndo::Run(BOOL bUndo)
     case UNDO_EDIT_TEXT:
         if (bUndo) {
             CloseControl(pView, m_nKind == UNDO_EDIT_IMAGE);
+            if (m_nKind == UNDO_EDIT_TEXT)
+                SwapEditedText(pView);
         } else {
+            if (m_nKind == UNDO_EDIT_TEXT)
+                SwapEditedText(pView);
             OpenControl(pView, m_nKind == UNDO_EDIT_IMAGE);
         }
         return TRUE;
@@ -597,6 +601,18 @@ void CPalUndo::CloseControl(CPalView* pView, BOOL bInvalidate)
         pHosted->CloseWithoutSaving();
     if (bInvalidate && pView)
         pView->Invalidate(FALSE);
+}
+
+void CPalUndo::SwapEditedText(CPalView* pView)
+{
+    CPalHostedControl* pHosted = Hosted();
+    CPalControlState now;
+    if (!pHosted || m_pObject == nullptr || m_stateOther.bytes.empty() || !pHosted->SaveState(now))
+        return;
+    PalUndoImpl::Invalidate(pView, m_pObject);
+    if (pHosted->RestoreState(m_stateOther))
+        m_stateOther = std::move(now);
+    PalUndoImpl::Invalidate(pView, m_pObject);
 }
 
 void CPalUndo::ControlStep(CPalView* pView, int nCode)

@@ -35,6 +35,13 @@ constexpr int UNDO_ARRANGE = 34;
 constexpr int UNDO_FLIP = 37;
 constexpr int UNDO_IMAGE_OPERATION = 38;
 
+// A hosted-control object as it was at one moment: its control's saved state and its box.
+struct CPalControlState {
+    std::vector<BYTE> bytes; // empty: nothing was kept
+    CRect rect;
+    CSize extent;
+};
+
 // What a record needs of a hosted-control object. The hosting object answers these; a record
 // reaches the control through nothing else.
 class CPalHostedControl {
@@ -50,6 +57,10 @@ public:
     virtual void CallMenuCom(int nCode) = 0;
     // Drops the rendering cached for the page.
     virtual void DropCachedRendering() = 0;
+    // The object as it is now; FALSE when its control cannot tell.
+    virtual BOOL SaveState(CPalControlState& state) = 0;
+    // The object becomes what it was; FALSE, nothing changed, when its control refuses it.
+    virtual BOOL RestoreState(const CPalControlState& state) = 0;
 };
 
 // An in-place item of the page names the page object it shows.
@@ -93,6 +104,8 @@ public:
     CPalPaper* m_pPaper;
     CObList* m_pSnapshots;
     std::vector<int> m_indexes;
+    // Kind 18: the text object's state on the other side of its editing.
+    CPalControlState m_stateOther;
 
 private:
     BOOL m_bUndone; // the step is undone: the record owns what the undo took off the page
@@ -120,6 +133,9 @@ private:
     void ControlStep(CPalView* pView, int nCode);
     void OpenControl(CPalView* pView, BOOL bBringIntoView);
     void CloseControl(CPalView* pView, BOOL bInvalidate);
+    // Kind 18: the text as it was when its editing opened and the text now trade places, so that
+    // undo past the editing gives the text back as it was and redo gives the edit back.
+    void SwapEditedText(CPalView* pView);
     CPalHostedControl* Hosted() const;
     // The bodies of Undo and Redo by kind; bUndo tells the direction.
     BOOL Run(BOOL bUndo);

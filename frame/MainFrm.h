@@ -191,6 +191,10 @@ public:
     };
     // The values the panes show now.
     const StatusValues& GetStatusValues() const { return m_status; }
+    // The picture toolbar and the toolbox follow a lone selected picture object and its editing in
+    // place (outside browse mode), at every idle pass; the first time they are placed beside the
+    // main toolbar and over the view.
+    void FollowSelectionBars();
 
 protected:
     StatusValues m_status;
@@ -274,9 +278,6 @@ protected:
     void OnEffectGallery();
     void OnUpdateEffectGallery(CCmdUI* pCmdUI);
     void OnUpdateNotInBrowseMode(CCmdUI* pCmdUI);
-    // The picture toolbar and the toolbox follow a lone selected picture object (outside browse
-    // mode); the first time they are placed beside the main toolbar and over the view.
-    void FollowSelectionBars();
     void OnFolderTreeCommand(UINT nID);
     void OnUpdateHideFolder(CCmdUI* pCmdUI);
 

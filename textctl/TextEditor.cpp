@@ -1,5 +1,8 @@
 #include "textctl/TextEditor.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -13,6 +16,43 @@
 #include "textctl/TextCtrl.h"
 
 namespace textctl {
+
+namespace {
+
+// The undo and redo keys undo the typing; once there is none left to undo (or redo) they go on to
+// the container, whose history holds the text as it was before the editing.
+class PassUndoKeysOn : public QObject {
+public:
+    explicit PassUndoKeysOn(QTextEdit* edit) : QObject(edit), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o != m_edit || e->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool ctrlY = key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier;
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo = ctrlY || key->matches(QKeySequence::Redo);
+        if (!undo && !redo)
+            return false;
+        QTextDocument* doc = m_edit->document();
+        if (undo ? doc->isUndoAvailable() : doc->isRedoAvailable()) {
+            if (!ctrlY)
+                return false; // the editor's own key
+            doc->redo();
+            return true;
+        }
+        if (QWidget* container = m_edit->parentWidget())
+            QCoreApplication::sendEvent(container, e);
+        return true;
+    }
+
+private:
+    QTextEdit* m_edit;
+};
+
+} // namespace
 
 TextEditor::TextEditor(CTextCtrl* pCtrl, HWND hWnd) : m_pCtrl(pCtrl), m_zoom(pCtrl->Zoom())
 {
@@ -35,6 +75,7 @@ TextEditor::TextEditor(CTextCtrl* pCtrl, HWND hWnd) : m_pCtrl(pCtrl), m_zoom(pCt
         if (!m_loading)
             m_pCtrl->OnCaretMoved();
     });
+    m_edit->installEventFilter(new PassUndoKeysOn(m_edit));
     // Focus given to the control's window goes to the editor.
     client->setFocusProxy(m_edit);
     m_edit->show();

@@ -351,6 +351,9 @@ public:
 
     // ---- input ----
     void UpdateStatusInfo(CPoint point, BOOL bPickColour);
+    // The status bar's object panes follow the selection's geometry whatever changed it (a menu
+    // command, a key, undo), the pointer's panes staying as they were; run when idle.
+    void FollowSelectionStatus();
     BOOL HandleShortcutKeys(MSG* pMsg);
     // The command of an edit key, sent as its menu item sends it.
     void KeyCommand(UINT nID);
@@ -497,6 +500,9 @@ public:
         COLORREF crPicked = RGB(128, 128, 128);
     };
     StatusInfo m_status;
+    // The object panes' part of the status: the single selected object, or none.
+    void SelectionStatus(StatusInfo& info) const;
+    void WriteStatus(const StatusInfo& info);
     CMeasureTool m_measureTool;
     COverlayRuler m_overlayRuler;
     CPalDropTarget m_dropTarget;

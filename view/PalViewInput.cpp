@@ -462,14 +462,14 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
         if (!textActive && ClipboardOffersPaste())
             KeyCommand(ID_EDIT_PASTE);
         break;
+    // A text's editor keeps the undo keys while it has typing to undo or redo; those it passes on
+    // step through the page's history.
     case 'Z':
         // Ctrl+Shift+Z redoes, as Ctrl+Y does.
-        if (!textActive)
-            KeyCommand((::GetKeyState(VK_SHIFT) & 0x8000) ? ID_EDIT_REDO : ID_EDIT_UNDO);
+        KeyCommand((::GetKeyState(VK_SHIFT) & 0x8000) ? ID_EDIT_REDO : ID_EDIT_UNDO);
         break;
     case 'Y':
-        if (!textActive)
-            KeyCommand(ID_EDIT_REDO);
+        KeyCommand(ID_EDIT_REDO);
         break;
     case 'A':
         KeyCommand(ID_EDIT_SELECT_ALL);
@@ -640,13 +640,7 @@ void CPalView::UpdateStatusInfo(CPoint point, BOOL bPickColour)
         m_crPicked = dc.GetPixel(point);
     }
     StatusInfo info;
-    if (m_selection.GetCount() == 1) {
-        auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
-        info.rectObject = pObj->m_rect;
-        // The frame shows the negated angle; from the dialog's degrees the two read alike.
-        info.nAngle = (360 - DialogDegrees(pObj->m_dAngle)) % 360;
-        info.bSingleObject = TRUE;
-    }
+    SelectionStatus(info);
     CRect client;
     GetClientRect(&client);
     info.bOutside = !client.PtInRect(point);
@@ -654,6 +648,34 @@ void CPalView::UpdateStatusInfo(CPoint point, BOOL bPickColour)
         ClientToPage(point);
     info.ptCursor = point;
     info.crPicked = m_crPicked;
+    WriteStatus(info);
+}
+
+void CPalView::FollowSelectionStatus()
+{
+    StatusInfo info = m_status;
+    SelectionStatus(info);
+    if (info.bSingleObject == m_status.bSingleObject && info.rectObject == m_status.rectObject &&
+        info.nAngle == m_status.nAngle)
+        return;
+    WriteStatus(info);
+}
+
+void CPalView::SelectionStatus(StatusInfo& info) const
+{
+    info.rectObject = CRect(0, 0, 0, 0);
+    info.nAngle = 0;
+    info.bSingleObject = m_selection.GetCount() == 1;
+    if (!info.bSingleObject)
+        return;
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    info.rectObject = pObj->m_rect;
+    // The frame shows the negated angle; from the dialog's degrees the two read alike.
+    info.nAngle = (360 - DialogDegrees(pObj->m_dAngle)) % 360;
+}
+
+void CPalView::WriteStatus(const StatusInfo& info)
+{
     m_status = info;
     if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         pFrame->UpdateStatusInfo(info.rectObject.left, info.rectObject.top, info.rectObject.Width(),

@@ -430,13 +430,25 @@ void COleClientItem::WriteItemFlat(CArchive& ar)
         return;
     CLSID clsid = GUID_NULL;
     HRESULT hr = m_lpObject->GetUserClassID(&clsid);
-    LPPERSISTSTORAGE persist = nullptr;
+    std::vector<BYTE> bytes;
     if (SUCCEEDED(hr))
-        hr = m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+        hr = SaveObjectState(bytes);
     if (FAILED(hr))
         AfxThrowOleException(hr);
+    ar.Write(&clsid, sizeof clsid);
+    ar << static_cast<UINT>(bytes.size());
+    ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+}
+
+HRESULT COleClientItem::SaveObjectState(std::vector<BYTE>& bytes) const
+{
+    if (!m_lpObject)
+        return E_FAIL;
+    LPPERSISTSTORAGE persist = nullptr;
+    HRESULT hr = m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist));
+    if (FAILED(hr))
+        return hr;
     IStorage* mem = nullptr;
-    std::vector<BYTE> bytes;
     hr = StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &mem);
     if (SUCCEEDED(hr)) {
         hr = persist->Save(mem, FALSE);
@@ -445,11 +457,27 @@ void COleClientItem::WriteItemFlat(CArchive& ar)
         mem->Release();
     }
     persist->Release();
+    return hr;
+}
+
+BOOL COleClientItem::LoadObjectState(const std::vector<BYTE>& bytes)
+{
+    if (!m_lpObject || bytes.empty())
+        return FALSE;
+    LPPERSISTSTORAGE persist = nullptr;
+    if (FAILED(m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))))
+        return FALSE;
+    IStorage* stg = nullptr;
+    HRESULT hr = StgOpenFromBytes(bytes.data(), bytes.size(), &stg);
+    if (SUCCEEDED(hr)) {
+        hr = persist->Load(stg);
+        stg->Release();
+    }
+    persist->Release();
     if (FAILED(hr))
-        AfxThrowOleException(hr);
-    ar.Write(&clsid, sizeof clsid);
-    ar << static_cast<UINT>(bytes.size());
-    ar.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        return FALSE;
+    UpdateCache();
+    return TRUE;
 }
 
 void COleClientItem::ReadItemFlat(CArchive& ar)

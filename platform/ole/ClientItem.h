@@ -86,6 +86,12 @@ public:
     BOOL IsStatic() const { return !m_lpObject && !m_staticPicture.empty(); }
     // Brings the recorded look up to date with the object as it is now.
     void UpdateLink();
+    // The object's state as bytes (what it saves into a storage of its own), to be given back
+    // later; FAILED without an object or when it cannot save.
+    HRESULT SaveObjectState(std::vector<BYTE>& bytes) const;
+    // The object takes the state saved before and its recorded look follows; FALSE without an
+    // object or when it refuses the state (it keeps its own then).
+    BOOL LoadObjectState(const std::vector<BYTE>& bytes);
     // The formats' numbers, registered by name.
     static CLIPFORMAT EmbeddedObjectFormat();
     static CLIPFORMAT ObjectDescriptorFormat();

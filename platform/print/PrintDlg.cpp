@@ -383,6 +383,7 @@ private:
 // The toolkit's dialog on the question's printer; FALSE when the user cancelled.
 bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
 {
+    const mvwin::ModalFocus keys;
     QPrinter printer(QPrinter::HighResolution);
     if (IsPdf(s))
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -92,6 +92,7 @@ QPixmap Sheet(const QImage& page)
 
 bool RunToolkitPreview(const std::vector<QImage>& pages, const QString& title, HWND owner)
 {
+    const mvwin::ModalFocus keys;
     auto rec = mvwin::FindWnd(owner);
     QDialog dlg(rec ? rec->outer : nullptr);
     dlg.setWindowTitle(title);

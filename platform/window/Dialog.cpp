@@ -237,6 +237,7 @@ BOOL CDialog::CreateFromTemplate(UINT nIDTemplate, CWnd* pParentWnd, bool modal)
 
 INT_PTR CDialog::DoModal()
 {
+    const mvwin::ModalFocus keys;
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = parent ? parent->GetSafeHwnd() : nullptr;
     if (owner)

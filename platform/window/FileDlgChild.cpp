@@ -142,6 +142,7 @@ INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg)
 {
     using namespace mvfdlg;
     mvwin::EnsureToolkit();
+    const mvwin::ModalFocus keys;
     MvCommonDialogQuestion q = dlg.MakeQuestion();
     OPENFILENAME& ofn = dlg.m_ofn;
     CWnd* parent = dlg.m_pParentWnd ? dlg.m_pParentWnd : AfxGetMainWnd();

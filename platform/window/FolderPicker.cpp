@@ -232,6 +232,7 @@ BOOL MvBrowseForFolder(const BROWSEINFO& bi, CString& chosen)
 {
     using namespace mvfolderpicker;
     mvwin::EnsureToolkit();
+    const mvwin::ModalFocus keys;
     HWND owner = bi.hwndOwner;
     if (owner)
         if (CWnd* top = CWnd::FromHandle(owner)->GetTopLevelParent())

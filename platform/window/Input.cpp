@@ -337,6 +337,7 @@ HWND SetCapture(HWND hWnd)
     }
     if (rec->client && rec->client->isVisible() && mvwin::IsGuiThread())
         rec->client->grabMouse();
+    mvwin::TakeQueuedMouseToCapture(hWnd);
     return old;
 }
 

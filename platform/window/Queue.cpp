@@ -422,6 +422,46 @@ void mvwin::PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const 
     WakeQueue(*q);
 }
 
+void mvwin::TakeQueuedMouseToCapture(HWND hCapture)
+{
+    auto rec = FindWnd(hCapture);
+    if (!rec || !rec->client)
+        return;
+    const POINT origin = ClientOriginOnScreen(*rec);
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> g(q->m);
+    for (MSG& m : q->posted) {
+        UINT client = 0;
+        switch (m.message) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP:
+            if (m.hwnd != hCapture)
+                client = m.message;
+            break;
+        case WM_NCMOUSEMOVE:
+            client = WM_MOUSEMOVE;
+            break;
+        case WM_NCLBUTTONUP:
+            client = WM_LBUTTONUP;
+            break;
+        default:
+            break;
+        }
+        if (!client || !m.hwnd)
+            continue;
+        // A frame's message carries a hit-test code: its keys are those held now, less the
+        // released button.
+        if (m.message == WM_NCMOUSEMOVE || m.message == WM_NCLBUTTONUP)
+            m.wParam = KeyFlagsNow() & ~static_cast<WPARAM>(client == WM_LBUTTONUP ? MK_LBUTTON : 0);
+        m.hwnd = hCapture;
+        m.message = client;
+        m.lParam = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(m.pt.x - origin.x)),
+                              static_cast<WORD>(static_cast<SHORT>(m.pt.y - origin.y)));
+    }
+}
+
 void mvwin::NoteToolkitInput(UINT message, const QPoint& screenPos)
 {
     auto q = CurrentQueue();

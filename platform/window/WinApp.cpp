@@ -273,8 +273,19 @@ HWND InnermostModalWindow()
     return nullptr;
 }
 
+ModalFocus::ModalFocus() : m_hWndFocus(::GetFocus()) {}
+
+ModalFocus::~ModalFocus()
+{
+    // Asked even when the layer still names it: the toolkit gives its own focus back only when it
+    // activates the window behind, and this makes the window's own choice the one it gives.
+    if (m_hWndFocus && ::IsWindow(m_hWndFocus) && ::IsWindowVisible(m_hWndFocus) && IsGuiThread())
+        ::SetFocus(m_hWndFocus);
+}
+
 int ExecServingMessages(QDialog& dlg)
 {
+    const ModalFocus keys;
     bool finished = false;
     int result = QDialog::Rejected;
     const DWORD thread = GetCurrentThreadId();

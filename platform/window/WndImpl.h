@@ -182,6 +182,19 @@ int ExecServingMessages(QDialog& dlg);
 // Asks the message box question (kind, text, caption, type set) of the hook, else shows it over
 // the toolkit window (a dialog of the toolkit's own that has no window handle); the button's ID.
 int AskMessageBox(MvModalQuestion& q, QWidget* over);
+// Held around a modal window's life: the window that had the keys before it came up gets them back
+// once it has gone, as on the system. The toolkit would give them to the first control of the
+// window behind that takes keys.
+class ModalFocus {
+public:
+    ModalFocus();
+    ~ModalFocus();
+    ModalFocus(const ModalFocus&) = delete;
+    ModalFocus& operator=(const ModalFocus&) = delete;
+
+private:
+    HWND m_hWndFocus;
+};
 // Geometry of the whole window: relative to the parent's client area (child) or the screen.
 RECT WindowRectOf(WndRec& w);
 POINT ClientOriginOnScreen(WndRec& w);
@@ -258,6 +271,11 @@ namespace mvwin {
 void PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
 // Puts a message at the front of the calling thread's queue (characters made from a key).
 void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+// A window took the capture: the pointer's moves and button releases still waiting in the queue
+// for other windows (or the window's own frame) become its own client input, as the system assigns
+// input to the capture when it is taken from the queue. A release that came before a tracking
+// loop's capture ends that loop rather than the next click.
+void TakeQueuedMouseToCapture(HWND hCapture);
 // The pointer on the screen now (on other threads: where the toolkit's thread last saw it); every
 // message gets it when it is posted or made, for GetMessagePos.
 POINT PointerNow();

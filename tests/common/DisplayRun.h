@@ -79,32 +79,39 @@ inline ::testing::AssertionResult ToolsPresent(std::initializer_list<const char*
 // The start of a shell command that runs what follows on a virtual display of its own
 // (screen "WxHxD"), off the offscreen platform and without the test runner's selection,
 // sharding and output variables, which belong to this run and not to the child's.
-inline std::string DisplayCommand(const char* screen = "1024x768x24")
+inline std::string ChildEnvironment()
 {
     std::string cmd = "env -u QT_QPA_PLATFORM";
     for (char** e = environ; e && *e; ++e)
         if (std::strncmp(*e, "GTEST_", 6) == 0)
             cmd += " -u " + std::string(*e, std::strcspn(*e, "="));
-    return cmd + " '" MIROVEL_WITH_DISPLAY "' -s '-screen 0 " + screen + "' ";
+    return cmd;
 }
 
-// Runs the tests the filter names in this program under a virtual display; their output (with
-// errors), and the exit status in *status.
-inline std::string RunSelfUnderDisplay(const std::string& filter, int* status)
+inline std::string DisplayCommand(const char* screen = "1024x768x24")
+{
+    return ChildEnvironment() + " '" MIROVEL_WITH_DISPLAY "' -s '-screen 0 " + screen + "' ";
+}
+
+// Runs the tests the filter names in this program under a virtual display of their own, or on the
+// one display names ("DISPLAY=:5 ", a desk with a window manager); their output (with errors), and
+// the exit status in *status.
+inline std::string RunSelfUnderDisplay(const std::string& filter, int* status, const std::string& display = {})
 {
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string cmd =
-        "MIROVEL_TEST_DISPLAY=1 " + DisplayCommand() + "'" + self + "' --gtest_filter='" + filter + "' 2>&1";
+    const std::string run = display.empty() ? DisplayCommand() : ChildEnvironment() + " " + display;
+    std::string cmd = "MIROVEL_TEST_DISPLAY=1 " + run + "'" + self + "' --gtest_filter='" + filter + "' 2>&1";
     return CommandOutput(cmd, status);
 }
 
-// Runs the tests the filter names under a virtual display and holds their run: a clean exit, the
-// closing line expected (say "[  PASSED  ] 1 test."), and nothing skipped there, since a test that
-// skipped on its display showed nothing.
-inline ::testing::AssertionResult PassesUnderDisplay(const std::string& filter, const std::string& expected)
+// Runs the tests the filter names under a virtual display (that of display when given) and holds
+// their run: a clean exit, the closing line expected (say "[  PASSED  ] 1 test."), and nothing
+// skipped there, since a test that skipped on its display showed nothing.
+inline ::testing::AssertionResult PassesUnderDisplay(const std::string& filter, const std::string& expected,
+                                                     const std::string& display = {})
 {
     int status = -1;
-    const std::string out = RunSelfUnderDisplay(filter, &status);
+    const std::string out = RunSelfUnderDisplay(filter, &status, display);
     if (status != 0)
         return ::testing::AssertionFailure() << "exit status " << status << "\n" << out;
     if (out.find(expected) == std::string::npos)

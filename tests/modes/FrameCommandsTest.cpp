@@ -281,6 +281,63 @@ TEST_F(FrameCommands, ThePictureToolbarAndToolboxFollowALonePictureObject)
     EXPECT_FALSE(Visible(m_frame->m_wndToolBoxBar));
 }
 
+// The toolbox comes and goes with the editing of a picture in place at the next idle pass, whichever
+// toolbars are on the screen (the standard toolbar, hidden by default, holds no button of theirs).
+TEST_F(FrameCommands, TheToolboxLeavesWithTheEditingInPlace)
+{
+    CPalOleObj* picture = AddPicture();
+    ASSERT_NE(nullptr, picture);
+    m_frame->m_bStandardToolBar = FALSE;
+    m_frame->ShowControlBar(&m_frame->m_wndStandardToolBar, FALSE, FALSE);
+    Select({picture});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        Command(32962); // Edit Picture opens it in place
+        ASSERT_NE(nullptr, m_doc->GetInPlaceActiveItem(m_view));
+        m_app->OnIdle(0);
+        EXPECT_TRUE(Visible(m_frame->m_wndToolBoxBar)) << "no toolbox with the editing";
+        Command(32962); // and closes it
+        ASSERT_EQ(nullptr, m_doc->GetInPlaceActiveItem(m_view));
+        m_app->OnIdle(0);
+        EXPECT_FALSE(Visible(m_frame->m_wndToolBoxBar)) << "the toolbox stayed after the editing";
+        EXPECT_TRUE(Visible(m_frame->m_wndPictureToolBar)) << "the picture is still selected alone";
+    }
+}
+
+// The status bar tells the selection's place, size and angle after whatever changed them, the
+// pointer resting off the page: a menu's rotate step, its undo, the arrow keys.
+TEST_F(FrameCommands, TheStatusBarFollowsTheSelectionAfterCommandsUndoAndKeys)
+{
+    CPalRect* rect = Add<CPalRect>(100, 100);
+    Select({rect});
+    auto tells = [&](const char* step) {
+        m_app->OnIdle(0);
+        const CMainFrame::StatusValues& v = m_frame->GetStatusValues();
+        const CRect r = rect->m_rect;
+        const long angle = (360 - CPalView::DialogDegrees(rect->m_dAngle)) % 360;
+        EXPECT_TRUE(v.bShowObject) << step;
+        EXPECT_EQ(CPoint(v.x, v.y), r.TopLeft()) << step;
+        EXPECT_EQ(CSize(v.width, v.height), r.Size()) << step;
+        EXPECT_EQ(v.angle, angle) << step;
+        return CMainFrame::StatusTexts(v.x, v.y, v.width, v.height, v.angle, v.px, v.py, v.bShowObject,
+                                       v.bHidePixel, v.colour);
+    };
+    const CString unturned = tells("selected")[3];
+    Command(ID_ROTATE_PLUS_1);
+    const CString turned = tells("Object > Rotate +1")[3];
+    EXPECT_NE(turned, unturned);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(tells("Edit > Undo")[3], unturned);
+    const CString place = tells("before the keys")[1];
+    for (int i = 0; i < 10; ++i)
+        m_view->SendMessage(WM_KEYDOWN, VK_RIGHT, 1);
+    EXPECT_NE(tells("Right ten times")[1], place);
+    // Nothing selected: the object's panes are empty.
+    Select({});
+    m_app->OnIdle(0);
+    EXPECT_FALSE(m_frame->GetStatusValues().bShowObject);
+}
+
 TEST_F(FrameCommands, HideFolderIsCheckedFromTheProfile)
 {
     EXPECT_EQ(0, Update(33066).checked);

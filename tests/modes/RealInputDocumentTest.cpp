@@ -114,6 +114,8 @@ TEST_F(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
     m_desk.Settled(Shot("typed"));
     m_desk.Drag({{view.left() + 20, view.top() + 20}, {view.left() + 70, view.top() + 60}});
     const QImage composed = m_desk.Settled(Shot("composed"));
+    // Where the page is now, with nothing selected (the picture toolbar of a lone picture gone).
+    const QRect composedView = StateRect(state(), "viewrect");
     ASSERT_TRUE(CardOn(composed).contains(QPoint(card.left() + 30, card.top() + 30)))
         << "the card was not composed";
 
@@ -128,10 +130,12 @@ TEST_F(RealInputDocument, AComposedPageSavedClosedAndOpenedAgainIsTheSamePage)
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 3;
     })) << "the document did not open as a composed page of three objects";
     const QImage reopened = m_desk.Settled(Shot("reopened"));
-    EXPECT_EQ(StateRect(state(), "viewrect"), view);
+    EXPECT_EQ(StateRect(state(), "viewrect"), composedView);
     // The same objects at the same places: the page on the screen is the one composed. Only the
     // selection's handles may differ (a few dozen pixels); a moved or lost object changes thousands.
-    EXPECT_LT(mvtest::Changed(composed, reopened, view.left(), view.top(), view.right(), view.bottom()), 0.001);
+    EXPECT_LT(mvtest::Changed(composed, reopened, composedView.left(), composedView.top(), composedView.right(),
+                              composedView.bottom()),
+              0.001);
 
     // ---- exported again: the same picture, alpha included ----
     const std::string again = m_home + "/export/after.png";

@@ -28,6 +28,8 @@ public:
     void CloseWithoutSaving() override { m_calls.push_back("close"); }
     void CallMenuCom(int nCode) override { m_calls.push_back("menu " + std::to_string(nCode)); }
     void DropCachedRendering() override { m_calls.push_back("drop"); }
+    BOOL SaveState(CPalControlState&) override { return FALSE; }
+    BOOL RestoreState(const CPalControlState&) override { return FALSE; }
     std::vector<std::string> m_calls;
 };
 

@@ -46,7 +46,21 @@ public:
     }
     void CallMenuCom(int nCode) override { m_calls.push_back("menu " + std::to_string(nCode)); }
     void DropCachedRendering() override { m_calls.push_back("drop"); }
+    // Its control's state is its text.
+    BOOL SaveState(CPalControlState& state) override
+    {
+        state.bytes.assign(m_text.begin(), m_text.end());
+        state.rect = m_rect;
+        return TRUE;
+    }
+    BOOL RestoreState(const CPalControlState& state) override
+    {
+        m_text.assign(state.bytes.begin(), state.bytes.end());
+        SetRect(state.rect.left, state.rect.top, state.rect.right, state.rect.bottom);
+        return TRUE;
+    }
     BOOL m_bActive = FALSE;
+    std::string m_text;
     std::vector<std::string> m_calls;
 };
 
@@ -313,6 +327,55 @@ TEST_F(Undo, HostedControlsAreReachedOnlyThroughTheirCalls)
     Doc().m_nUndoPos = 1; // undone
     Doc().RecordUndo(Record(UNDO_MOVE));
     EXPECT_EQ(host->m_calls, (V{"menu 35"}));
+}
+
+// What is typed in place is no step of its own: undo past the editing of a text gives its text and
+// box back as they were before it, redo gives the edit back, whether the editing was closed or not.
+TEST_F(Undo, UndoPastATextsEditingGivesTheTextBackAndRedoTheEdit)
+{
+    auto* host = new RecordingHost(&Paper());
+    Paper().AddObject(host, FALSE);
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "editing closed" : "editing still open");
+        Doc().ClearUndo();
+        host->m_text = "Text";
+        host->SetRect(0, 0, 100, 100);
+        host->m_bActive = TRUE;
+        CPalUndo* edit = Record(UNDO_EDIT_TEXT);
+        edit->m_pObject = host;
+        host->SaveState(edit->m_stateOther);
+        Doc().RecordUndo(edit);
+        // Typed in place: the text grew and its box with it.
+        host->m_text = "Text EDITED";
+        host->SetRect(0, 0, 100, 140);
+        if (closed) {
+            host->m_bActive = FALSE;
+            CPalUndo* close = Record(UNDO_CLOSE_TEXT);
+            close->m_pObject = host;
+            Doc().RecordUndo(close);
+            Doc().OnEditUndo();
+            EXPECT_TRUE(host->m_bActive) << "the editing opens again";
+            EXPECT_EQ(host->m_text, "Text EDITED");
+        }
+        Doc().OnEditUndo();
+        EXPECT_FALSE(host->m_bActive);
+        EXPECT_EQ(host->m_text, "Text");
+        EXPECT_EQ(host->m_rect, CRect(0, 0, 100, 100));
+        Doc().OnEditRedo();
+        EXPECT_TRUE(host->m_bActive);
+        EXPECT_EQ(host->m_text, "Text EDITED");
+        EXPECT_EQ(host->m_rect, CRect(0, 0, 100, 140));
+        // Undone and redone again: the same two states.
+        Doc().OnEditUndo();
+        EXPECT_EQ(host->m_text, "Text");
+        Doc().OnEditRedo();
+        EXPECT_EQ(host->m_text, "Text EDITED");
+        if (closed) {
+            Doc().OnEditRedo();
+            EXPECT_FALSE(host->m_bActive);
+            EXPECT_EQ(host->m_text, "Text EDITED");
+        }
+    }
 }
 
 TEST_F(Undo, TheTwentyFirstStepEvictsTheOldestAndADeleteFreesItsObjects)

@@ -82,6 +82,59 @@ TEST(MessagePosition, EveryKindOfMessageTellsWhereThePointerWas)
     }
 }
 
+// Input is the capture's when the queue hands it out, as the system assigns it: a release on a
+// window's frame or over another window that came before the capture was taken (a tracking loop
+// begun by a press on the frame) is the capture's client release, at its place in the capture's
+// client area; a message the program posted itself, and a press, stay where they were sent.
+TEST(MouseCapture, MovesAndReleasesQueuedBeforeTheCaptureAreTheCapturesInput)
+{
+    CTestWnd top, other;
+    ASSERT_TRUE(top.CreateTop(300, 200));
+    ASSERT_TRUE(other.CreateTop(300, 200));
+    other.SetWindowPos(nullptr, 400, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    wintest::DrainMessages();
+    CPoint origin(0, 0);
+    top.ClientToScreen(&origin);
+    struct Seen {
+        HWND hwnd;
+        UINT message;
+        CPoint at;
+    };
+    std::vector<Seen> seen;
+    for (CTestWnd* w : {&top, &other})
+        w->onMessage = [&seen, w](UINT m, WPARAM, LPARAM lp, bool&) -> LRESULT {
+            if (m == WM_MOUSEMOVE || m == WM_LBUTTONUP || m == WM_LBUTTONDOWN || m == WM_NCLBUTTONUP ||
+                m == WM_NCMOUSEMOVE || m == kProbe)
+                seen.push_back({w->m_hWnd, m, CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp))});
+            return 0;
+        };
+    const QPoint far(origin.x + 450, origin.y + 30), edge(origin.x - 2, origin.y + 40);
+    mvwin::PostInput(top.m_hWnd, WM_NCMOUSEMOVE, HTBORDER, MAKELPARAM(edge.x(), edge.y()), edge);
+    mvwin::PostInput(other.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30), far);
+    mvwin::PostInput(other.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 30), far);
+    mvwin::PostInput(top.m_hWnd, WM_NCLBUTTONUP, HTBORDER, MAKELPARAM(edge.x(), edge.y()), edge);
+    other.PostMessage(kProbe, 0, MAKELPARAM(7, 8));
+    top.SetCapture();
+    wintest::DrainMessages();
+    ReleaseCapture();
+    top.onMessage = nullptr;
+    other.onMessage = nullptr;
+    ASSERT_EQ(seen.size(), 5u);
+    const Seen expected[] = {
+        {top.m_hWnd, WM_MOUSEMOVE, CPoint(-2, 40)},
+        {other.m_hWnd, WM_LBUTTONDOWN, CPoint(50, 30)},
+        {top.m_hWnd, WM_MOUSEMOVE, CPoint(450, 30)},
+        {top.m_hWnd, WM_LBUTTONUP, CPoint(-2, 40)},
+        {other.m_hWnd, kProbe, CPoint(7, 8)},
+    };
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].hwnd, expected[i].hwnd);
+        EXPECT_EQ(seen[i].message, expected[i].message);
+        EXPECT_EQ(seen[i].at, expected[i].at);
+    }
+}
+
 // A right press on a tree control is the toolkit's own input: its notification tells the press's
 // place, whatever message the queue handed out last (a timer's here).
 TEST(MessagePosition, AClickOnAControlTellsItsPlaceToTheNotification)

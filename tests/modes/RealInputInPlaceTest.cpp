@@ -1,0 +1,220 @@
+// Editing in place on the staged editor under a virtual X display with a window manager, worked by
+// real keys and clicks (xdotool): text typed into a text box undoes back to the text as it was and
+// redoes to the edit; a picture opened in place keeps its place and size after a click on its
+// hatched frame and a click outside. Screenshots land in the build's tests/realinplace folder.
+#include <QImage>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/common/RealDesk.h"
+#include "tests/modes/RealCardDesk.h"
+
+namespace realinplacetest {
+
+namespace fs = std::filesystem;
+
+using realcard::State;
+using mvtest::StateNumber;
+using mvtest::StateRect;
+
+// The hatched frame of a control open in place, in pixels around its place.
+constexpr int kFrameBorder = 5;
+
+class RealInputInPlace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+            GTEST_SKIP() << "needs " << tool;
+        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        m_home = mvtest::DeskHome("realinplace", {"pictures"});
+        m_shot = std::make_unique<mvtest::ShotNames>(std::string("realinplace/") +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
+        m_card = std::make_unique<realcard::CardDesk>(m_desk, *m_shot, m_home + "/state");
+        m_main = m_card->StartEditor(m_home, m_home + "/stderr.txt", "started");
+        ASSERT_FALSE(m_main.empty()) << "the editor's window never came up maximised";
+        ASSERT_TRUE(Until([](const State& s) { return s.count("mode") != 0; })) << "the editor wrote no state";
+    }
+    bool Until(const std::function<bool(const State&)>& shown) const { return m_card->Until(shown); }
+    State Now() const { return m_card->Now(); }
+    bool InPlace(bool open) const
+    {
+        return Until([open](const State& s) { return StateNumber(s, "inplace") == (open ? 1 : 0); });
+    }
+    // Whether the page comes to show what it showed before, pixel for pixel.
+    ::testing::AssertionResult PageShows(const QImage& expected, const std::string& what)
+    {
+        QImage now;
+        if (mvtest::WaitShown([&] {
+                now = Page(what);
+                return mvtest::Changed(now, expected, 0, 0, now.width(), now.height()) == 0;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the page differs in "
+                                             << mvtest::Changed(now, expected, 0, 0, now.width(), now.height()) * 100
+                                             << " % of its pixels";
+    }
+    static std::string Line(const State& s)
+    {
+        std::string line;
+        for (const auto& [k, v] : s)
+            line += k + "=" + v + " ";
+        return line;
+    }
+    // A photograph opened, refined and composed: a page with its picture.
+    void ComposePhoto()
+    {
+        const std::string photo = m_home + "/pictures/card.jpg";
+        ASSERT_TRUE(mvtest::CardPhoto(photo, 800, 600, 250, 200, 550, 400));
+        ASSERT_TRUE(m_card->Open(m_main, photo, "open-photo"));
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 0; })) << "the photo did not open";
+        m_desk.Key("alt+c r");
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 1; })) << "Refine did not take";
+        m_desk.Key("alt+c c");
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
+            << "Compose put no page up";
+    }
+    // The page as the view shows it once the screen is at rest.
+    QImage Page(const std::string& what)
+    {
+        const QImage screen = m_desk.Settled((*m_shot)(what));
+        return screen.copy(StateRect(Now(), "viewrect"));
+    }
+
+    mvtest::Desk m_desk;
+    std::string m_home, m_main;
+    std::unique_ptr<mvtest::ShotNames> m_shot;
+    std::unique_ptr<realcard::CardDesk> m_card;
+};
+
+TEST_F(RealInputInPlace, TextTypedInPlaceUndoesToTheTextAsItWasAndRedoesToTheEdit)
+{
+    // A text box on a page with a word in it, selected.
+    ComposePhoto();
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("alt+i t");
+    ASSERT_TRUE(Until([](const State& s) {
+        return StateNumber(s, "kind") == 6 && StateNumber(s, "inplace") == 1 && StateNumber(s, "mode") == 2;
+    })) << "Insert > Text Box put no text box up for editing";
+    m_desk.Type("Hello");
+    m_desk.Key("Escape");
+    ASSERT_TRUE(InPlace(false)) << "Escape did not end the editing";
+    const QRect box = StateRect(Now(), "objrect");
+    ASSERT_FALSE(box.isEmpty());
+    m_desk.Click(box.center().x(), box.center().y());
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
+    const QImage before = Page("before");
+
+    // Double-click, type, click outside on the page.
+    m_desk.Click(box.center().x(), box.center().y(), 1, 2);
+    ASSERT_TRUE(InPlace(true)) << "the double-click did not open the text for editing";
+    m_desk.Type(" EDITED");
+    m_desk.Settled((*m_shot)("typed"));
+    const QRect view = StateRect(Now(), "viewrect");
+    m_desk.Click(view.left() + 30, view.bottom() - 30);
+    ASSERT_TRUE(InPlace(false)) << "the click outside did not end the editing";
+    m_desk.Click(box.center().x(), box.center().y());
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }));
+    const QImage edited = Page("edited");
+    ASSERT_GT(mvtest::Changed(edited, before, 0, 0, edited.width(), edited.height()), 0)
+        << "the typed text does not show";
+
+    // Ctrl+Z reopens the editing with the edit, a second one gives the text back as it was.
+    m_desk.Key("ctrl+z");
+    ASSERT_TRUE(InPlace(true)) << "the first Ctrl+Z did not open the editing again";
+    m_desk.Key("ctrl+z");
+    ASSERT_TRUE(InPlace(false)) << "the second Ctrl+Z did not close the editing";
+    EXPECT_TRUE(PageShows(before, "undone")) << "after undo, against the page before the double-click";
+
+    // Ctrl+Y gives the edit back in the editing, a second one closes it with the edit kept.
+    m_desk.Key("ctrl+y");
+    ASSERT_TRUE(InPlace(true)) << "Ctrl+Y did not open the editing again";
+    m_desk.Key("ctrl+y");
+    ASSERT_TRUE(InPlace(false)) << "the second Ctrl+Y did not close the editing";
+    EXPECT_TRUE(PageShows(edited, "redone")) << "after redo, against the edited page";
+}
+
+TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAndOneOutside)
+{
+    // A page with a cut-out picture, saved and opened again as a document.
+    const std::string photo = m_home + "/pictures/card.jpg";
+    ASSERT_TRUE(mvtest::CardPhoto(photo, 1600, 1200, 500, 400, 1100, 800));
+    ASSERT_TRUE(m_card->Open(m_main, photo, "open-photo"));
+    ASSERT_TRUE(m_card->ComposeCard(m_main, "card.jpg", "card"));
+    const std::string document = m_home + "/pictures/page.orv";
+    ASSERT_TRUE(m_card->SaveAs(m_main, document, "save-as"));
+    ASSERT_TRUE(m_card->Open(m_main, document, "open-document"));
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
+        << "the document did not open on its page";
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+0");
+    m_desk.Settled((*m_shot)("fit"));
+    const State fitted = Now();
+    const QRect picture = StateRect(fitted, "objrect");
+    ASSERT_FALSE(picture.isEmpty());
+    // The picture's place on the page, in page units.
+    auto onPage = [](const State& s) {
+        return QRect(QPoint(StateNumber(s, "objleft"), StateNumber(s, "objtop")),
+                     QPoint(StateNumber(s, "objright") - 1, StateNumber(s, "objbottom") - 1));
+    };
+    const QRect pagePlace = onPage(fitted);
+
+    // Selected, then opened in place: its hatched frame round it and the picture's toolbox up.
+    m_desk.Click(picture.center().x(), picture.center().y());
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
+    const QRect view = StateRect(Now(), "viewrect");
+    State open;
+    auto openInPlace = [&](const std::string& what) {
+        m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+        if (!InPlace(true))
+            return ::testing::AssertionFailure() << "the double-click did not open the picture in place";
+        if (m_desk.WaitWindow("Toolbox").empty())
+            return ::testing::AssertionFailure() << "no toolbox came with the editing: " << m_desk.WindowsSeen();
+        m_desk.Settled((*m_shot)(what));
+        open = Now();
+        return ::testing::AssertionSuccess();
+    };
+    // A click on the grey area beside the page ends the editing: the picture stays where and as
+    // large as it was on the page, the zoom still fits, and the toolbox goes. (The status bar comes
+    // back with the end of the editing, so a fitted view fits again to its height.)
+    auto closeOutside = [&](const std::string& what) {
+        const QRect place = StateRect(open, "objrect");
+        const QPoint outside = place.contains(view.left() + 4, view.bottom() - 4) ? QPoint(view.right() - 4, view.bottom() - 4)
+                                                                                  : QPoint(view.left() + 4, view.bottom() - 4);
+        m_desk.Click(outside.x(), outside.y());
+        ASSERT_TRUE(InPlace(false)) << "the click outside did not end the editing: " << Line(Now());
+        EXPECT_TRUE(mvtest::WaitShown([&] { return m_desk.FindWindow("Toolbox").empty(); }))
+            << "the toolbox stayed after the editing ended: " << m_desk.WindowsSeen();
+        m_desk.Settled((*m_shot)(what));
+        const State closed = Now();
+        EXPECT_EQ(onPage(closed), pagePlace) << "the picture moved or changed its size on the page";
+        EXPECT_EQ(StateNumber(closed, "zoomfit"), StateNumber(open, "zoomfit")) << "the zoom left or took the fit";
+        EXPECT_TRUE(view.contains(StateRect(closed, "objrect").center()))
+            << "the picture left the view: " << Line(closed);
+    };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(openInPlace("in-place-" + std::to_string(round)));
+        closeOutside("closed-" + std::to_string(round));
+    }
+
+    // One click on the frame's right border where the view shows it, without a drag: nothing moves.
+    ASSERT_TRUE(openInPlace("in-place"));
+    const QRect place = StateRect(open, "objrect");
+    ASSERT_FALSE(place.isEmpty());
+    const int borderX = std::min(place.right() + 1 + kFrameBorder / 2, view.right() - kFrameBorder / 2);
+    m_desk.Click(borderX, (std::max(place.top(), view.top()) + std::min(place.bottom(), view.bottom())) / 2);
+    m_desk.Settled((*m_shot)("frame-clicked"));
+    EXPECT_EQ(StateRect(Now(), "objrect"), place) << "a click on the frame moved or sized the picture: " << Line(Now());
+    closeOutside("closed");
+}
+
+} // namespace realinplacetest
