@@ -12,6 +12,7 @@
 #include "document/PalPaper.h"
 #include "frame/ColorPopup.h"
 #include "frame/MainFrm.h"
+#include "imagectl/ImageCommands.h"
 #include "view/PalView.h"
 
 namespace stateprobe {
@@ -179,6 +180,11 @@ void CPalApp::ReportState()
     PutRect(line, "viewrect", view);
     PutRect(line, "viewer", &viewer);
     PutRect(line, "picture", &viewer.m_wndImage);
+    // Whether the cut-out pane's picture has a selection (the cut-out's outline).
+    CImageWnd& control = viewer.m_wndImage;
+    Put(line, "cutsel",
+        control.GetSafeHwnd() && control.GetDibPointer() != 0 &&
+            control.CallMenuCom(imagectl::CMD_HAS_SELECTION, 0, 0, 0) != 0);
     PutRect(line, "modebar", &frame->m_wndModeToolBar);
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
