@@ -243,7 +243,8 @@ int CViewerPane::ProportionalScroll(int pos, int overflow, int oldMax)
         return overflow / 2;
     // To the nearest pixel: the bars shown and hidden again (a tool bar that comes and goes) bring
     // the picture back to the very place it had.
-    const int64_t scaled = (2 * static_cast<int64_t>(pos) * overflow + oldMax) / (2 * static_cast<int64_t>(oldMax));
+    const int64_t scaled =
+        (2 * static_cast<int64_t>(pos) * overflow + oldMax) / (2 * static_cast<int64_t>(oldMax));
     return static_cast<int>(std::clamp<int64_t>(scaled, 0, std::max(overflow, 0)));
 }
 

@@ -41,7 +41,7 @@ struct MvSurface {
     QPoint origin;               // image pixel of the context's device point (0, 0)
     // A window's image holds only the part of its client area that can be seen, from this client
     // point on; the window moves it (from another thread too) when that part changes, so it is read
-    // under *lock at each drawing. Null: the image starts at the device point (0, 0).
+    // under *lock at each drawing. Null: origin alone places the image.
     const QPoint* imageOrigin = nullptr;
     // The image pixel of device point (0, 0) now; read it under *lock.
     QPoint Origin() const { return imageOrigin ? origin - *imageOrigin : origin; }

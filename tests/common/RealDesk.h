@@ -208,7 +208,8 @@ public:
     // A stroke drawn with the button (1 left, 3 right) through the points: at each point the pointer
     // stays, moving a pixel to and fro, until the screen shows the stroke there. A busy program takes
     // the motions late and merges those that queued up; waiting at each corner keeps the stroke's shape.
-    bool Stroke(const std::vector<std::pair<int, int>>& points, const std::string& shotPath, int button = 1) const
+    bool Stroke(const std::vector<std::pair<int, int>>& points, const std::string& shotPath,
+                int button = 1) const
     {
         const QImage before = Shot(shotPath);
         auto drawnAt = [&](int x, int y) {

@@ -275,7 +275,8 @@ TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgai
     ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.8), At(0.5, 0.75), At(0.8, 0.8)}, Shot("stroke")))
         << "the Remove stroke was not drawn";
     ASSERT_TRUE(MenuKeys("alt+c", {"k", "k"})) << "Picture > Markers > Keep";
-    ASSERT_TRUE(m_desk.Stroke({At(0.3, 0.5), At(0.7, 0.5)}, Shot("stroke"))) << "the second Keep stroke was not drawn";
+    ASSERT_TRUE(m_desk.Stroke({At(0.3, 0.5), At(0.7, 0.5)}, Shot("stroke")))
+        << "the second Keep stroke was not drawn";
     ASSERT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "cutsel") == 1; }))
         << "the marks made no cut-out";
     const QImage marked = Settled("marked");
@@ -285,10 +286,12 @@ TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgai
     EXPECT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "cutsel") == 0; }))
         << "the outline stayed when only the Remove marks were left";
     const QImage deleted = Settled("deleted");
-    const QRect keeps(At(0.15, 0.22).first, At(0.15, 0.22).second, At(0.85, 0.6).first - At(0.15, 0.22).first,
-                      At(0.85, 0.6).second - At(0.15, 0.22).second);
-    const QRect removes(At(0.15, 0.68).first, At(0.15, 0.68).second, At(0.85, 0.88).first - At(0.15, 0.68).first,
-                        At(0.85, 0.88).second - At(0.15, 0.68).second);
+    auto area = [this](double fx0, double fy0, double fx1, double fy1) {
+        const auto [x0, y0] = At(fx0, fy0);
+        const auto [x1, y1] = At(fx1, fy1);
+        return QRect(QPoint(x0, y0), QPoint(x1, y1));
+    };
+    const QRect keeps = area(0.15, 0.22, 0.85, 0.6), removes = area(0.15, 0.68, 0.85, 0.88);
     EXPECT_EQ(0, Differing(opened, deleted, keeps)) << "Keep marks left on the screen";
     EXPECT_GT(Differing(opened, deleted, removes), 0) << "the Remove marks went as well";
 
@@ -298,7 +301,8 @@ TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgai
         const QImage& screen;
         long selection;
     };
-    for (const Press& p : {Press{"ctrl+z", marked, 1}, Press{"ctrl+y", deleted, 0}, Press{"ctrl+z", marked, 1}}) {
+    for (const Press& p :
+         {Press{"ctrl+z", marked, 1}, Press{"ctrl+y", deleted, 0}, Press{"ctrl+z", marked, 1}}) {
         SCOPED_TRACE(p.key);
         m_desk.Key(p.key);
         EXPECT_TRUE(Shows(p.screen, m_picture, p.key));
@@ -311,7 +315,8 @@ TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgai
 // may go; true once marking again.
 bool RealInputCutout::RefineAndMarkAgain(bool asked)
 {
-    if (!MenuKeys("alt+c", {"r"}) || !Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; })) {
+    if (!MenuKeys("alt+c", {"r"}) ||
+        !Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; })) {
         ADD_FAILURE() << "Picture > Refine did not refine";
         return false;
     }

@@ -381,7 +381,6 @@ TEST(Paint, DrawingOnAScrolledLargeChildIsShownWhereItWasDrawn)
     top.DestroyWindow();
 }
 
-
 // A context made on a large child before the child moves (an outline drawn from another thread
 // while the pane lays out) draws at its client places after the move, not where the image's
 // pixels lay before it.
