@@ -13,6 +13,7 @@
 #include "document/PalPaper.h"
 #include "frame/ColorPopup.h"
 #include "frame/MainFrm.h"
+#include "imagectl/ImageCommands.h"
 #include "view/PalView.h"
 
 namespace stateprobe {
@@ -190,6 +191,11 @@ void CPalApp::ReportState()
     PutRect(line, "viewrect", view);
     PutRect(line, "viewer", &viewer);
     PutRect(line, "picture", &viewer.m_wndImage);
+    // Whether the cut-out pane's picture has a selection (the cut-out's outline).
+    CImageWnd& control = viewer.m_wndImage;
+    Put(line, "cutsel",
+        control.GetSafeHwnd() && control.GetDibPointer() != 0 &&
+            control.CallMenuCom(imagectl::CMD_HAS_SELECTION, 0, 0, 0) != 0);
     PutRect(line, "modebar", &frame->m_wndModeToolBar);
     // The mode buttons, where a click aims, and whether their commands can be chosen.
     const std::pair<UINT, const char*> modes[] = {{CMainFrame::ID_MODE_MARK, "mark"},

@@ -141,6 +141,7 @@ ON_WM_VSCROLL()
 ON_WM_ERASEBKGND()
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
 ON_WM_LBUTTONUP()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSEWHEEL()
@@ -240,7 +241,10 @@ int CViewerPane::ProportionalScroll(int pos, int overflow, int oldMax)
 {
     if (oldMax == 0)
         return overflow / 2;
-    int64_t scaled = static_cast<int64_t>(pos) * overflow / oldMax;
+    // To the nearest pixel: the bars shown and hidden again (a tool bar that comes and goes) bring
+    // the picture back to the very place it had.
+    const int64_t scaled =
+        (2 * static_cast<int64_t>(pos) * overflow + oldMax) / (2 * static_cast<int64_t>(oldMax));
     return static_cast<int>(std::clamp<int64_t>(scaled, 0, std::max(overflow, 0)));
 }
 
@@ -488,17 +492,28 @@ void CViewerPane::OnPaint()
     CPaintDC dc(this);
 }
 
+void CViewerPane::PassPressToPicture(UINT message, UINT nFlags, CPoint point)
+{
+    // The control takes the press (and with it the drag), so the part of the stroke over the
+    // picture is painted, whichever button paints it.
+    if (m_bPassingPress || !m_wndImage.m_hWnd || !m_wndImage.IsWindowVisible())
+        return;
+    m_bPassingPress = TRUE;
+    MapWindowPoints(&m_wndImage, &point, 1);
+    m_wndImage.SendMessage(message, nFlags, MAKELPARAM(point.x, point.y));
+    m_bPassingPress = FALSE;
+}
+
+void CViewerPane::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (!m_bPanMode)
+        PassPressToPicture(WM_RBUTTONDOWN, nFlags, point);
+}
+
 void CViewerPane::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (!m_bPanMode) {
-        // A stroke may start on the backdrop beside the picture: the control takes the press
-        // there (and with it the drag), so the part of the stroke over the picture is painted.
-        if (!m_bPassingPress && m_wndImage.m_hWnd && m_wndImage.IsWindowVisible()) {
-            m_bPassingPress = TRUE;
-            MapWindowPoints(&m_wndImage, &point, 1);
-            m_wndImage.SendMessage(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
-            m_bPassingPress = FALSE;
-        }
+        PassPressToPicture(WM_LBUTTONDOWN, nFlags, point);
         return;
     }
     m_ptLast = point;

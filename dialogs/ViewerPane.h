@@ -98,6 +98,9 @@ protected:
     BOOL OnEraseBkgnd(CDC* pDC);
     void OnPaint();
     void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    // A stroke may start on the backdrop beside the picture: the control takes the press there.
+    void PassPressToPicture(UINT message, UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnMouseMove(UINT nFlags, CPoint point);
     // The wheel scrolls the picture (Shift: across); Ctrl+wheel zooms about the pointer.

@@ -236,6 +236,8 @@ void CImageCtrl::OnSize(UINT nType, int cx, int cy)
     m_regionLock.Lock();
     m_rectLastDrawn.SetRect(0, 0, cx, cy);
     m_nOutlineValid = 0;
+    // Borders scaled for the old size are made again, also where the clip box stays the same.
+    m_rectLastOutlineClip.SetRectEmpty();
     m_regionLock.Unlock();
     CWnd::OnSize(nType, cx, cy);
 }

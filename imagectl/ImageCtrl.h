@@ -364,6 +364,10 @@ private:
     // Undo or redo of one record of the main lists.
     BOOL StepMain(bool bUndo);
     BOOL StepMarker(bool bUndo);
+    // The selection after a marker changed: the cut-out of both markers, or none without both.
+    void FollowMarkers();
+    // Deletes the marker of the region mode as one step of the marker lists.
+    void DeleteMarker();
     // Re-sends a mouse message in a view status; TRUE when the control is in one.
     BOOL ResendInViewStatus(UINT message, UINT nFlags, CPoint point, bool bAlwaysGrandparent);
     BOOL ResendNonClient(UINT message, WPARAM wParam, CPoint screenPoint);

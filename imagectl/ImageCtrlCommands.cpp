@@ -159,13 +159,7 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
                 m_pPendingRegions = nullptr;
             }
         } else {
-            m_regionLock.Lock();
-            m_nOutlineValid = 0;
-            CDibRegion*& marker = mode == REGION_FOREGROUND ? doc->m_pForeground : doc->m_pBackground;
-            delete marker;
-            marker = nullptr;
-            m_regionLock.Unlock();
-            InvalidateAll();
+            DeleteMarker();
         }
         break;
     case CMD_UNDO:
@@ -220,8 +214,15 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
         const int newMode = code == CMD_EDIT_FOREGROUND   ? REGION_FOREGROUND
                             : code == CMD_EDIT_BACKGROUND ? REGION_BACKGROUND
                                                           : REGION_SELECTION;
+        // The markers' borders are shown in the marker modes only: a switch between those and
+        // the selection shows the picture anew, so that no border stays from the other side.
+        const bool markersShown = doc->m_nRegionMode != REGION_SELECTION;
+        m_regionLock.Lock();
         doc->m_nSavedRegionMode = newMode;
         doc->m_nRegionMode = newMode;
+        m_regionLock.Unlock();
+        if (markersShown != (newMode != REGION_SELECTION))
+            InvalidateAll();
         break;
     }
     case CMD_HAS_BOTH_MARKERS:

@@ -225,12 +225,39 @@ BOOL CImageCtrl::StepMarker(bool bUndo)
         m_pDoc->SetForegroundMarker(region);
     else
         m_pDoc->SetBackgroundMarker(region);
+    FollowMarkers();
+    return TRUE;
+}
+
+void CImageCtrl::FollowMarkers()
+{
     if (m_pDoc->HasForeground() && m_pDoc->HasBackground())
         m_pDoc->RunCutout();
     else
         ResetTrace();
     InvalidateAll();
-    return TRUE;
+}
+
+void CImageCtrl::DeleteMarker()
+{
+    if (!HasPicture())
+        return;
+    const int mode = m_pDoc->m_nRegionMode;
+    const bool foreground = mode == imagectl::REGION_FOREGROUND;
+    CDibRegion* marker = m_pDoc->GetCurrentRegion();
+    // The pending pair belongs to the last gesture, which is over.
+    m_pPendingRegions = nullptr;
+    if (!marker)
+        return;
+    // The user's strokes are one step back: the before side keeps them, the after side is none.
+    auto* pair = new RegionPair;
+    pair->SetBefore(marker);
+    PushMarkerUndo(new UndoRecord(foreground ? IMGUNDO_FG_MARKER : IMGUNDO_BG_MARKER, pair));
+    if (foreground)
+        m_pDoc->SetForegroundMarker(nullptr);
+    else
+        m_pDoc->SetBackgroundMarker(nullptr);
+    FollowMarkers();
 }
 
 BOOL CImageCtrl::UndoMarker()

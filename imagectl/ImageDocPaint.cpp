@@ -317,8 +317,17 @@ void CImageDoc::PaintBorders(CDC* pDC, CRect bounds, BOOL bRescale)
     m_nBorderPhase = m_nBorderPhase - 1 < 0 ? kBorderPhases - 1 : m_nBorderPhase - 1;
     PaintRegionBorder(pDC, m_pSelection, m_pSelectionBorder, bounds, clip, bRescale, kBlack, kWhiteColour,
                       m_nBorderPhase);
-    if (m_nRegionMode == 0)
+    if (m_nRegionMode == 0) {
+        // Not shown in selection mode; kept for the clip box they were made for, they would be
+        // drawn at the old places once shown again.
+        if (bRescale) {
+            delete m_pForegroundBorder;
+            m_pForegroundBorder = nullptr;
+            delete m_pBackgroundBorder;
+            m_pBackgroundBorder = nullptr;
+        }
         return;
+    }
     // Marker strokes are a few pixels wide: shrunk by nearest samples they would fall apart.
     PaintRegionBorder(pDC, m_pForeground, m_pForegroundBorder, bounds, clip, bRescale, kForegroundBorder,
                       kForegroundBorder, 0, true);

@@ -335,9 +335,9 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
     // A source without a lock (a memory context) that is not the target is read in place.
     const MvSurface* ss = s->surface.get();
     if (!d->recording && ss && ss->image && !ss->lock && (!d->surface || d->surface->image != ss->image) &&
-        QRect(-ss->origin, ss->image->size()).contains(srcDev)) {
+        QRect(-ss->Origin(), ss->image->size()).contains(srcDev)) {
         const QImage* img = ss->image;
-        QPoint at = srcDev.topLeft() + ss->origin;
+        QPoint at = srcDev.topLeft() + ss->Origin();
         QPoint da = d->ToDevice(x, y), db = d->ToDevice(x + width, y + height);
         BlitSource src;
         src.width = srcDev.width();

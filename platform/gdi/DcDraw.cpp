@@ -22,7 +22,7 @@ Drawing::Drawing(MvDc* d) : d_(d)
     if (img_->format() != QImage::Format_RGB32 && img_->format() != QImage::Format_ARGB32 &&
         img_->format() != QImage::Format_ARGB32_Premultiplied)
         return;
-    org_ = d->surface->origin;
+    org_ = d->surface->Origin();
     bits_ = img_->bits();
     stride_ = img_->bytesPerLine();
     region_ = Drawable(d);

@@ -39,6 +39,12 @@ struct MvSurface {
     QImage* image = nullptr;
     std::recursive_mutex* lock = nullptr;
     QPoint origin;               // image pixel of the context's device point (0, 0)
+    // A window's image holds only the part of its client area that can be seen, from this client
+    // point on; the window moves it (from another thread too) when that part changes, so it is read
+    // under *lock at each drawing. Null: origin alone places the image.
+    const QPoint* imageOrigin = nullptr;
+    // The image pixel of device point (0, 0) now; read it under *lock.
+    QPoint Origin() const { return imageOrigin ? origin - *imageOrigin : origin; }
     std::optional<QRegion> clip; // device coordinates; nothing outside it is ever touched
     HWND hwnd = nullptr;         // answered by WindowFromDC
     bool printing = false;       // the context's m_bPrinting

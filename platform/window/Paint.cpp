@@ -25,13 +25,12 @@ std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::op
     s->image = &w->image;
     s->lock = &w->lock;
     s->hwnd = w->hwnd;
-    {
-        std::lock_guard<std::recursive_mutex> g(w->lock);
-        s->origin = -w->imageOrigin;
-    }
+    // The image's place follows the window: a context made before the visible part moved draws
+    // at its client places after.
+    s->imageOrigin = &w->imageOrigin;
     s->clip = std::move(clip);
-    // The context keeps the window's record (image and lock) alive, also when the window is
-    // destroyed while another thread still draws.
+    // The context keeps the window's record (image, lock and origin) alive, also when the window
+    // is destroyed while another thread still draws.
     s->changed = [w](const QRect& r) { PresentImagePart(*w, r); };
     return s;
 }

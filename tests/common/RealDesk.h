@@ -206,10 +206,11 @@ public:
         cmd << " mouseup " << button;
         Run(cmd.str());
     }
-    // A stroke drawn with the left button through the points: at each point the pointer stays,
-    // moving a pixel to and fro, until the screen shows the stroke there. A busy program takes the
-    // motions late and merges those that queued up; waiting at each corner keeps the stroke's shape.
-    bool Stroke(const std::vector<std::pair<int, int>>& points, const std::string& shotPath) const
+    // A stroke drawn with the button (1 left, 3 right) through the points: at each point the pointer
+    // stays, moving a pixel to and fro, until the screen shows the stroke there. A busy program takes
+    // the motions late and merges those that queued up; waiting at each corner keeps the stroke's shape.
+    bool Stroke(const std::vector<std::pair<int, int>>& points, const std::string& shotPath,
+                int button = 1) const
     {
         const QImage before = Shot(shotPath);
         auto drawnAt = [&](int x, int y) {
@@ -217,7 +218,7 @@ public:
             return Changed(now, before, x - 4, y - 4, x + 5, y + 5) > 0;
         };
         Run("xdotool mousemove " + std::to_string(points[0].first) + " " + std::to_string(points[0].second) +
-            " mousedown 1");
+            " mousedown " + std::to_string(button));
         bool drawn = true;
         for (size_t i = 1; i < points.size() && drawn; ++i) {
             const auto& a = points[i - 1];
@@ -232,7 +233,7 @@ public:
                 return false;
             });
         }
-        Run("xdotool mouseup 1");
+        Run("xdotool mouseup " + std::to_string(button));
         std::filesystem::remove(shotPath);
         return drawn;
     }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dibcore/DibRegion.h"
+#include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "platform/window/WindowDC.h"
@@ -152,6 +153,50 @@ TEST_F(OutlinePass, EachTurnOfTheUserInterfaceThreadShowsTheLatestPassOnce)
         Drain();
         EXPECT_EQ(turn, queued.count);
     }
+}
+
+// The markers' borders are not drawn while the selection is edited; the control resized meanwhile,
+// they are drawn round the strokes at the new size once the markers are edited again.
+TEST_F(OutlinePass, MarkerBordersFollowASizeChangedWhileTheSelectionWasEdited)
+{
+    m_ctl->CallMenuCom(imagectl::CMD_EDIT_FOREGROUND, 0, 0, 0);
+    CDibRegion keep;
+    keep.InitRegion(kW, kH, 255);
+    keep.AddSelect(RECT{100, 80, 300, 220}, RGN_SHAPE_RECT);
+    m_ctl->m_pDoc->SetForegroundMarker(&keep);
+    m_ctl->UpdateWindow();
+    Drain();
+    ASSERT_TRUE(Passes(1));
+
+    m_ctl->CallMenuCom(imagectl::CMD_EDIT_SELECTION, 0, 0, 0);
+    m_ctl->MoveWindow(0, 0, kW / 2, kH / 2);
+    m_ctl->UpdateWindow();
+    Drain();
+    Passes(1); // nothing to draw in selection mode without a selection
+    m_ctl->CallMenuCom(imagectl::CMD_EDIT_FOREGROUND, 0, 0, 0);
+    m_ctl->UpdateWindow();
+    Drain();
+    ASSERT_TRUE(Passes(1));
+
+    // Red only on the border of the strokes at the new size, give or take a pixel.
+    CRect client;
+    m_ctl->GetClientRect(&client);
+    ASSERT_LT(client.Width(), kW * 2 / 3) << "the control kept its size";
+    const CRect strokes(MulDiv(100, client.Width(), kW), MulDiv(80, client.Height(), kH),
+                        MulDiv(300, client.Width(), kW), MulDiv(220, client.Height(), kH));
+    int onBorder = 0, elsewhere = 0;
+    CClientDC dc(m_ctl);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (dc.GetPixel(x, y) != RGB(255, 0, 0))
+                continue;
+            CRect outer(strokes), inner(strokes);
+            outer.InflateRect(2, 2);
+            inner.DeflateRect(2, 2);
+            (outer.PtInRect(CPoint(x, y)) && !inner.PtInRect(CPoint(x, y)) ? onBorder : elsewhere)++;
+        }
+    EXPECT_GT(onBorder, 200) << "the strokes' border is not drawn at the new size";
+    EXPECT_EQ(0, elsewhere) << "a border drawn where the strokes are not";
 }
 
 } // namespace imageoutlinepass

@@ -216,6 +216,52 @@ TEST_F(UndoHistory, MarkerStepsRaiseNoEventAndUndoingOneWithTheOtherMarkerMissin
     EXPECT_EQ(0, m_events->counts[ic::DISPID_Operation]);
 }
 
+// Delete in a marker mode takes that marker as one marker step, and the selection of the cut-out
+// goes with it; undo brings the strokes back, redo takes them again, and the main lists stay.
+TEST_F(UndoHistory, DeletingAMarkerIsOneMarkerStepThatUndoBringsBackAndRedoTakesAgain)
+{
+    CImageDoc* doc = m_ctl->m_pDoc;
+    struct Case {
+        LONG mode;
+        bool foreground;
+    };
+    for (const Case c : {Case{ic::CMD_EDIT_FOREGROUND, true}, Case{ic::CMD_EDIT_BACKGROUND, false}}) {
+        SCOPED_TRACE(c.foreground ? "Keep" : "Remove");
+        m_ctl->CallMenuCom(ic::CMD_CLEAR_MARKERS, 0, 0, 0);
+        auto fg = Rect(0, 0, 5, 5), bg = Rect(40, 20, 60, 40), sel = Rect(0, 0, 30, 30);
+        doc->SetForegroundMarker(fg.get());
+        doc->SetBackgroundMarker(bg.get());
+        doc->SetSelection(sel.get()); // as the cut-out of the two left it
+        m_ctl->CallMenuCom(c.mode, 0, 0, 0);
+        auto marker = [&] { return c.foreground ? doc->GetForegroundMarker() : doc->GetBackgroundMarker(); };
+        auto other = [&] { return c.foreground ? doc->GetBackgroundMarker() : doc->GetForegroundMarker(); };
+        const CRect strokes = marker()->GetBouder(1);
+
+        ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_DELETE, 0, 0, 0));
+        EXPECT_EQ(nullptr, marker());
+        ASSERT_NE(nullptr, other());
+        EXPECT_EQ(nullptr, doc->GetSelection()) << "the cut-out of both markers stayed with one";
+        EXPECT_EQ(1u, m_ctl->m_markerUndo.size());
+        EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_CAN_UNDO, 0, 0, 0));
+
+        ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
+        ASSERT_NE(nullptr, marker()) << "undo did not bring the strokes back";
+        EXPECT_EQ(strokes, marker()->GetBouder(1));
+        ASSERT_NE(nullptr, other());
+        EXPECT_TRUE(m_ctl->m_markerUndo.empty());
+
+        ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_REDO, 0, 0, 0));
+        EXPECT_EQ(nullptr, marker());
+        EXPECT_NE(nullptr, other());
+
+        // Nothing of the mode to delete: no step.
+        ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_DELETE, 0, 0, 0));
+        EXPECT_EQ(1u, m_ctl->m_markerUndo.size());
+        EXPECT_TRUE(m_ctl->m_undo.empty());
+        EXPECT_EQ(0, m_events->counts[ic::DISPID_Operation]);
+    }
+}
+
 TEST_F(UndoHistory, RevertUndoesBackToTheActivationMarkAndEndsWhenAStepIsRefused)
 {
     for (int n = 1; n <= 2; ++n)

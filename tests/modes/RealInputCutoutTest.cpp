@@ -1,8 +1,9 @@
 // The cut-out pane as a user works it, on the staged editor under a virtual X display with a window
 // manager, by real keys, clicks and drags (xdotool): Ctrl+Z and Ctrl+Y take back and bring back the
-// marking strokes and Edit names the pane's step; a quick brush drag paints one band; a Keep stroke
-// started beside the picture paints its part on the picture. Screenshots land in the build's
-// tests/realcutout folder.
+// marking strokes and Edit names the pane's step; a quick brush drag paints one band; a stroke of
+// either button started beside the picture paints its part on the picture; Delete in marking mode
+// is one step that Ctrl+Z takes back; marking again after refining shows each mark once.
+// Screenshots land in the build's tests/realcutout folder.
 #include <QColor>
 #include <QImage>
 
@@ -20,6 +21,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/common/RealDesk.h"
 #include "tests/common/TestSupport.h"
+#include "tests/modes/RealCardDesk.h"
 
 namespace realcutouttest {
 
@@ -130,6 +132,19 @@ protected:
         return mvtest::WaitShown([&] { return shown(Now()); });
     }
     std::string Shot(const std::string& what) { return (*m_shot)(what); }
+    // Whether the area of the screen comes to equal the one of the picture given (the ants aside).
+    ::testing::AssertionResult Shows(const QImage& screen, const QRect& area, const std::string& what)
+    {
+        int differing = -1;
+        if (mvtest::WaitShown([&] {
+                differing = Differing(m_desk.Shot(Shot(what)), screen, area);
+                return differing == 0;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << differing << " pixels differ from the screen expected";
+    }
+    void StrokeFromTheBackdrop(int button, int y);
+    bool RefineAndMarkAgain(bool asked);
     QImage Settled(const std::string& what) { return m_desk.Settled(Shot(what)); }
     // Menu keys in the main window: the menu of the first, then the items of the rest; true once
     // every menu has closed again.
@@ -187,11 +202,7 @@ TEST_F(RealInputCutout, CtrlZAndCtrlYTakeBackAndBringBackMarkingStrokesAndEditNa
                            Press{"ctrl+shift+z", both}}) {
         SCOPED_TRACE(p.key);
         m_desk.Key(p.key);
-        int differing = -1;
-        EXPECT_TRUE(mvtest::WaitShown([&] {
-            differing = Differing(m_desk.Shot(Shot(p.key)), p.screen, m_picture);
-            return differing == 0;
-        })) << differing << " pixels of the picture differ from the screen expected";
+        EXPECT_TRUE(Shows(p.screen, m_picture, p.key));
     }
 }
 
@@ -220,13 +231,14 @@ TEST_F(RealInputCutout, AQuickBrushDragPaintsOneConnectedBand)
     EXPECT_GE(patches.front().right(), x0 + 400) << "the widest patch ends at " << patches.front().right();
 }
 
-TEST_F(RealInputCutout, AKeepStrokeStartedBesideThePicturePaintsItsPartOnThePicture)
+// A stroke with the button (1 Keep, 3 Remove) from the backdrop left of the picture 200 pixels into
+// it at the height y: every column of its part over the picture is painted, the backdrop stays.
+void RealInputCutout::StrokeFromTheBackdrop(int button, int y)
 {
     ASSERT_GT(m_picture.left() - m_viewer.left(), 40) << "no backdrop left of the picture to start from";
     const QImage before = Settled("outside-before");
-    const int y = m_picture.center().y();
     const int start = m_picture.left() - 30, end = m_picture.left() + 200;
-    ASSERT_TRUE(m_desk.Stroke({{start, y}, {end, y}}, Shot("stroke")))
+    ASSERT_TRUE(m_desk.Stroke({{start, y}, {end, y}}, Shot("stroke"), button))
         << "the stroke started beside the picture was not drawn on it";
     const QImage after = Settled("outside-after");
     // Every column of the picture from its edge to the stroke's end holds a changed pixel near the line.
@@ -240,6 +252,112 @@ TEST_F(RealInputCutout, AKeepStrokeStartedBesideThePicturePaintsItsPartOnThePict
     EXPECT_EQ(end - 5 - m_picture.left() + 1, painted) << "columns of the stroke left unpainted";
     // The backdrop beside the picture stays as it was.
     EXPECT_EQ(0, mvtest::Changed(after, before, start - 5, y - 6, m_picture.left() - 2, y + 7));
+}
+
+TEST_F(RealInputCutout, AKeepStrokeStartedBesideThePicturePaintsItsPartOnThePicture)
+{
+    StrokeFromTheBackdrop(1, m_picture.center().y());
+}
+
+TEST_F(RealInputCutout, ARightButtonStrokeStartedBesideThePicturePaintsItsPartOnThePicture)
+{
+    StrokeFromTheBackdrop(3, m_picture.center().y());
+}
+
+TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgain)
+{
+    const QImage opened = Settled("opened");
+    // Keep, Remove, Keep: two Keep strokes and a Remove stroke between them.
+    ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.3), At(0.5, 0.35), At(0.8, 0.3)}, Shot("stroke")))
+        << "the first Keep stroke was not drawn";
+    ASSERT_TRUE(MenuKeys("alt+c", {"k", "r"})) << "Picture > Markers > Remove";
+    ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.8), At(0.5, 0.75), At(0.8, 0.8)}, Shot("stroke")))
+        << "the Remove stroke was not drawn";
+    ASSERT_TRUE(MenuKeys("alt+c", {"k", "k"})) << "Picture > Markers > Keep";
+    ASSERT_TRUE(m_desk.Stroke({At(0.3, 0.5), At(0.7, 0.5)}, Shot("stroke")))
+        << "the second Keep stroke was not drawn";
+    ASSERT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "cutsel") == 1; }))
+        << "the marks made no cut-out";
+    const QImage marked = Settled("marked");
+
+    // Delete takes the marks of the kind being painted, Keep, and the cut-out with them.
+    ASSERT_TRUE(MenuKeys("alt+c", {"s", "d"})) << "Picture > Selection > Delete";
+    EXPECT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "cutsel") == 0; }))
+        << "the outline stayed when only the Remove marks were left";
+    const QImage deleted = Settled("deleted");
+    auto area = [this](double fx0, double fy0, double fx1, double fy1) {
+        const auto [x0, y0] = At(fx0, fy0);
+        const auto [x1, y1] = At(fx1, fy1);
+        return QRect(QPoint(x0, y0), QPoint(x1, y1));
+    };
+    const QRect keeps = area(0.15, 0.22, 0.85, 0.6), removes = area(0.15, 0.68, 0.85, 0.88);
+    EXPECT_EQ(0, Differing(opened, deleted, keeps)) << "Keep marks left on the screen";
+    EXPECT_GT(Differing(opened, deleted, removes), 0) << "the Remove marks went as well";
+
+    // Each key, the screen it leaves and whether the cut-out's outline is there.
+    struct Press {
+        const char* key;
+        const QImage& screen;
+        long selection;
+    };
+    for (const Press& p :
+         {Press{"ctrl+z", marked, 1}, Press{"ctrl+y", deleted, 0}, Press{"ctrl+z", marked, 1}}) {
+        SCOPED_TRACE(p.key);
+        m_desk.Key(p.key);
+        EXPECT_TRUE(Shows(p.screen, m_picture, p.key));
+        EXPECT_TRUE(Until([&](const State& s) { return mvtest::StateNumber(s, "cutsel") == p.selection; }))
+            << "the outline does not follow the marks";
+    }
+}
+
+// Picture > Refine, then Picture > Mark, answering Yes when asked whether the refined selection
+// may go; true once marking again.
+bool RealInputCutout::RefineAndMarkAgain(bool asked)
+{
+    if (!MenuKeys("alt+c", {"r"}) ||
+        !Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; })) {
+        ADD_FAILURE() << "Picture > Refine did not refine";
+        return false;
+    }
+    Settled("refining");
+    if (!m_desk.OpenMenu(m_main, "alt+c")) {
+        ADD_FAILURE() << "the Picture menu did not open";
+        return false;
+    }
+    m_desk.Key("m");
+    realcard::CardDesk user(m_desk, *m_shot, m_stateFile);
+    if (asked && !user.Answer(1, "back-to-marking")) {
+        ADD_FAILURE() << "no question on going back to marking";
+        return false;
+    }
+    return Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0; });
+}
+
+TEST_F(RealInputCutout, RefineThenMarkShowsEachMarkOnce)
+{
+    // Refining shows the picture at 100 percent at least, and marking keeps that zoom: the marks are
+    // painted at it, so that the pane before Refine and after Mark is the same.
+    ASSERT_TRUE(RefineAndMarkAgain(false));
+    const State zoomed = Now();
+    m_picture = StateRect(zoomed, "picture").intersected(StateRect(zoomed, "viewer"));
+    ASSERT_TRUE(m_picture.width() > 400 && m_picture.height() > 250) << "little of the picture is shown";
+    Settled("zoomed");
+    ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.3), At(0.5, 0.35), At(0.8, 0.3)}, Shot("stroke")))
+        << "the Keep stroke was not drawn";
+    ASSERT_TRUE(MenuKeys("alt+c", {"k", "r"})) << "Picture > Markers > Remove";
+    ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.8), At(0.5, 0.75), At(0.8, 0.8)}, Shot("stroke")))
+        << "the Remove stroke was not drawn";
+    ASSERT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "cutsel") == 1; }))
+        << "the marks made no cut-out";
+    const QImage marked = Settled("marked");
+    const State before = Now();
+
+    ASSERT_TRUE(RefineAndMarkAgain(true));
+    const State after = Now();
+    ASSERT_EQ(StateRect(before, "picture"), StateRect(after, "picture")) << "the picture moved";
+    EXPECT_TRUE(Shows(marked, m_viewer, "marking-again")) << "the pane differs from the one before Refine";
+    const QImage again = Settled("marking-again-settled");
+    EXPECT_EQ(0, Differing(again, marked, m_viewer)) << "the pane changed after it showed its marks";
 }
 
 } // namespace realcutouttest

@@ -119,7 +119,9 @@ TEST_F(ViewerPane, ProportionalScrollHoldsForWidePicturesAndEmptyRanges)
     };
     for (Case c : {Case{50, 200, 100, 100}, Case{0, 80, 0, 40}, Case{119000, 119600, 119600, 119000},
                    // 30,000 px at 400 %: the product passes 2^31.
-                   Case{100000, 119600, 110000, 108727}, Case{70000, 0, 119600, 0}}) {
+                   Case{100000, 119600, 110000, 108727}, Case{70000, 0, 119600, 0},
+                   // A bar hidden and shown again: 350 of 701 is 336 of 673 and 350 of 701 again.
+                   Case{350, 673, 701, 336}, Case{336, 701, 673, 350}}) {
         EXPECT_EQ(c.expected, CViewerPane::ProportionalScroll(c.pos, c.overflow, c.oldMax))
             << c.pos << " " << c.overflow << " " << c.oldMax;
     }

@@ -342,6 +342,18 @@ protected:
     }
 };
 
+// A stripe child of 3000 x 2000 on a 340 x 260 window, scrolled so that its client point
+// (1200, 700) lies at the parent's corner, and painted.
+::testing::AssertionResult ScrolledLargeChild(wintest::CTestWnd& top, CStripeWnd& child)
+{
+    if (!top.CreateTop(340, 260) ||
+        !child.CreateEx(0, nullptr, "wide", WS_CHILD | WS_VISIBLE, CRect(0, 0, 3000, 2000), &top, 1))
+        return ::testing::AssertionFailure() << "the windows were not made";
+    child.MoveWindow(-1200, -700, 3000, 2000);
+    child.UpdateWindow();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // What is drawn outside WM_PAINT on a child scrolled off its parent's corner reaches the screen at
@@ -349,11 +361,8 @@ protected:
 TEST(Paint, DrawingOnAScrolledLargeChildIsShownWhereItWasDrawn)
 {
     wintest::CTestWnd top;
-    ASSERT_TRUE(top.CreateTop(340, 260));
     CStripeWnd child;
-    ASSERT_TRUE(child.CreateEx(0, nullptr, "wide", WS_CHILD | WS_VISIBLE, CRect(0, 0, 3000, 2000), &top, 1));
-    child.MoveWindow(-1200, -700, 3000, 2000);
-    child.UpdateWindow();
+    ASSERT_TRUE(ScrolledLargeChild(top, child));
     wintest::DrainMessages();
     auto rec = mvwin::FindWnd(child.m_hWnd);
     ASSERT_TRUE(rec && rec->client);
@@ -372,3 +381,27 @@ TEST(Paint, DrawingOnAScrolledLargeChildIsShownWhereItWasDrawn)
     top.DestroyWindow();
 }
 
+// A context made on a large child before the child moves (an outline drawn from another thread
+// while the pane lays out) draws at its client places after the move, not where the image's
+// pixels lay before it.
+TEST(Paint, AContextMadeBeforeALargeChildMovedDrawsAtItsClientPlaces)
+{
+    wintest::CTestWnd top;
+    CStripeWnd child;
+    ASSERT_TRUE(ScrolledLargeChild(top, child));
+    constexpr COLORREF kGreen = RGB(0, 255, 0);
+    {
+        CClientDC dc(&child);
+        // The visible part moves 300 across and 28 down while the context is held.
+        child.MoveWindow(-1500, -728, 3000, 2000);
+        child.UpdateWindow();
+        dc.FillSolidRect(1510, 800, 20, 10, kGreen);
+    }
+    wintest::DrainMessages();
+    EXPECT_EQ(kGreen, wintest::PixelOf(&child, 1520, 805)) << "not drawn at its client place";
+    // Client (1510, 800) was image pixel (310, 100) before the move, which shows client
+    // (1810, 828) now.
+    EXPECT_NE(kGreen, wintest::PixelOf(&child, 1820, 833)) << "drawn where the image's pixels lay";
+    child.DestroyWindow();
+    top.DestroyWindow();
+}
