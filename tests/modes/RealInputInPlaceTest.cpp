@@ -35,8 +35,7 @@ protected:
             GTEST_SKIP() << "needs " << tool;
         ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
         m_home = mvtest::DeskHome("realinplace", {"pictures"});
-        m_shot = std::make_unique<mvtest::ShotNames>(std::string("realinplace/") +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_shot = mvtest::TestShotNames("realinplace");
         ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
         m_card = std::make_unique<realcard::CardDesk>(m_desk, *m_shot, m_home + "/state");
         m_main = m_card->StartEditor(m_home, m_home + "/stderr.txt", "started");
