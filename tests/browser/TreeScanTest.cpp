@@ -255,13 +255,12 @@ TEST(Volumes, TheMountTableGivesTheRootAndRealVolumesOnly)
 // The next volume change told to the window, 0 when none came.
 WPARAM NextDeviceChange(HWND to)
 {
-    MSG msg;
-    for (int i = 0; i < 6000; ++i) { // a bound, not a timing: a minute at most
-        if (PeekMessage(&msg, to, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE))
-            return msg.wParam;
-        Sleep(10);
-    }
-    return 0;
+    MSG msg{};
+    // A bound, not a timing: a minute at most.
+    const bool came = mvtest::PollUntil(
+        [&] { return PeekMessage(&msg, to, WM_DEVICECHANGE, WM_DEVICECHANGE, PM_REMOVE) != FALSE; },
+        std::chrono::minutes(1), std::chrono::milliseconds(10));
+    return came ? msg.wParam : 0;
 }
 
 TEST(Volumes, AWatchedWindowHearsOfVolumesComingAndGoing)
