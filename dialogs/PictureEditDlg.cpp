@@ -94,6 +94,20 @@ BOOL CPictureEditDlg::LoadPicture(LPCTSTR lpszPath)
     return TRUE;
 }
 
+void CPictureEditDlg::ClearPicture()
+{
+    // The worker reads the control that goes.
+    WaitForWorker();
+    m_wndViewer.ClearPicture();
+    m_strPicture.Empty();
+    m_bModified = FALSE;
+    m_nCombine = 32927;
+    m_nEditTarget = 0;
+    m_nTool = 32930;
+    m_nTraceSize = pictureedit::kTraceStart;
+    m_nOverlay = 32897;
+}
+
 DWORD CPictureEditDlg::PrepareThreadProc(LPVOID pParam)
 {
     auto* self = static_cast<CPictureEditDlg*>(pParam);

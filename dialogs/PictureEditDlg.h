@@ -17,6 +17,9 @@ public:
                 UINT nID, CCreateContext* pContext = nullptr) override;
     // FALSE when the control refused the picture: the viewer keeps the previous one.
     BOOL LoadPicture(LPCTSTR lpszPath);
+    // The pane holds no picture afterwards, and nothing of the last one: its memory is given back
+    // and the tools are as in a pane that never held one.
+    void ClearPicture();
     void DoCommand(UINT nID);
     void UpdateCommandUI(CCmdUI* pCmdUI);
     // The control code a picture-editing command sends, -1 for commands that send none or one

@@ -181,6 +181,29 @@ BOOL CViewerPane::HasPicture()
     return m_wndImage.m_hWnd && m_wndImage.GetDibPointer() != 0;
 }
 
+void CViewerPane::ClearPicture()
+{
+    if (!m_hWnd)
+        return;
+    if (GetCapture() == this)
+        ReleaseCapture();
+    m_bPanMode = FALSE;
+    if (m_wndImage.m_hWnd) {
+        m_wndImage.DestroyWindow();
+        m_wndImage.Create(nullptr, WS_CHILD, CRect(0, 0, 0, 0), this, kControlId);
+    }
+    // The overview's thumbnail was the old picture's; the next load makes it anew.
+    if (m_dlgOverview.m_hWnd)
+        m_dlgOverview.DestroyWindow();
+    delete m_dlgOverview.m_pThumbnail;
+    m_dlgOverview.m_pThumbnail = nullptr;
+    m_pOverview = nullptr;
+    m_fZoom = m_fFitZoom = 100.0f;
+    m_ptScroll = m_ptScrollMax = CPoint(0, 0);
+    UpdateLayout();
+    Invalidate();
+}
+
 BOOL CViewerPane::LoadPicture(LPCTSTR lpszPath, BOOL bFrame)
 {
     if (!m_wndImage.m_hWnd || !m_wndImage.InitImageOcx(lpszPath, FALSE, bFrame))

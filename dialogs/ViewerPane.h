@@ -48,6 +48,9 @@ public:
     BOOL LoadPicture(LPCTSTR lpszPath, BOOL bFrame);
     // The control holds a picture.
     BOOL HasPicture();
+    // The picture and everything the control keeps of it (its states, its cut-out) given back: a
+    // new control takes the old one's place, empty.
+    void ClearPicture();
     float GetFitZoom();
     void UpdateLayout();
     void UpdateScrollBars();

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "app/Aid.h"
 #include "app/PalApp.h"
 #include "dialogs/LayersDlg.h"
@@ -52,6 +54,22 @@ BOOL PromptFile(BOOL bOpen, const CString& folder, const CString& name, LPCTSTR 
 CString StartFolder(const CString& last)
 {
     return MvFileDialogStartFolder(last, PalGetApp() ? PalGetApp()->m_strExeFolder.GetString() : nullptr);
+}
+
+// What Save As offers: the document's own name, in its own folder while that folder is there (its
+// file may be gone); a page never saved is "untitled", in the folder of the last document saved.
+// Another document's name would only lead to writing over it.
+void SaveAsOffer(const CString& own, const CString& last, CString& folder, CString& name)
+{
+    name = kUntitledFile;
+    folder = StartFolder(last);
+    if (own.IsEmpty())
+        return;
+    const std::filesystem::path path(own.GetString());
+    name = path.stem().c_str();
+    std::error_code ec;
+    if (path.has_parent_path() && std::filesystem::is_directory(path.parent_path(), ec))
+        folder = path.parent_path().c_str();
 }
 
 void WriteLastPath(LPCTSTR entry, const CString& path)
@@ -537,16 +555,13 @@ BOOL CPalDoc::SaveModified()
     if (!prompt.LoadString(IDS_SAVE_CHANGES))
         prompt = "Save changes to %1?";
     prompt.Replace("%1", name);
-    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
-    case IDCANCEL:
-        if (CPalApp* app = PalGetApp())
-            app->m_bKeepRecentEntry = FALSE;
-        return FALSE;
-    case IDYES:
-        return OnFileSave();
-    default:
+    const int answer = AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer != IDCANCEL && (answer != IDYES || OnFileSave()))
         return TRUE;
-    }
+    // The page stays (cancelled, or not saved): a recent file that was to replace it stays listed.
+    if (CPalApp* app = PalGetApp())
+        app->m_bKeepRecentEntry = FALSE;
+    return FALSE;
 }
 
 BOOL CPalDoc::DoFileSave()
@@ -580,14 +595,12 @@ BOOL CPalDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
         SetModifiedFlag(FALSE);
         return TRUE;
     }
-    const CString last = GetLastFolder("TyxFile");
-    CString name = paldoc_impl::kUntitledFile;
-    if (!CAid::GetFileTitle(last).IsEmpty())
-        name = CAid::GetFileTitle(last);
+    CString folder, name;
+    paldoc_impl::SaveAsOffer(m_strPathName, GetLastFolder("TyxFile"), folder, name);
     CString chosen;
     const DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN;
-    if (!paldoc_impl::PromptFile(FALSE, paldoc_impl::StartFolder(last), name, paldoc_impl::kDocExt, flags,
-                                 paldoc_impl::kSaveFilter, 1, chosen))
+    if (!paldoc_impl::PromptFile(FALSE, folder, name, paldoc_impl::kDocExt, flags, paldoc_impl::kSaveFilter,
+                                 1, chosen))
         return FALSE;
     if (CPalApp* app = PalGetApp())
         app->PumpPaintMessages();

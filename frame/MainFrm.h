@@ -70,8 +70,12 @@ public:
     // bPageOffered: the page was already offered for saving (the document's open asks first), so
     // the new page replaces it without asking again.
     BOOL OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered = FALSE);
-    // A saved page was opened in place of the page: composing mode shows it.
+    // A saved page was opened in place of the page: composing mode shows it, and the cut-out pane
+    // holds no picture that the mode buttons could put in its place.
     void ShowOpenedPage();
+    // File > New replaced the page: as for an opened page, without a change of zoom. Before any
+    // picture was opened there is nothing to leave.
+    void ShowNewPage();
     // A picture from the browser onto the page at the view's top-left corner, with undo; before
     // any picture was opened the page is brought forward first (BrowserPanes.cpp).
     BOOL PlaceBrowsedPicture(const CString& path);
@@ -215,6 +219,8 @@ protected:
     BOOL HasPictureEdit() const;
     // The cut-out pane holds a picture to mark, refine and compose (a reopened page has none).
     BOOL PaneHasPicture();
+    // The cut-out pane's picture given up, with all it holds.
+    void ForgetPicture();
     void ShowBar(CControlBar& bar, BOOL bShow);
     LRESULT OnLayoutPanesMessage(WPARAM, LPARAM);
     // The desktop's opener ended on a help page: a failure names the help folder to the user.

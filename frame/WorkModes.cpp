@@ -118,6 +118,13 @@ BOOL CMainFrame::PaneHasPicture()
     return HasPictureEdit() && m_dlgPictureEdit.m_wndViewer.HasPicture();
 }
 
+void CMainFrame::ForgetPicture()
+{
+    m_strOpenedPicture.Empty();
+    if (HasPictureEdit())
+        m_dlgPictureEdit.ClearPicture();
+}
+
 void CMainFrame::ShowBar(CControlBar& bar, BOOL bShow)
 {
     if (!bar.GetSafeHwnd())
@@ -149,8 +156,12 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
     // A file that is not there is named as such before anything is asked or changed.
     if (!workmodes::ReadableOrSaid(lpszPath))
         return FALSE;
-    if ((m_nWorkMode == 1 || m_nWorkMode == 2) && !workmodes::AskYes(workmodes::kQuestionOpenPicture))
+    if ((m_nWorkMode == 1 || m_nWorkMode == 2) && !workmodes::AskYes(workmodes::kQuestionOpenPicture)) {
+        // Declined, not failed: a recent file stays in the list.
+        if (CPalApp* app = PalGetApp())
+            app->m_bKeepRecentEntry = FALSE;
         return FALSE;
+    }
     if (!HasPictureEdit())
         return FALSE;
     BeginWaitCursor();
@@ -164,7 +175,7 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
         if (bPageOffered)
             view->StartNewPage();
         else
-            view->OnFileNew();
+            view->OfferNewPage();
     }
     m_nWorkMode = 0;
     if (!m_bPicturePane || !m_dlgPictureEdit.IsWindowVisible())
@@ -261,8 +272,19 @@ void CMainFrame::ShowComposedPage()
 
 void CMainFrame::ShowOpenedPage()
 {
+    ForgetPicture();
     m_nWorkMode = 2;
     ShowComposedPage();
+}
+
+void CMainFrame::ShowNewPage()
+{
+    if (m_nWorkMode == -1)
+        return;
+    ForgetPicture();
+    m_nWorkMode = 2;
+    ShowPageBars();
+    ShowModeButtons();
 }
 
 void CMainFrame::OnUpdateModeCompose(CCmdUI* pCmdUI)

@@ -993,7 +993,11 @@ BOOL CPalView::OpenHostedObject(CPalObj* pObj, BOOL bAlone)
 
 void CPalView::OnFileNew()
 {
-    OfferNewPage();
+    // The new page leaves the picture cut out before: the mode buttons would put it in its place.
+    if (!OfferNewPage())
+        return;
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        pFrame->ShowNewPage();
 }
 
 BOOL CPalView::OfferNewPage()

@@ -329,8 +329,16 @@ BOOL CFileDialog::CompleteChoice(MvCommonDialogQuestion& q, CString& refusal) co
     // The dialog never hands back a name its flags forbid.
     std::error_code ec;
     if ((q.flags & OFN_PATHMUSTEXIST) && p.has_parent_path() && !fs::is_directory(p.parent_path(), ec)) {
-        refusal.Format("The folder \"%s\" does not exist.\nCheck the name and try again.",
-                       p.parent_path().c_str());
+        // The nearest part of the name that is there tells which: a file where a folder should be,
+        // or a folder that is missing.
+        fs::path there = p.parent_path();
+        while (!fs::exists(there, ec) && there.has_parent_path() && there != there.parent_path())
+            there = there.parent_path();
+        if (fs::exists(there, ec) && !fs::is_directory(there, ec))
+            refusal.Format("\"%s\" is not a folder.\nCheck the name and try again.", there.c_str());
+        else
+            refusal.Format("The folder \"%s\" does not exist.\nCheck the name and try again.",
+                           p.parent_path().c_str());
         return FALSE;
     }
     if (m_bOpenFileDialog && (q.flags & OFN_FILEMUSTEXIST)) {

@@ -196,9 +196,12 @@ BOOL CDocument::OnNewDocument()
 
 void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT)
 {
-    CString text = CString(lpszPathName ? lpszPathName : "") + " : ";
-    text += e ? e->GetMessageText()
-              : CString(bSaving ? "The file could not be written." : "The file could not be read.");
+    const CString path = lpszPathName ? lpszPathName : "";
+    CString text = e ? e->GetMessageText()
+                     : CString(bSaving ? "The file could not be written." : "The file could not be read.");
+    // A file error names its file itself: the path is said once.
+    if (!path.IsEmpty() && text.Find(path) != 0)
+        text = path + " : " + text;
     AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "document/PalDoc.h"
@@ -200,6 +201,8 @@ TEST_F(DocFixture, SaveWritesInPlaceIntoTheDocumentItSaved)
     EXPECT_GT(std::filesystem::last_write_time(path), before - std::chrono::hours(1));
 }
 
+// A save that fails, in place or into a new file, says so naming the file once, and keeps the
+// earlier file and leaves nothing half-written beside it.
 TEST_F(DocFixture, AFailedSaveReportsItAndKeepsTheEarlierFile)
 {
     const std::string folder = mvtest::MakeTempDir("full");
@@ -212,37 +215,84 @@ TEST_F(DocFixture, AFailedSaveReportsItAndKeepsTheEarlierFile)
     const std::string earlier = mvtest::ReadFile(path);
     ASSERT_FALSE(earlier.empty());
 
-    // A disk with room for a few bytes only.
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    struct rlimit tiny = old;
-    tiny.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &tiny);
-    m_doc->SetModifiedFlag(TRUE);
-    BOOL ok;
-    ModalScript script;
-    {
-        script.Answer(IDOK);
-        ok = m_doc->OnFileSave();
-    }
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    struct Case {
+        const char* what;
+        std::string target; // the file the save writes
+        bool saveAs;
+    } const cases[] = {{"Save in place", path, false}, {"Save As a new file", folder + "/new.orv", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A disk with room for a few bytes only.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct sigaction ignore {
+        }, previous{};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previous);
+        struct rlimit tiny = old;
+        tiny.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        m_doc->SetModifiedFlag(TRUE);
+        BOOL ok;
+        ModalScript script;
+        {
+            script.Answer(IDOK, c.target.c_str());
+            ok = c.saveAs ? m_doc->OnFileSaveAs() : m_doc->OnFileSave();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        sigaction(SIGXFSZ, &previous, nullptr);
 
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(m_doc->IsModified());
-    ASSERT_FALSE(script.m_asked.empty());
-    EXPECT_EQ(script.m_asked.back().kind, MV_MODAL_MESSAGEBOX);
-    EXPECT_NE(script.m_asked.back().text.Find(path.c_str()), -1) << script.m_asked.back().text.GetString();
-    EXPECT_EQ(mvtest::ReadFile(path), earlier);
-    // Nothing half-written is left beside it.
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        files += e.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 1);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(m_doc->IsModified());
+        EXPECT_EQ(m_doc->GetPathName(), CString(path.c_str()));
+        ASSERT_FALSE(script.m_asked.empty());
+        EXPECT_EQ(script.m_asked.back().kind, MV_MODAL_MESSAGEBOX);
+        const std::string told = script.m_asked.back().text.GetString();
+        const size_t at = told.find(c.target);
+        EXPECT_NE(at, std::string::npos) << told;
+        EXPECT_EQ(told.find(c.target, at + 1), std::string::npos) << "the file named twice: " << told;
+        EXPECT_EQ(mvtest::ReadFile(path), earlier);
+        // Nothing half-written is left beside it.
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1);
+    }
+}
+
+// Save As offers the document's own name in its own folder, also after its file was deleted (Save
+// then asks for the name); a page never saved is "untitled" in the folder of the last document
+// saved. Another document's name is never offered: a Return would write over it.
+TEST_F(DocFixture, SaveAsOffersTheDocumentsOwnNameAndFolder)
+{
+    const std::string mine = mvtest::MakeTempDir("mine"), other = mvtest::MakeTempDir("other");
+    const std::string drops = other + "/drops.orv", ro = mine + "/ro.orv";
+    // Asks through save and answers with path: what the dialog offered, as folder and name.
+    auto offered = [](const std::function<BOOL()>& save, const std::string& path) {
+        ModalScript script;
+        script.Answer(IDOK, path.c_str());
+        EXPECT_TRUE(save());
+        EXPECT_EQ(script.m_asked.size(), 1u);
+        return script.m_asked.empty() ? std::string()
+                                      : std::string(script.m_asked[0].initialDir.GetString()) + " | " +
+                                            script.m_asked[0].fileName.GetString();
+    };
+    auto saveAs = [&] { return m_doc->OnFileSaveAs(); };
+    auto save = [&] { return m_doc->OnFileSave(); };
+
+    // Another document saved last; this page never saved.
+    offered(saveAs, drops);
+    ASSERT_TRUE(m_doc->OnNewDocument());
+    EXPECT_EQ(offered(saveAs, ro), other + " | untitled");
+    // Saved as ro.orv in its folder; the other document saved after it (another run).
+    m_app->WriteProfileString("LastPaths", "Orv Path", drops.c_str());
+    EXPECT_EQ(offered(saveAs, ro), mine + " | ro");
+    // Its file deleted: Save asks, in its folder, and writes it there again.
+    std::filesystem::remove(ro);
+    m_doc->SetModifiedFlag(TRUE);
+    EXPECT_EQ(offered(save, ro), mine + " | ro");
+    EXPECT_TRUE(std::filesystem::exists(ro));
+    EXPECT_FALSE(m_doc->IsModified());
 }
 
 TEST_F(DocFixture, LastFoldersByKind)

@@ -120,6 +120,11 @@ TEST(CommonDialogTest, AChoiceTheFlagsForbidIsToldAndTheDialogStays)
         {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/nofolder/out.jpg",
          "The folder \"" + dir + "/nofolder\" does not exist.\nCheck the name and try again.",
          dir + "/out.jpg"},
+        // A file where a folder should be is named as such, however deep the name goes on.
+        {FALSE, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, dir + "/there.bmp/out.jpg",
+         "\"" + dir + "/there.bmp\" is not a folder.\nCheck the name and try again.", dir + "/out.jpg"},
+        {FALSE, OFN_PATHMUSTEXIST, dir + "/there.bmp/deeper/out.jpg",
+         "\"" + dir + "/there.bmp\" is not a folder.\nCheck the name and try again.", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.forbidden + " then " + (c.then.empty() ? "Cancel" : c.then));

@@ -6,7 +6,8 @@
 // editable. And a page saved, another photograph of another size composed, and the document opened
 // again in the same run: the export is the one made before saving. Save As into a folder that is
 // not there says so and keeps its dialog, writing nothing, and saves once the name is mended. On a
-// page reopened in a new run, Refine and Compose leave the page as it was, with no message.
+// page reopened after File > New in the same run, and in a new run, Refine, Compose and Compose
+// leave the page as it was, with no message.
 // Screenshots of the steps land in the build's tests/realdocument/<test> folders.
 #include <QColor>
 #include <QImage>
@@ -70,6 +71,10 @@ protected:
         m_desk.Settled(Shot("saved"));
         return ::testing::AssertionSuccess();
     }
+
+    // The reopened page of one picture, with no picture behind it: Mark and Refine greyed, and
+    // Refine, Compose, Compose clicked leave it as it was, unasked, exporting as saved.
+    void ModeButtonsKeepTheReopenedPage(const std::string& what);
 
     std::unique_ptr<mvtest::ShotNames> m_shot;
     std::string m_home, m_stateFile, m_main;
@@ -256,20 +261,42 @@ TEST_F(RealInputDocument, SaveAsIntoAMissingFolderSaysSoKeepsTheDialogAndWritesN
     m_desk.Settled(Shot("saved"));
 }
 
-TEST_F(RealInputDocument, RefineThenComposeLeaveAReopenedPageAsItWas)
+TEST_F(RealInputDocument, TheModeButtonsLeaveAReopenedPageAsItWasInTheSameRunAndInANewOne)
 {
     const std::string photo = m_home + "/pictures/card.jpg";
     ASSERT_TRUE(mvtest::CardPhoto(photo, 1000, 700, 300, 200, 659, 479));
 
-    // ---- a page composed, exported and saved; the editor closed, started again, the page opened ----
+    // ---- a page composed, exported and saved ----
     ASSERT_TRUE(m_user->ComposePhoto(m_main, photo, "card"));
     ASSERT_TRUE(ExportAndSave("page.orv"));
+
+    // ---- the same run: File > New, then the document opened again by File > Open ----
+    ASSERT_TRUE(m_desk.OpenFileMenu(m_main));
+    m_desk.Key("n");
+    ASSERT_TRUE(m_user->Until([](const State& s) {
+        return mvtest::StateNumber(s, "objects") == 0 && mvtest::StateNumber(s, "markon") == 0 &&
+               mvtest::StateNumber(s, "refineon") == 0;
+    })) << "File > New kept the photograph to mark and refine";
+    m_desk.Settled(Shot("new-page"));
+    EXPECT_NE(m_desk.Title(m_main).find("Untitled"), std::string::npos) << m_desk.Title(m_main);
+    ASSERT_TRUE(m_user->Open(m_main, m_document, "open-document"));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.Title(m_main).find("page.orv") != std::string::npos; }))
+        << m_desk.Title(m_main);
+    ASSERT_NO_FATAL_FAILURE(ModeButtonsKeepTheReopenedPage("same-run"));
+
+    // ---- File > Exit, the editor started again, the document opened ----
     m_main = m_user->ExitAndReopen(m_main, m_home, m_document);
     ASSERT_FALSE(m_main.empty()) << "the document did not open in a new run: " << m_desk.WindowsSeen();
+    ModeButtonsKeepTheReopenedPage("new-run");
+}
+
+void RealInputDocument::ModeButtonsKeepTheReopenedPage(const std::string& what)
+{
+    SCOPED_TRACE(what);
     ASSERT_TRUE(m_user->Until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
     })) << "the document did not open as a composed page of one picture";
-    const QImage reopened = m_desk.Settled(Shot("reopened"));
+    const QImage reopened = m_desk.Settled(Shot(what + "-reopened"));
     const State shown = m_user->Now();
     // No picture behind the page: nothing to mark or refine; Compose stays on the page.
     EXPECT_EQ(0, mvtest::StateNumber(shown, "markon"));
@@ -281,11 +308,11 @@ TEST_F(RealInputDocument, RefineThenComposeLeaveAReopenedPageAsItWas)
     ASSERT_FALSE(compose.isEmpty()) << "no Compose button on the screen";
     const size_t seen = mvtest::StateLines(m_stateFile).size();
 
-    // ---- Refine, then Compose, clicked; then Ctrl+E, which the editor takes after both ----
-    m_desk.Click(refine.center().x(), refine.center().y());
-    m_desk.Click(compose.center().x(), compose.center().y());
-    const std::string after = m_home + "/export/after.png";
-    ASSERT_TRUE(m_user->Export(m_main, after, "export-after"))
+    // ---- Refine, Compose and Compose again clicked; then Ctrl+E, which the editor takes after them ----
+    for (const QRect& button : {refine, compose, compose})
+        m_desk.Click(button.center().x(), button.center().y());
+    const std::string after = m_home + "/export/" + what + ".png";
+    ASSERT_TRUE(m_user->Export(m_main, after, what + "-export"))
         << "no export after the mode buttons (a message in the way?); the editor's windows:"
         << m_desk.WindowsSeen();
     // Whatever the editor went through meanwhile, it showed the page of one picture, composing.
@@ -296,10 +323,10 @@ TEST_F(RealInputDocument, RefineThenComposeLeaveAReopenedPageAsItWas)
         EXPECT_EQ(1, mvtest::StateNumber(lines[i], "objects")) << "state line " << i;
     }
     EXPECT_NE(m_desk.Title(m_main).find("page.orv"), std::string::npos) << m_desk.Title(m_main);
-    const QImage still = m_desk.Settled(Shot("after-modes"));
+    const QImage still = m_desk.Settled(Shot(what + "-after-modes"));
     EXPECT_LT(mvtest::Changed(reopened, still, view.left(), view.top(), view.right(), view.bottom()), 0.001);
 
-    // The same picture exported, alpha included.
+    // The picture exported before saving, alpha included.
     const QImage first(QString::fromStdString(m_exported)), again(QString::fromStdString(after));
     ASSERT_FALSE(first.isNull());
     ASSERT_EQ(again.size(), first.size());

@@ -48,7 +48,6 @@ protected:
         ctl.SendMessage(WM_LBUTTONUP, 0, at(240, 180));
         ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
     }
-
 };
 
 TEST_F(WorkModes, NoModeCommandIsEnabledBeforeAPictureIsOpened)
@@ -481,6 +480,125 @@ TEST_F(WorkModes, WithoutAPictureInThePaneTheModeButtonsKeepThePageAsItWas)
     Open();
     EXPECT_EQ(1, Update(34100).enabled);
     EXPECT_EQ(1, Update(34101).enabled);
+}
+
+// File > New, or a saved page opened again, in a run where a picture was cut out: the pane gives
+// the picture up with all its control kept of it (its states on disk go with it), Mark and Refine
+// are greyed, and Compose keeps the page as it is, unasked, the document's own.
+TEST_F(WorkModes, ANewOrReopenedPageLeavesNoPictureInThePane)
+{
+    const std::string saved = m_dir + "/page.orv";
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "the saved page opened" : "File > New");
+        auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+        ASSERT_NE(nullptr, doc);
+        {
+            ModalScript script;
+            script.Answer(IDYES); // a picture starts a new page (asked while composing)
+            Open();
+        }
+        Command(34101);
+        Idle();
+        SelectMiddle();
+        Pane().DoCommand(32926); // cropped: the control keeps the step in a file of its own
+        const CString held = Pane().m_wndViewer.m_wndImage.GetImageFile();
+        ASSERT_TRUE(std::filesystem::exists(held.GetString()));
+        ASSERT_NE(CString(Picture("photo.bmp").c_str()), held);
+        Command(34102);
+        ASSERT_EQ(2, m_frame->m_nWorkMode);
+        ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
+
+        ModalScript script;
+        if (reopen) {
+            script.Answer(IDOK, saved.c_str());
+            ASSERT_TRUE(doc->OnFileSave());
+            ASSERT_NE(nullptr, m_app->OpenDocumentFile(saved.c_str()));
+        } else {
+            script.Answer(IDNO); // the composed page not saved
+            Command(ID_FILE_NEW);
+        }
+        Idle();
+        const CString title = doc->GetTitle();
+        EXPECT_EQ(reopen ? "page.orv" : "Untitled", title);
+        EXPECT_FALSE(Pane().m_wndViewer.HasPicture());
+        EXPECT_FALSE(std::filesystem::exists(held.GetString())) << "the pane still holds the picture";
+        EXPECT_EQ(2, m_frame->m_nWorkMode);
+        EXPECT_TRUE(m_frame->IsPageShown());
+        EXPECT_EQ(0, Update(34100).enabled);
+        EXPECT_EQ(0, Update(34101).enabled);
+        EXPECT_EQ(1, Update(34102).enabled);
+        EXPECT_EQ(0, Update(32898).enabled); // the pane's tools have nothing to work on
+
+        // Refine, Compose, Compose: the page stays, unchanged and not offered for saving.
+        const int objects = static_cast<int>(doc->GetCurrentPaper()->m_objects.GetCount());
+        EXPECT_EQ(reopen ? 1 : 0, objects);
+        const size_t asked = script.m_asked.size();
+        for (UINT id : {34101u, 34102u, 34102u}) {
+            Command(id);
+            Idle();
+        }
+        EXPECT_EQ(asked, script.m_asked.size());
+        EXPECT_EQ(2, m_frame->m_nWorkMode);
+        EXPECT_EQ(title, doc->GetTitle());
+        EXPECT_EQ(objects, doc->GetCurrentPaper()->m_objects.GetCount());
+        EXPECT_FALSE(doc->IsModified());
+    }
+}
+
+// A recent file stays in the list unless it cannot be opened: declining the new page, or the save
+// before it, keeps it; a file that is gone or damaged leaves.
+TEST_F(WorkModes, ARecentFileLeavesTheListOnlyWhenItCannotBeOpened)
+{
+    const std::string damaged = m_dir + "/damaged.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(damaged, "\xFF\xD8\xFF\xE0 cut short"));
+    struct Case {
+        const char* what;
+        std::string path;
+        bool changedPage;
+        std::vector<int> answers;
+        bool listed;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"No to the new page", Picture("second.bmp", 100, 90), false, {IDNO}, true, false},
+        {"Cancel to saving the page", Picture("second.bmp", 100, 90), true, {IDCANCEL}, true, false},
+        {"Yes to saving, the name not given",
+         Picture("second.bmp", 100, 90),
+         true,
+         {IDYES, IDCANCEL},
+         true,
+         false},
+        {"Yes to the new page", Picture("second.bmp", 100, 90), false, {IDYES}, true, true},
+        {"a damaged picture", damaged, false, {IDYES, IDOK}, false, false},
+        {"a picture that is gone", m_dir + "/gone.bmp", false, {IDOK}, false, false},
+    };
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    ASSERT_NE(nullptr, doc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            ModalScript script;
+            script.Answer(IDYES); // a picture starts a new page (asked while composing)
+            Open();
+        }
+        Command(34101);
+        Command(34102);
+        ASSERT_EQ(2, m_frame->m_nWorkMode);
+        doc->SetModifiedFlag(c.changedPage);
+        m_app->AddToRecentFileList(c.path.c_str());
+        ModalScript script;
+        for (int answer : c.answers)
+            script.Answer(answer);
+        m_app->OnOpenRecentFile(ID_FILE_MRU_FILE1);
+        EXPECT_EQ(c.answers.size(), script.m_asked.size());
+        EXPECT_EQ(c.listed, (*m_app->m_pRecentFileList)[0] == c.path.c_str());
+        LONG w = 0, h = 0;
+        Pane().m_wndViewer.m_wndImage.GetImageSize(&w, &h);
+        EXPECT_EQ(c.opened ? 100 : 320, w);
+        EXPECT_EQ(c.opened ? 0 : 2, m_frame->m_nWorkMode);
+        Pane().WaitForWorker();
+        doc->SetModifiedFlag(FALSE);
+    }
 }
 
 // Writing the page, or a part of it, to a picture file leaves the page changed: opening a picture
