@@ -207,6 +207,48 @@ TEST_F(SizingDialogBarTest, AFloatingPaneDroppedOverTheLeftSideDocksAtItsTop)
     EXPECT_EQ(PaneRect().left, DockRect(AFX_IDW_DOCKBAR_LEFT).left);
 }
 
+// A second pane as long as the side, dropped onto the side the first fills: the two share it, the
+// one dropped at the top, both whole on the side and neither over the other; alone again, the
+// first takes the whole side back.
+TEST_F(SizingDialogBarTest, APaneDroppedOntoAFullSideSharesIt)
+{
+    auto* other = new CSizingDialogBar;
+    ASSERT_TRUE(other->Create("Navigator", frame, WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC,
+                              kPaneId + 1, FALSE));
+    other->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+    CRect client;
+    frame->GetClientRect(&client);
+    other->SetFullLength(client.Width(), client.Height());
+    other->SetDockBreadth(kBreadth, 100);
+    other->SetFloatSize(200, 150);
+    frame->FloatControlBar(other, CPoint(450, 250), CBRS_ALIGN_TOP);
+    auto* mini = static_cast<CMiniFrameWnd*>(other->m_pDockBar->GetParent());
+    CPoint over = OverLeftSide();
+    other->ScreenToClient(&over);
+    other->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+    other->PostMessage(WM_LBUTTONUP, 0, 0);
+    mini->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, CMiniFrameWnd::kBorder + 5));
+    frametest::DrainMessages();
+    ASSERT_FALSE(other->IsFloating());
+    const CRect side = DockRect(AFX_IDW_DOCKBAR_LEFT);
+    CRect dropped;
+    other->GetWindowRect(&dropped);
+    const CRect first = PaneRect();
+    EXPECT_EQ(dropped.top, side.top);
+    for (const CRect& r : {dropped, first}) {
+        EXPECT_GE(r.top, side.top);
+        EXPECT_LE(r.bottom, side.bottom);
+        EXPECT_GT(r.Height(), side.Height() / 4);
+    }
+    CRect both;
+    EXPECT_FALSE(both.IntersectRect(&dropped, &first)) << "one pane lies over the other";
+    frame->ShowControlBar(other, FALSE, FALSE);
+    EXPECT_EQ(PaneRect().top, side.top);
+    EXPECT_EQ(PaneRect().bottom, side.bottom);
+    other->DestroyWindow();
+    delete other;
+}
+
 TEST_F(SizingDialogBarTest, CtrlKeepsItFloatingWhileEscapeAndTheRightButtonCancelNothing)
 {
     Float();

@@ -165,4 +165,71 @@ TEST(RealInputPanes, APathTypedIntoTheBrowserFieldAndHelpWithoutABrowser)
     desk.Settled(shot("end"));
 }
 
+// The Navigator, floating where View > Navigator shows it, dragged by its caption onto the side
+// where the Layers pane is docked: on the way an outline as long as the side shows where it will
+// dock; dropped there, it shares the side with the Layers pane, both on the screen, neither over
+// the other.
+TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
+{
+    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+        GTEST_SKIP() << "needs " << tool;
+    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    mvtest::ShotNames shot("realdock");
+    const std::string home = mvtest::DeskHome("realdock", {});
+    mvtest::Desk desk;
+    ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
+    const std::string stateFile = home + "/state";
+    auto state = [&] { return mvtest::LastState(stateFile); };
+    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
+    const std::string main = desk.MainWindow();
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
+    desk.Settled(shot("started"));
+
+    ASSERT_TRUE(desk.OpenMenu(main, "alt+v"));
+    desk.Key("l");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return !mvtest::StateRect(state(), "layerspane").isEmpty(); }))
+        << "View > Layers showed no pane";
+    ASSERT_TRUE(desk.OpenMenu(main, "alt+v"));
+    desk.Key("n");
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        const auto now = state();
+        return mvtest::StateNumber(now, "navfloat") == 1 && !mvtest::StateRect(now, "navpane").isEmpty();
+    })) << "View > Navigator showed no floating pane";
+    const QImage before = desk.Settled(shot("floating"));
+    const QRect client = mvtest::StateRect(state(), "client");
+    const QRect layers = mvtest::StateRect(state(), "layerspane");
+    const QRect floating = mvtest::StateRect(state(), "navpane");
+    ASSERT_FALSE(client.isEmpty());
+
+    // Pressed on the caption above the pane and carried to the Layers pane's side.
+    const std::pair<int, int> caption{floating.left() + 30, floating.top() - 8};
+    const std::pair<int, int> side{client.right() - 20, client.top() + 60};
+    desk.Run("xdotool mousemove --sync " + std::to_string(caption.first) + " " +
+             std::to_string(caption.second) + " mousedown 1" + mvtest::Desk::Steps(caption, side));
+    // The outline runs down the side: low in the window, far below the pointer, it crosses the
+    // Layers pane.
+    const int low = client.bottom() - 30;
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        const QImage during = desk.Shot(shot.Dir() + "/dragging.png");
+        return mvtest::Changed(during, before, layers.left() - 2, low - 10, client.right() + 1, low + 10) > 0;
+    })) << "no outline shows where the pane will dock";
+    desk.Run("xdotool mouseup 1");
+
+    ASSERT_TRUE(mvtest::WaitShown([&] { return mvtest::StateNumber(state(), "navfloat") == 0; }))
+        << "the Navigator did not dock";
+    const QImage docked = desk.Settled(shot("docked"));
+    const auto now = state();
+    const QRect nav = mvtest::StateRect(now, "navpane");
+    const QRect layersNow = mvtest::StateRect(now, "layerspane");
+    ASSERT_FALSE(nav.isEmpty()) << "the docked Navigator is not shown";
+    ASSERT_FALSE(layersNow.isEmpty()) << "the Layers pane went";
+    EXPECT_TRUE(client.contains(nav)) << "the Navigator lies outside the window";
+    EXPECT_TRUE(client.contains(layersNow)) << "the Layers pane lies outside the window";
+    EXPECT_FALSE(nav.intersects(layersNow)) << "one pane lies over the other";
+    EXPECT_GT(nav.height(), 40);
+    EXPECT_GT(layersNow.height(), 40);
+    // The Navigator's map of the page is on the screen where its pane is.
+    EXPECT_GT(mvtest::Changed(docked, before, nav.left(), nav.top(), nav.right(), nav.bottom()), 0);
+}
+
 } // namespace realpanestest
