@@ -223,7 +223,8 @@ TEST_F(SizingDialogBarTest, APaneDroppedOntoAFullSideSharesIt)
     other->SetFloatSize(200, 150);
     frame->FloatControlBar(other, CPoint(450, 250), CBRS_ALIGN_TOP);
     auto* mini = static_cast<CMiniFrameWnd*>(other->m_pDockBar->GetParent());
-    CPoint over = OverLeftSide();
+    // Over the middle of the first pane.
+    CPoint over = OverLeftSide() + CPoint(kBreadth / 2, 0);
     other->ScreenToClient(&over);
     other->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
     other->PostMessage(WM_LBUTTONUP, 0, 0);
@@ -234,6 +235,11 @@ TEST_F(SizingDialogBarTest, APaneDroppedOntoAFullSideSharesIt)
     CRect dropped;
     other->GetWindowRect(&dropped);
     const CRect first = PaneRect();
+    const ::testing::Message places = ::testing::Message()
+                                      << "side " << side.top << ".." << side.bottom << ", dropped "
+                                      << dropped.left << "," << dropped.top << ".." << dropped.bottom
+                                      << ", first " << first.left << "," << first.top << ".." << first.bottom;
+    SCOPED_TRACE(places);
     EXPECT_EQ(dropped.top, side.top);
     for (const CRect& r : {dropped, first}) {
         EXPECT_GE(r.top, side.top);

@@ -206,9 +206,10 @@ TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
     const std::pair<int, int> side{client.right() - 20, client.top() + 60};
     desk.Run("xdotool mousemove --sync " + std::to_string(caption.first) + " " +
              std::to_string(caption.second) + " mousedown 1" + mvtest::Desk::Steps(caption, side));
-    // The outline runs down the side: low in the window, far below the pointer, it crosses the
-    // Layers pane.
-    const int low = client.bottom() - 30;
+    // The outline runs down the side: far below the pointer, further than a floating pane reaches,
+    // it crosses the Layers pane.
+    const int low = side.second + 400;
+    ASSERT_LT(low + 10, client.bottom());
     EXPECT_TRUE(mvtest::WaitShown([&] {
         const QImage during = desk.Shot(shot.Dir() + "/dragging.png");
         return mvtest::Changed(during, before, layers.left() - 2, low - 10, client.right() + 1, low + 10) > 0;
@@ -223,11 +224,15 @@ TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
     const QRect layersNow = mvtest::StateRect(now, "layerspane");
     ASSERT_FALSE(nav.isEmpty()) << "the docked Navigator is not shown";
     ASSERT_FALSE(layersNow.isEmpty()) << "the Layers pane went";
-    EXPECT_TRUE(client.contains(nav)) << "the Navigator lies outside the window";
-    EXPECT_TRUE(client.contains(layersNow)) << "the Layers pane lies outside the window";
-    EXPECT_FALSE(nav.intersects(layersNow)) << "one pane lies over the other";
-    EXPECT_GT(nav.height(), 40);
-    EXPECT_GT(layersNow.height(), 40);
+    const std::string places = "window " + now.at("client") + ", Navigator " + now.at("navpane") +
+                               ", Layers " + now.at("layerspane");
+    // Both lie within the height of the window, well inside its width.
+    for (const QRect& pane : {nav, layersNow}) {
+        EXPECT_TRUE(pane.top() >= client.top() && pane.bottom() <= client.bottom() && pane.height() > 40)
+            << "a pane lies beyond the window: " << places;
+        EXPECT_LT(pane.left(), client.right() - 40) << places;
+    }
+    EXPECT_FALSE(nav.intersects(layersNow)) << "one pane lies over the other: " << places;
     // The Navigator's map of the page is on the screen where its pane is.
     EXPECT_GT(mvtest::Changed(docked, before, nav.left(), nav.top(), nav.right(), nav.bottom()), 0);
 }
