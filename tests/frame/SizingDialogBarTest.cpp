@@ -25,12 +25,7 @@ protected:
         ASSERT_TRUE(
             child->CreateEx(0, nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pane, 1));
         pane->m_pChildDlg = child;
-        pane->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
-        CRect client;
-        frame->GetClientRect(&client);
-        pane->SetFullLength(client.Width(), client.Height());
-        pane->SetDockBreadth(kBreadth, 100);
-        pane->SetFloatSize(240, 300);
+        Prepare(*pane, CSize(240, 300));
         frame->DockControlBar(pane, AFX_IDW_DOCKBAR_LEFT);
         frame->RecalcLayout();
         frametest::DrainMessages();
@@ -44,6 +39,16 @@ protected:
         delete child;
         delete pane;
         frametest::DrainMessages();
+    }
+    // Docks at the left or right, as long as the frame's client area and kBreadth wide there.
+    void Prepare(CSizingDialogBar& bar, CSize floating) const
+    {
+        bar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+        CRect client;
+        frame->GetClientRect(&client);
+        bar.SetFullLength(client.Width(), client.Height());
+        bar.SetDockBreadth(kBreadth, 100);
+        bar.SetFloatSize(floating.cx, floating.cy);
     }
     CRect PaneRect() const
     {
@@ -215,12 +220,7 @@ TEST_F(SizingDialogBarTest, APaneDroppedOntoAFullSideSharesIt)
     auto* other = new CSizingDialogBar;
     ASSERT_TRUE(other->Create("Navigator", frame, WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC,
                               kPaneId + 1, FALSE));
-    other->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
-    CRect client;
-    frame->GetClientRect(&client);
-    other->SetFullLength(client.Width(), client.Height());
-    other->SetDockBreadth(kBreadth, 100);
-    other->SetFloatSize(200, 150);
+    Prepare(*other, CSize(200, 150));
     frame->FloatControlBar(other, CPoint(450, 250), CBRS_ALIGN_TOP);
     auto* mini = static_cast<CMiniFrameWnd*>(other->m_pDockBar->GetParent());
     // Over the middle of the first pane.

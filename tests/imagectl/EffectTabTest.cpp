@@ -984,6 +984,8 @@ TEST_F(EffectTab, EveryThumbnailTabShowsThePictureAndItsSixPreviews)
         ASSERT_NE(nullptr, dlg.m_pPage);
         const QImage shot = mvtest::ShownImage(*dlg.m_pPage);
         ASSERT_FALSE(shot.isNull());
+        std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+        shot.save(QString::asprintf(MIROVEL_BUILD_DIR "/screenshots/effect-shown-%d-%d.png", c.set, c.tab));
         for (int id : frames) {
             // The middle of the frame, where every fitted picture lies.
             CRect r;

@@ -210,10 +210,16 @@ TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
     // it crosses the Layers pane.
     const int low = side.second + 400;
     ASSERT_LT(low + 10, client.bottom());
-    EXPECT_TRUE(mvtest::WaitShown([&] {
-        const QImage during = desk.Shot(shot.Dir() + "/dragging.png");
-        return mvtest::Changed(during, before, layers.left() - 2, low - 10, client.right() + 1, low + 10) > 0;
-    })) << "no outline shows where the pane will dock";
+    // Every pixel looked at: the outline is one pixel wide.
+    auto crossed = [&](const QImage& during) {
+        for (int y = low - 10; y <= low + 10; ++y)
+            for (int x = layers.left() - 2; x <= client.right() && x < during.width(); ++x)
+                if (during.pixel(x, y) != before.pixel(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(mvtest::WaitShown([&] { return crossed(desk.Shot(shot.Dir() + "/dragging.png")); }))
+        << "no outline shows where the pane will dock";
     desk.Run("xdotool mouseup 1");
 
     ASSERT_TRUE(mvtest::WaitShown([&] { return mvtest::StateNumber(state(), "navfloat") == 0; }))
