@@ -197,7 +197,6 @@ TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
     })) << "View > Navigator showed no floating pane";
     const QImage before = desk.Settled(shot("floating"));
     const QRect client = mvtest::StateRect(state(), "client");
-    const QRect layers = mvtest::StateRect(state(), "layerspane");
     const QRect floating = mvtest::StateRect(state(), "navpane");
     ASSERT_FALSE(client.isEmpty());
 
@@ -213,7 +212,7 @@ TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
     // Every pixel looked at: the outline is one pixel wide.
     auto crossed = [&](const QImage& during) {
         for (int y = low - 10; y <= low + 10; ++y)
-            for (int x = layers.left() - 2; x <= client.right() && x < during.width(); ++x)
+            for (int x = 0; x < during.width() && x < before.width(); ++x)
                 if (during.pixel(x, y) != before.pixel(x, y))
                     return true;
         return false;
