@@ -232,6 +232,10 @@ void CPalApp::ReportState()
     PutRect(line, "layerlist", layerList);
     Put(line, "layeritems", layerList && layerList->GetSafeHwnd() ? layerList->GetItemCount() : -1);
     PutRect(line, "cutout", &frame->m_dlgPictureEdit);
+    // The docking panes a user drags and docks: where each lies and whether it floats.
+    PutRect(line, "navpane", &frame->m_wndNavigatorPane);
+    Put(line, "navfloat", frame->m_wndNavigatorPane.GetSafeHwnd() && frame->m_wndNavigatorPane.IsFloating());
+    PutRect(line, "layerspane", &frame->m_wndLayersPane);
     PutRect(line, "client", frame);
     if (line == m_strLastState)
         return;

@@ -7,7 +7,6 @@ ON_NOTIFY(UDN_DELTAPOS, CShadowDlg::IDC_SPIN_X, &CShadowDlg::OnSpinX)
 ON_NOTIFY(UDN_DELTAPOS, CShadowDlg::IDC_SPIN_Y, &CShadowDlg::OnSpinY)
 ON_EN_CHANGE(CShadowDlg::IDC_EDIT_X, &CShadowDlg::OnEditX)
 ON_EN_CHANGE(CShadowDlg::IDC_EDIT_Y, &CShadowDlg::OnEditY)
-ON_STN_CLICKED(CShadowDlg::IDC_SWATCH, &CShadowDlg::OnSwatchClicked)
 ON_WM_LBUTTONDOWN()
 ON_WM_PAINT()
 ON_WM_DESTROY()
@@ -101,11 +100,6 @@ void CShadowDlg::OnLButtonDown(UINT nFlags, CPoint point)
         ChooseColour();
     else
         CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CShadowDlg::OnSwatchClicked()
-{
-    ChooseColour();
 }
 
 void CShadowDlg::ChooseColour()

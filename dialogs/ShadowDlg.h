@@ -39,7 +39,6 @@ protected:
     void OnEditX() { OnEditChanged(IDC_EDIT_X, m_nOffsetX); }
     void OnEditY() { OnEditChanged(IDC_EDIT_Y, m_nOffsetY); }
     void OnLButtonDown(UINT nFlags, CPoint point);
-    void OnSwatchClicked();
     void OnPaint();
     void OnDestroy();
     DECLARE_MESSAGE_MAP()

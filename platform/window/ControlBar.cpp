@@ -449,10 +449,10 @@ void CDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect, int nNewRow)
                     thick = mv_max<int>(thick, bHorz ? s.cy : s.cx);
                 }
             if (i > rowBegin && across < rowStart + thick) {
-                // Into this row, before the first bar that starts further along.
+                // Into this row, before the first bar that starts there or further along.
                 insertAt = i;
                 for (size_t k = rowBegin; k < i; ++k)
-                    if (m_pos[k] > along) {
+                    if (m_pos[k] >= along) {
                         insertAt = k;
                         break;
                     }
@@ -509,30 +509,64 @@ CSize CDockBar::LayoutRows(BOOL bApply, int nLength)
     CRect client;
     if (m_hWnd)
         GetClientRect(&client);
+    // A side's panes share its length: none is pushed past its end, under another or out of sight.
+    const int length = !m_bFloating && !bHorz && m_hWnd ? client.Height() : 0;
     int across = 0, longest = 0;
     size_t rowBegin = 0;
     for (size_t i = 0; i <= m_arrBars.size(); ++i) {
         if (i < m_arrBars.size() && m_arrBars[i])
             continue;
-        int thick = 0, pos = 0;
+        struct Placed {
+            CControlBar* bar;
+            CSize size;
+            int start;
+        };
+        std::vector<Placed> row;
+        int thick = 0, pos = 0, total = 0;
         for (size_t k = rowBegin; k < i; ++k) {
             CControlBar* bar = m_arrBars[k];
             if (!mvbar::BarShown(bar))
                 continue;
             CSize s = mvbar::BarSizeIn(bar, bHorz, m_bFloating);
             int start = mv_max(pos, m_pos[k]);
-            if (bApply) {
-                CRect r = bHorz ? CRect(start, across, start + s.cx, across + s.cy)
-                                : CRect(across, start, across + s.cx, start + s.cy);
-                CRect old;
-                bar->GetWindowRect(&old);
-                ScreenToClient(&old);
-                if (old != r)
-                    bar->MoveWindow(&r, TRUE);
-            }
+            row.push_back({bar, s, start});
             pos = start + (bHorz ? s.cx : s.cy);
+            total += bHorz ? s.cx : s.cy;
             thick = mv_max<int>(thick, bHorz ? s.cy : s.cx);
         }
+        if (length > 0 && pos > length) {
+            if (total <= length) {
+                // Moved back from the end, each ending where the next begins at the latest.
+                int limit = length;
+                for (auto it = row.rbegin(); it != row.rend(); ++it) {
+                    it->start = mv_min(it->start, limit - static_cast<int>(it->size.cy));
+                    limit = it->start;
+                }
+            } else {
+                // Too long together: each gets its share of the side, one after the other.
+                int at = 0;
+                for (size_t n = 0; n < row.size(); ++n) {
+                    const int share =
+                        n + 1 == row.size()
+                            ? length - at
+                            : static_cast<int>(static_cast<long long>(row[n].size.cy) * length / total);
+                    row[n].start = at;
+                    row[n].size.cy = mv_max(share, 1);
+                    at += share;
+                }
+            }
+            pos = length;
+        }
+        if (bApply)
+            for (const Placed& p : row) {
+                CRect r = bHorz ? CRect(p.start, across, p.start + p.size.cx, across + p.size.cy)
+                                : CRect(across, p.start, across + p.size.cx, p.start + p.size.cy);
+                CRect old;
+                p.bar->GetWindowRect(&old);
+                ScreenToClient(&old);
+                if (old != r)
+                    p.bar->MoveWindow(&r, TRUE);
+            }
         longest = mv_max(longest, pos);
         across += thick;
         rowBegin = i + 1;

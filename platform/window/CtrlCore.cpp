@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -403,7 +404,10 @@ BOOL StaticProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
             p.translate(-rec->imageOrigin);
             const QRect r(QPoint(0, 0), rec->clientSize);
             const QPalette pal = QApplication::palette();
-            p.fillRect(r, MvToQColor(GetSysColor(COLOR_BTNFACE)));
+            // A frame's interior is its parent's (see AttachWidget).
+            const int n = rec->openInside;
+            for (const QRect& part : QRegion(r) - (n ? QRegion(r.adjusted(n, n, -n, -n)) : QRegion()))
+                p.fillRect(part, MvToQColor(GetSysColor(COLOR_BTNFACE)));
             switch (type) {
             case SS_BLACKRECT:
                 p.fillRect(r, Qt::black);
@@ -489,6 +493,15 @@ BOOL StaticProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 
 void mvctl::AttachWidget(HWND h, Kind kind)
 {
+    if (auto rec = mvwin::FindWnd(h); rec && kind == mvctl::Kind::Static) {
+        // As on the system: a frame draws only its edge round what its parent draws inside it, and
+        // a static that reports no clicks leaves them to the window beneath.
+        const DWORD type = rec->style & SS_TYPEMASK;
+        const bool frame =
+            type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME || type == SS_ETCHEDFRAME;
+        rec->openInside = frame ? 2 : 0;
+        mvwin::LetThrough(*rec, !(rec->style & SS_NOTIFY));
+    }
     // A control's scroll bars are its widget's own, not the window's.
     if (auto rec = mvwin::FindWnd(h); rec && kind != mvctl::Kind::Static) {
         rec->barShown[SB_HORZ] = rec->barShown[SB_VERT] = false;

@@ -1,12 +1,16 @@
 // The docking context: moving a bar by its gripper or its floating frame's caption, sizing a floating
 // bar by its frame's borders, with an inverted outline drawn on the desktop while the mouse moves.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/ControlBar.h"
@@ -86,13 +90,68 @@ BOOL MvMoveOntoScreen(LPRECT lpRect)
 namespace mvdesk {
 namespace {
 
+// What has been inverted on the desktop, shown above every window: the toolkit's own widgets inside
+// windows (lists, edits) keep no backing image that an inversion could reach.
+class MarksWindow : public QWidget {
+public:
+    MarksWindow()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+                               Qt::WindowDoesNotAcceptFocus)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // Shows the marked screen area, or nothing when it is empty.
+    void ShowMarks(const QRegion& marked)
+    {
+        if (marked.isEmpty()) {
+            hide();
+            return;
+        }
+        const QRect box = marked.boundingRect();
+        setGeometry(box);
+        setMask(marked.translated(-box.topLeft()));
+        if (!isVisible())
+            show();
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
+};
+
 // What has been inverted on the desktop: a screen-sized image, black where nothing was drawn. A change
-// is passed on to every window under it as the same inversion of its backing image.
+// is passed on to every window under it as the same inversion of its backing image, and the whole
+// of it is marked above every window.
 struct DesktopOverlay {
     QImage image;
     QImage shown; // the state the windows were last given
+    QRegion marked; // where image is not black
+    std::unique_ptr<MarksWindow> marks;
     std::recursive_mutex lock;
 };
+
+// The drawn pixels of the image in the area, as a region of row runs.
+QRegion DrawnIn(const QImage& image, const QRect& area)
+{
+    QRegion out;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right();) {
+            if (!(row[x] & 0x00FFFFFFu)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x <= area.right() && (row[x] & 0x00FFFFFFu))
+                ++x;
+            out += QRect(start, y, x - start, 1);
+        }
+    }
+    return out;
+}
 
 void CollectWindows(HWND parent, std::vector<std::shared_ptr<mvwin::WndRec>>& out)
 {
@@ -134,6 +193,12 @@ void PassOn(DesktopOverlay& overlay, const QRect& changed)
     for (int y = area.top(); y <= area.bottom(); ++y)
         std::memcpy(overlay.shown.scanLine(y) + area.left() * 4,
                     overlay.image.constScanLine(y) + area.left() * 4, static_cast<size_t>(area.width()) * 4);
+    if (!mvwin::IsGuiThread() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    overlay.marked = (overlay.marked - area) + DrawnIn(overlay.image, area);
+    if (!overlay.marks)
+        overlay.marks = std::make_unique<MarksWindow>();
+    overlay.marks->ShowMarks(overlay.marked);
 }
 
 } // namespace

@@ -193,7 +193,10 @@ protected:
             return;
         QPainter p(this);
         std::lock_guard<std::recursive_mutex> g(rec->lock);
-        for (const QRect& r : e->region())
+        QRegion area = e->region();
+        if (const int n = rec->openInside; n > 0)
+            area -= rect().adjusted(n, n, -n, -n);
+        for (const QRect& r : area)
             p.drawImage(r.topLeft(), rec->image, r.translated(-rec->imageOrigin));
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, 0); }
@@ -308,7 +311,11 @@ protected:
         if (!rec || rec->seeThrough)
             return;
         QPainter p(this);
-        p.fillRect(rect(), palette().window());
+        QRegion face(rect());
+        if (const int n = rec->openInside; n > 0 && rec->client)
+            face -= rec->client->geometry().adjusted(n, n, -n, -n);
+        for (const QRect& r : face)
+            p.fillRect(r, palette().window());
         int b = BorderOf(*rec);
         if (rec->ncHatched && b > 0) {
             QPainterPath frame;
@@ -941,6 +948,20 @@ void SetOuterEnabled(WndRec& w, bool enabled)
         for (QWidget* c : w.outer->findChildren<QWidget*>())
             if (c->isWindow() && !c->testAttribute(Qt::WA_ForceDisabled))
                 c->setEnabled(true);
+}
+
+void LetThrough(WndRec& w, bool mouse)
+{
+    for (QWidget* widget : {w.outer, w.client}) {
+        if (!widget)
+            continue;
+        if (w.openInside > 0) {
+            widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            widget->setAutoFillBackground(false);
+        }
+        if (mouse)
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
 }
 
 void ApplyVisibility(WndRec& w, bool visible)

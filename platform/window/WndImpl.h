@@ -106,6 +106,9 @@ struct WndRec {
     // The window draws nothing of its own behind its widget, and its mouse input is the parent's:
     // what the parent draws there shows through (a group box over a parent's own picture).
     bool seeThrough = false;
+    // A frame drawn round a place the parent draws in (a frame static): inside this many pixels
+    // from its edge the window shows what its parent draws there. 0: it shows all of its own.
+    int openInside = 0;
     QSize lastClientSize{-1, -1};
     // The backing image of the client area, what is invalid in it and whether its background
     // must be erased; guarded by lock (drawing may happen on any thread). A child window keeps only
@@ -171,6 +174,9 @@ void FitBackingImages(WndRec& w);
 void SyncScrollBar(WndRec& w, int bar);
 void RebuildMenuBar(WndRec& w);
 void ApplyVisibility(WndRec& w, bool visible);
+// The window's widgets let the mouse through to the window beneath (its parent), and show their
+// parent inside the window's open interior (WndRec::openInside).
+void LetThrough(WndRec& w, bool mouse);
 // Enables or disables the window's widgets; the windows it owns keep their own state.
 void SetOuterEnabled(WndRec& w, bool enabled);
 // The innermost window of this thread's modal loops that is on the screen, or null.

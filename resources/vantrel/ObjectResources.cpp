@@ -5,6 +5,7 @@
 namespace objectres {
 constexpr UINT kPopup = 0x80C80000; // WS_POPUP | WS_CAPTION | WS_SYSMENU
 constexpr UINT kChildVisible = 0x50000000;
+constexpr UINT kChildHidden = 0x40000000; // only its rectangle is used: the popup draws the swatches there
 constexpr UINT kCentred = 0x0001;   // SS_CENTER
 constexpr UINT kNotify = 0x0100;    // SS_NOTIFY
 } // namespace objectres
@@ -32,7 +33,7 @@ MV_RESOURCES(ObjectTexts)
                     .style = kPopup,
                     .controls = {
                         Control("Static", 5272, "", 8, 4, 96, 10, kChildVisible | kCentred | kNotify),
-                        Control("Static", 5271, "", 8, 21, 96, 8, kChildVisible),
+                        Control("Static", 5271, "", 8, 21, 96, 8, kChildHidden),
                         Control("Static", 5273, "", 8, 52, 96, 10, kChildVisible | kCentred | kNotify),
                     }});
 }

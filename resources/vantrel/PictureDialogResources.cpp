@@ -5,6 +5,7 @@
 namespace picdlgres {
 constexpr UINT kModalDialog = 0x80C80080;  // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME
 constexpr UINT kChildVisible = 0x50000000; // WS_CHILD | WS_VISIBLE
+constexpr UINT kChildHidden = 0x40000000;  // WS_CHILD: only its rectangle is used, the dialog draws there
 constexpr UINT kTabStop = 0x00010000;
 constexpr UINT kGroup = 0x00020000;
 constexpr UINT kDefPushButton = 0x0001;
@@ -14,7 +15,6 @@ constexpr UINT kDropList = 0x0003 | 0x00200000; // CBS_DROPDOWNLIST | WS_VSCROLL
 constexpr UINT kEdit = 0x00800080;              // WS_BORDER | ES_AUTOHSCROLL
 constexpr UINT kEtched = 0x0012;                // SS_ETCHEDFRAME: a place holder the dialog draws over
 constexpr UINT kSpin = 0x0004 | 0x0020; // UDS_ALIGNRIGHT | UDS_ARROWKEYS: the dialog writes the number
-constexpr UINT kNotify = 0x0100;                 // SS_NOTIFY
 constexpr UINT kChildPage = 0x40000000 | 0x04 | 0x400; // WS_CHILD | DS_3DLOOK | DS_CONTROL: shown by its owner
 } // namespace picdlgres
 
@@ -80,9 +80,9 @@ MV_RESOURCES(PictureDialogs)
                   Control("Edit", 6314, "", 50, 25, 40, 12, kChildVisible | kTabStop | kEdit),
                   Control("msctls_updown32", 6312, "", 90, 25, 10, 12, kChildVisible | kSpin),
                   Control("Static", 0xFFFF, "Colour:", 7, 45, 40, 10, kChildVisible),
-                  Control("Static", 6315, "", 50, 43, 40, 14, kChildVisible | kNotify),
-                  Control("Static", 6209, "", 110, 7, 4, 4, kChildVisible),
-                  Control("Static", 6210, "", 289, 159, 4, 4, kChildVisible),
+                  Control("Static", 6315, "", 50, 43, 40, 14, kChildHidden),
+                  Control("Static", 6209, "", 110, 7, 4, 4, kChildHidden),
+                  Control("Static", 6210, "", 289, 159, 4, 4, kChildHidden),
                   Control("Button", 1, "OK", 7, 130, 50, 14, ok),
                   Control("Button", 2, "Cancel", 7, 149, 50, 14, button),
               }});

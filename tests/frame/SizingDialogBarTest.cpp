@@ -25,12 +25,7 @@ protected:
         ASSERT_TRUE(
             child->CreateEx(0, nullptr, "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), pane, 1));
         pane->m_pChildDlg = child;
-        pane->EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
-        CRect client;
-        frame->GetClientRect(&client);
-        pane->SetFullLength(client.Width(), client.Height());
-        pane->SetDockBreadth(kBreadth, 100);
-        pane->SetFloatSize(240, 300);
+        Prepare(*pane, CSize(240, 300));
         frame->DockControlBar(pane, AFX_IDW_DOCKBAR_LEFT);
         frame->RecalcLayout();
         frametest::DrainMessages();
@@ -44,6 +39,16 @@ protected:
         delete child;
         delete pane;
         frametest::DrainMessages();
+    }
+    // Docks at the left or right, as long as the frame's client area and kBreadth wide there.
+    void Prepare(CSizingDialogBar& bar, CSize floating) const
+    {
+        bar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT);
+        CRect client;
+        frame->GetClientRect(&client);
+        bar.SetFullLength(client.Width(), client.Height());
+        bar.SetDockBreadth(kBreadth, 100);
+        bar.SetFloatSize(floating.cx, floating.cy);
     }
     CRect PaneRect() const
     {
@@ -205,6 +210,49 @@ TEST_F(SizingDialogBarTest, AFloatingPaneDroppedOverTheLeftSideDocksAtItsTop)
     EXPECT_EQ(pane->m_pDockBar, frame->GetControlBar(AFX_IDW_DOCKBAR_LEFT));
     EXPECT_EQ(PaneRect().top, DockRect(AFX_IDW_DOCKBAR_LEFT).top);
     EXPECT_EQ(PaneRect().left, DockRect(AFX_IDW_DOCKBAR_LEFT).left);
+}
+
+// A second pane as long as the side, dropped onto the side the first fills: the two share it, the
+// one dropped at the top, both whole on the side and neither over the other; alone again, the
+// first takes the whole side back.
+TEST_F(SizingDialogBarTest, APaneDroppedOntoAFullSideSharesIt)
+{
+    auto* other = new CSizingDialogBar;
+    ASSERT_TRUE(other->Create("Navigator", frame, WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_SIZE_DYNAMIC,
+                              kPaneId + 1, FALSE));
+    Prepare(*other, CSize(200, 150));
+    frame->FloatControlBar(other, CPoint(450, 250), CBRS_ALIGN_TOP);
+    auto* mini = static_cast<CMiniFrameWnd*>(other->m_pDockBar->GetParent());
+    // Over the middle of the first pane.
+    CPoint over = OverLeftSide() + CPoint(kBreadth / 2, 0);
+    other->ScreenToClient(&over);
+    other->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over.x, over.y));
+    other->PostMessage(WM_LBUTTONUP, 0, 0);
+    mini->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, CMiniFrameWnd::kBorder + 5));
+    frametest::DrainMessages();
+    ASSERT_FALSE(other->IsFloating());
+    const CRect side = DockRect(AFX_IDW_DOCKBAR_LEFT);
+    CRect dropped;
+    other->GetWindowRect(&dropped);
+    const CRect first = PaneRect();
+    const ::testing::Message places = ::testing::Message()
+                                      << "side " << side.top << ".." << side.bottom << ", dropped "
+                                      << dropped.left << "," << dropped.top << ".." << dropped.bottom
+                                      << ", first " << first.left << "," << first.top << ".." << first.bottom;
+    SCOPED_TRACE(places);
+    EXPECT_EQ(dropped.top, side.top);
+    for (const CRect& r : {dropped, first}) {
+        EXPECT_GE(r.top, side.top);
+        EXPECT_LE(r.bottom, side.bottom);
+        EXPECT_GT(r.Height(), side.Height() / 4);
+    }
+    CRect both;
+    EXPECT_FALSE(both.IntersectRect(&dropped, &first)) << "one pane lies over the other";
+    frame->ShowControlBar(other, FALSE, FALSE);
+    EXPECT_EQ(PaneRect().top, side.top);
+    EXPECT_EQ(PaneRect().bottom, side.bottom);
+    other->DestroyWindow();
+    delete other;
 }
 
 TEST_F(SizingDialogBarTest, CtrlKeepsItFloatingWhileEscapeAndTheRightButtonCancelNothing)

@@ -3,6 +3,8 @@
 // keys, and OK applies only a choice not applied yet.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +25,7 @@
 #include "platform/window/CtrlDefs.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Messages.h"
+#include "tests/common/ShownWindow.h"
 #include "tests/common/TestSupport.h"
 #include "tests/imagectl/ImageTestSupport.h"
 
@@ -954,6 +957,53 @@ TEST_F(EffectTab, ShownPagesDrawTheirPreviewsAndAreKeptAsScreenshots)
                 EXPECT_EQ(result.GetPointColor(p.x, p.y), dc.GetPixel(left + p.x, top + p.y)) << p.x << "," << p.y;
         }
         EXPECT_TRUE(capture(*page, sc.name));
+        dlg.DestroyWindow();
+    }
+}
+
+// Every thumbnail tab of both sets, as shown with the page's frames over it: the picture in the
+// "Original" frame and each of the six thumbnails drawn, not the dialog's face colour, and a click
+// on a thumbnail picks it.
+TEST_F(EffectTab, EveryThumbnailTabShowsThePictureAndItsSixPreviews)
+{
+    struct Case {
+        int set, tab;
+    };
+    const Case cases[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 1}, {1, 3}, {1, 5}};
+    const QRgb face = mvtest::ToQRgb(GetSysColor(COLOR_BTNFACE));
+    std::vector<int> frames(std::begin(CEffectGridPage::kFrames), std::end(CEffectGridPage::kFrames));
+    frames.push_back(CEffectGridPage::kSourceFrame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "set " << c.set << ", tab " << c.tab);
+        CEffectTabDlg dlg(m_ctl.get());
+        dlg.SetEffectSet(c.set);
+        ASSERT_TRUE(dlg.Create(CEffectTabDlg::IDD, &m_top));
+        dlg.m_tab.SetCurSel(c.tab);
+        dlg.ShowTab(c.tab);
+        dlg.ShowWindow(SW_SHOW);
+        ASSERT_NE(nullptr, dlg.m_pPage);
+        const QImage shot = mvtest::ShownImage(*dlg.m_pPage);
+        ASSERT_FALSE(shot.isNull());
+        std::filesystem::create_directories(MIROVEL_BUILD_DIR "/screenshots");
+        shot.save(QString::asprintf(MIROVEL_BUILD_DIR "/screenshots/effect-shown-%d-%d.png", c.set, c.tab));
+        for (int id : frames) {
+            // The middle of the frame, where every fitted picture lies.
+            CRect r;
+            dlg.m_pPage->GetDlgItem(id)->GetWindowRect(&r);
+            dlg.m_pPage->ScreenToClient(&r);
+            r.DeflateRect(r.Width() / 4, r.Height() / 3);
+            int drawn = 0, all = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x, ++all)
+                    drawn += shot.pixel(x, y) != face;
+            EXPECT_GT(drawn * 4, all * 3) << "frame " << id << " shows the dialog's face";
+        }
+        // A click on a thumbnail, where the toolkit delivers it, picks it.
+        CRect fifth;
+        dlg.m_pPage->GetDlgItem(CEffectGridPage::kFrames[4])->GetWindowRect(&fifth);
+        dlg.m_pPage->ScreenToClient(&fifth);
+        ASSERT_TRUE(mvtest::ToolkitClick(*dlg.m_pPage, fifth.CenterPoint()));
+        EXPECT_EQ(4, dlg.m_pPage->m_nSelected);
         dlg.DestroyWindow();
     }
 }

@@ -165,4 +165,81 @@ TEST(RealInputPanes, APathTypedIntoTheBrowserFieldAndHelpWithoutABrowser)
     desk.Settled(shot("end"));
 }
 
+// The Navigator, floating where View > Navigator shows it, dragged by its caption onto the side
+// where the Layers pane is docked: on the way an outline as long as the side shows where it will
+// dock; dropped there, it shares the side with the Layers pane, both on the screen, neither over
+// the other.
+TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
+{
+    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
+        GTEST_SKIP() << "needs " << tool;
+    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    mvtest::ShotNames shot("realdock");
+    const std::string home = mvtest::DeskHome("realdock", {});
+    mvtest::Desk desk;
+    ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
+    const std::string stateFile = home + "/state";
+    auto state = [&] { return mvtest::LastState(stateFile); };
+    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
+    const std::string main = desk.MainWindow();
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
+    desk.Settled(shot("started"));
+
+    ASSERT_TRUE(desk.OpenMenu(main, "alt+v"));
+    desk.Key("l");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return !mvtest::StateRect(state(), "layerspane").isEmpty(); }))
+        << "View > Layers showed no pane";
+    ASSERT_TRUE(desk.OpenMenu(main, "alt+v"));
+    desk.Key("n");
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        const auto now = state();
+        return mvtest::StateNumber(now, "navfloat") == 1 && !mvtest::StateRect(now, "navpane").isEmpty();
+    })) << "View > Navigator showed no floating pane";
+    const QImage before = desk.Settled(shot("floating"));
+    const QRect client = mvtest::StateRect(state(), "client");
+    const QRect floating = mvtest::StateRect(state(), "navpane");
+    ASSERT_FALSE(client.isEmpty());
+
+    // Pressed on the caption above the pane and carried to the Layers pane's side.
+    const std::pair<int, int> caption{floating.left() + 30, floating.top() - 8};
+    const std::pair<int, int> side{client.right() - 20, client.top() + 60};
+    desk.Run("xdotool mousemove --sync " + std::to_string(caption.first) + " " +
+             std::to_string(caption.second) + " mousedown 1" + mvtest::Desk::Steps(caption, side));
+    // The outline runs down the side: far below the pointer, further than a floating pane reaches,
+    // it crosses the Layers pane.
+    const int low = side.second + 400;
+    ASSERT_LT(low + 10, client.bottom());
+    // Every pixel looked at: the outline is one pixel wide.
+    auto crossed = [&](const QImage& during) {
+        for (int y = low - 10; y <= low + 10; ++y)
+            for (int x = 0; x < during.width() && x < before.width(); ++x)
+                if (during.pixel(x, y) != before.pixel(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(mvtest::WaitShown([&] { return crossed(desk.Shot(shot.Dir() + "/dragging.png")); }))
+        << "no outline shows where the pane will dock";
+    desk.Run("xdotool mouseup 1");
+
+    ASSERT_TRUE(mvtest::WaitShown([&] { return mvtest::StateNumber(state(), "navfloat") == 0; }))
+        << "the Navigator did not dock";
+    const QImage docked = desk.Settled(shot("docked"));
+    const auto now = state();
+    const QRect nav = mvtest::StateRect(now, "navpane");
+    const QRect layersNow = mvtest::StateRect(now, "layerspane");
+    ASSERT_FALSE(nav.isEmpty()) << "the docked Navigator is not shown";
+    ASSERT_FALSE(layersNow.isEmpty()) << "the Layers pane went";
+    const std::string places = "window " + now.at("client") + ", Navigator " + now.at("navpane") +
+                               ", Layers " + now.at("layerspane");
+    // Both lie within the height of the window, well inside its width.
+    for (const QRect& pane : {nav, layersNow}) {
+        EXPECT_TRUE(pane.top() >= client.top() && pane.bottom() <= client.bottom() && pane.height() > 40)
+            << "a pane lies beyond the window: " << places;
+        EXPECT_LT(pane.left(), client.right() - 40) << places;
+    }
+    EXPECT_FALSE(nav.intersects(layersNow)) << "one pane lies over the other: " << places;
+    // The Navigator's map of the page is on the screen where its pane is.
+    EXPECT_GT(mvtest::Changed(docked, before, nav.left(), nav.top(), nav.right(), nav.bottom()), 0);
+}
+
 } // namespace realpanestest

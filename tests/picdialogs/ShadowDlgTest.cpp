@@ -4,6 +4,7 @@
 
 #include "dialogs/ShadowDlg.h"
 #include "platform/window/CommonDlg.h"
+#include "tests/common/ShownWindow.h"
 #include "tests/picdialogs/PicDialogFixture.h"
 
 namespace {
@@ -78,6 +79,8 @@ TEST_F(Shadow, ANegativeOffsetCanBeTypedAndALetterIsRefused)
     EXPECT_EQ(dlg->DoModal(), IDCANCEL);
 }
 
+// The colour box as shown, the dialog's controls over it: filled with the colour, and a click
+// where the toolkit delivers it asks for another.
 TEST_F(Shadow, TheSwatchAsksForAColourAndCancelKeepsTheOldOne)
 {
     COLORREF answer = RGB(200, 0, 0);
@@ -90,16 +93,29 @@ TEST_F(Shadow, TheSwatchAsksForAColourAndCancelKeepsTheOldOne)
         static_cast<MvCommonDialogQuestion&>(q).color = answer;
         return button;
     });
+    auto shownIn = [](ShadowTestDlg& d, COLORREF colour) {
+        const QImage shot = mvtest::ShownImage(d);
+        CRect box = d.m_rectSwatch;
+        box.DeflateRect(2, 2);
+        int filled = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                filled += !shot.isNull() && shot.pixel(x, y) == mvtest::ToQRgb(colour);
+        return filled == box.Width() * box.Height();
+    };
     auto dlg = Make([&](ShadowTestDlg& d) {
         const CPoint inside = d.m_rectSwatch.CenterPoint();
         ASSERT_FALSE(d.m_rectSwatch.IsRectEmpty());
-        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        d.ShowWindow(SW_SHOW);
+        EXPECT_TRUE(shownIn(d, RGB(10, 20, 30))) << "the colour box is not drawn";
+        ASSERT_TRUE(mvtest::ToolkitClick(d, inside));
         EXPECT_EQ(d.m_colour, RGB(10, 20, 30));
         button = IDOK;
-        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+        ASSERT_TRUE(mvtest::ToolkitClick(d, inside));
         EXPECT_EQ(d.m_colour, RGB(200, 0, 0));
+        EXPECT_TRUE(shownIn(d, RGB(200, 0, 0)));
         // Elsewhere nothing is asked.
-        d.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        ASSERT_TRUE(mvtest::ToolkitClick(d, CPoint(2, 2)));
     });
     dlg->DoModal();
     EXPECT_EQ(asked, 2);

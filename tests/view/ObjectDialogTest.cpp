@@ -13,6 +13,7 @@
 #include "frame/ColorPopup.h"
 #include "platform/shell/HtmlHelp.h"
 #include "platform/window/MessageBox.h"
+#include "tests/common/ShownWindow.h"
 #include "tests/view/ViewTestSupport.h"
 
 namespace {
@@ -160,24 +161,17 @@ TEST_F(ObjectDialog, AMoveWithinASwatchRedrawsNothing)
     EXPECT_EQ(dc.GetPixel(s.left, s.top), RGB(255, 255, 128));
 }
 
-// The popup as painted, kept as a picture (MIROVEL_SHOT_DIR, else the test's temporary folder):
-// every swatch shows its preset colour and the buttons their texts' frames.
+// The popup as shown, its controls over it, kept as a picture (MIROVEL_SHOT_DIR, else the test's
+// temporary folder): every swatch of both rows shows its preset colour and takes a click where the
+// toolkit delivers it, and the buttons show their texts' frames.
 TEST_F(ObjectDialog, ThePaintedPopup)
 {
     // The template's own layout.
     CColorPopup popup(&m_owner);
     ASSERT_TRUE(popup.Create());
     popup.ShowWindow(SW_SHOW);
-    popup.UpdateWindow();
-    CRect client;
-    popup.GetClientRect(&client);
-    QImage shot(client.Width(), client.Height(), QImage::Format_RGB32);
-    CClientDC dc(&popup);
-    for (int y = 0; y < client.Height(); ++y)
-        for (int x = 0; x < client.Width(); ++x) {
-            const COLORREF c = dc.GetPixel(x, y);
-            shot.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
+    const QImage shot = mvtest::ShownImage(popup);
+    ASSERT_FALSE(shot.isNull());
     const char* dir = std::getenv("MIROVEL_SHOT_DIR");
     const std::string path = std::string(dir ? dir : ::testing::TempDir().c_str()) + "/colour-popup.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(path)));
@@ -190,6 +184,12 @@ TEST_F(ObjectDialog, ThePaintedPopup)
     EXPECT_EQ(QColor(shot.pixel(top.left, top.CenterPoint().y)), QColor(0, 0, 0));
     // The second row stays clear of the bottom button's etched line.
     EXPECT_LT(popup.SwatchRect(15).bottom, popup.m_rcButtonBottom.top - 7);
+    for (int i : {0, 5, 8, 15}) {
+        m_owner.codes.clear();
+        ASSERT_TRUE(mvtest::ToolkitClick(popup, popup.SwatchRect(i).CenterPoint())) << i;
+        EXPECT_EQ(m_owner.codes, std::vector<WPARAM>{0}) << "swatch " << i << " took no click";
+        EXPECT_EQ(popup.m_crSelected, popup.m_crColors[i]) << i;
+    }
     popup.DestroyWindow();
 }
 
