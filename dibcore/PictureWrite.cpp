@@ -337,7 +337,6 @@ bool WriteJpegRows(Sink& out, const Rows& rows, const JpegMake& make)
     sink.out = &out;
     sink.buffer.resize(1u << 16);
     std::vector<BYTE> row(static_cast<std::size_t>(rows.Width()) * 3);
-    const int channels = make.grey ? 1 : 3;
     bool ok = false;
     if (setjmp(errors.jump) == 0) {
         jpeg_create_compress(&cinfo);
@@ -347,7 +346,7 @@ bool WriteJpegRows(Sink& out, const Rows& rows, const JpegMake& make)
         cinfo.dest = &sink.base;
         cinfo.image_width = static_cast<JDIMENSION>(rows.Width());
         cinfo.image_height = static_cast<JDIMENSION>(rows.Height());
-        cinfo.input_components = channels;
+        cinfo.input_components = make.grey ? 1 : 3;
         cinfo.in_color_space = make.grey ? JCS_GRAYSCALE : JCS_RGB;
         jpeg_set_defaults(&cinfo);
         jpeg_set_quality(&cinfo, std::clamp(make.quality, 1, 100), TRUE);
