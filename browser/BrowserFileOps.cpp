@@ -118,15 +118,34 @@ BOOL ReplacePair(const CString& picture, const CString& region, const CString& t
 // The quality of a JPEG written from a picture that was no JPEG.
 constexpr int kDefaultQuality = 75;
 
-// The block-wise turn a transform is, when it is one.
-bool QuarterTurnOf(int mode, JpegQuarterTurn& turn)
+constexpr int kFullTurnDegrees = 360;
+constexpr int kQuarterTurnDegrees = 90;
+
+// The block-wise turn a transform is, when it is one; a chosen angle of whole quarter turns is one.
+bool QuarterTurnOf(const CTransformRequest& req, JpegQuarterTurn& turn)
 {
-    switch (mode) {
-    case BROWSER_MIRROR_HORZ: turn = jpegMirrorH; return true;
-    case BROWSER_MIRROR_VERT: turn = jpegMirrorV; return true;
-    case BROWSER_ROTATE_90: turn = jpegRotateRight; return true;
-    case BROWSER_ROTATE_MINUS_90: turn = jpegRotateLeft; return true;
-    default: return false;
+    switch (req.mode) {
+    case BROWSER_MIRROR_HORZ:
+        turn = jpegMirrorH;
+        return true;
+    case BROWSER_MIRROR_VERT:
+        turn = jpegMirrorV;
+        return true;
+    case BROWSER_ROTATE_90:
+        turn = jpegRotateRight;
+        return true;
+    case BROWSER_ROTATE_MINUS_90:
+        turn = jpegRotateLeft;
+        return true;
+    case BROWSER_ROTATE_ANGLE: {
+        const int degrees = ((req.angle % kFullTurnDegrees) + kFullTurnDegrees) % kFullTurnDegrees;
+        if (degrees == 0 || degrees % kQuarterTurnDegrees != 0)
+            return false;
+        turn = degrees == 90 ? jpegRotateRight : degrees == 180 ? jpegRotateHalf : jpegRotateLeft;
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
@@ -180,10 +199,12 @@ double CBrowserFileOps::HalfTurn()
     return static_cast<double>(3.1415927f);
 }
 
-BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& target, const CTransformRequest& req,
-                                       CString& reason)
+BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& target,
+                                       const CTransformRequest& req, CString& reason, BOOL* lossFollows)
 {
     using namespace browser_file_ops;
+    if (lossFollows)
+        *lossFollows = FALSE;
     CScratchFolder scratch;
     if (!scratch.IsValid()) {
         reason = "no temporary folder: " + Reason(scratch.Error());
@@ -201,21 +222,35 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
         }
         hasRegion = TRUE;
     }
-    // A JPEG rewritten as a JPEG keeps the quality it was made with.
+    // A JPEG rewritten as a JPEG keeps the quality and colour sampling it was made with.
     const BOOL jpegToJpeg = ThFindType(source) == DIB_TYPE_JPEG && ThFindType(target) == DIB_TYPE_JPEG;
-    const int quality = jpegToJpeg && ThJpegQuality(source) > 0 ? ThJpegQuality(source) : kDefaultQuality;
+    JpegMake make;
+    make.quality = kDefaultQuality;
+    if (jpegToJpeg)
+        ThJpegMakeOf(source, make);
+    const int quality = make.quality;
 
     // Quarter turns and mirrors of a JPEG move its blocks without decoding them where the blocks
     // allow it; otherwise the picture goes the general way.
     BOOL written = FALSE;
     JpegQuarterTurn turn = jpegRotateRight;
-    if (jpegToJpeg && QuarterTurnOf(req.mode, turn)) {
+    const bool quarterTurn = jpegToJpeg && QuarterTurnOf(req, turn);
+    if (quarterTurn) {
         std::vector<BYTE> turned;
         if (ThJpegLosslessTransform(source, turn, turned) == JPEG_LOSSLESS_DONE) {
             if (!WriteScratch(converted, turned, reason))
                 return FALSE;
             written = TRUE;
+        } else if (int sw = 0, sh = 0; req.stopBeforeLoss && PictureSize(source, sw, sh)) {
+            // Only a picture that reads is worth the question; the others fail below.
+            if (lossFollows)
+                *lossFollows = TRUE;
+            reason = "it cannot be turned without loss";
+            return FALSE;
         }
+        // A turned picture's colour detail lies across where it lay along.
+        if (turn == jpegRotateRight || turn == jpegRotateLeft)
+            std::swap(make.lumaH, make.lumaV);
     }
 
     int w = req.width, h = req.height; // the picture's size after a resize
@@ -263,9 +298,10 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
             return FALSE;
         }
         // A grey result stays grey in every format; JPEG holds no one-bit pictures.
-        const int done = !greyOut   ? ThConvertFileToFile(second, converted, quality)
-                         : jpegToJpeg ? ThConvertTo8BitGray(second, converted, quality)
-                                      : ThConvertTo8BitGray(second, converted);
+        const int done = greyOut      ? (jpegToJpeg ? ThConvertTo8BitGray(second, converted, quality)
+                                                    : ThConvertTo8BitGray(second, converted))
+                         : jpegToJpeg ? ThConvertFileToJpeg(second, converted, make)
+                                      : ThConvertFileToFile(second, converted, quality);
         if (done != 1) {
             reason = "the picture cannot be written in the format of " + CAid::GetFileName(target);
             return FALSE;

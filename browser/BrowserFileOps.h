@@ -24,6 +24,9 @@ struct CTransformRequest {
     int width = 0; // BROWSER_RESIZE
     int height = 0;
     BOOL keepRatio = FALSE; // fitted into width x height instead of scaled to it
+    // A turn or mirror of a JPEG that only decoding and encoding again can do is not made: the
+    // caller asks the user first.
+    BOOL stopBeforeLoss = FALSE;
 };
 
 class CBrowserFileOps {
@@ -36,8 +39,13 @@ public:
     // region companion) to target, whose extension gives the format. Both files are replaced
     // together only once both new files are complete; on failure target and its companion stay
     // byte for byte as they were and reason says why.
-    static BOOL TransformPicture(const CString& source, const CString& target, const CTransformRequest& request,
-                                 CString& reason);
+    // A quarter turn or mirror of a JPEG into a JPEG moves its coded blocks and loses nothing;
+    // where its blocks do not allow that, the picture is encoded again with the quality and colour
+    // sampling it had. With request.stopBeforeLoss such a turn is not made: FALSE with lossFollows
+    // set and the files as they were.
+    static BOOL TransformPicture(const CString& source, const CString& target,
+                                 const CTransformRequest& request, CString& reason,
+                                 BOOL* lossFollows = nullptr);
 
     // Converts source into outFolder as its title + "." + format. A file already in that form (the
     // same path) is left as it is; a different file holding the name is kept and the new picture

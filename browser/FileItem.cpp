@@ -81,32 +81,58 @@ BOOL CBrowserFiles::ScanFolder(const CString& folder, int column, BOOL ascending
     return TRUE;
 }
 
-void CBrowserFiles::SortItems(int column, BOOL ascending)
+namespace browser_file_items {
+
+const char* Extension(const CFileItem* f)
 {
-    auto ext = [](const CFileItem* f) {
-        const char* dot = std::strrchr(f->m_pszName, '.');
-        return dot ? dot + 1 : "";
-    };
-    auto sortBy = [&](auto less) {
-        if (ascending)
-            std::sort(m_items.begin(), m_items.end(), less);
-        else
-            std::sort(m_items.begin(), m_items.end(), [&](const CFileItem* a, const CFileItem* b) { return less(b, a); });
-    };
+    const char* dot = std::strrchr(f->m_pszName, '.');
+    return dot ? dot + 1 : "";
+}
+
+// a sorts before b in the column, ascending.
+bool Before(const CFileItem* a, const CFileItem* b, int column)
+{
     switch (column) {
     case sortName:
-        sortBy([](const CFileItem* a, const CFileItem* b) { return std::strcoll(a->m_pszName, b->m_pszName) < 0; });
-        break;
+        return std::strcoll(a->m_pszName, b->m_pszName) < 0;
     case sortSize:
-        sortBy([](const CFileItem* a, const CFileItem* b) { return a->m_dwSize < b->m_dwSize; });
-        break;
+        return a->m_dwSize < b->m_dwSize;
     case sortType:
-        sortBy([&](const CFileItem* a, const CFileItem* b) { return ::strcasecmp(ext(a), ext(b)) < 0; });
-        break;
+        return ::strcasecmp(Extension(a), Extension(b)) < 0;
     case sortDate:
-        sortBy([](const CFileItem* a, const CFileItem* b) { return a->m_time < b->m_time; });
-        break;
+        return a->m_time < b->m_time;
     default:
-        break;
+        return false;
     }
+}
+
+} // namespace browser_file_items
+
+void CBrowserFiles::SortItems(int column, BOOL ascending)
+{
+    using browser_file_items::Before;
+    if (column < sortName || column > sortDate)
+        return;
+    if (ascending)
+        std::sort(m_items.begin(), m_items.end(),
+                  [column](const CFileItem* a, const CFileItem* b) { return Before(a, b, column); });
+    else
+        std::sort(m_items.begin(), m_items.end(),
+                  [column](const CFileItem* a, const CFileItem* b) { return Before(b, a, column); });
+}
+
+BOOL CBrowserFiles::IsSorted(int column, BOOL ascending) const
+{
+    using browser_file_items::Before;
+    for (size_t i = 1; i < m_items.size(); ++i)
+        if (ascending ? Before(m_items[i], m_items[i - 1], column)
+                      : Before(m_items[i - 1], m_items[i], column))
+            return FALSE;
+    return TRUE;
+}
+
+int CBrowserFiles::IndexOf(const CFileItem* item) const
+{
+    const auto found = std::find(m_items.begin(), m_items.end(), item);
+    return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
 }

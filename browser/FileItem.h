@@ -42,6 +42,10 @@ public:
     // Sorts by name (the locale's collation, letter case counting), size, type (the extension,
     // ignoring case) or date; another column leaves the order.
     void SortItems(int column, BOOL ascending);
+    // Whether the items stand in that order (equal keys in any order).
+    BOOL IsSorted(int column, BOOL ascending) const;
+    // The index of the item, -1 when it is not listed.
+    int IndexOf(const CFileItem* item) const;
     void FreeItems();
     // Every slot back to -1: the thumbnails are placed again.
     void ResetSlots();

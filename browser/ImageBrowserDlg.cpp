@@ -774,8 +774,46 @@ void CImageBrowserDlg::RefreshThumbnail(int index)
     if (m_maker->MakeThumbnail(BrJoinPath(m_strFolder, m_files.GetAt(index)->m_pszName),
                                m_maker->GetThumbCacheFolder(m_strFolder), cell))
         PlaceCell(index, cell);
+    // The picture was written again: its size and time change too.
+    ReadItemFromDisk(index);
     if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
         ShowSelected();
+}
+
+int CImageBrowserDlg::ReadItemFromDisk(int index)
+{
+    if (index < 0 || index >= m_files.GetCount())
+        return index;
+    CFileItem* item = m_files.GetAt(index);
+    struct stat st {};
+    if (::stat(BrJoinPath(m_strFolder, item->m_pszName), &st) != 0)
+        return index; // gone: the next reload lets it go
+    item->m_dwSize = static_cast<DWORD>(st.st_size);
+    item->m_time = CTime(static_cast<time_t>(st.st_mtim.tv_sec));
+    m_listReport.RedrawItems(index, index);
+    m_listThumb.RedrawItems(index, index);
+    return KeepInOrder(index);
+}
+
+int CImageBrowserDlg::KeepInOrder(int index)
+{
+    if (m_files.IsSorted(m_nSortColumn, m_bAscending) || index < 0 || index >= m_files.GetCount())
+        return index;
+    // The list is sorted again; the selected files stay selected wherever they land.
+    const CFileItem* moved = m_files.GetAt(index);
+    const CFileItem* current =
+        m_nCurrentItem >= 0 && m_nCurrentItem < m_files.GetCount() ? m_files.GetAt(m_nCurrentItem) : nullptr;
+    std::vector<const CFileItem*> selected;
+    if (m_pCurList)
+        for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0 && i < m_files.GetCount();
+             i = m_pCurList->GetNextItem(i, LVNI_SELECTED))
+            selected.push_back(m_files.GetAt(i));
+    SortFiles(m_nSortColumn);
+    for (const CFileItem* item : selected)
+        SelectItem(m_files.IndexOf(item), TRUE, item == moved);
+    if (current)
+        m_nCurrentItem = m_files.IndexOf(current);
+    return m_files.IndexOf(moved);
 }
 
 void CImageBrowserDlg::OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult)
@@ -887,7 +925,7 @@ void CImageBrowserDlg::AddFile(const CString& path)
     else
         m_imlThumbs.SetImageCount(static_cast<UINT>(index + 1)); // the placeholder comes when drawn
     if (m_pCurList)
-        m_pCurList->EnsureVisible(index, FALSE);
+        m_pCurList->EnsureVisible(KeepInOrder(index), FALSE);
 }
 
 void CImageBrowserDlg::DeleteSelectedCache()

@@ -109,7 +109,14 @@ public:
     // Shows a folder and makes all its thumbnails at once on this thread, records made anew: the
     // layers pane's panel, which starts no worker.
     void RebuildFolderNow(const CString& folder);
+    // Makes the item's thumbnail again and reads its size and time from its file.
     void RefreshThumbnail(int index);
+    // The item's size and time as its file now has them, the list sorted again when that moves
+    // it; returns the item's index afterwards.
+    int ReadItemFromDisk(int index);
+    // Sorts the list again when the item (changed by a command) no longer stands in order; the
+    // selection and the current item follow their files. Returns the item's index afterwards.
+    int KeepInOrder(int index);
     // Appends one file of the folder with its thumbnail (the placeholder when none can be made).
     void AddFile(const CString& path);
     // Deletes the records of the selected items: their thumbnails are made again next time.

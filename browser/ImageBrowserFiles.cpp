@@ -24,6 +24,7 @@
 namespace image_browser_files {
 
 constexpr UINT kStrCannotChange = 20109; // "%1 was not changed: %2"
+constexpr UINT kStrTurnLoses = 20125;    // "%1 cannot be turned without loss ... Turn it anyway?"
 
 CString Format2(UINT id, const CString& a, const CString& b)
 {
@@ -88,8 +89,20 @@ int CImageBrowserDlg::TransformFile(int mode, int angle, int width, int height, 
     request.width = width;
     request.height = height;
     request.keepRatio = keepRatio;
+    // A turn that would lose some of a JPEG's picture is made only when the user agrees.
+    request.stopBeforeLoss = TRUE;
     CString reason;
-    if (!CBrowserFileOps::TransformPicture(source, target, request, reason)) {
+    BOOL lossFollows = FALSE;
+    BOOL done = CBrowserFileOps::TransformPicture(source, target, request, reason, &lossFollows);
+    if (!done && lossFollows) {
+        CString question;
+        AfxFormatString1(question, image_browser_files::kStrTurnLoses, CAid::GetFileName(source));
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return 0;
+        request.stopBeforeLoss = FALSE;
+        done = CBrowserFileOps::TransformPicture(source, target, request, reason);
+    }
+    if (!done) {
         ReportFailure(target, reason);
         return 0;
     }
@@ -212,6 +225,7 @@ void CImageBrowserDlg::SetItemName(int index, const CString& name)
     item->m_pszName = ::strdup(name);
     m_listThumb.RedrawItems(index, index);
     m_listReport.RedrawItems(index, index);
+    KeepInOrder(index);
 }
 
 BOOL CImageBrowserDlg::RenameItem(int index, const CString& typedName)

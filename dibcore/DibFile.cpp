@@ -434,11 +434,11 @@ int ThFindType(LPCTSTR pszPath)
     return dibcore_io::TypeFromName(pszPath);
 }
 
-int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
+namespace dibcore_convert {
+
+// Reads the source with its alpha and hands picture and alpha (or null) to write; 1 when written.
+template <typename Write> int Convert(LPCTSTR pszSource, Write write)
 {
-    const int type = ThFindType(pszTarget);
-    if (type == DIB_TYPE_UNKNOWN)
-        return 0;
     dibcore_io::Decoded decoded;
     if (!dibcore_io::DecodeFile(pszSource, decoded))
         return 0;
@@ -446,9 +446,26 @@ int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
     CDib alpha;
     if (!dibcore_internal::DibFromDecoded(decoded, pic, decoded.hasAlpha ? &alpha : nullptr))
         return 0;
-    return dibcore_internal::WritePicture(pszTarget, type, pic, alpha.IsValid() ? &alpha : nullptr, nQuality)
-               ? 1
-               : 0;
+    return write(pic, alpha.IsValid() ? &alpha : nullptr) ? 1 : 0;
+}
+
+} // namespace dibcore_convert
+
+int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality)
+{
+    const int type = ThFindType(pszTarget);
+    if (type == DIB_TYPE_UNKNOWN)
+        return 0;
+    return dibcore_convert::Convert(pszSource, [&](const CDib& pic, const CDib* alpha) {
+        return dibcore_internal::WritePicture(pszTarget, type, pic, alpha, nQuality);
+    });
+}
+
+int ThConvertFileToJpeg(LPCTSTR pszSource, LPCTSTR pszTarget, const JpegMake& make)
+{
+    return dibcore_convert::Convert(pszSource, [&](const CDib& pic, const CDib* alpha) {
+        return dibcore_write::WritePictureFile(pszTarget, DIB_TYPE_JPEG, pic, alpha, make);
+    });
 }
 
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget)

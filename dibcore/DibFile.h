@@ -5,6 +5,7 @@
 #include "platform/base/WinTypes.h"
 
 class CDib;
+struct JpegMake;
 
 // Picture type codes of ThFindType.
 constexpr int DIB_TYPE_UNKNOWN = 0;
@@ -22,6 +23,8 @@ int ThFindType(LPCTSTR pszPath);
 // Reads the source (with its alpha, when it has one) and writes the target in the type of the
 // target's extension; JPEG with quality 1..100. 1 on success; otherwise nothing is written.
 int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
+// The same into a JPEG file made as make says: its quality, colour sampling and channels.
+int ThConvertFileToJpeg(LPCTSTR pszSource, LPCTSTR pszTarget, const JpegMake& make);
 // The source as an 8-bit grey picture written to the target (a JPEG at quality 90, or at
 // nQuality). 1 on success.
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);

@@ -1,11 +1,12 @@
 // Block-wise JPEG turns through the reference codec's transform interface, and the quality
-// estimate from the quantisation tables. Built outside the unity batches: the codec's header
-// defines macros.
+// estimate and colour sampling read from the file's header. Built outside the unity batches: the codec's
+// header defines macros.
 #include "dibcore/JpegLossless.h"
 
 #include "dibcore/DibFile.h"
 #include "dibcore/PictureIo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -18,6 +19,15 @@ constexpr BYTE kSoi = 0xD8;
 constexpr BYTE kSos = 0xDA;
 constexpr BYTE kEoi = 0xD9;
 constexpr BYTE kDqt = 0xDB;
+// Frame headers: every marker from C0 to CF but these three, which are tables.
+constexpr BYTE kSof0 = 0xC0;
+constexpr BYTE kSof15 = 0xCF;
+constexpr BYTE kDht = 0xC4;
+constexpr BYTE kJpg = 0xC8;
+constexpr BYTE kDac = 0xCC;
+constexpr std::size_t kSofComponentsAt = 5; // precision, height, width, then the count
+constexpr std::size_t kSofComponentBytes = 3;
+constexpr int kMaxSampling = 4;
 constexpr BYTE kTem = 0x01;
 constexpr BYTE kRst0 = 0xD0;
 constexpr BYTE kRst7 = 0xD7;
@@ -42,8 +52,9 @@ struct Tables {
     bool present[kTables] = {};
 };
 
-// The first two quantisation tables of the file's header (every DQT segment before the scan).
-bool ReadTables(const BYTE* p, std::size_t n, Tables& t)
+// Walks the segments of a JPEG's header up to the scan; visit(code, body, bodyBytes) returns
+// false when the segment's body does not read. False for no JPEG or a damaged header.
+template <typename Visit> bool WalkHeader(const BYTE* p, std::size_t n, Visit visit)
 {
     if (n < 4 || p[0] != kMarker || p[1] != kSoi)
         return false;
@@ -63,27 +74,68 @@ bool ReadTables(const BYTE* p, std::size_t n, Tables& t)
         if (code == kSos || code == kEoi)
             break;
         const std::size_t len = (static_cast<std::size_t>(p[i + 2]) << 8) | p[i + 3];
-        if (len < 2 || i + 2 + len > n)
+        if (len < 2 || i + 2 + len > n || !visit(code, i + 4, len - 2))
             return false;
-        if (code == kDqt) {
-            std::size_t j = i + 4;
-            const std::size_t end = i + 2 + len;
-            while (j < end) {
-                const int precision = p[j] >> 4, id = p[j] & 0x0F;
-                const std::size_t bytes = precision ? 2 : 1;
-                ++j;
-                if (j + bytes * kCoefficients > end)
-                    return false;
-                for (int k = 0; k < kCoefficients; ++k, j += bytes)
-                    if (id < kTables)
-                        t.values[id][k] = precision ? (p[j] << 8) | p[j + 1] : p[j];
-                if (id < kTables)
-                    t.present[id] = true;
-            }
-        }
         i += 2 + len;
     }
-    return t.present[kLuminance];
+    return true;
+}
+
+// The first two quantisation tables of the file's header (every DQT segment before the scan).
+bool ReadTables(const BYTE* p, std::size_t n, Tables& t)
+{
+    const bool read = WalkHeader(p, n, [&](BYTE code, std::size_t at, std::size_t bytes) {
+        if (code != kDqt)
+            return true;
+        std::size_t j = at;
+        const std::size_t end = at + bytes;
+        while (j < end) {
+            const int precision = p[j] >> 4, id = p[j] & 0x0F;
+            const std::size_t size = precision ? 2 : 1;
+            ++j;
+            if (j + size * kCoefficients > end)
+                return false;
+            for (int k = 0; k < kCoefficients; ++k, j += size)
+                if (id < kTables)
+                    t.values[id][k] = precision ? (p[j] << 8) | p[j + 1] : p[j];
+            if (id < kTables)
+                t.present[id] = true;
+        }
+        return true;
+    });
+    return read && t.present[kLuminance];
+}
+
+// The sampling of the first frame header: one channel, or the first channel's factors over the
+// second's.
+bool ReadSampling(const BYTE* p, std::size_t n, JpegMake& make)
+{
+    bool found = false;
+    const bool read = WalkHeader(p, n, [&](BYTE code, std::size_t at, std::size_t bytes) {
+        if (found || code < kSof0 || code > kSof15 || code == kDht || code == kJpg || code == kDac)
+            return true;
+        if (bytes <= kSofComponentsAt)
+            return false;
+        const int count = p[at + kSofComponentsAt];
+        if (count < 1 || bytes < kSofComponentsAt + 1 + count * kSofComponentBytes)
+            return false;
+        auto factor = [&](int component, bool vertical) {
+            const BYTE hv = p[at + kSofComponentsAt + 1 + component * kSofComponentBytes + 1];
+            return vertical ? hv & 0x0F : hv >> 4;
+        };
+        make.grey = count == 1;
+        make.lumaH = make.lumaV = 1;
+        if (count >= 3) {
+            for (bool vertical : {false, true}) {
+                const int luma = factor(0, vertical), chroma = factor(1, vertical);
+                const int ratio = chroma > 0 && luma % chroma == 0 ? luma / chroma : luma;
+                (vertical ? make.lumaV : make.lumaH) = std::clamp(ratio, 1, kMaxSampling);
+            }
+        }
+        found = true;
+        return true;
+    });
+    return read && found;
 }
 
 // The position in zigzag order of the value that a block's transposition brings to position k:
@@ -100,6 +152,70 @@ int Scaled(int kind, int k, int q, bool transposed)
     const int scale = q < 50 ? 5000 / q : 200 - 2 * q;
     const int v = (kStandard[kind][transposed ? kTransposedZigzag[k] : k] * scale + 50) / 100;
     return v < 1 ? 1 : v > kBaselineMax ? kBaselineMax : v;
+}
+
+// A turn or mirror as it moves a point (x, y) about the picture's centre, y downwards:
+// x' = xx * x + xy * y, y' = yx * x + yy * y.
+struct Motion {
+    int xx, xy, yx, yy;
+};
+
+constexpr Motion Combined(const Motion& second, const Motion& first)
+{
+    return {second.xx * first.xx + second.xy * first.yx, second.xx * first.xy + second.xy * first.yy,
+            second.yx * first.xx + second.yy * first.yx, second.yx * first.xy + second.yy * first.yy};
+}
+
+constexpr bool Same(const Motion& a, const Motion& b)
+{
+    return a.xx == b.xx && a.xy == b.xy && a.yx == b.yx && a.yy == b.yy;
+}
+
+struct BlockOp {
+    Motion motion;
+    int op; // the transform interface's operation
+};
+constexpr BlockOp kOps[] = {
+    {{1, 0, 0, 1}, TJXOP_NONE},      {{-1, 0, 0, 1}, TJXOP_HFLIP},       {{1, 0, 0, -1}, TJXOP_VFLIP},
+    {{0, 1, 1, 0}, TJXOP_TRANSPOSE}, {{0, -1, -1, 0}, TJXOP_TRANSVERSE}, {{0, -1, 1, 0}, TJXOP_ROT90},
+    {{-1, 0, 0, -1}, TJXOP_ROT180},  {{0, 1, -1, 0}, TJXOP_ROT270},
+};
+
+// What an orientation tag 1..8 does to the stored picture to show it.
+constexpr int kOrientationOp[] = {TJXOP_NONE,      TJXOP_HFLIP, TJXOP_ROT180,     TJXOP_VFLIP,
+                                  TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
+
+Motion MotionOf(int op)
+{
+    for (const BlockOp& b : kOps)
+        if (b.op == op)
+            return b.motion;
+    return kOps[0].motion;
+}
+
+int OpOf(const Motion& m)
+{
+    for (const BlockOp& b : kOps)
+        if (Same(b.motion, m))
+            return b.op;
+    return TJXOP_NONE;
+}
+
+int TurnOp(JpegQuarterTurn turn)
+{
+    switch (turn) {
+    case jpegRotateRight:
+        return TJXOP_ROT90;
+    case jpegRotateLeft:
+        return TJXOP_ROT270;
+    case jpegMirrorH:
+        return TJXOP_HFLIP;
+    case jpegMirrorV:
+        return TJXOP_VFLIP;
+    case jpegRotateHalf:
+        return TJXOP_ROT180;
+    }
+    return TJXOP_NONE;
 }
 
 struct TransformHandle {
@@ -153,19 +269,13 @@ int ThJpegLosslessTransform(LPCTSTR path, JpegQuarterTurn turn, std::vector<BYTE
     if (!path || !dibcore_io::ReadWholeFile(path, bytes) || bytes.size() < 4 || bytes[0] != kMarker ||
         bytes[1] != kSoi || bytes.size() > std::numeric_limits<unsigned long>::max())
         return JPEG_LOSSLESS_UNREADABLE;
-    // A turned picture under a tag that turns it again would stand wrong in every viewer.
-    if (dibcore_io::FileOrientation(bytes.data(), bytes.size(), DIB_TYPE_JPEG) != dibcore_io::kOrientationUpright)
-        return JPEG_LOSSLESS_NOT_POSSIBLE;
+    // The blocks take the tag's turn and the asked one together; the tag then says upright.
+    const int orientation = dibcore_io::FileOrientation(bytes.data(), bytes.size(), DIB_TYPE_JPEG);
     TransformHandle handle;
     if (!handle.h)
         return JPEG_LOSSLESS_UNREADABLE;
-    tjtransform xf {};
-    switch (turn) {
-    case jpegRotateRight: xf.op = TJXOP_ROT90; break;
-    case jpegRotateLeft: xf.op = TJXOP_ROT270; break;
-    case jpegMirrorH: xf.op = TJXOP_HFLIP; break;
-    case jpegMirrorV: xf.op = TJXOP_VFLIP; break;
-    }
+    tjtransform xf{};
+    xf.op = OpOf(Combined(MotionOf(TurnOp(turn)), MotionOf(kOrientationOp[orientation - 1])));
     // Perfect or nothing: trimming the partial edge blocks would cut pixels off the picture.
     xf.options = TJXOPT_PERFECT;
     unsigned char* result = nullptr;
@@ -182,5 +292,32 @@ int ThJpegLosslessTransform(LPCTSTR path, JpegQuarterTurn turn, std::vector<BYTE
     }
     out.assign(result, result + resultSize);
     tjFree(result);
+    std::vector<BYTE> upright;
+    if (orientation != dibcore_io::kOrientationUpright) {
+        if (!dibcore_io::UprightTaggedCopy(out.data(), out.size(), DIB_TYPE_JPEG, upright)) {
+            out.clear();
+            return JPEG_LOSSLESS_UNREADABLE;
+        }
+        out.swap(upright);
+    }
     return JPEG_LOSSLESS_DONE;
+}
+
+bool ThJpegMakeOfBytes(const BYTE* data, std::size_t size, JpegMake& make)
+{
+    JpegMake read;
+    if (!data || !dibcore_jpeg::ReadSampling(data, size, read))
+        return false;
+    read.quality = ThJpegQualityOf(data, size);
+    if (read.quality <= 0)
+        return false;
+    make = read;
+    return true;
+}
+
+bool ThJpegMakeOf(LPCTSTR path, JpegMake& make)
+{
+    std::vector<BYTE> bytes;
+    return path && dibcore_io::ReadWholeFile(path, bytes) &&
+           ThJpegMakeOfBytes(bytes.data(), bytes.size(), make);
 }

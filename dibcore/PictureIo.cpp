@@ -832,6 +832,33 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
     return true;
 }
 
+namespace {
+
+// The image written as a file of the type's name, JPEG at quality.
+bool ImageToBytes(Image* image, const char* name, int quality, ExceptionHolder& ex, std::vector<BYTE>& out)
+{
+    ImageInfoHolder info;
+    if (info.info == nullptr)
+        return false;
+    std::snprintf(info.info->magick, sizeof(info.info->magick), "%s", name);
+    std::snprintf(image->magick, sizeof(image->magick), "%s", name);
+    std::snprintf(info.info->filename, sizeof(info.info->filename), "%s:", name);
+    std::snprintf(image->filename, sizeof(image->filename), "%s:", name);
+    info.info->affirm = MagickTrue;
+    info.info->quality = static_cast<unsigned long>(quality < 1 ? 1 : quality > 100 ? 100 : quality);
+    size_t length = 0;
+    void* blob = ImageToBlob(info.info, image, &length, &ex.ex);
+    if (blob == nullptr || length == 0 || ex.ex.severity >= ErrorException) {
+        MagickFree(blob);
+        return false;
+    }
+    out.assign(static_cast<BYTE*>(blob), static_cast<BYTE*>(blob) + length);
+    MagickFree(blob);
+    return true;
+}
+
+} // namespace
+
 bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,
                   std::vector<BYTE>& out)
 {
@@ -861,24 +888,56 @@ bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAl
     if (img.image == nullptr || ex.ex.severity >= ErrorException)
         return false;
     img.image->matte = keepAlpha ? MagickTrue : MagickFalse;
+    return ImageToBytes(img.image, name, quality, ex, out);
+}
+
+bool EncodeIndexed(int type, int width, int height, const std::vector<RGBQUAD>& palette,
+                   const std::vector<BYTE>& indexes, int transparent, std::vector<BYTE>& out)
+{
+    out.clear();
+    const char* name = MagickName(type);
+    if (name == nullptr || (type != kTypeGif && type != kTypeTiff) || palette.empty() ||
+        palette.size() > 256 || !DibSizeAllowed(width, height) ||
+        indexes.size() != static_cast<std::size_t>(width) * height)
+        return false;
+    InitMagickOnce();
     ImageInfoHolder info;
-    if (info.info == nullptr)
+    ExceptionHolder ex;
+    ImageHolder img;
+    if (info.info == nullptr || (img.image = AllocateImage(info.info)) == nullptr)
         return false;
-    std::snprintf(info.info->magick, sizeof(info.info->magick), "%s", name);
-    std::snprintf(img.image->magick, sizeof(img.image->magick), "%s", name);
-    std::snprintf(info.info->filename, sizeof(info.info->filename), "%s:", name);
-    std::snprintf(img.image->filename, sizeof(img.image->filename), "%s:", name);
-    info.info->affirm = MagickTrue;
-    info.info->quality = static_cast<unsigned long>(quality < 1 ? 1 : quality > 100 ? 100 : quality);
-    size_t length = 0;
-    void* blob = ImageToBlob(info.info, img.image, &length, &ex.ex);
-    if (blob == nullptr || length == 0 || ex.ex.severity >= ErrorException) {
-        MagickFree(blob);
+    Image* image = img.image;
+    image->columns = static_cast<unsigned long>(width);
+    image->rows = static_cast<unsigned long>(height);
+    if (!AllocateImageColormap(image, static_cast<unsigned long>(palette.size())))
         return false;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        PixelPacket& c = image->colormap[i];
+        c.red = ScaleCharToQuantum(palette[i].rgbRed);
+        c.green = ScaleCharToQuantum(palette[i].rgbGreen);
+        c.blue = ScaleCharToQuantum(palette[i].rgbBlue);
+        c.opacity = OpaqueOpacity;
     }
-    out.assign(static_cast<BYTE*>(blob), static_cast<BYTE*>(blob) + length);
-    MagickFree(blob);
-    return true;
+    // The writer takes the colour map as it stands and the index of a transparent pixel as the
+    // transparent one.
+    image->matte = transparent >= 0 ? MagickTrue : MagickFalse;
+    for (int y = 0; y < height; ++y) {
+        PixelPacket* q = SetImagePixels(image, 0, y, image->columns, 1);
+        IndexPacket* ix = q ? AccessMutableIndexes(image) : nullptr;
+        if (ix == nullptr)
+            return false;
+        const BYTE* row = indexes.data() + static_cast<std::size_t>(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const std::size_t k = row[x] < palette.size() ? row[x] : 0;
+            ix[x] = static_cast<IndexPacket>(k);
+            q[x] = image->colormap[k];
+            if (static_cast<int>(k) == transparent)
+                q[x].opacity = TransparentOpacity;
+        }
+        if (!SyncImagePixels(image))
+            return false;
+    }
+    return ImageToBytes(image, name, 100, ex, out);
 }
 
 } // namespace dibcore_io

@@ -98,5 +98,9 @@ bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left,
 // (PNG, TGA); other types get the pixels over white. quality applies to JPEG (1..100).
 bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,
                   std::vector<BYTE>& out);
+// Encodes a GIF or TIFF of palette indexes (top-down, one a pixel) with the palette as it stands,
+// so that no colour changes; transparent (a GIF's) names the index shown as transparent, -1 none.
+bool EncodeIndexed(int type, int width, int height, const std::vector<RGBQUAD>& palette,
+                   const std::vector<BYTE>& indexes, int transparent, std::vector<BYTE>& out);
 
 } // namespace dibcore_io

@@ -18,6 +18,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include <jpeglib.h>
@@ -324,8 +325,9 @@ void JpegTerm(j_compress_ptr cinfo)
     d->out->Put(d->buffer.data(), d->buffer.size() - d->base.free_in_buffer);
 }
 
-bool WriteJpegRows(Sink& out, const Rows& rows, int quality)
+bool WriteJpegRows(Sink& out, const Rows& rows, const JpegMake& make)
 {
+    constexpr int kMaxSampling = 4;
     jpeg_compress_struct cinfo;
     JpegErrors errors;
     cinfo.err = jpeg_std_error(&errors.base);
@@ -344,13 +346,20 @@ bool WriteJpegRows(Sink& out, const Rows& rows, int quality)
         cinfo.dest = &sink.base;
         cinfo.image_width = static_cast<JDIMENSION>(rows.Width());
         cinfo.image_height = static_cast<JDIMENSION>(rows.Height());
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
+        cinfo.input_components = make.grey ? 1 : 3;
+        cinfo.in_color_space = make.grey ? JCS_GRAYSCALE : JCS_RGB;
         jpeg_set_defaults(&cinfo);
-        jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+        jpeg_set_quality(&cinfo, std::clamp(make.quality, 1, 100), TRUE);
+        if (!make.grey) {
+            cinfo.comp_info[0].h_samp_factor = std::clamp(make.lumaH, 1, kMaxSampling);
+            cinfo.comp_info[0].v_samp_factor = std::clamp(make.lumaV, 1, kMaxSampling);
+        }
         jpeg_start_compress(&cinfo, TRUE);
         for (int y = 0; y < rows.Height() && out.Ok(); ++y) {
             rows.Row(y, row.data(), true);
+            // A grey picture's three values are equal; their brightness is the one channel.
+            for (int x = 0; make.grey && x < rows.Width(); ++x)
+                row[x] = dibcore_internal::Grey(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
             JSAMPROW r = row.data();
             jpeg_write_scanlines(&cinfo, &r, 1);
         }
@@ -362,10 +371,89 @@ bool WriteJpegRows(Sink& out, const Rows& rows, int quality)
     return ok;
 }
 
+// A picture as palette indexes, one a pixel, top row first.
+struct IndexedPicture {
+    std::vector<RGBQUAD> palette;
+    std::vector<BYTE> indexes;
+    int transparent = -1;
+};
+
+constexpr std::size_t kPaletteSize = 256;
+
+// A picture of 8 bits or fewer without alpha keeps its own colour table. For a GIF (which has
+// only a palette) any other picture of at most 256 colours gets a table of exactly its colours,
+// its fully transparent pixels one more entry; partly transparent ones are shown over white, as
+// the decoder's encoder would show them. false when the colours do not fit.
+bool IndexedForm(const CDib& pic, bool withAlpha, const std::vector<BYTE>& bgra, bool paletteOnly,
+                 IndexedPicture& out)
+{
+    const int w = pic.GetImgWidth();
+    const int h = pic.GetImgHeight();
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    out = IndexedPicture{};
+    out.indexes.resize(n);
+    const int bits = pic.GetBitCount();
+    if (bits <= 8 && !withAlpha) {
+        const int colours = pic.GetColorCount();
+        out.palette.assign(pic.m_pBMI->bmiColors, pic.m_pBMI->bmiColors + colours);
+        for (RGBQUAD& q : out.palette)
+            q.rgbReserved = 0;
+        for (int y = 0; y < h; ++y) {
+            const BYTE* row = pic.RowBits(h - 1 - y);
+            BYTE* dst = out.indexes.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                const int index = bits == 8   ? row[x]
+                                  : bits == 4 ? (row[x / 2] >> ((x % 2) ? 0 : 4)) & 0x0F
+                                              : (row[x / 8] >> (7 - x % 8)) & 0x01;
+                if (index >= colours)
+                    return false;
+                dst[x] = static_cast<BYTE>(index);
+            }
+        }
+        return !out.palette.empty();
+    }
+    if (!paletteOnly || bgra.size() != n * 4)
+        return false;
+    std::unordered_map<DWORD, BYTE> seen;
+    for (std::size_t i = 0; i < n; ++i) {
+        const BYTE* p = bgra.data() + i * 4;
+        const int a = p[3];
+        DWORD key = 0;
+        RGBQUAD colour{0, 0, 0, 0};
+        if (a == 0) {
+            key = 0xFF000000u; // every fully transparent pixel shares one entry
+        } else {
+            auto overWhite = [a](int v) { return static_cast<BYTE>((v * a + 255 * (255 - a) + 127) / 255); };
+            colour = RGBQUAD{overWhite(p[0]), overWhite(p[1]), overWhite(p[2]), 0};
+            key = colour.rgbBlue | (colour.rgbGreen << 8) | (static_cast<DWORD>(colour.rgbRed) << 16);
+        }
+        auto found = seen.find(key);
+        if (found == seen.end()) {
+            if (out.palette.size() == kPaletteSize)
+                return false;
+            found = seen.emplace(key, static_cast<BYTE>(out.palette.size())).first;
+            if (a == 0)
+                out.transparent = static_cast<int>(out.palette.size());
+            out.palette.push_back(colour);
+        }
+        out.indexes[i] = found->second;
+    }
+    return !out.palette.empty();
+}
+
 } // namespace
 
 bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, int quality)
 {
+    JpegMake make;
+    make.quality = quality;
+    return WritePictureFile(path, type, pic, alpha, make);
+}
+
+bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, const JpegMake& asked)
+{
+    JpegMake make = asked;
+    make.grey = make.grey || (alpha == nullptr && dibcore_internal::IsGreyRamp(pic));
     if (path == nullptr || *path == '\0' || !pic.IsValid())
         return false;
     // The alpha at the picture's size; a scaled copy is a single 8-bit channel.
@@ -389,11 +477,18 @@ bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* a
         return WriteBmpFile(path, pic);
     if (type == DIB_TYPE_GIF || type == DIB_TYPE_TIFF) {
         // Rarely written types go through the decoder's own encoders, which need the whole picture.
+        // A picture whose colours fit a palette is written with exactly those colours.
         std::vector<BYTE> bgra;
         std::vector<BYTE> bytes;
-        return dibcore_internal::DibToBgra(pic, alpha, bgra) &&
-               dibcore_io::EncodeBuffer(type, pic.GetImgWidth(), pic.GetImgHeight(), bgra.data(), anyAlpha,
-                                        quality, bytes) &&
+        IndexedPicture indexed;
+        if (!dibcore_internal::DibToBgra(pic, alpha, bgra))
+            return false;
+        const bool exact =
+            IndexedForm(pic, alpha != nullptr, bgra, type == DIB_TYPE_GIF, indexed) &&
+            dibcore_io::EncodeIndexed(type, pic.GetImgWidth(), pic.GetImgHeight(), indexed.palette,
+                                      indexed.indexes, indexed.transparent, bytes);
+        return (exact || dibcore_io::EncodeBuffer(type, pic.GetImgWidth(), pic.GetImgHeight(), bgra.data(),
+                                                  anyAlpha, make.quality, bytes)) &&
                MvWriteFileReplacing(path, bytes.data(), bytes.size()) != FALSE;
     }
     const Rows rows(pic, alpha, keepAlpha);
@@ -413,7 +508,7 @@ bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* a
         ok = WritePngRows(out, rows);
         break;
     case DIB_TYPE_JPEG:
-        ok = WriteJpegRows(out, rows, quality);
+        ok = WriteJpegRows(out, rows, make);
         break;
     case DIB_TYPE_TGA:
         ok = WriteTgaRows(out, rows);

@@ -2,6 +2,7 @@
 // reaches the rest of the library.
 #pragma once
 
+#include "dibcore/JpegLossless.h"
 #include "platform/base/WinTypes.h"
 
 #include <vector>
@@ -14,7 +15,11 @@ namespace dibcore_write {
 // alpha (alpha's grey level, scaled to the picture, or a 32-bit picture's own), a BMP with a
 // separate alpha becomes 32-bit; otherwise a transparent picture is shown over white. false,
 // with the earlier file kept, on failure (errno set).
+// A JPEG has the default colour sampling (one colour for each square of four pixels); a grey
+// picture (8 bits with the grey ramp) becomes a one-channel JPEG.
 bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, int quality);
+// The same with a JPEG made as make says: its quality, its colour sampling, one channel when grey.
+bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, const JpegMake& make);
 // The picture as a BMP file as it is (depth and colour table kept).
 // With sync false the file is not forced to disk (a scratch file that nothing reads after a crash).
 bool WriteBmpFile(const char* path, const CDib& pic, bool sync = true);

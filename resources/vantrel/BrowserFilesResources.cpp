@@ -29,6 +29,10 @@ MV_RESOURCES(BrowserFileStrings)
         {20107, "Resizing pictures"},
         {20108, "Resize picture"},
         {20109, "%1 was not changed: %2."},
+        {20125,
+         "%1 cannot be turned or mirrored without loss: its width or height does not fill the blocks "
+         "its picture is stored in. It can be saved again with its own quality and colour detail, which "
+         "still changes the picture slightly.\n\nTurn it anyway?"},
     });
 }
 

@@ -40,8 +40,8 @@ MV_RESOURCES(BrowserMenus)
     // The panel's context menu: nothing under the mouse, one picture, several pictures.
     r.Menu(26240,
            {Popup("Folder", {view(), arrange(), Separator(), Item("&Refresh", 33014), Item("&Paste", 33015),
-                             Item("Select &all", 33039), Item("Re&build thumbnails", 33041), Separator(),
-                             Item("Folder p&roperties", 33016)}),
+                             Item("Select a&ll", 33039), Item("Re&build thumbnails", 33041), Separator(),
+                             Item("Folder pr&operties", 33016)}),
             Popup("Picture",
                   {Item("&Copy", 33018), Item("&Delete", 33019), Item("Re&name", 33020),
                    Item("File &information", 33021), Separator(), Item("Effect &gallery", 33022),
@@ -50,13 +50,13 @@ MV_RESOURCES(BrowserMenus)
                                         Item("Rotate &right", 33027), Item("Rotate &left", 33028),
                                         Item("Rotate by an &angle...", 33029), Item("&Grey", 33037),
                                         Item("&Black and white", 33038), Item("Re&size...", 33040)}),
-                   Item("Refresh &thumbnail", 33017), Separator(), view(), arrange()}),
+                   Item("Refresh thu&mbnail", 33017), Separator(), view(), arrange()}),
             Popup("Pictures", {Item("&Copy", 33018), Item("&Delete", 33019), Item("File &information", 33021),
                                Separator(),
                                Popup("&Batch", {Item("Re&size...", 33031), Item("Re&name...", 33032),
                                                 Item("&Grey", 33034), Item("&Black and white", 33035),
                                                 Item("&Convert...", 33036)}),
-                               Item("Select &all", 33039), Separator(), view(), arrange()})});
+                               Item("Select a&ll", 33039), Separator(), view(), arrange()})});
 }
 
 MV_RESOURCES(BrowserDialogs)

@@ -168,6 +168,6 @@ MV_RESOURCES(MainFrameMenus)
                                 Separator(), Item("Cu&t", 33004), Item("&Copy", 33005), Item("&Paste", 33006),
                                 Separator(), Item("Add to &Favorites", 33007), Item("&Scan Pictures", 33009),
                                 Item("R&efresh\tF5", 32863), Item("&Hide Folder", 33066), Separator(),
-                                Item("P&roperties\tAlt+Enter", 32773)}),
+                                Item("Pr&operties\tAlt+Enter", 32773)}),
                  Popup("Folders", {Item("&Hide Folder", 33066), Item("&Scan All", 33067)})});
 }

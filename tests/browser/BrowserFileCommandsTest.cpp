@@ -2,6 +2,7 @@
 // renaming, deleting, dropping files in, and what a failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,11 +19,14 @@
 #include "dibcore/DibFile.h"
 #include "dibcore/DibRegion.h"
 #include "dibcore/JpegLossless.h"
+#include "dibcore/PictureIo.h"
 #include "imagectl/RotateAngleDlg.h"
 #include "platform/shell/FileOp.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
+#include "tests/common/JpegTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/dibcore/DibTestUtil.h"
 
 namespace {
 
@@ -104,6 +108,15 @@ struct FileSizeLimit {
     rlimit old{};
     bool set = false;
 };
+
+// The names the panel lists, in its order.
+std::vector<std::string> ListedNames(CImageBrowserDlg& panel)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < panel.m_files.GetCount(); ++i)
+        names.push_back(panel.m_files.GetAt(i)->m_pszName);
+    return names;
+}
 
 CTransformRequest Request(int mode, int angle = 0, int w = 0, int h = 0, BOOL keep = FALSE)
 {
@@ -449,15 +462,16 @@ TEST_F(BrowserFileCommandsTest, RenameInPlaceRefusesATakenName)
     EXPECT_FALSE(m_panel->RenameItem(0, "b.bmp"));
     EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "a.bmp");
     EXPECT_EQ(m_questions.size(), 1u);
+    // The new name takes its place in the name order.
     EXPECT_TRUE(m_panel->RenameItem(0, "c.bmp"));
-    EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "c.bmp");
+    EXPECT_EQ(ListedNames(*m_panel), (std::vector<std::string>{"b.bmp", "c.bmp"}));
     EXPECT_TRUE(fs::exists(dir + "/c.bmp"));
     EXPECT_FALSE(fs::exists(dir + "/a.bmp"));
     // Spaces typed at either end are not kept; only spaces is no name.
-    EXPECT_TRUE(m_panel->RenameItem(0, " d.bmp  "));
-    EXPECT_STREQ(m_panel->m_files.GetAt(0)->m_pszName, "d.bmp");
+    EXPECT_TRUE(m_panel->RenameItem(1, " d.bmp  "));
+    EXPECT_EQ(ListedNames(*m_panel), (std::vector<std::string>{"b.bmp", "d.bmp"}));
     EXPECT_TRUE(fs::exists(dir + "/d.bmp"));
-    EXPECT_FALSE(m_panel->RenameItem(0, "   "));
+    EXPECT_FALSE(m_panel->RenameItem(1, "   "));
     EXPECT_TRUE(fs::exists(dir + "/d.bmp"));
 }
 
@@ -953,3 +967,176 @@ TEST_F(BrowserFileCommandsTest, RenamingToTheSameNameSaysNothingAndTheHeadingsAr
 }
 
 } // namespace
+
+namespace {
+
+// The size the report list shows for an item, as a plain number.
+std::string ListedSize(CImageBrowserDlg& panel, int item)
+{
+    std::string text = panel.m_listReport.GetItemText(item, 1).GetString();
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return text;
+}
+
+std::set<uint32_t> Colours(const Picture& pic)
+{
+    std::set<uint32_t> colours;
+    for (int y = 0; y < pic.h; ++y)
+        for (int x = 0; x < pic.w; ++x) {
+            const Bgr c = PixelAt(pic.rows, pic.w, pic.h, x, y);
+            colours.insert(c.b | (c.g << 8) | (static_cast<uint32_t>(c.r) << 16));
+        }
+    return colours;
+}
+
+} // namespace
+
+// A turn to the right and back to the left through the browser's commands, on JPEGs of each
+// colour sampling, of whole blocks or not, tagged with an orientation or not, and on a GIF, a PNG
+// and a TIFF: where the format allows it the pictures come back pixel for pixel without a word;
+// otherwise the user is asked first and the file keeps its colour sampling and quality. The list
+// shows each file's size on disk after every turn.
+TEST_F(BrowserFileCommandsTest, TurnsKeepEveryPixelWhereTheyCanAndTheQualityWhereTheyCannot)
+{
+    const struct Case {
+        const char* name;
+        int w, h;
+        int lumaH, lumaV; // colour sampling; 0 for the other formats
+        int tag;          // orientation tag, 1 upright
+        int lossy;        // turns that must encode the picture again
+    } cases[] = {
+        {"444 whole blocks.jpg", 64, 48, 1, 1, 1, 0},
+        {"420 whole blocks.jpg", 64, 48, 2, 2, 1, 0},
+        {"444 edge blocks.jpg", 61, 45, 1, 1, 1, 2},
+        {"420 edge blocks.jpg", 61, 45, 2, 2, 1, 2},
+        {"422 edge blocks.jpg", 61, 45, 2, 1, 1, 2},
+        {"444 whole blocks tagged.jpg", 64, 48, 1, 1, 6, 0},
+        {"420 whole blocks tagged.jpg", 64, 48, 2, 2, 3, 0},
+        // Stored turned left: the right turn only makes the tag upright; the left one must re-encode.
+        {"420 edge blocks tagged.jpg", 61, 45, 2, 2, 8, 1},
+        {"palette.gif", 32, 16, 0, 0, 1, 0},
+        {"photo.png", 61, 45, 0, 0, 1, 0},
+        {"photo.tif", 61, 45, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = mvtest::MakeTempDir("turns");
+        const std::string path = dir + "/" + c.name;
+        const bool jpeg = c.lumaH > 0;
+        const std::string stored =
+            jpegtest::Encode(jpegtest::Pattern(c.w, c.h), 90, c.lumaH ? c.lumaH : 2, c.lumaV ? c.lumaV : 2);
+        if (jpeg) {
+            ASSERT_TRUE(mvtest::WriteFile(path, jpegtest::WithOrientation(stored, c.tag)));
+        } else if (ThFindType(path.c_str()) == DIB_TYPE_GIF) {
+            ASSERT_TRUE(mvtest::WriteFile(path, dibtest::FullPaletteGif()));
+        } else {
+            ASSERT_TRUE(mvtest::WriteFile(dir + "/made.jpg", stored));
+            ASSERT_EQ(ThConvertFileToFile((dir + "/made.jpg").c_str(), path.c_str(), 90), 1);
+            fs::remove(dir + "/made.jpg");
+        }
+        const std::string original = mvtest::ReadFile(path);
+        const Picture before = Load(path);
+        const jpegtest::Rgb shownBefore =
+            jpeg ? jpegtest::Shown(jpegtest::DecodeSymmetric(original), c.tag) : jpegtest::Rgb{};
+        if (ThFindType(path.c_str()) == DIB_TYPE_GIF)
+            ASSERT_EQ(Colours(before).size(), 256u);
+
+        Show(dir);
+        m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS, 0);
+        ASSERT_EQ(m_panel->m_files.GetCount(), 1);
+        m_questions.clear();
+        for (UINT command :
+             {CImageBrowserDlg::ID_BROWSER_ROTATE_90, CImageBrowserDlg::ID_BROWSER_ROTATE_MINUS_90}) {
+            m_panel->m_nCurrentItem = 0;
+            m_panel->SendMessage(WM_COMMAND, command, 0);
+            EXPECT_EQ(ListedSize(*m_panel, 0), std::to_string(fs::file_size(path)));
+            if (jpeg) {
+                // Turned a quarter, the colour detail lies across where it lay along.
+                const bool turned = command == CImageBrowserDlg::ID_BROWSER_ROTATE_90;
+                EXPECT_EQ(jpegtest::ReadSampling(mvtest::ReadFile(path)),
+                          (jpegtest::Sampling{3, turned ? c.lumaV : c.lumaH, turned ? c.lumaH : c.lumaV}));
+                EXPECT_EQ(ThJpegQuality(path.c_str()), 90);
+            }
+        }
+        // Asked exactly before each turn that loses, and the question names the file.
+        EXPECT_EQ(static_cast<int>(m_questions.size()), c.lossy);
+        for (const std::string& q : m_questions)
+            EXPECT_NE(q.find(c.name), std::string::npos) << q;
+        if (jpeg) {
+            const std::string bytes = mvtest::ReadFile(path);
+            const jpegtest::Rgb after = jpegtest::DecodeSymmetric(bytes);
+            EXPECT_EQ(dibcore_io::FileOrientation(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                                  DIB_TYPE_JPEG),
+                      1);
+            if (c.lossy == 0) {
+                EXPECT_TRUE(after.px == shownBefore.px && after.w == shownBefore.w)
+                    << "not one pixel changed";
+            } else {
+                // Standing as it stood: far nearer the picture than to it mirrored or upside down.
+                const double psnr = jpegtest::Psnr(shownBefore, after);
+                for (int wrong : {2, 3, 4})
+                    EXPECT_GT(psnr, jpegtest::Psnr(jpegtest::Shown(shownBefore, wrong), after) + 3) << wrong;
+            }
+        } else {
+            const Picture after = Load(path);
+            EXPECT_EQ(after.w, before.w);
+            EXPECT_TRUE(after.rows == before.rows) << "not one pixel changed";
+        }
+    }
+}
+
+// Declining the question leaves the file byte for byte.
+TEST_F(BrowserFileCommandsTest, ALossyTurnThatIsDeclinedChangesNothing)
+{
+    const std::string dir = mvtest::MakeTempDir("declined");
+    const std::string path = dir + "/edge.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(path, jpegtest::Encode(jpegtest::Pattern(61, 45), 85, 1, 1)));
+    const std::string original = mvtest::ReadFile(path);
+    Show(dir);
+    int asked = 0;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        asked += q.kind == MV_MODAL_MESSAGEBOX;
+        return q.kind == MV_MODAL_MESSAGEBOX ? IDNO : MV_MODAL_ASK_USER;
+    });
+    m_panel->m_nCurrentItem = 0;
+    EXPECT_EQ(m_panel->TransformFile(BROWSER_MIRROR_VERT, 0, 0, 0, FALSE, FALSE), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(mvtest::ReadFile(path), original);
+}
+
+// After the browser's own commands change a file, the list stands as the files on disk do: its
+// sizes and its order, with the changed file still selected.
+TEST_F(BrowserFileCommandsTest, TheListFollowsTheFilesItsOwnCommandsChange)
+{
+    const std::string dir = mvtest::MakeTempDir("follows");
+    ASSERT_TRUE(WriteBmp(dir + "/a.bmp", 8, 8, kRed));
+    ASSERT_TRUE(WriteBmp(dir + "/b.bmp", 16, 16, kBlue));
+    Show(dir);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_VIEW_DETAILS, 0);
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_SIZE, 0);
+    auto listed = [this] { return ListedNames(*m_panel); };
+    auto selected = [this](const std::string& name) {
+        for (int i = 0; i < m_panel->m_listReport.GetItemCount(); ++i)
+            if (name == m_panel->m_listReport.GetItemText(i, 0).GetString())
+                return (m_panel->m_listReport.GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        return false;
+    };
+    ASSERT_EQ(listed(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+
+    // a.bmp grows past b.bmp: the size sort puts it last.
+    m_panel->SelectItem(0, TRUE, FALSE);
+    m_panel->m_nCurrentItem = 0;
+    ASSERT_EQ(m_panel->TransformFile(BROWSER_RESIZE, 0, 40, 40, FALSE, FALSE), 1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"b.bmp", "a.bmp"}));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ListedSize(*m_panel, i), std::to_string(fs::file_size(dir + "/" + listed()[i])));
+    EXPECT_TRUE(selected("a.bmp"));
+    EXPECT_FALSE(selected("b.bmp"));
+    EXPECT_EQ(m_panel->m_nCurrentItem, 1) << "the current item follows its file";
+
+    // Renamed in place under the name sort, b.bmp takes its new name's place.
+    m_panel->SendMessage(WM_COMMAND, CImageBrowserDlg::ID_BROWSER_SORT_NAME, 0);
+    ASSERT_EQ(listed(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    ASSERT_TRUE(m_panel->RenameItem(1, "0.bmp"));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"0.bmp", "a.bmp"}));
+}

@@ -12,53 +12,36 @@
 
 #include "dibcore/DibFile.h"
 #include "dibcore/JpegLossless.h"
+#include "dibcore/PictureIo.h"
+#include "tests/common/JpegTestSupport.h"
 #include "tests/common/TestSupport.h"
 #include "tests/dibcore/DibTestUtil.h"
 #include "tests/dibcore/MagickFixtures.h"
 
 namespace jpeglosslesstest {
 
-struct Rgb {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px; // top-down RGB
-};
-
-// Floating-point inverse transform and plain chroma replication: no rounding that depends on the
-// direction of a row or a column.
-Rgb DecodeSymmetric(const std::string& bytes)
-{
-    Rgb out;
-    jpeg_decompress_struct c {};
-    jpeg_error_mgr e {};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_decompress(&c);
-    jpeg_mem_src(&c, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&c, TRUE) == JPEG_HEADER_OK) {
-        c.dct_method = JDCT_FLOAT;
-        c.do_fancy_upsampling = FALSE;
-        c.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&c);
-        out.w = static_cast<int>(c.output_width);
-        out.h = static_cast<int>(c.output_height);
-        out.px.resize(static_cast<size_t>(out.w) * out.h * 3);
-        while (c.output_scanline < c.output_height) {
-            unsigned char* row = out.px.data() + static_cast<size_t>(c.output_scanline) * out.w * 3;
-            jpeg_read_scanlines(&c, &row, 1);
-        }
-        jpeg_finish_decompress(&c);
-    }
-    jpeg_destroy_decompress(&c);
-    return out;
-}
+using jpegtest::DecodeSymmetric;
+using jpegtest::Rgb;
 
 // The source pixel that lands at (x, y) of the result, for a source w wide and h high.
 void SourceOf(JpegQuarterTurn turn, int w, int h, int x, int y, int& sx, int& sy)
 {
     switch (turn) {
-    case jpegRotateRight: sx = y, sy = h - 1 - x; break;
-    case jpegRotateLeft: sx = w - 1 - y, sy = x; break;
-    case jpegMirrorH: sx = w - 1 - x, sy = y; break;
-    case jpegMirrorV: sx = x, sy = h - 1 - y; break;
+    case jpegRotateRight:
+        sx = y, sy = h - 1 - x;
+        break;
+    case jpegRotateLeft:
+        sx = w - 1 - y, sy = x;
+        break;
+    case jpegMirrorH:
+        sx = w - 1 - x, sy = y;
+        break;
+    case jpegMirrorV:
+        sx = x, sy = h - 1 - y;
+        break;
+    case jpegRotateHalf:
+        sx = w - 1 - x, sy = h - 1 - y;
+        break;
     }
 }
 
@@ -192,20 +175,80 @@ TEST(JpegLossless, PartialEdgeBlocksAllowOnlyTheTurnsThatLeaveThemAtTheEdge)
     EXPECT_EQ(ThJpegLosslessTransform((dir + "/gone.jpg").c_str(), jpegRotateRight, out), JPEG_LOSSLESS_UNREADABLE);
 }
 
-TEST(JpegLossless, AnOrientationTagRefusesTheBlockTurn)
+TEST(JpegLossless, ATaggedFileTurnsAsItIsShownAndIsThenTaggedUpright)
 {
+    // Whole blocks of 16 x 16: every tag with every turn moves blocks only, and the picture shown
+    // afterwards is the one shown before, turned.
+    const std::string whole = jpegtest::Encode(jpegtest::Pattern(64, 48), 90, 2, 2);
+    const Rgb stored = DecodeSymmetric(whole);
+    ASSERT_EQ(stored.w, 64);
     const std::string dir = mvtest::MakeTempDir("jpeg-orient");
-    const std::string file = MadeJpeg(dir, "o.jpg", 32, 32, 90);
-    ASSERT_FALSE(file.empty());
-    std::string bytes = mvtest::ReadFile(file);
-    // An Exif block, little-endian, whose one field says "turn right to show".
-    const std::string tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
-    const std::string exif = std::string("Exif\0\0", 6) + tiff;
-    const size_t len = exif.size() + 2;
-    bytes.insert(2, std::string("\xFF\xE1", 2) + static_cast<char>(len >> 8) + static_cast<char>(len & 0xFF) + exif);
-    ASSERT_TRUE(mvtest::WriteFile(file, bytes));
+    for (int tag = 1; tag <= 8; ++tag)
+        for (JpegQuarterTurn turn :
+             {jpegRotateRight, jpegRotateLeft, jpegMirrorH, jpegMirrorV, jpegRotateHalf}) {
+            SCOPED_TRACE("tag " + std::to_string(tag) + ", turn " + std::to_string(turn));
+            const std::string file = dir + "/t.jpg";
+            ASSERT_TRUE(mvtest::WriteFile(file, jpegtest::WithOrientation(whole, tag)));
+            std::vector<BYTE> out;
+            ASSERT_EQ(ThJpegLosslessTransform(file.c_str(), turn, out), JPEG_LOSSLESS_DONE);
+            EXPECT_EQ(dibcore_io::FileOrientation(out.data(), out.size(), DIB_TYPE_JPEG), 1);
+            EXPECT_EQ(Mismatches(jpegtest::Shown(stored, tag),
+                                 DecodeSymmetric(std::string(out.begin(), out.end())), turn),
+                      0);
+        }
+
+    // Partial blocks at the bottom of the stored picture: the tag's turn and the asked one together
+    // decide. Tagged "turn right to show", a left-right mirror of the shown picture exchanges the
+    // stored rows and columns, which keeps every block whole; a right turn would take the partial
+    // row inside.
+    const std::string bottom =
+        jpegtest::WithOrientation(jpegtest::Encode(jpegtest::Pattern(64, 44), 90, 2, 2), 6);
+    const std::string file = dir + "/b.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(file, bottom));
     std::vector<BYTE> out;
-    EXPECT_EQ(ThJpegLosslessTransform(file.c_str(), jpegMirrorH, out), JPEG_LOSSLESS_NOT_POSSIBLE);
+    EXPECT_EQ(ThJpegLosslessTransform(file.c_str(), jpegMirrorH, out), JPEG_LOSSLESS_DONE);
+    EXPECT_EQ(ThJpegLosslessTransform(file.c_str(), jpegRotateRight, out), JPEG_LOSSLESS_NOT_POSSIBLE);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(JpegLossless, RewritesAreMadeWithTheQualitySamplingAndChannelsAskedFor)
+{
+    const std::string dir = mvtest::MakeTempDir("jpeg-make");
+    const std::string source = dir + "/source.bmp";
+    ASSERT_TRUE(dibtest::WriteFixture(source, "BMP3", 61, 45, dibtest::TestPixels(61, 45, false), false));
+    const struct {
+        int quality, lumaH, lumaV;
+        bool grey;
+    } makes[] = {
+        {92, 1, 1, false}, {80, 2, 1, false}, {70, 2, 2, false}, {85, 1, 2, false}, {60, 2, 2, true}};
+    for (const auto& m : makes) {
+        SCOPED_TRACE(std::to_string(m.quality));
+        JpegMake make;
+        make.quality = m.quality, make.lumaH = m.lumaH, make.lumaV = m.lumaV, make.grey = m.grey;
+        const std::string out = dir + "/out.jpg";
+        ASSERT_EQ(ThConvertFileToJpeg(source.c_str(), out.c_str(), make), 1);
+        const jpegtest::Sampling written = jpegtest::ReadSampling(mvtest::ReadFile(out));
+        EXPECT_EQ(written, (jpegtest::Sampling{m.grey ? 1 : 3, m.grey ? 1 : m.lumaH, m.grey ? 1 : m.lumaV}));
+        EXPECT_EQ(ThJpegQuality(out.c_str()), m.quality);
+        JpegMake read;
+        ASSERT_TRUE(ThJpegMakeOf(out.c_str(), read));
+        EXPECT_EQ(read.quality, m.quality);
+        EXPECT_EQ(read.grey, m.grey);
+        if (!m.grey) {
+            EXPECT_EQ(read.lumaH, m.lumaH);
+            EXPECT_EQ(read.lumaV, m.lumaV);
+        }
+    }
+    // A grey picture becomes a JPEG of one channel, however it is written.
+    const std::string grey = dir + "/grey.jpg";
+    ASSERT_EQ(ThConvertTo8BitGray(source.c_str(), grey.c_str(), 80), 1);
+    EXPECT_EQ(jpegtest::ReadSampling(mvtest::ReadFile(grey)).components, 1);
+    const std::string again = dir + "/again.jpg";
+    ASSERT_EQ(ThConvertFileToFile(grey.c_str(), again.c_str(), 80), 1);
+    EXPECT_EQ(jpegtest::ReadSampling(mvtest::ReadFile(again)).components, 1);
+    JpegMake none;
+    EXPECT_FALSE(ThJpegMakeOf(source.c_str(), none));
+    EXPECT_FALSE(ThJpegMakeOf((dir + "/gone.jpg").c_str(), none));
 }
 
 TEST(JpegLossless, TheQualityIsReadFromTheTables)

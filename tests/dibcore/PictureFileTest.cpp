@@ -8,6 +8,7 @@
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibInternal.h"
+#include "dibcore/FileDib.h"
 #include "dibcore/ImageCodec.h"
 #include "dibcore/PictureIo.h"
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -492,58 +494,12 @@ TEST(PictureFiles, TgaOfEveryOriginReadsTheSamePicture)
 }
 
 // A GIF with a four-colour global table (red, blue, green, white), a logical screen and one frame
-// of palette indexes at an offset; the image data restarts the code table before every pixel,
-// so the codes keep a width of three bits.
+// of palette indexes at an offset.
 std::string Gif(int screenW, int screenH, int left, int top, int frameW, int frameH,
                 const std::vector<int>& indexes, int transparent = -1)
 {
-    std::string s = "GIF89a";
-    Put16(s, screenW);
-    Put16(s, screenH);
-    s += '\x81'; // global colour table of 4 entries
-    s += '\0';
-    s += '\0';
-    s += std::string("\xFF\x00\x00\x00\x00\xFF\x00\xFF\x00\xFF\xFF\xFF", 12);
-    if (transparent >= 0) {
-        s += std::string("\x21\xF9\x04\x01\x00\x00", 6);
-        s += static_cast<char>(transparent);
-        s += '\0';
-    }
-    s += '\x2C';
-    Put16(s, left);
-    Put16(s, top);
-    Put16(s, frameW);
-    Put16(s, frameH);
-    s += '\0';
-    constexpr unsigned kClear = 4, kEnd = 5, kCodeBits = 3;
-    std::string packed;
-    unsigned long long acc = 0;
-    unsigned filled = 0;
-    auto code = [&](unsigned c) {
-        acc |= static_cast<unsigned long long>(c) << filled;
-        filled += kCodeBits;
-        while (filled >= 8) {
-            packed += static_cast<char>(acc & 0xFF);
-            acc >>= 8;
-            filled -= 8;
-        }
-    };
-    for (int i : indexes) {
-        code(kClear);
-        code(static_cast<unsigned>(i));
-    }
-    code(kEnd);
-    if (filled > 0)
-        packed += static_cast<char>(acc & 0xFF);
-    s += '\x02'; // minimum code size
-    for (std::size_t at = 0; at < packed.size(); at += 255) {
-        const std::string block = packed.substr(at, 255);
-        s += static_cast<char>(block.size());
-        s += block;
-    }
-    s += '\0';
-    s += ';';
-    return s;
+    return dibtest::GifFile({255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255}, screenW, screenH, left, top,
+                            frameW, frameH, indexes, transparent);
 }
 
 constexpr COLORREF kGifColours[4] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 255, 255)};
@@ -709,6 +665,81 @@ TEST(PictureFiles, JpegBrokenBeforeItsRowsIsRefused)
             0)
             << name;
         EXPECT_EQ(bits, nullptr);
+    }
+}
+
+// Mirrors and quarter turns of GIF pictures: every pixel keeps its colour, or stays transparent,
+// where the turn takes it; the 256 colours of a full palette all stay.
+TEST(PictureFiles, GifTurnsAndMirrorsKeepEveryColourAndTheTransparency)
+{
+    const std::string dir = mvtest::MakeTempDir("gif-turns");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"full", dibtest::FullPaletteGif()},
+        {"clear", Gif(5, 3, 0, 0, 5, 3, {0, 1, 2, 3, 1, 2, 2, 1, 0, 3, 3, 0, 1, 1, 2}, 1)},
+    };
+    const double quarter = static_cast<float>(3.14159265358979323846 / 2);
+    const struct {
+        const char* name;
+        std::function<BOOL(const char*, const char*)> op;
+        bool swaps;
+        // Where the pixel at (x, y) of the result comes from in a w x h source.
+        std::function<POINT(int x, int y, int w, int h)> from;
+    } ops[] = {
+        {"mirror left-right", CFileDib::MirrorH, false,
+         [](int x, int y, int w, int) {
+             return POINT{w - 1 - x, y};
+         }},
+        {"mirror top-bottom", CFileDib::MirrorV, false,
+         [](int x, int y, int, int h) {
+             return POINT{x, h - 1 - y};
+         }},
+        {"turn right", [&](const char* s, const char* t) { return CFileDib::RotateFree(s, t, quarter); },
+         true,
+         [](int x, int y, int, int h) {
+             return POINT{y, h - 1 - x};
+         }},
+        {"turn left", [&](const char* s, const char* t) { return CFileDib::RotateFree(s, t, -quarter); },
+         true,
+         [](int x, int y, int w, int) {
+             return POINT{w - 1 - y, x};
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string source = Join(dir, std::string(c.name) + ".gif");
+        ASSERT_TRUE(mvtest::WriteFile(source, c.bytes));
+        CImageCodec before(source.c_str(), DIB_TYPE_GIF);
+        ASSERT_TRUE(before.IsValid()) << c.name;
+        const int w = static_cast<int>(before.GetWidth()), h = static_cast<int>(before.GetHeight());
+        for (const auto& o : ops) {
+            SCOPED_TRACE(std::string(c.name) + ", " + o.name);
+            // As the browser turns a file: through two bitmaps, then back into the file's type.
+            const std::string first = Join(dir, "first.bmp"), second = Join(dir, "second.bmp");
+            const std::string target = Join(dir, "out.gif");
+            ASSERT_EQ(ThConvertFileToFile(source.c_str(), first.c_str(), 75), 1);
+            ASSERT_TRUE(o.op(first.c_str(), second.c_str()));
+            ASSERT_EQ(ThConvertFileToFile(second.c_str(), target.c_str(), 75), 1);
+            CImageCodec after(target.c_str(), DIB_TYPE_GIF);
+            ASSERT_TRUE(after.IsValid());
+            ASSERT_EQ(static_cast<int>(after.GetWidth()), o.swaps ? h : w);
+            ASSERT_EQ(after.AlphaIsValid(), before.AlphaIsValid());
+            int wrong = 0;
+            for (int y = 0; y < static_cast<int>(after.GetHeight()); ++y)
+                for (int x = 0; x < static_cast<int>(after.GetWidth()); ++x) {
+                    const POINT p = o.from(x, y, w, h);
+                    const bool clear =
+                        before.AlphaIsValid() && GetRValue(before.GetAlpha().GetPointColor(p.x, p.y)) == 0;
+                    if (after.AlphaIsValid() &&
+                        (GetRValue(after.GetAlpha().GetPointColor(x, y)) == 0) != clear)
+                        ++wrong;
+                    else if (!clear &&
+                             after.GetDib().GetPointColor(x, y) != before.GetDib().GetPointColor(p.x, p.y))
+                        ++wrong;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
     }
 }
 

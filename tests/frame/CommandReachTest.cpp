@@ -297,9 +297,28 @@ void CheckMnemonics(const std::vector<MvMenuItem>& items, const std::string& men
 
 TEST_F(CommandReachTest, EachMenuUnderlinesDifferentLetters)
 {
-    const MvMenuResource* menu = MvFindMenu(AfxGetResourceHandle(), kMainMenu);
-    ASSERT_NE(menu, nullptr);
-    CheckMnemonics(menu->items, "the menu bar");
+    // The menu bar, then the context menus (the browser panel's, the folder tree's, the bars',
+    // the ruler's, the fuzzy page's) and the toolbar buttons' drop-downs.
+    const struct {
+        UINT id;
+        const char* name;
+    } menus[] = {{kMainMenu, "the menu bar"},
+                 {26240, "the browser's menu"},
+                 {114, "the tree's menu"},
+                 {541, "the bars' menu"},
+                 {20001, "the ruler's menu"},
+                 {26238, "the fuzzy menu"},
+                 {532, "Output"},
+                 {529, "Insert"},
+                 {530, "Background"},
+                 {540, "Frame"},
+                 {516, "Browser"},
+                 {531, "Area"}};
+    for (const auto& m : menus) {
+        const MvMenuResource* menu = MvFindMenu(AfxGetResourceHandle(), m.id);
+        ASSERT_NE(menu, nullptr) << m.name;
+        CheckMnemonics(menu->items, m.name);
+    }
 }
 
 TEST_F(CommandReachTest, MenuItemsFollowTheirUpdateHandlers)
