@@ -324,7 +324,7 @@ void CLayersDlg::Refresh()
     if (!m_hWnd || !IsWindowVisible() || !m_bDirty)
         return;
     m_bDirty = FALSE;
-    const BOOL rebuilt = WriteLayerThumbnails();
+    WriteLayerThumbnails();
     if (m_bNamesChanged) {
         m_wndList.RebuildFolderNow(m_strLayersFolder);
     } else {
@@ -335,8 +335,9 @@ void CLayersDlg::Refresh()
             if (CListCtrl* pList = m_wndList.GetActiveList())
                 pList->Invalidate();
     }
-    if (rebuilt)
-        SyncSelectionFromView();
+    // Whatever changed the page (an undo, a redo, a new order), the list shows its selection: items
+    // kept from before would keep their old highlights.
+    SyncSelectionFromView();
 }
 
 void CLayersDlg::SyncSelectionFromView()

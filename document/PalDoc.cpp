@@ -159,6 +159,7 @@ void CPalDoc::ResetState()
     m_nCurPage = 0;
     m_bGeometricRelease = FALSE;
     m_bDroppingUndo = FALSE;
+    m_bReplayingUndo = FALSE;
     m_nUndoLimit = kUndoLimit;
     m_strUndoLabel.Empty();
     m_strRedoLabel.Empty();
@@ -205,16 +206,27 @@ void CPalDoc::ClearUndo()
 
 void CPalDoc::RecordUndo(CPalUndo* pUndo)
 {
-    for (int i = m_nUndoPos - 1; i >= 0; --i)
-        DropNewestUndo();
+    DropUndoneRecords();
     PushUndo(pUndo);
     m_nUndoPos = 0;
+}
+
+void CPalDoc::DropUndoneRecords()
+{
+    for (int i = m_nUndoPos - 1; i >= 0; --i)
+        DropNewestUndo();
+    if (m_nUndoPos > 0)
+        m_nUndoPos = 0;
 }
 
 void CPalDoc::OnEditUndo()
 {
     CPalUndo* pUndo = GetUndoRecord(m_nUndoPos);
-    if (pUndo && pUndo->Undo())
+    const BOOL replaying = m_bReplayingUndo;
+    m_bReplayingUndo = TRUE;
+    const BOOL done = pUndo && pUndo->Undo();
+    m_bReplayingUndo = replaying;
+    if (done)
         ++m_nUndoPos;
 }
 
@@ -224,7 +236,11 @@ void CPalDoc::OnEditRedo()
         return;
     --m_nUndoPos;
     CPalUndo* pUndo = GetUndoRecord(m_nUndoPos);
-    if (!pUndo || !pUndo->Redo())
+    const BOOL replaying = m_bReplayingUndo;
+    m_bReplayingUndo = TRUE;
+    const BOOL done = pUndo && pUndo->Redo();
+    m_bReplayingUndo = replaying;
+    if (!done)
         ++m_nUndoPos;
 }
 
@@ -370,6 +386,10 @@ CRect CPalDoc::GetDesktopRect()
 
 void CPalDoc::SetModifiedFlag(BOOL bModified)
 {
+    // A change that records no step of its own leaves the page where no undone step was made:
+    // redoing one there would replay it onto a different page.
+    if (bModified && !m_bReplayingUndo && !m_bDroppingUndo)
+        DropUndoneRecords();
     COleDocument::SetModifiedFlag(bModified);
     // The view's frame: while the editor starts, the frame is not yet the main window.
     POSITION pos = GetFirstViewPosition();

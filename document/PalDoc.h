@@ -64,6 +64,8 @@ public:
     void ClearUndo();
     // A new step: the undone records are dropped, the record pushed and the position set to 0.
     void RecordUndo(CPalUndo* pUndo);
+    // The undone records dropped, newest first; the position 0 when there were any.
+    void DropUndoneRecords();
     void OnEditUndo();
     void OnEditRedo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
@@ -145,6 +147,8 @@ public:
     CString m_strRedoLabel;
     int m_nUndoPos;
     BOOL m_bDroppingUndo;
+    // TRUE while a record is undone or redone: the changes it makes are its own.
+    BOOL m_bReplayingUndo;
     CPageType m_pageType;
     BOOL m_bGeometricRelease;
     // The kind of the hosted-control object whose record is being read; its item reads it.

@@ -258,6 +258,9 @@ protected:
     void OnViewLayers();
     void OnUpdateViewLayers(CCmdUI* pCmdUI);
     void OnViewNavigator();
+    // Where the navigator opens floating, in screen coordinates: over the work area, clear of the
+    // toolbars.
+    CPoint NavigatorFloatPoint();
     void OnOutputArea();
     void OnReserved33091() {}
     void OnUpdateViewNavigator(CCmdUI* pCmdUI);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -22,6 +23,8 @@ namespace workmodes {
 namespace {
 constexpr UINT kQuestionLeaveRefine = 16076;
 constexpr UINT kQuestionOpenPicture = 16077;
+// How far inside the area below the toolbars a navigator opens floating.
+constexpr int kNavigatorInset = 20;
 
 BOOL AskYes(UINT id)
 {
@@ -473,11 +476,26 @@ void CMainFrame::OnUpdateViewLayers(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(m_wndLayersPane.GetSafeHwnd() && m_wndLayersPane.IsWindowVisible());
 }
 
+CPoint CMainFrame::NavigatorFloatPoint()
+{
+    // Below the toolbars and rulers docked at the top, so that it covers none of them.
+    CRect client;
+    GetClientRect(&client);
+    ClientToScreen(&client);
+    int top = client.top;
+    if (CControlBar* pTop = GetControlBar(AFX_IDW_DOCKBAR_TOP); pTop && pTop->IsWindowVisible()) {
+        CRect bars;
+        pTop->GetWindowRect(&bars);
+        top = std::max(top, static_cast<int>(bars.bottom));
+    }
+    return CPoint(client.left + workmodes::kNavigatorInset, top + workmodes::kNavigatorInset);
+}
+
 void CMainFrame::OnViewNavigator()
 {
     m_bNavigatorPane = !m_bNavigatorPane;
     if (m_wndNavigatorPane.GetSafeHwnd() && !m_wndNavigatorPane.IsFloating())
-        FloatControlBar(&m_wndNavigatorPane, CPoint(100, 100), CBRS_ALIGN_TOP);
+        FloatControlBar(&m_wndNavigatorPane, NavigatorFloatPoint(), CBRS_ALIGN_TOP);
     ShowBar(m_wndNavigatorPane, m_bNavigatorPane);
     if (!m_bNavigatorPane)
         FocusView();

@@ -81,11 +81,13 @@ int CZoomCombo::OnCreate(LPCREATESTRUCT lpCreateStruct)
     };
     m_nFixedCount = m_nListKind == kShortList ? add(zoomcombo::kShortEntries) : add(zoomcombo::kFullEntries);
     SetCurSel(0);
+    GetLBText(0, m_strZoomText);
     return 0;
 }
 
 void CZoomCombo::ShowText(LPCTSTR text)
 {
+    m_strZoomText = text;
     SetWindowText(text);
 }
 
@@ -150,8 +152,11 @@ BOOL CZoomCombo::ApplyTypedText()
         return TRUE;
     }
     int n = 0;
-    if (!ParsePercent(text, &n))
+    if (!ParsePercent(text, &n)) {
+        SetWindowText(m_strZoomText);
+        SetEditSel(0, -1);
         return FALSE;
+    }
     CString shown = zoomcombo::PercentText(n);
     ShowText(shown);
     SetEditSel(0, -1);
@@ -178,7 +183,7 @@ BOOL CZoomCombo::PreTranslateMessage(MSG* pMsg)
         if (pMsg->wParam == VK_UP || pMsg->wParam == VK_DOWN) {
             m_bArrowKey = TRUE;
         } else if (pMsg->wParam == VK_RETURN && !(pMsg->lParam & zoomcombo::kPreviousKeyState)) {
-            // Text that is not a number swallows the key and changes nothing.
+            // Text that is not a number swallows the key and changes no zoom.
             if (!ApplyTypedText())
                 return TRUE;
         }

@@ -36,6 +36,8 @@ public:
     int m_nPercent = 0;
     // The field reads "Fit": a view that stops fitting at the same percentage shows its number.
     BOOL m_bShowsFit = FALSE;
+    // The zoom the field shows: text that is not a zoom gives way to it again.
+    CString m_strZoomText;
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

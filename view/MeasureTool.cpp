@@ -19,7 +19,7 @@ int RoundHalfUp(double v)
 
 CMeasureTool::CMeasureTool()
     : m_bActive(FALSE), m_nUnitMode(RULER_INCHES), m_ptTapeStart(0, 0), m_ptTapeEnd(0, 0), m_dPixelLength(0),
-      m_fTapeZoom(100.0f), m_nPixelsX(0), m_nPixelsY(0), m_sizeTipBackground(0, 0)
+      m_fTapeZoom(100.0f), m_dPixelsX(0), m_dPixelsY(0), m_sizeTipBackground(0, 0)
 {
     if (!m_fontTip.CreatePointFont(MeasureToolImpl::kTipFont, "Arial"))
         m_fontTip.CreatePointFont(MeasureToolImpl::kTipFont, "");
@@ -32,10 +32,7 @@ void CMeasureTool::OnLButtonDown(CDC* pDC, int x, int y, float fZoom)
     m_fTapeZoom = fZoom;
     m_bActive = TRUE;
     m_ptTapeStart = m_ptTapeEnd = CPoint(x, y);
-    int ppi = pDC->GetDeviceCaps(LOGPIXELSY);
-    if (m_nUnitMode == RULER_CENTIMETRES)
-        ppi = static_cast<int>(ppi / 2.54);
-    m_nPixelsX = m_nPixelsY = ppi;
+    m_dPixelsX = m_dPixelsY = CRulerBar::PixelsPerUnit(pDC->GetDeviceCaps(LOGPIXELSY), m_nUnitMode);
     DrawTape(pDC);
     ShowTip(pDC, m_ptTapeEnd.x, m_ptTapeEnd.y, TRUE);
 }
@@ -76,8 +73,8 @@ void CMeasureTool::DrawTape(CDC* pDC)
     if (m_dPixelLength == 0)
         return;
     const double cosA = dx / m_dPixelLength, sinA = dy / m_dPixelLength;
-    const double sx = m_nPixelsX * static_cast<double>(m_fTapeZoom) / 2000.0;
-    const double sy = m_nPixelsY * static_cast<double>(m_fTapeZoom) / 2000.0;
+    const double sx = m_dPixelsX * static_cast<double>(m_fTapeZoom) / 2000.0;
+    const double sy = m_dPixelsY * static_cast<double>(m_fTapeZoom) / 2000.0;
     // The normal pointing down the screen: the ticks hang below the line.
     const double nx = cosA >= 0 ? -sinA : sinA, ny = cosA >= 0 ? cosA : -cosA;
     const int saved = pDC->SaveDC();
@@ -108,7 +105,7 @@ CString CMeasureTool::TipText(CDC* pDC, int* pAngleWidth) const
     CString unit;
     unit.LoadString(m_nUnitMode == RULER_CENTIMETRES ? IDS_UNIT_CENTIMETRES : IDS_UNIT_INCHES);
     const double trueLength =
-        m_nPixelsX > 0 && m_fTapeZoom > 0 ? m_dPixelLength * 100 / m_fTapeZoom / m_nPixelsX : 0.0;
+        m_dPixelsX > 0 && m_fTapeZoom > 0 ? m_dPixelLength * 100 / m_fTapeZoom / m_dPixelsX : 0.0;
     CString length;
     length.Format(" %-.2f ", trueLength);
     length += unit + " ";

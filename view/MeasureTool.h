@@ -45,7 +45,7 @@ public:
     double m_dPixelLength;
     CFont m_fontTip;
     float m_fTapeZoom;
-    int m_nPixelsX, m_nPixelsY;
+    double m_dPixelsX, m_dPixelsY;
     // The size of the saved area: 180 x 20 or the tip's drawn size when that is larger.
     CSize m_sizeTipBackground;
 };

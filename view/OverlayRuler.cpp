@@ -119,9 +119,9 @@ COverlayRuler::COverlayRuler()
     : m_pView(nullptr), m_sizeTip(0, 0), m_dLength(0), m_dRotateDelta(0), m_dAngle(0), m_dSin(0), m_dCos(1.0),
       m_ptPress(0, 0), m_ptLineStart(0, 0), m_ptLineEnd(0, 0), m_ptRotateStart(0, 0), m_ptPivot(0, 0),
       m_ptLastOrigin(0, 0), m_rcRuler(0, 0, 0, 0), m_rcBand(0, 0, 0, 0), m_rcMoveGrip(0, 0, 0, 0),
-      m_rcSizeGrip(0, 0, 0, 0), m_nLengthDelta(0), m_fLastZoom(100.0f), m_nPixelsPerUnit(0), m_nLastScrollX(0),
-      m_nLastScrollY(0), m_nUnitMode(RULER_INCHES), m_bMoving(FALSE), m_bRotating(FALSE), m_bLinePending(FALSE),
-      m_bOutlinePending(FALSE), m_nTipKind(0)
+      m_rcSizeGrip(0, 0, 0, 0), m_nLengthDelta(0), m_fLastZoom(100.0f), m_dPixelsPerUnit(0),
+      m_nLastScrollX(0), m_nLastScrollY(0), m_nUnitMode(RULER_INCHES), m_bMoving(FALSE), m_bRotating(FALSE),
+      m_bLinePending(FALSE), m_bOutlinePending(FALSE), m_nTipKind(0)
 {
     using namespace OverlayRulerImpl;
     // Labels must stay pure key green to be composed in black or white: no smoothed edges.
@@ -176,19 +176,16 @@ CRect COverlayRuler::RotateZone() const
     return CRect(m_rcRuler.right - 19, m_rcRuler.top + 5, m_rcRuler.right - 5, m_rcRuler.bottom - 5);
 }
 
-int COverlayRuler::MeasurePixelsPerUnit(CDC* pDC) const
+double COverlayRuler::MeasurePixelsPerUnit(CDC* pDC) const
 {
-    int ppi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
-    if (m_nUnitMode == RULER_CENTIMETRES)
-        ppi = static_cast<int>(ppi / 2.54);
-    return ppi;
+    return CRulerBar::PixelsPerUnit(pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96, m_nUnitMode);
 }
 
 void COverlayRuler::RecomputeLength()
 {
     const float z = m_pView ? m_pView->GetZoom() : m_fLastZoom;
-    if (m_nPixelsPerUnit > 0 && z > 0)
-        m_dLength = m_rcBand.Width() * 100.0 / z / m_nPixelsPerUnit;
+    if (m_dPixelsPerUnit > 0 && z > 0)
+        m_dLength = m_rcBand.Width() * 100.0 / z / m_dPixelsPerUnit;
 }
 
 void COverlayRuler::PlaceFromBand()
@@ -240,11 +237,14 @@ void COverlayRuler::UpdateGrips()
 void COverlayRuler::SetUnits(int nUnits)
 {
     m_nUnitMode = nUnits;
+    // Not laid out yet: the first layout measures in this unit and takes the default place.
+    if (m_dPixelsPerUnit == 0)
+        return;
     if (m_pView && m_pView->GetSafeHwnd()) {
         CClientDC dc(m_pView);
-        m_nPixelsPerUnit = MeasurePixelsPerUnit(&dc);
+        m_dPixelsPerUnit = MeasurePixelsPerUnit(&dc);
     } else {
-        m_nPixelsPerUnit = MeasurePixelsPerUnit(nullptr);
+        m_dPixelsPerUnit = MeasurePixelsPerUnit(nullptr);
     }
     RecomputeLength();
     Invalidate();
@@ -256,10 +256,56 @@ void COverlayRuler::Invalidate()
         m_pView->InvalidateRgn(&m_rgnArea, TRUE);
 }
 
+void COverlayRuler::LayOut()
+{
+    if (!m_pView || !m_pView->GetSafeHwnd())
+        return;
+    CClientDC dc(m_pView);
+    Draw(&dc, FALSE);
+}
+
+void COverlayRuler::KeepInView()
+{
+    using namespace OverlayRulerImpl;
+    if (!m_pView || !m_pView->GetSafeHwnd() || m_dPixelsPerUnit == 0 || m_bMoving || m_bRotating)
+        return;
+    // Where the page's move put it first.
+    LayOut();
+    CRect client, box;
+    m_pView->GetClientRect(&client);
+    m_rgnArea.GetRgnBox(&box);
+    box.DeflateRect(kRegionGrow, kRegionGrow);
+    // Past the far edge it comes back in; larger than the view, its start (the move grip) shows.
+    auto shift = [](int lo, int hi, int clientLo, int clientHi) {
+        int d = hi > clientHi ? clientHi - hi : 0;
+        if (lo + d < clientLo)
+            d = clientLo - lo;
+        return d;
+    };
+    const CSize d(shift(box.left, box.right, client.left, client.right),
+                  shift(box.top, box.bottom, client.top, client.bottom));
+    if (d == CSize(0, 0))
+        return;
+    Invalidate();
+    OffsetRuler(d);
+    UpdateGrips();
+    Invalidate();
+}
+
+void COverlayRuler::OffsetRuler(CSize d)
+{
+    m_rcRuler.OffsetRect(d);
+    m_rcBand.OffsetRect(d);
+    m_rgnArea.OffsetRgn(d.cx, d.cy);
+    m_ptPivot += d;
+    if (m_ptLineStart != m_ptLineEnd)
+        m_ptLineStart += d, m_ptLineEnd += d;
+}
+
 void COverlayRuler::Reset(BOOL bPaint)
 {
     Invalidate();
-    m_nPixelsPerUnit = 0;
+    m_dPixelsPerUnit = 0;
     if (m_pView && m_pView->GetSafeHwnd()) {
         CClientDC dc(m_pView);
         Draw(&dc, bPaint);
@@ -282,11 +328,11 @@ void COverlayRuler::Draw(CDC* pDC, BOOL bPaint)
     const float z = m_pView->GetZoom();
     CPoint o;
     m_pView->GetPageOrigin(o);
-    if (m_nPixelsPerUnit == 0) {
-        m_nPixelsPerUnit = MeasurePixelsPerUnit(pDC);
+    if (m_dPixelsPerUnit == 0) {
+        m_dPixelsPerUnit = MeasurePixelsPerUnit(pDC);
         PlaceDefault(pDC);
         m_fLastZoom = z;
-        m_dLength = m_rcBand.Width() * 100.0 / z / m_nPixelsPerUnit;
+        m_dLength = m_rcBand.Width() * 100.0 / z / m_dPixelsPerUnit;
         m_ptLastOrigin = o;
     } else if (z != m_fLastZoom || o != m_ptLastOrigin) {
         int left = m_rcBand.left - m_ptLastOrigin.x, top = m_rcBand.top - m_ptLastOrigin.y, w = m_rcBand.Width();
@@ -302,13 +348,8 @@ void COverlayRuler::Draw(CDC* pDC, BOOL bPaint)
         PlaceFromBand();
     } else if (scroll.x != m_nLastScrollX || scroll.y != m_nLastScrollY) {
         const CSize d(m_nLastScrollX - scroll.x, m_nLastScrollY - scroll.y);
-        m_rcRuler.OffsetRect(d);
-        m_rcBand.OffsetRect(d);
-        m_rgnArea.OffsetRgn(d.cx, d.cy);
+        OffsetRuler(d);
         m_ptLastOrigin += d;
-        m_ptPivot += d;
-        if (m_ptLineStart != m_ptLineEnd)
-            m_ptLineStart += d, m_ptLineEnd += d;
     }
     m_nLastScrollX = scroll.x, m_nLastScrollY = scroll.y;
     UpdateGrips();
@@ -378,9 +419,8 @@ void COverlayRuler::Paint(CDC* pDC)
     ruler.SetBkMode(TRANSPARENT);
     ruler.SetTextColor(kTick);
     const float z = m_pView->GetZoom();
-    const double s = m_nPixelsPerUnit * static_cast<double>(z) / 2000.0;
-    const BOOL inch = m_nUnitMode != RULER_CENTIMETRES;
-    const int n = s > 0 ? Trunc((inch ? 2.0 : 1.8) / s + 1) : 1;
+    const double s = CRulerBar::TickStep(m_dPixelsPerUnit, z);
+    const int n = s > 0 ? CRulerBar::LabelInterval(s, m_nUnitMode) : 1;
     CRect clipBand = band;
     ruler.TextOut(band.left + 2, band.bottom - 12, CString("0"));
     for (int d = 1; s > 0; ++d) {

@@ -35,6 +35,11 @@ public:
     void SetUnits(int nUnits);
     void Invalidate();
     void Reset(BOOL bPaint);
+    // Follows the view as a paint would, without painting: a ruler never laid out takes its
+    // default place, so that its area is known before its first paint.
+    void LayOut();
+    // Moves a laid-out ruler back inside the view's client area, after the view changed size.
+    void KeepInView();
 
     // An angle brought into (-pi, pi].
     static double Normalize(double a);
@@ -65,7 +70,7 @@ public:
     CRect m_rcSizeGrip;
     int m_nLengthDelta;
     float m_fLastZoom;
-    int m_nPixelsPerUnit;
+    double m_dPixelsPerUnit;
     int m_nLastScrollX, m_nLastScrollY;
     int m_nUnitMode;
     BOOL m_bMoving, m_bRotating;
@@ -78,9 +83,11 @@ private:
     void PlaceDefault(CDC* pDC);
     void RebuildRegion();
     void PlaceFromBand();
+    // Shifts the ruler, its strip, area, pivot and position line together.
+    void OffsetRuler(CSize d);
     void UpdateGrips();
     void RecomputeLength();
-    int MeasurePixelsPerUnit(CDC* pDC) const;
+    double MeasurePixelsPerUnit(CDC* pDC) const;
     void DrawOutline(CDC* pDC);
     void DrawLine(CDC* pDC, CPoint a, CPoint b);
     void MoveLine(CDC* pDC, CPoint point);

@@ -897,6 +897,7 @@ void CPalView::OnSize(UINT nType, int cx, int cy)
     if (pFrame)
         pFrame->ShowRulers(m_bShowRulers);
     UpdateRulers();
+    m_overlayRuler.KeepInView();
     UpdateNavigatorRect();
     UpdateItemRects();
 }
@@ -1020,7 +1021,12 @@ void CPalView::StartNewPage()
     pDoc->OnNewDocument();
     EndWaitCursor();
     ZoomToFit();
-    // The status bar no longer shows the old page's object, even while the view is hidden.
+    // The layers pane and the status bar no longer show the old page's objects, even while the
+    // view is hidden and draws nothing.
+    if (auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); pFrame && pFrame->m_dlgLayers.m_hWnd) {
+        pFrame->m_dlgLayers.m_bDirty = TRUE;
+        pFrame->m_dlgLayers.Refresh();
+    }
     if (m_hWnd) {
         CPoint cursor;
         ::GetCursorPos(&cursor);

@@ -131,7 +131,8 @@ void CPalView::ApplyDesktopSettings()
 {
     GetDocument()->m_pageType.SaveProfile();
     Invalidate(TRUE);
-    PalViewPageImpl::RefreshNavigator(FALSE);
+    // Marking the page changed redraws the navigator's map too.
+    GetDocument()->SetModifiedFlag();
 }
 
 void CPalView::OnBackgroundTransparent()
@@ -212,6 +213,7 @@ void CPalView::OnPageSize()
     else
         ZoomToFit();
     RefreshNavigator(TRUE);
+    pDoc->SetModifiedFlag();
 }
 
 // ---- page frame -------------------------------------------------------------------------------------

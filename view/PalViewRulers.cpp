@@ -55,6 +55,9 @@ void CPalView::SetRulerUnits(int nUnits)
 void CPalView::OnViewOverlayTool()
 {
     m_bShowOverlay = !m_bShowOverlay;
+    // Shown for the first time it has no area yet to repaint: laid out first, it shows at once.
+    if (m_bShowOverlay)
+        m_overlayRuler.LayOut();
     m_overlayRuler.Invalidate();
 }
 

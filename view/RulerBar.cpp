@@ -40,7 +40,7 @@ END_MESSAGE_MAP()
 
 CRulerBar::CRulerBar()
     : m_fRulerZoom(100.0f), m_nUnits(RULER_INCHES), m_bSelection(FALSE), m_ptOrigin(0, 0), m_sizeExtent(0, 0),
-      m_rcMargins(0, 0, 0, 0), m_ptMark(0, 0), m_nPixelsX(0), m_nPixelsY(0), m_nScrollX(0), m_nScrollY(0),
+      m_rcMargins(0, 0, 0, 0), m_ptMark(0, 0), m_dPixelsX(0), m_dPixelsY(0), m_nScrollX(0), m_nScrollY(0),
       m_nBandStart(0), m_nSelStart(0), m_nSelEnd(0), m_nBandEnd(0)
 {
     CreateTools();
@@ -120,7 +120,7 @@ void CRulerBar::Update(CPalView* pView)
 void CRulerBar::SetUnits(int nUnits)
 {
     m_nUnits = nUnits;
-    m_nPixelsX = 0;
+    m_dPixelsX = 0;
     if (m_hWnd)
         Invalidate();
 }
@@ -145,12 +145,9 @@ void CRulerBar::OnMouseMove(UINT, CPoint point)
 
 void CRulerBar::MeasurePixels(CDC* pDC)
 {
-    if (m_nPixelsX != 0)
+    if (m_dPixelsX != 0)
         return;
-    int ppi = pDC->GetDeviceCaps(LOGPIXELSY);
-    if (m_nUnits == RULER_CENTIMETRES)
-        ppi = static_cast<int>(ppi / 2.54);
-    m_nPixelsX = m_nPixelsY = ppi;
+    m_dPixelsX = m_dPixelsY = PixelsPerUnit(pDC->GetDeviceCaps(LOGPIXELSY), m_nUnits);
 }
 
 void CRulerBar::FillBackground(CDC* pDC)
@@ -234,13 +231,13 @@ int CRulerBar::TickLength(int d, int n, float fZoom, int nUnits, BOOL* pbLabel)
 
 void CRulerBar::DrawTicks(CDC* pDC, int z)
 {
-    DrawTickRun(pDC, z, m_nPixelsX, FALSE);
+    DrawTickRun(pDC, z, m_dPixelsX, FALSE);
 }
 
-void CRulerBar::DrawTickRun(CDC* pDC, int z, int nPixels, BOOL bVert)
+void CRulerBar::DrawTickRun(CDC* pDC, int z, double dPixels, BOOL bVert)
 {
     using namespace RulerBarImpl;
-    const double s = TickStep(nPixels, m_fRulerZoom);
+    const double s = TickStep(dPixels, m_fRulerZoom);
     // Before the view has a zoom the step is 0: no ticks rather than a loop without end.
     if (!(s > kMinStep) || !std::isfinite(s))
         return;
@@ -414,7 +411,7 @@ void CVertRulerBar::DrawBand(CDC* pDC, int nStart, int nSelStart, int nSelEnd, i
 
 void CVertRulerBar::DrawTicks(CDC* pDC, int z)
 {
-    DrawTickRun(pDC, z, m_nPixelsY, TRUE);
+    DrawTickRun(pDC, z, m_dPixelsY, TRUE);
 }
 
 void CVertRulerBar::DrawLabel(CDC* pDC, int x, int y, int nValue)

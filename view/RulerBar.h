@@ -43,10 +43,16 @@ public:
     void Update(CPalView* pView);
     void SetUnits(int nUnits);
 
-    // Pixels per 1/20 unit at a zoom; the label interval in whole units for that step.
-    static double TickStep(int nPixelsPerUnit, float fZoom)
+    // Pixels per inch or centimetre on a display of nLogPixels per inch, unrounded: marks placed
+    // from a rounded figure drift further off with every unit.
+    static double PixelsPerUnit(int nLogPixels, int nUnits)
     {
-        return nPixelsPerUnit * static_cast<double>(fZoom) / 2000.0;
+        return nUnits == RULER_CENTIMETRES ? nLogPixels / 2.54 : nLogPixels;
+    }
+    // Pixels per 1/20 unit at a zoom; the label interval in whole units for that step.
+    static double TickStep(double dPixelsPerUnit, float fZoom)
+    {
+        return dPixelsPerUnit * static_cast<double>(fZoom) / 2000.0;
     }
     static int LabelInterval(double dStep, int nUnits);
     // The tick length for index d (0: none) and whether it carries a label.
@@ -59,7 +65,7 @@ public:
     CSize m_sizeExtent;
     CRect m_rcMargins;
     CPoint m_ptMark;
-    int m_nPixelsX, m_nPixelsY;
+    double m_dPixelsX, m_dPixelsY;
     int m_nScrollX, m_nScrollY;
     CPen m_penHighlight, m_penShadow, m_penText;
     CBrush m_brushWindow;
@@ -74,7 +80,7 @@ protected:
     // The band's four positions along the ruler; answers the zero point.
     int LayOutBand(int nStart, int nExtent, int nMarginStart, int nMarginEnd);
     // The ticks and labels of one ruler: along x (top) or y (left) at the given pixels per unit.
-    void DrawTickRun(CDC* pDC, int z, int nPixels, BOOL bVert);
+    void DrawTickRun(CDC* pDC, int z, double dPixels, BOOL bVert);
     // The inverted mark line at a position along the ruler, when it lies where marks show.
     virtual BOOL MarkShows(int pos) const { return m_nBandStart < pos && pos < m_nBandEnd; }
     virtual void InvertMark(CDC* pDC, int pos);

@@ -93,18 +93,21 @@ TEST_F(ZoomComboTest, TheShortListHasSixEntries)
 TEST_F(ZoomComboTest, TypedZoomsAreSentClampedAndShown)
 {
     MakePicker(CZoomCombo::kFullList);
+    // Text that is not a zoom gives way to the zoom the target reported last.
     struct Case {
         const char* typed;
         int sent; // -1: nothing
         const char* shown;
     } cases[] = {
-        {"150", 150, "150%"}, {"150%", 150, "150%"}, {"5", 10, " 10%"},  {"1e3", 400, "400%"},
-        {"-20", 10, " 10%"},  {"Fit", 0, nullptr},   {"", 0, nullptr},   {"fit", -1, "fit"},
-        {"FIT", -1, "FIT"},   {"abc", -1, "abc"},    {"nan", -1, "nan"}, {"1e999", -1, "1e999"},
-        {"inf", -1, "inf"},   {"10%%", -1, "10%%"},
+        {"150", 150, "150%"}, {"150%", 150, "150%"}, {"5", 10, " 10%"},   {"1e3", 400, "400%"},
+        {"-20", 10, " 10%"},  {"Fit", 0, nullptr},   {"", 0, nullptr},    {"fit", -1, " 75%"},
+        {"FIT", -1, " 75%"},  {"abc", -1, " 75%"},   {"nan", -1, " 75%"}, {"1e999", -1, " 75%"},
+        {"inf", -1, " 75%"},  {"10%%", -1, " 75%"},
     };
     for (const Case& c : cases) {
         target.zooms.clear();
+        if (c.sent < 0)
+            bar->m_wndZoom.SetZoom(75, 50, TRUE);
         Enter(c.typed);
         if (c.sent < 0)
             EXPECT_TRUE(target.zooms.empty()) << c.typed;

@@ -64,6 +64,38 @@ TEST_F(Panes, TheNavigatorFitsTheDrawingAreaIntoItsBox)
     EXPECT_NEAR(aspect, static_cast<double>(map.Width()) / map.Height(), 0.05);
 }
 
+// View > Navigator floats the pane over the work area: with the window away from the screen's
+// corner, the pane covers neither a toolbar (the zoom pickers among them) nor the rulers.
+TEST_F(Panes, TheFloatingNavigatorOpensClearOfTheToolbars)
+{
+    m_frame->MoveWindow(60, 60, 1000, 800);
+    m_frame->RecalcLayout();
+    Command(32981);
+    ASSERT_TRUE(Visible(m_frame->m_wndNavigatorPane));
+    ASSERT_TRUE(m_frame->m_wndNavigatorPane.IsFloating());
+    CRect nav;
+    m_frame->m_wndNavigatorPane.m_pDockBar->GetParent()->GetWindowRect(&nav);
+    CRect client;
+    m_frame->GetClientRect(&client);
+    m_frame->ClientToScreen(&client);
+    EXPECT_TRUE(client.PtInRect(nav.TopLeft())) << "over the main window";
+    CControlBar* top = m_frame->GetControlBar(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(nullptr, top);
+    CRect bars;
+    top->GetWindowRect(&bars);
+    EXPECT_GE(nav.top, bars.bottom);
+    int pickers = 0;
+    for (CComboToolBar* bar : {&m_frame->m_wndObjectToolBar, &m_frame->m_wndImageToolBar}) {
+        if (!Visible(*bar) || !Visible(bar->m_wndZoom))
+            continue;
+        ++pickers;
+        CRect zoom, both;
+        bar->m_wndZoom.GetWindowRect(&zoom);
+        EXPECT_FALSE(both.IntersectRect(&nav, &zoom));
+    }
+    EXPECT_GT(pickers, 0) << "a zoom picker on the screen";
+}
+
 TEST_F(Panes, ABoxOfNoSizeDrawsAndScrollsNothing)
 {
     CNavigatorPane& nav = m_frame->m_dlgNavigator;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/LayersDlg.h"
 #include "document/PalDoc.h"
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
@@ -237,6 +238,11 @@ TEST_F(WorkModes, OpeningOverAChangedPageAsksEachQuestionOnce)
     view->UpdateStatusInfo(CPoint(5, 5), FALSE);
     ASSERT_TRUE(m_frame->GetStatusValues().bShowObject);
     ASSERT_NE(0, m_frame->GetStatusValues().width);
+    // The layers pane shown lists the composed picture.
+    Command(31000);
+    view->Invalidate(FALSE);
+    view->UpdateWindow();
+    ASSERT_EQ(1, m_frame->m_dlgLayers.m_wndList.m_files.GetCount());
     auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
     ASSERT_NE(nullptr, doc);
     doc->SetModifiedFlag(TRUE);
@@ -254,8 +260,10 @@ TEST_F(WorkModes, OpeningOverAChangedPageAsksEachQuestionOnce)
     Pane().m_wndViewer.m_wndImage.GetImageSize(&w, &h);
     EXPECT_EQ(100, w);
     EXPECT_FALSE(doc->IsModified());
-    // The new page has no object: the status bar shows none.
+    // The new page has no object: the status bar and the layers pane show none, while marking
+    // hides the page.
     EXPECT_FALSE(m_frame->GetStatusValues().bShowObject);
+    EXPECT_EQ(0, m_frame->m_dlgLayers.m_wndList.m_files.GetCount());
     Pane().WaitForWorker();
 }
 

@@ -266,6 +266,49 @@ TEST_F(LayersPane, TheViewsSelectionShowsInTheList)
     EXPECT_TRUE(ItemSelected(2));
 }
 
+// Bring Forward undone and redone by the keys: after each the list highlights exactly the page's
+// selection, one object, wherever the step put it.
+TEST_F(LayersPane, UndoAndRedoLeaveTheListShowingThePagesSelection)
+{
+    ToggleShown();
+    const std::vector<CPalObj*> rects = AddRects(3);
+    Doc().SetModifiedFlag();
+    Paint();
+    Click(ToClient(CPoint(rects[0]->m_rect.left, rects[0]->m_rect.CenterPoint().y)));
+    ASSERT_EQ((std::vector<int>{0}), SelectedObjects());
+    Command(CLayersDlg::ID_OBJECT_BRING_FORWARD);
+    ASSERT_EQ((std::vector<int>{1}), SelectedObjects());
+    struct Step {
+        char key;
+        std::vector<int> selected;
+    } const steps[] = {{'Z', {0}}, {'Y', {1}}, {'Z', {0}}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "Ctrl+" << step.key);
+        CtrlKey(step.key);
+        Paint();
+        ASSERT_EQ(step.selected, SelectedObjects());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(ItemSelected(i), i == step.selected[0]) << i;
+    }
+}
+
+// A layer picked in the list: the status bar tells that object's place and size at the next idle pass.
+TEST_F(LayersPane, APickedLayerShowsItsObjectInTheStatusBar)
+{
+    ToggleShown();
+    const std::vector<CPalObj*> rects = AddRects(3);
+    Changed();
+    for (int k : {2, 0}) {
+        ClickItems({k});
+        ASSERT_EQ((std::vector<int>{k}), SelectedObjects());
+        m_app->OnIdle(0);
+        const CMainFrame::StatusValues& v = m_frame->GetStatusValues();
+        EXPECT_TRUE(v.bShowObject) << k;
+        EXPECT_EQ(CPoint(v.x, v.y), rects[static_cast<size_t>(k)]->m_rect.TopLeft()) << k;
+        EXPECT_EQ(CSize(v.width, v.height), rects[static_cast<size_t>(k)]->m_rect.Size()) << k;
+    }
+}
+
 TEST_F(LayersPane, AMovedObjectGetsANewThumbnailAndTheOthersStayAsWritten)
 {
     ToggleShown();

@@ -45,7 +45,7 @@ TEST_F(Tape, TicksHangBelowAHorizontalLineEveryTwentiethOfAnInch)
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(100, 100));
     EXPECT_EQ(CWnd::GetCapture(), &View());
     Mouse(WM_MOUSEMOVE, MK_LBUTTON, CPoint(200, 100));
-    EXPECT_EQ(View().m_measureTool.m_nPixelsX, 96);
+    EXPECT_EQ(View().m_measureTool.m_dPixelsX, 96);
     auto changed = [&](int x, int y) { return Pixel(x, y) != before[(y - 95) * 150 + (x - 90)]; };
     for (int offset : {0, 4, 9, 14, 19, 24, 28, 33, 96}) {
         EXPECT_TRUE(changed(100 + offset, 101)) << offset;
@@ -70,12 +70,12 @@ TEST_F(Tape, InCentimetresOnlyEveryFifthPlaceGetsATickAndUnitsChangeAtThePress)
     auto changed = [&](int x, int y) { return Pixel(x, y) != before[(y - 95) * 150 + (x - 90)]; };
     Measure();
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, CPoint(100, 100));
-    EXPECT_EQ(View().m_measureTool.m_nPixelsX, 37);
+    EXPECT_DOUBLE_EQ(View().m_measureTool.m_dPixelsX, 96 / 2.54);
     Mouse(WM_MOUSEMOVE, MK_LBUTTON, CPoint(200, 100));
-    // k x 1.85 truncated: 9, 18, 27, 37 for k = 5, 10, 15, 20.
-    for (int offset : {0, 9, 18, 27, 37})
+    // k x 1.8898 truncated: 9, 18, 28, 37 for k = 5, 10, 15, 20.
+    for (int offset : {0, 9, 18, 28, 37})
         EXPECT_TRUE(changed(100 + offset, 104)) << offset;
-    for (int offset : {1, 3, 5, 7, 12})
+    for (int offset : {1, 3, 5, 7, 12, 27})
         EXPECT_FALSE(changed(100 + offset, 104)) << offset;
     Mouse(WM_LBUTTONUP, 0, CPoint(200, 100));
     EXPECT_EQ(Area(CRect(90, 95, 240, 115)), before);
@@ -86,7 +86,8 @@ TEST_F(Tape, AnglesTurnClockwiseAndLengthsAreTheTrueSize)
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
     struct Case {
-        int units, pixels;
+        int units;
+        double pixels;
         float zoom;
         CPoint end;
         const char* angle;
@@ -99,14 +100,16 @@ TEST_F(Tape, AnglesTurnClockwiseAndLengthsAreTheTrueSize)
         {RULER_INCHES, 96, 100, {50, -50}, "-45.0", "0.74"},
         {RULER_INCHES, 96, 100, {-50, 50}, "+135.0", "0.74"},
         {RULER_INCHES, 96, 200, {192, 0}, "+0.0", "1.00"},
-        {RULER_CENTIMETRES, 37, 100, {37, 0}, "+0.0", "1.00"},
+        // 96 pixels an inch: five centimetres are 189 pixels.
+        {RULER_CENTIMETRES, 96 / 2.54, 100, {189, 0}, "+0.0", "5.00"},
+        {RULER_CENTIMETRES, 96 / 2.54, 75, {142, 0}, "+0.0", "5.01"},
         // A press and release without moving.
         {RULER_INCHES, 96, 100, {0, 0}, "+0.0", "0.00"},
     };
     for (const Case& c : cases) {
         CMeasureTool tool;
         tool.m_nUnitMode = c.units;
-        tool.m_nPixelsX = tool.m_nPixelsY = c.pixels;
+        tool.m_dPixelsX = tool.m_dPixelsY = c.pixels;
         tool.m_fTapeZoom = c.zoom;
         tool.m_ptTapeStart = CPoint(300, 300);
         tool.m_ptTapeEnd = CPoint(300, 300) + c.end;

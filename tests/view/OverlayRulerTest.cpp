@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "frame/MainFrm.h"
 #include "tests/view/ViewTestSupport.h"
 #include "view/OverlayRuler.h"
 #include "view/RulerBar.h"
@@ -23,7 +25,7 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_NO_FATAL_FAILURE(ShowOverlayRuler());
-        ASSERT_EQ(Ruler().m_nPixelsPerUnit, 96);
+        ASSERT_EQ(Ruler().m_dPixelsPerUnit, 96);
     }
     COverlayRuler& Ruler() { return View().m_overlayRuler; }
     // Fills the area under the ruler and paints the ruler over it on the view's window picture.
@@ -62,6 +64,68 @@ protected:
         Mouse(WM_MOUSEMOVE, 0, CPoint(5, 5));
     }
 };
+
+// A view whose ruler was never shown: turned on, it is painted at its default place at once,
+// with no other repaint of the view, also when the units were switched first (parameter).
+class OverlayFirstUse : public ViewFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OverlayFirstUse, TheRulerShowsAtOnceTheFirstTimeItIsTurnedOn)
+{
+    const bool centimetres = GetParam();
+    SetClient(640, 420);
+    Command(ID_ZOOM_100);
+    if (centimetres)
+        Command(ID_RULER_UNITS_B);
+    Paint();
+    Command(ID_VIEW_OVERLAY_TOOL);
+    ASSERT_TRUE(View().m_bShowOverlay);
+    // Only what the command invalidated is painted.
+    View().UpdateWindow();
+    COverlayRuler& ruler = View().m_overlayRuler;
+    const CRect c = Client();
+    EXPECT_EQ(ruler.m_rcRuler, CRect(c.right - 110, c.bottom - 24, c.right, c.bottom - 1));
+    EXPECT_EQ(Pixel(ruler.m_ptPivot.x - 1, ruler.m_ptPivot.y + 12), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(ruler.m_nUnitMode, centimetres ? RULER_CENTIMETRES : RULER_INCHES);
+    EXPECT_DOUBLE_EQ(ruler.m_dLength, 72 / (centimetres ? 96 / 2.54 : 96.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, OverlayFirstUse, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CentimetresFirst" : "Inches"; });
+
+// The view narrowed by a smaller window or by a pane that opens beside it: the ruler at the
+// bottom-right corner comes back inside, whole, and is painted there.
+TEST_F(Overlay, TheRulerStaysInsideAViewThatNarrows)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+    ASSERT_NE(pFrame, nullptr);
+    constexpr UINT kViewLayers = 31000;
+    struct Case {
+        const char* name;
+        std::function<void()> narrow;
+    } const cases[] = {
+        {"a smaller window", [&] { SetClient(420, 300); }},
+        {"the layers pane opened", [&] { pFrame->SendMessage(WM_COMMAND, kViewLayers, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetClient(640, 420);
+        Command(ID_OVERLAY_RESET);
+        Paint();
+        const CRect wide = Client();
+        ASSERT_EQ(Ruler().m_rcRuler.right, wide.right);
+        c.narrow();
+        const CRect narrow = Client();
+        ASSERT_LT(narrow.Width(), wide.Width());
+        CRect inside;
+        EXPECT_TRUE(inside.IntersectRect(&Ruler().m_rcRuler, &narrow));
+        EXPECT_EQ(inside, Ruler().m_rcRuler) << "whole inside the view";
+        EXPECT_EQ(Ruler().m_rcBand.Width(), 72);
+        EXPECT_EQ(Ruler().m_ptPivot, Ruler().m_rcBand.TopLeft());
+        EXPECT_TRUE(Ruler().HitTest(Ruler().m_rcBand.CenterPoint()));
+        View().UpdateWindow();
+        EXPECT_EQ(Pixel(Ruler().m_ptPivot.x - 1, Ruler().m_ptPivot.y + 12), GetSysColor(COLOR_BTNFACE));
+    }
+}
 
 TEST_F(Overlay, ANewRulerSitsAtTheBottomRightAndKeepsItsLengthWhenZoomed)
 {
@@ -312,8 +376,8 @@ TEST_F(Overlay, UnitsChangeTheLengthAndKeepThePlace)
     const CRect band = Ruler().m_rcBand;
     Command(ID_RULER_UNITS_B);
     EXPECT_EQ(Ruler().m_nUnitMode, RULER_CENTIMETRES);
-    EXPECT_EQ(Ruler().m_nPixelsPerUnit, 37);
-    EXPECT_DOUBLE_EQ(Ruler().m_dLength, 72.0 / 37);
+    EXPECT_DOUBLE_EQ(Ruler().m_dPixelsPerUnit, 96 / 2.54);
+    EXPECT_DOUBLE_EQ(Ruler().m_dLength, 72.0 / (96 / 2.54));
     EXPECT_EQ(Ruler().m_rcBand, band);
 }
 

@@ -118,6 +118,19 @@ protected:
         EXPECT_TRUE(View().InsertImageFile(path.c_str(), FALSE, FALSE, x, y, TRUE, TRUE));
         return dynamic_cast<CPalOleObj*>(static_cast<CObject*>(View().m_selection.GetHead()));
     }
+    // A red frame whose middle is transparent (its alpha companion).
+    std::string HollowFrame(const char* name = "merge-frame.bmp")
+    {
+        return viewtest::WriteHollowFrame(m_dir + "/" + name);
+    }
+    // Picture > Frame with that frame on the selected picture, OK pressed.
+    void MergeFrame(const std::string& frame)
+    {
+        EXPECT_TRUE(AnswerDialog<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
+            d.SetFrameFile(frame.c_str());
+            Press(d, IDOK);
+        }));
+    }
     static std::string ProfilePath()
     {
         const char* home = std::getenv("XDG_CONFIG_HOME");
@@ -388,15 +401,7 @@ TEST_F(PageCommands, AFrameMergedIntoAPictureShowsInItsPixelsAndOneUndoTakesItOf
 {
     CPalOleObj* pObj = AddPicture(100, 100, 120, 90, kBlue);
     ASSERT_NE(nullptr, pObj);
-    // A red frame whose middle is transparent (its alpha companion).
-    const std::string frame = Picture("merge-frame.bmp", 60, 60, kRed);
-    CDib alpha;
-    ASSERT_TRUE(alpha.InitDibData(8, 60, 60, 255));
-    ASSERT_TRUE(alpha.ConvertToGray(1));
-    for (int y = 10; y < 50; ++y)
-        for (int x = 10; x < 50; ++x)
-            alpha.m_pBits[static_cast<size_t>(y) * alpha.GetLineBytes() + x] = 0;
-    ASSERT_TRUE(alpha.SaveDibData(ConAphpaFileName(frame.c_str())));
+    const std::string frame = HollowFrame();
 
     const int records = Doc().GetUndoCount();
     EXPECT_TRUE(AnswerDialog<CFrameDlg>(ID_PICTURE_FRAME_MERGE, [&](CFrameDlg& d) {
@@ -421,14 +426,7 @@ TEST_F(PageCommands, AFrameMergedIntoABrowsedFileRewritesItAndAFileThatDoesNotLo
     auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(nullptr, pFrame);
     pFrame->SendMessage(WM_COMMAND, 32961, 0); // the browser pane
-    const std::string frame = Picture("browse-frame.bmp", 60, 60, kRed);
-    CDib alpha;
-    ASSERT_TRUE(alpha.InitDibData(8, 60, 60, 255));
-    ASSERT_TRUE(alpha.ConvertToGray(1));
-    for (int y = 10; y < 50; ++y)
-        for (int x = 10; x < 50; ++x)
-            alpha.m_pBits[static_cast<size_t>(y) * alpha.GetLineBytes() + x] = 0;
-    ASSERT_TRUE(alpha.SaveDibData(ConAphpaFileName(frame.c_str())));
+    const std::string frame = HollowFrame("browse-frame.bmp");
 
     auto browseTo = [&](const std::string& folder) {
         pFrame->SetBrowserFolder(folder.c_str());
@@ -713,6 +711,69 @@ protected:
         EXPECT_NEAR(expected, double(big) / small, expected * 0.06) << what << ": " << big << " / " << small;
     }
 };
+
+// A frame merged into a picture and undone; then a change that records no undo step of its own
+// (Page Size on a document as opened, the desktop, the paper, a text effect) ends the redo list,
+// so that Ctrl+Z and Ctrl+Y twice never bring the old frame back onto the changed page. With no
+// change in between the frame comes back.
+TEST_F(TextCommands, AChangeWithoutAnUndoStepEndsTheRedoList)
+{
+    const std::string frame = HollowFrame();
+    const std::string desktop = Picture("desk.bmp", 30, 20, kBlue);
+    struct Case {
+        const char* name;
+        std::function<void(CPalOleObj* pText)> change;
+    } const cases[] = {
+        {"nothing", nullptr},
+        {"Page Size",
+         [&](CPalOleObj*) {
+             EXPECT_TRUE(AnswerDialog<CPageSizeDlg>(ID_PAGE_SIZE, [&](CPageSizeDlg& d) {
+                 Type(d, CPageSizeDlg::IDC_WIDTH_INCHES, "14");
+                 Press(d, IDOK);
+             }));
+         }},
+        {"desktop colour", [&](CPalOleObj*) { Command(ID_BACKGROUND_COLOR); }},
+        {"desktop picture",
+         [&](CPalOleObj*) {
+             EXPECT_TRUE(AnswerDialog<CBackgroundDlg>(ID_BACKGROUND_PICTURE, [&](CBackgroundDlg& d) {
+                 d.SetPickedPath(desktop.c_str());
+                 Press(d, IDOK);
+             }));
+         }},
+        {"Show Paper", [&](CPalOleObj*) { Command(CPalDoc::ID_PAPER_SHOW); }},
+        {"page frame shown", [&](CPalOleObj*) { Command(ID_PAGE_FRAME_TOGGLE); }},
+        {"text filled",
+         [&](CPalOleObj* pText) {
+             View().SelectPalObj(pText, FALSE, TRUE);
+             Command(ID_TEXT_COLOR_FILL);
+             EXPECT_EQ(CEffect::kFillColour, pText->m_effect.m_nFillType);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPalOleObj* pText = AddText(CRect(100, 600, 700, 800));
+        CPalOleObj* pObj = AddPicture(100, 100, 120, 90, kBlue);
+        ASSERT_TRUE(pText && pObj);
+        MergeFrame(frame);
+        CtrlKey('Z');
+        CDib* pPicture = pObj->GetItem()->GetDibPointer();
+        ASSERT_NE(nullptr, pPicture);
+        ASSERT_TRUE(Near(kBlue, PixelOf(*pPicture, 1, 1))) << "the frame undone";
+        Doc().SetModifiedFlag(FALSE); // as just opened
+        if (c.change)
+            c.change(pText);
+        EXPECT_EQ(c.change != nullptr, Doc().IsModified() != FALSE);
+        EnableProbe redo;
+        Doc().OnUpdateEditRedo(&redo);
+        EXPECT_EQ(c.change ? 0 : 1, redo.m_nEnabled);
+        CtrlKey('Z');
+        CtrlKey('Y');
+        CtrlKey('Y');
+        pPicture = pObj->GetItem()->GetDibPointer();
+        ASSERT_NE(nullptr, pPicture);
+        EXPECT_TRUE(Near(c.change ? kBlue : kRed, PixelOf(*pPicture, 1, 1)));
+    }
+}
 
 TEST_F(TextCommands, TextBecomesAPictureAtTheZoomItsSizeAllowsAndUndoBringsItBack)
 {

@@ -4,6 +4,7 @@
 // status values reaching the frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "frame/MainFrm.h"
@@ -71,8 +72,10 @@ protected:
 
 TEST(RulerTicks, LengthsAndLabelsFollowTheUnitAndZoom)
 {
+    constexpr double kCm = 96 / 2.54;
     struct Case {
-        int units, pixels;
+        int units;
+        double pixels;
         float zoom;
         int interval;
         std::vector<std::pair<int, int>> ticks; // index, length
@@ -84,12 +87,12 @@ TEST(RulerTicks, LengthsAndLabelsFollowTheUnitAndZoom)
         {RULER_INCHES, 96, 40, 2, {{2, 5}, {1, 0}, {20, 8}}},
         {RULER_INCHES, 96, 20, 3, {{5, 4}, {2, 0}}},
         {RULER_INCHES, 96, 15, 3, {{5, 0}}},
-        // 37 px a centimetre.
-        {RULER_CENTIMETRES, 37, 100, 1, {{20, 14}, {10, 6}, {5, 4}, {2, 0}, {1, 0}}},
-        {RULER_CENTIMETRES, 37, 20, 5, {{10, 0}, {5, 0}, {20, 8}, {100, 14}}},
-        {RULER_CENTIMETRES, 37, 25, 4, {{10, 6}, {5, 0}}},
-        {RULER_CENTIMETRES, 37, 150, 1, {{2, 5}, {1, 0}}},
-        {RULER_CENTIMETRES, 37, 400, 1, {{1, 4}, {2, 5}}},
+        // 37.8 px a centimetre.
+        {RULER_CENTIMETRES, kCm, 100, 1, {{20, 14}, {10, 6}, {5, 4}, {2, 0}, {1, 0}}},
+        {RULER_CENTIMETRES, kCm, 20, 5, {{10, 0}, {5, 0}, {20, 8}, {100, 14}}},
+        {RULER_CENTIMETRES, kCm, 25, 4, {{10, 6}, {5, 0}}},
+        {RULER_CENTIMETRES, kCm, 150, 1, {{2, 5}, {1, 0}}},
+        {RULER_CENTIMETRES, kCm, 400, 1, {{1, 4}, {2, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "units " << c.units << " zoom " << c.zoom);
@@ -113,7 +116,7 @@ TEST_F(Rulers, TheTopRulerDrawsItsTicksFromTheMiddleOfThePage)
     ASSERT_GE(rc.Width(), 470);
     EXPECT_EQ(rc.Height(), CRulerBar::kThickness);
     Place(Top(), 100);
-    ASSERT_EQ(Top().m_nPixelsX, 96);
+    ASSERT_EQ(Top().m_dPixelsX, 96);
     EXPECT_EQ(Top().m_nBandStart, 22);
     EXPECT_EQ(Top().m_nBandEnd, 422);
     // Zero in the middle: 22 + 200. Offsets truncate d x 4.8.
@@ -144,6 +147,44 @@ TEST_F(Rulers, ASelectionMovesTheZeroToItsEdgeAndNarrowsTheWhiteBand)
     EXPECT_EQ(At(Top(), 110, 6), GetSysColor(COLOR_BTNFACE));
     EXPECT_EQ(At(Top(), 130, 6), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(At(Top(), 280, 6), GetSysColor(COLOR_BTNFACE));
+}
+
+// Each centimetre's mark stands where that centimetre is on the screen, however far from zero:
+// 37.8 pixels a centimetre at 100 %, 28.35 at 75 %, at 96 pixels an inch.
+TEST_F(Rulers, CentimetreMarksStandWhereTheCentimetresAre)
+{
+    SetClient(1100, 420);
+    Command(ID_RULER_UNITS_B);
+    struct Case {
+        float zoom;
+        int cm;
+        int length; // 14 with a label, 8 at the other whole centimetres
+    } const cases[] = {
+        {100, 1, 14}, {100, 5, 14}, {100, 10, 14}, {100, 25, 14},
+        {75, 1, 8},   {75, 10, 14}, {75, 24, 14},  {75, 25, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cm << " cm at " << c.zoom << " %");
+        // Zero at the page's left edge: a selection starting there.
+        Top().m_ptOrigin = CPoint(20, 20);
+        Top().m_sizeExtent = CSize(1000, 300);
+        Top().m_rcMargins.SetRect(0, 0, 0, 0);
+        Top().m_bSelection = TRUE;
+        Top().m_fRulerZoom = c.zoom;
+        PaintBar(Top());
+        ASSERT_EQ(Top().m_nSelStart, 22);
+        const int x = 22 + static_cast<int>(std::floor(c.cm * 96 / 2.54 * c.zoom / 100));
+        EXPECT_EQ(TopTickAt(x), c.length) << x;
+        EXPECT_LT(TopTickAt(x - 1), c.length);
+        EXPECT_LT(TopTickAt(x + 1), c.length);
+        // A labelled mark has its number just right of it, on the window-coloured band above the
+        // shorter ticks; the others have none.
+        bool inked = false;
+        for (int dx = 2; dx < 12 && !inked; ++dx)
+            for (int y = 4; y < 11 && !inked; ++y)
+                inked = At(Top(), x + dx, y) != GetSysColor(COLOR_WINDOW);
+        EXPECT_EQ(inked, c.length == 14) << "the label at " << x;
+    }
 }
 
 TEST_F(Rulers, TheLeftRulerKeepsItsCornerForTheUnitBox)
@@ -324,7 +365,7 @@ TEST_F(Rulers, UnitsSwitchByCommandAndByTheUnitBox)
     Left().m_toolTip.GetText(tip, &Left(), 1);
     EXPECT_EQ(tip, CString("Ruler units: centimetres"));
     Place(Top(), 100);
-    EXPECT_EQ(Top().m_nPixelsX, 37) << "96 / 2.54 truncated";
+    EXPECT_DOUBLE_EQ(Top().m_dPixelsX, 96 / 2.54) << "not rounded to whole pixels";
     // Already centimetres: nothing changes.
     Command(ID_RULER_UNITS_B);
     EXPECT_EQ(View().m_nRulerUnits, RULER_CENTIMETRES);

@@ -86,23 +86,7 @@ protected:
         return path;
     }
     // A red frame with a transparent middle (its alpha companion).
-    std::string FramePicture()
-    {
-        const std::string path = m_dir + "/frame.bmp";
-        CDib frame, alpha;
-        EXPECT_TRUE(frame.InitDibData(24, 60, 60, 0));
-        for (int y = 0; y < 60; ++y)
-            for (int x = 0; x < 60; ++x)
-                frame.m_pBits[static_cast<size_t>(y) * frame.GetLineBytes() + static_cast<size_t>(x) * 3 + 2] = 255;
-        EXPECT_TRUE(frame.SaveDibData(path.c_str()));
-        EXPECT_TRUE(alpha.InitDibData(8, 60, 60, 255));
-        EXPECT_TRUE(alpha.ConvertToGray(1));
-        for (int y = 10; y < 50; ++y)
-            for (int x = 10; x < 50; ++x)
-                alpha.m_pBits[static_cast<size_t>(y) * alpha.GetLineBytes() + x] = 0;
-        EXPECT_TRUE(alpha.SaveDibData(ConAphpaFileName(path.c_str())));
-        return path;
-    }
+    std::string FramePicture() { return viewtest::WriteHollowFrame(m_dir + "/frame.bmp"); }
     CPalOleObj* AddPicture(const std::string& name, int x, int y, int w, int h)
     {
         const std::string path = RampPicture(name, w, h);

@@ -9,6 +9,7 @@
 
 #include "dibcore/Blend.h"
 #include "dibcore/Dib.h"
+#include "dibcore/DibFile.h"
 #include "document/PalItem.h"
 #include "document/PalRect.h"
 #include "imagectl/ImageCommands.h"
@@ -224,6 +225,24 @@ bool GiveHalfMask(CPalOleObj* pObj, int w, int h, int opacity)
     blend.m_nAlpha = opacity;
     pItem->SetBlendFile(reinterpret_cast<LONG_PTR>(&mask), reinterpret_cast<LONG_PTR>(&blend));
     return pItem->GetBlend() != 0;
+}
+
+std::string WriteHollowFrame(const std::string& path)
+{
+    CDib frame, alpha;
+    EXPECT_TRUE(frame.InitDibData(24, 60, 60, 0));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            frame.m_pBits[static_cast<size_t>(y) * frame.GetLineBytes() + static_cast<size_t>(x) * 3 + 2] =
+                255;
+    EXPECT_TRUE(frame.SaveDibData(path.c_str()));
+    EXPECT_TRUE(alpha.InitDibData(8, 60, 60, 255));
+    EXPECT_TRUE(alpha.ConvertToGray(1));
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x)
+            alpha.m_pBits[static_cast<size_t>(y) * alpha.GetLineBytes() + x] = 0;
+    EXPECT_TRUE(alpha.SaveDibData(ConAphpaFileName(path.c_str())));
+    return path;
 }
 
 void Press(CDialog& d, int id)

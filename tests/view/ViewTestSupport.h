@@ -95,6 +95,10 @@ protected:
 // left half, at the opacity (0..255); whether the control took it.
 bool GiveHalfMask(CPalOleObj* pObj, int w, int h, int opacity);
 
+// Writes a 60 x 60 red frame picture at path whose alpha companion leaves its middle (10 ... 50 each
+// way) transparent; the path.
+std::string WriteHollowFrame(const std::string& path);
+
 // A button of a dialog pressed as its click reports it.
 void Press(CDialog& d, int id);
 
