@@ -27,6 +27,7 @@ constexpr const char* kResourceModule = "vantrel.dll";
 constexpr const char* kImageResourceModule = "image.dll";
 constexpr const char* kHelpFile = "vantrel.chm";
 constexpr UINT IDP_HELP_NOT_SHOWN = 26323; // names the folder of the help pages
+constexpr UINT IDP_PAPER_IS_THE_PAGES = 26397;
 constexpr const char* kSamplesFolder = "samples";
 constexpr const char* kImageControlModule = "image.so";
 constexpr const char* kTextControlModule = "textctl.so";
@@ -393,8 +394,48 @@ void CPalApp::ShowHelpNotShown()
     AfxMessageBox(message, MB_OK | MB_ICONINFORMATION);
 }
 
+namespace palapp_impl {
+
+// The application's printer's device mode; with a page view, first given the page's paper, which
+// is what its next print goes out on; with a mode to put back, that one.
+DEVMODE AppSheet(CPalView* pView, const DEVMODE* pPutBack = nullptr)
+{
+    DEVMODE sheet{};
+    PRINTDLG app{};
+    if (!MvAppGetPrinterDeviceDefaults(&app) || !app.hDevMode || GlobalSize(app.hDevMode) < sizeof(DEVMODE))
+        return sheet;
+    auto* dm = static_cast<DEVMODE*>(GlobalLock(app.hDevMode));
+    if (pPutBack)
+        *dm = *pPutBack;
+    else if (pView)
+        pView->SetUpPrinterDevMode(dm);
+    sheet = *dm;
+    GlobalUnlock(app.hDevMode);
+    return sheet;
+}
+
+} // namespace palapp_impl
+
 void CPalApp::OnFilePrintSetup()
 {
+    using namespace palapp_impl;
+    auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    auto* pView = pFrame ? dynamic_cast<CPalView*>(pFrame->GetActiveView()) : nullptr;
+    // The dialog opens on the paper the next print uses; the printer chosen there is kept. A
+    // cancelled dialog leaves the printer's settings as they were.
+    const DEVMODE before = AppSheet(nullptr);
+    const DEVMODE shown = AppSheet(pView);
     CPrintDialog pd(TRUE);
-    MvAppDoPrintDialog(&pd);
+    if (MvAppDoPrintDialog(&pd) != IDOK) {
+        AppSheet(nullptr, &before);
+        return;
+    }
+    if (!pView)
+        return;
+    // A print goes out on the page's paper: another one chosen here is not kept, and the user is
+    // told where the paper is set.
+    if (!MvSameSheet(shown, AppSheet(nullptr))) {
+        AppSheet(pView);
+        AfxMessageBox(IDP_PAPER_IS_THE_PAGES, MB_OK | MB_ICONINFORMATION);
+    }
 }

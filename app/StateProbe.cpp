@@ -131,6 +131,13 @@ void CPalApp::ReportState()
         line += "papersize=" + std::to_string(doc->m_pageType.m_nPaperWidth) + "," +
                 std::to_string(doc->m_pageType.m_nPaperHeight) + " ";
     }
+    Put(line, "modified", doc && doc->IsModified());
+    if (view) {
+        // The orientation a print of the page asks the printer for.
+        DEVMODE dm{};
+        view->SetUpPrinterDevMode(&dm);
+        Put(line, "printorientation", dm.dmOrientation);
+    }
     Put(line, "selected", view ? view->m_selection.GetCount() : 0);
     Put(line, "undo", doc ? doc->GetUndoCount() : 0);
     Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);

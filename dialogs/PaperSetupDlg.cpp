@@ -99,6 +99,7 @@ BOOL CPaperSetupDlg::OnInitDialog()
     const CString once = "How do you do ? \r\n I want to go to zoo park tomorrow . Do you want to go \r\n with me ? "
                          "\r\n Fine.\r\n \r\n";
     m_strSample = once + once + once + once;
+    m_opened = Current();
     m_bReady = true;
     return TRUE;
 }
@@ -255,6 +256,28 @@ void CPaperSetupDlg::GetMargins(RECT* margins) const
     margins->top = Thousandths(m_dTop);
     margins->right = Thousandths(m_dRight);
     margins->bottom = Thousandths(m_dBottom);
+}
+
+CPaperSetupDlg::Choice CPaperSetupDlg::Current() const
+{
+    Choice c;
+    c.size = GetPaperSize();
+    GetMargins(&c.margins);
+    c.code = GetPaperCode();
+    c.orientation = m_nOrientation;
+    return c;
+}
+
+bool CPaperSetupDlg::Choice::operator==(const Choice& o) const
+{
+    return size == o.size && margins.left == o.margins.left && margins.top == o.margins.top &&
+           margins.right == o.margins.right && margins.bottom == o.margins.bottom && code == o.code &&
+           orientation == o.orientation;
+}
+
+BOOL CPaperSetupDlg::IsChanged() const
+{
+    return Current() == m_opened ? FALSE : TRUE;
 }
 
 void CPaperSetupDlg::InvalidatePreview(BOOL erase)

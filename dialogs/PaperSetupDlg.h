@@ -30,6 +30,8 @@ public:
     void GetMargins(RECT* margins) const;
     // The selected entry's code; the page's own while it shows the page's own size untouched.
     short GetPaperCode() const { return m_bOwnSize ? m_nGivenCode : m_nCodes[m_nSelected]; }
+    // Whether the paper, its orientation or a margin differs from what the dialog opened on.
+    BOOL IsChanged() const;
     void InvalidatePreview(BOOL erase);
     void DrawPreview(CDC* pDC, const CRect& client);
 
@@ -67,4 +69,13 @@ private:
     double BoxValue(int id);
     bool m_bReady = false; // the boxes are filled: changes from now on are the user's
     bool m_bOwnSize = false; // Custom holds the page's own size, not of its code's paper, unchanged
+    struct Choice {
+        CSize size;
+        RECT margins{};
+        short code = 0;
+        int orientation = 0;
+        bool operator==(const Choice& o) const;
+    };
+    Choice Current() const;
+    Choice m_opened; // what the dialog showed when it opened
 };

@@ -105,7 +105,8 @@ public:
     BOOL CopyPart(const RECT& rect, BYTE fill, CDib* pOut) const;
     BOOL Scale(int nWidth, int nHeight, int nMode = DIB_SCALE_SMOOTH);
     // pOut := this picture scaled to nWidth x nHeight, keeping only clip of the scaled picture
-    // ((-1, -1, -1, -1) keeps all). Paletted pictures come out as 24 bits.
+    // ((-1, -1, -1, -1) keeps all). Paletted pictures come out as 24 bits. The kept part must be
+    // a size the library holds; the whole scaled size need not be.
     BOOL ScaleCrop(CDib* pOut, int nWidth, int nHeight, const RECT& clip) const;
     // Turns the picture by angle radians, clockwise as seen on screen; the picture grows to hold
     // the turned picture and the uncovered corners get fill (grey level, or all three bytes).
@@ -251,5 +252,10 @@ int ThCalDibColorCount(const BITMAPINFOHEADER* pHeader);
 std::size_t DibLineBytes(int nWidth, int nBitCount);
 // Whether a picture of this size may be made (positive sides, within the caps).
 bool DibSizeAllowed(int nWidth, int nHeight);
+// How many times, in this process, a picture that should have shown on a context could not be
+// drawn (memory, or a part beyond the caps); a caller compares the count before and after.
+unsigned DibPaintFailures();
+// Counts a picture that its painter could not prepare.
+void DibNotePaintFailure();
 // 0, 90, 180 or 270 when angle (radians) is a whole number of quarter turns, -1 otherwise.
 int ThIsSpecialAngle(double angle);

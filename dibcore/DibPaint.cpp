@@ -10,6 +10,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,16 @@ private:
     CRect m_area;
     int m_saved = 0;
 };
+
+std::atomic<unsigned> g_paintFailures{0};
+
+// A picture that should show and could not be drawn: counted, so that a print or an export can
+// tell its user instead of giving a sheet without it.
+BOOL Failed()
+{
+    g_paintFailures.fetch_add(1, std::memory_order_relaxed);
+    return FALSE;
+}
 
 RECT Relative(const CRect& area, const CRect& dest)
 {
@@ -340,7 +351,7 @@ BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
     const RECT window = Relative(scope.Area(), scope.Dest());
     CDib part;
     if (!ScalePart(*layer.pic, layer.src, dw, dh, window, part))
-        return FALSE;
+        return Failed();
     const bool needLevels = layer.alpha != nullptr || layer.blend != nullptr || layer.feather != nullptr;
     if (!needLevels) {
         Put(dc, part, scope.Area().left, scope.Area().top);
@@ -351,7 +362,7 @@ BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
     std::vector<BYTE> levels(static_cast<std::size_t>(w) * h, 255);
     if (layer.alpha != nullptr && layer.alpha->IsValid() &&
         !ScaleAlpha(*layer.alpha, layer.src, dw, dh, window, levels))
-        return FALSE;
+        return Failed();
     if (layer.blur)
         BlurLevels(levels, w, h);
     if (layer.blend != nullptr)
@@ -360,12 +371,12 @@ BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
         FeatherLevels(*layer.feather, dw, dh, window, layer.featherWidth, layer.featherMode, levels);
     CDib background;
     if (!ReadBack(dc, scope.Area(), background))
-        return FALSE;
+        return Failed();
     if (layer.shadowOffset.x != 0 || layer.shadowOffset.y != 0) {
         // The shadow: the shape's levels moved by the offset, in the shadow colour, under the picture.
         CDib shade;
         if (!shade.InitDibData(24, w, h, 0))
-            return FALSE;
+            return Failed();
         std::vector<BYTE> shadow(levels.size(), 0);
         for (int y = 0; y < h; ++y) {
             BYTE* row = shade.RowBits(h - 1 - y);
@@ -388,6 +399,16 @@ BOOL PaintLayer(CDC* dc, const RECT& dest, const Layer& layer)
 }
 
 } // namespace dibcore_paint
+
+unsigned DibPaintFailures()
+{
+    return dibcore_paint::g_paintFailures.load(std::memory_order_relaxed);
+}
+
+void DibNotePaintFailure()
+{
+    dibcore_paint::Failed();
+}
 
 void CDib::Paint(CDC* pDC, LPCRECT pDest, LPCRECT pSrc)
 {

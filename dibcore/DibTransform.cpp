@@ -265,10 +265,13 @@ BOOL CDib::Crop(const RECT& rect, BYTE fill, CDibRegion* pRegion)
 
 BOOL CDib::ScaleCrop(CDib* pOut, int nWidth, int nHeight, const RECT& clip) const
 {
-    if (pOut == nullptr || !IsValid() || !DibSizeAllowed(nWidth, nHeight))
+    // Only the kept part is made: the scaled picture it is cut from may be far larger than any
+    // picture the library holds, as when a page is drawn band by band at a printer's scale.
+    if (pOut == nullptr || !IsValid() || nWidth <= 0 || nHeight <= 0)
         return FALSE;
     RECT r;
-    if (!dibcore_internal::ClipPart(clip, nWidth, nHeight, r))
+    if (!dibcore_internal::ClipPart(clip, nWidth, nHeight, r) ||
+        !DibSizeAllowed(r.right - r.left, r.bottom - r.top))
         return FALSE;
     const CDib* src = this;
     CDib converted;

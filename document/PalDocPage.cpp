@@ -113,7 +113,9 @@ void CPalDoc::OnFilePageSetup()
     dlg.m_dTop = pt.m_nMarginTop / kUnitsPerInch;
     dlg.m_dRight = pt.m_nMarginRight / kUnitsPerInch;
     dlg.m_dBottom = pt.m_nMarginBottom / kUnitsPerInch;
-    if (dlg.DoModal() != IDOK)
+    // OK with nothing changed leaves the page, its print and the document as they were: the
+    // dialog may show the page's lie differently from the orientation the page keeps.
+    if (dlg.DoModal() != IDOK || !dlg.IsChanged())
         return;
 
     const CSize size = dlg.GetPaperSize();

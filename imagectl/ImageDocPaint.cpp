@@ -120,8 +120,10 @@ void CImageDoc::PaintScaled(CDC* pDC, CRect dest)
         delete m_pDisplayCopy;
         m_pDisplayCopy = new CDib;
         const RECT all = {-1, -1, -1, -1};
-        if (!m_pImage->ScaleCrop(m_pDisplayCopy, dest.Width(), dest.Height(), all))
+        if (!m_pImage->ScaleCrop(m_pDisplayCopy, dest.Width(), dest.Height(), all)) {
+            DibNotePaintFailure();
             return;
+        }
     }
     PaintPicture(pDC, m_pDisplayCopy, dest, m_pOwner->m_bCtrlUIActive ? nullptr : m_pBlend);
 }
@@ -148,9 +150,12 @@ CSize CImageDoc::RenderSize(CRect dest, double angle, int srcWidth, int srcHeigh
         W = dest.Width();
         H = dest.Height();
     }
-    const double P = static_cast<double>(
-        std::min(imagedoc_paint::Area(m_pImage->GetImgWidth(), m_pImage->GetImgHeight()), kMaxRenderPixels));
-    if (W * H >= P && P > kSmallPicturePixels) {
+    // A small picture renders at the destination's size, but never past the working limit: a
+    // printer's scale would ask for more pixels than any picture may have.
+    const long long area = imagedoc_paint::Area(m_pImage->GetImgWidth(), m_pImage->GetImgHeight());
+    const double P =
+        static_cast<double>(area > kSmallPicturePixels ? std::min(area, kMaxRenderPixels) : kMaxRenderPixels);
+    if (W * H >= P) {
         const double f = std::sqrt(W * H / P);
         W = std::trunc(W / f);
         H = std::trunc(H / f);
@@ -165,7 +170,8 @@ BOOL CImageDoc::RebuildRender(int W, int H, double angle, double scale, int srcW
     using namespace imagedoc_paint;
     if (!m_pRenderCopy->CopyDib(m_pImage))
         return FALSE;
-    m_pRenderCopy->Scale(W, H, DIB_SCALE_FAST);
+    if (!m_pRenderCopy->Scale(W, H, DIB_SCALE_FAST))
+        return FALSE;
     if (m_pRenderCopy->GetBitCount() != 1)
         m_pRenderCopy->ConvertTo24Bit();
     delete m_pRenderAlpha;
@@ -260,6 +266,7 @@ void CImageDoc::PaintTransformed(CDC* pDC, CRect dest, double angle, int srcWidt
     if (rebuild && !RebuildRender(W, H, angle, scale, srcWidth, srcHeight)) {
         // Nothing usable was built: the next paint tries again.
         m_bRenderDirty = TRUE;
+        DibNotePaintFailure();
         return;
     }
     const CImageCtrl& owner = *m_pOwner;

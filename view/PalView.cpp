@@ -194,8 +194,10 @@ ON_COMMAND(ID_PRINT_SELECTION, &CPalView::OnPrintSelection)
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, &CPalView::OnUpdateFilePrint)
 // The preview shows what Print prints and its Print button prints: it is offered when Print is.
 ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, &CPalView::OnUpdateFilePrint)
+// Quick Print prints what Print does, only without the dialog.
+ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_DIRECT, &CPalView::OnUpdateFilePrint)
 ON_UPDATE_COMMAND_UI(ID_PRINT_SHEET, &CPalView::OnUpdatePrintSheet)
-ON_UPDATE_COMMAND_UI(ID_PRINT_SELECTION, &CPalView::OnUpdateExportSelection)
+ON_UPDATE_COMMAND_UI(ID_PRINT_SELECTION, &CPalView::OnUpdatePrintSelection)
 ON_COMMAND(ID_WALLPAPER_CENTER, &CPalView::OnWallpaperCenter)
 ON_COMMAND(ID_WALLPAPER_TILE, &CPalView::OnWallpaperTile)
 ON_COMMAND(ID_WALLPAPER_RESTORE, &CPalView::OnWallpaperRestore)

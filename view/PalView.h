@@ -70,6 +70,8 @@ constexpr UINT ID_PRINT_SELECTION = 33087;
 constexpr UINT ID_AREA_DIALOG_2 = 33088;
 constexpr UINT IDP_NO_DEFAULT_PRINTER = 26393;
 constexpr UINT IDS_PRINT_PROGRESS = 26394;
+constexpr UINT IDP_PRINT_NOT_DRAWN = 26395;
+constexpr UINT IDP_PRINT_NO_PAGE_IN_RANGE = 26396;
 constexpr UINT ID_WALLPAPER_CENTER = 26210;
 constexpr UINT ID_WALLPAPER_TILE = 32823;
 constexpr UINT ID_WALLPAPER_RESTORE = 32824;
@@ -417,6 +419,8 @@ public:
     void OnPrintSelection();
     void OnUpdateFilePrint(CCmdUI* pCmdUI);
     void OnUpdatePrintSheet(CCmdUI* pCmdUI);
+    void OnUpdatePrintSelection(CCmdUI* pCmdUI);
+    BOOL ShowsPage() const;
 
     // ---- wallpaper ----
     // Writes the desktop's wallpaper setting, the previous one saved first once a view; TRUE

@@ -238,13 +238,17 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
 
 CRect CPalView::ExportPixelRect(CRect rect, float fZoom)
 {
-    // The export draws with the page's origin at the picture's corner (0, 0).
+    // The export draws with the page's origin at the picture's corner (0, 0). The size is
+    // converted as a size: where the rectangle lies must not add or lose a row or a column.
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     PrepareMapping(&dc, fZoom, CPoint(0, 0));
-    dc.LPtoDP(&rect);
     rect.NormalizeRect();
-    return rect;
+    CPoint corner = rect.TopLeft();
+    CSize size = rect.Size();
+    dc.LPtoDP(&corner);
+    dc.LPtoDP(&size);
+    return CRect(corner, CSize(std::abs(size.cx), std::abs(size.cy)));
 }
 
 CDib* CPalView::RenderPageToDib(CRect band, CPalObj* pObj)

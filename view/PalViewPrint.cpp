@@ -171,6 +171,14 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
     }
     if (!OnPreparePrinting(&info))
         return;
+    // A range asked for that holds none of the document's pages prints nothing, rather than
+    // another page.
+    if ((info.m_pPD->m_pd.Flags & PD_PAGENUMS) &&
+        (std::max(info.GetFromPage(), info.GetToPage()) < info.GetMinPage() ||
+         std::min(info.GetFromPage(), info.GetToPage()) > info.GetMaxPage())) {
+        AfxMessageBox(IDP_PRINT_NO_PAGE_IN_RANGE);
+        return;
+    }
 
     // The PDF printer prints to files only; other printers when the dialog asked for a file. A
     // file the print dialog named already is not asked for again.
@@ -311,6 +319,8 @@ BOOL CPalView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     CProgressDlg& progress = *pProgress;
     progress.Start(PalViewPrintImpl::LoadText(IDS_PRINT_PROGRESS), this);
     BOOL bCancelled = FALSE;
+    BOOL bNotDrawn = FALSE;
+    const unsigned nFailuresBefore = DibPaintFailures();
     for (int i = 0; i < n && !bCancelled; ++i) {
         progress.SetPos((i + 1) * 100 / n);
         if (progress.PumpMessages()) {
@@ -323,8 +333,10 @@ BOOL CPalView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         const int dBottom = i == n - 1 ? layout.rectDest.bottom : dTop + layout.rectDest.Height() / n;
         m_ptPageOrigin = CPoint(-rect.left, -top);
         CDib* pBand = RenderPageToDib(CRect(0, 0, rect.Width(), bottom - top), nullptr);
-        if (!pBand) {
-            bCancelled = TRUE;
+        // A picture missing from a band would leave a sheet without it: nothing prints instead.
+        if (!pBand || DibPaintFailures() != nFailuresBefore) {
+            delete pBand;
+            bNotDrawn = bCancelled = TRUE;
             break;
         }
         const CRect dest(layout.rectDest.left, dTop, layout.rectDest.right, dBottom);
@@ -340,6 +352,8 @@ BOOL CPalView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         pDC->AbortDoc();
     if (auto* pParent = static_cast<CWnd*>(pInfo->m_lpUserData); pParent && pParent->GetSafeHwnd())
         pParent->EnableWindow(TRUE);
+    if (bNotDrawn)
+        AfxMessageBox(IDP_PRINT_NOT_DRAWN);
     return !bCancelled;
 }
 
@@ -400,6 +414,20 @@ void CPalView::OnUpdateFilePrint(CCmdUI* pCmdUI)
     pCmdUI->Enable(GetDocument() && GetDocument()->m_pageType.m_bShowPaper);
 }
 
-void CPalView::OnUpdatePrintSheet(CCmdUI* /*pCmdUI*/)
+// The sheet and the selection print what the view shows: only while it shows the page, composing
+// and not browsing; before that there is no page to print and the sheet would come out blank.
+BOOL CPalView::ShowsPage() const
 {
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame && frame->m_nWorkMode == 2 && !frame->m_bBrowseMode;
+}
+
+void CPalView::OnUpdatePrintSheet(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(ShowsPage());
+}
+
+void CPalView::OnUpdatePrintSelection(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(ShowsPage() && !m_selection.IsEmpty());
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/common/PeakMemory.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/DibInternal.h"
@@ -54,18 +55,7 @@ double PictureMb()
     return static_cast<double>(Picture().GetLineBytes()) * kHeight / (1024.0 * 1024.0);
 }
 
-long long StatusKib(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string word;
-    long long kib = -1;
-    while (in >> word)
-        if (word == key) {
-            in >> kib;
-            break;
-        }
-    return kib;
-}
+using benchmem::StatusKib;
 
 // Peak resident memory in MB that fn adds, measured in a child whose high-water mark is reset.
 double PeakMb(const std::function<void()>& fn)

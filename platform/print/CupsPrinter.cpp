@@ -177,13 +177,23 @@ private:
 
 } // namespace mvcups
 
-std::shared_ptr<MvSurface> MvCreateSystemPrinterSurface(const char* device, const DEVMODE* dm)
+namespace mvcups {
+
+// What a job on the printer gets from a device mode: the sheet with the printer's printable part,
+// the resolution and the print system's options. False when the system has no such printer.
+struct Sheet {
+    QString queue;
+    QPageLayout layout;
+    int dpi = kUsualDotsPerInch;
+    JobOptions options;
+};
+
+bool SheetOf(const char* device, const DEVMODE* dm, Sheet& sheet)
 {
-    using namespace mvcups;
     mvwin::EnsureToolkit();
     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromUtf8(device));
     if (info.isNull())
-        return nullptr;
+        return false;
     QPrinter printer(info, QPrinter::HighResolution);
     QPageSize size = info.defaultPageSize().isValid() ? info.defaultPageSize() : QPageSize(QPageSize::A4);
     auto orientation = QPageLayout::Portrait;
@@ -204,20 +214,42 @@ std::shared_ptr<MvSurface> MvCreateSystemPrinterSurface(const char* device, cons
     // The printable margins follow the orientation the sheet has when its size is set.
     printer.setPageOrientation(orientation);
     printer.setPageSize(size);
-    const QPageLayout layout = printer.pageLayout();
-    const int dpi = ResolutionFor(info, quality);
+    sheet.queue = info.printerName();
+    sheet.layout = printer.pageLayout();
+    sheet.dpi = ResolutionFor(info, quality);
 
     // The document's sheets are already turned as asked: the job names only the paper, so the
     // print system turns nothing a second time.
-    JobOptions options;
-    options.Add("media", MediaOf(info, layout.pageSize()));
+    JobOptions& options = sheet.options;
+    options.Add("media", MediaOf(info, sheet.layout.pageSize()));
     options.Add("print-scaling", "none");
-    options.Add("printer-resolution", std::to_string(dpi) + "dpi");
+    options.Add("printer-resolution", std::to_string(sheet.dpi) + "dpi");
     options.Add("print-color-mode", colour ? "color" : "monochrome");
     if (copies > 1) {
         options.Add("copies", std::to_string(copies));
         options.Add("multiple-document-handling",
                     collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
     }
-    return std::make_shared<CupsSurface>(info.printerName().toStdString(), layout, dpi, std::move(options));
+    return true;
+}
+
+} // namespace mvcups
+
+std::shared_ptr<MvSurface> MvCreateSystemPrinterSurface(const char* device, const DEVMODE* dm)
+{
+    mvcups::Sheet sheet;
+    if (!mvcups::SheetOf(device, dm, sheet))
+        return nullptr;
+    return std::make_shared<mvcups::CupsSurface>(sheet.queue.toStdString(), sheet.layout, sheet.dpi,
+                                                 std::move(sheet.options));
+}
+
+bool MvSystemPrinterSheet(const char* device, const DEVMODE* dm, QPageLayout& layout, int& dotsPerInch)
+{
+    mvcups::Sheet sheet;
+    if (!mvcups::SheetOf(device, dm, sheet))
+        return false;
+    layout = sheet.layout;
+    dotsPerInch = sheet.dpi;
+    return true;
 }

@@ -622,6 +622,20 @@ int CPrintDialog::GetToPage() const
     return (m_pd.Flags & PD_PAGENUMS) ? m_pd.nToPage : -1;
 }
 
+BOOL MvSameSheet(const DEVMODE& a, const DEVMODE& b)
+{
+    auto sheet = [](const DEVMODE& dm) {
+        mvprint::Settings s;
+        s.paperSize = dm.dmPaperSize;
+        s.paperWidth = dm.dmPaperWidth;
+        s.paperLength = dm.dmPaperLength;
+        return mvprint::PageSizeOf(s);
+    };
+    const bool landscapeA = a.dmOrientation == DMORIENT_LANDSCAPE;
+    const bool landscapeB = b.dmOrientation == DMORIENT_LANDSCAPE;
+    return landscapeA == landscapeB && sheet(a).isEquivalentTo(sheet(b)) ? TRUE : FALSE;
+}
+
 std::vector<CString> MvListPrinters()
 {
     mvwin::EnsureToolkit();

@@ -156,5 +156,7 @@ INT_PTR MvAppDoPrintDialog(CPrintDialog* pPD);
 // file. Every printer the system offers answers too, with its own sheet, printable part and
 // resolution: its document becomes a job in its queue (a PDF file when StartDoc names one).
 void MvInstallPrinterContexts();
+// Whether two device modes give the same sheet: its size, by code or measures, and orientation.
+BOOL MvSameSheet(const DEVMODE& a, const DEVMODE& b);
 // The printers the print dialog offers, in its order (see MvPrintDialogQuestion::printers).
 std::vector<CString> MvListPrinters();

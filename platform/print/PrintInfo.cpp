@@ -25,37 +25,39 @@ BOOL MvIsPdfDriver(LPCTSTR driver)
     return CString(driver ? driver : "") == mvprintinfo::kPdfDriver;
 }
 
-BOOL MvIsPdfPrinter(const PRINTDLG& pd)
+MvPrinterOf::MvPrinterOf(const PRINTDLG& pd) : m_hDevMode(pd.hDevMode)
 {
     CPrintDialog probe(TRUE);
     probe.m_pd.hDevNames = pd.hDevNames;
     probe.m_pd.hDevMode = pd.hDevMode;
-    const BOOL pdf = MvIsPdfDriver(probe.GetDriverName());
+    driver = probe.GetDriverName();
+    device = probe.GetDeviceName();
+    port = probe.GetPortName();
     // The blocks belong to pd.
     probe.m_pd.hDevNames = probe.m_pd.hDevMode = nullptr;
-    return pdf;
+    if (m_hDevMode && GlobalSize(m_hDevMode) >= sizeof(DEVMODE))
+        devMode = static_cast<const DEVMODE*>(GlobalLock(m_hDevMode));
+}
+
+MvPrinterOf::~MvPrinterOf()
+{
+    if (devMode)
+        GlobalUnlock(m_hDevMode);
+}
+
+BOOL MvIsPdfPrinter(const PRINTDLG& pd)
+{
+    return MvIsPdfDriver(MvPrinterOf(pd).driver);
 }
 
 BOOL MvCreatePrinterDC(const PRINTDLG& pd, CDC& dc)
 {
-    CPrintDialog probe(TRUE);
-    probe.m_pd.hDevNames = pd.hDevNames;
-    probe.m_pd.hDevMode = pd.hDevMode;
-    const CString driver = probe.GetDriverName();
-    const CString device = probe.GetDeviceName();
-    const CString port = probe.GetPortName();
-    probe.m_pd.hDevNames = probe.m_pd.hDevMode = nullptr;
-    if (device.IsEmpty())
+    const MvPrinterOf printer(pd);
+    if (printer.device.IsEmpty())
         return FALSE;
     MvInstallPrinterContexts();
     // The job takes the chosen paper, orientation, copies and resolution.
-    const DEVMODE* dm = nullptr;
-    if (pd.hDevMode && GlobalSize(pd.hDevMode) >= sizeof(DEVMODE))
-        dm = static_cast<const DEVMODE*>(GlobalLock(pd.hDevMode));
-    const BOOL made = dc.CreateDC(driver, device, port, dm);
-    if (dm)
-        GlobalUnlock(pd.hDevMode);
-    return made;
+    return dc.CreateDC(printer.driver, printer.device, printer.port, printer.devMode);
 }
 
 BOOL MvDoPreparePrinting(CPrintInfo* pInfo)
@@ -75,7 +77,7 @@ BOOL MvDoPreparePrinting(CPrintInfo* pInfo)
     } else if (MvAppDoPrintDialog(&dlg) != IDOK) {
         return FALSE;
     }
-    const BOOL made = pInfo->m_bPreview ? MvCreatePreviewDC(pInfo->m_dcPrinter)
+    const BOOL made = pInfo->m_bPreview ? MvCreatePreviewDC(dlg.m_pd, pInfo->m_dcPrinter)
                                         : MvCreatePrinterDC(dlg.m_pd, pInfo->m_dcPrinter);
     if (!made) {
         AfxMessageBox(mvprintinfo::kFailedToStart);

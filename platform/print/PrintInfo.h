@@ -35,6 +35,18 @@ struct CPrintInfo {
 // choice as the application's printer and makes the chosen printer's context; FALSE when the
 // dialog was cancelled or no context could be made (message 61702 for the latter).
 BOOL MvDoPreparePrinting(CPrintInfo* pInfo);
+// The printer pd names and its device mode (locked while this lives; null without one).
+struct MvPrinterOf {
+    explicit MvPrinterOf(const PRINTDLG& pd);
+    ~MvPrinterOf();
+    MvPrinterOf(const MvPrinterOf&) = delete;
+    MvPrinterOf& operator=(const MvPrinterOf&) = delete;
+    CString driver, device, port;
+    const DEVMODE* devMode = nullptr;
+
+private:
+    HGLOBAL m_hDevMode;
+};
 // The context of the printer pd names, made with its device mode; FALSE when there is none.
 BOOL MvCreatePrinterDC(const PRINTDLG& pd, CDC& dc);
 // Whether pd names the layer's PDF printer (which prints to files only).

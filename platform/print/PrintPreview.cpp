@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/print/PrintDlg.h"
+#include "platform/print/PrintInfo.h"
 #include "platform/print/PrinterPage.h"
 #include "platform/window/Wnd.h"
 #include "platform/window/WndImpl.h"
@@ -27,7 +29,7 @@ const QColor kBackground(128, 128, 128);
 
 class PreviewSurface : public MvPrinterPageSurface {
 public:
-    explicit PreviewSurface(const QPageLayout& layout) : MvPrinterPageSurface(layout) {}
+    PreviewSurface(const QPageLayout& layout, int dotsPerInch) : MvPrinterPageSurface(layout, dotsPerInch) {}
     int StartDoc(const char*, const char*) override
     {
         if (m_inDoc)
@@ -38,11 +40,20 @@ public:
         return 1;
     }
     int StartPage() override { return BeginPage(m_inDoc); }
+    // Each page is kept as the whole sheet: white where the printer cannot print, the printed
+    // part at its place, as the paper comes out of the printer.
     int EndPage() override
     {
         if (!FinishPage())
             return SP_ERROR;
-        m_pages.push_back(m_page.copy());
+        QImage sheet(caps.physicalWidth, caps.physicalHeight, QImage::Format_RGB32);
+        if (sheet.isNull())
+            return SP_ERROR;
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        p.drawImage(caps.physicalOffsetX, caps.physicalOffsetY, m_page);
+        p.end();
+        m_pages.push_back(std::move(sheet));
         return 1;
     }
     int EndDoc() override
@@ -118,9 +129,21 @@ MvPrintPreviewQuestion* MvAsPrintPreview(MvModalQuestion& question)
     return question.kind == MV_MODAL_PRINTPREVIEW ? static_cast<MvPrintPreviewQuestion*>(&question) : nullptr;
 }
 
-BOOL MvCreatePreviewDC(CDC& dc)
+BOOL MvCreatePreviewDC(const PRINTDLG& pd, CDC& dc)
 {
-    return dc.AttachSurface(std::make_shared<mvpreview::PreviewSurface>(MvAppPrinterLayout()));
+    const MvPrinterOf printer(pd);
+    // The sheet, printable part and resolution the print itself gets, so that the preview's
+    // pages are the printed ones.
+    QPageLayout layout = MvAppPrinterLayout();
+    int dpi = MvPrinterPageSurface::kDotsPerInch;
+    if (MvIsPdfDriver(printer.driver)) {
+        if (printer.devMode)
+            layout = MvLayoutOfDevMode(*printer.devMode);
+    } else if (printer.device.IsEmpty() ||
+               !MvSystemPrinterSheet(printer.device, printer.devMode, layout, dpi)) {
+        return FALSE;
+    }
+    return dc.AttachSurface(std::make_shared<mvpreview::PreviewSurface>(layout, dpi));
 }
 
 int MvShowPrintPreview(CDC& dc, LPCTSTR title, CWnd* pOwner)

@@ -83,3 +83,6 @@ QPageLayout MvAppPrinterLayout();
 // the device mode's paper, orientation, copies, colour and resolution, or the printer's own
 // defaults without one.
 std::shared_ptr<MvSurface> MvCreateSystemPrinterSurface(const char* device, const DEVMODE* dm);
+// The sheet (with its printable part) and resolution a job on that printer would get; false when
+// the system has no such printer.
+bool MvSystemPrinterSheet(const char* device, const DEVMODE* dm, QPageLayout& layout, int& dotsPerInch);

@@ -6,6 +6,14 @@ MV_RESOURCES(VantrelPrintStrings)
     r.Strings({
         {26393, "There is no printer to print on.\n\nChoose or install a printer, then print again."},
         {26394, "Printing"},
+        {26395,
+         "A picture on the page could not be drawn at the printer's size, so nothing was printed.\n\n"
+         "Close other programs to free memory, or print a smaller part of the page, then print again."},
+        {26396, "The pages asked for are not in this document, so nothing was printed.\n\n"
+                "Choose all pages, or pages from 1 to the document's last page."},
+        {26397,
+         "Prints go out on the page's paper and orientation, so the paper chosen here was not kept.\n\n"
+         "Change the paper in File > Page Setup; the printer chosen here is kept."},
         {61509, "pdf"},
         {61510, "Output.pdf"},
         {61511, "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||"},

@@ -1,5 +1,5 @@
-// Print Setup: the setup dialog starts from the application's printer and its choice, and only
-// an accepted one, goes back there.
+// Print Setup: the setup dialog starts from the application's printer on the paper the next print
+// uses (the page's); the printer chosen there is kept, and another paper is not kept but said so.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RequestLog.h"
+#include "view/PalView.h"
 
 namespace printsetuptest {
 
@@ -53,57 +54,67 @@ protected:
     std::unique_ptr<apptest::TestApp> m_app;
 };
 
-TEST_F(PrintSetup, TheChosenPaperAndOrientationBecomeTheApplicationsAndCancelChangesNothing)
+TEST_F(PrintSetup, ItOpensOnThePagesPaperAndAnotherPaperChosenIsNotKeptButSaidSo)
 {
-    const DEVMODE before = AppDevMode();
+    auto* pFrame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd);
+    auto* pView = pFrame ? dynamic_cast<CPalView*>(pFrame->GetActiveView()) : nullptr;
+    ASSERT_NE(pView, nullptr);
+    CPageType& page = pView->GetDocument()->m_pageType;
     const CString device = AppDeviceName();
     ASSERT_FALSE(device.IsEmpty());
+    CString notKept;
+    notKept.LoadString(26397);
+    ASSERT_FALSE(notKept.IsEmpty());
     struct Case {
+        short pageType, pageOrientation;
+        int pageWidth, pageHeight;
         int answer;
-        short paper, width, length; // width and length only for DMPAPER_USER
-        short orientation;
-        short wantPaper, wantWidth, wantLength; // tenths of a millimetre
+        short chosen, chosenOrientation;
+        bool told;
     };
     const Case cases[] = {
-        {IDOK, DMPAPER_A5, 0, 0, DMORIENT_LANDSCAPE, DMPAPER_A5, 1480, 2100},
-        {IDCANCEL, DMPAPER_LETTER, 0, 0, DMORIENT_PORTRAIT, DMPAPER_A5, 1480, 2100},
-        {IDOK, DMPAPER_LETTER, 0, 0, DMORIENT_PORTRAIT, DMPAPER_LETTER, 2159, 2794},
-        {IDOK, DMPAPER_USER, 1000, 1500, DMORIENT_LANDSCAPE, DMPAPER_USER, 1000, 1500},
-        {IDCANCEL, DMPAPER_A3, 0, 0, DMORIENT_PORTRAIT, DMPAPER_USER, 1000, 1500},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, IDOK, DMPAPER_A4, DMORIENT_PORTRAIT, false},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, IDOK, DMPAPER_A5, DMORIENT_LANDSCAPE, true},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, IDOK, DMPAPER_A4, DMORIENT_LANDSCAPE, true},
+        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 1100, 850, IDCANCEL, DMPAPER_A3, DMORIENT_PORTRAIT, false},
+        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 1100, 850, IDOK, DMPAPER_LETTER, DMORIENT_LANDSCAPE, false},
     };
-    short lastOrientation = before.dmOrientation;
-    short lastPaper = before.dmPaperSize;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pageType) + " page, " + std::to_string(c.chosen) + " chosen");
+        page.m_nPaperType = c.pageType;
+        page.m_nOrientation = c.pageOrientation;
+        page.m_nPaperWidth = c.pageWidth;
+        page.m_nPaperHeight = c.pageHeight;
         RequestLog log([&](MvModalQuestion& q) {
             MvPrintDialogQuestion* p = MvAsPrintDialog(q);
             if (!p)
-                return IDCANCEL;
-            p->paperSize = c.paper;
-            p->paperWidth = c.width;
-            p->paperLength = c.length;
-            p->orientation = c.orientation;
+                return IDOK;
+            p->paperSize = c.chosen;
+            p->orientation = c.chosenOrientation;
             return c.answer;
         });
+        const DEVMODE before = AppDevMode();
         RunSetup();
-        ASSERT_EQ(log.asked.size(), 1u);
-        // The setup dialog, started from what the application holds now.
+        ASSERT_GE(log.asked.size(), 1u);
+        // The setup dialog, on the application's printer and the page's paper.
         EXPECT_EQ(log.asked[0].kind, MV_MODAL_PRINTDIALOG);
         EXPECT_TRUE(log.asked[0].print.setupOnly);
         EXPECT_EQ(log.asked[0].print.deviceName, device);
-        EXPECT_EQ(log.asked[0].print.paperSize, lastPaper);
-        EXPECT_EQ(log.asked[0].print.orientation, lastOrientation);
-
+        EXPECT_EQ(log.asked[0].print.paperSize, c.pageType);
+        EXPECT_EQ(log.asked[0].print.orientation, c.pageOrientation);
+        ASSERT_EQ(log.asked.size(), c.told ? 2u : 1u);
+        if (c.told)
+            EXPECT_EQ(log.asked[1].text, notKept);
+        // Accepted, what the next print starts from is the page's paper still; cancelled, the
+        // printer's settings are as they were.
         const DEVMODE dm = AppDevMode();
-        const bool accepted = c.answer == IDOK;
-        EXPECT_EQ(dm.dmPaperSize, c.wantPaper) << c.paper;
-        EXPECT_EQ(dm.dmPaperWidth, c.wantWidth) << c.paper;
-        EXPECT_EQ(dm.dmPaperLength, c.wantLength) << c.paper;
-        EXPECT_EQ(dm.dmOrientation, accepted ? c.orientation : lastOrientation) << c.paper;
-        EXPECT_EQ((dm.dmFields & (DM_PAPERWIDTH | DM_PAPERLENGTH)) != 0, c.wantPaper == DMPAPER_USER);
-        EXPECT_STREQ(dm.dmDeviceName, device.Left(CCHDEVICENAME - 1).GetString());
+        if (c.answer == IDOK) {
+            EXPECT_EQ(dm.dmPaperSize, c.pageType);
+            EXPECT_EQ(dm.dmOrientation, c.pageOrientation);
+        } else {
+            EXPECT_EQ(std::memcmp(&before, &dm, sizeof dm), 0);
+        }
         EXPECT_EQ(AppDeviceName(), device);
-        lastOrientation = dm.dmOrientation;
-        lastPaper = dm.dmPaperSize;
     }
 }
 

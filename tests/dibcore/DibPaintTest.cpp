@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "DibTestUtil.h"
 #include "dibcore/Blend.h"
@@ -180,4 +181,58 @@ TEST(DibPaint, FeatheringFadesBeyondTheSelection)
     // Without a selection it is a plain paint.
     ASSERT_TRUE(white.PaintCropFuzzy(&canvas.dc, nullptr, RECT{0, 0, 10, 1}, 3, 0));
     EXPECT_EQ(canvas.At(9, 0), RGB(255, 255, 255));
+}
+
+TEST(DibPaint, ADestinationBeyondThePictureCapsPaintsThePartThatShows)
+{
+    // Left half red, right half blue, stretched far past the largest picture the library holds;
+    // the canvas sees the destination's right end in its first four columns, nothing beyond.
+    CDib pic;
+    dibtest::Fill24(pic, 2, 2, [](int x, int) { return x < 1 ? RGB(200, 0, 0) : RGB(0, 0, 200); });
+    CDib alpha;
+    ASSERT_TRUE(alpha.InitDibData(8, 2, 2, 255));
+    const RECT dest{-99996, -24996, 4, 25004};
+    const RECT whole{0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        std::function<void(CDC*)> paint;
+    };
+    const Case cases[] = {
+        {"plain", [&](CDC* dc) { pic.Paint(dc, &dest, &whole); }},
+        {"alpha",
+         [&](CDC* dc) {
+             pic.PaintAlpha(dc, &dest, &whole, &alpha, POINT{0, 0}, 0);
+         }},
+        {"cut-out", [&](CDC* dc) { EXPECT_TRUE(pic.PaintCropRgn(dc, &alpha, nullptr, dest, FALSE)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintCanvas canvas(RGB(255, 255, 255));
+        const unsigned failures = DibPaintFailures();
+        c.paint(&canvas.dc);
+        EXPECT_EQ(DibPaintFailures(), failures);
+        EXPECT_EQ(canvas.At(0, 0), RGB(0, 0, 200));
+        EXPECT_EQ(canvas.At(3, 7), RGB(0, 0, 200));
+        EXPECT_EQ(canvas.At(4, 0), RGB(255, 255, 255));
+        EXPECT_EQ(canvas.At(7, 7), RGB(255, 255, 255));
+    }
+
+    // The kept part itself must be a size the library holds; the scaled whole need not.
+    CDib part;
+    ASSERT_TRUE(pic.ScaleCrop(&part, 100000, 50000, RECT{0, 100, 20, 103}));
+    EXPECT_EQ(part.GetImgWidth(), 20);
+    EXPECT_EQ(part.GetImgHeight(), 3);
+    EXPECT_EQ(part.GetPointColor(19, 2), RGB(200, 0, 0));
+    ASSERT_TRUE(pic.ScaleCrop(&part, 100000, 50000, RECT{99990, 0, 100000, 1}));
+    EXPECT_EQ(part.GetPointColor(0, 0), RGB(0, 0, 200));
+    EXPECT_FALSE(pic.ScaleCrop(&part, 100000, 50000, RECT{0, 0, DIB_MAX_SIDE + 1, 1}));
+
+    // A part that cannot be drawn leaves the canvas as it was and is counted.
+    PaintCanvas canvas(RGB(255, 255, 255));
+    const unsigned failures = DibPaintFailures();
+    const RECT beyond{0, 0, DIB_MAX_SIDE + 1, 1};
+    const RECT small{0, 0, 8, 8};
+    pic.Paint(&canvas.dc, &small, &beyond);
+    EXPECT_EQ(DibPaintFailures(), failures + 1);
+    EXPECT_EQ(canvas.At(0, 0), RGB(255, 255, 255));
 }

@@ -191,6 +191,15 @@ TEST_F(ImageDocument, LargePicturesRenderAtMostTheirOwnPixelCount)
     const CSize s = m_doc->RenderSize(CRect(0, 0, 3200, 2800), 0.0, 1600, 1400);
     EXPECT_LE(static_cast<long long>(s.cx) * s.cy, CImageDoc::kMaxRenderPixels);
     EXPECT_NEAR(3200.0 / 2800.0, double(s.cx) / s.cy, 0.01);
+
+    // A small picture stretched to a printer's scale (past any picture's size) stays within the
+    // working limit as well, and keeps its proportions.
+    ASSERT_TRUE(imagetest::WriteSolid(Path("small.bmp"), 100, 50, RGB(1, 1, 1)));
+    ASSERT_TRUE(m_doc->Load(Path("small.bmp").c_str()));
+    const CSize printed = m_doc->RenderSize(CRect(0, 0, 30000, 15000), 0.0, 100, 50);
+    EXPECT_LE(static_cast<long long>(printed.cx) * printed.cy, CImageDoc::kMaxRenderPixels);
+    EXPECT_GT(static_cast<long long>(printed.cx) * printed.cy, CImageDoc::kMaxRenderPixels / 2);
+    EXPECT_NEAR(2.0, double(printed.cx) / printed.cy, 0.01);
 }
 
 TEST_F(ImageDocument, ATurnedFramePictureFillsItsCornersWithTheGreyOfItsCentre)

@@ -1,9 +1,10 @@
-// File > Page Setup on a composed page, on the staged editor under a virtual X display with a window
-// manager, worked by real keys (xdotool): with the paper hidden Print and Print Preview are both
-// greyed; the dialog's OK at once leaves the page as it was (the export is the same picture and the
-// editor's state lines tell the same paper and object), and Letter chosen there scales the object from
-// the old paper to the new one. Screenshots of the steps land in the build's tests/realpagesetup
-// folder.
+// File > Page Setup on the default page and on a composed page, on the staged editor under a
+// virtual X display with a window manager, worked by real keys (xdotool): on the default page OK at
+// once neither turns the print nor marks the document changed; with the paper hidden Print and Print
+// Preview are both greyed; the dialog's OK at once leaves the page as it was (the export is the same
+// picture and the editor's state lines tell the same paper and object), and Letter chosen there
+// scales the object from the old paper to the new one. Screenshots of the steps land in the build's
+// tests/realpagesetup folder.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,30 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
     };
     ASSERT_TRUE(until([](const State& s) { return s.count("mode") && mvtest::StateNumber(s, "mode") == -1; }))
         << "the editor wrote no state";
+    // File > Page Setup... by the menu's keys; the dialog once it is drawn and has the keyboard.
+    auto pageSetup = [&](const std::string& what) {
+        if (!desk.OpenFileMenu(main))
+            return std::string();
+        desk.Key("g");
+        return desk.WaitDialog("Page setup", shot(what));
+    };
+
+    // ---- The default page, Page Setup, OK at once: the print's orientation and the document's
+    // changed mark stay as they were ----
+    desk.Run("xdotool windowactivate --sync " + main);
+    const State fresh = now();
+    ASSERT_EQ("640,480", fresh.at("papersize"));
+    EXPECT_EQ(0, mvtest::StateNumber(fresh, "modified"));
+    EXPECT_EQ(1, mvtest::StateNumber(fresh, "printorientation")) << "the default page prints upright";
+    std::string dialog = pageSetup("page-setup-default");
+    ASSERT_FALSE(dialog.empty()) << "File > Page Setup showed no dialog";
+    desk.Key("Return");
+    ASSERT_TRUE(desk.WaitGone(dialog)) << "Enter did not close the page setup dialog";
+    desk.Settled(shot("page-setup-default-ok"));
+    const State untouched = now();
+    EXPECT_EQ(fresh.at("papersize"), untouched.at("papersize"));
+    EXPECT_EQ(0, mvtest::StateNumber(untouched, "modified")) << "OK at once marked the document changed";
+    EXPECT_EQ(1, mvtest::StateNumber(untouched, "printorientation")) << "OK at once turned the print";
 
     // ---- File > Open, Refine, Compose: the picture on a page of its own ----
     desk.Run("xdotool windowactivate --sync " + main);
@@ -95,19 +120,11 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
             return QImage();
         return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
     };
-    // File > Page Setup... by the menu's keys; the dialog once it is drawn and has the keyboard.
-    auto pageSetup = [&](const std::string& what) {
-        if (!desk.OpenFileMenu(main))
-            return std::string();
-        desk.Key("g");
-        return desk.WaitDialog("Page setup", shot(what));
-    };
-
     const QImage before = exportTo(home + "/export/before.png", "export-before");
     ASSERT_FALSE(before.isNull()) << "the first export wrote nothing";
 
     // ---- Page Setup, OK at once: the page stays as it was ----
-    std::string dialog = pageSetup("page-setup");
+    dialog = pageSetup("page-setup");
     ASSERT_FALSE(dialog.empty()) << "File > Page Setup showed no dialog";
     desk.Key("Return");
     ASSERT_TRUE(desk.WaitGone(dialog)) << "Enter did not close the page setup dialog";

@@ -49,6 +49,7 @@ namespace fs = std::filesystem;
 constexpr const char* kQueue = "mvtest-main";
 constexpr const char* kOtherQueue = "mvtest-other";
 constexpr const char* kLetterQueue = "mvtest-letter"; // its own paper is Letter
+constexpr const char* kFineQueue = "mvtest-fine";     // prints at 600 dots per inch
 constexpr int kDpi = 300;
 constexpr int kWaitSeconds = 60;
 constexpr int kDotTolerance = 4;
@@ -187,6 +188,19 @@ public:
         }
         mvtest::WriteFile(m_dir + "/letter.ppd", ppd);
         return AddQueue(queue, "letter.ppd");
+    }
+
+    // A queue of the same printer that prints at 600 dots per inch.
+    bool AddFineQueue(const char* queue)
+    {
+        std::string ppd = kPpd;
+        const std::string from = "*DefaultResolution: 300dpi";
+        ppd.replace(ppd.find(from), from.size(), "*DefaultResolution: 600dpi");
+        const std::string close = "*CloseUI: *Resolution";
+        ppd.insert(ppd.find(close),
+                   "*Resolution 600dpi/600 DPI: \"<</HWResolution[600 600]>>setpagedevice\"\n");
+        mvtest::WriteFile(m_dir + "/fine.ppd", ppd);
+        return AddQueue(queue, "fine.ppd");
     }
 
 private:
@@ -653,6 +667,154 @@ TEST_F(CupsPrint, TheRealDialogGivesALetterPrinterThePagesPaperAndOrientation)
     EXPECT_EQ(DMPAPER_A4, dm->dmPaperSize);
     GlobalUnlock(app.hDevMode);
     Server().Admin(std::string("-x ") + kLetterQueue);
+}
+
+// A preview's sheets as pictures, read through the preview's question.
+struct PreviewPages {
+    std::vector<QImage> sheets;
+    int asked = 0;
+};
+void TakePreview(MvPrintPreviewQuestion& p, PreviewPages& out)
+{
+    ++out.asked;
+    for (int page = 0; page < p.pages; ++page) {
+        QImage sheet(p.pageSize.cx, p.pageSize.cy, QImage::Format_RGB32);
+        for (int y = 0; y < sheet.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(sheet.scanLine(y));
+            for (int x = 0; x < sheet.width(); ++x) {
+                const COLORREF c = p.pixel(page, x, y);
+                line[x] = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+            }
+        }
+        out.sheets.push_back(std::move(sheet));
+    }
+}
+
+// The share of a picture's pixels near a grey level.
+double GreyShare(const QImage& png, int grey)
+{
+    long long near = 0;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            const QRgb p = png.pixel(x, y);
+            near += std::abs(qRed(p) - grey) < 16 && std::abs(qGreen(p) - grey) < 16 &&
+                    std::abs(qBlue(p) - grey) < 16;
+        }
+    return png.isNull() ? 0 : double(near) / (double(png.width()) * png.height());
+}
+
+// Objects far larger than any picture the library holds, once drawn at the printer's scale, over
+// the whole default paper: the job's sheet and the preview's show them where the paper lies.
+TEST_F(CupsPrint, ObjectsBeyondAPicturesSizeAtThePrintersScalePrintAndPreview)
+{
+    ASSERT_TRUE(Server().AddFineQueue(kFineQueue));
+    UsePaper(DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480);
+    constexpr int kGrey = 70;
+    struct Case {
+        const char* name;
+        CRect rect; // page units; a picture at full size takes its own extent from its corner
+        int w, h;
+        bool cutout;
+    };
+    const Case cases[] = {
+        {"cut-out of 3200 x 2100 units", CRect(-1280, -810, 1920, 1290), 320, 210, true},
+        {"24 MP picture at full size", CRect(-2800, -1800, -2700, -1700), 6000, 4000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CPalObj* p : viewtest::ObjectsOf(Paper())) {
+            Paper().RemoveObject(p);
+            delete p;
+        }
+        CPalOleObj* pObj = AddPicture(c.rect, c.w, c.h, kGrey, c.cutout);
+        if (c.cutout)
+            pObj->SetRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        CRect placed;
+        pObj->GetBoundRect(placed, TRUE);
+        ASSERT_TRUE(placed.left <= 0 && placed.top <= 0 && placed.right >= 640 && placed.bottom >= 480)
+            << "the object covers the paper";
+        ASSERT_GE(placed.Width(), 3200);
+
+        fs::remove(Server().Output(kFineQueue));
+        Answer(kFineQueue);
+        View().DoFilePrint();
+        EXPECT_EQ(std::vector<std::string>{"print"}, m_asked) << "printed without a word";
+        ASSERT_TRUE(WaitForOutput(kFineQueue)) << Server().Log();
+        const QImage sheet =
+            Render(Server().Output(kFineQueue), std::string("large-") + std::to_string(&c - cases), 20);
+        ASSERT_FALSE(sheet.isNull());
+        // The paper (6.4 x 4.8 inches) fills the printable width of the upright A4 sheet: nearly
+        // two fifths of the sheet shows the object.
+        EXPECT_GT(GreyShare(sheet, kGrey), 0.3) << "the sheet shows the object";
+
+        PreviewPages preview;
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (MvPrintPreviewQuestion* p = MvAsPrintPreview(q)) {
+                TakePreview(*p, preview);
+                return IDCANCEL;
+            }
+            m_asked.push_back(std::string("box: ") + q.text.GetString());
+            return IDOK;
+        });
+        m_asked.clear();
+        View().DoFilePrint(nullptr, FALSE, TRUE);
+        EXPECT_TRUE(m_asked.empty());
+        ASSERT_EQ(1, preview.asked);
+        ASSERT_EQ(1u, preview.sheets.size());
+        EXPECT_GT(GreyShare(preview.sheets[0].scaled(sheet.size()), kGrey), 0.3)
+            << "the preview shows the object";
+    }
+}
+
+// Text at the paper's left edge: the printer cannot print the sheet's first strip, and the
+// preview's sheet is the printed one, the same rectangle at the same scale and place.
+TEST_F(CupsPrint, ThePreviewsSheetIsThePrintedSheet)
+{
+    UsePaper(DMPAPER_A4, DMORIENT_PORTRAIT, 827, 1169);
+    AddText(CRect(0, 20, 500, 130));
+    CPalObj* pRed = AddRect(600, 900, 827, 1169);
+    pRed->m_effect.m_nFlags |= CEffect::kFlagFill;
+    pRed->m_effect.m_nFillType = CEffect::kFillColour;
+    pRed->m_effect.m_crFill = RGB(230, 20, 20);
+    pRed->m_effect.m_logPen.lopnColor = RGB(230, 20, 20);
+    Answer();
+    View().DoFilePrint();
+    ASSERT_TRUE(WaitForOutput()) << Server().Log();
+    const QImage printed = Render(Server().Output(kQueue), "edge-printed");
+    ASSERT_FALSE(printed.isNull());
+
+    PreviewPages preview;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (MvPrintPreviewQuestion* p = MvAsPrintPreview(q))
+            TakePreview(*p, preview);
+        return IDCANCEL;
+    });
+    View().DoFilePrint(nullptr, FALSE, TRUE);
+    ASSERT_EQ(1u, preview.sheets.size());
+    const QImage& shown = preview.sheets[0];
+    EXPECT_NEAR(printed.width(), shown.width(), 1);
+    EXPECT_NEAR(printed.height(), shown.height(), 1);
+    // The text's letters and the red block, found alike on both sheets.
+    const std::vector<QColor> colours{QColor(0, 0, 0), QColor(230, 20, 20)};
+    const std::vector<QRect> onPaper = Bounds(printed, colours, 60);
+    const std::vector<QRect> inPreview = Bounds(shown, colours, 60);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        SCOPED_TRACE(colours[i].name().toStdString());
+        ASSERT_FALSE(onPaper[i].isEmpty());
+        EXPECT_NEAR(onPaper[i].left(), inPreview[i].left(), kDotTolerance);
+        EXPECT_NEAR(onPaper[i].top(), inPreview[i].top(), kDotTolerance);
+        EXPECT_NEAR(onPaper[i].right(), inPreview[i].right(), kDotTolerance);
+        EXPECT_NEAR(onPaper[i].bottom(), inPreview[i].bottom(), kDotTolerance);
+    }
+    // Nothing lies in the strip the printer cannot print, on either sheet.
+    PRINTDLG app{};
+    ASSERT_TRUE(MvAppGetPrinterDeviceDefaults(&app));
+    CDC dc;
+    ASSERT_TRUE(MvCreatePrinterDC(app, dc));
+    const int strip = dc.GetDeviceCaps(PHYSICALOFFSETX);
+    ASSERT_GT(strip, 0);
+    EXPECT_GE(inPreview[0].left(), strip - 1);
+    EXPECT_GE(onPaper[0].left(), strip - 1);
 }
 
 TEST_F(CupsPrint, CopiesReachTheJob)

@@ -264,6 +264,32 @@ TEST_F(Export, TheStripShowsTheSizeOfTheFileAtEveryZoom)
         }
 }
 
+TEST_F(Export, ASelectionExportsAtItsCutOutsOwnSizeWhereverItLies)
+{
+    // 612 pixels are 638 page units: at some places the rounded edges would span 613 rows.
+    const std::string picture = CutOut(400, 612);
+    ASSERT_TRUE(View().InsertImageFile(picture.c_str(), FALSE, FALSE, 0, 0, TRUE, TRUE));
+    ASSERT_EQ(1, View().m_selection.GetCount());
+    auto* pObj = static_cast<CPalObj*>(View().m_selection.GetHead());
+    const CSize size = pObj->m_rect.Size();
+    for (const CPoint at : {CPoint(0, 0), CPoint(13, 13), CPoint(40, 300), CPoint(-200, 451)}) {
+        SCOPED_TRACE(::testing::Message() << "at " << at.x << "," << at.y);
+        pObj->SetRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
+        CRect bounds;
+        Paper().GetListBounds(bounds, View().m_selection);
+        ASSERT_FALSE(bounds.IsRectEmpty());
+        const std::string path = m_dir + "/selection.bmp";
+        ASSERT_TRUE(View().ExportPageToFile(path.c_str(), 100.0f, bounds, nullptr));
+        CDib file;
+        ASSERT_EQ(1, file.InitDibData(path.c_str()));
+        EXPECT_EQ(400, file.GetImgWidth());
+        EXPECT_EQ(612, file.GetImgHeight());
+        EXPECT_EQ(CPalView::ExportPixelRect(bounds, 100.0f).Size(), CSize(400, 612))
+            << "the size the dialog shows";
+        fs::remove(path);
+    }
+}
+
 TEST_F(Export, EveryTypeHasTheSizeTheStripShowsReadByAnIndependentReader)
 {
     if (!HaveReader())

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ protected:
         page.m_nPaperWidth = 827;
         page.m_nPaperHeight = 1169;
         page.m_bShowPaper = TRUE;
+        ComposeMode();
     }
     void TearDown() override
     {
@@ -69,14 +71,17 @@ protected:
         fs::remove_all(m_dir);
         ViewFixture::TearDown();
     }
-    // Answers the print dialog (OK unless cancelPrintDialog), the save dialog with path and
-    // message boxes with OK, keeping what was asked.
-    void Answer(const std::string& path, bool cancelPrintDialog = false)
+    // Answers the print dialog (OK unless cancelPrintDialog, after choose has made its choices),
+    // the save dialog with path and message boxes with OK, keeping what was asked.
+    void Answer(const std::string& path, bool cancelPrintDialog = false,
+                std::function<void(MvPrintDialogQuestion&)> choose = nullptr)
     {
         m_asked.clear();
-        MvSetModalHook([this, path, cancelPrintDialog](MvModalQuestion& q) {
-            if (MvAsPrintDialog(q)) {
+        MvSetModalHook([this, path, cancelPrintDialog, choose](MvModalQuestion& q) {
+            if (MvPrintDialogQuestion* p = MvAsPrintDialog(q)) {
                 m_asked.push_back("print");
+                if (choose)
+                    choose(*p);
                 return cancelPrintDialog ? IDCANCEL : IDOK;
             }
             if (MvAsCommonDialog(q)) {
@@ -284,6 +289,86 @@ TEST_F(Print, PrintPreviewIsOfferedExactlyWhenPrintIs)
         Doc().m_pageType.m_bShowPaper = shown;
         EXPECT_EQ(offered(ID_FILE_PRINT), shown ? 1 : 0);
         EXPECT_EQ(offered(ID_FILE_PRINT_PREVIEW), offered(ID_FILE_PRINT));
+    }
+}
+
+TEST_F(Print, QuickPrintTheSheetAndTheSelectionAreOfferedExactlyWhenTheyCanPrint)
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+    ASSERT_NE(pFrame, nullptr);
+    CPalObj* pObj = AddRect(310, 400, 517, 769);
+    auto offered = [&](UINT nID) {
+        viewtest::EnableProbe ui;
+        ui.m_nID = nID;
+        ui.DoUpdate(pFrame, FALSE);
+        return ui.m_nEnabled;
+    };
+    struct Case {
+        const char* name;
+        int workMode;
+        BOOL browse, paper, selected;
+        int print, sheet, selection; // Quick Print follows Print
+    };
+    const Case cases[] = {
+        {"at start, no page", -1, FALSE, FALSE, FALSE, 0, 0, 0},
+        {"marking, paper shown", 0, FALSE, TRUE, TRUE, 0, 0, 0},
+        {"composing, paper hidden", 2, FALSE, FALSE, FALSE, 0, 1, 0},
+        {"composing, paper hidden, a selection", 2, FALSE, FALSE, TRUE, 0, 1, 1},
+        {"composing, paper shown, a selection", 2, FALSE, TRUE, TRUE, 1, 1, 1},
+        {"composing, browsing", 2, TRUE, TRUE, TRUE, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pFrame->m_nWorkMode = c.workMode;
+        pFrame->m_bBrowseMode = c.browse;
+        Doc().m_pageType.m_bShowPaper = c.paper;
+        if (c.selected)
+            View().SelectPalObj(pObj, FALSE, FALSE);
+        else
+            View().DeselectAllBut(nullptr, FALSE);
+        EXPECT_EQ(offered(ID_FILE_PRINT), c.print);
+        EXPECT_EQ(offered(ID_FILE_PRINT_DIRECT), c.print);
+        EXPECT_EQ(offered(ID_PRINT_SHEET), c.sheet);
+        EXPECT_EQ(offered(ID_PRINT_SELECTION), c.selection);
+    }
+    pFrame->m_bBrowseMode = FALSE;
+
+    // A greyed Quick Print prints nothing, asks nothing.
+    pFrame->m_nWorkMode = -1;
+    Doc().m_pageType.m_bShowPaper = FALSE;
+    Answer(m_dir + "/quick.pdf");
+    Command(ID_FILE_PRINT_DIRECT);
+    EXPECT_TRUE(m_asked.empty());
+    EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+TEST_F(Print, ARangeWithNoPageOfTheDocumentPrintsNothingAndSaysSo)
+{
+    AddRect(310, 400, 517, 769);
+    const std::string pdf = m_dir + "/range.pdf";
+    struct Case {
+        WORD from, to;
+        bool prints;
+    };
+    for (const Case& c : {Case{2, 2, false}, Case{3, 7, false}, Case{1, 1, true}, Case{1, 4, true}}) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+        fs::remove(pdf);
+        Answer(pdf, false, [&](MvPrintDialogQuestion& p) {
+            p.flags |= PD_PAGENUMS;
+            p.fromPage = c.from;
+            p.toPage = c.to;
+        });
+        View().DoFilePrint();
+        CString none;
+        none.LoadString(IDP_PRINT_NO_PAGE_IN_RANGE);
+        ASSERT_FALSE(none.IsEmpty());
+        if (c.prints) {
+            EXPECT_EQ((std::vector<std::string>{"print", "file"}), m_asked);
+            EXPECT_TRUE(fs::exists(pdf));
+        } else {
+            EXPECT_EQ((std::vector<std::string>{"print", std::string("box: ") + none.GetString()}), m_asked);
+            EXPECT_FALSE(fs::exists(pdf));
+        }
     }
 }
 

@@ -79,6 +79,8 @@ TEST_F(PrintTransparent, TheSheetIsWhiteWhereThePageIsTransparentAndTheDialogsFi
     CPageType& pt = Doc().m_pageType;
     pt.m_nDesktopContent = 3;
     pt.m_bShowPaper = FALSE;
+    // Composing: the view shows the sheet that prints.
+    ComposeMode();
     MakeRedFrame(AddRect(200, 150, 400, 300));
     // The screen shows the pattern: some pixel of the desktop away from the object is not white.
     Paint();
@@ -130,6 +132,7 @@ protected:
             GTEST_SKIP() << "runs under a display (PrintDialogUnderX starts it)";
         ViewFixture::SetUp();
         HostControlsAt100(800, 600);
+        ComposeMode();
         fs::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/transparent.bmp",
                            m_install + "/bin/transparent.bmp");
         // A window manager places and focuses the dialog as on a desktop.

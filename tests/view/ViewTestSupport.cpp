@@ -12,6 +12,7 @@
 #include "dibcore/DibFile.h"
 #include "document/PalItem.h"
 #include "document/PalRect.h"
+#include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
 #include "platform/window/WndImpl.h"
 #include "view/OverlayRuler.h"
@@ -68,12 +69,17 @@ CPalOleObj* ViewFixture::AddHosted(const CRect& rect, int kind, LPCTSTR progID)
     return AddHosted(rect, kind, clsid);
 }
 
-CPalOleObj* ViewFixture::AddPicture(const CRect& rect, int w, int h, int grey)
+CPalOleObj* ViewFixture::AddPicture(const CRect& rect, int w, int h, int grey, bool cutout)
 {
     const std::string path = mvtest::MakeTempDir("hosted") + "/p.bmp";
     CDib dib;
     EXPECT_TRUE(dib.InitDibData(24, w, h, static_cast<BYTE>(grey)));
     EXPECT_TRUE(dib.SaveDibData(path.c_str()));
+    if (cutout) {
+        CDib alpha;
+        EXPECT_TRUE(alpha.InitDibData(8, w, h, 255));
+        EXPECT_TRUE(alpha.SaveDibData(ConRgnFileName(path.c_str())));
+    }
     CPalOleObj* pObj = AddHosted(rect, CPalObj::kKindImage, imagectl::kImageProgID);
     EXPECT_TRUE(pObj->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE));
     return pObj;
@@ -91,6 +97,13 @@ CRect ViewFixture::Client()
     CRect r;
     m_pView->GetClientRect(&r);
     return r;
+}
+
+void ViewFixture::ComposeMode()
+{
+    auto* pFrame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+    ASSERT_NE(pFrame, nullptr);
+    pFrame->m_nWorkMode = 2;
 }
 
 void ViewFixture::SetClient(int width, int height)

@@ -40,6 +40,8 @@ protected:
     void HostControlsAt100(int width, int height);
     // Resizes the main frame so that the view's client area is width x height.
     void SetClient(int width, int height);
+    // The main window composing, so that the view shows the page (its print commands ask it).
+    void ComposeMode();
     // A client of 640 x 420 at zoom 100 with the overlay ruler shown and laid out by a paint.
     void ShowOverlayRuler();
     CRect Client();
@@ -62,8 +64,9 @@ protected:
     // insertion commands do.
     CPalOleObj* AddHosted(const CRect& rect, int kind, REFCLSID clsid);
     CPalOleObj* AddHosted(const CRect& rect, int kind, LPCTSTR progID);
-    // A picture object holding a w x h picture of one grey level (controls registered).
-    CPalOleObj* AddPicture(const CRect& rect, int w, int h, int grey = 128);
+    // A picture object holding a w x h picture of one grey level (controls registered); a cut-out
+    // carries an alpha of its own (opaque), as composing gives it.
+    CPalOleObj* AddPicture(const CRect& rect, int w, int h, int grey = 128, bool cutout = false);
     // A rectangle on the page (page units), not recorded.
     CPalObj* AddRect(int l, int t, int r, int b);
     // Page units to client pixels.
