@@ -292,6 +292,7 @@ TEST_F(FolderTreeTest, TheComputerRootFollowsVolumesMountedAndUnmounted)
     const std::string media = fs::path(m_usb).parent_path().string();
     fs::create_directories(m_usb + "/Trip");
     fs::create_directories(media + "/LOOP/Inside");
+    fs::create_directories(m_disc + "/Photos");
     const std::string table = MvGetMountTable().GetString();
     const std::string before = mvtest::ReadFile(table);
     m_tree.Initialize();
