@@ -218,8 +218,9 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        // A move handled inside the press's own work comes before the press is done with.
-        if (m_pressing > 0)
+        // A move handled inside the press's own work comes before the press is done with; once the
+        // drag began, the moves are the drag's, not a selection's.
+        if (m_pressing > 0 || (m_dragTold && (e->buttons() & Qt::LeftButton)))
             return;
         if (m_dragItem && (e->buttons() & Qt::LeftButton)) {
             if ((e->globalPosition().toPoint() - m_pressed).manhattanLength() < QApplication::startDragDistance())
