@@ -255,8 +255,8 @@ void CFolderTreeCtrl::DriveImages(const MvVolume& volume, int& image, int& selec
     ShellPair(icon, icon, image, selected);
 }
 
-HTREEITEM CFolderTreeCtrl::InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent, int kind,
-                                            int state, HTREEITEM after)
+HTREEITEM CFolderTreeCtrl::InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent,
+                                            int kind, int state, HTREEITEM after)
 {
     int image = 0;
     int selected = 1;

@@ -40,8 +40,8 @@ public:
     void Initialize();
     void RebuildRoots(BOOL redraw);
     void FillComputer(HTREEITEM item, BOOL redraw);
-    HTREEITEM InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent, int kind, int state,
-                               HTREEITEM after = TVI_LAST);
+    HTREEITEM InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent, int kind,
+                               int state, HTREEITEM after = TVI_LAST);
     void FillFolder(const CString& path, HTREEITEM item);
     CString GetItemPath(HTREEITEM item, BOOL resolve) const;
     void GetItemInfo(HTREEITEM item, int& kind, int& state, int& high) const;

@@ -223,7 +223,8 @@ protected:
         if (m_pressing > 0 || (m_dragTold && (e->buttons() & Qt::LeftButton)))
             return;
         if (m_dragItem && (e->buttons() & Qt::LeftButton)) {
-            if ((e->globalPosition().toPoint() - m_pressed).manhattanLength() < QApplication::startDragDistance())
+            if ((e->globalPosition().toPoint() - m_pressed).manhattanLength() <
+                QApplication::startDragDistance())
                 return;
             QTreeWidgetItem* item = PressedItem();
             m_dragItem = nullptr;

@@ -335,8 +335,8 @@ TEST_F(ListTreeTest, APressedItemIsDraggedWhateverItsSelectionSetsOff)
             const HTREEITEM second = d.m_tree.GetNextSiblingItem(d.m_tree.GetChildItem(root));
             const QPoint from = label(second), to = label(d.m_tree.GetNextSiblingItem(root));
             auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-                QMouseEvent e(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, held,
-                              Qt::NoModifier);
+                QMouseEvent e(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              held, Qt::NoModifier);
                 QApplication::sendEvent(view->viewport(), &e);
             };
             d.onSelected = [&, work] {
@@ -357,7 +357,8 @@ TEST_F(ListTreeTest, APressedItemIsDraggedWhateverItsSelectionSetsOff)
             for (int step = 1; step <= 4; ++step)
                 send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
             EXPECT_EQ(d.dragged, std::vector<CString>{"Pictures 2"});
-            EXPECT_EQ(d.m_tree.GetSelectedItem(), pressed) << "the moves selected the items under the pointer";
+            EXPECT_EQ(d.m_tree.GetSelectedItem(), pressed)
+                << "the moves selected the items under the pointer";
             send(QEvent::MouseButtonRelease, to, Qt::NoButton);
             d.EndDialog(IDCANCEL);
         };
