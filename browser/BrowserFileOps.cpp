@@ -419,7 +419,11 @@ BOOL CBrowserFileOps::RenameInFolder(const CString& folder, const CString& oldNa
         return TRUE; // nothing changes, and the name is not taken by another file
     const CString from = CAid::CombinePath(folder, oldName), to = CAid::CombinePath(folder, newName);
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) != 0) {
-        reason = errno == EEXIST ? CString("a file with the name ") + newName + " exists already" : Reason(errno);
+        const int err = errno;
+        // The name is taken by a folder or by a file: the message says which.
+        reason = err == EEXIST ? CString(IsFolder(to) ? "a folder" : "a file") + " with the name " + newName +
+                                     " exists already"
+                               : Reason(err);
         return FALSE;
     }
     const CString oldCompanion = ConRgnFileName(from);

@@ -37,6 +37,13 @@ bool IsFolder(const CString& path)
     return fs::is_directory(static_cast<const char*>(path), ec);
 }
 
+// Something of that name is there (a link whose target is gone too).
+bool Exists(const CString& path)
+{
+    struct stat st {};
+    return ::lstat(path, &st) == 0;
+}
+
 } // namespace folder_tree_commands
 
 BOOL CFolderTreeCtrl::IsDriveItem(HTREEITEM item) const
@@ -173,15 +180,66 @@ BOOL CFolderTreeCtrl::DeleteCurrent(BOOL forGood)
 {
     if (!IsCommandEnabled(ID_TREE_DELETE))
         return FALSE;
-    const HTREEITEM item = m_hCurrent, parent = GetParentItem(item);
-    const BOOL ok = CAid::ShellFileOp(GetItemPath(item, FALSE), CString(), FO_DELETE, forGood ? 0 : FOF_ALLOWUNDO);
-    if (ok) {
-        DeleteItem(item);
-        m_hCurrent = nullptr;
+    const HTREEITEM item = m_hCurrent;
+    int kind, state, high;
+    GetItemInfo(item, kind, state, high);
+    const CString path = GetItemPath(item, FALSE);
+    // A folder removed while it was listed: there is nothing to delete, and it leaves the tree.
+    using namespace folder_tree_commands;
+    if (!Exists(path) || (kind != kindShortcut && kind != kindListedFile && !IsFolder(path))) {
+        const CString folder = GetItemPath(item, TRUE);
+        AfxMessageBox(folder + " was not deleted: " + CBrowserFileOps::FolderGoneReason(folder) + ".",
+                      MB_OK | MB_ICONEXCLAMATION);
+        RemoveItem(item);
+        return FALSE;
     }
+    CAid::ShellFileOp(path, CString(), FO_DELETE, forGood ? 0 : FOF_ALLOWUNDO);
+    // The answers given and what could not go decide what is left: the tree and the browser
+    // show that, not what was asked for.
+    return FollowDisk(item);
+}
+
+BOOL CFolderTreeCtrl::FollowDisk(HTREEITEM item)
+{
+    if (!folder_tree_commands::Exists(GetItemPath(item, FALSE))) {
+        RemoveItem(item);
+        return TRUE;
+    }
+    BOOL within = FALSE;
+    for (HTREEITEM s = GetSelectedItem(); s && !within; s = GetParentItem(s))
+        within = s == item;
+    const CString selected = GetSelectedPath();
+    int kind, state, high;
+    GetItemInfo(item, kind, state, high);
+    if (kind != kindListedFile) {
+        // Listed again, the item loses the items below it for a moment: a selection there waits
+        // on the item.
+        if (within && GetSelectedItem() != item)
+            SelectItem(item);
+        RefillItem(item, TRUE);
+    }
+    if (!within)
+        return FALSE;
+    if (GetSelectedPath() == selected)
+        TellBrowser(selected);
+    else
+        SelectPath(selected, FALSE); // back to it when it is still there
+    return FALSE;
+}
+
+void CFolderTreeCtrl::RemoveItem(HTREEITEM item)
+{
+    const HTREEITEM parent = GetParentItem(item);
+    BOOL selected = FALSE;
+    for (HTREEITEM s = GetSelectedItem(); s; s = GetParentItem(s))
+        selected = selected || s == item;
+    if (m_hCurrent == item)
+        m_hCurrent = nullptr;
+    if (selected && parent)
+        SelectItem(parent); // the browser follows the selection to the parent
+    DeleteItem(item);
     if (parent)
         UpdateChildrenFlag(parent);
-    return ok;
 }
 
 BOOL CFolderTreeCtrl::CopyCurrent()
@@ -311,17 +369,7 @@ void CFolderTreeCtrl::ForgetItem(HTREEITEM item)
     // Only a folder of the disk goes; the roots and a shortcut's own item stay.
     if (!item || IsDriveItem(item) || (kind != kindFileSystem && kind != kindFavoriteFolder))
         return;
-    const HTREEITEM parent = GetParentItem(item);
-    BOOL selected = FALSE;
-    for (HTREEITEM s = GetSelectedItem(); s; s = GetParentItem(s))
-        selected = selected || s == item;
-    if (m_hCurrent == item)
-        m_hCurrent = nullptr;
-    if (selected && parent)
-        SelectItem(parent); // the browser follows the selection to the parent
-    DeleteItem(item);
-    if (parent)
-        UpdateChildrenFlag(parent);
+    RemoveItem(item);
 }
 
 BOOL CFolderTreeCtrl::ForgetFolder(const CString& path)

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <utility>
 #include <string>
 
@@ -253,8 +255,8 @@ void CFolderTreeCtrl::DriveImages(const MvVolume& volume, int& image, int& selec
     ShellPair(icon, icon, image, selected);
 }
 
-HTREEITEM CFolderTreeCtrl::InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent, int kind,
-                                            int state)
+HTREEITEM CFolderTreeCtrl::InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent,
+                                            int kind, int state, HTREEITEM after)
 {
     int image = 0;
     int selected = 1;
@@ -287,7 +289,7 @@ HTREEITEM CFolderTreeCtrl::InsertFolderItem(const CString& label, const CString&
     }
     TVINSERTSTRUCT tvi{};
     tvi.hParent = parent;
-    tvi.hInsertAfter = TVI_LAST;
+    tvi.hInsertAfter = after;
     tvi.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM | TVIF_CHILDREN;
     tvi.item.pszText = const_cast<LPTSTR>(label.GetString());
     tvi.item.iImage = image;
@@ -637,7 +639,11 @@ void CFolderTreeCtrl::SaveScanRecords()
 BOOL CFolderTreeCtrl::OnDeviceChange(UINT nEventType, DWORD_PTR)
 {
     using namespace folder_tree_impl;
-    if (!m_hRemovable || (nEventType != DBT_DEVICEARRIVAL && nEventType != DBT_DEVICEREMOVECOMPLETE))
+    if (nEventType != DBT_DEVICEARRIVAL && nEventType != DBT_DEVICEREMOVECOMPLETE)
+        return TRUE;
+    // A change the list shows is all there is to it; otherwise the media of the last removable
+    // volume came or went while it stayed mounted.
+    if (SyncVolumes() || !m_hRemovable)
         return TRUE;
     TVITEM tv{};
     tv.mask = TVIF_HANDLE | TVIF_CHILDREN;
@@ -650,6 +656,58 @@ BOOL CFolderTreeCtrl::OnDeviceChange(UINT nEventType, DWORD_PTR)
     }
     SetItem(&tv);
     return TRUE;
+}
+
+BOOL CFolderTreeCtrl::SyncVolumes()
+{
+    if (!m_hComputer)
+        return FALSE;
+    const std::vector<MvVolume> volumes = MvListVolumes();
+    std::map<CString, HTREEITEM> listed;
+    for (const auto& [item, mount] : m_volumePaths)
+        listed[mount] = item;
+    std::set<CString> mounted;
+    for (const MvVolume& v : volumes)
+        mounted.insert(v.mountPoint);
+    BOOL changed = FALSE;
+    CString selectedIn; // the mount point of a volume that went with the selection in it
+    for (const auto& [mount, item] : listed) {
+        if (mounted.count(mount))
+            continue;
+        for (HTREEITEM s = GetSelectedItem(); s && selectedIn.IsEmpty(); s = GetParentItem(s))
+            if (s == item)
+                selectedIn = mount;
+        if (m_hCurrent == item)
+            m_hCurrent = nullptr;
+        m_volumePaths.erase(item);
+        DeleteItem(item);
+        changed = TRUE;
+    }
+    // New volumes take their places in the list's order, after the user's own folders.
+    HTREEITEM after = GetChildItem(m_hComputer);
+    while (after && GetNextSiblingItem(after) && !IsDriveItem(GetNextSiblingItem(after)))
+        after = GetNextSiblingItem(after);
+    m_hRemovable = nullptr;
+    for (const MvVolume& v : volumes) {
+        auto it = listed.find(v.mountPoint);
+        HTREEITEM drive = it != listed.end() ? it->second : nullptr;
+        if (!drive) {
+            drive = InsertFolderItem(v.label, v.mountPoint, m_hComputer, kindFileSystem, scanUnknown,
+                                     after ? after : TVI_FIRST);
+            int image, selected;
+            DriveImages(v, image, selected);
+            SetItemImage(drive, image, selected);
+            m_volumePaths[drive] = v.mountPoint;
+            changed = TRUE;
+        }
+        if (v.removable || v.optical)
+            m_hRemovable = drive;
+        after = drive;
+    }
+    // The folder the volume was mounted on is the browser's now.
+    if (!selectedIn.IsEmpty() && !SelectPath(selectedIn, FALSE))
+        SelectItem(m_hComputer);
+    return changed;
 }
 
 void CFolderTreeCtrl::SetScanState(const CString& path, int state, HTREEITEM item)

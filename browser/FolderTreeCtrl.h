@@ -40,7 +40,8 @@ public:
     void Initialize();
     void RebuildRoots(BOOL redraw);
     void FillComputer(HTREEITEM item, BOOL redraw);
-    HTREEITEM InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent, int kind, int state);
+    HTREEITEM InsertFolderItem(const CString& label, const CString& path, HTREEITEM parent, int kind,
+                               int state, HTREEITEM after = TVI_LAST);
     void FillFolder(const CString& path, HTREEITEM item);
     CString GetItemPath(HTREEITEM item, BOOL resolve) const;
     void GetItemInfo(HTREEITEM item, int& kind, int& state, int& high) const;
@@ -73,9 +74,14 @@ public:
     void SaveScanRecords();
     static CString GetTreeDataPath();
 
-    // A volume came or went (DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE): the last removable
-    // volume's item is listed again or emptied. Always TRUE.
+    // A volume came or went (DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE): the computer root lists
+    // the volumes mounted now; when the list stays as it was, the last removable volume's item is
+    // listed again or emptied. Always TRUE.
     BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
+    // The computer root's volume items follow the mount table: a new volume gets its item in the
+    // table's order, an unmounted one's item goes (a selection in it moves to the folder it was
+    // mounted on), the others stay as they are. TRUE when an item came or went.
+    BOOL SyncVolumes();
 
     // The picture scan of the current item (the computer root: every child in order), with a
     // progress window; the records are saved at the end.
@@ -116,7 +122,9 @@ public:
     // Renames an item's folder, shortcut (".lnk" kept) or listed file (".hhz" kept), never onto
     // an existing name; FALSE, the label as it was, on failure.
     BOOL RenameItem(HTREEITEM item, const CString& newText);
-    // Deletes the current item's folder (to the trash, or for good).
+    // Deletes the current item's folder (to the trash, or for good); TRUE when it is gone. What an
+    // answer or a failure left stays in the tree, listed from disk, and the browser lists its
+    // folder anew. A folder already gone is said to be gone and leaves the tree.
     BOOL DeleteCurrent(BOOL forGood);
     // The current item's path to the clipboard as a file list.
     BOOL CopyCurrent();
@@ -226,6 +234,11 @@ private:
     // point while the highlight stays.
     void TrackDragPoint(CPoint point);
     void TellBrowser(const CString& folder);
+    // After a file command on an item's folder: an item whose folder is gone leaves the tree (TRUE),
+    // one still there is listed again from disk; a browser showing a folder in it lists it anew.
+    BOOL FollowDisk(HTREEITEM item);
+    // Takes an item out of the tree; a selection in it moves to the parent.
+    void RemoveItem(HTREEITEM item);
     HCURSOR m_hDragCursors[4] = {}; // copy, copy refused, move (the arrow), move refused
     void DeleteChildren(HTREEITEM item);
     void SetStateImages(HTREEITEM item, int state);

@@ -186,41 +186,72 @@ public:
     static constexpr int kLabelPad = 6;
 
 protected:
+    // A press on an item's label takes that item for a drag, as the system's tree does: the drag
+    // begins once the pointer has gone far enough with the button held. The view's own detection
+    // reads its selection and pressed index at the first move, and loses the item to the work the
+    // press sets off in between (the folder browsed, items listed again, input handled inside it),
+    // so that the moves select the items under the pointer instead.
     void mousePressEvent(QMouseEvent* e) override
     {
         m_pressed = e->globalPosition().toPoint();
+        m_dragItem = nullptr;
+        m_dragTold = false;
+        QTreeWidgetItem* i = itemAt(e->position().toPoint());
+        // On the expand mark the press opens or closes the item only.
+        if (e->button() == Qt::LeftButton && i && visualItemRect(i).contains(e->position().toPoint())) {
+            m_dragItem = i;
+            m_dragLabel = i->text(0);
+        }
+        // A drag or a selection by the mouse whose release the view never saw (the program held the
+        // mouse meanwhile) is over.
+        if (state() == DraggingState || state() == DragSelectingState)
+            setState(NoState);
+        ++m_pressing;
         QTreeWidget::mousePressEvent(e);
         Click(e->button() == Qt::RightButton ? NM_RCLICK : NM_CLICK);
+        --m_pressing;
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
         QTreeWidget::mouseDoubleClickEvent(e);
         Click(e->button() == Qt::RightButton ? NM_RDBLCLK : NM_DBLCLK);
     }
-    // The view arms a drag on the first move after the press and starts it on the next; a busy
-    // program may get a quick drag as one move, which then starts it at once when far enough.
     void mouseMoveEvent(QMouseEvent* e) override
     {
+        // A move handled inside the press's own work comes before the press is done with; once the
+        // drag began, the moves are the drag's, not a selection's.
+        if (m_pressing > 0 || (m_dragTold && (e->buttons() & Qt::LeftButton)))
+            return;
+        if (m_dragItem && (e->buttons() & Qt::LeftButton)) {
+            if ((e->globalPosition().toPoint() - m_pressed).manhattanLength() <
+                QApplication::startDragDistance())
+                return;
+            QTreeWidgetItem* item = PressedItem();
+            m_dragItem = nullptr;
+            setState(NoState);
+            if (item && dragEnabled()) {
+                BeginDrag(item);
+                return;
+            }
+        }
+        // The view arms a drag on the first move after the press and starts it on the next; a busy
+        // program may get a quick drag as one move, which then starts it at once when far enough.
         const bool armed = state() == DraggingState;
         QTreeWidget::mouseMoveEvent(e);
         if (!armed && state() == DraggingState)
             QTreeWidget::mouseMoveEvent(e);
     }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        m_dragItem = nullptr;
+        QTreeWidget::mouseReleaseEvent(e);
+    }
     void startDrag(Qt::DropActions) override
     {
-        auto d = FindTree(m_hwnd);
-        if (!d || (StyleOf(m_hwnd) & TVS_DISABLEDRAGDROP))
-            return;
-        InEvent scope;
-        NMTREEVIEW nm{};
-        FillTvItem(*d, currentItem(), nm.itemNew, nullptr);
-        auto rec = mvwin::FindWnd(m_hwnd);
-        // Where the button went down, so the dragged folder is held where it was taken.
-        QPoint p = rec && rec->client ? rec->client->mapFromGlobal(m_pressed) : QPoint();
-        nm.ptDrag = POINT{p.x(), p.y()};
-        NotifyParent(m_hwnd,
-                     (QApplication::mouseButtons() & Qt::RightButton) ? TVN_BEGINRDRAG : TVN_BEGINDRAG,
-                     &nm.hdr);
+        QTreeWidgetItem* item = m_dragItem ? PressedItem() : currentItem();
+        m_dragItem = nullptr;
+        if (item)
+            BeginDrag(item);
     }
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
     {
@@ -248,8 +279,42 @@ private:
         NMHDR nm{};
         NotifyParent(m_hwnd, code, &nm);
     }
+    // The item pressed, or the one that took its place when the items were listed again: the item
+    // of the same label at the point pressed. Null when it went.
+    QTreeWidgetItem* PressedItem() const
+    {
+        auto d = FindTree(m_hwnd);
+        if (!d || !m_dragItem)
+            return nullptr;
+        if (d->live.count(m_dragItem) && m_dragItem->text(0) == m_dragLabel)
+            return m_dragItem;
+        QTreeWidgetItem* now = itemAt(viewport()->mapFromGlobal(m_pressed));
+        return now && now->text(0) == m_dragLabel ? now : nullptr;
+    }
+    // TVN_BEGINDRAG for the item, once for each press.
+    void BeginDrag(QTreeWidgetItem* item)
+    {
+        auto d = FindTree(m_hwnd);
+        if (m_dragTold || !d || (StyleOf(m_hwnd) & TVS_DISABLEDRAGDROP))
+            return;
+        m_dragTold = true;
+        InEvent scope;
+        NMTREEVIEW nm{};
+        FillTvItem(*d, item, nm.itemNew, nullptr);
+        auto rec = mvwin::FindWnd(m_hwnd);
+        // Where the button went down, so the dragged folder is held where it was taken.
+        QPoint p = rec && rec->client ? rec->client->mapFromGlobal(m_pressed) : QPoint();
+        nm.ptDrag = POINT{p.x(), p.y()};
+        NotifyParent(m_hwnd,
+                     (QApplication::mouseButtons() & Qt::RightButton) ? TVN_BEGINRDRAG : TVN_BEGINDRAG,
+                     &nm.hdr);
+    }
     HWND m_hwnd;
     QPoint m_pressed; // on the screen
+    QTreeWidgetItem* m_dragItem = nullptr; // pressed with the left button, while no drag began
+    QString m_dragLabel;
+    bool m_dragTold = false;
+    int m_pressing = 0;
 };
 
 } // namespace

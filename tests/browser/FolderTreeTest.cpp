@@ -285,6 +285,57 @@ TEST_F(FolderTreeTest, ARemovedDiscLosesItsChildren)
     EXPECT_TRUE(m_tree.ItemHasChildren(disc));
 }
 
+// Volumes mounted and unmounted while the tree shows: the computer root lists them as the mount
+// table does, in its order, and the items of the volumes that stayed are left as they were.
+TEST_F(FolderTreeTest, TheComputerRootFollowsVolumesMountedAndUnmounted)
+{
+    const std::string media = fs::path(m_usb).parent_path().string();
+    fs::create_directories(m_usb + "/Trip");
+    fs::create_directories(media + "/LOOP/Inside");
+    fs::create_directories(m_disc + "/Photos");
+    const std::string table = MvGetMountTable().GetString();
+    const std::string before = mvtest::ReadFile(table);
+    m_tree.Initialize();
+    const HTREEITEM disc = m_tree.m_hRemovable;
+    ASSERT_NE(disc, nullptr);
+    m_tree.Expand(disc, TVE_EXPAND);
+    ASSERT_NE(m_tree.SelectPath((m_usb + "/Trip").c_str(), FALSE), nullptr);
+    auto labels = [&] {
+        std::vector<std::string> out;
+        for (const Child& c : Children(m_tree.m_hComputer))
+            out.push_back(c.label);
+        return out;
+    };
+    const std::vector<std::string> home = {labels()[0], labels()[1]};
+    auto listed = [&](std::vector<std::string> volumes) {
+        volumes.insert(volumes.begin(), home.begin(), home.end());
+        return mvtest::PumpUntil([&] { return labels() == volumes; }, 60);
+    };
+    ASSERT_TRUE(listed({"/", "USB", "DISC"}));
+
+    // A loop mount comes: listed after the others, and the browsed folder stays selected.
+    ASSERT_TRUE(mvtest::WriteFile(table, before + "/dev/loop7 " + media + "/LOOP ext4 rw 0 0\n"));
+    EXPECT_TRUE(listed({"/", "USB", "DISC", "LOOP"})) << testing::PrintToString(labels());
+    const HTREEITEM loop = m_tree.FindItemByPath((media + "/LOOP").c_str(), FALSE);
+    ASSERT_NE(loop, nullptr);
+    EXPECT_TRUE(m_tree.IsDriveItem(loop));
+    EXPECT_TRUE(m_tree.ItemHasChildren(loop));
+    EXPECT_EQ(m_tree.GetSelectedPath(), CString((m_usb + "/Trip").c_str()));
+    EXPECT_NE(m_tree.GetChildItem(disc), nullptr) << "the disc's folders stay listed";
+
+    // The stick goes, with the selection in it: its item goes, and the folder it was mounted on,
+    // listed under the volume that holds it, is selected.
+    std::string without = before;
+    const size_t usbLine = without.find("/dev/sdz1");
+    without.erase(usbLine, without.find('\n', usbLine) + 1 - usbLine);
+    ASSERT_TRUE(mvtest::WriteFile(table, without + "/dev/loop7 " + media + "/LOOP ext4 rw 0 0\n"));
+    EXPECT_TRUE(listed({"/", "DISC", "LOOP"})) << testing::PrintToString(labels());
+    EXPECT_EQ(m_tree.GetSelectedPath(), CString(m_usb.c_str()));
+    EXPECT_FALSE(m_tree.IsDriveItem(m_tree.GetSelectedItem()));
+    EXPECT_EQ(m_tree.m_hRemovable, disc);
+    EXPECT_NE(m_tree.GetChildItem(disc), nullptr);
+}
+
 TEST_F(FolderTreeTest, TheFoldersPaneReportsEachSelectedFolderAndFillsItsSize)
 {
     fs::create_directories(m_usb + "/Trip/Day1");
@@ -384,10 +435,18 @@ TEST_F(FolderTreeCommandsTest, NewFoldersTakeFreeNamesAndItemsRenameTheirFiles)
     EXPECT_TRUE(m_tree.RenameItem(second, "holiday"));
     EXPECT_TRUE(fs::is_directory(m_root + "/b/holiday"));
     EXPECT_EQ(m_tree.GetItemText(second), "holiday");
-    EXPECT_FALSE(m_tree.RenameItem(second, "New folder"));
-    EXPECT_TRUE(fs::is_directory(m_root + "/b/holiday"));
-    EXPECT_EQ(m_tree.GetItemText(second), "holiday");
-    EXPECT_EQ(m_asked.size(), 1u);
+    // The message names what holds the name: a folder, or a file.
+    Touch(m_root + "/b/notes.txt");
+    const std::pair<const char*, const char*> taken[] = {{"New folder", "a folder with the name New folder"},
+                                                         {"notes.txt", "a file with the name notes.txt"}};
+    for (const auto& [name, said] : taken) {
+        m_asked.clear();
+        EXPECT_FALSE(m_tree.RenameItem(second, name));
+        EXPECT_TRUE(fs::is_directory(m_root + "/b/holiday"));
+        EXPECT_EQ(m_tree.GetItemText(second), "holiday");
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_NE(m_asked[0].find(std::string(said) + " exists already"), std::string::npos) << m_asked[0];
+    }
 
     // A shortcut keeps ".lnk" and its target; a listed file keeps ".hhz".
     EXPECT_TRUE(m_tree.RenameItem(Child(m_root, "short"), "quick"));
@@ -428,11 +487,11 @@ TEST_F(FolderTreeCommandsTest, FoldersMoveCopyAndGoToTheTrash)
     EXPECT_FALSE(fs::exists(m_root + "/b/sub"));
 }
 
-TEST_F(FolderTreeCommandsTest, AnythingIntoAFolderRemovedWhileListedIsRefusedAndTheFolderLeavesTheTree)
+TEST_F(FolderTreeCommandsTest, ACommandOnAFolderRemovedWhileListedIsRefusedAndTheFolderLeavesTheTree)
 {
     const std::string from = mvtest::MakeTempDir("treegone");
     Touch(from + "/x.jpg");
-    const char* const names[] = {"g1", "g2", "g3", "g4"};
+    const char* const names[] = {"g1", "g2", "g3", "g4", "g5"};
     for (const char* name : names)
         fs::create_directories(m_root + "/" + name);
     const HTREEITEM root = Item(m_root);
@@ -442,7 +501,7 @@ TEST_F(FolderTreeCommandsTest, AnythingIntoAFolderRemovedWhileListedIsRefusedAnd
     std::vector<HTREEITEM> gone;
     for (const char* name : names)
         gone.push_back(m_tree.FindChildByLabel(root, name));
-    ASSERT_TRUE(a && gone[0] && gone[1] && gone[2] && gone[3]);
+    ASSERT_TRUE(a && gone[0] && gone[1] && gone[2] && gone[3] && gone[4]);
     CStringList paths;
     paths.AddTail((from + "/x.jpg").c_str());
     ASSERT_TRUE(CBrowserFileOps::PutFilesOnClipboard(&m_tree, paths));
@@ -458,6 +517,10 @@ TEST_F(FolderTreeCommandsTest, AnythingIntoAFolderRemovedWhileListedIsRefusedAnd
         [&] { EXPECT_FALSE(m_tree.DropFileList(paths, gone[1], FALSE)); },
         [&] { EXPECT_FALSE(m_tree.DropFileList(paths, gone[2], TRUE)); },
         [&] { EXPECT_FALSE(m_tree.DropFolder(a, gone[3], FALSE)); },
+        [&] { // Delete
+            m_tree.m_hCurrent = gone[4];
+            EXPECT_FALSE(m_tree.DeleteCurrent(FALSE));
+        },
     };
     for (size_t i = 0; i < std::size(operations); ++i) {
         SCOPED_TRACE(names[i]);
@@ -473,6 +536,43 @@ TEST_F(FolderTreeCommandsTest, AnythingIntoAFolderRemovedWhileListedIsRefusedAnd
     EXPECT_EQ(m_tree.GetSelectedItem(), root) << "the selection went to the parent";
     EXPECT_TRUE(fs::exists(from + "/x.jpg"));
     EXPECT_TRUE(fs::is_directory(m_root + "/a/sub"));
+}
+
+// The trash cannot take the folder: only a yes to deleting it for good takes it from disk and
+// from the tree; No and Cancel leave both as they were.
+TEST_F(FolderTreeCommandsTest, AFolderTheTrashCannotTakeLeavesTheTreeOnlyWhenDeletedForGood)
+{
+    ASSERT_TRUE(mvtest::WriteFile(m_data + "/Trash", "a file where the trash folder would be"));
+    const HTREEITEM root = Item(m_root);
+    const HTREEITEM a = Child(m_root, "a");
+    ASSERT_NE(a, nullptr);
+    m_tree.Expand(a, TVE_EXPAND);
+    for (const int answer : {IDNO, IDCANCEL, IDYES}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> forGood;
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (q.kind != MV_MODAL_MESSAGEBOX)
+                return MV_MODAL_ASK_USER;
+            if (q.text.Find("for good?") < 0)
+                return IDYES;
+            forGood.emplace_back(q.text.GetString());
+            return answer;
+        });
+        m_tree.SelectItem(a);
+        m_tree.m_hCurrent = a;
+        EXPECT_EQ(m_tree.DeleteCurrent(FALSE), answer == IDYES);
+        ASSERT_EQ(forGood.size(), 1u);
+        EXPECT_NE(forGood[0].find("a cannot be moved to the trash: "), std::string::npos) << forGood[0];
+        if (answer == IDYES)
+            break;
+        EXPECT_TRUE(fs::is_directory(m_root + "/a/sub"));
+        EXPECT_EQ(m_tree.FindChildByLabel(root, "a"), a);
+        EXPECT_NE(m_tree.FindChildByLabel(a, "sub"), nullptr);
+        EXPECT_EQ(m_tree.GetSelectedItem(), a);
+    }
+    EXPECT_FALSE(fs::exists(m_root + "/a"));
+    EXPECT_EQ(m_tree.FindChildByLabel(root, "a"), nullptr);
+    EXPECT_EQ(m_tree.GetSelectedItem(), root);
 }
 
 TEST_F(FolderTreeCommandsTest, RenamingAFolderToItsOwnNameSaysNothing)

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +25,25 @@ bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds boun
         std::this_thread::sleep_for(interval);
     }
     return true;
+}
+
+bool SetPermissionOverride(bool on, bool forGood)
+{
+    // Of this thread alone.
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &head, data) != 0)
+        return false;
+    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        if (on) {
+            data[0].effective |= data[0].permitted & (1u << cap);
+        } else {
+            data[0].effective &= ~(1u << cap);
+            if (forGood)
+                data[0].permitted &= ~(1u << cap);
+        }
+    }
+    return ::syscall(SYS_capset, &head, data) == 0;
 }
 
 namespace fs = std::filesystem;

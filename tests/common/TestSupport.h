@@ -22,6 +22,13 @@ std::string ReadFile(const std::string& path);
 // result, or -1 when the child died of a signal or hung; 0-255.
 int RunInChild(const std::function<int()>& fn);
 
+// Sets whether the calling thread passes over files' permissions as the superuser does; without
+// that, a folder without write permission keeps its entries, as it does for any user. Off for good
+// also takes it from what the thread may take up again, which the system's access checks of a
+// superuser look at (access(2) then answers as for any user too). False when the thread's
+// capabilities cannot be set.
+bool SetPermissionOverride(bool on, bool forGood = false);
+
 // The process's isolated folders, set up by the shared main before any test runs.
 const std::string& IsolatedRoot();
 

@@ -32,6 +32,8 @@ public:
     std::vector<int> clicks;
     std::vector<CString> expanding;
     std::vector<CString> selected;
+    std::vector<CString> dragged;
+    std::function<void()> onSelected; // the parent's work on the next change of the selection
     std::function<void(CListTreeDlg&)> script;
     bool fillWholeBuffer = false; // as a copy cut at the buffer's size leaves it: no ending zero
 
@@ -107,6 +109,15 @@ public:
     void OnSelChanged(NMHDR* nm, LRESULT*)
     {
         selected.push_back(m_tree.GetItemText(reinterpret_cast<NMTREEVIEW*>(nm)->itemNew.hItem));
+        // Once: the work's own changes of the selection set off nothing more.
+        if (auto work = std::move(onSelected)) {
+            onSelected = nullptr;
+            work();
+        }
+    }
+    void OnBeginDrag(NMHDR* nm, LRESULT*)
+    {
+        dragged.push_back(m_tree.GetItemText(reinterpret_cast<NMTREEVIEW*>(nm)->itemNew.hItem));
     }
     LRESULT OnKickIdle(WPARAM, LPARAM)
     {
@@ -123,6 +134,7 @@ ON_NOTIFY(LVN_ITEMCHANGED, kList, &CListTreeDlg::OnItemChanged)
 ON_NOTIFY(NM_CLICK, kList, &CListTreeDlg::OnListClick)
 ON_NOTIFY(TVN_ITEMEXPANDING, kTree, &CListTreeDlg::OnExpanding)
 ON_NOTIFY(TVN_SELCHANGED, kTree, &CListTreeDlg::OnSelChanged)
+ON_NOTIFY(TVN_BEGINDRAG, kTree, &CListTreeDlg::OnBeginDrag)
 ON_MESSAGE(WM_KICKIDLE, &CListTreeDlg::OnKickIdle)
 END_MESSAGE_MAP()
 
@@ -298,6 +310,60 @@ TEST_F(ListTreeTest, TreeExpandsOnDemand)
         d.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+// A press on an item and moves with the button held drag that item, whatever the parent does when
+// the press selects it: nothing, list the items again, or handle input that was waiting meanwhile.
+TEST_F(ListTreeTest, APressedItemIsDraggedWhateverItsSelectionSetsOff)
+{
+    enum Work { kNothing, kListedAgain, kMoveHandledInside };
+    for (const Work work : {kNothing, kListedAgain, kMoveHandledInside}) {
+        SCOPED_TRACE(work);
+        CListTreeDlg dlg;
+        dlg.script = [work](CListTreeDlg& d) {
+            Shown(&d);
+            const HTREEITEM root = d.m_tree.GetRootItem();
+            ASSERT_TRUE(d.m_tree.Expand(root, TVE_EXPAND));
+            auto* view = qobject_cast<QTreeWidget*>(WidgetOf(&d.m_tree));
+            ASSERT_NE(view, nullptr);
+            auto rec = mvwin::FindWnd(d.m_tree.m_hWnd);
+            auto label = [&](HTREEITEM item) {
+                CRect r;
+                EXPECT_TRUE(d.m_tree.GetItemRect(item, &r, TRUE));
+                return view->viewport()->mapFrom(rec->client, QPoint(r.CenterPoint().x, r.CenterPoint().y));
+            };
+            const HTREEITEM second = d.m_tree.GetNextSiblingItem(d.m_tree.GetChildItem(root));
+            const QPoint from = label(second), to = label(d.m_tree.GetNextSiblingItem(root));
+            auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+                QMouseEvent e(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              held, Qt::NoModifier);
+                QApplication::sendEvent(view->viewport(), &e);
+            };
+            d.onSelected = [&, work] {
+                if (work == kListedAgain) {
+                    // The same items, new ones.
+                    while (const HTREEITEM child = d.m_tree.GetChildItem(root))
+                        d.m_tree.DeleteItem(child);
+                    for (const char* text : {"Pictures 1", "Pictures 2", "Pictures 3"})
+                        d.m_tree.InsertItem(text, root);
+                } else if (work == kMoveHandledInside) {
+                    send(QEvent::MouseMove, from + (to - from) / 4, Qt::LeftButton);
+                }
+            };
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            ASSERT_FALSE(d.selected.empty());
+            EXPECT_EQ(d.selected.front(), "Pictures 2");
+            const HTREEITEM pressed = d.m_tree.GetSelectedItem();
+            for (int step = 1; step <= 4; ++step)
+                send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+            EXPECT_EQ(d.dragged, std::vector<CString>{"Pictures 2"});
+            EXPECT_EQ(d.m_tree.GetSelectedItem(), pressed)
+                << "the moves selected the items under the pointer";
+            send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+            d.EndDialog(IDCANCEL);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
 }
 
 TEST_F(ListTreeTest, ImageListsCutBitmapsWithTheMaskColour)

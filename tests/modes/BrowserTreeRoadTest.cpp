@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,6 +224,79 @@ TEST_F(BrowserTreeRoad, FilesPastedIntoTheBrowsedFolderRemovedInTheShellWriteNot
     EXPECT_EQ(nullptr, Tree().FindItemByPath(gone.c_str(), FALSE));
     EXPECT_EQ(Tree().GetSelectedPath(), CString(m_dir.c_str()));
     EXPECT_EQ(browser->GetFolder(), CString(m_dir.c_str()));
+}
+
+// The names of the files the panel lists, and of the files in a folder on disk, sorted.
+std::vector<std::string> Listed(const CImageBrowserDlg& browser)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < browser.m_files.GetCount(); ++i)
+        names.emplace_back(browser.m_files.GetAt(i)->m_pszName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A delete for good from the tree that cannot take all of a folder (a read-only folder in it): what
+// is left stays in the tree, and the browser lists the browsed folder as it is on disk, or the
+// deleted folder's when the browsed one went.
+TEST_F(BrowserTreeRoad, APartialDeleteFromTheTreeLeavesTheBrowserListingWhatIsOnDisk)
+{
+    const std::pair<const char*, int> browsed[] = {{"", 3}, {"/sub", 2}};
+    int n = 0;
+    for (const auto& [below, pictures] : browsed) {
+        SCOPED_TRACE(below);
+        const std::string album = m_dir + "/album" + std::to_string(++n);
+        fs::create_directories(album + "/locked/inner");
+        fs::create_directories(album + "/sub");
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "/p" + std::to_string(i) + ".bmp";
+            fs::copy_file(m_photos + name, album + name);
+            if (i < 2)
+                fs::copy_file(m_photos + name, album + "/sub" + name);
+        }
+        CImageBrowserDlg* browser = Browse(album + below, pictures);
+        ASSERT_NE(nullptr, browser);
+        CFolderTreeCtrl& tree = Tree();
+        const HTREEITEM item = tree.FindItemByPath(album.c_str(), FALSE);
+        ASSERT_NE(nullptr, item);
+        std::vector<std::string> said;
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (q.kind == MV_MODAL_MESSAGEBOX)
+                said.emplace_back(q.text.GetString());
+            return q.kind == MV_MODAL_MESSAGEBOX ? IDYES : MV_MODAL_ASK_USER;
+        });
+        ASSERT_EQ(0, ::chmod((album + "/locked").c_str(), 0555));
+        tree.m_hCurrent = item;
+        // As any user: the read-only folder keeps what is in it.
+        ASSERT_TRUE(mvtest::SetPermissionOverride(false));
+        const BOOL deleted = tree.DeleteCurrent(TRUE);
+        ASSERT_TRUE(mvtest::SetPermissionOverride(true));
+        ::chmod((album + "/locked").c_str(), 0755);
+        MvSetModalHook(nullptr);
+        EXPECT_FALSE(deleted);
+        ASSERT_TRUE(fs::is_directory(album + "/locked/inner"));
+        EXPECT_FALSE(fs::exists(album + "/sub"));
+        EXPECT_FALSE(fs::exists(album + "/p0.bmp"));
+        ASSERT_FALSE(said.empty());
+        EXPECT_NE(said.back().find("Cannot delete all of " + album), std::string::npos) << said.back();
+        // The folder keeps its item, with what is left below it.
+        EXPECT_EQ(item, tree.FindItemByPath(album.c_str(), FALSE));
+        EXPECT_NE(nullptr, tree.FindChildByLabel(item, "locked"));
+        EXPECT_EQ(nullptr, tree.FindChildByLabel(item, "sub"));
+        EXPECT_EQ(item, tree.GetSelectedItem());
+        EXPECT_EQ(CString(album.c_str()), browser->GetFolder());
+        EXPECT_EQ(FilesIn(album), Listed(*browser));
+        EXPECT_EQ(browser->m_files.GetCount(), browser->GetActiveList()->GetItemCount());
+    }
 }
 
 // A window of the test's whose timer fires once after a given time: a reference the slide show's

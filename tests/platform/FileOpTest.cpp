@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <linux/capability.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/statfs.h>
@@ -473,21 +471,6 @@ TEST(FileOp, AFileThatCannotGoToTheTrashIsDeletedOnlyAfterAYes)
     EXPECT_TRUE(Names(cwd).empty()); // nothing put into the working folder in the trash's place
 }
 
-// The superuser's right to pass over permissions, given up for the rest of a child process: a
-// folder without write permission then keeps its entries, as it does for any user.
-bool GiveUpPermissionOverride()
-{
-    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (::syscall(SYS_capget, &head, data) != 0)
-        return false;
-    for (const unsigned cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-        data[0].effective &= ~(1u << cap);
-        data[0].permitted &= ~(1u << cap);
-    }
-    return ::syscall(SYS_capset, &head, data) == 0;
-}
-
 // Runs the delete in a child without the permission override and gives the message it showed
 // (empty when none): Yes to the confirmation and to deleting for good, OK to the rest.
 std::string DeleteInChild(const std::string& list, FILEOP_FLAGS flags, const std::function<bool()>& setUp,
@@ -495,7 +478,7 @@ std::string DeleteInChild(const std::string& list, FILEOP_FLAGS flags, const std
 {
     const std::string asked = mvtest::MakeTempDir("fo-asked") + "/asked.txt";
     *childResult = mvtest::RunInChild([&] {
-        if (!GiveUpPermissionOverride())
+        if (!mvtest::SetPermissionOverride(false, true))
             return 5;
         if (setUp && !setUp())
             return 6;
