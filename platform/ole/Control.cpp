@@ -271,6 +271,9 @@ HRESULT COleControl::OnActivateInPlace(BOOL bUIActivate, MSG*)
         m_pClientSite->OnUIActivate();
         OnShowToolBars();
     }
+    // The UI-active control takes the keys at once, as it would after any click on it.
+    if (bUIActivate && m_bUIActive && m_hWnd && ::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus()))
+        SetFocus();
     return S_OK;
 }
 

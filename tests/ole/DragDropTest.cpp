@@ -243,6 +243,25 @@ TEST_F(DropTarget, AFailureInsideTheDropIsReportedAndTakesNothing)
     EXPECT_EQ(std::vector<std::string>{"The data ended unexpectedly; it is truncated or damaged."}, Reported());
 }
 
+// A drop comes through the toolkit's events, not as a message: the thread's loop is woken all the
+// same, so that its idle work (command states, the status bar) follows what the drop changed.
+TEST_F(DropTarget, ADropWakesTheMessageLoop)
+{
+    QMimeData md;
+    md.setUrls({QUrl::fromLocalFile("/tmp/a.png")});
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "passed over");
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        Deliver(md, QPoint(5, 5), Qt::CopyAction, Qt::NoModifier, drop);
+        bool woken = false;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            woken = woken || msg.message == WM_NULL;
+        EXPECT_EQ(woken, drop);
+    }
+}
+
 TEST_F(DropTarget, ARevokedWindowTakesNoDrops)
 {
     m_target.Revoke();
