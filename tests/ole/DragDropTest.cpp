@@ -28,6 +28,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/QtWindow.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
 namespace dragdroptest {
@@ -251,13 +252,15 @@ TEST_F(DropTarget, ADropWakesTheMessageLoop)
     md.setUrls({QUrl::fromLocalFile("/tmp/a.png")});
     for (const bool drop : {false, true}) {
         SCOPED_TRACE(drop ? "dropped" : "passed over");
+        mvtest::DrainMessages();
+        Deliver(md, QPoint(5, 5), Qt::CopyAction, Qt::NoModifier, drop);
+        // What is waiting now, handled (a paint stays until it is).
+        bool woken = false;
         MSG msg;
         while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        Deliver(md, QPoint(5, 5), Qt::CopyAction, Qt::NoModifier, drop);
-        bool woken = false;
-        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             woken = woken || msg.message == WM_NULL;
+            ::DispatchMessage(&msg);
+        }
         EXPECT_EQ(woken, drop);
     }
 }
