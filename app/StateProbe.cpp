@@ -139,6 +139,16 @@ void CPalApp::ReportState()
         Put(line, "printorientation", dm.dmOrientation);
     }
     Put(line, "selected", view ? view->m_selection.GetCount() : 0);
+    // Where the lowest selected object stands among the page's objects, from the bottom; -1 for none.
+    long long lowest = -1;
+    if (paper && !view->m_selection.IsEmpty()) {
+        const CObject* first = view->m_selection.GetHead();
+        long long index = 0;
+        for (POSITION pos = paper->m_objects.GetHeadPosition(); pos && lowest < 0; ++index)
+            if (paper->m_objects.GetNext(pos) == first)
+                lowest = index;
+    }
+    Put(line, "selindex", lowest);
     Put(line, "undo", doc ? doc->GetUndoCount() : 0);
     Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);
     Put(line, "firstkind", paper && !paper->m_objects.IsEmpty()

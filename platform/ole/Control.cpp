@@ -271,6 +271,9 @@ HRESULT COleControl::OnActivateInPlace(BOOL bUIActivate, MSG*)
         m_pClientSite->OnUIActivate();
         OnShowToolBars();
     }
+    // The UI-active control takes the keys at once, as it would after any click on it.
+    if (bUIActivate && m_bUIActive && m_hWnd && ::GetFocus() != m_hWnd && !::IsChild(m_hWnd, ::GetFocus()))
+        SetFocus();
     return S_OK;
 }
 
@@ -603,10 +606,20 @@ HRESULT COleControl::UIDeactivate()
         return S_OK;
     // The flag goes first: the container may deactivate further from inside its notification.
     m_bUIActive = FALSE;
+    // A control that has the keys gives them back to the window that holds it once it has left
+    // (the container no longer hands them on to it then).
+    HWND container = nullptr;
+    if (const HWND focus = ::GetFocus(); m_hWnd && focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus)))
+        if (CWnd* placing = PlacingWindow())
+            container = ::GetParent(placing->m_hWnd);
     ShowActiveBorder(FALSE);
     OnHideToolBars();
     if (m_pClientSite)
         m_pClientSite->OnUIDeactivate(FALSE);
+    if (container && ::IsWindow(container) && ::IsWindowVisible(container))
+        if (const HWND focus = ::GetFocus();
+            !focus || focus == m_hWnd || (m_hWnd && ::IsChild(m_hWnd, focus)))
+            ::SetFocus(container);
     return S_OK;
 }
 

@@ -238,6 +238,10 @@ private:
             return m_target->OnDrop(pWnd, &data, over, pt) ? over : DROPEFFECT_NONE;
         });
         Answer(e, effect);
+        // The drop reached the window through the toolkit's events, not as a message: one wakes the
+        // message loop, so that its idle work (command states, the status bar) follows the drop at
+        // once, not at the next input.
+        ::PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
     }
 
     // The toolkit's event handling cannot carry an exception: a target's failure (a damaged

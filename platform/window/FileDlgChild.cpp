@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Resource.h"
@@ -225,11 +226,18 @@ INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg)
             q = chosen;
             return true;
         };
-        QObject::connect(list, &QDialog::finished,
-                         [&frame](int r) { frame.EndModalLoop(r == QDialog::Accepted ? IDOK : IDCANCEL); });
+        bool disabledOwner = owner && ::IsWindowEnabled(owner);
+        // Closed as any dialog closes: the owner takes input again and the window goes from the
+        // screen at once, so that a key typed right after the closing one reaches the owner rather
+        // than this window on its way out.
+        QObject::connect(list, &QDialog::finished, [&frame, &disabledOwner, owner](int r) {
+            if (std::exchange(disabledOwner, false) && ::IsWindow(owner))
+                CWnd::FromHandle(owner)->EnableWindow(TRUE);
+            frame.ShowWindow(SW_HIDE);
+            frame.EndModalLoop(r == QDialog::Accepted ? IDOK : IDCANCEL);
+        });
         child.onKey = [list](bool ok) { list->Press(ok); };
         frame.onClose = [list] { list->reject(); };
-        bool disabledOwner = owner && ::IsWindowEnabled(owner);
         if (disabledOwner)
             CWnd::FromHandle(owner)->EnableWindow(FALSE);
         frame.ShowWindow(SW_SHOW);

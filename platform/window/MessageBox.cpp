@@ -137,7 +137,8 @@ int mvwin::AskMessageBox(MvModalQuestion& q, QWidget* over)
         QMessageBox::ButtonRole role = b.id == IDCANCEL ? QMessageBox::RejectRole
                                        : b.id == IDNO   ? QMessageBox::NoRole
                                                         : QMessageBox::AcceptRole;
-        made.emplace_back(box.addButton(QString::fromUtf8(b.text).remove('&'), role), b.id);
+        // The underlined letter answers, alone or with Alt, as the platform's questions do.
+        made.emplace_back(box.addButton(QString::fromUtf8(b.text), role), b.id);
     }
     size_t def = (uType & MB_DEFMASK) >> 8;
     if (def < made.size())

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/window/Activity.h"
 #include "platform/window/Wnd.h"
@@ -460,6 +461,29 @@ void mvwin::TakeQueuedMouseToCapture(HWND hCapture)
         m.lParam = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(m.pt.x - origin.x)),
                               static_cast<WORD>(static_cast<SHORT>(m.pt.y - origin.y)));
     }
+}
+
+void mvwin::GiveQueuedKeysTo(HWND hWnd)
+{
+    auto q = CurrentQueue();
+    std::vector<HWND> targets;
+    {
+        std::lock_guard<std::mutex> g(q->m);
+        for (const MSG& m : q->posted)
+            if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd)
+                targets.push_back(m.hwnd);
+    }
+    std::vector<HWND> gone;
+    for (HWND h : targets)
+        if (!IsWindow(h))
+            gone.push_back(h);
+    if (gone.empty())
+        return;
+    std::lock_guard<std::mutex> g(q->m);
+    for (MSG& m : q->posted)
+        if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST &&
+            std::find(gone.begin(), gone.end(), m.hwnd) != gone.end())
+            m.hwnd = hWnd;
 }
 
 void mvwin::NoteToolkitInput(UINT message, const QPoint& screenPos)

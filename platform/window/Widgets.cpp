@@ -155,6 +155,25 @@ HWND KeyTarget(HWND own)
     return f && IsWindow(f) ? f : own;
 }
 
+void PostKey(HWND own, QKeyEvent* e, bool down);
+
+// Tab and Shift+Tab are keys of our windows like any other: a window that moves the focus with
+// them (a dialog) does so itself, where the toolkit's own focus chain would skip to one of its
+// widgets (the zoom box). True when the event was such a key, posted.
+bool TabKeyPosted(const std::weak_ptr<WndRec>& weak, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) ||
+        (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    EventScope scope;
+    if (auto rec = weak.lock())
+        PostKey(rec->hwnd, k, e->type() == QEvent::KeyPress);
+    return true;
+}
+
 void PostKey(HWND own, QKeyEvent* e, bool down)
 {
     int vk = VirtualKeyOf(e->key());
@@ -203,6 +222,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, 1); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, 2); }
     void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, 3); }
+    bool event(QEvent* e) override { return TabKeyPosted(m_rec, e) || QWidget::event(e); }
     void wheelEvent(QWheelEvent* e) override
     {
         EventScope scope;
@@ -392,6 +412,7 @@ protected:
         if (auto rec = m_rec.lock())
             PostKey(rec->hwnd, e, false);
     }
+    bool event(QEvent* e) override { return TabKeyPosted(m_rec, e) || QWidget::event(e); }
     void mousePressEvent(QMouseEvent* e) override { NonClient(e, e->type() == QEvent::MouseButtonDblClick); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { NonClient(e, true); }
     void mouseReleaseEvent(QMouseEvent* e) override

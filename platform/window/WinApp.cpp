@@ -281,6 +281,8 @@ ModalFocus::~ModalFocus()
     // activates the window behind, and this makes the window's own choice the one it gives.
     if (m_hWndFocus && ::IsWindow(m_hWndFocus) && ::IsWindowVisible(m_hWndFocus) && IsGuiThread())
         ::SetFocus(m_hWndFocus);
+    if (HWND focus = ::GetFocus(); focus && IsGuiThread())
+        GiveQueuedKeysTo(focus);
 }
 
 int ExecServingMessages(QDialog& dlg)

@@ -282,6 +282,9 @@ void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 // input to the capture when it is taken from the queue. A release that came before a tracking
 // loop's capture ends that loop rather than the next click.
 void TakeQueuedMouseToCapture(HWND hCapture);
+// Keys still queued for windows that are gone (those of a modal window that just closed, typed as
+// it closed) go to hWnd, in the order they came.
+void GiveQueuedKeysTo(HWND hWnd);
 // The pointer on the screen now (on other threads: where the toolkit's thread last saw it); every
 // message gets it when it is posted or made, for GetMessagePos.
 POINT PointerNow();

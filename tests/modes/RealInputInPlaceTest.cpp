@@ -1,7 +1,9 @@
 // Editing in place on the staged editor under a virtual X display with a window manager, worked by
 // real keys and clicks (xdotool): text typed into a text box undoes back to the text as it was and
 // redoes to the edit; a picture opened in place keeps its place and size after a click on its
-// hatched frame and a click outside. Screenshots land in the build's tests/realinplace folder.
+// hatched frame and a click outside; Delete in a picture open in place erases its selection at
+// once. Keys on the page: Tab walks to the object above and Delete then takes it, also when typed
+// as the Export dialog closes. Screenshots land in the build's tests/realinplace folder.
 #include <QImage>
 #include <QRect>
 
@@ -214,6 +216,101 @@ TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAn
     m_desk.Settled((*m_shot)("frame-clicked"));
     EXPECT_EQ(StateRect(Now(), "objrect"), place) << "a click on the frame moved or sized the picture: " << Line(Now());
     closeOutside("closed");
+}
+
+TEST_F(RealInputInPlace, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExportDialogCloses)
+{
+    // A cut-out at the bottom, a text box over it, the text box selected.
+    ComposePhoto();
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("alt+i t");
+    ASSERT_TRUE(Until([](const State& s) {
+        return StateNumber(s, "kind") == 6 && StateNumber(s, "inplace") == 1;
+    })) << "Insert > Text Box put no text box up for editing";
+    m_desk.Type("Hello");
+    m_desk.Key("Escape");
+    ASSERT_TRUE(Until([](const State& s) {
+        return StateNumber(s, "inplace") == 0 && StateNumber(s, "objects") == 2 &&
+               StateNumber(s, "selindex") == 1;
+    })) << "the text box is not the one selected: "
+        << Line(Now());
+    const QRect cutout = StateRect(Now(), "rects"); // the bottom object's place
+    ASSERT_FALSE(cutout.isEmpty());
+    // The cut-out's top-left corner on the screen, where its handle shows once it is selected.
+    auto corner = [&](const QImage& screen) {
+        return screen.copy(cutout.left() - kFrameBorder, cutout.top() - kFrameBorder, 2 * kFrameBorder + 1,
+                           2 * kFrameBorder + 1);
+    };
+    const QImage textSelected = corner(m_desk.Settled((*m_shot)("text-selected")));
+
+    // Tab: the cut-out alone is selected, with its handles, and the keys stay on the page.
+    m_desk.Key("Tab");
+    ASSERT_TRUE(Until([](const State& s) {
+        return StateNumber(s, "selected") == 1 && StateNumber(s, "selindex") == 0;
+    })) << "Tab did not select the cut-out: "
+        << Line(Now());
+    EXPECT_EQ(StateNumber(Now(), "viewfocus"), 1) << "Tab took the keys away from the page";
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        const QImage now = corner(m_desk.Settled((*m_shot)("tab")));
+        return mvtest::Changed(now, textSelected, 0, 0, now.width(), now.height()) > 0;
+    })) << "no handle shows at the cut-out's corner";
+
+    // Delete takes the cut-out, Ctrl+Z gives it back.
+    m_desk.Key("Delete");
+    ASSERT_TRUE(Until([](const State& s) {
+        return StateNumber(s, "objects") == 1 && StateNumber(s, "firstkind") == 6;
+    })) << "Delete did not take the cut-out: "
+        << Line(Now());
+    m_desk.Key("ctrl+z");
+    ASSERT_TRUE(Until([](const State& s) {
+        return StateNumber(s, "objects") == 2 && StateNumber(s, "firstkind") == 7;
+    })) << "Ctrl+Z did not give the cut-out back: "
+        << Line(Now());
+    m_desk.Settled((*m_shot)("undone"));
+
+    // One object selected; the Export dialog closed by Escape and Delete typed 12 ms after it.
+    m_desk.Key("Tab");
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }));
+    const std::string dialog = m_desk.OpenDialog(m_main, "ctrl+e", "Export", (*m_shot)("export-dialog"));
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+E showed no export dialog";
+    m_desk.Run("xdotool key --delay 12 Escape Delete");
+    ASSERT_TRUE(m_desk.WaitGone(dialog)) << "Escape did not close the export dialog";
+    EXPECT_TRUE(Until([](const State& s) { return StateNumber(s, "objects") == 1; }))
+        << "the Delete typed as the dialog closed was lost: " << Line(Now());
+    m_desk.Settled((*m_shot)("deleted-after-export"));
+}
+
+TEST_F(RealInputInPlace, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
+{
+    ComposePhoto();
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+0");
+    m_desk.Settled((*m_shot)("fit"));
+    const QRect picture = StateRect(Now(), "objrect");
+    ASSERT_FALSE(picture.isEmpty());
+    m_desk.Click(picture.center().x(), picture.center().y());
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }))
+        << "the click selected nothing";
+    m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+    ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
+    ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty())
+        << "no toolbox came with the editing: " << m_desk.WindowsSeen();
+
+    // A rectangle dragged in the middle of the picture, then Delete, with no click elsewhere.
+    const QRect band(picture.center() - QPoint(picture.width() / 4, picture.height() / 4),
+                     picture.center() + QPoint(picture.width() / 4, picture.height() / 4));
+    m_desk.Drag({{band.left(), band.top()}, {band.right(), band.bottom()}});
+    // Inside the band, clear of its moving outline.
+    const QRect inside =
+        band.adjusted(2 * kFrameBorder, 2 * kFrameBorder, -2 * kFrameBorder, -2 * kFrameBorder);
+    const QImage selected = m_desk.Settled((*m_shot)("selection")).copy(inside);
+    m_desk.Key("Delete");
+    EXPECT_TRUE(mvtest::WaitShown([&] {
+        const QImage now = m_desk.Shot((*m_shot)("deleted")).copy(inside);
+        return mvtest::Changed(now, selected, 0, 0, now.width(), now.height()) > 0.9;
+    })) << "Delete left the selection's pixels as they were";
+    EXPECT_EQ(StateNumber(Now(), "inplace"), 1) << "Delete ended the editing";
+    EXPECT_EQ(StateNumber(Now(), "objects"), 1) << "Delete took the picture off the page";
 }
 
 } // namespace realinplacetest

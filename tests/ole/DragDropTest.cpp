@@ -28,6 +28,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/QtWindow.h"
+#include "tests/common/MessagePump.h"
 #include "tests/common/TestSupport.h"
 
 namespace dragdroptest {
@@ -241,6 +242,27 @@ TEST_F(DropTarget, AFailureInsideTheDropIsReportedAndTakesNothing)
     EXPECT_EQ(Qt::IgnoreAction, Deliver(md, QPoint(5, 5), Qt::CopyAction, Qt::NoModifier));
     MvSetErrorReporter(nullptr);
     EXPECT_EQ(std::vector<std::string>{"The data ended unexpectedly; it is truncated or damaged."}, Reported());
+}
+
+// A drop comes through the toolkit's events, not as a message: the thread's loop is woken all the
+// same, so that its idle work (command states, the status bar) follows what the drop changed.
+TEST_F(DropTarget, ADropWakesTheMessageLoop)
+{
+    QMimeData md;
+    md.setUrls({QUrl::fromLocalFile("/tmp/a.png")});
+    for (const bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "dropped" : "passed over");
+        mvtest::DrainMessages();
+        Deliver(md, QPoint(5, 5), Qt::CopyAction, Qt::NoModifier, drop);
+        // What is waiting now, handled (a paint stays until it is).
+        bool woken = false;
+        MSG msg;
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            woken = woken || msg.message == WM_NULL;
+            ::DispatchMessage(&msg);
+        }
+        EXPECT_EQ(woken, drop);
+    }
 }
 
 TEST_F(DropTarget, ARevokedWindowTakesNoDrops)

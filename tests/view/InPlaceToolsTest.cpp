@@ -4,6 +4,7 @@
 // open.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,35 @@ TEST_F(InPlaceTools, FocusOnTheViewGoesToTheControlInPlace)
     m_app->m_pMainWnd->SetFocus();
     View().SetFocus();
     EXPECT_EQ(View().GetSafeHwnd(), CWnd::GetFocus() ? CWnd::GetFocus()->GetSafeHwnd() : nullptr);
+}
+
+// Opened with the keys on the view, a picture or a text takes them at once (Delete reaches the
+// picture's selection without a click on it first); closed, it gives them back to the view.
+TEST_F(InPlaceTools, OpeningTakesTheKeysAndClosingGivesThemBackToTheView)
+{
+    struct Case {
+        const char* what;
+        std::function<CPalOleObj*()> add;
+    };
+    const Case cases[] = {
+        {"a picture", [&] { return AddPicture(CRect(100, 100, 100, 100), 200, 150); }},
+        {"a text",
+         [&] { return AddHosted(CRect(50, 300, 250, 380), CPalObj::kKindText, textctl::kTextProgID); }},
+    };
+    auto focus = [] { return CWnd::GetFocus() ? CWnd::GetFocus()->GetSafeHwnd() : nullptr; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPalOleObj* pObj = c.add();
+        ASSERT_NE(nullptr, pObj);
+        View().SetFocus();
+        ASSERT_TRUE(pObj->ActivateItem(&View()));
+        CWnd* pCtrl = pObj->GetItem()->GetInPlaceWindow();
+        ASSERT_NE(nullptr, pCtrl);
+        EXPECT_EQ(pCtrl->GetSafeHwnd(), focus()) << "the keys stayed on the view";
+        View().DeactivateInPlaceItem(TRUE);
+        ASSERT_FALSE(pObj->IsInPlaceActive());
+        EXPECT_EQ(View().GetSafeHwnd(), focus()) << "the keys did not come back to the view";
+    }
 }
 
 TEST_F(InPlaceTools, TheObjectVerbCommandIsOffForAPictureOrTextBeingEdited)

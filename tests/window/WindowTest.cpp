@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
+#include "platform/window/QtWindow.h"
 #include "platform/window/WndImpl.h"
 #include "tests/window/WindowTestSupport.h"
 
@@ -251,6 +254,38 @@ TEST(Windows, FocusAndCaptureTellTheWindowsConcerned)
     EXPECT_EQ(CWnd::GetFocus(), &a);
     a.DestroyWindow();
     EXPECT_EQ(CWnd::GetFocus(), nullptr);
+}
+
+// Tab and Shift+Tab in a window of ours are its keys (a view walks its objects with them, a dialog
+// moves its focus): the toolkit does not pass the focus on to a control beside it (a zoom box).
+TEST(Windows, TabIsAKeyOfTheWindowWithTheFocus)
+{
+    CTestWnd top;
+    ASSERT_TRUE(top.CreateTop(300, 200));
+    CEdit zoomBox;
+    ASSERT_TRUE(
+        zoomBox.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, CRect(4, 4, 104, 28), &top, 100));
+    CTestWnd page;
+    std::vector<std::pair<WPARAM, bool>> keys; // key, Shift held
+    page.onMessage = [&](UINT m, WPARAM wp, LPARAM, bool&) -> LRESULT {
+        if (m == WM_KEYDOWN)
+            keys.emplace_back(wp, GetKeyState(VK_SHIFT) < 0);
+        return 0;
+    };
+    ASSERT_TRUE(page.CreateEx(0, nullptr, "", WS_CHILD | WS_VISIBLE, 0, 40, 300, 160, top.m_hWnd, nullptr));
+    page.SetFocus();
+    QWidget* client = MvWindowClientWidget(page.m_hWnd);
+    ASSERT_NE(client, nullptr);
+    for (const auto& [key, mods] :
+         {std::pair{Qt::Key_Tab, Qt::NoModifier}, {Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(client, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods);
+        QApplication::sendEvent(client, &release);
+    }
+    wintest::DrainMessages();
+    EXPECT_EQ(keys, (std::vector<std::pair<WPARAM, bool>>{{VK_TAB, false}, {VK_TAB, true}}));
+    EXPECT_EQ(::GetFocus(), page.m_hWnd) << "the focus went on to the control";
 }
 
 TEST(Windows, ScrollInfoClampsAndBarsTakeClientRoom)
