@@ -387,7 +387,8 @@ CPoint CViewerPane::ImageOrigin()
     CRect client;
     GetClientRect(&client);
     return CPoint(m_sizeZoomed.cx < client.Width() ? (client.Width() - m_sizeZoomed.cx) / 2 : -m_ptScroll.x,
-                  m_sizeZoomed.cy < client.Height() ? (client.Height() - m_sizeZoomed.cy) / 2 : -m_ptScroll.y);
+                  m_sizeZoomed.cy < client.Height() ? (client.Height() - m_sizeZoomed.cy) / 2
+                                                    : -m_ptScroll.y);
 }
 
 BOOL CViewerPane::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
@@ -427,6 +428,21 @@ void CViewerPane::ScrollBy(int dx, int dy)
     PositionControl();
     SetScrollPos(SB_HORZ, m_ptScroll.x);
     SetScrollPos(SB_VERT, m_ptScroll.y);
+}
+
+void CViewerPane::SetPlace(const Place& place)
+{
+    if (place.fitted) {
+        OnSetZoom(0, 0);
+        return;
+    }
+    m_fZoom = place.zoom;
+    UpdateLayout();
+    m_ptScroll.x = std::clamp<LONG>(place.scroll.x, 0, std::max<LONG>(m_ptScrollMax.x, 0));
+    m_ptScroll.y = std::clamp<LONG>(place.scroll.y, 0, std::max<LONG>(m_ptScrollMax.y, 0));
+    SetScrollPos(SB_HORZ, m_ptScroll.x);
+    SetScrollPos(SB_VERT, m_ptScroll.y);
+    PositionControl();
 }
 
 CDib* CViewerPane::Tile()

@@ -23,9 +23,9 @@ struct PanePicture {
     UINT bitmap;
     BOOL asStored;
 };
-constexpr PanePicture kPanePictures[CMainFrame::kStatusPanes] = {
-    {0, FALSE},      {386, FALSE},    {387, FALSE},    {388, FALSE},
-    {389, FALSE},    {24196, TRUE},   {24198, TRUE},   {24197, TRUE}};
+constexpr PanePicture kPanePictures[CMainFrame::kStatusPanes] = {{0, FALSE},    {386, FALSE}, {387, FALSE},
+                                                                 {388, FALSE},  {389, FALSE}, {24196, TRUE},
+                                                                 {24198, TRUE}, {24197, TRUE}};
 constexpr int kScreenPpi = 96;
 constexpr int kPageUnitsPerInch = 100;
 constexpr char kDegreeSign[] = "\xC2\xB0"; // in UTF-8
@@ -247,9 +247,11 @@ ON_COMMAND(31000, &CMainFrame::OnViewLayers)
 ON_UPDATE_COMMAND_UI(31000, &CMainFrame::OnUpdateViewLayers)
 ON_COMMAND(32981, &CMainFrame::OnViewNavigator)
 ON_UPDATE_COMMAND_UI(32981, &CMainFrame::OnUpdateViewNavigator)
-ON_COMMAND_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR, &CMainFrame::OnViewToolBar)
+ON_COMMAND_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR,
+                 &CMainFrame::OnViewToolBar)
 ON_COMMAND_EX_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_FIRST + 26, &CMainFrame::OnFrameBarCheck)
-ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR, &CMainFrame::OnUpdateViewToolBar)
+ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR,
+                           &CMainFrame::OnUpdateViewToolBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_IMAGE_BAR, &CMainFrame::OnUpdateFollowingBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_MARKER_BAR, &CMainFrame::OnUpdateFollowingBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_MODE_BAR, &CMainFrame::OnUpdateFollowingBar)
@@ -419,7 +421,8 @@ BOOL CMainFrame::CreateToolBars()
             bar.SetButtonInfo(index, id, style, image);
         }
         for (const mainfrm::BarLabel& label : spec.labels)
-            bar.SetButtonText(label.index, label.stringId ? mainfrm::LoadText(label.stringId) : CString(label.literal));
+            bar.SetButtonText(label.index,
+                              label.stringId ? mainfrm::LoadText(label.stringId) : CString(label.literal));
         if (spec.zoomIndex >= 0)
             bar.AddComboBox(spec.zoomIndex, CZoomCombo::kFullList);
         if (!spec.labels.empty()) {
@@ -435,7 +438,8 @@ BOOL CMainFrame::CreateToolBars()
     return TRUE;
 }
 
-// ---- panes -------------------------------------------------------------------------------------------------
+// ---- panes
+// -------------------------------------------------------------------------------------------------
 
 int CMainFrame::CreatePanes()
 {
@@ -450,7 +454,9 @@ int CMainFrame::CreatePanes()
         UINT childTemplate;
     };
     // The folder tree's selection is the browser's folder.
-    m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) { SetBrowserFolder(folder); };
+    m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) {
+        SetBrowserFolder(folder);
+    };
     // A folder the browser found gone leaves the tree as well.
     m_dlgBrowserBar.m_wndBrowser.m_onFolderGone = [this](const CString& folder) {
         if (m_dlgFolderPane.m_dlgFolder.m_tree.GetSafeHwnd())
@@ -460,12 +466,18 @@ int CMainFrame::CreatePanes()
     // The preview and the picture pane each fill what the side panes leave; the preview docks first,
     // so that in browse mode it lies beside the browser and the picture pane beyond the window's edge.
     const Pane panes[] = {
-        {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane, CFolderPaneDlg::IDD},
-        {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar, CBrowserBarDlg::IDD},
-        {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers, CLayersDlg::IDD},
-        {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane, CPreviewPane::IDD},
-        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit, CPictureEditDlg::IDD},
-        {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator, CNavigatorPane::IDD},
+        {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane,
+         CFolderPaneDlg::IDD},
+        {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar,
+         CBrowserBarDlg::IDD},
+        {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers,
+         CLayersDlg::IDD},
+        {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane,
+         CPreviewPane::IDD},
+        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit,
+         CPictureEditDlg::IDD},
+        {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator,
+         CNavigatorPane::IDD},
     };
     for (const Pane& p : panes) {
         if (!p.bar->Create(mainfrm::LoadText(p.title), this, p.style, p.id, !p.visible))
@@ -555,7 +567,8 @@ LRESULT CMainFrame::OnHelpShown(WPARAM wParam, LPARAM)
 void CMainFrame::LayoutPanes()
 {
     CView* view = GetActiveView();
-    if (!m_hWnd || !view || !view->m_hWnd || !m_wndPicturePane.GetSafeHwnd() || !m_wndNavigatorPane.GetSafeHwnd())
+    if (!m_hWnd || !view || !view->m_hWnd || !m_wndPicturePane.GetSafeHwnd() ||
+        !m_wndNavigatorPane.GetSafeHwnd())
         return;
     CRect client;
     GetClientRect(&client);
@@ -631,7 +644,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
                 target->ClientToScreen(&pt);
                 ShowBarListMenu(pt);
             }
-            if (target && (target->IsKindOf(RUNTIME_CLASS(CStatusBar)) || target->IsKindOf(RUNTIME_CLASS(CDialogBar))))
+            if (target &&
+                (target->IsKindOf(RUNTIME_CLASS(CStatusBar)) || target->IsKindOf(RUNTIME_CLASS(CDialogBar))))
                 return TRUE;
         } else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS) {
             // The Menu key right-clicks the focus window under the cursor, or near its corner.
@@ -655,16 +669,22 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 
 BOOL CMainFrame::PaneStepKey(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN || !(::GetKeyState(VK_CONTROL) & 0x8000) ||
-        (pMsg->wParam != 'Z' && pMsg->wParam != 'Y') || PaneStepOf(ID_EDIT_UNDO) == 0)
+    if (pMsg->message != WM_KEYDOWN)
+        return FALSE;
+    const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    UINT command = 0;
+    if (ctrl && (pMsg->wParam == 'Z' || pMsg->wParam == 'Y'))
+        command = pMsg->wParam == 'Y' || (::GetKeyState(VK_SHIFT) & 0x8000) ? ID_EDIT_REDO : ID_EDIT_UNDO;
+    else if (!ctrl && pMsg->wParam == VK_DELETE)
+        command = ID_EDIT_CLEAR;
+    if (command == 0 || PaneStepOf(command) == 0)
         return FALSE;
     // The page view sends its own keys on (to the pane's step while the pane is shown); here the
     // keys pressed where the pane or the window itself has the keyboard.
     const HWND pane = m_wndPicturePane.GetSafeHwnd();
     if (pMsg->hwnd != m_hWnd && !(pane && (pMsg->hwnd == pane || ::IsChild(pane, pMsg->hwnd))))
         return FALSE;
-    const BOOL redo = pMsg->wParam == 'Y' || (::GetKeyState(VK_SHIFT) & 0x8000);
-    SendMessage(WM_COMMAND, redo ? ID_EDIT_REDO : ID_EDIT_UNDO, 0);
+    SendMessage(WM_COMMAND, command, 0);
     return TRUE;
 }
 
@@ -684,9 +704,9 @@ void CMainFrame::RedrawStatusInfo()
 {
     if (!m_bStatusWritten || !m_wndStatusBar.GetSafeHwnd())
         return;
-    std::array<CString, kStatusPanes> text = StatusTexts(m_status.x, m_status.y, m_status.width, m_status.height,
-                                                          m_status.angle, m_status.px, m_status.py,
-                                                          m_status.bShowObject, m_status.bHidePixel, m_status.colour);
+    std::array<CString, kStatusPanes> text =
+        StatusTexts(m_status.x, m_status.y, m_status.width, m_status.height, m_status.angle, m_status.px,
+                    m_status.py, m_status.bShowObject, m_status.bHidePixel, m_status.colour);
     CClientDC dc(&m_wndStatusBar);
     int saved = dc.SaveDC();
     dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
@@ -708,8 +728,9 @@ std::array<CString, CMainFrame::kStatusPanes> CMainFrame::StatusTexts(long x, lo
     if (v.bShowObject) {
         text[1].Format("%ld, %ld", v.x, v.y);
         // Page units to screen pixels, rounded.
-        text[2].Format("%ld, %ld", static_cast<long>(MulDiv(static_cast<int>(v.width), mainfrm::kScreenPpi,
-                                                            mainfrm::kPageUnitsPerInch)),
+        text[2].Format("%ld, %ld",
+                       static_cast<long>(MulDiv(static_cast<int>(v.width), mainfrm::kScreenPpi,
+                                                mainfrm::kPageUnitsPerInch)),
                        static_cast<long>(MulDiv(static_cast<int>(v.height), mainfrm::kScreenPpi,
                                                 mainfrm::kPageUnitsPerInch)));
         long shown = v.angle < 180 ? -v.angle : 360 - v.angle;
@@ -827,7 +848,8 @@ void CMainFrame::CopyTipText(char* buffer, size_t size, const CString& text)
     buffer[n] = '\0';
 }
 
-// ---- placement and closing ---------------------------------------------------------------------------------
+// ---- placement and closing
+// ---------------------------------------------------------------------------------
 
 BOOL CMainFrame::LoadWindowPlacement(WINDOWPLACEMENT* pwp)
 {

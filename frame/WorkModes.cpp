@@ -60,7 +60,8 @@ CString ComposeCopy(const CString& path)
     const CString ext = dot > path.ReverseFind('/') ? path.Mid(dot) : CString();
     CString copy;
     do {
-        copy.Format("%smvcompose-%d-%u%s", folder, static_cast<int>(getpid()), counter.fetch_add(1), ext.GetString());
+        copy.Format("%smvcompose-%d-%u%s", folder, static_cast<int>(getpid()), counter.fetch_add(1),
+                    ext.GetString());
     } while (GetFileAttributes(copy) != INVALID_FILE_ATTRIBUTES);
     const CString alpha = ConRgnFileName(path);
     BOOL copied = MvCopyFileWhole(path, copy, CReplaceFile::newNameOnly, FALSE);
@@ -541,7 +542,8 @@ void CMainFrame::OnPictureEditCommand(UINT nID)
 void CMainFrame::OnUpdatePictureEditCommand(CCmdUI* pCmdUI)
 {
     if (CPalItem* item = ToolBoxTarget(pCmdUI->m_nID)) {
-        CPictureEditDlg::UpdateFromControl(pCmdUI, [item](LONG code) { return item->CallMenuCom(code, 0, 0, 0); });
+        CPictureEditDlg::UpdateFromControl(pCmdUI,
+                                           [item](LONG code) { return item->CallMenuCom(code, 0, 0, 0); });
         return;
     }
     if (HasPictureEdit())
@@ -675,10 +677,18 @@ BOOL CMainFrame::IsPageShown() const
 
 UINT CMainFrame::PaneStepOf(UINT nID) const
 {
-    if ((nID != ID_EDIT_UNDO && nID != ID_EDIT_REDO) || (m_nWorkMode != 0 && m_nWorkMode != 1) ||
-        !HasPictureEdit())
+    if ((m_nWorkMode != 0 && m_nWorkMode != 1) || !HasPictureEdit())
         return 0;
-    return nID == ID_EDIT_UNDO ? workmodes::kPaneUndo : workmodes::kPaneRedo;
+    switch (nID) {
+    case ID_EDIT_UNDO:
+        return workmodes::kPaneUndo;
+    case ID_EDIT_REDO:
+        return workmodes::kPaneRedo;
+    case ID_EDIT_CLEAR:
+        return m_dlgPictureEdit.DeleteCommand();
+    default:
+        return 0;
+    }
 }
 
 BOOL CMainFrame::RoutePaneStep(UINT nID, int nCode, void* pExtra)
@@ -695,7 +705,8 @@ BOOL CMainFrame::RoutePaneStep(UINT nID, int nCode, void* pExtra)
     pCmdUI->m_nID = step;
     m_dlgPictureEdit.UpdateCommandUI(pCmdUI);
     pCmdUI->m_nID = nID;
-    CPalDoc::SetMenuItemText(nID, PaneStepLabel(nID, TRUE));
+    if (nID != ID_EDIT_CLEAR)
+        CPalDoc::SetMenuItemText(nID, PaneStepLabel(nID, TRUE));
     return TRUE;
 }
 
@@ -732,7 +743,8 @@ BOOL CMainFrame::BringPageFor(UINT nID)
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (!pHandlerInfo && (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) && RoutePaneStep(nID, nCode, pExtra))
+    if (!pHandlerInfo && (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) &&
+        RoutePaneStep(nID, nCode, pExtra))
         return TRUE;
     if (pHandlerInfo || !ActsOnPage(nID) || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
         return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

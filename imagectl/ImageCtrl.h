@@ -20,6 +20,7 @@ class CImageDoc;
 class CSelectTool;
 struct UndoRecord;
 struct RegionPair;
+struct MarkerSetPair;
 
 // One picture operation or region command handed to the control's picture operations.
 struct PictureOperation {
@@ -322,6 +323,7 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* pDC);
+
 public:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
@@ -351,8 +353,8 @@ public:
     static int PointAngle(int cx, int cy, int x, int y);
     // The corners of r turned by t about its centre: top-left, top-right, bottom-right, bottom-left.
     static void RotateCorners(POINT out[4], const CRect& r, double t);
-protected:
 
+protected:
 private:
     void LoadResourceLibrary();
     void FreeResourceLibrary();
@@ -368,9 +370,16 @@ private:
     void FollowMarkers();
     // Deletes the marker of the region mode as one step of the marker lists.
     void DeleteMarker();
+    // Takes both markers and the selection away as one undo step of the region mode's lists.
+    void ClearMarks();
+    // Puts back both markers and the selection of one side of the step.
+    void PutMarkerSet(const MarkerSetPair& set, bool bBefore);
     // Re-sends a mouse message in a view status; TRUE when the control is in one.
     BOOL ResendInViewStatus(UINT message, UINT nFlags, CPoint point, bool bAlwaysGrandparent);
     BOOL ResendNonClient(UINT message, WPARAM wParam, CPoint screenPoint);
+    // A press outside the picture's window during a gesture of several clicks: the gesture ends and
+    // the press goes to the window under it; TRUE when it did.
+    BOOL PressEndsGesture(UINT message, UINT nFlags, CPoint point);
     // Records the region of the mode at the first press of a gesture.
     void RecordGestureStart(UINT nFlags);
     bool OutlineToolActive() const;
@@ -381,8 +390,7 @@ private:
     void EndGestureForToolChange();
     void SetDisplayColour(COLORREF cr);
     // The common frame of an operation: TRUE when the document operation ran and succeeded.
-    template <class Op>
-    BOOL RunDocOperation(Op&& op);
+    template <class Op> BOOL RunDocOperation(Op&& op);
     // Records a frame step (the picture step alone when the container keeps the frame).
     void PushFrameStep(BOOL bHaveFrame, const CRect& before, const CRect& after, RegionPair* pSelection);
     // A rectangle of the container's client area in the host's units.
@@ -391,13 +399,11 @@ private:
     RegionPair* SelectionBefore() const;
     // A picture step with the selection given; null: a plain picture step.
     void PushSelectionImage(RegionPair* pSelection);
-    template <class Op>
-    void ApplyPictureStep(Op&& op);
+    template <class Op> void ApplyPictureStep(Op&& op);
     // After the swap-space check: a copy of the selection (bAnyRegion: any held, else one with a
     // non-empty bounding rectangle); FALSE when there is none or no picture.
     BOOL TakeSelectionCopy(CDibRegion& copy, bool bAnyRegion);
-    template <class Op>
-    void ApplySelectionEffect(Op&& op, bool bSelectionBefore);
+    template <class Op> void ApplySelectionEffect(Op&& op, bool bSelectionBefore);
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

@@ -12,7 +12,7 @@
 
 namespace PalViewInputImpl {
 
-constexpr int kMarqueeClick = 8;         // a zoom drag this small in both directions is a click
+constexpr int kMarqueeClick = 8;          // a zoom drag this small in both directions is a click
 constexpr int kAutoScrollMinProduct = 16; // |dx| * |dy| a drag must exceed to scroll by itself
 constexpr int kMaxScrollLines = 2;        // n + 1 lines per step, n at most this
 constexpr float kZoomPresets[] = {25, 33, 50, 66, 75, 100, 150, 200, 300};
@@ -353,7 +353,8 @@ void CPalView::OnRButtonUp(UINT nFlags, CPoint point)
     ClientToPage(pt);
     m_ptRButtonUp = pt;
     // A right-button drag that moved the selection ends by the user's choice of a menu.
-    const BOOL bMoved = pPaper && pPaper->m_nDragMode == CPalPaper::kDragMove && pPaper->m_ptLast != pPaper->m_ptPress;
+    const BOOL bMoved =
+        pPaper && pPaper->m_nDragMode == CPalPaper::kDragMove && pPaper->m_ptLast != pPaper->m_ptPress;
     const CPoint ptDragged = pPaper ? pPaper->m_ptLast : CPoint(0, 0);
     if (pPaper)
         pPaper->OnRButtonUp(nFlags, pt.x, pt.y, this);
@@ -442,7 +443,11 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
         return LeaveDragOrTool();
     }
     if (key == VK_DELETE) {
-        if (!m_selection.IsEmpty() && !inPlace)
+        // While the cut-out pane is what the user sees, the key is its own (the main window hands
+        // Edit's Delete on to it), whatever the hidden page has selected.
+        auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        const BOOL pane = pFrame && pFrame->PaneStepOf(ID_EDIT_CLEAR) != 0;
+        if ((!m_selection.IsEmpty() || pane) && !inPlace)
             KeyCommand(ID_EDIT_CLEAR);
         return FALSE;
     }

@@ -652,9 +652,12 @@ protected:
             message = WM_MOUSEWHEEL;
         else if (type != QEvent::MouseMove) {
             const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button();
-            const UINT base = b == Qt::RightButton ? WM_RBUTTONDOWN : b == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                                                            : WM_LBUTTONDOWN;
-            message = base + (type == QEvent::MouseButtonRelease ? 1 : type == QEvent::MouseButtonDblClick ? 2 : 0);
+            const UINT base = b == Qt::RightButton    ? WM_RBUTTONDOWN
+                              : b == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                      : WM_LBUTTONDOWN;
+            message = base + (type == QEvent::MouseButtonRelease    ? 1
+                              : type == QEvent::MouseButtonDblClick ? 2
+                                                                    : 0);
         }
         NoteToolkitInput(message, at);
         return false;
@@ -670,6 +673,10 @@ void EnsureToolkit()
     static int argc = 1;
     static char name[] = "mirovel";
     static char* argv[] = {name, nullptr};
+    // The toolkit drops a pointer motion whenever a later one is waiting, even past the presses and
+    // releases between them: strokes made quickly would lose their shape and merge. The layer's
+    // queue merges only motions that follow one another.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     g_guiTid = GetCurrentThreadId();

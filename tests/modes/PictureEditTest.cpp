@@ -61,7 +61,9 @@ protected:
         CImageWnd& ctl = m_pane->m_wndViewer.m_wndImage;
         ctl.GetImageSize(&w, &h);
         const float z = m_pane->m_wndViewer.m_fZoom / 100.0f;
-        auto at = [z](double x, double y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
+        auto at = [z](double x, double y) {
+            return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z));
+        };
         ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(w * 0.25, h * 0.25));
         ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.5, h * 0.5));
         ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.75, h * 0.75));
@@ -96,10 +98,10 @@ TEST_F(PictureEdit, CommandsSendTheirCodesAndKeepTheToolState)
         std::vector<LONG> codes;
     };
     const Case cases[] = {
-        {32897, {54}},   {32930, {0}},    {32931, {1}},  {32932, {2}},  {32941, {56}}, {32934, {84}},
-        {32927, {7}},    {32929, {8}},    {32937, {5}},  {32959, {53}}, {32952, {47}}, {32957, {52}},
-        {32960, {21}},   {33050, {68}},   {33051, {69}}, {34100, {71}}, {32947, {43}}, {32942, {43}},
-        {32943, {39}},   {32942, {39}},   {32900, {}},   {32928, {}},   {32938, {}},   {33053, {74, 7, 64}},
+        {32897, {54}}, {32930, {0}},  {32931, {1}},  {32932, {2}},  {32941, {56}}, {32934, {84}},
+        {32927, {7}},  {32929, {8}},  {32937, {5}},  {32959, {53}}, {32952, {47}}, {32957, {52}},
+        {32960, {21}}, {33050, {68}}, {33051, {69}}, {34100, {71}}, {32947, {43}}, {32942, {43}},
+        {32943, {39}}, {32942, {39}}, {32900, {}},   {32928, {}},   {32938, {}},   {33053, {74, 7, 64}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -198,21 +200,74 @@ TEST_F(PictureEdit, PanningEndsWhenAnotherToolIsChosen)
     EXPECT_FALSE(m_pane->m_wndViewer.m_bPanMode);
 }
 
-TEST_F(PictureEdit, TheDeleteKeyClearsTheSelectedAreaAndMarksThePaneModified)
+// While marking the Delete key takes the marks of the kind being painted (a step that marking's undo
+// takes back); while refining it clears the selected area and marks the pane modified.
+TEST_F(PictureEdit, TheDeleteKeyTakesTheMarksWhileMarkingAndClearsTheSelectedAreaWhileRefining)
 {
-    Load(Picture("a.bmp", 160, 120));
-    SelectMiddle();
-    m_pane->codes.clear();
-    MSG msg{};
-    msg.hwnd = m_pane->m_hWnd;
-    msg.message = WM_KEYDOWN;
-    msg.wParam = VK_DELETE;
-    EXPECT_TRUE(m_pane->PreTranslateMessage(&msg));
-    EXPECT_EQ((std::vector<LONG>{26}), m_pane->codes);
-    EXPECT_TRUE(m_pane->m_bModified);
-    // Other keys go their usual way.
-    msg.wParam = 'A';
-    EXPECT_FALSE(m_pane->PreTranslateMessage(&msg));
+    struct Case {
+        UINT target; // 33050 Keep, 33051 Remove, 34101 refining with a selection
+        LONG code;
+        BOOL modified;
+    };
+    for (const Case c : {Case{33050, ic::CMD_DELETE, FALSE}, Case{33051, ic::CMD_DELETE, FALSE},
+                         Case{34101, ic::CMD_CLEAR, TRUE}}) {
+        SCOPED_TRACE(c.target);
+        Load(Picture("a.bmp", 160, 120));
+        if (c.target == 34101)
+            SelectMiddle();
+        else
+            m_pane->DoCommand(c.target);
+        m_pane->codes.clear();
+        MSG msg{};
+        msg.hwnd = m_pane->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_DELETE;
+        EXPECT_TRUE(m_pane->PreTranslateMessage(&msg));
+        EXPECT_EQ((std::vector<LONG>{c.code}), m_pane->codes);
+        EXPECT_EQ(c.modified, m_pane->m_bModified);
+        // Other keys go their usual way.
+        msg.wParam = 'A';
+        EXPECT_FALSE(m_pane->PreTranslateMessage(&msg));
+    }
+}
+
+// Refining raises a low zoom to 100 %; marking again shows the picture at the zoom and place it had,
+// unless the zoom was changed while refining.
+TEST_F(PictureEdit, MarkingAgainGivesBackTheZoomAndPlaceThatRefiningRaised)
+{
+    Load(Picture("big.bmp", 2400, 1800));
+    CViewerPane& viewer = m_pane->m_wndViewer;
+    CWnd& ctl = viewer.m_wndImage;
+    struct Case {
+        UINT zoom; // 0 fit
+        CPoint scroll;
+        UINT refining; // a zoom chosen while refining, 0 none
+    };
+    for (const Case c :
+         {Case{0, {0, 0}, 0}, Case{50, {300, 200}, 0}, Case{30, {60, 70}, 0}, Case{50, {100, 100}, 200}}) {
+        SCOPED_TRACE(c.zoom);
+        viewer.OnSetZoom(c.zoom, 0);
+        viewer.ScrollBy(viewer.m_ptScroll.x - c.scroll.x, viewer.m_ptScroll.y - c.scroll.y);
+        const CViewerPane::Place before = viewer.GetPlace();
+        EXPECT_EQ(c.scroll, before.scroll);
+        CRect shown;
+        ctl.GetWindowRect(&shown);
+        m_pane->DoCommand(34101);
+        EXPECT_FLOAT_EQ(100.0f, viewer.m_fZoom);
+        if (c.refining)
+            viewer.OnSetZoom(c.refining, 0);
+        m_pane->DoCommand(34100);
+        CRect again;
+        ctl.GetWindowRect(&again);
+        if (c.refining) {
+            EXPECT_FLOAT_EQ(static_cast<float>(c.refining), viewer.m_fZoom);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(before.zoom, viewer.m_fZoom);
+        EXPECT_EQ(before.fitted, viewer.GetPlace().fitted);
+        EXPECT_EQ(before.scroll, viewer.m_ptScroll);
+        EXPECT_EQ(shown, again) << "the picture moved";
+    }
 }
 
 TEST_F(PictureEdit, EnterAndEscapeLeaveThePaneShown)
@@ -334,7 +389,8 @@ TEST_F(PictureEdit, TheSelectionsOutlineIsDrawnAndMovesOnThePanesControl)
     };
     // Waits (bounded) for the thread's drawing; no message is run meanwhile.
     std::vector<COLORREF> first;
-    mvtest::PollUntil([&] { return dashed(first = band()); }, std::chrono::seconds(20), std::chrono::milliseconds(10));
+    mvtest::PollUntil([&] { return dashed(first = band()); }, std::chrono::seconds(20),
+                      std::chrono::milliseconds(10));
     ASSERT_TRUE(dashed(first)) << "no outline along the selection";
     std::vector<COLORREF> later;
     mvtest::PollUntil([&] { return (later = band()) != first; }, std::chrono::seconds(20),
