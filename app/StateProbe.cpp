@@ -216,10 +216,6 @@ void CPalApp::ReportState()
     }
     // The marker toolbar's Clear button (Clear Marks).
     PutScreenRect(line, "clearbtn", buttonOnScreen(frame->m_wndMarkerToolBar, 33053));
-    // Whether the keyboard is with the cut-out pane (its viewer or control).
-    const HWND focus = ::GetFocus();
-    const HWND pane = frame->m_dlgPictureEdit.GetSafeHwnd();
-    Put(line, "panefocus", pane && focus && (focus == pane || ::IsChild(pane, focus)));
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
     PutRect(line, "browsebtn",
             frame->m_dlgBrowserBar.GetSafeHwnd()

@@ -47,10 +47,9 @@ TEST_F(RealInputMarkSteps, DeleteKeyAndClearButtonTakeMarksNotPixelsAsStepsThatC
     ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.8), At(0.5, 0.75), At(0.8, 0.8)}, Shot("stroke")))
         << "the Remove stroke was not drawn";
     ASSERT_TRUE(Outline(1)) << "the marks made no cut-out";
-    // The pane gets the keys back from refining; marking again paints Keep marks.
+    // Back from refining as a user comes (the question answered): marking again paints Keep marks,
+    // and the keys are the pane's wherever the keyboard was left.
     ASSERT_TRUE(RefineAndMarkAgain(true));
-    EXPECT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "panefocus") == 1; }))
-        << "the cut-out pane does not have the keys";
     const QImage marked = Settled("marked");
     const QRect keeps = Part(0.15, 0.2, 0.85, 0.6), removes = Part(0.15, 0.68, 0.85, 0.88);
     ASSERT_GT(Differing(opened, marked, keeps), 0) << "no Keep marks on the screen";

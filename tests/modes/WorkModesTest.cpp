@@ -48,7 +48,6 @@ protected:
         ctl.SendMessage(WM_LBUTTONUP, 0, at(240, 180));
         ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
     }
-
 };
 
 TEST_F(WorkModes, NoModeCommandIsEnabledBeforeAPictureIsOpened)
@@ -311,7 +310,8 @@ TEST_F(WorkModes, ComposingPlacesTheSelectionOnANewPageAndSwitchesTheBars)
     obj->GetItem()->GetImageSize(&w, &h);
     EXPECT_EQ(CSize(r - l, b - t), CSize(w, h));
     const CSize canvas = doc->GetCanvasSize(), paper = doc->GetPaperSize();
-    EXPECT_EQ(CPoint(10 - (canvas.cx - paper.cx) / 2, 10 - (canvas.cy - paper.cy) / 2), obj->m_rect.TopLeft());
+    EXPECT_EQ(CPoint(10 - (canvas.cx - paper.cx) / 2, 10 - (canvas.cy - paper.cy) / 2),
+              obj->m_rect.TopLeft());
     CPalView* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
     ASSERT_NE(nullptr, view);
     EXPECT_EQ(100.0f, view->GetZoom());
@@ -590,7 +590,8 @@ TEST_F(WorkModes, PictureCommandsReachTheCutOutPane)
 }
 
 // Edit's Undo and Redo (and the keys that send them) are the pane's picture steps while the pane is
-// what the user sees, named for them; once composed they are the page's again.
+// what the user sees, named for them, and Edit's Delete is the pane's Delete key; once composed they
+// are the page's again.
 TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
 {
     Open();
@@ -628,6 +629,12 @@ TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
         EXPECT_EQ(s.markerAfter, Ask(ic::CMD_HAS_MARKER) != 0);
         EXPECT_EQ(0, Update(s.id).enabled) << "the one step is taken";
     }
+    // Edit > Delete takes the Keep marks as a step of its own.
+    EXPECT_EQ(1, Update(ID_EDIT_CLEAR).enabled);
+    Command(ID_EDIT_CLEAR);
+    EXPECT_EQ(0, Ask(ic::CMD_HAS_MARKER));
+    Command(ID_EDIT_UNDO);
+    EXPECT_NE(0, Ask(ic::CMD_HAS_MARKER));
 
     // Refining: the selection's step.
     Command(CMainFrame::ID_MODE_REFINE);
@@ -773,7 +780,8 @@ TEST(CommandLine, ADocumentNamedOnTheCommandLineOpensAsThePageItHolds)
     EXPECT_EQ(doc->GetTitle(), "page.orv");
     EXPECT_FALSE(doc->IsModified());
     ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
-    EXPECT_EQ(CRect(30, 40, 230, 140), static_cast<CPalObj*>(doc->GetCurrentPaper()->m_objects.GetHead())->m_rect);
+    EXPECT_EQ(CRect(30, 40, 230, 140),
+              static_cast<CPalObj*>(doc->GetCurrentPaper()->m_objects.GetHead())->m_rect);
     EXPECT_TRUE(frame->IsPageShown());
 }
 
