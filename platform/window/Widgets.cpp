@@ -15,6 +15,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleHints>
+#include <QGuiApplication>
 #include <QWheelEvent>
 #include <QVariant>
 #include <QWidget>
@@ -175,6 +177,9 @@ void PostKey(HWND own, QKeyEvent* e, bool down)
     PostInput(KeyTarget(own), msg, static_cast<WPARAM>(vk), lp, QCursor::pos());
 }
 
+// Where the last press was on the screen: a double-click's second press must come there.
+QPoint g_lastPressAt;
+
 class MvClientWidget : public QWidget {
 public:
     MvClientWidget(std::weak_ptr<WndRec> rec, QWidget* parent) : QWidget(parent), m_rec(std::move(rec))
@@ -276,6 +281,13 @@ private:
         default:
             return;
         }
+        // A double-click is a second press where the first one was: presses that came too quickly
+        // for their motions to arrive are each a press of their own.
+        if (kind == 2 && (global - g_lastPressAt).manhattanLength() >
+                             QGuiApplication::styleHints()->mouseDoubleClickDistance())
+            kind = 0;
+        if (kind != 1)
+            g_lastPressAt = global;
         UINT msg = base + (kind == 1 ? 1 : kind == 2 && rec->classDblClks ? 2 : 0);
         if (kind != 1 && !g_capture.load()) {
             // A press asks the window (and its parents) whether it activates.
