@@ -28,8 +28,8 @@ void Put(std::string& line, const char* key, long long value)
 void PutScreenRect(std::string& line, const char* key, const CRect& r)
 {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s=%ld,%ld,%ld,%ld ", key, static_cast<long>(r.left),
-                  static_cast<long>(r.top), static_cast<long>(r.right), static_cast<long>(r.bottom));
+    std::snprintf(buf, sizeof buf, "%s=%ld,%ld,%ld,%ld ", key, static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
     line += buf;
 }
 
@@ -134,15 +134,14 @@ void CPalApp::ReportState()
     Put(line, "selected", view ? view->m_selection.GetCount() : 0);
     Put(line, "undo", doc ? doc->GetUndoCount() : 0);
     Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);
-    Put(line, "firstkind",
-        paper && !paper->m_objects.IsEmpty() ? static_cast<CPalObj*>(paper->m_objects.GetHead())->GetKind()
-                                             : -1);
+    Put(line, "firstkind", paper && !paper->m_objects.IsEmpty()
+                               ? static_cast<CPalObj*>(paper->m_objects.GetHead())->GetKind()
+                               : -1);
     if (view) {
         Put(line, "tool", view->m_nTool);
         // The single selected object's angle in the degrees the status bar and the angle dialog show.
         if (view->m_selection.GetCount() == 1)
-            Put(line, "angle",
-                CPalView::DialogDegrees(static_cast<CPalObj*>(view->m_selection.GetHead())->m_dAngle));
+            Put(line, "angle", CPalView::DialogDegrees(static_cast<CPalObj*>(view->m_selection.GetHead())->m_dAngle));
         Put(line, "zoom", static_cast<long long>(view->GetZoom() * 10));
     }
     if (view) {
@@ -168,8 +167,8 @@ void CPalApp::ReportState()
             CRect r = static_cast<CPalObj*>(paper->m_objects.GetNext(pos))->m_rect;
             view->PageToClient(r);
             view->ClientToScreen(&r);
-            rects += std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-                     "," + std::to_string(r.bottom) + (pos ? ";" : "");
+            rects += std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                     std::to_string(r.bottom) + (pos ? ";" : "");
         }
         line += rects + " ";
         // Every object's bounds together, on the screen.
@@ -217,13 +216,11 @@ void CPalApp::ReportState()
     // The marker toolbar's Clear button (Clear Marks).
     PutScreenRect(line, "clearbtn", buttonOnScreen(frame->m_wndMarkerToolBar, 33053));
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
-    PutRect(line, "browsebtn",
-            frame->m_dlgBrowserBar.GetSafeHwnd()
-                ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)
-                : nullptr);
-    CWnd* pathField = frame->m_dlgBrowserBar.GetSafeHwnd()
-                          ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_PATH)
-                          : nullptr;
+    PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
+                                   ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)
+                                   : nullptr);
+    CWnd* pathField = frame->m_dlgBrowserBar.GetSafeHwnd() ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_PATH)
+                                                          : nullptr;
     PutRect(line, "pathfield", pathField);
     PutRect(line, "list", browser);
     PutRect(line, "previewpane", &frame->m_dlgPreviewPane);
@@ -231,13 +228,11 @@ void CPalApp::ReportState()
     CFolderTreeCtrl& tree = frame->m_dlgFolderPane.m_dlgFolder.m_tree;
     CRect label(0, 0, 0, 0);
     if (tree.GetSafeHwnd() && tree.IsWindowVisible())
-        if (const HTREEITEM selected = tree.GetSelectedItem();
-            selected && tree.GetItemRect(selected, &label, TRUE))
+        if (const HTREEITEM selected = tree.GetSelectedItem(); selected && tree.GetItemRect(selected, &label, TRUE))
             tree.ClientToScreen(&label);
     PutScreenRect(line, "treesel", label);
     PutRect(line, "tree", &tree);
-    CListCtrl* layerList =
-        frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr;
+    CListCtrl* layerList = frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr;
     PutRect(line, "layerlist", layerList);
     Put(line, "layeritems", layerList && layerList->GetSafeHwnd() ? layerList->GetItemCount() : -1);
     PutRect(line, "cutout", &frame->m_dlgPictureEdit);

@@ -13,8 +13,8 @@ public:
     ~CPictureEditDlg() override;
 
     BOOL Create(CWnd* pParentWnd);
-    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+    BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, CCreateContext* pContext = nullptr) override;
     // FALSE when the control refused the picture: the viewer keeps the previous one.
     BOOL LoadPicture(LPCTSTR lpszPath);
     void DoCommand(UINT nID);

@@ -387,8 +387,7 @@ CPoint CViewerPane::ImageOrigin()
     CRect client;
     GetClientRect(&client);
     return CPoint(m_sizeZoomed.cx < client.Width() ? (client.Width() - m_sizeZoomed.cx) / 2 : -m_ptScroll.x,
-                  m_sizeZoomed.cy < client.Height() ? (client.Height() - m_sizeZoomed.cy) / 2
-                                                    : -m_ptScroll.y);
+                  m_sizeZoomed.cy < client.Height() ? (client.Height() - m_sizeZoomed.cy) / 2 : -m_ptScroll.y);
 }
 
 BOOL CViewerPane::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)

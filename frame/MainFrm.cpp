@@ -23,9 +23,9 @@ struct PanePicture {
     UINT bitmap;
     BOOL asStored;
 };
-constexpr PanePicture kPanePictures[CMainFrame::kStatusPanes] = {{0, FALSE},    {386, FALSE}, {387, FALSE},
-                                                                 {388, FALSE},  {389, FALSE}, {24196, TRUE},
-                                                                 {24198, TRUE}, {24197, TRUE}};
+constexpr PanePicture kPanePictures[CMainFrame::kStatusPanes] = {
+    {0, FALSE},      {386, FALSE},    {387, FALSE},    {388, FALSE},
+    {389, FALSE},    {24196, TRUE},   {24198, TRUE},   {24197, TRUE}};
 constexpr int kScreenPpi = 96;
 constexpr int kPageUnitsPerInch = 100;
 constexpr char kDegreeSign[] = "\xC2\xB0"; // in UTF-8
@@ -247,11 +247,9 @@ ON_COMMAND(31000, &CMainFrame::OnViewLayers)
 ON_UPDATE_COMMAND_UI(31000, &CMainFrame::OnUpdateViewLayers)
 ON_COMMAND(32981, &CMainFrame::OnViewNavigator)
 ON_UPDATE_COMMAND_UI(32981, &CMainFrame::OnUpdateViewNavigator)
-ON_COMMAND_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR,
-                 &CMainFrame::OnViewToolBar)
+ON_COMMAND_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR, &CMainFrame::OnViewToolBar)
 ON_COMMAND_EX_RANGE(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_FIRST + 26, &CMainFrame::OnFrameBarCheck)
-ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR,
-                           &CMainFrame::OnUpdateViewToolBar)
+ON_UPDATE_COMMAND_UI_RANGE(CMainFrame::ID_VIEW_MAIN_TOOLBAR, CMainFrame::ID_VIEW_OBJECT_TOOLBAR, &CMainFrame::OnUpdateViewToolBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_IMAGE_BAR, &CMainFrame::OnUpdateFollowingBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_MARKER_BAR, &CMainFrame::OnUpdateFollowingBar)
 ON_UPDATE_COMMAND_UI(CMainFrame::IDW_MODE_BAR, &CMainFrame::OnUpdateFollowingBar)
@@ -421,8 +419,7 @@ BOOL CMainFrame::CreateToolBars()
             bar.SetButtonInfo(index, id, style, image);
         }
         for (const mainfrm::BarLabel& label : spec.labels)
-            bar.SetButtonText(label.index,
-                              label.stringId ? mainfrm::LoadText(label.stringId) : CString(label.literal));
+            bar.SetButtonText(label.index, label.stringId ? mainfrm::LoadText(label.stringId) : CString(label.literal));
         if (spec.zoomIndex >= 0)
             bar.AddComboBox(spec.zoomIndex, CZoomCombo::kFullList);
         if (!spec.labels.empty()) {
@@ -438,8 +435,7 @@ BOOL CMainFrame::CreateToolBars()
     return TRUE;
 }
 
-// ---- panes
-// -------------------------------------------------------------------------------------------------
+// ---- panes -------------------------------------------------------------------------------------------------
 
 int CMainFrame::CreatePanes()
 {
@@ -454,9 +450,7 @@ int CMainFrame::CreatePanes()
         UINT childTemplate;
     };
     // The folder tree's selection is the browser's folder.
-    m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) {
-        SetBrowserFolder(folder);
-    };
+    m_dlgFolderPane.m_dlgFolder.m_onFolderSelected = [this](const CString& folder) { SetBrowserFolder(folder); };
     // A folder the browser found gone leaves the tree as well.
     m_dlgBrowserBar.m_wndBrowser.m_onFolderGone = [this](const CString& folder) {
         if (m_dlgFolderPane.m_dlgFolder.m_tree.GetSafeHwnd())
@@ -466,18 +460,12 @@ int CMainFrame::CreatePanes()
     // The preview and the picture pane each fill what the side panes leave; the preview docks first,
     // so that in browse mode it lies beside the browser and the picture pane beyond the window's edge.
     const Pane panes[] = {
-        {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane,
-         CFolderPaneDlg::IDD},
-        {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar,
-         CBrowserBarDlg::IDD},
-        {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers,
-         CLayersDlg::IDD},
-        {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane,
-         CPreviewPane::IDD},
-        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit,
-         CPictureEditDlg::IDD},
-        {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator,
-         CNavigatorPane::IDD},
+        {&m_wndFoldersPane, 17104, 17005, kLeftPane, m_bFoldersPane, CBRS_BORDER_RIGHT, &m_dlgFolderPane, CFolderPaneDlg::IDD},
+        {&m_wndBrowserPane, 17105, 17004, kLeftPane, m_bBrowserPane, CBRS_BORDER_LEFT, &m_dlgBrowserBar, CBrowserBarDlg::IDD},
+        {&m_wndLayersPane, 17103, 17009, kRightPane, m_bLayersPane, CBRS_BORDER_RIGHT, &m_dlgLayers, CLayersDlg::IDD},
+        {&m_wndPreviewPane, 17106, 17006, kLeftPane, m_bBrowseMode, CBRS_BORDER_RIGHT, &m_dlgPreviewPane, CPreviewPane::IDD},
+        {&m_wndPicturePane, 17106, 59401, kLeftPane, m_bPicturePane, CBRS_BORDER_RIGHT, &m_dlgPictureEdit, CPictureEditDlg::IDD},
+        {&m_wndNavigatorPane, 17107, 17007, kLeftPane, FALSE, CBRS_BORDER_RIGHT, &m_dlgNavigator, CNavigatorPane::IDD},
     };
     for (const Pane& p : panes) {
         if (!p.bar->Create(mainfrm::LoadText(p.title), this, p.style, p.id, !p.visible))
@@ -567,8 +555,7 @@ LRESULT CMainFrame::OnHelpShown(WPARAM wParam, LPARAM)
 void CMainFrame::LayoutPanes()
 {
     CView* view = GetActiveView();
-    if (!m_hWnd || !view || !view->m_hWnd || !m_wndPicturePane.GetSafeHwnd() ||
-        !m_wndNavigatorPane.GetSafeHwnd())
+    if (!m_hWnd || !view || !view->m_hWnd || !m_wndPicturePane.GetSafeHwnd() || !m_wndNavigatorPane.GetSafeHwnd())
         return;
     CRect client;
     GetClientRect(&client);
@@ -644,8 +631,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
                 target->ClientToScreen(&pt);
                 ShowBarListMenu(pt);
             }
-            if (target &&
-                (target->IsKindOf(RUNTIME_CLASS(CStatusBar)) || target->IsKindOf(RUNTIME_CLASS(CDialogBar))))
+            if (target && (target->IsKindOf(RUNTIME_CLASS(CStatusBar)) || target->IsKindOf(RUNTIME_CLASS(CDialogBar))))
                 return TRUE;
         } else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS) {
             // The Menu key right-clicks the focus window under the cursor, or near its corner.
@@ -704,9 +690,9 @@ void CMainFrame::RedrawStatusInfo()
 {
     if (!m_bStatusWritten || !m_wndStatusBar.GetSafeHwnd())
         return;
-    std::array<CString, kStatusPanes> text =
-        StatusTexts(m_status.x, m_status.y, m_status.width, m_status.height, m_status.angle, m_status.px,
-                    m_status.py, m_status.bShowObject, m_status.bHidePixel, m_status.colour);
+    std::array<CString, kStatusPanes> text = StatusTexts(m_status.x, m_status.y, m_status.width, m_status.height,
+                                                          m_status.angle, m_status.px, m_status.py,
+                                                          m_status.bShowObject, m_status.bHidePixel, m_status.colour);
     CClientDC dc(&m_wndStatusBar);
     int saved = dc.SaveDC();
     dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
@@ -728,9 +714,8 @@ std::array<CString, CMainFrame::kStatusPanes> CMainFrame::StatusTexts(long x, lo
     if (v.bShowObject) {
         text[1].Format("%ld, %ld", v.x, v.y);
         // Page units to screen pixels, rounded.
-        text[2].Format("%ld, %ld",
-                       static_cast<long>(MulDiv(static_cast<int>(v.width), mainfrm::kScreenPpi,
-                                                mainfrm::kPageUnitsPerInch)),
+        text[2].Format("%ld, %ld", static_cast<long>(MulDiv(static_cast<int>(v.width), mainfrm::kScreenPpi,
+                                                            mainfrm::kPageUnitsPerInch)),
                        static_cast<long>(MulDiv(static_cast<int>(v.height), mainfrm::kScreenPpi,
                                                 mainfrm::kPageUnitsPerInch)));
         long shown = v.angle < 180 ? -v.angle : 360 - v.angle;
@@ -848,8 +833,7 @@ void CMainFrame::CopyTipText(char* buffer, size_t size, const CString& text)
     buffer[n] = '\0';
 }
 
-// ---- placement and closing
-// ---------------------------------------------------------------------------------
+// ---- placement and closing ---------------------------------------------------------------------------------
 
 BOOL CMainFrame::LoadWindowPlacement(WINDOWPLACEMENT* pwp)
 {

@@ -105,8 +105,8 @@ public:
     BOOL BringPageFor(UINT nID);
 
     // The status bar's value panes; the page view calls it whenever what it shows changes.
-    void UpdateStatusInfo(long x, long y, long width, long height, long angle, long px, long py,
-                          BOOL bShowObject, BOOL bHidePixel, COLORREF colour);
+    void UpdateStatusInfo(long x, long y, long width, long height, long angle, long px, long py, BOOL bShowObject,
+                          BOOL bHidePixel, COLORREF colour);
     void DrawStatusPane(CDC* pDC, int pane, const CString& text, UINT bitmapId, BOOL asStored);
     // Draws the values last written again (after the bar painted itself).
     void RedrawStatusInfo();

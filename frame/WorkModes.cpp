@@ -60,8 +60,7 @@ CString ComposeCopy(const CString& path)
     const CString ext = dot > path.ReverseFind('/') ? path.Mid(dot) : CString();
     CString copy;
     do {
-        copy.Format("%smvcompose-%d-%u%s", folder, static_cast<int>(getpid()), counter.fetch_add(1),
-                    ext.GetString());
+        copy.Format("%smvcompose-%d-%u%s", folder, static_cast<int>(getpid()), counter.fetch_add(1), ext.GetString());
     } while (GetFileAttributes(copy) != INVALID_FILE_ATTRIBUTES);
     const CString alpha = ConRgnFileName(path);
     BOOL copied = MvCopyFileWhole(path, copy, CReplaceFile::newNameOnly, FALSE);
@@ -542,8 +541,7 @@ void CMainFrame::OnPictureEditCommand(UINT nID)
 void CMainFrame::OnUpdatePictureEditCommand(CCmdUI* pCmdUI)
 {
     if (CPalItem* item = ToolBoxTarget(pCmdUI->m_nID)) {
-        CPictureEditDlg::UpdateFromControl(pCmdUI,
-                                           [item](LONG code) { return item->CallMenuCom(code, 0, 0, 0); });
+        CPictureEditDlg::UpdateFromControl(pCmdUI, [item](LONG code) { return item->CallMenuCom(code, 0, 0, 0); });
         return;
     }
     if (HasPictureEdit())
@@ -743,8 +741,7 @@ BOOL CMainFrame::BringPageFor(UINT nID)
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    if (!pHandlerInfo && (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) &&
-        RoutePaneStep(nID, nCode, pExtra))
+    if (!pHandlerInfo && (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) && RoutePaneStep(nID, nCode, pExtra))
         return TRUE;
     if (pHandlerInfo || !ActsOnPage(nID) || (nCode != CN_COMMAND && nCode != CN_UPDATE_COMMAND_UI))
         return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

@@ -323,7 +323,6 @@ protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnSize(UINT nType, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* pDC);
-
 public:
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
@@ -353,8 +352,8 @@ public:
     static int PointAngle(int cx, int cy, int x, int y);
     // The corners of r turned by t about its centre: top-left, top-right, bottom-right, bottom-left.
     static void RotateCorners(POINT out[4], const CRect& r, double t);
-
 protected:
+
 private:
     void LoadResourceLibrary();
     void FreeResourceLibrary();
@@ -390,7 +389,8 @@ private:
     void EndGestureForToolChange();
     void SetDisplayColour(COLORREF cr);
     // The common frame of an operation: TRUE when the document operation ran and succeeded.
-    template <class Op> BOOL RunDocOperation(Op&& op);
+    template <class Op>
+    BOOL RunDocOperation(Op&& op);
     // Records a frame step (the picture step alone when the container keeps the frame).
     void PushFrameStep(BOOL bHaveFrame, const CRect& before, const CRect& after, RegionPair* pSelection);
     // A rectangle of the container's client area in the host's units.
@@ -399,11 +399,13 @@ private:
     RegionPair* SelectionBefore() const;
     // A picture step with the selection given; null: a plain picture step.
     void PushSelectionImage(RegionPair* pSelection);
-    template <class Op> void ApplyPictureStep(Op&& op);
+    template <class Op>
+    void ApplyPictureStep(Op&& op);
     // After the swap-space check: a copy of the selection (bAnyRegion: any held, else one with a
     // non-empty bounding rectangle); FALSE when there is none or no picture.
     BOOL TakeSelectionCopy(CDibRegion& copy, bool bAnyRegion);
-    template <class Op> void ApplySelectionEffect(Op&& op, bool bSelectionBefore);
+    template <class Op>
+    void ApplySelectionEffect(Op&& op, bool bSelectionBefore);
 
     DECLARE_MESSAGE_MAP()
     DECLARE_DISPATCH_MAP()

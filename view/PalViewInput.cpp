@@ -12,7 +12,7 @@
 
 namespace PalViewInputImpl {
 
-constexpr int kMarqueeClick = 8;          // a zoom drag this small in both directions is a click
+constexpr int kMarqueeClick = 8;         // a zoom drag this small in both directions is a click
 constexpr int kAutoScrollMinProduct = 16; // |dx| * |dy| a drag must exceed to scroll by itself
 constexpr int kMaxScrollLines = 2;        // n + 1 lines per step, n at most this
 constexpr float kZoomPresets[] = {25, 33, 50, 66, 75, 100, 150, 200, 300};
@@ -353,8 +353,7 @@ void CPalView::OnRButtonUp(UINT nFlags, CPoint point)
     ClientToPage(pt);
     m_ptRButtonUp = pt;
     // A right-button drag that moved the selection ends by the user's choice of a menu.
-    const BOOL bMoved =
-        pPaper && pPaper->m_nDragMode == CPalPaper::kDragMove && pPaper->m_ptLast != pPaper->m_ptPress;
+    const BOOL bMoved = pPaper && pPaper->m_nDragMode == CPalPaper::kDragMove && pPaper->m_ptLast != pPaper->m_ptPress;
     const CPoint ptDragged = pPaper ? pPaper->m_ptLast : CPoint(0, 0);
     if (pPaper)
         pPaper->OnRButtonUp(nFlags, pt.x, pt.y, this);

@@ -664,12 +664,9 @@ protected:
             message = WM_MOUSEWHEEL;
         else if (type != QEvent::MouseMove) {
             const Qt::MouseButton b = static_cast<QMouseEvent*>(e)->button();
-            const UINT base = b == Qt::RightButton    ? WM_RBUTTONDOWN
-                              : b == Qt::MiddleButton ? WM_MBUTTONDOWN
-                                                      : WM_LBUTTONDOWN;
-            message = base + (type == QEvent::MouseButtonRelease    ? 1
-                              : type == QEvent::MouseButtonDblClick ? 2
-                                                                    : 0);
+            const UINT base = b == Qt::RightButton ? WM_RBUTTONDOWN : b == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                                                            : WM_LBUTTONDOWN;
+            message = base + (type == QEvent::MouseButtonRelease ? 1 : type == QEvent::MouseButtonDblClick ? 2 : 0);
         }
         NoteToolkitInput(message, at);
         return false;

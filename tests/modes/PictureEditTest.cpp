@@ -61,9 +61,7 @@ protected:
         CImageWnd& ctl = m_pane->m_wndViewer.m_wndImage;
         ctl.GetImageSize(&w, &h);
         const float z = m_pane->m_wndViewer.m_fZoom / 100.0f;
-        auto at = [z](double x, double y) {
-            return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z));
-        };
+        auto at = [z](double x, double y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
         ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(w * 0.25, h * 0.25));
         ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.5, h * 0.5));
         ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(w * 0.75, h * 0.75));
@@ -98,10 +96,10 @@ TEST_F(PictureEdit, CommandsSendTheirCodesAndKeepTheToolState)
         std::vector<LONG> codes;
     };
     const Case cases[] = {
-        {32897, {54}}, {32930, {0}},  {32931, {1}},  {32932, {2}},  {32941, {56}}, {32934, {84}},
-        {32927, {7}},  {32929, {8}},  {32937, {5}},  {32959, {53}}, {32952, {47}}, {32957, {52}},
-        {32960, {21}}, {33050, {68}}, {33051, {69}}, {34100, {71}}, {32947, {43}}, {32942, {43}},
-        {32943, {39}}, {32942, {39}}, {32900, {}},   {32928, {}},   {32938, {}},   {33053, {74, 7, 64}},
+        {32897, {54}},   {32930, {0}},    {32931, {1}},  {32932, {2}},  {32941, {56}}, {32934, {84}},
+        {32927, {7}},    {32929, {8}},    {32937, {5}},  {32959, {53}}, {32952, {47}}, {32957, {52}},
+        {32960, {21}},   {33050, {68}},   {33051, {69}}, {34100, {71}}, {32947, {43}}, {32942, {43}},
+        {32943, {39}},   {32942, {39}},   {32900, {}},   {32928, {}},   {32938, {}},   {33053, {74, 7, 64}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -389,8 +387,7 @@ TEST_F(PictureEdit, TheSelectionsOutlineIsDrawnAndMovesOnThePanesControl)
     };
     // Waits (bounded) for the thread's drawing; no message is run meanwhile.
     std::vector<COLORREF> first;
-    mvtest::PollUntil([&] { return dashed(first = band()); }, std::chrono::seconds(20),
-                      std::chrono::milliseconds(10));
+    mvtest::PollUntil([&] { return dashed(first = band()); }, std::chrono::seconds(20), std::chrono::milliseconds(10));
     ASSERT_TRUE(dashed(first)) << "no outline along the selection";
     std::vector<COLORREF> later;
     mvtest::PollUntil([&] { return (later = band()) != first; }, std::chrono::seconds(20),

@@ -48,6 +48,7 @@ protected:
         ctl.SendMessage(WM_LBUTTONUP, 0, at(240, 180));
         ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
     }
+
 };
 
 TEST_F(WorkModes, NoModeCommandIsEnabledBeforeAPictureIsOpened)
@@ -310,8 +311,7 @@ TEST_F(WorkModes, ComposingPlacesTheSelectionOnANewPageAndSwitchesTheBars)
     obj->GetItem()->GetImageSize(&w, &h);
     EXPECT_EQ(CSize(r - l, b - t), CSize(w, h));
     const CSize canvas = doc->GetCanvasSize(), paper = doc->GetPaperSize();
-    EXPECT_EQ(CPoint(10 - (canvas.cx - paper.cx) / 2, 10 - (canvas.cy - paper.cy) / 2),
-              obj->m_rect.TopLeft());
+    EXPECT_EQ(CPoint(10 - (canvas.cx - paper.cx) / 2, 10 - (canvas.cy - paper.cy) / 2), obj->m_rect.TopLeft());
     CPalView* view = dynamic_cast<CPalView*>(m_frame->GetActiveView());
     ASSERT_NE(nullptr, view);
     EXPECT_EQ(100.0f, view->GetZoom());
@@ -780,8 +780,7 @@ TEST(CommandLine, ADocumentNamedOnTheCommandLineOpensAsThePageItHolds)
     EXPECT_EQ(doc->GetTitle(), "page.orv");
     EXPECT_FALSE(doc->IsModified());
     ASSERT_EQ(1, doc->GetCurrentPaper()->m_objects.GetCount());
-    EXPECT_EQ(CRect(30, 40, 230, 140),
-              static_cast<CPalObj*>(doc->GetCurrentPaper()->m_objects.GetHead())->m_rect);
+    EXPECT_EQ(CRect(30, 40, 230, 140), static_cast<CPalObj*>(doc->GetCurrentPaper()->m_objects.GetHead())->m_rect);
     EXPECT_TRUE(frame->IsPageShown());
 }
 
