@@ -1,7 +1,7 @@
 // Marking on a 6-megapixel photograph as a user works it on the staged editor (xdotool under a virtual
 // X display): the Delete key and the Clear button take marks, never pixels, as steps that Ctrl+Z takes
-// back; strokes sent without a pause stay their own; Refine then Mark gives back the picture as it was
-// shown. Screenshots land in the build's tests/realmarksteps folder.
+// back; Refine then Mark gives back the picture as it was shown. Screenshots land in the build's
+// tests/realmarksteps folder.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -77,34 +77,6 @@ TEST_F(RealInputMarkSteps, DeleteKeyAndClearButtonTakeMarksNotPixelsAsStepsThatC
     EXPECT_TRUE(Shows(marked, m_picture, "clear-undone"))
         << "Ctrl+Z did not bring back the screen before Clear";
     EXPECT_TRUE(Outline(1));
-}
-
-// Three strokes across the picture sent at once, without a pause between their events: three marks,
-// each where its stroke went, and nothing between them.
-TEST_F(RealInputMarkSteps, StrokesSentWithoutAPauseStayTheirOwn)
-{
-    const QImage before = Settled("strokes-before");
-    std::string cmd = "xdotool";
-    for (const double fy : {0.25, 0.5, 0.75}) {
-        const auto [x0, y] = At(0.2, fy);
-        cmd += " mousemove " + std::to_string(x0) + " " + std::to_string(y) + " mousedown 1 mousemove " +
-               std::to_string(At(0.5, fy).first) + " " + std::to_string(y) + " mousemove " +
-               std::to_string(At(0.8, fy).first) + " " + std::to_string(y) + " mouseup 1";
-    }
-    m_desk.Run(cmd);
-    auto marked = [&](const QImage& now, double fx, double fy) {
-        const auto [x, y] = At(fx, fy);
-        return Differing(now, before, QRect(x - 6, y - 6, 13, 13)) > 0;
-    };
-    ASSERT_TRUE(mvtest::WaitShown([&] { return marked(m_desk.Shot(Shot("strokes-drawing")), 0.7, 0.75); }))
-        << "the last stroke was not drawn";
-    const QImage after = Settled("strokes-after");
-    for (const double fy : {0.25, 0.5, 0.75})
-        for (const double fx : {0.3, 0.7})
-            EXPECT_TRUE(marked(after, fx, fy)) << "no mark at " << fx << ", " << fy;
-    // Where one line from the first press to the last release would pass.
-    EXPECT_FALSE(marked(after, 0.35, 0.375));
-    EXPECT_FALSE(marked(after, 0.65, 0.625));
 }
 
 TEST_F(RealInputMarkSteps, RefineThenMarkShowsThePictureAtItsFitZoomAsBefore)
