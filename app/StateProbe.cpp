@@ -218,16 +218,20 @@ void CPalApp::ReportState()
     const std::pair<UINT, const char*> modes[] = {{CMainFrame::ID_MODE_MARK, "mark"},
                                                   {CMainFrame::ID_MODE_REFINE, "refine"},
                                                   {CMainFrame::ID_MODE_COMPOSE, "compose"}};
-    for (const auto& [id, name] : modes) {
+    auto buttonOnScreen = [](CToolBar& bar, UINT id) {
         CRect button(0, 0, 0, 0);
-        CToolBar& bar = frame->m_wndModeToolBar;
         if (const int index = Shown(bar) ? bar.CommandToIndex(id) : -1; index >= 0) {
             bar.GetItemRect(index, &button);
             bar.ClientToScreen(&button);
         }
-        PutScreenRect(line, (std::string(name) + "btn").c_str(), button);
+        return button;
+    };
+    for (const auto& [id, name] : modes) {
+        PutScreenRect(line, (std::string(name) + "btn").c_str(), buttonOnScreen(frame->m_wndModeToolBar, id));
         Put(line, (std::string(name) + "on").c_str(), CommandEnabled(frame, id));
     }
+    // The marker toolbar's Clear button (Clear Marks).
+    PutScreenRect(line, "clearbtn", buttonOnScreen(frame->m_wndMarkerToolBar, 33053));
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
                                    ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)

@@ -12,6 +12,7 @@ constexpr UINT kMinBrush = 32943;
 constexpr UINT kBrushToCode = 32904;
 constexpr int kTraceMin = 100, kTraceMax = 120, kTraceStart = 110;
 constexpr LONG kOverlayFirstCode = 47; // red .. cyan: 47 .. 52
+constexpr float kRefineZoom = 100.0f;  // refining shows the picture at least this large
 } // namespace
 } // namespace pictureedit
 
@@ -76,6 +77,7 @@ BOOL CPictureEditDlg::LoadPicture(LPCTSTR lpszPath)
     if (!m_wndViewer.LoadPicture(path, m_bFrame))
         return FALSE;
     m_strPicture = path;
+    m_bZoomRaised = FALSE;
     DoCommand(32927);
     DoCommand(32898);
     DoCommand(33050);
@@ -298,8 +300,13 @@ void CPictureEditDlg::DoCommand(UINT nID)
         break;
     case 32937:
     case 32960:
+        Send(code);
+        break;
     case 34100:
         Send(code);
+        if (m_bZoomRaised && m_wndViewer.m_fZoom == kRefineZoom)
+            m_wndViewer.SetPlace(m_markPlace);
+        m_bZoomRaised = FALSE;
         break;
     case 32942:
         Send(static_cast<LONG>(m_nBrush - kBrushToCode));
@@ -334,8 +341,11 @@ void CPictureEditDlg::DoCommand(UINT nID)
             m_nTool = 32932;
             Send(CodeOf(32932));
         }
-        if (m_wndViewer.m_fZoom < 100.0f)
-            m_wndViewer.OnSetZoom(100, 0);
+        if (m_wndViewer.m_fZoom < kRefineZoom) {
+            m_markPlace = m_wndViewer.GetPlace();
+            m_bZoomRaised = TRUE;
+            m_wndViewer.OnSetZoom(static_cast<WPARAM>(kRefineZoom), 0);
+        }
         break;
     default:
         if (nID >= kMinBrush && nID <= 32950) {
@@ -468,7 +478,7 @@ CString CPictureEditDlg::GetResultFile()
 BOOL CPictureEditDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_DELETE) {
-        DoCommand(32925);
+        DoCommand(DeleteCommand());
         return TRUE;
     }
     return CDialog::PreTranslateMessage(pMsg);

@@ -32,6 +32,9 @@ public:
     // The picture to compose: the present one cropped to the selection when there is one; empty
     // without a control or when the crop did not take place.
     CString GetResultFile();
+    // What the Delete key does: the marks of the kind being painted while marking (one step
+    // that marking's undo takes back), the selected area while refining.
+    UINT DeleteCommand() const { return m_nEditTarget == 2 ? 32925 : 32960; }
     static DWORD PrepareThreadProc(LPVOID pParam);
     void WaitForWorker();
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -50,6 +53,10 @@ public:
     HANDLE m_hWorker = nullptr;
     DWORD m_dwWorkerId = 0;
     HANDLE m_hDone = nullptr;
+    // Where marking showed the picture when refining raised its zoom; given back on marking again
+    // unless the zoom was changed meanwhile.
+    CViewerPane::Place m_markPlace;
+    BOOL m_bZoomRaised = FALSE;
 
 protected:
     // The pane offers no OK; Enter and Escape would hide it inside its visible pane.

@@ -452,6 +452,21 @@ void CViewerPane::ScrollBy(int dx, int dy)
     SetScrollPos(SB_VERT, m_ptScroll.y);
 }
 
+void CViewerPane::SetPlace(const Place& place)
+{
+    if (place.fitted) {
+        OnSetZoom(0, 0);
+        return;
+    }
+    m_fZoom = place.zoom;
+    UpdateLayout();
+    m_ptScroll.x = std::clamp<LONG>(place.scroll.x, 0, std::max<LONG>(m_ptScrollMax.x, 0));
+    m_ptScroll.y = std::clamp<LONG>(place.scroll.y, 0, std::max<LONG>(m_ptScrollMax.y, 0));
+    SetScrollPos(SB_HORZ, m_ptScroll.x);
+    SetScrollPos(SB_VERT, m_ptScroll.y);
+    PositionControl();
+}
+
 CDib* CViewerPane::Tile()
 {
     if (!m_bTileRead) {

@@ -57,6 +57,15 @@ public:
     void PositionControl();
     LRESULT OnSetZoom(WPARAM wParam, LPARAM lParam);
     void ScrollBy(int dx, int dy);
+    // How the picture is shown: its zoom, whether that fits it to the pane, and the scroll position.
+    struct Place {
+        float zoom = 100.0f;
+        BOOL fitted = FALSE;
+        CPoint scroll{0, 0};
+    };
+    Place GetPlace() const { return Place{m_fZoom, m_fZoom == m_fFitZoom, m_ptScroll}; }
+    // Shows the picture as it was shown (a fitted one fitted to the pane as it is now).
+    void SetPlace(const Place& place);
     void PaintBackdrop(CDC* pDC);
     void CreateOverview();
     // The overview at the pane's top-left corner, above the picture.

@@ -655,16 +655,22 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 
 BOOL CMainFrame::PaneStepKey(MSG* pMsg)
 {
-    if (pMsg->message != WM_KEYDOWN || !(::GetKeyState(VK_CONTROL) & 0x8000) ||
-        (pMsg->wParam != 'Z' && pMsg->wParam != 'Y') || PaneStepOf(ID_EDIT_UNDO) == 0)
+    if (pMsg->message != WM_KEYDOWN)
+        return FALSE;
+    const BOOL ctrl = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    UINT command = 0;
+    if (ctrl && (pMsg->wParam == 'Z' || pMsg->wParam == 'Y'))
+        command = pMsg->wParam == 'Y' || (::GetKeyState(VK_SHIFT) & 0x8000) ? ID_EDIT_REDO : ID_EDIT_UNDO;
+    else if (!ctrl && pMsg->wParam == VK_DELETE)
+        command = ID_EDIT_CLEAR;
+    if (command == 0 || PaneStepOf(command) == 0)
         return FALSE;
     // The page view sends its own keys on (to the pane's step while the pane is shown); here the
     // keys pressed where the pane or the window itself has the keyboard.
     const HWND pane = m_wndPicturePane.GetSafeHwnd();
     if (pMsg->hwnd != m_hWnd && !(pane && (pMsg->hwnd == pane || ::IsChild(pane, pMsg->hwnd))))
         return FALSE;
-    const BOOL redo = pMsg->wParam == 'Y' || (::GetKeyState(VK_SHIFT) & 0x8000);
-    SendMessage(WM_COMMAND, redo ? ID_EDIT_REDO : ID_EDIT_UNDO, 0);
+    SendMessage(WM_COMMAND, command, 0);
     return TRUE;
 }
 

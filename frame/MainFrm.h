@@ -93,14 +93,16 @@ public:
     static BOOL CanCompose(int nWorkMode) { return nWorkMode == 1 || nWorkMode == 2; }
     // Whether the page view, rather than the cut-out pane, fills the window.
     BOOL IsPageShown() const;
-    // The cut-out pane's own step (32935 undo, 32936 redo) that Edit's Undo or Redo and their keys
-    // stand for while the pane is what the user sees; 0 where they are the page's.
+    // The cut-out pane's own command (32935 undo, 32936 redo, its Delete key's) that Edit's Undo,
+    // Redo or Delete and their keys stand for while the pane is what the user sees; 0 where they
+    // are the page's.
     UINT PaneStepOf(UINT nID) const;
-    // Edit's Undo or Redo taken by the pane's step (a command or an update): TRUE when it was.
+    // Edit's Undo, Redo or Delete taken by the pane's command (a command or an update): TRUE when it was.
     BOOL RoutePaneStep(UINT nID, int nCode, void* pExtra);
     // The name of the pane's step for Edit's item (bMenu, with its key after a tab) or a tip.
     static CString PaneStepLabel(UINT nID, BOOL bMenu);
-    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z pressed in the cut-out pane or on the window: TRUE when taken.
+    // Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z and Delete pressed in the cut-out pane or on the window: TRUE
+    // when taken.
     BOOL PaneStepKey(MSG* pMsg);
     // Readies the page for a page command, whatever road it came by: TRUE once the command may act
     // (the page brought forward or composed first as its route says), FALSE where it is greyed.

@@ -715,10 +715,18 @@ BOOL CMainFrame::IsPageShown() const
 
 UINT CMainFrame::PaneStepOf(UINT nID) const
 {
-    if ((nID != ID_EDIT_UNDO && nID != ID_EDIT_REDO) || (m_nWorkMode != 0 && m_nWorkMode != 1) ||
-        !HasPictureEdit())
+    if ((m_nWorkMode != 0 && m_nWorkMode != 1) || !HasPictureEdit())
         return 0;
-    return nID == ID_EDIT_UNDO ? workmodes::kPaneUndo : workmodes::kPaneRedo;
+    switch (nID) {
+    case ID_EDIT_UNDO:
+        return workmodes::kPaneUndo;
+    case ID_EDIT_REDO:
+        return workmodes::kPaneRedo;
+    case ID_EDIT_CLEAR:
+        return m_dlgPictureEdit.DeleteCommand();
+    default:
+        return 0;
+    }
 }
 
 BOOL CMainFrame::RoutePaneStep(UINT nID, int nCode, void* pExtra)
@@ -735,7 +743,8 @@ BOOL CMainFrame::RoutePaneStep(UINT nID, int nCode, void* pExtra)
     pCmdUI->m_nID = step;
     m_dlgPictureEdit.UpdateCommandUI(pCmdUI);
     pCmdUI->m_nID = nID;
-    CPalDoc::SetMenuItemText(nID, PaneStepLabel(nID, TRUE));
+    if (nID != ID_EDIT_CLEAR)
+        CPalDoc::SetMenuItemText(nID, PaneStepLabel(nID, TRUE));
     return TRUE;
 }
 

@@ -20,6 +20,7 @@ class CImageDoc;
 class CSelectTool;
 struct UndoRecord;
 struct RegionPair;
+struct MarkerSetPair;
 
 // One picture operation or region command handed to the control's picture operations.
 struct PictureOperation {
@@ -368,9 +369,16 @@ private:
     void FollowMarkers();
     // Deletes the marker of the region mode as one step of the marker lists.
     void DeleteMarker();
+    // Takes both markers and the selection away as one undo step of the region mode's lists.
+    void ClearMarks();
+    // Puts back both markers and the selection of one side of the step.
+    void PutMarkerSet(const MarkerSetPair& set, bool bBefore);
     // Re-sends a mouse message in a view status; TRUE when the control is in one.
     BOOL ResendInViewStatus(UINT message, UINT nFlags, CPoint point, bool bAlwaysGrandparent);
     BOOL ResendNonClient(UINT message, WPARAM wParam, CPoint screenPoint);
+    // A press outside the picture's window during a gesture of several clicks: the gesture ends and
+    // the press goes to the window under it; TRUE when it did.
+    BOOL PressEndsGesture(UINT message, UINT nFlags, CPoint point);
     // Records the region of the mode at the first press of a gesture.
     void RecordGestureStart(UINT nFlags);
     bool OutlineToolActive() const;

@@ -232,10 +232,7 @@ LONG_PTR CImageCtrl::RunCommand(LONG code, LONG p1, LONG p2, LONG p3)
         result = doc->PrepareCutout() ? 1 : 0;
         break;
     case CMD_CLEAR_MARKERS:
-        doc->ClearMarkers();
-        ResetTrace();
-        ClearAllUndo();
-        InvalidateAll();
+        ClearMarks();
         break;
     case CMD_HAS_MARKER:
         result = doc->HasForeground() || doc->HasBackground() ? 1 : 0;

@@ -178,9 +178,34 @@ void CImageCtrl::FinishGesture()
         m_pDoc->DropCutoutCopy();
 }
 
+BOOL CImageCtrl::PressEndsGesture(UINT message, UINT nFlags, CPoint point)
+{
+    // A gesture of several clicks keeps the mouse between them. A press beyond the picture's own
+    // window (its container's bars and buttons) is meant for what lies there: the gesture ends as a
+    // change of tool ends it, and the press goes on.
+    if (!CSelectTool::HasCapture(this))
+        return FALSE;
+    CWnd* area = GetParent() ? GetParent() : this;
+    CRect shown;
+    area->GetWindowRect(&shown);
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    if (shown.PtInRect(screen))
+        return FALSE;
+    EndGestureForToolChange();
+    InvalidateAll(); // wipes the gesture's lines
+    const HWND target = ::WindowFromPoint(screen);
+    if (target && target != m_hWnd && !::IsChild(m_hWnd, target)) {
+        ::ScreenToClient(target, &screen);
+        ::SendMessage(target, message, nFlags, imagectl_mouse::PointParam(screen));
+    }
+    return TRUE;
+}
+
 void CImageCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    if (ResendInViewStatus(WM_LBUTTONDOWN, nFlags, point, false) || !HasPicture())
+    if (ResendInViewStatus(WM_LBUTTONDOWN, nFlags, point, false) || !HasPicture() ||
+        PressEndsGesture(WM_LBUTTONDOWN, nFlags, point))
         return;
     CRect client;
     GetClientRect(&client);

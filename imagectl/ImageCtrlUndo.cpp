@@ -185,6 +185,10 @@ BOOL CImageCtrl::StepMain(bool bUndo)
         m_pDoc->m_pBlend = blend.release();
         SetModifiedFlag(TRUE);
     }
+    if (const MarkerSetPair* set = record->GetMarkerSet()) {
+        PutMarkerSet(*set, bUndo);
+        return TRUE;
+    }
     if (record->m_nKind == IMGUNDO_SELECTION || record->m_nKind == IMGUNDO_SELECTION_IMAGE) {
         m_pDoc->SetSelection(side(record->GetRegions()));
         if (record->m_nKind == IMGUNDO_SELECTION) {
@@ -219,6 +223,10 @@ BOOL CImageCtrl::StepMarker(bool bUndo)
     UndoRecord* record = from.back();
     from.pop_back();
     to.push_back(record);
+    if (const MarkerSetPair* set = record->GetMarkerSet()) {
+        PutMarkerSet(*set, bUndo);
+        return TRUE;
+    }
     const RegionPair* pair = record->GetRegions();
     const CDibRegion* region = pair ? (bUndo ? pair->GetBefore() : pair->GetAfter()) : nullptr;
     if (record->m_nKind == IMGUNDO_FG_MARKER)
@@ -258,6 +266,43 @@ void CImageCtrl::DeleteMarker()
     else
         m_pDoc->SetBackgroundMarker(nullptr);
     FollowMarkers();
+}
+
+void CImageCtrl::PutMarkerSet(const MarkerSetPair& set, bool bBefore)
+{
+    // The marks and the outline come back as they were, without cutting out again.
+    auto side = [bBefore](const RegionPair& pair) { return bBefore ? pair.GetBefore() : pair.GetAfter(); };
+    m_pDoc->SetForegroundMarker(side(set.foreground));
+    m_pDoc->SetBackgroundMarker(side(set.background));
+    if (const CDibRegion* selection = side(set.selection))
+        m_pDoc->SetSelection(selection);
+    else
+        ResetTrace();
+    InvalidateAll();
+}
+
+void CImageCtrl::ClearMarks()
+{
+    if (!HasPicture())
+        return;
+    // The pending pair belongs to the last gesture, which is over.
+    m_pPendingRegions = nullptr;
+    if (m_pDoc->HasForeground() || m_pDoc->HasBackground() || m_pDoc->HasSelection()) {
+        // One step keeps both kinds of marks and the outline they cut out, in the lists that the
+        // undo of the region mode steps through.
+        auto* set = new MarkerSetPair;
+        set->foreground.SetBefore(m_pDoc->GetForegroundMarker());
+        set->background.SetBefore(m_pDoc->GetBackgroundMarker());
+        set->selection.SetBefore(m_pDoc->GetSelection());
+        auto* record = new UndoRecord(IMGUNDO_MARKERS, set);
+        if (m_pDoc->m_nRegionMode == imagectl::REGION_SELECTION)
+            PushUndo(record);
+        else
+            PushMarkerUndo(record);
+    }
+    m_pDoc->ClearMarkers();
+    ResetTrace();
+    InvalidateAll();
 }
 
 BOOL CImageCtrl::UndoMarker()

@@ -70,6 +70,7 @@ UndoRecord::~UndoRecord()
     delete GetFrame();
     delete GetRegions();
     delete GetBlends();
+    delete GetMarkerSet();
     delete m_pSelectionPair;
 }
 
@@ -88,4 +89,9 @@ RegionPair* UndoRecord::GetRegions() const
 BlendPair* UndoRecord::GetBlends() const
 {
     return m_nKind == IMGUNDO_BLEND ? static_cast<BlendPair*>(m_pParam) : nullptr;
+}
+
+MarkerSetPair* UndoRecord::GetMarkerSet() const
+{
+    return m_nKind == IMGUNDO_MARKERS ? static_cast<MarkerSetPair*>(m_pParam) : nullptr;
 }

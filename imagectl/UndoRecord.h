@@ -18,6 +18,7 @@ enum UndoKind : int {
     IMGUNDO_FG_MARKER = 5,       // RegionPair of the foreground marker
     IMGUNDO_BG_MARKER = 6,       // RegionPair of the background marker
     IMGUNDO_BLEND = 7,           // BlendPair
+    IMGUNDO_MARKERS = 8,         // MarkerSetPair: both markers and the selection (the marks cleared)
 };
 
 // Owned copies of a region before and after a step; a null side stands for no region.
@@ -31,6 +32,13 @@ struct RegionPair {
 private:
     std::unique_ptr<CDibRegion> m_before;
     std::unique_ptr<CDibRegion> m_after;
+};
+
+// Both markers and the selection they cut out, before and after a step that changes all three.
+struct MarkerSetPair {
+    RegionPair foreground;
+    RegionPair background;
+    RegionPair selection;
 };
 
 // Owned copies of the blend record (mask included) before and after a step; null for none.
@@ -59,7 +67,7 @@ struct FrameRectPair {
 
 struct UndoRecord {
     // Takes the parameter: a FrameRectPair for kinds 1 and 2, a RegionPair for 3 to 6, a BlendPair for
-    // 7, null for 0.
+    // 7, a MarkerSetPair for 8, null for 0.
     UndoRecord(int nKind, void* pParam);
     virtual ~UndoRecord();
     UndoRecord(const UndoRecord&) = delete;
@@ -73,6 +81,7 @@ struct UndoRecord {
     FrameRectPair* GetFrame() const;
     RegionPair* GetRegions() const;
     BlendPair* GetBlends() const;
+    MarkerSetPair* GetMarkerSet() const;
 
     int m_nKind;
     void* m_pParam;

@@ -442,7 +442,11 @@ BOOL CPalView::HandleShortcutKeys(MSG* pMsg)
         return LeaveDragOrTool();
     }
     if (key == VK_DELETE) {
-        if (!m_selection.IsEmpty() && !inPlace)
+        // While the cut-out pane is what the user sees, the key is its own (the main window hands
+        // Edit's Delete on to it), whatever the hidden page has selected.
+        auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        const BOOL pane = pFrame && pFrame->PaneStepOf(ID_EDIT_CLEAR) != 0;
+        if ((!m_selection.IsEmpty() || pane) && !inPlace)
             KeyCommand(ID_EDIT_CLEAR);
         return FALSE;
     }

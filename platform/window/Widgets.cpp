@@ -15,6 +15,8 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleHints>
+#include <QGuiApplication>
 #include <QWheelEvent>
 #include <QVariant>
 #include <QWidget>
@@ -194,6 +196,9 @@ void PostKey(HWND own, QKeyEvent* e, bool down)
     PostInput(KeyTarget(own), msg, static_cast<WPARAM>(vk), lp, QCursor::pos());
 }
 
+// Where the last press was on the screen: a double-click's second press must come there.
+QPoint g_lastPressAt;
+
 class MvClientWidget : public QWidget {
 public:
     MvClientWidget(std::weak_ptr<WndRec> rec, QWidget* parent) : QWidget(parent), m_rec(std::move(rec))
@@ -299,6 +304,13 @@ private:
         default:
             return;
         }
+        // A double-click is a second press where the first one was: presses that came too quickly
+        // for their motions to arrive are each a press of their own.
+        if (kind == 2 && (global - g_lastPressAt).manhattanLength() >
+                             QGuiApplication::styleHints()->mouseDoubleClickDistance())
+            kind = 0;
+        if (kind != 1)
+            g_lastPressAt = global;
         UINT msg = base + (kind == 1 ? 1 : kind == 2 && rec->classDblClks ? 2 : 0);
         if (kind != 1 && !g_capture.load()) {
             // A press asks the window (and its parents) whether it activates.
@@ -698,6 +710,10 @@ void EnsureToolkit()
     static int argc = 1;
     static char name[] = "mirovel";
     static char* argv[] = {name, nullptr};
+    // The toolkit drops a pointer motion whenever a later one is waiting, even past the presses and
+    // releases between them: strokes made quickly would lose their shape and merge. The layer's
+    // queue merges only motions that follow one another.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
     g_guiTid = GetCurrentThreadId();

@@ -554,6 +554,27 @@ TEST_F(Tools, AToolCommandMidGestureReleasesTheCaptureAndKeepsTheRegion)
     EXPECT_EQ(1u, m_ctl->m_undo.size());
 }
 
+// The polygon keeps the mouse between its clicks: a click beside the picture in its container still
+// adds a corner, one on a window beyond the container ends the polygon unjoined and reaches that window.
+TEST_F(Tools, APressBeyondTheContainerEndsAPolygonAndReachesTheWindowThere)
+{
+    m_ctl->CallMenuCom(ic::CMD_TOOL_POLYGON, 0, 0, 0);
+    Drag(20, 20, 120, 60);
+    ASSERT_EQ(m_ctl->m_hWnd, ::GetCapture()) << "the polygon let the mouse go after a drag";
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, -10, 70); // beside the picture, in its container
+    Send(WM_LBUTTONUP, 0, -10, 70);
+    EXPECT_EQ(m_ctl->m_hWnd, ::GetCapture());
+    m_top.seen.clear();
+    CPoint beyond(420, 10); // right of the container, on the top-level window
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, beyond.x, beyond.y);
+    EXPECT_NE(m_ctl->m_hWnd, ::GetCapture());
+    EXPECT_EQ(nullptr, Doc()->GetSelection()) << "the unfinished polygon was joined";
+    m_ctl->MapWindowPoints(&m_top, &beyond, 1);
+    ASSERT_EQ(1u, m_top.seen.size()) << "the press did not reach the window under it";
+    EXPECT_EQ(static_cast<UINT>(WM_LBUTTONDOWN), m_top.seen[0].message);
+    EXPECT_EQ(beyond, m_top.seen[0].point);
+}
+
 TEST_F(Tools, DeselectRecordsTheSelectionAndTheCommandsAreEnabledOnlyWithOne)
 {
     Doc()->ApplyShape({0, new CRect(0, 0, 100, 100), SHAPE_MODE_ADD});

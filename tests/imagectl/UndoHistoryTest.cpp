@@ -183,7 +183,7 @@ TEST_F(UndoHistory, ClearingTheListsForgetsThePendingPair)
     m_ctl->m_pDoc->SetSelection(sel.get());
     m_ctl->RecordSelectionUndo();
     ASSERT_NE(nullptr, m_ctl->m_pPendingRegions);
-    m_ctl->CallMenuCom(ic::CMD_CLEAR_MARKERS, 0, 0, 0);
+    m_ctl->ClearAllUndo();
     EXPECT_EQ(nullptr, m_ctl->m_pPendingRegions);
     // A gesture's end then records a step of its own rather than writing into freed memory.
     auto again = Rect(5, 5, 20, 20);
@@ -228,6 +228,7 @@ TEST_F(UndoHistory, DeletingAMarkerIsOneMarkerStepThatUndoBringsBackAndRedoTakes
     for (const Case c : {Case{ic::CMD_EDIT_FOREGROUND, true}, Case{ic::CMD_EDIT_BACKGROUND, false}}) {
         SCOPED_TRACE(c.foreground ? "Keep" : "Remove");
         m_ctl->CallMenuCom(ic::CMD_CLEAR_MARKERS, 0, 0, 0);
+        m_ctl->ClearAllUndo();
         auto fg = Rect(0, 0, 5, 5), bg = Rect(40, 20, 60, 40), sel = Rect(0, 0, 30, 30);
         doc->SetForegroundMarker(fg.get());
         doc->SetBackgroundMarker(bg.get());
@@ -259,6 +260,57 @@ TEST_F(UndoHistory, DeletingAMarkerIsOneMarkerStepThatUndoBringsBackAndRedoTakes
         EXPECT_EQ(1u, m_ctl->m_markerUndo.size());
         EXPECT_TRUE(m_ctl->m_undo.empty());
         EXPECT_EQ(0, m_events->counts[ic::DISPID_Operation]);
+    }
+}
+
+// Clearing the marks takes both markers and the outline as one step of the lists that the undo of
+// the region mode steps through; undo puts all three back as they were, redo takes them again, and
+// the steps before it stay.
+TEST_F(UndoHistory, ClearingTheMarksIsOneStepOfTheModesLists)
+{
+    CImageDoc* doc = m_ctl->m_pDoc;
+    struct Case {
+        LONG mode;
+        bool main; // the main lists (with the host told), else the marker lists
+    };
+    for (const Case c : {Case{ic::CMD_EDIT_FOREGROUND, false}, Case{ic::CMD_EDIT_BACKGROUND, false},
+                         Case{ic::CMD_EDIT_SELECTION, true}}) {
+        SCOPED_TRACE(c.mode);
+        m_ctl->ClearAllUndo();
+        m_ctl->CallMenuCom(c.mode, 0, 0, 0);
+        auto fg = Rect(0, 0, 5, 5), bg = Rect(40, 20, 60, 40), sel = Rect(0, 0, 30, 30);
+        doc->SetForegroundMarker(fg.get());
+        doc->SetBackgroundMarker(bg.get());
+        doc->SetSelection(sel.get());
+        m_ctl->CommitRegionUndo(); // an earlier step of the mode
+        std::vector<UndoRecord*>& list = c.main ? m_ctl->m_undo : m_ctl->m_markerUndo;
+        const size_t steps = list.size();
+        ASSERT_EQ(1u, steps);
+        const int events = m_events->counts[ic::DISPID_Operation];
+
+        ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_CLEAR_MARKERS, 0, 0, 0));
+        EXPECT_EQ(nullptr, doc->GetForegroundMarker());
+        EXPECT_EQ(nullptr, doc->GetBackgroundMarker());
+        EXPECT_EQ(nullptr, doc->GetSelection());
+        EXPECT_EQ(steps + 1, list.size());
+        EXPECT_EQ(events + (c.main ? 1 : 0), m_events->counts[ic::DISPID_Operation]);
+
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
+            ASSERT_NE(nullptr, doc->GetForegroundMarker());
+            ASSERT_NE(nullptr, doc->GetBackgroundMarker());
+            ASSERT_NE(nullptr, doc->GetSelection()) << "the outline did not come back";
+            EXPECT_EQ(CRect(0, 0, 5, 5), doc->GetForegroundMarker()->GetBouder(1));
+            EXPECT_EQ(CRect(40, 20, 60, 40), doc->GetBackgroundMarker()->GetBouder(1));
+            EXPECT_EQ(CRect(0, 0, 30, 30), doc->GetSelection()->GetBouder(1));
+            EXPECT_EQ(steps, list.size());
+            if (round == 0) {
+                ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_REDO, 0, 0, 0));
+                EXPECT_EQ(nullptr, doc->GetForegroundMarker());
+                EXPECT_EQ(nullptr, doc->GetBackgroundMarker());
+                EXPECT_EQ(nullptr, doc->GetSelection());
+            }
+        }
     }
 }
 

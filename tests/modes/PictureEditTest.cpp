@@ -198,21 +198,74 @@ TEST_F(PictureEdit, PanningEndsWhenAnotherToolIsChosen)
     EXPECT_FALSE(m_pane->m_wndViewer.m_bPanMode);
 }
 
-TEST_F(PictureEdit, TheDeleteKeyClearsTheSelectedAreaAndMarksThePaneModified)
+// While marking the Delete key takes the marks of the kind being painted (a step that marking's undo
+// takes back); while refining it clears the selected area and marks the pane modified.
+TEST_F(PictureEdit, TheDeleteKeyTakesTheMarksWhileMarkingAndClearsTheSelectedAreaWhileRefining)
 {
-    Load(Picture("a.bmp", 160, 120));
-    SelectMiddle();
-    m_pane->codes.clear();
-    MSG msg{};
-    msg.hwnd = m_pane->m_hWnd;
-    msg.message = WM_KEYDOWN;
-    msg.wParam = VK_DELETE;
-    EXPECT_TRUE(m_pane->PreTranslateMessage(&msg));
-    EXPECT_EQ((std::vector<LONG>{26}), m_pane->codes);
-    EXPECT_TRUE(m_pane->m_bModified);
-    // Other keys go their usual way.
-    msg.wParam = 'A';
-    EXPECT_FALSE(m_pane->PreTranslateMessage(&msg));
+    struct Case {
+        UINT target; // 33050 Keep, 33051 Remove, 34101 refining with a selection
+        LONG code;
+        BOOL modified;
+    };
+    for (const Case c : {Case{33050, ic::CMD_DELETE, FALSE}, Case{33051, ic::CMD_DELETE, FALSE},
+                         Case{34101, ic::CMD_CLEAR, TRUE}}) {
+        SCOPED_TRACE(c.target);
+        Load(Picture("a.bmp", 160, 120));
+        if (c.target == 34101)
+            SelectMiddle();
+        else
+            m_pane->DoCommand(c.target);
+        m_pane->codes.clear();
+        MSG msg{};
+        msg.hwnd = m_pane->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_DELETE;
+        EXPECT_TRUE(m_pane->PreTranslateMessage(&msg));
+        EXPECT_EQ((std::vector<LONG>{c.code}), m_pane->codes);
+        EXPECT_EQ(c.modified, m_pane->m_bModified);
+        // Other keys go their usual way.
+        msg.wParam = 'A';
+        EXPECT_FALSE(m_pane->PreTranslateMessage(&msg));
+    }
+}
+
+// Refining raises a low zoom to 100 %; marking again shows the picture at the zoom and place it had,
+// unless the zoom was changed while refining.
+TEST_F(PictureEdit, MarkingAgainGivesBackTheZoomAndPlaceThatRefiningRaised)
+{
+    Load(Picture("big.bmp", 2400, 1800));
+    CViewerPane& viewer = m_pane->m_wndViewer;
+    CWnd& ctl = viewer.m_wndImage;
+    struct Case {
+        UINT zoom; // 0 fit
+        CPoint scroll;
+        UINT refining; // a zoom chosen while refining, 0 none
+    };
+    for (const Case c :
+         {Case{0, {0, 0}, 0}, Case{50, {300, 200}, 0}, Case{30, {60, 70}, 0}, Case{50, {100, 100}, 200}}) {
+        SCOPED_TRACE(c.zoom);
+        viewer.OnSetZoom(c.zoom, 0);
+        viewer.ScrollBy(viewer.m_ptScroll.x - c.scroll.x, viewer.m_ptScroll.y - c.scroll.y);
+        const CViewerPane::Place before = viewer.GetPlace();
+        EXPECT_EQ(c.scroll, before.scroll);
+        CRect shown;
+        ctl.GetWindowRect(&shown);
+        m_pane->DoCommand(34101);
+        EXPECT_FLOAT_EQ(100.0f, viewer.m_fZoom);
+        if (c.refining)
+            viewer.OnSetZoom(c.refining, 0);
+        m_pane->DoCommand(34100);
+        CRect again;
+        ctl.GetWindowRect(&again);
+        if (c.refining) {
+            EXPECT_FLOAT_EQ(static_cast<float>(c.refining), viewer.m_fZoom);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(before.zoom, viewer.m_fZoom);
+        EXPECT_EQ(before.fitted, viewer.GetPlace().fitted);
+        EXPECT_EQ(before.scroll, viewer.m_ptScroll);
+        EXPECT_EQ(shown, again) << "the picture moved";
+    }
 }
 
 TEST_F(PictureEdit, EnterAndEscapeLeaveThePaneShown)

@@ -4,61 +4,21 @@
 // either button started beside the picture paints its part on the picture; Delete in marking mode
 // is one step that Ctrl+Z takes back; marking again after refining shows each mark once.
 // Screenshots land in the build's tests/realcutout folder.
-#include <QColor>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/app/AppTestSupport.h"
-#include "tests/common/RealDesk.h"
-#include "tests/common/TestSupport.h"
-#include "tests/modes/RealCardDesk.h"
+#include "tests/modes/RealCutoutDesk.h"
 
 namespace realcutouttest {
 
-namespace fs = std::filesystem;
-
-using State = std::map<std::string, std::string>;
-
 using mvtest::StateRect;
-
-// Whether the area is painted: most of its pixels are not the white of a window not yet drawn.
-bool Painted(const QImage& screen, const QRect& area)
-{
-    long white = 0, all = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 3)
-        for (int x = area.left(); x <= area.right(); x += 3, ++all)
-            white += !screen.valid(x, y) || screen.pixel(x, y) == 0xFFFFFFFF;
-    return all > 0 && white * 2 < all;
-}
-
-// The marching ants are black and white dashes that move on their own.
-bool Ant(QRgb p)
-{
-    const int g = qGray(p);
-    return (g < 30 || g > 225) && std::abs(qRed(p) - qBlue(p)) < 30;
-}
-
-// Pixels of the area that differ between the two screens, the ants of either left aside.
-int Differing(const QImage& a, const QImage& b, const QRect& area)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            n += p != q && !Ant(p) && !Ant(q);
-        }
-    return n;
-}
+using realcutout::Differing;
+using realcutout::State;
 
 // The 4-connected patches of pixels that changed between the screens inside the area, as their
 // bounding boxes.
@@ -97,76 +57,11 @@ std::vector<QRect> ChangedPatches(const QImage& before, const QImage& after, con
     return patches;
 }
 
-// The editor started on a photograph given on its command line, in marking mode with the picture
-// drawn in the cut-out pane.
-class RealInputCutout : public ::testing::Test {
+// The editor started on the ladybird photograph, in marking mode with the picture drawn in the
+// cut-out pane.
+class RealInputCutout : public realcutout::CutoutDesk {
 protected:
-    void SetUp() override
-    {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
-        m_home = mvtest::DeskHome("realcutout", {"pictures"});
-        m_shot = mvtest::TestShotNames("realcutout");
-        const std::string photo = m_home + "/pictures/LadyBird.jpg";
-        fs::copy_file(MIROVEL_TEST_DATA "/LadyBird.jpg", photo, fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";
-        m_stateFile = m_home + "/state";
-        m_desk.StartEditor(m_home, m_home + "/stderr.txt", {.args = "'" + photo + "'", .stateFile = m_stateFile});
-        m_main = m_desk.MainWindow();
-        ASSERT_FALSE(m_main.empty()) << "the editor's window never came up maximised";
-        ASSERT_TRUE(Until([](const State& s) {
-            return mvtest::StateNumber(s, "mode") == 0 && !StateRect(s, "picture").isEmpty();
-        })) << "the photograph never opened in marking mode";
-        m_viewer = StateRect(Now(), "viewer");
-        m_picture = StateRect(Now(), "picture");
-        ASSERT_TRUE(m_picture.width() > 400 && m_picture.height() > 250) << "the picture is small on this screen";
-        ASSERT_TRUE(mvtest::WaitShown([&] { return Painted(m_desk.Shot(Shot("opening")), m_picture); }))
-            << "the photograph is not drawn in the cut-out pane";
-        m_desk.Run("xdotool windowactivate --sync " + m_main);
-    }
-
-    State Now() const { return mvtest::LastState(m_stateFile); }
-    bool Until(const std::function<bool(const State&)>& shown) const
-    {
-        return mvtest::WaitShown([&] { return shown(Now()); });
-    }
-    std::string Shot(const std::string& what) { return (*m_shot)(what); }
-    // Whether the area of the screen comes to equal the one of the picture given (the ants aside).
-    ::testing::AssertionResult Shows(const QImage& screen, const QRect& area, const std::string& what)
-    {
-        int differing = -1;
-        if (mvtest::WaitShown([&] {
-                differing = Differing(m_desk.Shot(Shot(what)), screen, area);
-                return differing == 0;
-            }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << differing << " pixels differ from the screen expected";
-    }
     void StrokeFromTheBackdrop(int button, int y);
-    bool RefineAndMarkAgain(bool asked);
-    QImage Settled(const std::string& what) { return m_desk.Settled(Shot(what)); }
-    // Menu keys in the main window: the menu of the first, then the items of the rest; true once
-    // every menu has closed again.
-    bool MenuKeys(const std::string& menu, const std::vector<std::string>& items)
-    {
-        if (!m_desk.OpenMenu(m_main, menu))
-            return false;
-        for (const std::string& key : items)
-            m_desk.Key(key);
-        return mvtest::WaitShown([&] { return m_desk.OpenMenus() == 0; });
-    }
-    // A point of the picture by its share of the width and height.
-    std::pair<int, int> At(double fx, double fy) const
-    {
-        return {m_picture.left() + static_cast<int>(fx * m_picture.width()),
-                m_picture.top() + static_cast<int>(fy * m_picture.height())};
-    }
-
-    std::unique_ptr<mvtest::ShotNames> m_shot;
-    mvtest::Desk m_desk;
-    std::string m_home, m_stateFile, m_main;
-    QRect m_viewer, m_picture;
 };
 
 TEST_F(RealInputCutout, CtrlZAndCtrlYTakeBackAndBringBackMarkingStrokesAndEditNamesThePanesStep)
@@ -191,15 +86,16 @@ TEST_F(RealInputCutout, CtrlZAndCtrlYTakeBackAndBringBackMarkingStrokesAndEditNa
     EXPECT_TRUE(Until([](const State& s) {
         const auto it = s.find("edit1");
         return it != s.end() && it->second == "&Undo_Picture_Step|Ctrl+Z";
-    })) << "Edit's first item reads " << Now()["edit1"];
+    })) << "Edit's first item reads "
+        << Now()["edit1"];
 
     // Each key, and the screen it leaves: after Keep alone, or with both strokes.
     struct Press {
         const char* key;
         const QImage& screen;
     };
-    for (const Press& p : {Press{"ctrl+z", kept}, Press{"ctrl+y", both}, Press{"ctrl+z", kept},
-                           Press{"ctrl+shift+z", both}}) {
+    for (const Press& p :
+         {Press{"ctrl+z", kept}, Press{"ctrl+y", both}, Press{"ctrl+z", kept}, Press{"ctrl+shift+z", both}}) {
         SCOPED_TRACE(p.key);
         m_desk.Key(p.key);
         EXPECT_TRUE(Shows(p.screen, m_picture, p.key));
@@ -213,7 +109,8 @@ TEST_F(RealInputCutout, AQuickBrushDragPaintsOneConnectedBand)
     // Five pointer events, 80 pixels apart, across 400 pixels of the picture.
     const int x0 = At(0.15, 0.5).first, y = At(0.15, 0.5).second;
     ASSERT_GT(m_picture.right(), x0 + 420) << "the picture is too narrow on this screen";
-    std::string cmd = "xdotool mousemove --sync " + std::to_string(x0) + " " + std::to_string(y) + " mousedown 1";
+    std::string cmd =
+        "xdotool mousemove --sync " + std::to_string(x0) + " " + std::to_string(y) + " mousedown 1";
     for (int i = 1; i <= 5; ++i)
         cmd += " mousemove --sync " + std::to_string(x0 + 80 * i) + " " + std::to_string(y);
     m_desk.Run(cmd + " mouseup 1");
@@ -225,7 +122,8 @@ TEST_F(RealInputCutout, AQuickBrushDragPaintsOneConnectedBand)
     const QImage after = Settled("brush-after");
     std::vector<QRect> patches = ChangedPatches(before, after, area);
     ASSERT_FALSE(patches.empty());
-    std::sort(patches.begin(), patches.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
+    std::sort(patches.begin(), patches.end(),
+              [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
     EXPECT_EQ(1u, patches.size()) << "the drag left " << patches.size() << " separate patches";
     EXPECT_LE(patches.front().left(), x0 + 2);
     EXPECT_GE(patches.front().right(), x0 + 400) << "the widest patch ends at " << patches.front().right();
@@ -310,33 +208,10 @@ TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgai
     }
 }
 
-// Picture > Refine, then Picture > Mark, answering Yes when asked whether the refined selection
-// may go; true once marking again.
-bool RealInputCutout::RefineAndMarkAgain(bool asked)
-{
-    if (!MenuKeys("alt+c", {"r"}) ||
-        !Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; })) {
-        ADD_FAILURE() << "Picture > Refine did not refine";
-        return false;
-    }
-    Settled("refining");
-    if (!m_desk.OpenMenu(m_main, "alt+c")) {
-        ADD_FAILURE() << "the Picture menu did not open";
-        return false;
-    }
-    m_desk.Key("m");
-    realcard::CardDesk user(m_desk, *m_shot, m_stateFile);
-    if (asked && !user.Answer(1, "back-to-marking")) {
-        ADD_FAILURE() << "no question on going back to marking";
-        return false;
-    }
-    return Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0; });
-}
-
 TEST_F(RealInputCutout, RefineThenMarkShowsEachMarkOnce)
 {
-    // Refining shows the picture at 100 percent at least, and marking keeps that zoom: the marks are
-    // painted at it, so that the pane before Refine and after Mark is the same.
+    // Refining shows the picture at 100 percent at least, and marking again gives back the zoom and
+    // place it had: the marks painted then look the same before Refine and after Mark.
     ASSERT_TRUE(RefineAndMarkAgain(false));
     const State zoomed = Now();
     m_picture = StateRect(zoomed, "picture").intersected(StateRect(zoomed, "viewer"));

@@ -716,7 +716,8 @@ TEST_F(WorkModes, PictureCommandsReachTheCutOutPane)
 }
 
 // Edit's Undo and Redo (and the keys that send them) are the pane's picture steps while the pane is
-// what the user sees, named for them; once composed they are the page's again.
+// what the user sees, named for them, and Edit's Delete is the pane's Delete key; once composed they
+// are the page's again.
 TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
 {
     Open();
@@ -754,6 +755,12 @@ TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
         EXPECT_EQ(s.markerAfter, Ask(ic::CMD_HAS_MARKER) != 0);
         EXPECT_EQ(0, Update(s.id).enabled) << "the one step is taken";
     }
+    // Edit > Delete takes the Keep marks as a step of its own.
+    EXPECT_EQ(1, Update(ID_EDIT_CLEAR).enabled);
+    Command(ID_EDIT_CLEAR);
+    EXPECT_EQ(0, Ask(ic::CMD_HAS_MARKER));
+    Command(ID_EDIT_UNDO);
+    EXPECT_NE(0, Ask(ic::CMD_HAS_MARKER));
 
     // Refining: the selection's step.
     Command(CMainFrame::ID_MODE_REFINE);
