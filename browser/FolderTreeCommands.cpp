@@ -202,7 +202,8 @@ BOOL CFolderTreeCtrl::DeleteCurrent(BOOL forGood)
 BOOL CFolderTreeCtrl::FollowDisk(HTREEITEM item)
 {
     if (!folder_tree_commands::Exists(GetItemPath(item, FALSE))) {
-        RemoveItem(item);
+        // Deleted here: the tree moves the selection on to the folder beside it.
+        RemoveItem(item, FALSE);
         return TRUE;
     }
     BOOL within = FALSE;
@@ -227,7 +228,7 @@ BOOL CFolderTreeCtrl::FollowDisk(HTREEITEM item)
     return FALSE;
 }
 
-void CFolderTreeCtrl::RemoveItem(HTREEITEM item)
+void CFolderTreeCtrl::RemoveItem(HTREEITEM item, BOOL toParent)
 {
     const HTREEITEM parent = GetParentItem(item);
     BOOL selected = FALSE;
@@ -235,7 +236,7 @@ void CFolderTreeCtrl::RemoveItem(HTREEITEM item)
         selected = selected || s == item;
     if (m_hCurrent == item)
         m_hCurrent = nullptr;
-    if (selected && parent)
+    if (toParent && selected && parent)
         SelectItem(parent); // the browser follows the selection to the parent
     DeleteItem(item);
     if (parent)

@@ -237,8 +237,9 @@ private:
     // After a file command on an item's folder: an item whose folder is gone leaves the tree (TRUE),
     // one still there is listed again from disk; a browser showing a folder in it lists it anew.
     BOOL FollowDisk(HTREEITEM item);
-    // Takes an item out of the tree; a selection in it moves to the parent.
-    void RemoveItem(HTREEITEM item);
+    // Takes an item out of the tree. A selection in it moves to the parent (toParent: a folder gone
+    // elsewhere) or, as for any item deleted here, on to the item beside it.
+    void RemoveItem(HTREEITEM item, BOOL toParent = TRUE);
     HCURSOR m_hDragCursors[4] = {}; // copy, copy refused, move (the arrow), move refused
     void DeleteChildren(HTREEITEM item);
     void SetStateImages(HTREEITEM item, int state);

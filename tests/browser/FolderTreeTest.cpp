@@ -572,7 +572,8 @@ TEST_F(FolderTreeCommandsTest, AFolderTheTrashCannotTakeLeavesTheTreeOnlyWhenDel
     }
     EXPECT_FALSE(fs::exists(m_root + "/a"));
     EXPECT_EQ(m_tree.FindChildByLabel(root, "a"), nullptr);
-    EXPECT_EQ(m_tree.GetSelectedItem(), root);
+    // The selection moves on to the folder beside the deleted one, which the browser then lists.
+    EXPECT_EQ(m_tree.GetSelectedItem(), m_tree.FindChildByLabel(root, "b"));
 }
 
 TEST_F(FolderTreeCommandsTest, RenamingAFolderToItsOwnNameSaysNothing)

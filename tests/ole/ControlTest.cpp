@@ -342,7 +342,11 @@ TEST_F(Host, AFailedSaveIsReportedAndKeepsTheEarlierFile)
     ASSERT_TRUE(mvtest::WriteFile(plain, "x"));
     EXPECT_FALSE(m_doc.OnSaveDocument((plain + "/doc.orv").c_str()));
     ASSERT_EQ(1u, m_messages.size());
-    EXPECT_NE(std::string::npos, m_messages[0].find(plain + "/doc.orv : "));
+    // The message names the file, once.
+    const std::string target = plain + "/doc.orv";
+    const size_t at = m_messages[0].find(target);
+    EXPECT_NE(std::string::npos, at) << m_messages[0];
+    EXPECT_EQ(std::string::npos, m_messages[0].find(target, at + target.size())) << m_messages[0];
 
     // Halfway: a file-size limit cuts the new file short.
     std::string path = dir + "/doc.orv";

@@ -256,8 +256,8 @@ TEST_F(PageCommands, PageSetupOpensOnThePagesOwnPaperAndOkAtOnceChangesNothing)
         EXPECT_EQ(CSize(c.width, c.height), CSize(pt.m_nPaperWidth, pt.m_nPaperHeight));
         EXPECT_EQ(CRect(100, 50, 300, 200), pObj->m_rect) << "the object was scaled";
         EXPECT_EQ(c.code, pt.m_nPaperType);
-        // The orientation now says how the paper lies.
-        EXPECT_EQ(c.width > c.height ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT, pt.m_nOrientation);
+        // Nothing changed in the dialog, so the stored orientation stays as it was.
+        EXPECT_EQ(c.orientation, pt.m_nOrientation);
     }
 
     // Letter chosen on the default page (shown lying, as the page lies): the objects scale from
