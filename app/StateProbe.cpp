@@ -103,6 +103,9 @@ void CPalApp::ReportState()
     std::string line;
     Put(line, "mode", frame->m_nWorkMode);
     Put(line, "browse", frame->m_bBrowseMode);
+    // Where the keys go: to a window at all, and the focus window's place.
+    Put(line, "focus", CWnd::GetFocus() != nullptr);
+    PutRect(line, "focusrect", CWnd::GetFocus());
     Put(line, "main", Shown(frame->m_wndMainToolBar));
     Put(line, "standard", Shown(frame->m_wndStandardToolBar));
     Put(line, "object", Shown(frame->m_wndObjectToolBar));

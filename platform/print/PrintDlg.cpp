@@ -404,7 +404,9 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
     } else if (q.setupOnly) {
         QPageSetupDialog dlg(&printer, OwnerWidget(owner));
         ShowPaper(&dlg, PaperOf(printer));
-        if (dlg.exec() != QDialog::Accepted)
+        const int answer = dlg.exec();
+        keys.Closed();
+        if (answer != QDialog::Accepted)
             return false;
     } else {
         QPrintDialog dlg(&printer, OwnerWidget(owner));
@@ -423,7 +425,9 @@ bool RunToolkitDialog(MvPrintDialogQuestion& q, const Settings& s, HWND owner)
             dlg.setMinMax(q.minPage, q.maxPage);
         if (q.fromPage && q.toPage)
             dlg.setFromTo(q.fromPage, q.toPage);
-        if (dlg.exec() != QDialog::Accepted)
+        const int answer = dlg.exec();
+        keys.Closed();
+        if (answer != QDialog::Accepted)
             return false;
         keeper.Settle(printer);
         q.flags &= ~(PD_SELECTION | PD_PAGENUMS | PD_PRINTTOFILE | PD_COLLATE);

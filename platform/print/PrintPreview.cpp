@@ -119,7 +119,9 @@ bool RunToolkitPreview(const std::vector<QImage>& pages, const QString& title, H
     auto* layout = new QVBoxLayout(&dlg);
     layout->addWidget(sheet, 1);
     layout->addWidget(buttons);
-    return dlg.exec() == QDialog::Accepted;
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    keys.Closed();
+    return accepted;
 }
 
 } // namespace mvpreview

@@ -264,7 +264,9 @@ INT_PTR CDialog::DoModal()
         CWnd::FromHandle(owner)->EnableWindow(TRUE);
     if (m_hWnd) {
         ShowWindow(SW_HIDE);
-        DestroyWindow();
+        keys.Closed();
+        if (m_hWnd)
+            DestroyWindow();
     }
     m_modal = false;
     return result;

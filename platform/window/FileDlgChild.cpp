@@ -245,6 +245,8 @@ INT_PTR MvRunFileDialogWithChild(CFileDialog& dlg)
         result = frame.RunModalLoop(0);
         if (disabledOwner && ::IsWindow(owner))
             CWnd::FromHandle(owner)->EnableWindow(TRUE);
+        frame.ShowWindow(SW_HIDE);
+        keys.Closed();
         break;
     }
     if (result == IDOK)

@@ -258,6 +258,8 @@ BOOL MvBrowseForFolder(const BROWSEINFO& bi, CString& chosen)
         }
     } else {
         answer = picker.RunModal(owner);
+        picker.ShowWindow(SW_HIDE);
+        keys.Closed();
     }
     const CString selection = picker.Selection();
     picker.Close();

@@ -463,16 +463,37 @@ void mvwin::TakeQueuedMouseToCapture(HWND hCapture)
     }
 }
 
+void mvwin::HoldKey(UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos)
+{
+    auto q = CurrentQueue();
+    std::lock_guard<std::mutex> g(q->m);
+    q->held.push_back(MSG{nullptr, message, wParam, lParam, NowMs(), {screenPos.x(), screenPos.y()}});
+}
+
 void mvwin::GiveQueuedKeysTo(HWND hWnd)
 {
     auto q = CurrentQueue();
     std::vector<HWND> targets;
+    bool gave = false;
     {
         std::lock_guard<std::mutex> g(q->m);
+        if (!hWnd) {
+            q->held.clear(); // nobody takes keys
+            return;
+        }
+        // Typed before anything the window has queued since: they come first.
+        for (auto it = q->held.rbegin(); it != q->held.rend(); ++it) {
+            q->posted.push_front(*it);
+            q->posted.front().hwnd = hWnd;
+        }
+        gave = !q->held.empty();
+        q->held.clear();
         for (const MSG& m : q->posted)
             if (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST && m.hwnd)
                 targets.push_back(m.hwnd);
     }
+    if (gave)
+        WakeQueue(*q);
     std::vector<HWND> gone;
     for (HWND h : targets)
         if (!IsWindow(h))

@@ -158,6 +158,7 @@ HWND KeyTarget(HWND own)
 }
 
 void PostKey(HWND own, QKeyEvent* e, bool down);
+bool KeyMessage(QKeyEvent* e, bool down, UINT& msg, WPARAM& wParam, LPARAM& lp);
 
 // Tab and Shift+Tab are keys of our windows like any other: a window that moves the focus with
 // them (a dialog) does so itself, where the toolkit's own focus chain would skip to one of its
@@ -178,22 +179,33 @@ bool TabKeyPosted(const std::weak_ptr<WndRec>& weak, QEvent* e)
 
 void PostKey(HWND own, QKeyEvent* e, bool down)
 {
+    UINT msg = 0;
+    WPARAM vk = 0;
+    LPARAM lp = 0;
+    if (KeyMessage(e, down, msg, vk, lp))
+        PostInput(KeyTarget(own), msg, vk, lp, QCursor::pos());
+}
+
+// The key message of a toolkit key event; false for a key the layer has no virtual key for.
+bool KeyMessage(QKeyEvent* e, bool down, UINT& msg, WPARAM& wParam, LPARAM& lp)
+{
     int vk = VirtualKeyOf(e->key());
     if (!vk)
-        return;
+        return false;
     // The modifiers as the event saw them, also when they went down in another program; the key
     // state takes them when the message is taken, not now.
     Qt::KeyboardModifiers mods = e->modifiers();
     bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
-    UINT msg = down ? (alt || vk == VK_F1 + 9 ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    msg = down ? (alt || vk == VK_F1 + 9 ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     std::string text = down ? e->text().toStdString() : std::string();
     // Control characters come from TranslateMessage only for the keys that make them.
-    LPARAM lp = RememberKeyText(text, e->isAutoRepeat(), !down);
+    lp = RememberKeyText(text, e->isAutoRepeat(), !down);
     if (alt)
         lp |= static_cast<LPARAM>(1) << 29;
     lp |= KeyModsBits((mods & Qt::ShiftModifier) != 0, (mods & Qt::ControlModifier) != 0,
                       (mods & Qt::AltModifier) != 0);
-    PostInput(KeyTarget(own), msg, static_cast<WPARAM>(vk), lp, QCursor::pos());
+    wParam = static_cast<WPARAM>(vk);
+    return true;
 }
 
 // Where the last press was on the screen: a double-click's second press must come there.
@@ -335,6 +347,7 @@ public:
         setMouseTracking(true);
         setFocusPolicy(Qt::NoFocus);
     }
+    std::shared_ptr<WndRec> Rec() const { return m_rec.lock(); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -675,9 +688,14 @@ protected:
             type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseMove && type != QEvent::Wheel)
             return false;
-        if (!o->isWidgetType() || dynamic_cast<MvClientWidget*>(o) || dynamic_cast<MvOuterWidget*>(o))
+        if (!o->isWidgetType())
             return false;
-        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+        if (key && KeyOfWindowGoneTaken(static_cast<QWidget*>(o), static_cast<QKeyEvent*>(e)))
+            return true;
+        if (dynamic_cast<MvClientWidget*>(o) || dynamic_cast<MvOuterWidget*>(o))
+            return false;
+        if (key) {
             auto* k = static_cast<QKeyEvent*>(e);
             const bool down = type == QEvent::KeyPress;
             NoteToolkitKey(k->key(), k->modifiers(), down);
@@ -698,6 +716,39 @@ protected:
         }
         NoteToolkitInput(message, at);
         return false;
+    }
+
+private:
+    // A key the display sent to a window that has left the screen since (typed as a dialog closed,
+    // before the focus was back behind it) belongs to the window that gets the keys after it, as
+    // it would have a moment later; the toolkit would hand it to a widget nobody sees. While a
+    // modal window closes, that window is known only once it has gone: the key waits for it. True
+    // when the key was such a key, taken.
+    static bool KeyOfWindowGoneTaken(QWidget* w, QKeyEvent* k)
+    {
+        QWidget* top = w->window();
+        // A popup (a menu, a completer's list) that closes passes its keys on itself, to the
+        // widget it serves.
+        if (!k->spontaneous() || top->isVisible() || top->windowType() == Qt::Popup ||
+            top->windowType() == Qt::ToolTip)
+            return false;
+        const bool down = k->type() == QEvent::KeyPress;
+        EventScope scope;
+        if (ModalFocus::Any()) {
+            UINT msg = 0;
+            WPARAM vk = 0;
+            LPARAM lp = 0;
+            if (KeyMessage(k, down, msg, vk, lp))
+                HoldKey(msg, vk, lp, QCursor::pos());
+            return true;
+        }
+        auto* outer = dynamic_cast<MvOuterWidget*>(top);
+        const std::shared_ptr<WndRec> rec = outer ? outer->Rec() : nullptr;
+        const HWND own = rec && !rec->destroyed ? rec->hwnd : nullptr;
+        if (!KeyTarget(own))
+            return false;
+        PostKey(own, k, down);
+        return true;
     }
 };
 

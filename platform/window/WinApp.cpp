@@ -2,6 +2,7 @@
 #include "platform/window/WinApp.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -273,16 +274,33 @@ HWND InnermostModalWindow()
     return nullptr;
 }
 
-ModalFocus::ModalFocus() : m_hWndFocus(::GetFocus()) {}
+namespace {
+thread_local int t_modalFocusDepth = 0;
+} // namespace
+
+ModalFocus::ModalFocus() : m_hWndFocus(::GetFocus()) { ++t_modalFocusDepth; }
+
+bool ModalFocus::Any()
+{
+    return t_modalFocusDepth > 0;
+}
 
 ModalFocus::~ModalFocus()
 {
+    --t_modalFocusDepth;
     // Asked even when the layer still names it: the toolkit gives its own focus back only when it
     // activates the window behind, and this makes the window's own choice the one it gives.
     if (m_hWndFocus && ::IsWindow(m_hWndFocus) && ::IsWindowVisible(m_hWndFocus) && IsGuiThread())
         ::SetFocus(m_hWndFocus);
-    if (HWND focus = ::GetFocus(); focus && IsGuiThread())
-        GiveQueuedKeysTo(focus);
+    // With no window of the keys, the active one takes them, as on the system.
+    if (IsGuiThread())
+        GiveQueuedKeysTo(::GetFocus() ? ::GetFocus() : ::GetActiveWindow());
+}
+
+void ModalFocus::Closed() const
+{
+    if (IsGuiThread() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::sync();
 }
 
 int ExecServingMessages(QDialog& dlg)
@@ -312,6 +330,7 @@ int ExecServingMessages(QDialog& dlg)
         DispatchMessage(&msg);
     }
     QObject::disconnect(&dlg, &QDialog::finished, &dlg, nullptr);
+    keys.Closed();
     return result;
 }
 

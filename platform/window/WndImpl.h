@@ -59,6 +59,7 @@ struct ThreadQueue {
     std::mutex m;
     std::condition_variable cv;
     std::deque<MSG> posted;                         // posted and input messages, in order
+    std::deque<MSG> held; // keys of a modal window gone from the screen, for the window behind it
     std::deque<std::shared_ptr<SentItem>> incoming; // sent from other threads
     std::vector<TimerRec> timers;
     bool quit = false;
@@ -197,6 +198,12 @@ public:
     ~ModalFocus();
     ModalFocus(const ModalFocus&) = delete;
     ModalFocus& operator=(const ModalFocus&) = delete;
+    // Whether a modal window is up or closing on this thread.
+    static bool Any();
+    // Called once the modal window has left the screen, before it goes: what the display sent it
+    // until then (keys typed as it closed) is read now, while it still stands to pass them on to
+    // the window behind. Once gone, the toolkit would drop them.
+    void Closed() const;
 
 private:
     HWND m_hWndFocus;
@@ -283,8 +290,12 @@ void PostFront(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
 // loop's capture ends that loop rather than the next click.
 void TakeQueuedMouseToCapture(HWND hCapture);
 // Keys still queued for windows that are gone (those of a modal window that just closed, typed as
-// it closed) go to hWnd, in the order they came.
+// it closed) go to hWnd, in the order they came, after the held ones.
 void GiveQueuedKeysTo(HWND hWnd);
+// A key typed as a modal window closed, which reached it after it had left the screen: it waits
+// until the window is gone and the keys are back behind it (GiveQueuedKeysTo), so that the modal
+// loop's last turns do not hand it to the hidden window.
+void HoldKey(UINT message, WPARAM wParam, LPARAM lParam, const QPoint& screenPos);
 // The pointer on the screen now (on other threads: where the toolkit's thread last saw it); every
 // message gets it when it is posted or made, for GetMessagePos.
 POINT PointerNow();

@@ -80,7 +80,7 @@ protected:
         s_desk = std::make_unique<Desk>();
         if (!s_desk->Start(s_home))
             return;
-        s_desk->StartEditor(s_home, s_home + "/errors.txt", {.bin = s_bin});
+        s_desk->StartEditor(s_home, s_home + "/errors.txt", {.stateFile = s_home + "/state", .bin = s_bin});
         s_main = s_desk->MainWindow();
         if (s_main.empty())
             return;
@@ -109,6 +109,16 @@ protected:
         EXPECT_EQ("", MessageBox()) << "a message was left open";
     }
 
+    // The editor's last state line.
+    static std::string LastState()
+    {
+        std::istringstream in(mvtest::ReadFile(s_home + "/state"));
+        std::string line, last;
+        while (std::getline(in, line))
+            if (!line.empty())
+                last = line;
+        return last;
+    }
     static fs::path Samples() { return fs::path(s_home) / "install" / "samples"; }
     static QImage Shot() { return s_desk->Shot(s_home + "/shot.png"); }
 
@@ -294,7 +304,10 @@ TEST_F(BrowserByKeys, BrowseModeStepsByKeysAndTheSlideShowPassesACorruptFile)
 {
     // View > Browse Mode shows the first picture and selects it.
     m_desk->Key("alt+v w");
-    ASSERT_TRUE(mvtest::WaitShown([&] { return Selected() == kPictures.front(); }));
+    std::string seen;
+    const bool first = mvtest::WaitShown([&] { return (seen = Selected()) == kPictures.front(); });
+    m_desk->Settled(Shots()("browse-mode"));
+    ASSERT_TRUE(first) << "browse mode selected " << seen << ": " << LastState();
     const QImage apple = m_desk->Settled(s_home + "/shot.png");
     const QRect area = PictureArea(apple);
     auto shows = [&](const QImage& picture) {

@@ -268,16 +268,26 @@ TEST_F(RealInputInPlace, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExport
         << Line(Now());
     m_desk.Settled((*m_shot)("undone"));
 
-    // One object selected; the Export dialog closed by Escape and Delete typed 12 ms after it.
-    m_desk.Key("Tab");
-    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }));
-    const std::string dialog = m_desk.OpenDialog(m_main, "ctrl+e", "Export", (*m_shot)("export-dialog"));
-    ASSERT_FALSE(dialog.empty()) << "Ctrl+E showed no export dialog";
-    m_desk.Run("xdotool key --delay 12 Escape Delete");
-    ASSERT_TRUE(m_desk.WaitGone(dialog)) << "Escape did not close the export dialog";
-    EXPECT_TRUE(Until([](const State& s) { return StateNumber(s, "objects") == 1; }))
-        << "the Delete typed as the dialog closed was lost: " << Line(Now());
-    m_desk.Settled((*m_shot)("deleted-after-export"));
+    // One object selected; the Export dialog closed by Escape and Delete typed 12 ms after it, once
+    // as the editor takes them and once while it is busy: the Delete then waits behind the Escape
+    // for the dialog that is about to close.
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy editor" : "idle editor");
+        const int before = StateNumber(Now(), "objects");
+        m_desk.Key("Tab");
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }));
+        const std::string dialog = m_desk.OpenDialog(m_main, "ctrl+e", "Export", (*m_shot)("export-dialog"));
+        ASSERT_FALSE(dialog.empty()) << "Ctrl+E showed no export dialog";
+        m_desk.HoldEditor(busy);
+        m_desk.Run("xdotool key --delay 12 Escape Delete");
+        m_desk.HoldEditor(false);
+        ASSERT_TRUE(m_desk.WaitGone(dialog)) << "Escape did not close the export dialog";
+        EXPECT_TRUE(Until([before](const State& s) { return StateNumber(s, "objects") == before - 1; }))
+            << "the Delete typed as the dialog closed was lost: " << Line(Now());
+        m_desk.Settled((*m_shot)("deleted-after-export"));
+        m_desk.Key("ctrl+z");
+        ASSERT_TRUE(Until([before](const State& s) { return StateNumber(s, "objects") == before; }));
+    }
 }
 
 TEST_F(RealInputInPlace, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
