@@ -223,6 +223,7 @@ struct MSG {
     LPARAM lParam;
     DWORD time;
     POINT pt;
+    DWORD lPrivate; // the layer's own marks (kTypedKey: a key the user typed)
 };
 using LPMSG = MSG*;
 

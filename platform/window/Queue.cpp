@@ -181,9 +181,17 @@ bool TakeMessage(ThreadQueue& q, MSG* out, HWND hWnd, UINT lo, UINT hi, bool rem
 {
     GiveBackNewerKeyState();
     RunIncomingSent();
+    // A key the user typed goes to the window that has the keys when it is taken, as type-ahead
+    // does: a command taken before it may have moved them (a menu's choice queued behind the keys
+    // of a busy program).
+    HWND focus = g_focus.load();
+    if (auto rec = focus ? FindWnd(focus) : nullptr; !rec || rec->destroyed || rec->tid != q.tid)
+        focus = nullptr;
     {
         std::lock_guard<std::mutex> g(q.m);
         for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+            if ((it->lPrivate & kTypedKey) && focus)
+                it->hwnd = focus;
             if (MatchesWindow(it->hwnd, hWnd) && MatchesRange(it->message, lo, hi)) {
                 *out = *it;
                 if (remove) {
@@ -413,7 +421,9 @@ void mvwin::PostInput(HWND h, UINT message, WPARAM wParam, LPARAM lParam, const 
     auto q = CurrentQueue();
     {
         std::lock_guard<std::mutex> g(q->m);
-        MSG m{h, message, wParam, lParam, NowMs(), {screenPos.x(), screenPos.y()}};
+        MSG m{h, message, wParam, lParam, NowMs(), {screenPos.x(), screenPos.y()}, 0};
+        if (message >= WM_KEYFIRST && message <= WM_KEYLAST)
+            m.lPrivate |= kTypedKey;
         if (message == WM_MOUSEMOVE && !q->posted.empty() && q->posted.back().message == WM_MOUSEMOVE &&
             q->posted.back().hwnd == h)
             q->posted.back() = m;
@@ -467,7 +477,7 @@ void mvwin::HoldKey(UINT message, WPARAM wParam, LPARAM lParam, const QPoint& sc
 {
     auto q = CurrentQueue();
     std::lock_guard<std::mutex> g(q->m);
-    q->held.push_back(MSG{nullptr, message, wParam, lParam, NowMs(), {screenPos.x(), screenPos.y()}});
+    q->held.push_back(MSG{nullptr, message, wParam, lParam, NowMs(), {screenPos.x(), screenPos.y()}, kTypedKey});
 }
 
 void mvwin::GiveQueuedKeysTo(HWND hWnd)

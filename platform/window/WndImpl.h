@@ -53,6 +53,9 @@ struct TimerRec {
     Clock::time_point due;
 };
 
+// MSG::lPrivate: a key message the user typed (not one a program posted).
+constexpr DWORD kTypedKey = 1;
+
 // The message queue of one thread.
 struct ThreadQueue {
     DWORD tid = 0;

@@ -162,8 +162,9 @@ protected:
         return QPoint(list.left() + 50, list.top() + kCellMiddle + kCellPitch * i);
     }
 
-    // The files on the clipboard after Ctrl+C, by name: what the panel selects.
-    std::vector<std::string> Copied() const
+    // The files on the clipboard after Ctrl+C, by name: what the panel selects. Keys given in
+    // `busyFirst` are typed just before the Ctrl+C, both while the editor is busy (held still).
+    std::vector<std::string> Copied(const std::string& busyFirst = {}) const
     {
         // Something else on the clipboard first, so that the copy shows as a change. xclip's claim
         // reaches the display a moment after it returns: were the copy made before, xclip would
@@ -172,7 +173,12 @@ protected:
         EXPECT_TRUE(
             mvtest::WaitShown([&] { return m_desk->Run("timeout 5 xclip -o -selection clipboard") == "none"; }))
             << "the clipboard never took the test's own text";
+        if (!busyFirst.empty()) {
+            m_desk->HoldEditor(true);
+            m_desk->Key(busyFirst);
+        }
         m_desk->Key("ctrl+c");
+        m_desk->HoldEditor(false);
         std::vector<std::string> names;
         mvtest::WaitShown(
             [&] {
@@ -188,9 +194,9 @@ protected:
             });
         return names;
     }
-    std::string Selected() const
+    std::string Selected(const std::string& busyFirst = {}) const
     {
-        const std::vector<std::string> names = Copied();
+        const std::vector<std::string> names = Copied(busyFirst);
         return names.size() == 1 ? names[0] : std::to_string(names.size()) + " files";
     }
     // A click on the list below its items gives it the keys (a click on a selected item would
@@ -302,12 +308,11 @@ TEST_F(BrowserByKeys, CtrlCAndCtrlVCopyAPictureIntoAnotherFolder)
 
 TEST_F(BrowserByKeys, BrowseModeStepsByKeysAndTheSlideShowPassesACorruptFile)
 {
-    // View > Browse Mode shows the first picture and selects it.
-    m_desk->Key("alt+v w");
-    std::string seen;
-    const bool first = mvtest::WaitShown([&] { return (seen = Selected()) == kPictures.front(); });
+    // View > Browse Mode shows the first picture and selects it, and the Ctrl+C typed right after
+    // the menu's keys, while the editor is still busy, copies that picture.
+    const std::string seen = Selected("alt+v w");
     m_desk->Settled(Shots()("browse-mode"));
-    ASSERT_TRUE(first) << "browse mode selected " << seen << ": " << LastState();
+    ASSERT_EQ(kPictures.front(), seen) << LastState();
     const QImage apple = m_desk->Settled(s_home + "/shot.png");
     const QRect area = PictureArea(apple);
     auto shows = [&](const QImage& picture) {
