@@ -126,7 +126,11 @@ public:
     {
         if (!mvtest::WaitShown([&] { return m_desk.Title(main).find(name) != std::string::npos; }))
             return ::testing::AssertionFailure() << name << " did not open: " << m_desk.Title(main);
-        const QRect card = CardOn(m_desk.Settled(m_shot(what + "-photo")));
+        // The photograph is drawn once it has loaded, which a loaded machine may take a while to
+        // show: the screen at rest before that is the empty pane.
+        const std::string photoShot = m_shot(what + "-photo");
+        QRect card;
+        mvtest::WaitShown([&] { return (card = CardOn(m_desk.Settled(photoShot))).width() > 100; });
         if (card.width() <= 100)
             return ::testing::AssertionFailure() << "the card of " << name << " is not on the screen";
         // Drawn as a hand does, waiting at each corner until it shows: a busy program merges the
