@@ -142,8 +142,11 @@ public:
         // can race for one) is started again; so is a window manager that ends.
         for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt) {
             std::remove(displayFile.c_str());
-            m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -screen 0 " + std::to_string(width) + "x" +
-                           std::to_string(height) + "x24 3>'" + displayFile + "' 2>/dev/null");
+            // No auto-repeat: on a loaded machine the tools' key presses can outlast its delay, and
+            // a repeated letter is not one the test typed.
+            m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -r -ardelay 5000 -screen 0 " +
+                           std::to_string(width) + "x" + std::to_string(height) + "x24 3>'" + displayFile +
+                           "' 2>/dev/null");
             if (WaitShown([&] { return ReadFile(displayFile).find('\n') != std::string::npos || Ended(m_xvfb); }) &&
                 !Ended(m_xvfb))
                 m_display = ":" + std::to_string(std::atoi(ReadFile(displayFile).c_str()));
