@@ -12,8 +12,10 @@
 #include "document/PalDoc.h"
 #include "frame/MainFrm.h"
 #include "imagectl/ImageCommands.h"
+#include "platform/base/Folders.h"
 #include "platform/ole/ClassRegistry.h"
 #include "platform/ole/Module.h"
+#include "platform/shell/ShellExec.h"
 #include "textctl/TextCommands.h"
 #include "view/PalView.h"
 
@@ -31,7 +33,6 @@ constexpr UINT IDP_PAPER_IS_THE_PAGES = 26397;
 constexpr const char* kSamplesFolder = "samples";
 constexpr const char* kImageControlModule = "image.so";
 constexpr const char* kTextControlModule = "textctl.so";
-constexpr int kBinFolderChars = 4; // "bin/" at the end of the executable folder
 constexpr UINT IDS_FILE_MISSING = 26320;
 constexpr const char* kOleInitFailed =
     "OLE initialization failed.Make sure that the OLE libraries are the correct version.";
@@ -123,8 +124,7 @@ void CPalApp::DetectFirstRun()
 
 CString CPalApp::GetSamplesFolder() const
 {
-    return m_strExeFolder.Left(mv_max(0, m_strExeFolder.GetLength() - palapp_impl::kBinFolderChars)) +
-           palapp_impl::kSamplesFolder;
+    return MvInstallFolderOf(m_strExeFolder) + palapp_impl::kSamplesFolder;
 }
 
 void CPalApp::RegisterOwnControls()
@@ -187,6 +187,9 @@ BOOL CPalApp::InitInstance()
     ShowMainWindow();
     if (bOpenFile)
         m_strStartFile = cmdInfo.m_strFileName;
+    // One document a window: each further file opens in a run of its own, as the first does here.
+    for (const CString& more : cmdInfo.m_moreFileNames)
+        MvStartProgram(MvGetExecutablePath(), more);
     return TRUE;
 }
 

@@ -45,16 +45,12 @@ CString CThumbMaker::GetDefaultCacheRoot()
 
 CString CThumbMaker::GetInstallFolder()
 {
-    // The installation is the parent of the program's folder, whatever that folder is called.
     CString exeFolder;
     if (auto* app = dynamic_cast<CPalApp*>(AfxGetApp()); app && !app->m_strExeFolder.IsEmpty())
         exeFolder = app->m_strExeFolder;
     else
         exeFolder = MvGetExecutableFolder();
-    CString install = exeFolder;
-    if (install.GetLength() > 1 && install[install.GetLength() - 1] == '/')
-        install = install.Left(install.GetLength() - 1);
-    return install.Left(install.ReverseFind('/') + 1);
+    return MvInstallFolderOf(exeFolder);
 }
 
 CString CThumbMaker::GetThumbCacheFolder(const CString& folder) const

@@ -10,6 +10,7 @@
 #include "imagectl/ImageCtrl.h"
 #include "imagectl/ImageDoc.h"
 #include "imagectl/OutlineTools.h"
+#include "platform/base/Folders.h"
 #include "platform/gdi/GdiDefs.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/window/WindowDC.h"
@@ -276,12 +277,7 @@ CShapeSelectTool::CShapeSelectTool(int nType) : CRectSelectTool(nType), m_strSha
 
 CString CShapeSelectTool::ShapePath(int nType)
 {
-    CString folder = ImageModuleFolder();
-    // The folder above the module's: cut the trailing separator, then after the one before it.
-    if (folder.Right(1) == "/")
-        folder = folder.Left(folder.GetLength() - 1);
-    const int cut = folder.ReverseFind('/');
-    folder = cut >= 0 ? folder.Left(cut + 1) : CString();
+    const CString folder = MvInstallFolderOf(ImageModuleFolder());
     const int index = std::clamp(nType - TOOL_SHAPE_8, 0, 3);
     return folder + "shape/" + imagectl_tools::kShapeFiles[index];
 }

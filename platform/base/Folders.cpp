@@ -89,9 +89,24 @@ CString MvGetExecutableFolder()
     return slash >= 0 ? exe.Left(slash + 1) : CString();
 }
 
+CString MvInstallFolderOf(const CString& programFolder)
+{
+    // An installed program keeps its libraries in <prefix>/lib/mirovel and its data in
+    // <prefix>/share/mirovel; the staged one has both around its bin/.
+    const CString installedIn = "/lib/mirovel/";
+    CString folder = mvfolders::WithSlash(programFolder);
+    if (folder.GetLength() > installedIn.GetLength() && folder.Right(installedIn.GetLength()) == installedIn) {
+        CString data = folder.Left(folder.GetLength() - installedIn.GetLength()) + "/share/mirovel/";
+        std::error_code ec;
+        if (std::filesystem::is_directory(data.GetString(), ec))
+            return data;
+    }
+    return mvfolders::Parent(folder);
+}
+
 CString MvGetInstallFolder()
 {
-    return mvfolders::Parent(MvGetExecutableFolder());
+    return MvInstallFolderOf(MvGetExecutableFolder());
 }
 
 CString MvGetDataFolder()

@@ -1,6 +1,7 @@
 // Special folders and free space. Folder names returned as CString end with '/'.
 //   executable folder   the folder of the running program
-//   installation folder the parent of the executable's folder (the program lives in <install>/bin)
+//   installation folder the parent of the executable's folder (the program lives in <install>/bin),
+//                       or <prefix>/share/mirovel for a program installed in <prefix>/lib/mirovel
 //   data folder         $XDG_DATA_HOME/mirovel (~/.local/share when unset): what the user keeps
 //                       (favourites, the picture-scan list), created on demand
 //   cache folder        $XDG_CACHE_HOME/mirovel (~/.cache when unset): what can be made again
@@ -19,6 +20,8 @@ DWORD GetModuleFileName(HMODULE module, LPTSTR buf, DWORD size);
 CString MvGetExecutablePath();
 CString MvGetExecutableFolder();
 CString MvGetInstallFolder();
+// The installation folder of a program or module living in programFolder (ending with '/').
+CString MvInstallFolderOf(const CString& programFolder);
 // Empty when the folder cannot be made. Nothing the program writes goes into the installation:
 // it may be read-only, and it is shared by every user.
 CString MvGetDataFolder();

@@ -221,3 +221,12 @@ BOOL MvShowItemProperties(HWND, LPCTSTR path)
     call << QStringList{mvnamebytes::FileUrl(q.fileName).toString(QUrl::FullyEncoded)} << QString();
     return bus.send(call) ? TRUE : FALSE;
 }
+
+BOOL MvStartProgram(LPCTSTR program, LPCTSTR argument)
+{
+    if (!program || !*program)
+        return FALSE;
+    return QProcess::startDetached(mvshell::ToQ(CString(program)), {mvshell::ToQ(CString(argument ? argument : ""))})
+               ? TRUE
+               : FALSE;
+}

@@ -27,3 +27,7 @@ HINSTANCE ShellExecute(HWND hwnd, LPCTSTR lpVerb, LPCTSTR lpFile, LPCTSTR lpPara
 // the request first (caption "properties", fileName the absolute path). FALSE, nothing shown,
 // when the path does not exist or no file manager on the bus offers the call.
 BOOL MvShowItemProperties(HWND owner, LPCTSTR path);
+
+// Starts another run of a program with one argument and goes on without waiting for it. FALSE when
+// it could not be started.
+BOOL MvStartProgram(LPCTSTR program, LPCTSTR argument);

@@ -1327,6 +1327,10 @@ void CCommandLineInfo::ParseParam(LPCTSTR pszParam, BOOL bFlag, BOOL)
             m_nShellCommand = FileOpen;
         return;
     }
+    if (m_nShellCommand == FileOpen) {
+        m_moreFileNames.push_back(p);
+        return;
+    }
     if (m_nShellCommand == FilePrintTo) {
         // After the file: printer, driver and port.
         if (m_nPrintToArgs == 0)

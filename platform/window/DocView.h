@@ -375,6 +375,8 @@ public:
     BOOL m_bRunAutomated = FALSE;
     int m_nShellCommand = FileNew;
     CString m_strFileName;
+    // The files after the first of an open: a program of one document opens each in a run of its own.
+    std::vector<CString> m_moreFileNames;
     CString m_strPrinterName;
     CString m_strDriverName;
     CString m_strPortName;

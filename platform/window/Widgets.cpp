@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -17,10 +18,12 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QWheelEvent>
 #include <QVariant>
 #include <QWidget>
 
+#include "platform/base/Folders.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Wnd.h"
@@ -754,6 +757,38 @@ private:
 
 } // namespace
 
+} // namespace mvwin
+
+namespace mvprogramicon {
+
+constexpr const char* kProgramId = "org.mirovel.Mirovel";
+constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The program's icon at every size found in the hicolor folders of its own installation: the
+// staged one keeps them in <install>/icons, an installed one in <prefix>/share/icons.
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    const QString install = QString::fromUtf8(MvGetInstallFolder().GetString());
+    if (install.isEmpty())
+        return icon;
+    for (const QString& root : {install + QStringLiteral("icons/hicolor/"), install + QStringLiteral("../icons/hicolor/")}) {
+        for (int size : kSizes) {
+            const QString file = root + QStringLiteral("%1x%1/apps/").arg(size) + QLatin1String(kProgramId) +
+                                 QStringLiteral(".png");
+            if (QFile::exists(file))
+                icon.addFile(file, QSize(size, size));
+        }
+        if (!icon.isNull())
+            break;
+    }
+    return icon;
+}
+
+} // namespace mvprogramicon
+
+namespace mvwin {
+
 void EnsureToolkit()
 {
     if (QCoreApplication::instance())
@@ -767,6 +802,9 @@ void EnsureToolkit()
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+    // Every window carries the program's icon, and the desktop ties them to its menu entry.
+    QGuiApplication::setDesktopFileName(QLatin1String(mvprogramicon::kProgramId));
+    QApplication::setWindowIcon(mvprogramicon::ProgramIcon());
     g_guiTid = GetCurrentThreadId();
     mvactivity::WatchToolkit();
     app->installEventFilter(new ToolkitInputWatcher(app));
