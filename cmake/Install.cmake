@@ -33,6 +33,12 @@ foreach(t IN ITEMS mirovel-platform dibcore image textctl res-vantrel res-image)
     list(APPEND modules ${t})
   endif()
 endforeach()
+# Everything the installation holds, built by one target (scripts/package).
+add_custom_target(mirovel-installable)
+add_dependencies(mirovel-installable ${programs} ${modules} mirovel-data mirovel-icons)
+if(TARGET vantrel-help)
+  add_dependencies(mirovel-installable vantrel-help)
+endif()
 install(TARGETS ${programs} RUNTIME DESTINATION ${MIROVEL_INSTALL_LIB})
 install(TARGETS ${modules} LIBRARY DESTINATION ${MIROVEL_INSTALL_LIB} RUNTIME DESTINATION ${MIROVEL_INSTALL_LIB})
 
