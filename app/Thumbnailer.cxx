@@ -17,13 +17,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <memory>
 #include <system_error>
+#include <vector>
 
 #include "app/PalApp.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
 #include "dibcore/ImageCodec.h"
 #include "document/PalDoc.h"
+#include "platform/ole/Storage.h"
 #include "platform/window/MessageBox.h"
 #include "view/PalView.h"
 
@@ -44,7 +47,7 @@ constexpr bool kCheckedBuild = false;
 #endif
 
 constexpr rlim_t kAddressSpaceBytes = rlim_t(1536) << 20;
-constexpr rlim_t kCpuSeconds = kCheckedBuild ? 8 : 1;
+constexpr rlim_t kCpuSeconds = kCheckedBuild ? 10 : 2;
 constexpr unsigned kWallSeconds = kCheckedBuild ? 60 : 10;
 constexpr long long kMaxDocumentBytes = 1LL << 30;
 constexpr int kMinSize = 8;
@@ -78,6 +81,24 @@ bool Readable(const std::string& path)
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxDocumentBytes;
     ::close(fd);
     return ok;
+}
+
+// A compound file holding the page's two streams: anything else is refused before the toolkit and
+// the controls start.
+bool HoldsAPage(const std::string& path)
+{
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root)) || !root)
+        return false;
+    std::vector<CString> streams, storages;
+    root->GetElementNames(&streams, &storages);
+    root->Release();
+    bool page = false, contents = false;
+    for (const CString& name : streams) {
+        page = page || name == CPalDoc::kPageStream;
+        contents = contents || name == "Contents";
+    }
+    return page && contents;
 }
 
 void Limit(int resource, rlim_t soft, rlim_t hard)
@@ -123,17 +144,39 @@ public:
     }
 
 private:
+    // The start-up steps of the editor that drawing a page needs, and a page view in a plain frame:
+    // the main window's bars and panes are not made.
     bool Render()
     {
         using namespace mvthumb;
         const Request& r = g_request;
-        if (!CPalDoc::IsPageDocument(r.document.c_str()) || !CPalApp::InitInstance())
+        if (!AfxOleInit())
             return false;
-        auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        auto* pView = pFrame ? dynamic_cast<CPalView*>(pFrame->GetActiveView()) : nullptr;
-        if (!pView || !OpenDocumentFile(r.document.c_str()) || !pView->GetDocument())
+        m_strExeFolder = FindExecutableFolder();
+        if (!LoadResourceLibrary())
             return false;
-        const CSize paper = pView->GetDocument()->GetPaperSize();
+        AfxEnableControlContainer();
+        RegisterOwnControls();
+        SetRegistryKey("KORVEN");
+
+        auto* pDoc = new CPalDoc;
+        pDoc->m_bAutoDelete = FALSE;
+        std::unique_ptr<CPalDoc> doc(pDoc);
+        if (!pDoc->OnNewDocument())
+            return false;
+        auto* pFrame = new CFrameWnd;
+        if (!pFrame->Create(nullptr, "page", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)))
+            return false;
+        m_pMainWnd = pFrame;
+        CCreateContext ctx;
+        ctx.m_pCurrentDoc = pDoc;
+        auto* pView = new CPalView;
+        if (!pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), pFrame, 1, &ctx))
+            return false;
+        pFrame->SetActiveView(pView);
+        if (!pDoc->OnOpenDocument(r.document.c_str()))
+            return false;
+        const CSize paper = pDoc->GetPaperSize();
         const CRect rect(0, 0, paper.cx, paper.cy);
         const CSize at100 = CPalView::ExportPixelRect(rect, 100.0f).Size();
         const int side = std::max(at100.cx, at100.cy);
@@ -188,6 +231,10 @@ int main(int argc, char** argv)
     const pid_t child = ::fork();
     if (child == 0) {
         PrepareChild(r);
+        if (!HoldsAPage(r.document)) {
+            Say("not a page document: " + r.document);
+            std::_Exit(kFailed);
+        }
         char* only[] = {argv[0], nullptr};
         std::_Exit(AfxWinMain(1, only));
     }

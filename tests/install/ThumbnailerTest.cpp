@@ -11,6 +11,7 @@
 
 #include "dibcore/Dib.h"
 #include "document/PalItem.h"
+#include "platform/ole/Storage.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
 #include "tests/view/ViewTestSupport.h"
@@ -20,6 +21,24 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kThumbnailer = MIROVEL_STAGE_BIN "/mirovel-thumbnailer";
+
+// A copy of a document whose page stream holds other bytes, written through our own storage: a
+// sound compound file with the page's streams, damaged only inside.
+bool WithPage(const std::string& from, const std::string& to, const std::string& page)
+{
+    IStorage* root = nullptr;
+    if (FAILED(StgOpenStorage(from.c_str(), nullptr, STGM_READWRITE, nullptr, 0, &root)))
+        return false;
+    IStream* s = nullptr;
+    bool ok = SUCCEEDED(root->CreateStream("Page", STGM_READWRITE | STGM_CREATE, &s));
+    ULONG written = 0;
+    ok = ok && SUCCEEDED(s->Write(page.data(), static_cast<ULONG>(page.size()), &written)) && written == page.size();
+    if (s)
+        s->Release();
+    ok = ok && SUCCEEDED(root->SetFilePath(to.c_str())) && SUCCEEDED(root->Commit(0));
+    root->Release();
+    return ok;
+}
 
 class Thumbnailer : public viewtest::ViewFixture {
 protected:
@@ -116,6 +135,9 @@ TEST_F(Thumbnailer, DamagedAndForeignFilesAreRefusedWithNothingWritten)
     std::string garbage(bytes.substr(0, 512));
     for (int i = 0; i < 20000; ++i)
         garbage += static_cast<char>((i * 7919) & 0xFF);
+    const std::string badPage = m_dir + "/badpage.orv";
+    // An object count of four thousand million, then noise.
+    ASSERT_TRUE(WithPage(document, badPage, std::string("\xFF\xFF\xFF\xFF\xFF\xFF", 6) + garbage.substr(512, 4000)));
     const std::string fifo = m_dir + "/pipe.orv";
     ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
     const std::string folder = m_dir + "/folder.orv";
@@ -128,6 +150,7 @@ TEST_F(Thumbnailer, DamagedAndForeignFilesAreRefusedWithNothingWritten)
         {"cut in half", m_dir + "/half.orv", bytes.substr(0, bytes.size() / 2)},
         {"directory sector out of the file", m_dir + "/dir.orv", badDirectory},
         {"a compound header over noise", m_dir + "/noise.orv", garbage},
+        {"page stream of noise in a sound compound file", badPage, std::string()},
         {"a picture named as a document", m_dir + "/picture.orv", mvtest::ReadFile(MIROVEL_TEST_DATA "/Garden.jpg")},
         {"empty", m_dir + "/empty.orv", std::string()},
         {"a pipe", fifo, std::string()},
