@@ -58,4 +58,19 @@ TEST(FirstRun, AnInstallationWithoutSamplesStartsWithNothingSelectedThere)
     EXPECT_TRUE(SelectedFolder(app).Find("/samples") < 0) << SelectedFolder(app).GetString();
 }
 
+TEST(FirstRun, AnInstallationInTheDesktopsLayoutPointsAtTheSamplesUnderShare)
+{
+    apptest::ClearProfile();
+    const std::string prefix = mvtest::MakeTempDir("prefix");
+    std::filesystem::create_directories(prefix + "/lib/mirovel");
+    std::filesystem::create_directories(prefix + "/share/mirovel/samples");
+    std::filesystem::create_symlink(std::string(MIROVEL_STAGE_BIN) + "/vantrel.dll", prefix + "/lib/mirovel/vantrel.dll");
+    TestApp app(prefix);
+    app.m_strTestExeFolder = (prefix + "/lib/mirovel/").c_str();
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.m_bFirstRun);
+    EXPECT_EQ(app.GetProfileString("LastPaths", "Image Path"), CString((prefix + "/share/mirovel/samples").c_str()));
+    EXPECT_EQ(Folder(prefix + "/share/mirovel/samples"), SelectedFolder(app));
+}
+
 } // namespace firstruntest

@@ -143,30 +143,43 @@ TEST_F(Installed, TheInstalledEditorShowsAPictureInAWindowWithItsIcon)
             p[0] = x < 180 ? 160 : 60;
         }
     ASSERT_TRUE(dib.SaveDibData(picture.c_str()));
+    // A second file on the command line, as a file manager passes several.
+    const std::string second = dir + "/second.bmp";
+    ASSERT_TRUE(dib.SaveDibData(second.c_str()));
     const std::string marker = dir + "/before";
     ASSERT_TRUE(mvtest::WriteFile(marker, ""));
     const std::string shot = dir + "/window.png";
     // A fresh user in folders of the test's own, started from a folder far from the build.
     const std::string script =
-        std::string(mvtest::kDrawnShell) + "export HOME=" + Quoted(dir + "/home") + " XDG_CONFIG_HOME=" +
+        std::string("export HOME=") + Quoted(dir + "/home") + " XDG_CONFIG_HOME=" +
         Quoted(dir + "/config") + " XDG_DATA_HOME=" + Quoted(dir + "/data") + " XDG_CACHE_HOME=" + Quoted(dir + "/cache") +
         "\nmkdir -p \"$HOME\"; cd /\n" + Quoted(s_prefix + "/bin/vantrel") + " " + Quoted(picture) +
         " >" + Quoted(dir + "/editor.log") + " 2>&1 &\npid=$!\n"
-        "shown() { w=$(xdotool search --onlyvisible --pid $pid 2>/dev/null | head -n 1); [ -n \"$w\" ] || return 1\n"
+        "shown() { w=$(xdotool search --onlyvisible --name '^two colours.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
+        "  [ -n \"$w\" ] || return 1\n"
         "  xwd -id $w -silent | gm convert xwd:- " + Quoted("png:" + shot) + " 2>/dev/null || return 1\n"
         "  /usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
         "def near(p, c): return all(abs(a - b) < 10 for a, b in zip(p, c))\n"
         "px = list(im.getdata())\n"
         "sys.exit(0 if sum(near(p, (220, 40, 160)) for p in px) > 2000 and sum(near(p, (30, 180, 60)) for p in px) > 2000 "
         "else 1)\" " + Quoted(shot) + "; }\n"
-        "i=0; until drawn $pid && shown; do i=$((i+1)); [ $i -lt 300 ] || { echo 'never showed the picture'; break; }; "
+        "i=0; until shown; do i=$((i+1)); [ $i -lt 300 ] || { echo 'never showed the picture'; break; }; "
         "kill -0 $pid 2>/dev/null || { echo 'the editor ended'; break; }; sleep 0.1; done\n"
         "xprop -id $w _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u\n"
+        "kill $pid; wait $pid 2>/dev/null\n"
+        // Again with two files: the second comes up in a window of another run.
+        + Quoted(s_prefix + "/bin/vantrel") + " " + Quoted(picture) + " " + Quoted(second) + " >>" +
+        Quoted(dir + "/editor.log") + " 2>&1 &\npid=$!\n"
+        "i=0; until o=$(xdotool search --onlyvisible --name '^second.bmp - Mirovel$' 2>/dev/null | head -n 1) && [ -n \"$o\" ]; do "
+        "i=$((i+1)); [ $i -lt 300 ] || { echo 'the second file never opened'; break; }; sleep 0.1; done\n"
+        "[ -n \"$o\" ] && other=$(xprop -id $o _NET_WM_PID | sed 's/.* = //') && [ \"$other\" != \"$pid\" ] && "
+        "echo 'second file in a run of its own' && kill $other\n"
         "kill $pid; wait $pid 2>/dev/null\n";
     ASSERT_TRUE(mvtest::WriteFile(dir + "/run.sh", script));
     const std::string out = mvtest::CommandOutput(mvtest::DisplayCommand("1280x900x24") + "sh " + Quoted(dir + "/run.sh") + " 2>&1");
     EXPECT_EQ(out.find("never showed"), std::string::npos) << out << mvtest::ReadFile(dir + "/editor.log");
     EXPECT_EQ(out.find("the editor ended"), std::string::npos) << out << mvtest::ReadFile(dir + "/editor.log");
+    EXPECT_NE(out.find("second file in a run of its own"), std::string::npos) << out;
     for (const char* size : {"Icon (16 x 16)", "Icon (48 x 48)", "Icon (128 x 128)"})
         EXPECT_NE(out.find(size), std::string::npos) << out;
     // The first run pointed the picture folder at the installation's samples.

@@ -161,6 +161,29 @@ TEST(Profile, AFileThatCannotBeWrittenIsReportedAsAFailure)
     EXPECT_EQ(mvtest::ReadFile(blocked), "not a folder");
 }
 
+TEST(Folders, TheInstallationOfAProgramFolderInEitherLayout)
+{
+    const std::string root = mvtest::MakeTempDir("layouts");
+    std::filesystem::create_directories(root + "/staged/bin");
+    std::filesystem::create_directories(root + "/usr/lib/mirovel");
+    std::filesystem::create_directories(root + "/usr/share/mirovel");
+    std::filesystem::create_directories(root + "/bare/lib/mirovel");
+    const struct {
+        std::string program;
+        std::string install;
+    } cases[] = {
+        {root + "/staged/bin/", root + "/staged/"},
+        {root + "/staged/bin", root + "/staged/"},
+        // Installed: the data lies in the prefix's share/mirovel.
+        {root + "/usr/lib/mirovel/", root + "/usr/share/mirovel/"},
+        // Without that folder, the parent as for any other folder.
+        {root + "/bare/lib/mirovel/", root + "/bare/lib/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MvInstallFolderOf(c.program.c_str()), CString(c.install.c_str())) << c.program;
+}
+
 TEST(Folders, PlacesOnDisk)
 {
     CString exe = MvGetExecutablePath();

@@ -290,6 +290,7 @@ TEST(CommandLine, ShellCommandsFromArguments)
         int command;
         const char* file;
         const char* printer;
+        std::vector<CString> more = {};
     } cases[] = {
         {{}, CCommandLineInfo::FileNew, "", ""},
         {{"/home/u/pic.jpg"}, CCommandLineInfo::FileOpen, "/home/u/pic.jpg", ""},
@@ -297,6 +298,8 @@ TEST(CommandLine, ShellCommandsFromArguments)
         {{"/pt", "a.orv", "Office", "drv", "port"}, CCommandLineInfo::FilePrintTo, "a.orv", "Office"},
         {{"/Embedding"}, CCommandLineInfo::FileNew, "", ""},
         {{"/Unregister"}, CCommandLineInfo::AppUnregister, "", ""},
+        // Several files, as a file manager passes them: the first, then the others in order.
+        {{"/p/a.jpg", "b c.png", "/q/d.orv"}, CCommandLineInfo::FileOpen, "/p/a.jpg", "", {"b c.png", "/q/d.orv"}},
     };
     for (auto& c : cases) {
         CDocApp app;
@@ -310,5 +313,6 @@ TEST(CommandLine, ShellCommandsFromArguments)
         EXPECT_EQ(info.m_nShellCommand, c.command) << (c.args.empty() ? "" : c.args[0]);
         EXPECT_EQ(info.m_strFileName, CString(c.file));
         EXPECT_EQ(info.m_strPrinterName, CString(c.printer));
+        EXPECT_EQ(info.m_moreFileNames, c.more);
     }
 }
