@@ -66,7 +66,12 @@ TEST_F(Installed, TheLayoutHoldsNoBuildPathAndPassesTheDesktopsValidators)
     EXPECT_EQ(fs::read_symlink(s_prefix + "/bin/vantrel").string(), "../lib/mirovel/vantrel");
 
     int status = -1;
-    const std::string found = mvtest::CommandOutput("grep -rlF " + Quoted(MIROVEL_SOURCE_DIR) + " " + Quoted(s_prefix));
+    // A Release build's binaries name no build folder either; checked and debug builds record their
+    // sources in the binaries by design (sanitizer reports, debug information), so there only the
+    // text files are searched.
+    const std::string binaries = std::string(MIROVEL_BUILD_TYPE) == "Release" ? "" : "I";
+    const std::string found =
+        mvtest::CommandOutput("grep -rlF" + binaries + " " + Quoted(MIROVEL_SOURCE_DIR) + " " + Quoted(s_prefix));
     EXPECT_EQ(found, "") << "files naming the build's folders";
     const std::string runpaths =
         mvtest::CommandOutput("for f in " + Quoted(s_prefix) + "/lib/mirovel/*; do [ -L \"$f\" ] || [ -d \"$f\" ] || "
