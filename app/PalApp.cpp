@@ -336,7 +336,7 @@ int CPalApp::ShowFileError(LPCTSTR lpszPath, int nKind, int /*nSubKind*/, LPCTST
     kindText.LoadString(palapp_impl::IDS_FILE_MISSING + static_cast<UINT>(nKind));
     CString text = CString(lpszPath ? lpszPath : "") + " : " + kindText;
     // Which it is: no picture, a picture of a type this system cannot read, or a damaged one.
-    if (nKind != kFileMissing && lpszPath)
+    if (nKind != kFileMissing && lpszPath && _access(lpszPath, 0) == 0)
         text += " The file " + ThWhyUnreadable(lpszPath) + ".";
     HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
     return ::MessageBox(owner, text, kindText, MB_OK | icons[nKind]);

@@ -352,7 +352,12 @@ BOOL CPalView::ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalOb
 
     const BOOL bTargetIsMain = EndsWith(strPath, ".bmp");
     const int nTargetType = ThFindType(strPath);
-    if (!bTargetIsMain && (nTargetType == DIB_TYPE_UNKNOWN || !ThCanWriteType(nTargetType))) {
+    if (!bTargetIsMain && nTargetType != DIB_TYPE_UNKNOWN && !ThCanWriteType(nTargetType)) {
+        AfxMessageBox(strPath + " : " + ThTypeLabel(nTargetType) + " pictures are read but not written by this system.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!bTargetIsMain && nTargetType == DIB_TYPE_UNKNOWN) {
         CPalApp* pApp = PalGetApp();
         if (pApp)
             pApp->ShowFileError(strPath, CPalApp::kFileUnknownType);

@@ -4,6 +4,7 @@
 // says why.
 #include <gtest/gtest.h>
 
+#include "DibTestUtil.h"
 #include "tests/common/PictureTypes.h"
 #include "tests/common/TestSupport.h"
 #include "dibcore/Dib.h"
@@ -42,17 +43,10 @@ int TypeOfFormat(const std::string& format)
 // Largest channel difference between a picture and top-down RGB pixels; -1 on a size mismatch.
 int MaxDifference(const CDib& dib, const std::vector<unsigned char>& rgb, int w, int h)
 {
-    if (dib.GetImgWidth() != w || dib.GetImgHeight() != h)
-        return -1;
-    int worst = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = dib.GetPointColor(x, y);
-            const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-            worst = std::max({worst, std::abs(GetRValue(c) - p[0]), std::abs(GetGValue(c) - p[1]),
-                              std::abs(GetBValue(c) - p[2])});
-        }
-    return worst;
+    std::vector<unsigned char> rgba;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    return dibtest::MaxDifference(dib, rgba, w, h);
 }
 
 double Psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
