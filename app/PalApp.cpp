@@ -323,11 +323,7 @@ void CPalApp::RefreshStatus()
 
 BOOL CPalApp::IsSupportedImageFile(LPCTSTR lpszPath)
 {
-    if (!lpszPath || ThFindType(lpszPath) == 0)
-        return FALSE;
-    CString ext = CAid::GetFileExt(lpszPath);
-    ext.MakeUpper();
-    return ext != "APH" && ext != "RGN";
+    return lpszPath ? ThIsPictureFile(lpszPath) : FALSE;
 }
 
 int CPalApp::ShowFileError(LPCTSTR lpszPath, int nKind, int /*nSubKind*/, LPCTSTR /*lpszExtra*/)
@@ -341,7 +337,10 @@ int CPalApp::ShowFileError(LPCTSTR lpszPath, int nKind, int /*nSubKind*/, LPCTST
         nKind = kFileMissing;
     CString kindText;
     kindText.LoadString(palapp_impl::IDS_FILE_MISSING + static_cast<UINT>(nKind));
-    const CString text = CString(lpszPath ? lpszPath : "") + " : " + kindText;
+    CString text = CString(lpszPath ? lpszPath : "") + " : " + kindText;
+    // Which it is: no picture, a picture of a type this system cannot read, or a damaged one.
+    if (nKind != kFileMissing && lpszPath && _access(lpszPath, 0) == 0)
+        text += " The file " + ThWhyUnreadable(lpszPath) + ".";
     HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
     return ::MessageBox(owner, text, kindText, MB_OK | icons[nKind]);
 }

@@ -205,6 +205,11 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
     using namespace browser_file_ops;
     if (lossFollows)
         *lossFollows = FALSE;
+    // A type the installed library only reads cannot take the result.
+    if (const int targetType = ThFindType(target); targetType != DIB_TYPE_UNKNOWN && !ThCanWriteType(targetType)) {
+        reason = ThTypeLabel(targetType) + " pictures are read but not written by this system";
+        return FALSE;
+    }
     CScratchFolder scratch;
     if (!scratch.IsValid()) {
         reason = "no temporary folder: " + Reason(scratch.Error());

@@ -126,7 +126,7 @@ const char* const kColumns[] = {"Name", "Size", "Type", "Date Modified"};
 // is a reduced decode), so that the slide show never stops on the viewer's message about it.
 BOOL CanShowPicture(const CString& path)
 {
-    if (ThFindType(path) == DIB_TYPE_UNKNOWN)
+    if (!ThIsPictureFile(path))
         return FALSE;
     alignas(8) BYTE info[1064];
     BYTE* bits = nullptr;

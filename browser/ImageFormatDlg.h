@@ -1,4 +1,4 @@
-// The file format of a batch conversion, one of seven.
+// The file format of a batch conversion, one of those the installed image library writes.
 #pragma once
 
 #include "platform/Afx.h"
@@ -9,8 +9,10 @@ public:
     static constexpr int IDC_FIRST_FORMAT = 6250;
 
     explicit CImageFormatDlg(CWnd* pParent = nullptr) : CDialog(IDD, pParent) {}
-    // "PNG", "BMP", "DIB", "JPG", "TIFF", "PCX" or "TGA"; empty for an index outside them.
+    // "PNG", "BMP", "DIB", "JPG", "TIFF", "PCX", "TGA", "WEBP" or "JXL"; empty for an index outside
+    // them or a type the library does not write.
     CString GetFormatName() const;
+    BOOL OnInitDialog() override;
 
     int m_nFormat = 3;
 

@@ -9,6 +9,7 @@
 #include "platform/base/FileSystem.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -434,6 +435,132 @@ int ThFindType(LPCTSTR pszPath)
     return dibcore_io::TypeFromName(pszPath);
 }
 
+namespace dibcore_dibfile {
+
+// The first bytes of a regular file, as many as a type's signature needs; false when unreadable.
+bool ReadSignature(LPCTSTR pszPath, std::vector<BYTE>& head)
+{
+    head.assign(dibcore_io::kSignatureBytes, 0);
+    unsigned long long size = 0;
+    const int fd = pszPath ? MvOpenRegularFile(pszPath, &size) : -1;
+    if (fd < 0)
+        return false;
+    ssize_t got = -1;
+    do
+        got = ::pread(fd, head.data(), head.size(), 0);
+    while (got < 0 && errno == EINTR);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    head.resize(static_cast<std::size_t>(got));
+    return true;
+}
+
+// The type the content holds, TGA when only the name says so (its content has no signature).
+int ContentTypeOf(LPCTSTR pszPath, const std::vector<BYTE>& head)
+{
+    const int found = dibcore_io::TypeFromContent(head.data(), head.size());
+    if (found != DIB_TYPE_UNKNOWN)
+        return found;
+    return ThFindType(pszPath) == DIB_TYPE_TGA ? DIB_TYPE_TGA : DIB_TYPE_UNKNOWN;
+}
+
+bool IsCompanionName(LPCTSTR pszPath)
+{
+    const char* dot = pszPath ? std::strrchr(pszPath, '.') : nullptr;
+    return dot != nullptr && (strcasecmp(dot, ".rgn") == 0 || strcasecmp(dot, ".aph") == 0);
+}
+
+} // namespace dibcore_dibfile
+
+int ThFindFileType(LPCTSTR pszPath)
+{
+    std::vector<BYTE> head;
+    if (!dibcore_dibfile::ReadSignature(pszPath, head))
+        return DIB_TYPE_UNKNOWN;
+    const int type = dibcore_dibfile::ContentTypeOf(pszPath, head);
+    return dibcore_io::CanDecode(type) ? type : DIB_TYPE_UNKNOWN;
+}
+
+BOOL ThIsPictureFile(LPCTSTR pszPath)
+{
+    if (pszPath == nullptr || *pszPath == '\0' || dibcore_dibfile::IsCompanionName(pszPath))
+        return FALSE;
+    // A name of a readable type is taken at its word without opening the file, so that a folder of
+    // photos is listed at once and a damaged one is still listed and says what is wrong with it when
+    // opened; other files are pictures when their content says so.
+    const int named = ThFindType(pszPath);
+    if (named != DIB_TYPE_UNKNOWN && dibcore_io::CanDecode(named))
+        return TRUE;
+    return ThFindFileType(pszPath) != DIB_TYPE_UNKNOWN ? TRUE : FALSE;
+}
+
+BOOL ThCanReadType(int nType)
+{
+    return dibcore_io::CanDecode(nType) ? TRUE : FALSE;
+}
+
+BOOL ThCanWriteType(int nType)
+{
+    return dibcore_io::CanEncode(nType) ? TRUE : FALSE;
+}
+
+CString ThTypeLabel(int nType)
+{
+    return dibcore_io::TypeLabel(nType);
+}
+
+CString ThTypeExtensions(int nType)
+{
+    return dibcore_io::TypeExtensions(nType);
+}
+
+CString ThReadableExtensions()
+{
+    CString all;
+    for (int type = DIB_TYPE_BMP; type < DIB_TYPE_COUNT; ++type) {
+        if (!dibcore_io::CanDecode(type))
+            continue;
+        if (!all.IsEmpty())
+            all += ";";
+        all += dibcore_io::TypeExtensions(type);
+    }
+    return all;
+}
+
+namespace dibcore_dibfile {
+
+// "bmp;dib" as "*.bmp;*.dib".
+CString Patterns(const CString& extensions)
+{
+    CString out = "*." + extensions;
+    out.Replace(";", ";*.");
+    return out;
+}
+
+} // namespace dibcore_dibfile
+
+CString ThReadablePatterns()
+{
+    return dibcore_dibfile::Patterns(ThReadableExtensions());
+}
+
+CString ThReadableFilter(int* nCount)
+{
+    CString filter;
+    int count = 0;
+    for (int type = DIB_TYPE_BMP; type < DIB_TYPE_COUNT; ++type) {
+        if (!dibcore_io::CanDecode(type))
+            continue;
+        const CString patterns = dibcore_dibfile::Patterns(dibcore_io::TypeExtensions(type));
+        filter += CString(dibcore_io::TypeLabel(type)) + " (" + patterns + ")|" + patterns + "|";
+        ++count;
+    }
+    if (nCount != nullptr)
+        *nCount = count;
+    return filter;
+}
+
 namespace dibcore_convert {
 
 // Reads the source with its alpha and hands picture and alpha (or null) to write; 1 when written.
@@ -498,7 +625,30 @@ CString ThWhyUnreadable(LPCTSTR pszPath)
     ::close(fd);
     if (st.st_size == 0)
         return "is empty";
-    return "is not a picture that can be read (damaged or of an unknown type)";
+    std::vector<BYTE> head;
+    if (!S_ISREG(st.st_mode) || !dibcore_dibfile::ReadSignature(pszPath, head))
+        return "is not a picture";
+    const int type = dibcore_dibfile::ContentTypeOf(pszPath, head);
+    if (type == DIB_TYPE_UNKNOWN || !dibcore_io::CanDecode(type)) {
+        // The library names what it recognises even where it has no decoder for it.
+        const CString format = type != DIB_TYPE_UNKNOWN ? CString(dibcore_io::TypeLabel(type))
+                                                        : CString(dibcore_io::FormatFromContent(head.data(), head.size()).c_str());
+        if (format.IsEmpty())
+            return "is not a picture";
+        return "is a " + format + " file, a type of picture this system cannot read";
+    }
+    const CString label = dibcore_io::TypeLabel(type);
+    // A sound header naming more pixels than the memory free can decode.
+    std::vector<BYTE> bytes;
+    int w = 0;
+    int h = 0;
+    int bits = 0;
+    if (dibcore_io::ReadPictureFile(pszPath, type, bytes, 0, 0, ~0ULL) &&
+        dibcore_io::PingBuffer(bytes.data(), bytes.size(), type, w, h, bits) &&
+        dibcore_io::DecodeBytes(static_cast<unsigned long long>(w), static_cast<unsigned long long>(h)) >
+            dibcore_io::DecodeBudget())
+        return "is a " + label + " picture too large for the memory free";
+    return "is a damaged " + label + " picture";
 }
 
 ULONGLONG ThGetDiskFreeSpace(LPCTSTR pszPath)

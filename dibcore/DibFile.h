@@ -17,9 +17,34 @@ constexpr int DIB_TYPE_ICO = 5;
 constexpr int DIB_TYPE_TIFF = 6;
 constexpr int DIB_TYPE_TGA = 7;
 constexpr int DIB_TYPE_PCX = 8;
+constexpr int DIB_TYPE_WEBP = 9;
+constexpr int DIB_TYPE_HEIF = 10; // HEIC and other HEIF pictures
+constexpr int DIB_TYPE_AVIF = 11;
+constexpr int DIB_TYPE_JXL = 12;
+constexpr int DIB_TYPE_COUNT = 13;
 
 // A file's picture type from its name's extension (also for files still to be written).
 int ThFindType(LPCTSTR pszPath);
+// What a file is, the one rule of every place that reads a picture: the type its content holds as
+// the image library detects it; the name decides only for a TGA, whose content has no signature.
+// DIB_TYPE_UNKNOWN when the file holds no picture of a type the installed library reads.
+int ThFindFileType(LPCTSTR pszPath);
+// Whether a file is one the program lists and opens as a picture: ThFindFileType names a type,
+// and it is no alpha companion of another picture.
+BOOL ThIsPictureFile(LPCTSTR pszPath);
+// What the installed image library does with a type.
+BOOL ThCanReadType(int nType);
+BOOL ThCanWriteType(int nType);
+// A type's name for people ("JPEG", "HEIC/HEIF") and its extensions, the usual first ("jpg;jpeg").
+CString ThTypeLabel(int nType);
+CString ThTypeExtensions(int nType);
+// The extensions of every type the installed library reads, as "bmp;dib;gif;...".
+CString ThReadableExtensions();
+// The same as an open dialog's patterns, "*.bmp;*.dib;*.gif;...".
+CString ThReadablePatterns();
+// An open dialog's filter entries for the types the installed library reads, one a type, as
+// "Name (*.a;*.b)|*.a;*.b|" pieces; nCount receives how many.
+CString ThReadableFilter(int* nCount = nullptr);
 // Reads the source (with its alpha, when it has one) and writes the target in the type of the
 // target's extension; JPEG with quality 1..100. 1 on success; otherwise nothing is written.
 int ThConvertFileToFile(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
@@ -30,7 +55,8 @@ int ThConvertFileToJpeg(LPCTSTR pszSource, LPCTSTR pszTarget, const JpegMake& ma
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
 // Why the picture file at the path could not be opened, as words that follow its name: the file is
-// gone, cannot be read (and the system's reason), is empty or a folder, or is not a picture.
+// gone, cannot be read (and the system's reason), is empty or a folder, is not a picture, is a
+// picture of a type this system cannot read (named), or is a damaged picture of a type it reads.
 CString ThWhyUnreadable(LPCTSTR pszPath);
 // Writes the picture as a BMP file (as CDib::SaveDibData) unless the file already holds exactly
 // those bytes; TRUE when the file holds them afterwards.

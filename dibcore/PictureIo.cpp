@@ -8,6 +8,8 @@
 
 #include <magick/api.h>
 
+#include <lcms2.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,9 +140,62 @@ const char* MagickName(int type)
         return "TGA";
     case kTypePcx:
         return "PCX";
+    case kTypeWebp:
+        return "WEBP";
+    case kTypeHeif:
+        return "HEIF";
+    case kTypeAvif:
+        return "AVIF";
+    case kTypeJxl:
+        return "JXL";
     default:
         return nullptr;
     }
+}
+
+// The types whose header only the decoder reads, from the whole file.
+bool PingedWhole(int type)
+{
+    return type == kTypeWebp || type == kTypeHeif || type == kTypeAvif || type == kTypeJxl;
+}
+
+// Colour: pictures are shown, composed and written as sRGB. A picture with an embedded RGB profile
+// has its pixels converted from it by the library's colour engine; one without is sRGB already.
+const std::vector<unsigned char>& SrgbProfile()
+{
+    static const std::vector<unsigned char> bytes = [] {
+        std::vector<unsigned char> out;
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsUInt32Number length = 0;
+        if (srgb != nullptr && cmsSaveProfileToMem(srgb, nullptr, &length) && length > 0) {
+            out.resize(length);
+            if (!cmsSaveProfileToMem(srgb, out.data(), &length))
+                out.clear();
+        }
+        if (srgb != nullptr)
+            cmsCloseProfile(srgb);
+        return out;
+    }();
+    return bytes;
+}
+
+// An ICC profile's colour space field (bytes 16..19) and its size field, checked before the engine
+// is asked to use it: a profile of another colour space than the pixels' is left alone.
+constexpr std::size_t kIccHeaderBytes = 128;
+constexpr std::size_t kIccColourSpace = 16;
+
+void ConvertToSrgb(Image* image)
+{
+    size_t length = 0;
+    const unsigned char* icc = GetImageProfile(image, "ICM", &length);
+    if (icc == nullptr || length < kIccHeaderBytes || std::memcmp(icc + kIccColourSpace, "RGB ", 4) != 0 ||
+        image->colorspace == CMYKColorspace)
+        return;
+    std::vector<unsigned char> target = SrgbProfile();
+    if (target.empty())
+        return;
+    // A profile the engine refuses leaves the pixels as they are: they are taken as sRGB.
+    (void)ProfileImage(image, "ICM", target.data(), target.size(), MagickTrue);
 }
 
 // A read counts as failed on any error. A JPEG decoder's warnings leave a usable picture (a file
@@ -527,37 +582,42 @@ bool HeaderSize(int fd, const BYTE* p, std::size_t n, int type, unsigned long& w
 
 } // namespace
 
-int TypeFromName(const char* path)
+namespace {
+
+// Every picture type the program knows: its name for people, its extensions (the usual first)
+// and the names the image library gives what it detects as that type.
+struct TypeEntry {
+    int type;
+    const char* label;
+    const char* extensions;
+    const char* formats[3];
+};
+const TypeEntry kTypeTable[] = {
+    {kTypeBmp, "BMP", "bmp;dib", {"BMP"}},
+    {kTypeGif, "GIF", "gif", {"GIF"}},
+    {kTypeJpeg, "JPEG", "jpg;jpeg;jpe", {"JPEG"}},
+    {kTypePng, "PNG", "png", {"PNG"}},
+    {kTypeIco, "ICO", "ico", {"ICO"}},
+    {kTypeTiff, "TIFF", "tif;tiff", {"TIFF"}},
+    {kTypeTga, "TGA", "tga", {"TGA"}},
+    {kTypePcx, "PCX", "pcx", {"PCX"}},
+    {kTypeWebp, "WebP", "webp", {"WEBP"}},
+    {kTypeHeif, "HEIC/HEIF", "heic;heif;hif", {"HEIC", "HEIF"}},
+    {kTypeAvif, "AVIF", "avif", {"AVIF"}},
+    {kTypeJxl, "JPEG XL", "jxl", {"JXL"}},
+};
+
+const TypeEntry* EntryOf(int type)
 {
-    if (path == nullptr)
-        return kTypeUnknown;
-    const std::string s(path);
-    const std::size_t slash = s.find_last_of('/');
-    const std::size_t dot = s.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return kTypeUnknown;
-    std::string ext = s.substr(dot + 1);
-    for (char& c : ext)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    struct Entry {
-        const char* ext;
-        int type;
-    } static const table[] = {
-        {"bmp", kTypeBmp},  {"dib", kTypeBmp},   {"rgn", kTypeBmp},  {"aph", kTypeBmp}, {"layer", kTypeBmp},
-        {"gif", kTypeGif},
-        {"jpg", kTypeJpeg}, {"jpeg", kTypeJpeg}, {"jpe", kTypeJpeg}, {"png", kTypePng}, {"ico", kTypeIco},
-        {"tif", kTypeTiff}, {"tiff", kTypeTiff}, {"tga", kTypeTga},  {"pcx", kTypePcx},
-    };
-    for (const Entry& e : table)
-        if (ext == e.ext)
-            return e.type;
-    return kTypeUnknown;
+    for (const TypeEntry& e : kTypeTable)
+        if (e.type == type)
+            return &e;
+    return nullptr;
 }
 
-int TypeFromContent(const BYTE* p, std::size_t n)
+// The signatures of the older types, checked first so that they are read as they always were.
+int SignatureType(const BYTE* p, std::size_t n)
 {
-    if (p == nullptr)
-        return kTypeUnknown;
     if (n >= 2 && p[0] == 'B' && p[1] == 'M')
         return kTypeBmp;
     if (n >= 6 && std::memcmp(p, "GIF8", 4) == 0)
@@ -574,6 +634,93 @@ int TypeFromContent(const BYTE* p, std::size_t n)
     if (n >= 128 && p[0] == 0x0A && p[1] <= 5 && p[2] == 1)
         return kTypePcx;
     return kTypeUnknown;
+}
+
+} // namespace
+
+int TypeFromName(const char* path)
+{
+    if (path == nullptr)
+        return kTypeUnknown;
+    const std::string s(path);
+    const std::size_t slash = s.find_last_of('/');
+    const std::size_t dot = s.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return kTypeUnknown;
+    std::string ext = s.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    // Companion files of the program's own are bitmaps.
+    if (ext == "rgn" || ext == "aph" || ext == "layer")
+        return kTypeBmp;
+    for (const TypeEntry& e : kTypeTable) {
+        const std::string list = std::string(";") + e.extensions + ";";
+        if (list.find(";" + ext + ";") != std::string::npos)
+            return e.type;
+    }
+    return kTypeUnknown;
+}
+
+std::string FormatFromContent(const BYTE* p, std::size_t n)
+{
+    if (p == nullptr || n == 0)
+        return std::string();
+    InitMagickOnce();
+    char format[MaxTextExtent] = "";
+    ExceptionHolder ex;
+    if (GetMagickFileFormat(p, n, format, sizeof(format), &ex.ex) == MagickFail)
+        return std::string();
+    return format;
+}
+
+int TypeFromContent(const BYTE* p, std::size_t n)
+{
+    if (p == nullptr)
+        return kTypeUnknown;
+    const int signature = SignatureType(p, n);
+    if (signature != kTypeUnknown)
+        return signature;
+    const std::string format = FormatFromContent(p, n);
+    for (const TypeEntry& e : kTypeTable)
+        for (const char* name : e.formats)
+            if (name != nullptr && format == name)
+                return e.type;
+    return kTypeUnknown;
+}
+
+bool CanDecode(int type)
+{
+    const char* name = MagickName(type);
+    if (name == nullptr)
+        return false;
+    InitMagickOnce();
+    ExceptionHolder ex;
+    const MagickInfo* info = GetMagickInfo(name, &ex.ex);
+    return info != nullptr && info->decoder != nullptr;
+}
+
+bool CanEncode(int type)
+{
+    // ICO is read only; BMP, PNG, JPEG, TGA and PCX are also written by the library's own writer.
+    const char* name = MagickName(type);
+    if (name == nullptr || type == kTypeIco)
+        return false;
+    InitMagickOnce();
+    ExceptionHolder ex;
+    const MagickInfo* info = GetMagickInfo(name, &ex.ex);
+    return info != nullptr && info->encoder != nullptr;
+}
+
+const char* TypeLabel(int type)
+{
+    const TypeEntry* e = EntryOf(type);
+    return e ? e->label : "";
+}
+
+const char* TypeExtensions(int type)
+{
+    const TypeEntry* e = EntryOf(type);
+    return e ? e->extensions : "";
 }
 
 bool ReadWholeFile(const char* path, std::vector<BYTE>& bytes)
@@ -623,6 +770,12 @@ bool ReadPictureFile(const char* path, int typeHint, std::vector<BYTE>& bytes, i
         if (!planned && more > have && ReadRange(file.fd, bytes, have, more)) {
             have = more;
             planned = PlanDecode(bytes.data(), have, static_cast<std::size_t>(size), type, hintWidth, hintHeight, plan);
+        }
+    } else if (PingedWhole(type)) {
+        // These headers are read by the decoder, which needs the whole file for them.
+        if (ReadRange(file.fd, bytes, have, static_cast<std::size_t>(size))) {
+            have = static_cast<std::size_t>(size);
+            planned = PlanDecode(bytes.data(), have, have, type, hintWidth, hintHeight, plan);
         }
     } else {
         // The other decoders need the whole file even for the header: it is read from the file.
@@ -679,7 +832,8 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     // which turns some files itself (libtiff does for some TIFFs) cannot turn them twice.
     const int orientation = FileOrientation(data, size, type);
     std::vector<BYTE> uprightCopy;
-    if (orientation != kOrientationUpright) {
+    // PNG and WebP decoders never turn: their Exif is left as it is (a PNG's chunk check stays right).
+    if (orientation != kOrientationUpright && type != kTypePng && type != kTypeWebp) {
         if (!UprightTaggedCopy(data, size, type, uprightCopy))
             return false;
         data = uprightCopy.data();
@@ -697,6 +851,7 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     // that write most of them store them; other readers show them the same way.
     if (image->colorspace == CMYKColorspace && !TransformColorspace(image, RGBColorspace))
         return false;
+    ConvertToSrgb(image);
     const unsigned long w = image->columns;
     const unsigned long h = image->rows;
     if (!SizeBelievable(w, h, size))
@@ -845,7 +1000,14 @@ bool ImageToBytes(Image* image, const char* name, int quality, ExceptionHolder& 
     std::snprintf(info.info->filename, sizeof(info.info->filename), "%s:", name);
     std::snprintf(image->filename, sizeof(image->filename), "%s:", name);
     info.info->affirm = MagickTrue;
-    info.info->quality = static_cast<unsigned long>(quality < 1 ? 1 : quality > 100 ? 100 : quality);
+    quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
+    // A WebP at the top quality is written lossless. The library's JPEG XL writer cannot write
+    // lossless (it fails at 100), so its top quality is the one below.
+    if (std::strcmp(name, "WEBP") == 0 && quality == kLosslessQuality)
+        (void)AddDefinition(info.info, "webp", "lossless", "true", &ex.ex);
+    if (std::strcmp(name, "JXL") == 0)
+        quality = std::min(quality, kLosslessQuality - 1);
+    info.info->quality = static_cast<unsigned long>(quality);
     size_t length = 0;
     void* blob = ImageToBlob(info.info, image, &length, &ex.ex);
     if (blob == nullptr || length == 0 || ex.ex.severity >= ErrorException) {
@@ -864,10 +1026,11 @@ bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAl
 {
     out.clear();
     const char* name = MagickName(type);
-    if (name == nullptr || type == kTypeIco || bgra == nullptr || !DibSizeAllowed(width, height))
+    if (name == nullptr || !CanEncode(type) || bgra == nullptr || !DibSizeAllowed(width, height))
         return false;
     InitMagickOnce();
-    const bool keepAlpha = withAlpha && (type == kTypePng || type == kTypeTga);
+    // The library's JPEG XL writer fails on an alpha channel: such a picture goes over white.
+    const bool keepAlpha = withAlpha && (type == kTypePng || type == kTypeTga || type == kTypeWebp);
     std::vector<BYTE> pixels;
     const BYTE* src = bgra;
     if (withAlpha && !keepAlpha) {

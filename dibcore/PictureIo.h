@@ -21,7 +21,12 @@ enum PictureType : int {
     kTypeTiff = 6,
     kTypeTga = 7,
     kTypePcx = 8,
+    kTypeWebp = 9,
+    kTypeHeif = 10, // HEIC and other HEIF pictures
+    kTypeAvif = 11,
+    kTypeJxl = 12,
 };
+constexpr int kTypeCount = 13;
 
 // One decoded frame. Rows are top-down here; the caller turns them into bottom-up storage.
 struct Decoded {
@@ -35,7 +40,22 @@ struct Decoded {
 };
 
 int TypeFromName(const char* path);
+// The picture type the bytes hold: the signatures of the older types, then the image library's own
+// detection. Says what the file is, whether or not the library here can decode it.
 int TypeFromContent(const BYTE* data, std::size_t size);
+// The image library's name for what the bytes hold ("PNG", "HEIC", "JP2", ...), empty when it
+// knows none; also for types it cannot decode.
+std::string FormatFromContent(const BYTE* data, std::size_t size);
+// Bytes of a file's start that TypeFromContent needs.
+constexpr std::size_t kSignatureBytes = 128;
+
+// What the installed image library does with a type: decode it, encode it.
+bool CanDecode(int type);
+bool CanEncode(int type);
+// A type's name for people ("JPEG", "HEIC/HEIF") and its file name extensions, the usual first
+// ("jpg;jpeg;jpe").
+const char* TypeLabel(int type);
+const char* TypeExtensions(int type);
 
 // Reads a whole regular file (never waiting on a FIFO or a device), refusing files larger than the
 // largest picture could need.
@@ -95,7 +115,9 @@ bool ApplyOrientation(Decoded& frame, int orientation);
 bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left, long top);
 
 // Encodes top-down BGRA pixels; alpha is written only when withAlpha and the type carries it
-// (PNG, TGA); other types get the pixels over white. quality applies to JPEG (1..100).
+// (PNG, TGA, WebP); other types get the pixels over white. quality applies to JPEG, WebP
+// and JPEG XL (1..100); a WebP at kLosslessQuality is lossless. Types the library only reads fail.
+constexpr int kLosslessQuality = 100;
 bool EncodeBuffer(int type, int width, int height, const BYTE* bgra, bool withAlpha, int quality,
                   std::vector<BYTE>& out);
 // Encodes a GIF or TIFF of palette indexes (top-down, one a pixel) with the palette as it stands,

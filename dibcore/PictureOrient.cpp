@@ -147,8 +147,56 @@ Tag JpegTag(const BYTE* p, std::size_t n)
     return tag;
 }
 
+// The orientation in the Exif block a PNG (its eXIf chunk) or a WebP (its EXIF chunk) carries.
+// Some writers put "Exif" and two zero bytes before its TIFF structure.
+Tag ExifInChunk(const BYTE* p, std::size_t body, std::size_t bodyBytes)
+{
+    const std::size_t end = body + bodyBytes;
+    if (bodyBytes >= kExifHeaderBytes && std::memcmp(p + body, kExifHeader, kExifHeaderBytes) == 0)
+        body += kExifHeaderBytes;
+    return TiffTag(p, end, body);
+}
+
+Tag PngTag(const BYTE* p, std::size_t n)
+{
+    constexpr std::size_t kSignature = 8;
+    constexpr std::size_t kChunkFrame = 12; // length, type, check
+    for (std::size_t at = kSignature; at < n && n - at >= kChunkFrame;) {
+        const std::size_t length = Read32(p + at, false);
+        if (length > n - at - kChunkFrame)
+            break;
+        if (std::memcmp(p + at + 4, "eXIf", 4) == 0)
+            return ExifInChunk(p, at + 8, length);
+        if (std::memcmp(p + at + 4, "IDAT", 4) == 0)
+            break; // Exif after the pixels is not read for orientation
+        at += kChunkFrame + length;
+    }
+    return Tag{};
+}
+
+Tag WebpTag(const BYTE* p, std::size_t n)
+{
+    constexpr std::size_t kRiffHeader = 12; // "RIFF", size, "WEBP"
+    constexpr std::size_t kChunkHeader = 8;
+    if (n < kRiffHeader || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WEBP", 4) != 0)
+        return Tag{};
+    for (std::size_t at = kRiffHeader; at < n && n - at >= kChunkHeader;) {
+        const std::size_t length = Read32(p + at + 4, true);
+        if (length > n - at - kChunkHeader)
+            break;
+        if (std::memcmp(p + at, "EXIF", 4) == 0)
+            return ExifInChunk(p, at + kChunkHeader, length);
+        at += kChunkHeader + length + (length & 1); // chunks are padded to even sizes
+    }
+    return Tag{};
+}
+
 Tag FindTag(const BYTE* data, std::size_t size, int type)
 {
+    if (data != nullptr && type == kTypePng)
+        return PngTag(data, size);
+    if (data != nullptr && type == kTypeWebp)
+        return WebpTag(data, size);
     if (data == nullptr)
         return Tag{};
     if (type == kTypeJpeg)

@@ -475,6 +475,15 @@ bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* a
                                                                           : false;
     if (type == DIB_TYPE_BMP && alpha == nullptr)
         return WriteBmpFile(path, pic);
+    if (type == DIB_TYPE_WEBP || type == DIB_TYPE_JXL) {
+        // Written by the library's encoders, with the alpha when there is one.
+        std::vector<BYTE> bgra;
+        std::vector<BYTE> bytes;
+        return dibcore_internal::DibToBgra(pic, alpha, bgra) &&
+               dibcore_io::EncodeBuffer(type, pic.GetImgWidth(), pic.GetImgHeight(), bgra.data(), anyAlpha,
+                                        make.quality, bytes) &&
+               MvWriteFileReplacing(path, bytes.data(), bytes.size()) != FALSE;
+    }
     if (type == DIB_TYPE_GIF || type == DIB_TYPE_TIFF) {
         // Rarely written types go through the decoder's own encoders, which need the whole picture.
         // A picture whose colours fit a palette is written with exactly those colours.

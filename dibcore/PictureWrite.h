@@ -11,7 +11,8 @@ class CDib;
 
 namespace dibcore_write {
 
-// Writes a picture file of a type (BMP, PNG, JPEG with quality, TGA, PCX). PNG and TGA keep the
+// Writes a picture file of a type (BMP, PNG, JPEG with quality, TGA, PCX, GIF, TIFF, and WebP and
+// JPEG XL with quality where the library writes them). PNG, TGA and WebP keep the
 // alpha (alpha's grey level, scaled to the picture, or a 32-bit picture's own), a BMP with a
 // separate alpha becomes 32-bit; otherwise a transparent picture is shown over white. false,
 // with the earlier file kept, on failure (errno set).

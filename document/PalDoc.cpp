@@ -6,6 +6,7 @@
 
 #include "app/Aid.h"
 #include "app/PalApp.h"
+#include "dibcore/DibFile.h"
 #include "dialogs/LayersDlg.h"
 #include "document/PalLine.h"
 #include "document/PalObj.h"
@@ -21,15 +22,23 @@ IMPLEMENT_DYNCREATE(CPalDoc, COleDocument)
 
 namespace paldoc_impl {
 
-// The saved pages are offered beside the pictures, and by the default choice.
-constexpr const char* kOpenFilter =
-    "BMP (*.BMP;*.DIB)|*.bmp;*.dib|JPEG (*.JPG;*.JPEG;*.JPE)|*.jpg;*.jpeg;*.jpe|GIF (*.GIF)|*.gif|"
-    "TIFF (*.TIF;*.TIFF)|*.tif;*.tiff|PNG (*.PNG)|*.png|ICO (*.ICO)|*.ico|"
-    "All Image Files (*.*)|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico|"
-    "Orvane Files (*.orv)|*.orv|"
-    "Pictures and Orvane Files|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico;*.orv|All "
-    "Files(*.*)|*.*||";
-constexpr int kOpenFilterIndex = 9; // "Pictures and Orvane Files"
+// The saved pages are offered beside the pictures, and by the default choice. The picture types
+// are those the installed image library reads.
+struct OpenFilter {
+    CString filter;
+    int index = 1; // "Pictures and Orvane Files"
+};
+OpenFilter MakeOpenFilter()
+{
+    OpenFilter open;
+    int types = 0;
+    const CString pictures = ThReadablePatterns();
+    open.filter = ThReadableFilter(&types) + "All Image Files (*.*)|" + pictures + "|" +
+                  "Orvane Files (*.orv)|*.orv|" + "Pictures and Orvane Files|" + pictures + ";*.orv|" +
+                  "All Files(*.*)|*.*||";
+    open.index = types + 3;
+    return open;
+}
 constexpr const char* kSaveFilter = "Orvane Files (*.orv)|*.orv||";
 constexpr const char* kDocExt = "orv";
 constexpr const char* kUntitledFile = "untitled";
@@ -637,10 +646,10 @@ BOOL CPalDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
 void CPalDoc::OnFileOpen()
 {
     const CString last = GetLastFolder("ImageFile");
+    const paldoc_impl::OpenFilter open = paldoc_impl::MakeOpenFilter();
     CString chosen;
     if (!paldoc_impl::PromptFile(TRUE, paldoc_impl::StartFolder(last), CString(), nullptr,
-                                 OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, paldoc_impl::kOpenFilter,
-                                 paldoc_impl::kOpenFilterIndex, chosen))
+                                 OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, open.filter, open.index, chosen))
         return;
     if (CPalApp* app = PalGetApp())
         app->PumpPaintMessages();

@@ -29,8 +29,44 @@ constexpr std::int64_t kMaxSide = 30000;
 constexpr std::int64_t kMaxPixels = 400000000;
 constexpr const char* kFilter =
     "Jpg Files (*.jpg)|*.jpg|Bmp Files (*.bmp)|*.bmp|Png Files (*.png)|*.png|Pcx Files (*.pcx)|*.pcx|Tga Files "
-    "(*.tga)|*.tga||";
+    "(*.tga)|*.tga|";
 constexpr DWORD kPngFilterIndex = 3;
+// Types written where the installed library writes them, after the older ones: a WebP also
+// lossless (its own entry), a JPEG XL at the quality of a JPEG.
+constexpr DWORD kFirstAddedIndex = 6;
+struct AddedType {
+    int type;
+    bool lossless;
+    const char* entry;
+};
+constexpr AddedType kAddedTypes[] = {
+    {DIB_TYPE_WEBP, false, "WebP Files (*.webp)|*.webp|"},
+    {DIB_TYPE_WEBP, true, "WebP Lossless Files (*.webp)|*.webp|"},
+    {DIB_TYPE_JXL, false, "JPEG XL Files (*.jxl)|*.jxl|"},
+};
+CString ExportFilter()
+{
+    CString filter = kFilter;
+    for (const AddedType& t : kAddedTypes)
+        if (ThCanWriteType(t.type))
+            filter += t.entry;
+    return filter + "|";
+}
+// Whether the chosen entry of ExportFilter asks for a lossless file.
+bool LosslessEntry(DWORD index)
+{
+    DWORD at = kFirstAddedIndex;
+    for (const AddedType& t : kAddedTypes) {
+        if (!ThCanWriteType(t.type))
+            continue;
+        if (at++ == index)
+            return t.lossless;
+    }
+    return false;
+}
+// The quality of lossy exports; a lossless entry asks for the top one, which is lossless for WebP.
+constexpr BYTE kLosslessQuality = 100;
+bool g_bExportLossless = false;
 constexpr const char* kLastPaths = "LastPaths";
 constexpr const char* kExportPath = "Export Path";
 
@@ -197,7 +233,8 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     g_rcExport = rect;
     const BOOL bTransparent = pDoc->m_pageType.m_nDesktopContent == kContentTransparent;
 
-    CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter, pParent);
+    const CString filter = ExportFilter();
+    CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, filter, pParent);
     dlg.m_ofn.Flags |= OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
     dlg.m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_EXPORT_STRIP);
     dlg.m_ofn.hInstance = AfxGetResourceHandle();
@@ -232,7 +269,9 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
         pPalApp->PumpPaintMessages(pParent);
     }
     pDoc->m_pageType.FreeCache();
+    g_bExportLossless = LosslessEntry(dlg.m_ofn.nFilterIndex);
     ExportPageToFile(path, static_cast<float>(g_nExportZoom), rect, nullptr);
+    g_bExportLossless = false;
     pDoc->m_pageType.FreeCache();
 }
 
@@ -313,6 +352,11 @@ BOOL CPalView::ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalOb
 
     const BOOL bTargetIsMain = EndsWith(strPath, ".bmp");
     const int nTargetType = ThFindType(strPath);
+    if (!bTargetIsMain && nTargetType != DIB_TYPE_UNKNOWN && !ThCanWriteType(nTargetType)) {
+        AfxMessageBox(strPath + " : " + ThTypeLabel(nTargetType) + " pictures are read but not written by this system.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     if (!bTargetIsMain && nTargetType == DIB_TYPE_UNKNOWN) {
         CPalApp* pApp = PalGetApp();
         if (pApp)
@@ -411,6 +455,8 @@ BOOL CPalView::ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalOb
                 CImageCodec black(alphaPath, DIB_TYPE_BMP);
                 bReady = black.IsValid() && picture.AlphaFromPasses(black);
             }
+            if (g_bExportLossless)
+                picture.SetJpegQuality(kLosslessQuality);
             bConverted = bReady && picture.Save(strPath, nTargetType);
         }
     }

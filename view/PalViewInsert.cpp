@@ -126,7 +126,7 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
     CPalApp* pApp = PalGetApp();
     if (!pDoc || !pPaper)
         return FALSE;
-    const int nType = ThFindType(lpszPath);
+    const int nType = ThFindFileType(lpszPath);
     if (nType == DIB_TYPE_UNKNOWN) {
         if (pApp)
             pApp->ShowFileError(lpszPath, CPalApp::kFileUnknownType);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/Aid.h"
 #include "app/DiskSpaceDlg.h"
@@ -227,8 +228,18 @@ TEST_F(AppStart, FileOpenOffersThePictureTypesAndHandsTheChoiceOn)
     EXPECT_EQ(q.initialDir, CString((install + "/shots").c_str()));
     // The saved pages beside the pictures, and the choice of both at start.
     EXPECT_NE(q.filter.Find("|Orvane Files (*.orv)|*.orv|"), -1) << q.filter.GetString();
-    EXPECT_EQ(q.filterIndex, 9);
-    EXPECT_NE(q.filter.Find("Pictures and Orvane Files|*.bmp;*.dib;*.gif;*.jpg;*.jpeg;*.jpe;*.tif;*.tiff;*.png;*.ico;*.orv|"), -1);
+    // The entry chosen at start is that one: the filter's entries are name and patterns in turn.
+    std::vector<std::string> parts;
+    std::string rest = q.filter.GetString();
+    for (std::size_t bar; (bar = rest.find('|')) != std::string::npos; rest.erase(0, bar + 1))
+        parts.push_back(rest.substr(0, bar));
+    ASSERT_GE(parts.size(), std::size_t(2 * q.filterIndex));
+    EXPECT_EQ(parts[2 * (q.filterIndex - 1)], "Pictures and Orvane Files");
+    // It holds every type the image library reads, the older ones and the phones' and the web's.
+    const std::string chosen = ";" + parts[2 * q.filterIndex - 1] + ";";
+    for (const char* pattern : {"*.bmp", "*.dib", "*.gif", "*.jpg", "*.jpeg", "*.jpe", "*.tif", "*.tiff", "*.png",
+                                "*.ico", "*.webp", "*.heic", "*.heif", "*.avif", "*.jxl", "*.orv"})
+        EXPECT_NE(chosen.find(std::string(";") + pattern + ";"), std::string::npos) << pattern;
     EXPECT_TRUE(q.flags & OFN_FILEMUSTEXIST);
 
     EXPECT_EQ(app.GetProfileString("LastPaths", "Image Path"), CString(picture.c_str()));
@@ -406,7 +417,8 @@ TEST_F(AppStart, FileErrorsShowThePathAndTheTextOfTheirKind)
         ModalScript script;
         app.ShowFileError(path.c_str(), c.kind);
         ASSERT_EQ(script.m_asked.size(), 1u);
-        EXPECT_EQ(script.m_asked[0].text, CString(path.c_str()) + " : " + c.text);
+        const CString why = c.kind == CPalApp::kFileMissing ? "" : " The file is not a picture.";
+        EXPECT_EQ(script.m_asked[0].text, CString(path.c_str()) + " : " + c.text + why);
         EXPECT_EQ(script.m_asked[0].caption, c.text);
         EXPECT_EQ(script.m_asked[0].type, MB_OK | c.icon);
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "browser/FileInfoDlg.h"
@@ -153,7 +154,14 @@ TEST_F(BrowserDialogsTest, FormatDialogStartsAtJpegAndNamesTheChoice)
     dlg.CheckRadioButton(6250, 6266, 6264);
     ASSERT_TRUE(dlg.UpdateData(TRUE));
     EXPECT_EQ(dlg.GetFormatName(), "TIFF");
-    dlg.m_nFormat = 7;
+    // WebP and JPEG XL follow, offered as the image library here writes them.
+    for (const auto& [index, button, name] : {std::tuple{7, 6267, "WEBP"}, std::tuple{8, 6268, "JXL"}}) {
+        dlg.m_nFormat = index;
+        EXPECT_EQ(dlg.GetFormatName(), name);
+        ASSERT_NE(dlg.GetDlgItem(button), nullptr);
+        EXPECT_TRUE(dlg.GetDlgItem(button)->IsWindowEnabled()) << name;
+    }
+    dlg.m_nFormat = 9;
     EXPECT_EQ(dlg.GetFormatName(), "");
     dlg.DestroyWindow();
 }

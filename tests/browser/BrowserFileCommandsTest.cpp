@@ -22,6 +22,7 @@
 #include "dibcore/PictureIo.h"
 #include "imagectl/RotateAngleDlg.h"
 #include "platform/shell/FileOp.h"
+#include "tests/common/PictureTypes.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
 #include "tests/common/JpegTestSupport.h"
@@ -221,6 +222,21 @@ TEST(BrowserFileOps, AFailedTransformLeavesPictureAndCompanionAsTheyWere)
     EXPECT_EQ(mvtest::ReadFile(ConRgnFileName(pic.c_str()).GetString()), "broken");
     EXPECT_EQ(fs::directory_iterator(dir) == fs::directory_iterator(), false);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "no stray files";
+}
+
+TEST(BrowserFileOps, ATurnOfATypeTheLibraryOnlyReadsSaysWhyAndKeepsTheFile)
+{
+    const std::string dir = mvtest::MakeTempDir("readonly-turn");
+    const std::string heic = dir + "/phone.heic";
+    ASSERT_TRUE(picturetypes::WritePicture(heic, "HEIC", 32, 24, picturetypes::TestRgb(32, 24)));
+    const std::string before = mvtest::ReadFile(heic);
+    for (const CTransformRequest& request : {Request(BROWSER_ROTATE_90), Request(BROWSER_MIRROR_HORZ)}) {
+        CString reason;
+        EXPECT_FALSE(CBrowserFileOps::TransformPicture(heic.c_str(), heic.c_str(), request, reason));
+        EXPECT_EQ(reason, "HEIC/HEIF pictures are read but not written by this system");
+        EXPECT_EQ(mvtest::ReadFile(heic), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no stray files";
 }
 
 TEST(BrowserFileOps, ConversionKeepsEveryPicture)

@@ -1,13 +1,16 @@
 // The files a browser panel lists: the listing filter, the sort table and folder names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "browser/FileItem.h"
+#include "browser/ThumbMaker.h"
 #include "tests/browser/BrowserFixtures.h"
+#include "tests/common/PictureTypes.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -103,3 +106,48 @@ TEST(BrowserFiles, FolderNamesJoinWithoutDoubledSlashes)
 }
 
 } // namespace
+
+namespace browserfiles_types {
+
+// Pictures of the newer types, made by the library, are listed by what they hold and get thumbnails
+// of their own colour; a PNG under another name is listed too, words under any name are not.
+TEST(BrowserFiles, EveryTypeTheLibraryReadsIsListedWithItsThumbnail)
+{
+    const std::string dir = mvtest::MakeTempDir("types");
+    const std::string root = mvtest::MakeTempDir("root") + "/ThumDB";
+    constexpr int kW = 60, kH = 40;
+    const browsertest::Bgr colour{40, 150, 200};
+    std::vector<unsigned char> flat;
+    for (int i = 0; i < kW * kH; ++i)
+        flat.insert(flat.end(), {colour.r, colour.g, colour.b});
+    std::vector<std::string> pictures;
+    for (const auto& kind : picturetypes::kModernKinds) {
+        const std::string name = std::string("photo.") + kind.ext;
+        ASSERT_TRUE(picturetypes::WritePicture(dir + "/" + name, kind.format, kW, kH, flat)) << name;
+        pictures.push_back(name);
+    }
+    ASSERT_TRUE(picturetypes::WritePicture(dir + "/png named.jpg", "PNG", kW, kH, flat));
+    ASSERT_TRUE(picturetypes::WritePicture(dir + "/saved.dat", "PNG", kW, kH, flat));
+    pictures.insert(pictures.end(), {"png named.jpg", "saved.dat"});
+    ASSERT_TRUE(mvtest::WriteFile(dir + "/notes.txt", "words"));
+    std::sort(pictures.begin(), pictures.end());
+
+    CBrowserFiles files;
+    ASSERT_TRUE(files.ScanFolder(dir.c_str(), sortName, TRUE));
+    EXPECT_EQ(Names(files), pictures);
+    const CThumbMaker maker = browsertest::MakeMaker(root);
+    const CString cache = maker.GetThumbCacheFolder(dir.c_str());
+    for (const std::string& name : pictures) {
+        SCOPED_TRACE(name);
+        ThumbCell cell;
+        ASSERT_TRUE(maker.MakeThumbnail((dir + "/" + name).c_str(), cache, cell));
+        // The middle of the cell shows the picture, the corner the empty frame.
+        EXPECT_TRUE(browsertest::Near(browsertest::PixelAt(cell.rows, cell.width, cell.height, cell.width / 2,
+                                                           cell.height / 2),
+                                      colour, 4));
+        EXPECT_TRUE(browsertest::Near(browsertest::PixelAt(cell.rows, cell.width, cell.height, 0, 0),
+                                      browsertest::kFrame, 0));
+    }
+}
+
+} // namespace browserfiles_types

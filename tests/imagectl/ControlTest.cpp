@@ -471,7 +471,7 @@ TEST_F(ImageControl, ARefusedPictureKeepsThePreviousOne)
         const char* cause;
         bool invalidFormat;
     } cases[] = {
-        {truncated, "is not a picture", true},
+        {truncated, "is a damaged BMP picture", true},
         {text, "is not a picture", true},
         {empty, "is empty", false},
         {m_dir + "/missing.bmp", "is gone", false},

@@ -213,7 +213,7 @@ TEST_F(ImageInContainer, EveryCommandReturnsZeroWithoutAPicture)
     EXPECT_FALSE(ctl.InitImageOcx(broken));
     ASSERT_EQ(1u, m_messages.size());
     EXPECT_EQ("This is an invalid format file, fail to open it.\n\n" + broken +
-                  " is not a picture that can be read (damaged or of an unknown type).",
+                  " is a damaged BMP picture.",
               m_messages[0]);
     EXPECT_EQ(CSize(0, 0), ctl.GetImageSize());
     for (LONG code : {LONG(ic::CMD_HAS_SELECTION), LONG(ic::CMD_GET_TOLERANCE), LONG(ic::CMD_UNUSED_9)})

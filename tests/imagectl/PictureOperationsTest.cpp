@@ -299,7 +299,7 @@ TEST_F(PictureOps, AnUnreadableNewPictureShowsItsMessageAndChangesNothing)
     m_ctl->ChangeImage(broken.c_str());
     ASSERT_EQ(1u, m_messages.size());
     EXPECT_EQ("This is an invalid format file, fail to open it.\n\n" + broken +
-                  " is not a picture that can be read (damaged or of an unknown type).",
+                  " is a damaged BMP picture.",
               m_messages[0]);
     EXPECT_TRUE(m_doc->m_history.empty());
     EXPECT_TRUE(m_ctl->m_undo.empty());

@@ -25,6 +25,7 @@
 #include "platform/ole/DragDrop.h"
 #include "platform/shell/FileOp.h"
 #include "platform/window/QtWindow.h"
+#include "tests/common/PictureTypes.h"
 #include "tests/common/TestSupport.h"
 #include "tests/textctl/TextState.h"
 #include "tests/view/ViewTestSupport.h"
@@ -159,6 +160,51 @@ TEST_F(PageDrop, EveryTypeThePictureLibraryOpensIsPlaced)
     ASSERT_NE(nullptr, dib);
     EXPECT_EQ(160, dib->GetImgWidth());
     EXPECT_EQ(96, dib->GetImgHeight());
+}
+
+TEST_F(PageDrop, PhoneAndWebPicturesArePlacedWithTheirOwnPixelsAndColours)
+{
+    // Each newer type as the library makes it, a PNG under a JPEG's name, and a flat colour in
+    // Adobe RGB, whose page colour is its sRGB conversion.
+    std::vector<std::string> files;
+    const std::vector<unsigned char> rgb = picturetypes::TestRgb(40, 30);
+    for (const auto& kind : picturetypes::kModernKinds) {
+        files.push_back(m_dir + "/photo." + kind.ext);
+        ASSERT_TRUE(picturetypes::WritePicture(files.back(), kind.format, 40, 30, rgb)) << files.back();
+    }
+    files.push_back(m_dir + "/png named.jpg");
+    ASSERT_TRUE(picturetypes::WritePicture(files.back(), "PNG", 40, 30, rgb));
+    const unsigned char green[3] = {40, 170, 60};
+    const std::vector<unsigned char> adobe = picturetypes::MakeProfile(picturetypes::Gamut::AdobeRgb);
+    files.push_back(m_dir + "/adobe.png");
+    ASSERT_TRUE(picturetypes::WriteFlatWithProfile(files.back(), "PNG", 40, 30, green, adobe));
+    QMimeData md;
+    md.setUrls(Urls(files));
+    EXPECT_EQ(Qt::CopyAction, Drop(md, QPoint(100, 100)));
+    EXPECT_TRUE(m_messages.empty()) << (m_messages.empty() ? "" : m_messages[0]);
+    const std::vector<CPalObj*> placed = ObjectsOf(Paper());
+    ASSERT_EQ(files.size(), placed.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i]);
+        auto* hosted = dynamic_cast<CPalOleObj*>(placed[i]);
+        CPalItem* item = hosted ? hosted->GetItem() : nullptr;
+        ASSERT_NE(nullptr, item);
+        const CDib* dib = item->GetDibPointer();
+        ASSERT_NE(nullptr, dib);
+        int w = 0, h = 0;
+        std::vector<unsigned char> reference;
+        ASSERT_TRUE(picturetypes::ReferenceDecode(files[i], w, h, reference));
+        ASSERT_EQ(w, dib->GetImgWidth());
+        ASSERT_EQ(h, dib->GetImgHeight());
+        unsigned char expected[3] = {reference[0], reference[1], reference[2]};
+        if (i + 1 == files.size())
+            picturetypes::ProfileToSrgb(adobe, green, expected);
+        const int tolerance = i + 1 == files.size() ? 2 : 1;
+        const COLORREF c = dib->GetPointColor(0, 0);
+        EXPECT_NEAR(GetRValue(c), expected[0], tolerance);
+        EXPECT_NEAR(GetGValue(c), expected[1], tolerance);
+        EXPECT_NEAR(GetBValue(c), expected[2], tolerance);
+    }
 }
 
 TEST_F(PageDrop, ASavedPageIsKnownByItsContentAndTakesThePlaceOfThePage)

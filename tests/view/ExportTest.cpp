@@ -299,7 +299,7 @@ TEST_F(Export, EveryTypeHasTheSizeTheStripShowsReadByAnIndependentReader)
     ASSERT_TRUE(View().InsertImageFile(picture.c_str(), FALSE, FALSE, 500, 500, TRUE, TRUE));
     ASSERT_TRUE(View().InsertTextControl(100, 700, 500, 800, FALSE));
     View().m_selection.RemoveAll();
-    for (const char* ext : {"jpg", "bmp", "png", "pcx", "tga"}) {
+    for (const char* ext : {"jpg", "bmp", "png", "pcx", "tga", "webp"}) {
         const std::string path = m_dir + "/page." + ext;
         ASSERT_TRUE(View().ExportPageToFile(path.c_str(), 100.0f, CRect(0, 0, 850, 1100), nullptr)) << ext;
         // The black rectangle's left side at (100, 200) units is (96, 192) pixels; the paper is white.
@@ -426,6 +426,28 @@ TEST_F(Export, TheDialogStartsWhereTheLastExportWentElseInThePictures)
         EXPECT_TRUE(fs::exists(step.target));
     }
     fs::remove_all(pictures);
+}
+
+TEST_F(Export, ATypeTheLibraryOnlyReadsIsRefusedWithItsReason)
+{
+    AddFilledRect(CRect(100, 100, 400, 300), RGB(0, 0, 0));
+    std::vector<std::string> messages;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        messages.push_back(q.text.GetString());
+        return IDOK;
+    });
+    for (const char* name : {"page.heic", "page.avif"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        const std::string path = m_dir + "/" + name;
+        EXPECT_FALSE(View().ExportPageToFile(path.c_str(), 100.0f, CRect(0, 0, 850, 1100), nullptr));
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_NE(std::string::npos, messages[0].find(path));
+        EXPECT_NE(std::string::npos, messages[0].find("pictures are read but not written by this system"))
+            << messages[0];
+        EXPECT_FALSE(fs::exists(path));
+    }
+    MvSetModalHook(nullptr);
 }
 
 TEST_F(Export, AFullDiskOrAMissingFolderLeaveTheEarlierFileAsItWas)
