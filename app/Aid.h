@@ -41,5 +41,8 @@ public:
     static BOOL ShellFileOpList(const CStringList& paths, const CString& target, int operation, int flags);
     // Empty when the user cancels or refuses.
     static CString GetWritablePath(const CString& path);
+    // The same question, leaving the chosen file as it is (the caller makes it writable when it
+    // writes).
+    static CString AskWritablePath(const CString& path);
     static CString GetWritableFolder(const CString& folder);
 };

@@ -207,6 +207,21 @@ BOOL CAid::ShellFileOpList(const CStringList& paths, const CString& target, int 
 
 CString CAid::GetWritablePath(const CString& path)
 {
+    const CString result = AskWritablePath(path);
+    CFileStatus status;
+    if (!result.IsEmpty() && CFile::GetStatus(result, status)) {
+        CFileStatus cleared; // attributes 0, times unchanged
+        try {
+            CFile::SetStatus(result, cleared);
+        } catch (CFileException* e) {
+            e->Delete(); // the write that follows reports what stands in its way
+        }
+    }
+    return result;
+}
+
+CString CAid::AskWritablePath(const CString& path)
+{
     CString result = path;
     CFileStatus status;
     if (CFile::GetStatus(path, status) && (status.m_attribute & CFile::readOnly)) {
@@ -218,14 +233,6 @@ CString CAid::GetWritablePath(const CString& path)
         if (dlg.DoModal() != IDOK)
             return CString();
         result = dlg.GetPathName();
-    }
-    if (CFile::GetStatus(result, status)) {
-        CFileStatus cleared; // attributes 0, times unchanged
-        try {
-            CFile::SetStatus(result, cleared);
-        } catch (CFileException* e) {
-            e->Delete(); // the write that follows reports what stands in its way
-        }
     }
     return result;
 }

@@ -15,6 +15,7 @@
 #include "dibcore/DibRegion.h"
 #include "dibcore/FileDib.h"
 #include "dibcore/JpegLossless.h"
+#include "dibcore/PictureIo.h"
 #include "platform/base/ReplaceFile.h"
 #include "platform/shell/FileOp.h"
 
@@ -176,6 +177,58 @@ BOOL WriteScratch(const CString& path, const std::vector<BYTE>& bytes, CString& 
     return TRUE;
 }
 
+// The picture type the file's first bytes say it is; unknown for a type without a signature (TGA).
+int ContentTypeOf(const CString& path)
+{
+    BYTE head[128] = {};
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return DIB_TYPE_UNKNOWN;
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n > 0 ? dibcore_io::TypeFromContent(head, static_cast<std::size_t>(n)) : DIB_TYPE_UNKNOWN;
+}
+
+// A name of that type, for the scratch file whose extension tells the writers the format.
+CString ExtensionOf(int type)
+{
+    switch (type) {
+    case DIB_TYPE_BMP: return "bmp";
+    case DIB_TYPE_GIF: return "gif";
+    case DIB_TYPE_JPEG: return "jpg";
+    case DIB_TYPE_PNG: return "png";
+    case DIB_TYPE_ICO: return "ico";
+    case DIB_TYPE_TIFF: return "tif";
+    case DIB_TYPE_TGA: return "tga";
+    case DIB_TYPE_PCX: return "pcx";
+    default: return CString();
+    }
+}
+
+// The same turn as a palette picture's turn takes it.
+int PaletteTurnOf(JpegQuarterTurn turn)
+{
+    switch (turn) {
+    case jpegRotateRight: return DIB_TURN_RIGHT;
+    case jpegRotateLeft: return DIB_TURN_LEFT;
+    case jpegMirrorH: return DIB_MIRROR_LEFT_RIGHT;
+    case jpegMirrorV: return DIB_MIRROR_TOP_BOTTOM;
+    default: return DIB_TURN_HALF;
+    }
+}
+
+// A JPEG encoded anew takes the descriptions of the one it was made from.
+BOOL CarryDescriptions(const CString& source, const CString& encoded, CString& reason)
+{
+    std::vector<BYTE> from, to;
+    if (!dibcore_io::ReadWholeFile(source, from) || !dibcore_io::ReadWholeFile(encoded, to) ||
+        !ThJpegCarryDescriptions(from.data(), from.size(), to)) {
+        reason = "its descriptions cannot be kept";
+        return FALSE;
+    }
+    return WriteScratch(encoded, to, reason);
+}
+
 BOOL PictureSize(const CString& path, int& w, int& h)
 {
     std::vector<BYTE> info(1064);
@@ -215,8 +268,17 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
         reason = "no temporary folder: " + Reason(scratch.Error());
         return FALSE;
     }
-    // The target's extension decides the format.
-    const CString converted = scratch.Path("out-" + CAid::GetFileName(target));
+    // What the file holds decides how it is read and written back; a new name's extension decides
+    // the format of the file made under it.
+    const int sourceType = ContentTypeOf(source);
+    int targetType = ThFindType(target);
+    if (target == source && sourceType != DIB_TYPE_UNKNOWN)
+        targetType = sourceType;
+    if (ExtensionOf(targetType).IsEmpty()) {
+        reason = "its type cannot be written";
+        return FALSE;
+    }
+    const CString converted = scratch.Path("out." + ExtensionOf(targetType));
     CDibRegion region;
     BOOL hasRegion = FALSE;
     const CString companion = ConRgnFileName(source);
@@ -228,7 +290,7 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
         hasRegion = TRUE;
     }
     // A JPEG rewritten as a JPEG keeps the quality and colour sampling it was made with.
-    const BOOL jpegToJpeg = ThFindType(source) == DIB_TYPE_JPEG && ThFindType(target) == DIB_TYPE_JPEG;
+    const BOOL jpegToJpeg = sourceType == DIB_TYPE_JPEG && targetType == DIB_TYPE_JPEG;
     JpegMake make;
     make.quality = kDefaultQuality;
     if (jpegToJpeg)
@@ -236,26 +298,41 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
     const int quality = make.quality;
 
     // Quarter turns and mirrors of a JPEG move its blocks without decoding them where the blocks
-    // allow it; otherwise the picture goes the general way.
+    // allow it, and those of a palette picture move its colour numbers; otherwise the picture goes
+    // the general way.
     BOOL written = FALSE;
     JpegQuarterTurn turn = jpegRotateRight;
-    const bool quarterTurn = jpegToJpeg && QuarterTurnOf(req, turn);
-    if (quarterTurn) {
+    const bool quarterTurn = QuarterTurnOf(req, turn);
+    if (quarterTurn && jpegToJpeg) {
         std::vector<BYTE> turned;
         if (ThJpegLosslessTransform(source, turn, turned) == JPEG_LOSSLESS_DONE) {
             if (!WriteScratch(converted, turned, reason))
                 return FALSE;
             written = TRUE;
-        } else if (int sw = 0, sh = 0; req.stopBeforeLoss && PictureSize(source, sw, sh)) {
-            // Only a picture that reads is worth the question; the others fail below.
+        }
+        // A turned picture's colour detail lies across where it lay along.
+        if (turn == jpegRotateRight || turn == jpegRotateLeft)
+            std::swap(make.lumaH, make.lumaV);
+    } else if (quarterTurn) {
+        const int paletteTurn = ThTurnPaletteFile(source, converted, PaletteTurnOf(turn));
+        if (paletteTurn < 0) {
+            reason = "the picture cannot be written in the format of " + CAid::GetFileName(target);
+            return FALSE;
+        }
+        written = paletteTurn == 1;
+    }
+    // Every turn of a JPEG that has to encode it again is made only when the user agrees.
+    const bool isTurn = req.mode == BROWSER_MIRROR_HORZ || req.mode == BROWSER_MIRROR_VERT ||
+                        req.mode == BROWSER_ROTATE_90 || req.mode == BROWSER_ROTATE_MINUS_90 ||
+                        req.mode == BROWSER_ROTATE_ANGLE;
+    if (!written && jpegToJpeg && isTurn && req.stopBeforeLoss) {
+        // Only a picture that reads is worth the question; the others fail below.
+        if (int sw = 0, sh = 0; PictureSize(source, sw, sh)) {
             if (lossFollows)
                 *lossFollows = TRUE;
             reason = "it cannot be turned without loss";
             return FALSE;
         }
-        // A turned picture's colour detail lies across where it lay along.
-        if (turn == jpegRotateRight || turn == jpegRotateLeft)
-            std::swap(make.lumaH, make.lumaV);
     }
 
     int w = req.width, h = req.height; // the picture's size after a resize
@@ -277,7 +354,7 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
         case BROWSER_BW:
             ok = CFileDib::ConvertToBW(first, second);
             // JPEG holds no one-bit pictures: the result is stored as grey.
-            if (ok && ThFindType(target) == DIB_TYPE_JPEG)
+            if (ok && targetType == DIB_TYPE_JPEG)
                 greyOut = TRUE;
             break;
         case BROWSER_RESIZE: {
@@ -311,6 +388,8 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
             reason = "the picture cannot be written in the format of " + CAid::GetFileName(target);
             return FALSE;
         }
+        if (jpegToJpeg && !CarryDescriptions(source, converted, reason))
+            return FALSE;
     }
 
     CString regionFile;
@@ -331,6 +410,10 @@ BOOL CBrowserFileOps::TransformPicture(const CString& source, const CString& tar
             reason = "its region cannot be written";
             return FALSE;
         }
+    }
+    if (req.beforeWrite && !req.beforeWrite()) {
+        reason = "it cannot be made writable";
+        return FALSE;
     }
     return ReplacePair(converted, regionFile, target, reason);
 }

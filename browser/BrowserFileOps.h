@@ -3,6 +3,7 @@
 // step is checked; a failure leaves the files as they were and says which file and why.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/Afx.h"
@@ -27,6 +28,9 @@ struct CTransformRequest {
     // A turn or mirror of a JPEG that only decoding and encoding again can do is not made: the
     // caller asks the user first.
     BOOL stopBeforeLoss = FALSE;
+    // Called once the new picture is ready, just before it takes the target's place; FALSE stops
+    // the transform with nothing written (the read-only target made writable only then).
+    std::function<BOOL()> beforeWrite;
 };
 
 class CBrowserFileOps {

@@ -34,6 +34,8 @@ public:
     // Browser pane: the main window's browse mode, its preview pane and the active view.
     virtual BOOL IsBrowseMode() { return FALSE; }
     virtual void ShowPicture(const CString& path) {}
+    // Browser pane: the preview empty (its folder is no longer the one shown).
+    virtual void ClearPicture() {}
     virtual void InsertImageFile(const CString& path) {}
     // Browser pane: the picture opened for cutting out, as File > Open opens it.
     virtual void EditPicture(const CString& path) {}

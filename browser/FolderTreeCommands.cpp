@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "browser/FolderTreeCtrl.h"
 #include "platform/shell/FileOp.h"
 #include "platform/shell/ShellExec.h"
+#include "platform/shell/Volumes.h"
 
 namespace folder_tree_commands {
 
@@ -140,6 +142,21 @@ BOOL CFolderTreeCtrl::RenameItem(HTREEITEM item, const CString& newText)
     const CString folder = source.Left(source.ReverseFind('/'));
     if (name == CAid::GetFileName(source))
         return TRUE; // the name as it was: no rename, nothing to say
+    if (!folder_tree_commands::Exists(source)) {
+        // Renamed, moved or deleted by another program while the name was edited: the tree and
+        // the browser show what the disk holds now.
+        AfxMessageBox(source + " was not renamed: " + CBrowserFileOps::FolderGoneReason(source) + ".",
+                      MB_OK | MB_ICONEXCLAMATION);
+        const HTREEITEM parent = GetParentItem(item);
+        const BOOL selectedHere = item == GetSelectedItem();
+        ForgetItem(item);
+        if (parent) {
+            RefillItem(parent, TRUE);
+            if (selectedHere)
+                TellBrowser(GetItemPath(parent, TRUE));
+        }
+        return FALSE;
+    }
     CString reason;
     if (!CBrowserFileOps::RenameInFolder(folder.IsEmpty() ? CString("/") : folder, CAid::GetFileName(source), name,
                                          reason)) {
@@ -441,8 +458,40 @@ void CFolderTreeCtrl::ShowContextMenu(CPoint screen)
     CMenu menu;
     if (!menu.LoadMenu(IDR_TREE_MENU))
         return;
-    if (CMenu* popup = menu.GetSubMenu(0))
-        popup->TrackPopupMenu(TPM_RIGHTBUTTON, screen.x, screen.y, this);
+    CMenu* popup = menu.GetSubMenu(0);
+    if (!popup)
+        return;
+    // The folder as it was when the menu opened: a volume can go, or another program rename the
+    // folder, while the menu is up.
+    const HTREEITEM asked = m_hCurrent;
+    const CString path = asked ? GetItemPath(asked, TRUE) : CString();
+    const UINT command =
+        static_cast<UINT>(popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, this));
+    if (command == 0 || (asked && !MenuItemStillThere(asked, path)))
+        return;
+    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+}
+
+BOOL CFolderTreeCtrl::MenuItemStillThere(HTREEITEM item, const CString& path)
+{
+    TVITEM tv{};
+    tv.mask = TVIF_HANDLE;
+    tv.hItem = item;
+    BOOL there = m_hCurrent == item && GetItem(&tv) && GetItemPath(item, TRUE) == path;
+    // A volume unmounted meanwhile leaves its mount point behind, a folder of another volume.
+    const std::vector<MvVolume> volumes = MvListVolumes();
+    for (HTREEITEM h = item; there && h; h = GetParentItem(h))
+        if (auto v = m_volumePaths.find(h); v != m_volumePaths.end())
+            there = std::any_of(volumes.begin(), volumes.end(),
+                                [&](const MvVolume& m) { return m.mountPoint == v->second; });
+    if (there)
+        return TRUE;
+    AfxMessageBox(path + " is gone (moved, renamed or deleted, or its volume removed): nothing was done.",
+                  MB_OK | MB_ICONEXCLAMATION);
+    SyncVolumes();
+    if (m_hCurrent == item && GetItem(&tv) && IsGoneFolder(item))
+        ForgetItem(item);
+    return FALSE;
 }
 
 void CFolderTreeCtrl::OnScanAll()

@@ -141,6 +141,10 @@ public:
     BOOL IsGoneFolder(HTREEITEM item) const;
     // Takes a gone folder's item out of the tree; a selection in it moves to the parent.
     void ForgetItem(HTREEITEM item);
+    // Whether the item a menu was opened on still stands for path: still in the tree, still naming
+    // that folder, its volume still mounted. Otherwise says the folder is gone, naming it, shows the
+    // disk and gives FALSE: the menu's command is then not carried out, on that path or any other.
+    BOOL MenuItemStillThere(HTREEITEM item, const CString& path);
     // The item of a folder that is no longer on disk, taken out; FALSE when there is none.
     BOOL ForgetFolder(const CString& path);
     // A folder dragged onto another: moved, or copied with copy; FALSE when refused or failed. The

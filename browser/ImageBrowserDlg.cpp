@@ -258,10 +258,18 @@ BOOL CImageBrowserDlg::SetFolder(const char* folder)
         m_worker.StopPass();
     else
         m_worker.Start();
+    const CString shown = m_strFolder;
+    const CString previewed = m_nPreviewIndex >= 0 && m_nPreviewIndex < m_files.GetCount()
+                                  ? BrJoinPath(m_strFolder, m_files.GetAt(m_nPreviewIndex)->m_pszName)
+                                  : CString();
     m_strFolder = BrNormalizeFolder(folder ? folder : "");
     ReloadFolder();
     RequestPass();
     m_nPreviewIndex = -1;
+    // A picture of another folder, or one gone from this one, is no longer shown.
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane];
+        pane && pane->IsBrowseMode() && (shown != m_strFolder || (!previewed.IsEmpty() && _access(previewed, 0) != 0)))
+        pane->ClearPicture();
     EndWaitCursor();
     return TRUE;
 }
@@ -775,9 +783,23 @@ void CImageBrowserDlg::RefreshThumbnail(int index)
                                m_maker->GetThumbCacheFolder(m_strFolder), cell))
         PlaceCell(index, cell);
     // The picture was written again: its size and time change too.
-    ReadItemFromDisk(index);
-    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode())
-        ShowSelected();
+    SelectOnly(ReadItemFromDisk(index));
+}
+
+void CImageBrowserDlg::SelectOnly(int index)
+{
+    if (!m_pCurList || index < 0 || index >= m_files.GetCount())
+        return;
+    for (int i = m_pCurList->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pCurList->GetNextItem(i, LVNI_SELECTED))
+        if (i != index)
+            m_pCurList->SetItemState(i, 0, LVIS_SELECTED);
+    m_pCurList->SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_pCurList->EnsureVisible(index, FALSE);
+    m_nCurrentItem = index;
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode()) {
+        m_nPreviewIndex = index;
+        ShowPreviewItem();
+    }
 }
 
 int CImageBrowserDlg::ReadItemFromDisk(int index)
@@ -877,6 +899,14 @@ void CImageBrowserDlg::OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult)
     // The click's own point, in the list's client coordinates.
     CPoint point = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
     m_nCurrentItem = m_pCurList->HitTest(point);
+    // The click made the item the one selected: the preview shows it, as a left click does.
+    if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode() && m_nCurrentItem >= 0 &&
+                                                          m_nCurrentItem != m_nPreviewIndex &&
+                                                          m_pCurList->GetSelectedCount() == 1 &&
+                                                          FirstSelected() == m_nCurrentItem) {
+        m_nPreviewIndex = m_nCurrentItem;
+        ShowPreviewItem();
+    }
     int submenu = 0;
     if (m_nCurrentItem >= 0 && !m_pOwners[slotPicker])
         submenu = m_pCurList->GetSelectedCount() > 1 ? 2 : (m_pCurList->GetSelectedCount() == 1 ? 1 : 0);

@@ -109,8 +109,11 @@ public:
     // Shows a folder and makes all its thumbnails at once on this thread, records made anew: the
     // layers pane's panel, which starts no worker.
     void RebuildFolderNow(const CString& folder);
-    // Makes the item's thumbnail again and reads its size and time from its file.
+    // Makes the item's thumbnail again and reads its size and time from its file; the item is
+    // then the one selected (the preview shows it).
     void RefreshThumbnail(int index);
+    // The item alone selected, focused and current; in browse mode the preview shows it.
+    void SelectOnly(int index);
     // The item's size and time as its file now has them, the list sorted again when that moves
     // it; returns the item's index afterwards.
     int ReadItemFromDisk(int index);

@@ -25,6 +25,8 @@ namespace image_browser_files {
 
 constexpr UINT kStrCannotChange = 20109; // "%1 was not changed: %2"
 constexpr UINT kStrTurnLoses = 20125;    // "%1 cannot be turned without loss ... Turn it anyway?"
+constexpr UINT kStrAngleLoses = 20126;   // "%1 can be turned by this angle only ... Turn it anyway?"
+constexpr UINT kStrReadOnly = 20127;     // "%1 is read-only ..."
 
 CString Format2(UINT id, const CString& a, const CString& b)
 {
@@ -65,10 +67,14 @@ int CImageBrowserDlg::TransformFile(int mode, int angle, int width, int height, 
         return 1;
     const CString source = BrJoinPath(m_strFolder, m_files.GetAt(m_nCurrentItem)->m_pszName);
     CString target = m_strBatchFolder.IsEmpty() ? source : CAid::CombinePath(m_strBatchFolder, source);
-    // Only an existing file that cannot be written is asked about; a new one is simply made.
+    // Only an existing file that cannot be written is asked about; a new one is simply made. The
+    // file stays as it is, mode and times too, until the new picture takes its place.
     if (CBrowserFileOps::IsReadOnlyTarget(target)) {
         if (!batch) {
-            target = CAid::GetWritablePath(target);
+            CString notice;
+            AfxFormatString1(notice, image_browser_files::kStrReadOnly, CAid::GetFileName(target));
+            AfxMessageBox(notice, MB_OK | MB_ICONINFORMATION);
+            target = CAid::AskWritablePath(target);
             if (target.IsEmpty())
                 return 0;
         } else if (!m_bYesToAll) {
@@ -81,7 +87,6 @@ int CImageBrowserDlg::TransformFile(int mode, int angle, int width, int height, 
             if (choice.m_nChoice == 1)
                 m_bYesToAll = TRUE;
         }
-        CAid::SetFileReadOnly(target, 1);
     }
     CTransformRequest request;
     request.mode = mode;
@@ -89,6 +94,9 @@ int CImageBrowserDlg::TransformFile(int mode, int angle, int width, int height, 
     request.width = width;
     request.height = height;
     request.keepRatio = keepRatio;
+    request.beforeWrite = [target] {
+        return !CBrowserFileOps::IsReadOnlyTarget(target) || CAid::SetFileReadOnly(target, 1);
+    };
     // A turn that would lose some of a JPEG's picture is made only when the user agrees.
     request.stopBeforeLoss = TRUE;
     CString reason;
@@ -96,7 +104,10 @@ int CImageBrowserDlg::TransformFile(int mode, int angle, int width, int height, 
     BOOL done = CBrowserFileOps::TransformPicture(source, target, request, reason, &lossFollows);
     if (!done && lossFollows) {
         CString question;
-        AfxFormatString1(question, image_browser_files::kStrTurnLoses, CAid::GetFileName(source));
+        AfxFormatString1(question,
+                         mode == BROWSER_ROTATE_ANGLE && angle % 90 != 0 ? image_browser_files::kStrAngleLoses
+                                                                          : image_browser_files::kStrTurnLoses,
+                         CAid::GetFileName(source));
         if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return 0;
         request.stopBeforeLoss = FALSE;
@@ -104,6 +115,9 @@ int CImageBrowserDlg::TransformFile(int mode, int angle, int width, int height, 
     }
     if (!done) {
         ReportFailure(target, reason);
+        // A file another program removed or renamed leaves the list, and the preview, too.
+        if (!batch && _access(source, 0) != 0)
+            SetFolder(m_strFolder);
         return 0;
     }
     if (!batch) {

@@ -41,7 +41,7 @@ bool DibFromDecoded(const dibcore_io::Decoded& in, CDib& pic, CDib* pAlpha)
     const int h = in.height;
     BITMAPINFO* pBMI = nullptr;
     BYTE* pBits = nullptr;
-    const bool paletted = pAlpha == nullptr && !in.palette.empty() && in.indexes.size() == std::size_t(w) * h;
+    const bool paletted = pAlpha == nullptr && !in.hasAlpha && !in.palette.empty() && in.indexes.size() == std::size_t(w) * h;
     if (paletted) {
         const int n = static_cast<int>(in.palette.size());
         int bits = n <= 2 ? 1 : n <= 16 ? 4 : 8;
@@ -593,6 +593,23 @@ int ThConvertFileToJpeg(LPCTSTR pszSource, LPCTSTR pszTarget, const JpegMake& ma
     return dibcore_convert::Convert(pszSource, [&](const CDib& pic, const CDib* alpha) {
         return dibcore_write::WritePictureFile(pszTarget, DIB_TYPE_JPEG, pic, alpha, make);
     });
+}
+
+int ThTurnPaletteFile(LPCTSTR pszSource, LPCTSTR pszTarget, int turn)
+{
+    const int type = ThFindType(pszTarget);
+    if (type != DIB_TYPE_GIF && type != DIB_TYPE_PNG && type != DIB_TYPE_TIFF)
+        return 0;
+    dibcore_io::Decoded decoded;
+    if (!dibcore_io::DecodeFile(pszSource, decoded) || decoded.palette.empty() ||
+        decoded.indexes.size() != static_cast<std::size_t>(decoded.width) * decoded.height)
+        return 0;
+    if (!dibcore_io::ApplyOrientation(decoded, turn))
+        return -1;
+    return dibcore_write::WriteIndexedFile(pszTarget, type, decoded.width, decoded.height, decoded.palette,
+                                           decoded.indexes, decoded.transparent)
+               ? 1
+               : -1;
 }
 
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget)

@@ -54,6 +54,18 @@ int ThConvertFileToJpeg(LPCTSTR pszSource, LPCTSTR pszTarget, const JpegMake& ma
 // nQuality). 1 on success.
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget);
 int ThConvertTo8BitGray(LPCTSTR pszSource, LPCTSTR pszTarget, int nQuality);
+// Turns for ThTurnPaletteFile, as the EXIF orientation that stands for each.
+constexpr int DIB_TURN_RIGHT = 6; // a quarter turn clockwise
+constexpr int DIB_TURN_LEFT = 8;
+constexpr int DIB_TURN_HALF = 3;
+constexpr int DIB_MIRROR_LEFT_RIGHT = 2;
+constexpr int DIB_MIRROR_TOP_BOTTOM = 4;
+// A palette picture (of at most 256 colours, also with one colour shown transparent) mirrored or
+// turned in its colour numbers and written to the target as a GIF, PNG or TIFF, as the target's
+// extension says: its palette, every pixel's index and the transparent index stay. 1 when written;
+// 0 when the source is no such picture or the target's type is another (the caller turns it
+// another way); -1 when it could not be written.
+int ThTurnPaletteFile(LPCTSTR pszSource, LPCTSTR pszTarget, int turn);
 // Why the picture file at the path could not be opened, as words that follow its name: the file is
 // gone, cannot be read (and the system's reason), is empty or a folder, is not a picture, is a
 // picture of a type this system cannot read (named), or is a damaged picture of a type it reads.

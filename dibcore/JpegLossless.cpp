@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include <turbojpeg.h>
@@ -251,6 +252,83 @@ int ThJpegQualityOf(const BYTE* data, std::size_t size)
             }
         }
     return best;
+}
+
+namespace dibcore_jpeg {
+
+constexpr BYTE kApp0 = 0xE0;
+constexpr BYTE kApp1 = 0xE1;
+constexpr BYTE kApp14 = 0xEE; // Adobe: how the pixels' channels are coded
+constexpr BYTE kApp15 = 0xEF;
+constexpr BYTE kCom = 0xFE;
+constexpr std::size_t kExifHead = 6; // "Exif\0\0", then the TIFF header
+constexpr std::size_t kIfdEntryBytes = 12;
+
+unsigned ReadTiff(const BYTE* p, bool le, int bytes)
+{
+    unsigned v = 0;
+    for (int k = 0; k < bytes; ++k)
+        v |= static_cast<unsigned>(p[le ? k : bytes - 1 - k]) << (8 * k);
+    return v;
+}
+
+// An EXIF block without the link from its first directory to the second, which holds the
+// thumbnail: nothing names the thumbnail any more.
+void DropExifThumbnail(BYTE* body, std::size_t bytes)
+{
+    if (bytes < kExifHead + 8 || std::memcmp(body, "Exif\0\0", kExifHead) != 0)
+        return;
+    BYTE* tiff = body + kExifHead;
+    const std::size_t size = bytes - kExifHead;
+    const bool le = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!le && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return;
+    const std::size_t ifd = ReadTiff(tiff + 4, le, 4);
+    if (ifd + 2 > size)
+        return;
+    const std::size_t next = ifd + 2 + ReadTiff(tiff + ifd, le, 2) * kIfdEntryBytes;
+    if (next + 4 <= size)
+        std::memset(tiff + next, 0, 4);
+}
+
+} // namespace dibcore_jpeg
+
+bool ThJpegCarryDescriptions(const BYTE* from, std::size_t fromSize, std::vector<BYTE>& to)
+{
+    using namespace dibcore_jpeg;
+    std::vector<BYTE> blocks;
+    const bool readFrom = from && WalkHeader(from, fromSize, [&](BYTE code, std::size_t at, std::size_t bytes) {
+        if ((code > kApp0 && code <= kApp15 && code != kApp14) || code == kCom) {
+            const std::size_t start = blocks.size();
+            blocks.insert(blocks.end(), from + at - 4, from + at + bytes);
+            if (code == kApp1)
+                DropExifThumbnail(blocks.data() + start + 4, bytes);
+        }
+        return true;
+    });
+    // After the new file's own JFIF header, where readers look for the descriptions.
+    std::size_t insertAt = 2;
+    bool afterHeader = true;
+    const bool readTo = WalkHeader(to.data(), to.size(), [&](BYTE code, std::size_t at, std::size_t bytes) {
+        afterHeader = afterHeader && code == kApp0;
+        if (afterHeader)
+            insertAt = at + bytes;
+        return true;
+    });
+    if (!readFrom || !readTo)
+        return false;
+    if (blocks.empty())
+        return true;
+    std::vector<BYTE> out;
+    out.reserve(to.size() + blocks.size());
+    out.insert(out.end(), to.begin(), to.begin() + static_cast<std::ptrdiff_t>(insertAt));
+    out.insert(out.end(), blocks.begin(), blocks.end());
+    out.insert(out.end(), to.begin() + static_cast<std::ptrdiff_t>(insertAt), to.end());
+    std::vector<BYTE> upright;
+    if (dibcore_io::UprightTaggedCopy(out.data(), out.size(), DIB_TYPE_JPEG, upright))
+        out.swap(upright);
+    to.swap(out);
+    return true;
 }
 
 int ThJpegQuality(LPCTSTR path)

@@ -29,6 +29,14 @@ constexpr int JPEG_LOSSLESS_UNREADABLE = -1;
 // loss or without cutting the edge off.
 int ThJpegLosslessTransform(LPCTSTR path, JpegQuarterTurn turn, std::vector<BYTE>& out);
 
+// The descriptions of the JPEG in from (EXIF, XMP, colour profile, comments and the other
+// application blocks, in their order) put after the header of the JPEG in to, which was encoded
+// anew from its picture and stands upright: the EXIF orientation then says upright and the EXIF
+// thumbnail, a small copy of the old picture, is dropped. Blocks that say how the new file's own
+// pixels are coded (its JFIF header, an Adobe colour block) stay the new file's. False, to
+// unchanged, when either is no JPEG that reads.
+bool ThJpegCarryDescriptions(const BYTE* from, std::size_t fromSize, std::vector<BYTE>& to);
+
 // The quality (1..100) that the standard scaled tables closest to the file's quantisation
 // tables stand for; 0 when the file is no JPEG that can be read.
 int ThJpegQuality(LPCTSTR path);

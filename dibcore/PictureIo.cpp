@@ -881,10 +881,20 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
     if (!out.hasAlpha)
         MakeOpaque(out);
 
-    // Pictures of 256 colours or fewer keep their palette.
-    if (!out.hasAlpha && image->storage_class == PseudoClass && image->colormap != nullptr &&
+    // Pictures of 256 colours or fewer keep their palette, also with one entry shown transparent.
+    int keyed = -1;
+    bool keyedOnly = out.hasAlpha && image->storage_class == PseudoClass && image->colormap != nullptr;
+    for (unsigned long i = 0; keyedOnly && i < image->colors; ++i) {
+        if (image->colormap[i].opacity == TransparentOpacity && keyed < 0)
+            keyed = static_cast<int>(i);
+        else if (image->colormap[i].opacity != OpaqueOpacity)
+            keyedOnly = false;
+    }
+    keyedOnly = keyedOnly && keyed >= 0;
+    if ((!out.hasAlpha || keyedOnly) && image->storage_class == PseudoClass && image->colormap != nullptr &&
         image->colors > 0 && image->colors <= 256) {
         const unsigned long colors = image->colors;
+        out.transparent = keyedOnly ? keyed : -1;
         out.palette.resize(colors);
         for (unsigned long i = 0; i < colors; ++i) {
             const PixelPacket& c = image->colormap[i];
@@ -912,7 +922,8 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
         if (!ok) {
             out.palette.clear();
             out.indexes.clear();
-        } else if (type != kTypeBmp) {
+            out.transparent = -1;
+        } else if (type != kTypeBmp && !out.hasAlpha) {
             out.fileBitCount = colors <= 2 ? 1 : colors <= 16 ? 4 : 8;
         }
     }
@@ -932,7 +943,7 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
         return false;
     if (!ApplyOrientation(out, orientation))
         return false;
-    if (type != kTypeBmp && out.palette.empty())
+    if (type != kTypeBmp && (out.palette.empty() || out.hasAlpha))
         out.fileBitCount = out.hasAlpha ? 32 : 24;
     return true;
 }

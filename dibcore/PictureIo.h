@@ -37,6 +37,9 @@ struct Decoded {
     std::vector<BYTE> bgra;       // width * height * 4
     std::vector<RGBQUAD> palette; // set when the picture is paletted and has no alpha
     std::vector<BYTE> indexes;    // width * height palette indexes when palette is set
+    // The palette entry shown transparent, -1 none. A picture whose only transparency is one
+    // such entry (a GIF's) keeps its palette and indexes with hasAlpha set.
+    int transparent = -1;
 };
 
 int TypeFromName(const char* path);

@@ -352,6 +352,7 @@ bool PlaceOnScreen(Decoded& frame, int screenWidth, int screenHeight, long left,
         // Screen not covered by the frame stays transparent, as a transparent index does.
         frame.hasAlpha = true;
         frame.palette.clear();
+        frame.transparent = -1;
     }
     return true;
 }

@@ -289,6 +289,62 @@ bool WritePngRows(Sink& out, const Rows& rows)
     return ok;
 }
 
+// A file written through the replace step by write (false when it fails): nothing of it is left
+// behind when anything fails, and the earlier file stays.
+template <typename Write> bool WriteReplacing(const char* path, Write write)
+{
+    CReplaceFile file;
+    CFileException error;
+    if (!file.OpenReplacement(path, &error)) {
+        errno = error.m_lOsError;
+        return false;
+    }
+    Sink out(file);
+    if (!write(out) || !out.Flush()) {
+        const int err = errno;
+        file.Abort();
+        errno = err;
+        return false;
+    }
+    return file.Commit() != FALSE;
+}
+
+// Rows of palette indexes, 8 bits a pixel, with the palette and its one transparent entry.
+bool WritePngIndexed(Sink& out, int width, int height, const std::vector<RGBQUAD>& palette,
+                     const std::vector<BYTE>& indexes, int transparent)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_color> colours(palette.size());
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        colours[i] = png_color{palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue};
+    // Every entry up to the transparent one is opaque; the ones after it need no entry.
+    std::vector<png_byte> alphas(transparent >= 0 ? static_cast<std::size_t>(transparent) + 1 : 0, 255);
+    if (!alphas.empty())
+        alphas.back() = 0;
+    bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &out, PngWrite, PngFlush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+        if (!alphas.empty())
+            png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+        png_write_info(png, info);
+        for (int y = 0; y < height && out.Ok(); ++y)
+            png_write_row(png, const_cast<png_bytep>(indexes.data() + static_cast<std::size_t>(y) * width));
+        if (out.Ok())
+            png_write_end(png, info);
+        ok = out.Ok();
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
 struct JpegErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -501,40 +557,36 @@ bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* a
                MvWriteFileReplacing(path, bytes.data(), bytes.size()) != FALSE;
     }
     const Rows rows(pic, alpha, keepAlpha);
-    CReplaceFile file;
-    CFileException error;
-    if (!file.OpenReplacement(path, &error)) {
-        errno = error.m_lOsError;
+    return WriteReplacing(path, [&](Sink& out) {
+        switch (type) {
+        case DIB_TYPE_BMP: return WriteBmpRows(out, rows);
+        case DIB_TYPE_PNG: return WritePngRows(out, rows);
+        case DIB_TYPE_JPEG: return WriteJpegRows(out, rows, make);
+        case DIB_TYPE_TGA: return WriteTgaRows(out, rows);
+        case DIB_TYPE_PCX: return WritePcxRows(out, rows);
+        default: return false;
+        }
+    });
+}
+
+bool WriteIndexedFile(const char* path, int type, int width, int height, const std::vector<RGBQUAD>& palette,
+                      const std::vector<BYTE>& indexes, int transparent)
+{
+    if (path == nullptr || *path == '\0' || palette.empty() || palette.size() > kPaletteSize ||
+        !DibSizeAllowed(width, height) || indexes.size() != static_cast<std::size_t>(width) * height ||
+        transparent >= static_cast<int>(palette.size()))
         return false;
+    for (const BYTE i : indexes)
+        if (i >= palette.size())
+            return false;
+    if (type == DIB_TYPE_GIF || type == DIB_TYPE_TIFF) {
+        std::vector<BYTE> bytes;
+        return dibcore_io::EncodeIndexed(type, width, height, palette, indexes, transparent, bytes) &&
+               MvWriteFileReplacing(path, bytes.data(), bytes.size()) != FALSE;
     }
-    Sink out(file);
-    bool ok = false;
-    switch (type) {
-    case DIB_TYPE_BMP:
-        ok = WriteBmpRows(out, rows);
-        break;
-    case DIB_TYPE_PNG:
-        ok = WritePngRows(out, rows);
-        break;
-    case DIB_TYPE_JPEG:
-        ok = WriteJpegRows(out, rows, make);
-        break;
-    case DIB_TYPE_TGA:
-        ok = WriteTgaRows(out, rows);
-        break;
-    case DIB_TYPE_PCX:
-        ok = WritePcxRows(out, rows);
-        break;
-    default:
-        break;
-    }
-    if (!ok || !out.Flush()) {
-        const int err = errno;
-        file.Abort();
-        errno = err;
-        return false;
-    }
-    return file.Commit() != FALSE;
+    return type == DIB_TYPE_PNG && WriteReplacing(path, [&](Sink& out) {
+               return WritePngIndexed(out, width, height, palette, indexes, transparent);
+           });
 }
 
 bool WriteBmpFile(const char* path, const CDib& pic, bool sync)

@@ -21,6 +21,11 @@ namespace dibcore_write {
 bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, int quality);
 // The same with a JPEG made as make says: its quality, its colour sampling, one channel when grey.
 bool WritePictureFile(const char* path, int type, const CDib& pic, const CDib* alpha, const JpegMake& make);
+// A palette picture (palette indexes, one a pixel, top row first) written with its palette as it
+// stands, so that no colour number changes: GIF, TIFF and PNG (8 bits a pixel), the transparent
+// index (-1 none) kept. false for other types.
+bool WriteIndexedFile(const char* path, int type, int width, int height, const std::vector<RGBQUAD>& palette,
+                      const std::vector<BYTE>& indexes, int transparent);
 // The picture as a BMP file as it is (depth and colour table kept).
 // With sync false the file is not forced to disk (a scratch file that nothing reads after a crash).
 bool WriteBmpFile(const char* path, const CDib& pic, bool sync = true);

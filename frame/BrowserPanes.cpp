@@ -244,6 +244,12 @@ void CBrowserBarDlg::ShowPicture(const CString& path)
         frame->m_dlgPreviewPane.ShowPicture(path);
 }
 
+void CBrowserBarDlg::ClearPicture()
+{
+    if (CMainFrame* frame = browserpanes::MainFrame(); frame && frame->m_dlgPreviewPane.m_wndViewer.HasPicture())
+        frame->m_dlgPreviewPane.m_wndViewer.ClearPicture();
+}
+
 void CBrowserBarDlg::InsertImageFile(const CString& path)
 {
     if (CMainFrame* frame = browserpanes::MainFrame())

@@ -43,6 +43,7 @@ public:
     // The browser pane's owner slot: browse mode, its preview and the page.
     BOOL IsBrowseMode() override;
     void ShowPicture(const CString& path) override;
+    void ClearPicture() override;
     // A double-clicked file onto the page at the view's top-left corner, with undo.
     void InsertImageFile(const CString& path) override;
     // The browser's Edit picture: opened for cutting out as File > Open opens it, out of browse

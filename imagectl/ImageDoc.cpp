@@ -83,9 +83,11 @@ BOOL CImageDoc::Load(const char* pszPath)
         if (m_pAlpha) {
             m_pAlpha->Scale(width, height, DIB_SCALE_SMOOTH);
             m_pAlpha->ConvertToGray(1);
-            // Keeping the companion in step is a courtesy: a folder that refuses it does not stop the
-            // load, and one that already holds these bytes is not written again.
-            ThSaveDibDataUnlessSame(*m_pAlpha, companion);
+            // Keeping a companion in step is a courtesy: a folder that refuses it does not stop the
+            // load, and one that already holds these bytes is not written again. Loading never
+            // makes a new file beside the picture.
+            if (imagedoc::FileExists(companion))
+                ThSaveDibDataUnlessSame(*m_pAlpha, companion);
         }
         const long long stride = (static_cast<long long>(width) * m_pImage->GetBitCount() + 31) / 32 * 4;
         const long long hint = stride * height;

@@ -118,7 +118,10 @@ void MvSetMountTable(LPCTSTR path)
 CString MvGetMountTable()
 {
     std::lock_guard<std::mutex> lock(mvvolumes::g_mutex);
-    return mvvolumes::g_table.empty() ? "/proc/self/mounts" : mvvolumes::g_table.c_str();
+    if (!mvvolumes::g_table.empty())
+        return mvvolumes::g_table.c_str();
+    const char* own = std::getenv(kMountTableVariable);
+    return own && *own ? own : kSystemMountTable;
 }
 
 std::vector<MvVolume> MvListVolumes()

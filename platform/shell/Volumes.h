@@ -1,6 +1,7 @@
 // The user's folders and the mounted volumes a user browses, for the folder tree.
 //
-// Volumes come from the mount table (/proc/self/mounts; a test names a file of the same form):
+// Volumes come from the mount table (/proc/self/mounts; a test names a file of the same form, in
+// its process with MvSetMountTable or for it and every program it starts in MIROVEL_MOUNT_TABLE):
 // "/" first, then every mount of a block device or a network file system in table order. The
 // kernel's own file systems, tmpfs, squashfs (packed programs) and /boot are never listed.
 #pragma once
@@ -20,9 +21,14 @@ struct MvVolume {
 
 // The volumes in tree order; the root is always first, also when the table cannot be read.
 std::vector<MvVolume> MvListVolumes();
-// The mount table read by MvListVolumes; an empty path restores the system's.
+// The mount table the system keeps, and the variable that names another for a process and the
+// programs it starts (a test's own, so that no volume of the machine reaches it).
+constexpr const char* kSystemMountTable = "/proc/self/mounts";
+constexpr const char* kMountTableVariable = "MIROVEL_MOUNT_TABLE";
+// The mount table read by MvListVolumes; an empty path restores the default (the one
+// MIROVEL_MOUNT_TABLE names, else the system's).
 void MvSetMountTable(LPCTSTR path);
-// The path of the mount table MvListVolumes reads (the system's, or the one a test set).
+// The path of the mount table MvListVolumes reads (the system's, or the one a test named).
 CString MvGetMountTable();
 // The volume holding path: the one with the longest mount point that is a prefix of path at a
 // component boundary; -1 when the list is empty.

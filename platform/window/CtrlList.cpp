@@ -2,6 +2,7 @@
 // lists, one model; owner data is asked for only when a row is shown.
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QAbstractTableModel>
 #include <QPainter>
@@ -12,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/NameBytesImpl.h"
 #include "platform/gdi/QtSurface.h"
@@ -293,17 +296,55 @@ private:
 // What both views do: report clicks, drags and the rows about to be drawn to the parent.
 template <class Base> class ListView : public Base {
 public:
-    explicit ListView(HWND h) : m_hwnd(h) {}
+    explicit ListView(HWND h) : m_hwnd(h)
+    {
+        m_renameLater.setSingleShot(true);
+        QObject::connect(&m_renameLater, &QTimer::timeout, this, [this] { RenameClicked(); });
+    }
 
 protected:
+    // A click selects the clicked item alone (told once the button is up, as the system's lists
+    // do); a second click on the one selected item, slower than a double-click, renames it.
     void mousePressEvent(QMouseEvent* e) override
     {
         m_pressed = e->position().toPoint();
+        m_renameLater.stop();
+        const QModelIndex at = this->indexAt(m_pressed);
+        const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+        const bool slow = m_lastClickRow != at.row() || !m_lastClick.isValid() ||
+                          m_lastClick.elapsed() >= QApplication::doubleClickInterval();
+        const std::vector<int> rows = SelectedRows();
+        m_pressedRow = at.isValid() ? at.row() : -1;
+        m_clickRenames = e->button() == Qt::LeftButton && plain && at.isValid() && slow && rows.size() == 1 &&
+                         rows.front() == at.row();
+        m_lastClickRow = m_pressedRow;
+        m_lastClick.start();
         Base::mousePressEvent(e);
-        Click(e, e->button() == Qt::RightButton ? NM_RCLICK : NM_CLICK);
+        if (e->button() == Qt::RightButton)
+            Click(e, NM_RCLICK);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const QModelIndex at = this->indexAt(e->position().toPoint());
+        Base::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton)
+            return;
+        const bool plain = !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+        if (plain && at.isValid() && at.row() == m_pressedRow && this->selectionModel()) {
+            if (SelectedRows() != std::vector<int>{at.row()})
+                this->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            if (this->currentIndex().row() != at.row())
+                this->selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+            if (m_clickRenames && (StyleOf(m_hwnd) & LVS_EDITLABELS))
+                m_renameLater.start(QApplication::doubleClickInterval());
+        }
+        m_clickRenames = false;
+        Click(e, NM_CLICK);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
+        m_renameLater.stop();
+        m_clickRenames = false;
         Base::mouseDoubleClickEvent(e);
         Click(e, e->button() == Qt::RightButton ? NM_RDBLCLK : NM_DBLCLK);
     }
@@ -367,6 +408,23 @@ protected:
     }
 
 private:
+    std::vector<int> SelectedRows() const
+    {
+        std::vector<int> rows;
+        if (this->selectionModel())
+            for (const QModelIndex& i : this->selectionModel()->selectedIndexes())
+                if (i.column() == 0)
+                    rows.push_back(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    // The clicked item still the one selected: its name is edited as the list's own command does it.
+    void RenameClicked()
+    {
+        const std::vector<int> rows = SelectedRows();
+        if (rows.size() == 1 && rows.front() == m_lastClickRow && this->state() == QAbstractItemView::NoState)
+            ::SendMessage(m_hwnd, LVM_EDITLABEL, static_cast<WPARAM>(rows.front()), 0);
+    }
     void Click(QMouseEvent* e, UINT code)
     {
         InEvent scope;
@@ -385,6 +443,11 @@ private:
     }
     HWND m_hwnd;
     QPoint m_pressed; // in the viewport
+    int m_pressedRow = -1;
+    int m_lastClickRow = -1;
+    QElapsedTimer m_lastClick;
+    bool m_clickRenames = false;
+    QTimer m_renameLater;
 };
 
 QAbstractItemView* CurrentView(ListData& d)
@@ -442,9 +505,8 @@ void SyncView(ListData& d)
         d.report->setSelectionMode(mode);
     if (d.icons->selectionMode() != mode)
         d.icons->setSelectionMode(mode);
-    auto triggers = (style & LVS_EDITLABELS)
-                        ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
-                        : QAbstractItemView::NoEditTriggers;
+    // Clicks that rename are the views' own (a slow second click on the one selected item).
+    auto triggers = (style & LVS_EDITLABELS) ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers;
     if (d.report->editTriggers() != triggers)
         d.report->setEditTriggers(triggers);
     if (d.icons->editTriggers() != triggers)

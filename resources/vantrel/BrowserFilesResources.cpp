@@ -32,7 +32,15 @@ MV_RESOURCES(BrowserFileStrings)
         {20125,
          "%1 cannot be turned or mirrored without loss: its width or height does not fill the blocks "
          "its picture is stored in. It can be saved again with its own quality and colour detail, which "
-         "still changes the picture slightly.\n\nTurn it anyway?"},
+         "still changes the picture slightly. Its EXIF data, comments and colour profile are kept; the "
+         "EXIF orientation then says upright and the small EXIF preview is left out.\n\nTurn it anyway?"},
+        {20126,
+         "%1 can be turned by this angle only by saving it again with its own quality and colour detail, "
+         "which changes the picture slightly. Its EXIF data, comments and colour profile are kept; the "
+         "EXIF orientation then says upright and the small EXIF preview is left out.\n\nTurn it anyway?"},
+        {20127,
+         "%1 is read-only. Choose a name for the changed picture; choosing this file's own name replaces "
+         "it."},
     });
 }
 

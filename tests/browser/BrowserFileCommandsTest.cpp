@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -924,22 +925,23 @@ TEST_F(BrowserFileCommandsTest, MessagesNameTheFileAndSayWhatIsWrongWithIt)
     ASSERT_TRUE(WriteHalves(dir + "/renamed.jpg", 16, 8));
     ASSERT_TRUE(mvtest::WriteFile(dir + "/junk.jpg", "no picture here"));
     ASSERT_TRUE(mvtest::WriteFile(dir + "/empty.jpg", ""));
-    Show(dir);
-    ASSERT_EQ(m_panel->m_files.GetCount(), 4);
-    // Changed by others after the panel listed them.
-    fs::remove(dir + "/gone.jpg");
-    fs::rename(dir + "/renamed.jpg", dir + "/other name.jpg");
+    // Changed by others after the panel listed them: the list then follows the disk.
     const struct {
         const char* name;
         const char* cause;
+        std::function<void()> meanwhile;
+        const char* listedAfter; // the name the list shows in its place, empty when none
     } cases[] = {
-        {"gone.jpg", "is gone"},
-        {"renamed.jpg", "is gone"},
-        {"junk.jpg", "is not a picture"},
-        {"empty.jpg", "is empty"},
+        {"gone.jpg", "is gone", [&] { fs::remove(dir + "/gone.jpg"); }, ""},
+        {"renamed.jpg", "is gone", [&] { fs::rename(dir + "/renamed.jpg", dir + "/other name.jpg"); },
+         "other name.jpg"},
+        {"junk.jpg", "is not a picture", [] {}, "junk.jpg"},
+        {"empty.jpg", "is empty", [] {}, "empty.jpg"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        Show(dir);
+        c.meanwhile();
         m_panel->m_nCurrentItem = -1;
         for (int i = 0; i < m_panel->m_files.GetCount(); ++i)
             if (std::string(m_panel->m_files.GetAt(i)->m_pszName) == c.name)
@@ -950,6 +952,10 @@ TEST_F(BrowserFileCommandsTest, MessagesNameTheFileAndSayWhatIsWrongWithIt)
         ASSERT_EQ(m_questions.size(), 1u);
         EXPECT_NE(m_questions[0].find(dir + "/" + c.name), std::string::npos) << m_questions[0];
         EXPECT_NE(m_questions[0].find(c.cause), std::string::npos) << m_questions[0];
+        const std::vector<std::string> listed = ListedNames(*m_panel);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.name), std::string(c.listedAfter) == c.name ? 1 : 0);
+        if (*c.listedAfter)
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), c.listedAfter), 1);
     }
     EXPECT_EQ(mvtest::ReadFile(dir + "/junk.jpg"), "no picture here");
     EXPECT_EQ(mvtest::ReadFile(dir + "/empty.jpg"), "");
@@ -1155,4 +1161,460 @@ TEST_F(BrowserFileCommandsTest, TheListFollowsTheFilesItsOwnCommandsChange)
     ASSERT_EQ(listed(), (std::vector<std::string>{"a.bmp", "b.bmp"}));
     ASSERT_TRUE(m_panel->RenameItem(1, "0.bmp"));
     EXPECT_EQ(listed(), (std::vector<std::string>{"0.bmp", "a.bmp"}));
+}
+
+namespace {
+
+void AddShort(std::string& s, unsigned v, bool le = true)
+{
+    s += static_cast<char>(le ? v & 0xFF : (v >> 8) & 0xFF);
+    s += static_cast<char>(le ? (v >> 8) & 0xFF : v & 0xFF);
+}
+
+void AddLong(std::string& s, uint32_t v, bool le = true)
+{
+    for (int k = 0; k < 4; ++k)
+        s += static_cast<char>(le ? (v >> (8 * k)) & 0xFF : (v >> (8 * (3 - k))) & 0xFF);
+}
+
+// A JPEG segment: marker, length, body.
+std::string Segment(unsigned char marker, const std::string& body)
+{
+    std::string s("\xFF", 1);
+    s += static_cast<char>(marker);
+    AddShort(s, static_cast<unsigned>(body.size() + 2), false);
+    return s + body;
+}
+
+// A little-endian EXIF block: orientation, date taken, artist and description in the first
+// directory, a second directory naming a thumbnail (a small JPEG of its own).
+std::string ExifBlock(int orientation, const std::string& thumbnail)
+{
+    const std::string date = std::string("2024:05:06 07:08:09") + '\0', artist = std::string("Ada Lens") + '\0',
+                      description = std::string("Garden path at dawn") + '\0';
+    const uint32_t ifd0 = 8, entries0 = 4;
+    const uint32_t data0 = ifd0 + 2 + entries0 * 12 + 4;
+    const uint32_t ifd1 = data0 + static_cast<uint32_t>(date.size() + artist.size() + description.size());
+    const uint32_t thumbAt = ifd1 + 2 + 2 * 12 + 4;
+    std::string t("II*\0", 4);
+    AddLong(t, ifd0);
+    AddShort(t, entries0);
+    auto entry = [&t](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+        AddShort(t, tag);
+        AddShort(t, type);
+        AddLong(t, count);
+        AddLong(t, value);
+    };
+    entry(0x010E, 2, static_cast<uint32_t>(description.size()), data0 + static_cast<uint32_t>(date.size() + artist.size()));
+    entry(0x0112, 3, 1, static_cast<uint32_t>(orientation));
+    entry(0x0132, 2, static_cast<uint32_t>(date.size()), data0);
+    entry(0x013B, 2, static_cast<uint32_t>(artist.size()), data0 + static_cast<uint32_t>(date.size()));
+    AddLong(t, ifd1);
+    t += date + artist + description;
+    AddShort(t, 2);
+    entry(0x0201, 4, 1, thumbAt);
+    entry(0x0202, 4, 1, static_cast<uint32_t>(thumbnail.size()));
+    AddLong(t, 0);
+    t += thumbnail;
+    return std::string("Exif\0\0", 6) + t;
+}
+
+// The descriptions a JPEG's header holds, as the file has them.
+struct JpegDescriptions {
+    std::string exif, icc, xmp, comment;
+    uint32_t nextDirectory = 0xFFFFFFFF; // the first EXIF directory's link to the thumbnail's
+};
+
+// Message boxes answered with answer as it stands when each comes up, their texts kept in asked.
+void AnswerMessages(std::vector<std::string>& asked, const int& answer)
+{
+    MvSetModalHook([&asked, &answer](MvModalQuestion& q) {
+        if (q.kind != MV_MODAL_MESSAGEBOX)
+            return MV_MODAL_ASK_USER;
+        asked.push_back(q.text.GetString());
+        return answer;
+    });
+}
+
+JpegDescriptions ReadDescriptions(const std::string& jpeg)
+{
+    JpegDescriptions d;
+    for (size_t i = 2; i + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[i]) == 0xFF;) {
+        const unsigned char marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker == 0xDA)
+            break;
+        const size_t len = (static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]);
+        const std::string body = jpeg.substr(i + 4, len - 2);
+        if (marker == 0xE1 && body.rfind(std::string("Exif\0\0", 6), 0) == 0)
+            d.exif = body;
+        else if (marker == 0xE1)
+            d.xmp = body;
+        else if (marker == 0xE2)
+            d.icc = body;
+        else if (marker == 0xFE)
+            d.comment = body;
+        i += 2 + len;
+    }
+    if (d.exif.size() > 16) {
+        const auto* t = reinterpret_cast<const unsigned char*>(d.exif.data() + 6);
+        const uint32_t ifd0 = t[4] | (t[5] << 8) | (t[6] << 16) | (static_cast<uint32_t>(t[7]) << 24);
+        const size_t next = ifd0 + 2 + (t[ifd0] | (t[ifd0 + 1] << 8)) * 12;
+        if (next + 4 <= d.exif.size() - 6)
+            d.nextDirectory = t[next] | (t[next + 1] << 8) | (t[next + 2] << 16) | (static_cast<uint32_t>(t[next + 3]) << 24);
+    }
+    return d;
+}
+
+} // namespace
+
+// A turn that has to encode a JPEG again keeps what the file says about the picture: every EXIF
+// field, the comment, the colour profile and the XMP block; the orientation then says upright and
+// the thumbnail of the old picture is left out. The question says so before anything changes.
+TEST_F(BrowserFileCommandsTest, AReencodedTurnKeepsTheDescriptionsOfTheJpeg)
+{
+    const std::string dir = mvtest::MakeTempDir("descriptions");
+    const std::string path = dir + "/dawn.jpg";
+    const jpegtest::Rgb stored = jpegtest::Pattern(61, 45);
+    const std::string plain = jpegtest::Encode(stored, 90, 2, 2);
+    const std::string thumbnail = jpegtest::Encode(jpegtest::Pattern(8, 6), 50, 2, 2);
+    std::string icc = std::string("ICC_PROFILE\0\x01\x01", 14);
+    for (int i = 0; i < 300; ++i)
+        icc += static_cast<char>(i * 7 + 3);
+    const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
+                            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:Description rating=\"4\"/></x:xmpmeta>";
+    const std::string comment = "shot from the east gate";
+    const std::string original = plain.substr(0, 2) + Segment(0xE1, ExifBlock(6, thumbnail)) + Segment(0xE2, icc) +
+                                 Segment(0xE1, xmp) + Segment(0xFE, comment) + plain.substr(2);
+    ASSERT_TRUE(mvtest::WriteFile(path, original));
+    const JpegDescriptions before = ReadDescriptions(original);
+    ASSERT_NE(before.nextDirectory, 0u);
+    Show(dir);
+    std::vector<std::string> asked;
+    const int yes = IDYES;
+    AnswerMessages(asked, yes);
+    m_panel->m_nCurrentItem = 0;
+    // Stored turned right, mirrored top to bottom: the blocks at the edges would move inside.
+    ASSERT_EQ(m_panel->TransformFile(BROWSER_MIRROR_VERT, 0, 0, 0, FALSE, FALSE), 1);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("dawn.jpg"), std::string::npos);
+    EXPECT_NE(asked[0].find("EXIF"), std::string::npos) << "the question names what changes: " << asked[0];
+
+    const std::string turned = mvtest::ReadFile(path);
+    ASSERT_NE(turned, original);
+    const JpegDescriptions after = ReadDescriptions(turned);
+    for (const char* field : {"2024:05:06 07:08:09", "Ada Lens", "Garden path at dawn"})
+        EXPECT_NE(after.exif.find(field), std::string::npos) << field;
+    EXPECT_EQ(after.icc, before.icc);
+    EXPECT_EQ(after.xmp, before.xmp);
+    EXPECT_EQ(after.comment, comment);
+    EXPECT_EQ(after.nextDirectory, 0u) << "the old thumbnail is no longer named";
+    EXPECT_EQ(dibcore_io::FileOrientation(reinterpret_cast<const BYTE*>(turned.data()), turned.size(), DIB_TYPE_JPEG),
+              1);
+    // Shown as it was shown, mirrored: far nearer that than the unmirrored picture.
+    const jpegtest::Rgb shownMirrored = jpegtest::Shown(jpegtest::Shown(stored, 6), 4);
+    const jpegtest::Rgb now = jpegtest::DecodeSymmetric(turned);
+    EXPECT_GT(jpegtest::Psnr(shownMirrored, now), jpegtest::Psnr(jpegtest::Shown(stored, 6), now) + 3);
+    EXPECT_EQ(jpegtest::ReadSampling(turned), (jpegtest::Sampling{3, 2, 2}));
+}
+
+// Rotate by an angle asks before it encodes a JPEG again, as the other turns do; No keeps the file.
+TEST_F(BrowserFileCommandsTest, RotateByAnAngleAsksBeforeItEncodesAJpegAgain)
+{
+    const std::string dir = mvtest::MakeTempDir("angle-asks");
+    const std::string path = dir + "/whole.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(path, jpegtest::Encode(jpegtest::Pattern(64, 48), 90, 2, 2)));
+    const std::string original = mvtest::ReadFile(path);
+    Show(dir);
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    AnswerMessages(asked, answer);
+    m_panel->m_nCurrentItem = 0;
+    AnsweredRotateDlg declined(m_panel, "30");
+    EXPECT_FALSE(m_panel->RotateByChosenAngle(declined));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("whole.jpg"), std::string::npos) << asked[0];
+    EXPECT_EQ(mvtest::ReadFile(path), original);
+
+    // A whole quarter turn typed as an angle moves the blocks: nothing to ask.
+    asked.clear();
+    AnsweredRotateDlg quarter(m_panel, "90");
+    EXPECT_TRUE(m_panel->RotateByChosenAngle(quarter));
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(jpegtest::DecodeSymmetric(mvtest::ReadFile(path)).w, 48);
+
+    answer = IDYES;
+    AnsweredRotateDlg agreed(m_panel, "30");
+    EXPECT_TRUE(m_panel->RotateByChosenAngle(agreed));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_GT(jpegtest::DecodeSymmetric(mvtest::ReadFile(path)).w, 48);
+}
+
+// A read-only file says so before any dialog; the loss question answered No leaves it exactly as it
+// was, its mode and its modification and change times to the nanosecond included. Yes then writes it.
+TEST_F(BrowserFileCommandsTest, AReadOnlyFileDeclinedKeepsItsModeAndTimes)
+{
+    const std::string dir = mvtest::MakeTempDir("ro-times");
+    const std::string path = dir + "/edge.jpg";
+    ASSERT_TRUE(mvtest::WriteFile(path, jpegtest::Encode(jpegtest::Pattern(61, 45), 85, 2, 2)));
+    const std::string original = mvtest::ReadFile(path);
+    const timespec times[2] = {{1600000000, 123456789}, {1600000100, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    Show(dir);
+    int answer = IDNO;
+    std::vector<std::string> seen; // what came up, in order
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (q.kind == MV_MODAL_FILEDIALOG) {
+            seen.push_back("file dialog");
+            q.fileName = path.c_str(); // the same name: replace it
+            return IDOK;
+        }
+        if (q.kind != MV_MODAL_MESSAGEBOX)
+            return MV_MODAL_ASK_USER;
+        seen.push_back(q.text.GetString());
+        return (q.type & MB_YESNO) ? answer : IDOK;
+    });
+    m_panel->m_nCurrentItem = 0;
+    EXPECT_EQ(m_panel->TransformFile(BROWSER_MIRROR_VERT, 0, 0, 0, FALSE, FALSE), 0);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NE(seen[0].find("edge.jpg is read-only"), std::string::npos) << seen[0];
+    EXPECT_EQ(seen[1], "file dialog");
+    EXPECT_NE(seen[2].find("without loss"), std::string::npos) << seen[2];
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "not even chmod-ed and back";
+    EXPECT_EQ(mvtest::ReadFile(path), original);
+
+    answer = IDYES;
+    seen.clear();
+    m_panel->m_nCurrentItem = 0;
+    EXPECT_EQ(m_panel->TransformFile(BROWSER_MIRROR_VERT, 0, 0, 0, FALSE, FALSE), 1);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_NE(mvtest::ReadFile(path), original);
+    EXPECT_EQ(::access(path.c_str(), W_OK), 0);
+}
+
+namespace {
+
+uint32_t Crc32(const std::string& s)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : s) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string PngChunk(const char* type, const std::string& data)
+{
+    std::string s;
+    AddLong(s, static_cast<uint32_t>(data.size()), false);
+    const std::string body = std::string(type, 4) + data;
+    s += body;
+    AddLong(s, Crc32(body), false);
+    return s;
+}
+
+// An 8-bit palette PNG of the indexes (w x h, top row first), its rows stored without compression.
+std::string PalettePng(int w, int h, const std::vector<unsigned char>& rgb, const std::vector<int>& indexes)
+{
+    std::string raw;
+    for (int y = 0; y < h; ++y) {
+        raw += '\0';
+        for (int x = 0; x < w; ++x)
+            raw += static_cast<char>(indexes[static_cast<size_t>(y) * w + x]);
+    }
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    std::string z("\x78\x01", 2);
+    z += '\x01'; // one final stored block
+    AddShort(z, static_cast<unsigned>(raw.size()));
+    AddShort(z, static_cast<unsigned>(~raw.size() & 0xFFFF));
+    z += raw;
+    AddLong(z, (b << 16) | a, false);
+    std::string ihdr;
+    AddLong(ihdr, static_cast<uint32_t>(w), false);
+    AddLong(ihdr, static_cast<uint32_t>(h), false);
+    ihdr += std::string("\x08\x03\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) +
+           PngChunk("PLTE", std::string(rgb.begin(), rgb.end())) + PngChunk("IDAT", z) + PngChunk("IEND", "");
+}
+
+// The raw palette and transparent index a GIF or PNG file holds, and its pixel depth (PNG).
+struct StoredPalette {
+    std::string colours;
+    int transparent = -1;
+    int pngDepth = 0, pngColourType = -1;
+};
+
+StoredPalette ReadStoredPalette(const std::string& bytes)
+{
+    StoredPalette p;
+    if (bytes.rfind("GIF8", 0) == 0) {
+        const unsigned flags = static_cast<unsigned char>(bytes[10]);
+        const size_t size = (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
+        p.colours = bytes.substr(13, size);
+        const size_t gce = bytes.find(std::string("\x21\xF9\x04", 3), 13 + size);
+        if (gce != std::string::npos && (bytes[gce + 3] & 1))
+            p.transparent = static_cast<unsigned char>(bytes[gce + 6]);
+        return p;
+    }
+    for (size_t i = 8; i + 12 <= bytes.size();) {
+        const auto* q = reinterpret_cast<const unsigned char*>(bytes.data() + i);
+        const size_t len = (static_cast<size_t>(q[0]) << 24) | (q[1] << 16) | (q[2] << 8) | q[3];
+        const std::string type = bytes.substr(i + 4, 4), data = bytes.substr(i + 8, len);
+        if (type == "IHDR")
+            p.pngDepth = data[8], p.pngColourType = data[9];
+        else if (type == "PLTE")
+            p.colours = data;
+        else if (type == "tRNS")
+            for (size_t k = 0; k < data.size(); ++k)
+                if (static_cast<unsigned char>(data[k]) == 0)
+                    p.transparent = static_cast<int>(k);
+        i += 12 + len;
+    }
+    return p;
+}
+
+std::set<std::string> FolderNames(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// Turns and mirrors of palette pictures move their colour numbers: the palette in its order, every
+// pixel's index and the transparent index stay, a PNG stays a palette PNG of 8 bits, and nothing
+// but the file turned is written (no companion beside it).
+TEST_F(BrowserFileCommandsTest, PalettePicturesKeepTheirColourNumbersThroughEveryTurn)
+{
+    std::vector<unsigned char> eight = {10, 20, 30, 200, 0, 0, 0, 200, 0, 0, 0, 200, 250, 250, 0, 0, 250, 250,
+                                        250, 0, 250, 128, 128, 128, 77, 66, 55};
+    const int w = 7, h = 4;
+    std::vector<int> grid(w * h);
+    for (int i = 0; i < w * h; ++i)
+        grid[i] = (i * 5 + i / w) % 8;
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        int transparent;
+    } cases[] = {
+        {"clear at 7.gif", dibtest::GifFile(eight, w, h, 0, 0, w, h, grid, 7), 7},
+        {"clear at 3.gif", dibtest::GifFile(eight, w, h, 0, 0, w, h, grid, 3), 3},
+        {"opaque.gif", dibtest::GifFile(eight, w, h, 0, 0, w, h, grid), -1},
+        {"palette.png", PalettePng(w, h, std::vector<unsigned char>(eight.begin(), eight.begin() + 24), grid), -1},
+    };
+    const struct Turn {
+        int mode;
+        bool swaps;
+        // Where the pixel at (x, y) of the result lies in a cw x ch picture before the turn.
+        std::function<int(int x, int y, int cw, int ch)> from;
+    } turns[] = {
+        {BROWSER_MIRROR_HORZ, false, [](int x, int y, int cw, int) { return y * cw + (cw - 1 - x); }},
+        {BROWSER_MIRROR_VERT, false, [](int x, int y, int cw, int ch) { return (ch - 1 - y) * cw + x; }},
+        {BROWSER_ROTATE_90, true, [](int x, int y, int cw, int ch) { return (ch - 1 - x) * cw + y; }},
+        {BROWSER_ROTATE_MINUS_90, true, [](int x, int y, int cw, int) { return x * cw + (cw - 1 - y); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = mvtest::MakeTempDir("palette");
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(mvtest::WriteFile(path, c.bytes));
+        const StoredPalette stored = ReadStoredPalette(c.bytes);
+        ASSERT_EQ(stored.transparent, c.transparent);
+        Show(dir);
+        std::vector<int> expected = grid;
+        int cw = w, ch = h;
+        for (const Turn& t : turns) {
+            SCOPED_TRACE(t.mode);
+            m_panel->m_nCurrentItem = 0;
+            ASSERT_EQ(m_panel->TransformFile(t.mode, 0, 0, 0, FALSE, FALSE), 1);
+            const int nw = t.swaps ? ch : cw, nh = t.swaps ? cw : ch;
+            std::vector<int> next(expected.size());
+            for (int y = 0; y < nh; ++y)
+                for (int x = 0; x < nw; ++x)
+                    next[static_cast<size_t>(y) * nw + x] = expected[static_cast<size_t>(t.from(x, y, cw, ch))];
+            expected.swap(next);
+            cw = nw, ch = nh;
+
+            const std::string bytes = mvtest::ReadFile(path);
+            const StoredPalette now = ReadStoredPalette(bytes);
+            EXPECT_EQ(now.colours, stored.colours);
+            EXPECT_EQ(now.transparent, c.transparent);
+            if (stored.pngColourType >= 0) {
+                EXPECT_EQ(now.pngColourType, 3) << "still a palette PNG";
+                EXPECT_EQ(now.pngDepth, 8);
+            }
+            dibcore_io::Decoded decoded;
+            ASSERT_TRUE(dibcore_io::DecodeBuffer(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                                 DIB_TYPE_UNKNOWN, decoded));
+            ASSERT_EQ(decoded.width, cw);
+            ASSERT_EQ(decoded.height, ch);
+            ASSERT_EQ(decoded.indexes.size(), expected.size());
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), decoded.indexes.begin()))
+                << "every pixel keeps its colour number";
+        }
+        EXPECT_EQ(FolderNames(dir), (std::set<std::string>{c.name}));
+        EXPECT_TRUE(m_questions.empty());
+    }
+}
+
+// What a file holds decides how it is turned, whatever its name says: PNG data named .jpg is
+// turned as a PNG and stays one, JPEG data named .png is turned block by block and stays a JPEG.
+TEST_F(BrowserFileCommandsTest, TheContentNotTheNameDecidesHowAFileIsTurned)
+{
+    const std::string dir = mvtest::MakeTempDir("content");
+    const std::string made = dir + "/made.png";
+    ASSERT_TRUE(WriteHalves(made, 40, 30));
+    const std::string png = mvtest::ReadFile(made);
+    fs::remove(made);
+    const std::string jpeg = jpegtest::Encode(jpegtest::Pattern(64, 48), 90, 2, 2);
+    const struct Case {
+        const char* name;
+        std::string bytes;
+        const char* signature;
+        int w, h; // after a quarter turn
+    } cases[] = {
+        {"png inside.jpg", png, "\x89PNG", 30, 40},
+        {"jpeg inside.png", jpeg, "\xFF\xD8\xFF", 48, 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sub = dir + "/" + std::to_string(&c - cases);
+        fs::create_directories(sub);
+        const std::string path = sub + "/" + c.name;
+        ASSERT_TRUE(mvtest::WriteFile(path, c.bytes));
+        Show(sub);
+        m_questions.clear();
+        m_panel->m_nCurrentItem = 0;
+        ASSERT_EQ(m_panel->TransformFile(BROWSER_ROTATE_90, 0, 0, 0, FALSE, FALSE), 1);
+        EXPECT_TRUE(m_questions.empty()) << m_questions.front();
+        const std::string bytes = mvtest::ReadFile(path);
+        EXPECT_EQ(bytes.rfind(c.signature, 0), 0u) << "written as what it was";
+        EXPECT_LT(bytes.size(), c.bytes.size() * 2);
+        int w = 0, h = 0, bits = 0;
+        ASSERT_TRUE(dibcore_io::PingBuffer(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(),
+                                           DIB_TYPE_UNKNOWN, w, h, bits));
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+    // The PNG's pixels are the turned ones, exactly: the left half (red) is now on top.
+    const Picture turned = Load(dir + "/0/png inside.jpg");
+    ASSERT_EQ(turned.w, 30);
+    EXPECT_TRUE(Near(PixelAt(turned.rows, turned.w, turned.h, 15, 5), kRed));
+    EXPECT_TRUE(Near(PixelAt(turned.rows, turned.w, turned.h, 15, 35), kBlue));
 }

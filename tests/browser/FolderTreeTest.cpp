@@ -19,6 +19,7 @@
 #include "platform/shell/ShellExec.h"
 #include "platform/window/QtWindow.h"
 #include "platform/shell/SysImageList.h"
+#include "platform/shell/VolumeWatch.h"
 #include "platform/shell/Volumes.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/browser/BrowserFixtures.h"
@@ -388,6 +389,17 @@ protected:
     {
         return m_tree.FindItemByPath(path.c_str(), TRUE);
     }
+    // Popup menus answered by menu (the command chosen); message boxes with Yes, their texts kept.
+    void AnswerMenus(std::function<int(MvModalQuestion&)> menu)
+    {
+        MvSetModalHook([this, menu](MvModalQuestion& q) {
+            if (q.kind == MV_MODAL_MESSAGEBOX) {
+                m_asked.push_back(q.text.GetString());
+                return IDYES;
+            }
+            return q.kind == MV_MODAL_POPUPMENU ? menu(q) : MV_MODAL_ASK_USER;
+        });
+    }
     HTREEITEM Child(const std::string& folder, const char* label)
     {
         const HTREEITEM parent = Item(folder);
@@ -675,13 +687,7 @@ TEST_F(FolderTreeCommandsTest, TheMenusCommandsActOnTheItemItWasOpenedFor)
     };
     std::vector<Shown> menus;
     UINT choose = 0;
-    MvSetModalHook([&](MvModalQuestion& q) {
-        if (q.kind == MV_MODAL_MESSAGEBOX) {
-            m_asked.push_back(q.text.GetString());
-            return IDYES;
-        }
-        if (q.kind != MV_MODAL_POPUPMENU)
-            return MV_MODAL_ASK_USER;
+    AnswerMenus([&](MvModalQuestion& q) {
         auto on = [&](UINT id) { return !(GetMenuState(q.menu, id, MF_BYCOMMAND) & MF_GRAYED); };
         menus.push_back({q.pt, on(CFolderTreeCtrl::ID_TREE_COPY), on(CFolderTreeCtrl::ID_TREE_RENAME),
                          on(CFolderTreeCtrl::ID_TREE_DELETE)});
@@ -800,6 +806,87 @@ TEST_F(FolderTreeCommandsTest, KeysPressedInTheTreeActOnTheSelectedItem)
     // No file manager to ask: nothing, silently.
     MvSetModalHook([](MvModalQuestion& q) { return q.kind == MV_MODAL_SHELLOPEN ? IDCANCEL : MV_MODAL_ASK_USER; });
     EXPECT_FALSE(m_tree.ShowProperties());
+}
+
+} // namespace
+
+namespace {
+
+// A volume unmounted while the tree's menu is up: the command chosen then, on the volume or on a
+// folder in it, does nothing but say the folder is gone, naming it. Nothing is made, deleted or
+// pasted anywhere, neither in the mount point left behind nor in the root; the volume leaves the tree.
+TEST_F(FolderTreeCommandsTest, ACommandOnAVolumeUnmountedWhileItsMenuWasOpenDoesNothingButSaySo)
+{
+    const std::string table = mvtest::MakeTempDir("unmount") + "/mounts";
+    const std::string mounted = "/dev/vda / ext4 rw 0 0\n/dev/sdz1 " + m_usb + " vfat rw 0 0\n";
+    const std::string from = mvtest::MakeTempDir("unmount-from");
+    Touch(from + "/x.jpg");
+    CStringList paths;
+    paths.AddTail((from + "/x.jpg").c_str());
+    ASSERT_TRUE(CBrowserFileOps::PutFilesOnClipboard(&m_tree, paths));
+    const bool rootHadNewFolder = fs::exists("/New folder");
+    UINT choose = 0;
+    AnswerMenus([&](MvModalQuestion&) {
+        // The volume goes while the menu is open; the tree hears of it before the command.
+        mvtest::WriteFile(table, "/dev/vda / ext4 rw 0 0\n");
+        m_tree.SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, 0);
+        return static_cast<int>(choose);
+    });
+    const struct Case {
+        const char* folder; // under the volume; empty for the volume itself
+        UINT command;
+    } cases[] = {
+        {"", CFolderTreeCtrl::ID_TREE_NEW_FOLDER},     {"photos", CFolderTreeCtrl::ID_TREE_NEW_FOLDER},
+        {"photos", CFolderTreeCtrl::ID_TREE_DELETE},   {"", CFolderTreeCtrl::ID_TREE_DELETE},
+        {"photos", CFolderTreeCtrl::ID_TREE_PASTE},    {"", CFolderTreeCtrl::ID_TREE_PASTE},
+        {"photos", CFolderTreeCtrl::ID_TREE_RENAME},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = *c.folder ? m_usb + "/" + c.folder : m_usb;
+        SCOPED_TRACE(folder + " " + std::to_string(c.command));
+        fs::create_directories(m_usb + "/photos");
+        ASSERT_TRUE(mvtest::WriteFile(table, mounted));
+        MvSetMountTable(table.c_str());
+        m_tree.SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        const HTREEITEM item = *c.folder ? Child(m_usb, c.folder) : Item(m_usb);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(m_tree.GetItemPath(item, TRUE), CString(folder.c_str()));
+        m_asked.clear();
+        choose = c.command;
+        m_tree.m_hCurrent = item;
+        m_tree.ShowContextMenu(CPoint(5, 5));
+        mvtest::DrainMessages();
+
+        ASSERT_EQ(m_asked.size(), 1u);
+        EXPECT_NE(m_asked[0].find(folder + " is gone"), std::string::npos) << m_asked[0];
+        EXPECT_TRUE(fs::is_directory(m_usb + "/photos")) << "nothing deleted in the mount point left behind";
+        for (const std::string& in : {m_usb, m_usb + "/photos"}) {
+            EXPECT_EQ(fs::exists(in + "/New folder"), false) << in;
+            EXPECT_EQ(fs::exists(in + "/x.jpg"), false) << in;
+        }
+        EXPECT_EQ(fs::exists("/New folder"), rootHadNewFolder);
+        for (const auto& root : Children(m_tree.m_hComputer))
+            EXPECT_NE(root.label, "USB") << "the volume left the tree";
+    }
+}
+
+// A folder renamed by another program while its name was edited: the rename says it is gone, as
+// Delete does, and the tree lists what the disk holds.
+TEST_F(FolderTreeCommandsTest, ARenameOfAFolderRenamedMeanwhileSaysItIsGone)
+{
+    const std::string from = m_root + "/b";
+    const HTREEITEM b = Child(m_root, "b");
+    ASSERT_NE(b, nullptr);
+    fs::rename(from, m_root + "/b2"); // another program
+    m_asked.clear();
+    EXPECT_FALSE(m_tree.RenameItem(b, "c"));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_NE(m_asked[0].find(from + " was not renamed: the folder is gone"), std::string::npos) << m_asked[0];
+    EXPECT_EQ(m_asked[0].find("No such file"), std::string::npos) << m_asked[0];
+    const HTREEITEM root = Item(m_root);
+    EXPECT_EQ(m_tree.FindChildByLabel(root, "b"), nullptr);
+    EXPECT_NE(m_tree.FindChildByLabel(root, "b2"), nullptr);
+    EXPECT_FALSE(fs::exists(m_root + "/c"));
 }
 
 } // namespace

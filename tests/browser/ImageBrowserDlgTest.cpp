@@ -322,6 +322,7 @@ public:
     void CloseWithOK() override { Log("OK"); }
     BOOL IsBrowseMode() override { return browseMode; }
     void ShowPicture(const CString& path) override { Log("ShowPicture", path); }
+    void ClearPicture() override { Log("ClearPicture"); }
     void InsertImageFile(const CString& path) override { Log("InsertImageFile", path); }
 };
 
@@ -398,6 +399,42 @@ TEST_F(PanelOwnerTest, AClickGoesToTheFirstSlotThatIsSet)
     EXPECT_EQ(Gesture({slotBrowserPane}, NM_CLICK, 1, 1), V{"ShowPicture b.bmp"});
     EXPECT_EQ(Gesture({slotLayers}, NM_CLICK, -1), V{"ApplySelectionToView"}) << "even with no item hit";
     EXPECT_EQ(Gesture({slotFrame}, NM_CLICK, -1), V{});
+}
+
+// The preview shows what the list selects and what is on disk: a right-click that selects one
+// picture shows it; a picture gone from disk, or a folder left, is no longer shown.
+TEST_F(PanelOwnerTest, ThePreviewFollowsARightClickAFileGoneAndAFolderChange)
+{
+    using V = std::vector<std::string>;
+    RecordingOwner pane;
+    pane.browseMode = TRUE;
+    m_panel->m_pOwners[slotBrowserPane] = &pane;
+    m_panel->ShowNext();
+    ASSERT_EQ(pane.calls, V{"ShowPicture a.bmp"});
+    pane.calls.clear();
+    RightClick(1, {1});
+    EXPECT_EQ(pane.calls, V{"ShowPicture b.bmp"});
+    pane.calls.clear();
+    RightClick(2, {1, 2});
+    EXPECT_EQ(pane.calls, V{}) << "several selected: the preview stays";
+
+    // Read again with the shown picture still there, the preview stays; once it is gone, it goes.
+    pane.calls.clear();
+    m_panel->SetFolder(m_dir.c_str());
+    EXPECT_EQ(pane.calls, V{});
+    m_panel->ShowNext();
+    m_panel->ShowNext();
+    ASSERT_EQ(pane.calls.back(), "ShowPicture b.bmp");
+    fs::remove(m_dir + "/b.bmp"); // by another program
+    pane.calls.clear();
+    m_panel->SetFolder(m_dir.c_str());
+    EXPECT_EQ(pane.calls, V{"ClearPicture"});
+
+    m_panel->ShowNext();
+    pane.calls.clear();
+    m_panel->SetFolder(mvtest::MakeTempDir("OwnOther").c_str());
+    EXPECT_EQ(pane.calls, V{"ClearPicture"});
+    m_panel->m_pOwners[slotBrowserPane] = nullptr;
 }
 
 TEST_F(PanelOwnerTest, ADoubleClickPicksOrInserts)

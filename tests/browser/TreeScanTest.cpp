@@ -252,6 +252,28 @@ TEST(Volumes, TheMountTableGivesTheRootAndRealVolumesOnly)
     EXPECT_EQ(rootOnly[0].mountPoint, "/");
 }
 
+// A test process lists the volumes of its own table, never the machine's, so that no volume the
+// machine mounts meanwhile reaches a tree a test builds; a volume the test names comes in.
+TEST(Volumes, ATestThatMountsNothingSeesNoVolumeOfTheMachine)
+{
+    const std::string dir = mvtest::MakeTempDir("own-table");
+    MvSetMountTable(nullptr);
+    EXPECT_NE(MvGetMountTable(), CString(kSystemMountTable));
+    const std::vector<MvVolume> own = MvListVolumes();
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].mountPoint, "/");
+
+    // The variable is read at each listing, by this process and by any program it starts.
+    const std::string table = dir + "/mounts";
+    ASSERT_TRUE(mvtest::WriteFile(table, "/dev/vda / ext4 rw 0 0\n/dev/sdz1 /media/test-stick vfat rw 0 0\n"));
+    const std::string before = std::getenv(kMountTableVariable);
+    ::setenv(kMountTableVariable, table.c_str(), 1);
+    const std::vector<MvVolume> named = MvListVolumes();
+    ::setenv(kMountTableVariable, before.c_str(), 1);
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[1].mountPoint, "/media/test-stick");
+}
+
 // The next volume change told to the window, 0 when none came.
 WPARAM NextDeviceChange(HWND to)
 {
@@ -316,10 +338,13 @@ TEST(Volumes, TheKernelsMountTableIsWatchedAsTheKernelReportsItsChanges)
         int ns;
         ~Back()
         {
+            MvSetMountTable(nullptr);
             ::setns(ns, CLONE_NEWNS);
             ::close(ns);
         }
     } back{own};
+    // Only here, in a namespace of the test's own, is the kernel's table read.
+    MvSetMountTable(kSystemMountTable);
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
                               nullptr));

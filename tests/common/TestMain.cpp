@@ -2,6 +2,7 @@
 // folders and the offscreen display, so that no test touches the user's real files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,16 @@ void Isolate()
         fs::create_directories(p);
         setenv(n[0], p.c_str(), 1);
     }
+    // A mount table of the test's own: a volume the machine mounts meanwhile never reaches a tree
+    // or a browser of a test (nor a program it starts); a test that wants volumes names them.
+    const fs::path mounts = fs::path(tmpl) / "mounts";
+    fs::create_directories(mounts);
+    const fs::path table = mounts / "table";
+    if (FILE* f = std::fopen(table.c_str(), "w")) {
+        std::fputs("/dev/root / ext4 rw 0 0\n", f);
+        std::fclose(f);
+    }
+    setenv("MIROVEL_MOUNT_TABLE", table.c_str(), 1);
     // Desktop settings go to a file of the test's own; no desktop is named, so none is reached.
     setenv("GSETTINGS_BACKEND", "keyfile", 1);
     unsetenv("XDG_CURRENT_DESKTOP");

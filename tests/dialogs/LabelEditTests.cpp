@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTreeView>
 
 #include <cstdio>
 #include <string>
@@ -20,7 +22,12 @@ public:
     BOOL keep = TRUE;
     std::vector<CString> ended; // "<null>" for a cancelled edit
     std::vector<std::string> names; // what an owner-data list shows
-    void OnBegin(NMHDR*, LRESULT* result) { *result = refuseStart; }
+    int begun = 0; // edits asked to start
+    void OnBegin(NMHDR*, LRESULT* result)
+    {
+        ++begun;
+        *result = refuseStart;
+    }
     void OnDispInfo(NMHDR* nm, LRESULT* result)
     {
         auto* info = reinterpret_cast<NMLVDISPINFO*>(nm);
@@ -110,6 +117,71 @@ TEST_F(LabelEditTest, ListLabelsAreKeptOnlyWhenTheParentAgrees)
     list.EditLabel(0);
     EXPECT_FALSE(TypeAndEnd(&list, "never", Qt::Key_Return));
     EXPECT_EQ(host.ended.size(), 3u);
+}
+
+// A click selects the clicked item alone, also out of several; only a second click on the one
+// selected item, slower than a double-click, starts its rename; a double-click starts none.
+TEST_F(LabelEditTest, AClickSelectsOneItemAndOnlyASlowSecondClickRenamesIt)
+{
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 300, 200), &host, kListId));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 200);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        list.InsertItem(list.GetItemCount(), name);
+    QTreeView* view = nullptr;
+    for (QTreeView* v : mvdlgtest::WidgetOf(&list)->findChildren<QTreeView*>())
+        if (v->isVisible())
+            view = v;
+    ASSERT_NE(view, nullptr);
+    // Any two clicks count as slow: a rename, when one starts, starts at once.
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    auto send = [&](QEvent::Type type, int row) {
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QMouseEvent e(type, QPointF(at), QPointF(view->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    auto click = [&](int row) {
+        send(QEvent::MouseButtonPress, row);
+        send(QEvent::MouseButtonRelease, row);
+    };
+    auto editing = [&] {
+        QApplication::processEvents();
+        for (QLineEdit* e : view->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return true;
+        return false;
+    };
+
+    for (int i = 0; i < 3; ++i)
+        list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(list.GetSelectedCount(), 3u);
+    click(1);
+    EXPECT_EQ(list.GetSelectedCount(), 1u);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_FALSE(editing()) << "a click narrowing the selection renamed";
+    EXPECT_EQ(host.begun, 0);
+
+    // A double-click on it: no rename.
+    send(QEvent::MouseButtonPress, 1);
+    send(QEvent::MouseButtonRelease, 1);
+    send(QEvent::MouseButtonDblClick, 1);
+    send(QEvent::MouseButtonRelease, 1);
+    EXPECT_FALSE(editing()) << "a double-click renamed";
+
+    // A click on another item moves the selection there, without a rename.
+    click(2);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(host.begun, 0);
+    // Clicked again, the one selected item: its name is edited, as the list's own command does it.
+    click(2);
+    EXPECT_TRUE(editing());
+    EXPECT_EQ(host.begun, 1);
+    ASSERT_TRUE(TypeAndEnd(&list, "renamed.jpg", Qt::Key_Return));
+    EXPECT_EQ(list.GetItemText(2, 0), "renamed.jpg");
+    QApplication::setDoubleClickInterval(interval);
 }
 
 // Names are bytes: an edit of a name that is not UTF-8 gives back the bytes it did not touch.

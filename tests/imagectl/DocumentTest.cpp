@@ -15,6 +15,7 @@
 #include "imagectl/ImageDoc.h"
 #include "platform/Afx.h"
 #include "tests/common/TestSupport.h"
+#include "tests/dibcore/DibTestUtil.h"
 #include "tests/imagectl/ImageTestSupport.h"
 
 namespace imagedocument {
@@ -76,6 +77,27 @@ TEST_F(ImageDocument, APictureLoadsWithItsAlphaEvenWhenTheCompanionCannotBeWritt
     ASSERT_NE(nullptr, m_doc->GetAlpha());
     EXPECT_EQ(CSize(24, 16), m_doc->GetImageSize());
     EXPECT_TRUE(fs::is_directory(ConRgnFileName(png.c_str()).GetString()));
+}
+
+// Showing a picture that carries its own alpha (a PNG's channel, a GIF's transparent colour) makes
+// no file beside it: only a companion that is there already is kept in step.
+TEST_F(ImageDocument, APictureWithItsOwnAlphaLoadsWithoutACompanionBesideIt)
+{
+    const std::string rgb = Path("own-rgb.bmp"), grey = Path("own-grey.bmp"), png = Path("own.png");
+    ASSERT_TRUE(imagetest::WriteSolid(rgb, 24, 16, RGB(250, 10, 10)));
+    ASSERT_TRUE(imagetest::WriteAlpha(grey, 24, 16, [](int x, int) { return BYTE(x < 12 ? 255 : 0); }));
+    CImageCodec colour(rgb.c_str(), DIB_TYPE_BMP), alpha(grey.c_str(), DIB_TYPE_BMP);
+    ASSERT_TRUE(colour.IsValid() && alpha.IsValid());
+    ASSERT_TRUE(colour.AlphaSet(alpha));
+    ASSERT_TRUE(colour.Save(png.c_str(), DIB_TYPE_PNG));
+    const std::string gif = Path("clear.gif");
+    ASSERT_TRUE(mvtest::WriteFile(gif, dibtest::GifFile({255, 0, 0, 0, 0, 255}, 2, 1, 0, 0, 2, 1, {0, 1}, 1)));
+    for (const std::string& pic : {png, gif}) {
+        SCOPED_TRACE(pic);
+        ASSERT_TRUE(m_doc->Load(pic.c_str()));
+        ASSERT_NE(nullptr, m_doc->GetAlpha());
+        EXPECT_FALSE(fs::exists(ConRgnFileName(pic.c_str()).GetString()));
+    }
 }
 
 TEST_F(ImageDocument, AnUnreadableFileLeavesNoPictureAndIsNotTouched)

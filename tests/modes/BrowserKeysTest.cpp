@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,100 @@ TEST_F(BrowserByKeys, CtrlCAndCtrlVCopyAPictureIntoAnotherFolder)
     m_desk->Click(selected.right() - 10, selected.center().y());
     m_desk->Key("alt+v f");
     ASSERT_TRUE(mvtest::WaitShown([&] { return ListArea(Shot()).left() < 20; }));
+}
+
+// After Select all, a click on one picture selects it alone, and opens no rename box.
+TEST_F(BrowserByKeys, AClickAfterSelectAllSelectsTheClickedFileAlone)
+{
+    ChooseView("t");
+    FocusList();
+    m_desk->Key("Home");
+    const QRect list = ListArea(Shot());
+    m_desk->Click(list.left() + 8, list.bottom() - 8, 3);
+    ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
+    m_desk->Key("l");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return !MenuShown(); }));
+    ASSERT_EQ(std::to_string(kPictures.size()) + " files", Selected());
+    const QPoint fish = Cell(3);
+    m_desk->Click(fish.x(), fish.y());
+    EXPECT_EQ(kPictures[3], Selected());
+    for (const std::string& name : kPictures)
+        EXPECT_TRUE(fs::exists(Samples() / name)) << "renamed: " << name;
+    m_desk->Key("Home");
+}
+
+// A picture turned while the list is arranged by date moves to the end; it is then the one
+// selection, so Delete asks about it alone.
+TEST_F(BrowserByKeys, ATurnedPictureThatMovesInTheSortIsTheOneSelection)
+{
+    // Oldest first: the samples in name order, a day apart.
+    for (size_t i = 0; i < kPictures.size(); ++i) {
+        const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * (10 - static_cast<int>(i)));
+        fs::last_write_time(Samples() / kPictures[i], when);
+    }
+    const QRect list = ListArea(Shot());
+    auto folderMenu = [&](const std::string& keys) {
+        m_desk->Click(list.left() + 8, list.bottom() - 8, 3);
+        ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
+        m_desk->Key(keys);
+        ASSERT_TRUE(mvtest::WaitShown([&] { return !MenuShown(); }));
+    };
+    folderMenu("r");
+    folderMenu("a d");
+    // Whatever happens below, the later tests find the list in name order again.
+    struct NameOrder {
+        Desk* desk;
+        QRect list;
+        ~NameOrder()
+        {
+            for (const char* keys : {"r", "a n"}) {
+                desk->Click(list.left() + 8, list.bottom() - 8, 3);
+                mvtest::WaitShown([&] { return desk->EditorWindows().size() > 1; });
+                desk->Key(keys);
+                mvtest::WaitShown([&] { return desk->EditorWindows().size() == 1; });
+            }
+            desk->Click(list.left() + 8, list.bottom() - 8);
+            desk->Key("Home");
+        }
+    } nameOrder{m_desk, list};
+    FocusList();
+    m_desk->Key("Home");
+    ASSERT_EQ(kPictures[0], Selected());
+    const std::string before = mvtest::ReadFile((Samples() / kPictures[0]).string());
+    const QPoint first = Cell(0);
+    m_desk->Click(first.x(), first.y(), 3);
+    ASSERT_TRUE(mvtest::WaitShown([&] { return MenuShown(); })) << "no context menu";
+    m_desk->Key("t r");
+    // A picture whose blocks do not fill it is asked about first: Yes.
+    ASSERT_TRUE(mvtest::WaitShown([&] {
+        if (const std::string box = MessageBox(); !box.empty()) {
+            m_desk->Shot(Shots()("turn-question"), box);
+            m_desk->Key("Return");
+            m_desk->WaitGone(box);
+        }
+        return mvtest::ReadFile((Samples() / kPictures[0]).string()) != before;
+    })) << "the picture was not turned";
+    EXPECT_EQ(kPictures[0], Selected()) << "the turned picture alone is selected";
+    m_desk->Settled(Shots()("turned"));
+    // Delete asks about what is selected, that one file: Yes (left of No) takes it alone to the trash.
+    m_desk->Key("Delete");
+    const std::string box = m_desk->WaitWindow("Deleting");
+    ASSERT_FALSE(box.empty()) << "Delete asked nothing";
+    m_desk->Shot(Shots()("delete-question"), box);
+    const mvtest::DeskGeometry g = m_desk->Frame(box);
+    m_desk->Click(g.x + g.width - mvtest::kButtonFromRight - mvtest::kButtonPitch,
+                  g.y + g.height - mvtest::kButtonFromBottom);
+    ASSERT_TRUE(m_desk->WaitGone(box));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return !fs::exists(Samples() / kPictures[0]); })) << "nothing was deleted";
+    for (size_t i = 1; i < kPictures.size(); ++i)
+        EXPECT_TRUE(fs::exists(Samples() / kPictures[i])) << kPictures[i] << " went with it";
+    // Back from the trash for the later tests.
+    for (const auto& e : fs::recursive_directory_iterator(s_home))
+        if (e.path().filename() == kPictures[0] && e.path().parent_path().filename() == "files") {
+            fs::rename(e.path(), Samples() / kPictures[0]);
+            break;
+        }
+    EXPECT_TRUE(fs::exists(Samples() / kPictures[0])) << "not found in the trash";
 }
 
 TEST_F(BrowserByKeys, BrowseModeStepsByKeysAndTheSlideShowPassesACorruptFile)
