@@ -423,8 +423,18 @@ void CPalApp::OnFilePrintSetup()
     using namespace palapp_impl;
     auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
     auto* pView = pFrame ? dynamic_cast<CPalView*>(pFrame->GetActiveView()) : nullptr;
-    // The dialog opens on the paper the next print uses; the printer chosen there is kept. A
-    // cancelled dialog leaves the printer's settings as they were.
+    // The dialog opens on the printer and paper the next print uses; the printer chosen there is
+    // kept. A cancelled dialog leaves the printer's settings as they were.
+    // A printer no longer there, or none chosen yet, gives way to the one a print starts on.
+    CPrintDialog start(TRUE);
+    if (CPalView::GetPrinterDefaults(start)) {
+        if (start.GetDeviceName() != MvAppPrinterName()) {
+            MvAppSelectPrinter(start.m_pd.hDevNames, start.m_pd.hDevMode, TRUE);
+        } else {
+            GlobalFree(start.m_pd.hDevNames);
+            GlobalFree(start.m_pd.hDevMode);
+        }
+    }
     const DEVMODE before = AppSheet(nullptr);
     const DEVMODE shown = AppSheet(pView);
     CPrintDialog pd(TRUE);

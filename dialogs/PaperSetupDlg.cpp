@@ -50,7 +50,62 @@ bool Fits(double a, double b, double side)
     return a >= 0 && b >= 0 && Thousandths(side) > Thousandths(a + b);
 }
 
+// The tables of codes and portrait sizes, in combo order.
+void FillTables(short codes[], CSize sizes[])
+{
+    for (int i = 0; i < CPaperSetupDlg::kPapers; ++i) {
+        codes[i] = kPapers[i].code;
+        sizes[i] = CSize(kPapers[i].width, kPapers[i].height);
+    }
+    const int cx = std::max(GetSystemMetrics(SM_CXSCREEN), 1);
+    const int cy = std::max(GetSystemMetrics(SM_CYSCREEN), 1);
+    sizes[CPaperSetupDlg::kScreenShow].cy = static_cast<int>(8268LL * cx / cy);
+}
+
+// The entry a code and size open on; the orientation is set to the size's when the size tells it.
+int SelectPaper(const short codes[], const CSize sizes[], short code, CSize given, int& orientation)
+{
+    const bool sized = given.cx > 0 && given.cy > 0;
+    // The page keeps its size in whole units (1/100 inch): a paper's size is its own within one.
+    auto same = [](int a, int b) { return std::abs(a - b) < kUnitThousandths; };
+    for (int i = 0; i < CPaperSetupDlg::kPapers; ++i) {
+        if (codes[i] != code)
+            continue;
+        if (!sized)
+            return i;
+        // The entry of the page's code only when the page has that paper's size, either way
+        // round: otherwise OK at once would put that paper's size on the page and scale it.
+        const CSize s = sizes[i];
+        const bool upright = same(given.cx, s.cx) && same(given.cy, s.cy);
+        const bool turned = same(given.cx, s.cy) && same(given.cy, s.cx);
+        if (upright != turned)
+            orientation = upright ? 0 : 1;
+        if (upright || turned)
+            return i;
+        break;
+    }
+    return sized ? CPaperSetupDlg::kCustom : 0;
+}
+
 } // namespace paper_setup_impl
+
+CPaperSetupDlg::Shown CPaperSetupDlg::PaperShown(short nCode, CSize sizeGiven, int nOrientation)
+{
+    using namespace paper_setup_impl;
+    short codes[kPapers];
+    CSize sizes[kPapers];
+    FillTables(codes, sizes);
+    Shown shown;
+    shown.orientation = nOrientation;
+    shown.entry = SelectPaper(codes, sizes, nCode, sizeGiven, shown.orientation);
+    shown.code = codes[shown.entry];
+    shown.portrait = sizes[shown.entry];
+    if (shown.entry == kCustom && sizeGiven.cx > 0 && sizeGiven.cy > 0) {
+        shown.orientation = sizeGiven.cx < sizeGiven.cy ? 0 : 1;
+        shown.portrait = CSize(std::min(sizeGiven.cx, sizeGiven.cy), std::max(sizeGiven.cx, sizeGiven.cy));
+    }
+    return shown;
+}
 
 CPaperSetupDlg::CPaperSetupDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
 
@@ -76,23 +131,19 @@ BOOL CPaperSetupDlg::OnInitDialog()
     using namespace paper_setup_impl;
     m_bReady = false;
     CDialog::OnInitDialog();
-    for (int i = 0; i < kPapers; ++i) {
+    for (int i = 0; i < kPapers; ++i)
         m_comboPaper.AddString(paper_setup_impl::kPapers[i].label);
-        m_nCodes[i] = paper_setup_impl::kPapers[i].code;
-        m_sizes[i] = CSize(paper_setup_impl::kPapers[i].width, paper_setup_impl::kPapers[i].height);
-    }
-    const int cx = std::max(GetSystemMetrics(SM_CXSCREEN), 1);
-    const int cy = std::max(GetSystemMetrics(SM_CYSCREEN), 1);
-    m_sizes[kScreenShow].cy = static_cast<int>(8268LL * cx / cy);
+    FillTables(m_nCodes, m_sizes);
 
-    m_nSelected = SelectGivenPaper();
+    // What the dialog opens on is what a print goes out on (PaperShown).
+    const Shown shown = PaperShown(m_nGivenCode, m_sizeGiven, m_nOrientation);
+    m_nSelected = shown.entry;
+    m_nOrientation = shown.orientation;
     m_bOwnSize = m_nSelected == kCustom && m_nGivenCode != m_nCodes[kCustom] && m_sizeGiven.cx > 0 &&
                  m_sizeGiven.cy > 0;
     m_comboPaper.SetCurSel(m_nSelected);
-    if (m_nSelected == kCustom && m_sizeGiven.cx > 0 && m_sizeGiven.cy > 0) {
-        m_nOrientation = m_sizeGiven.cx < m_sizeGiven.cy ? 0 : 1;
-        m_sizes[kCustom] = CSize(std::min(m_sizeGiven.cx, m_sizeGiven.cy), std::max(m_sizeGiven.cx, m_sizeGiven.cy));
-    }
+    if (m_nSelected == kCustom)
+        m_sizes[kCustom] = shown.portrait;
     ShowEntrySize();
     UpdateData(FALSE);
     WriteSizeBoxes();
@@ -102,31 +153,6 @@ BOOL CPaperSetupDlg::OnInitDialog()
     m_opened = Current();
     m_bReady = true;
     return TRUE;
-}
-
-int CPaperSetupDlg::SelectGivenPaper()
-{
-    using paper_setup_impl::kUnitThousandths;
-    const bool sized = m_sizeGiven.cx > 0 && m_sizeGiven.cy > 0;
-    // Sizes compare in the page's own units (1/100 inch), the precision the page keeps them in.
-    auto same = [](int a, int b) { return a / kUnitThousandths == b / kUnitThousandths; };
-    for (int i = 0; i < kPapers; ++i) {
-        if (m_nCodes[i] != m_nGivenCode)
-            continue;
-        if (!sized)
-            return i;
-        // The entry of the page's code only when the page has that paper's size, either way
-        // round: otherwise OK at once would put that paper's size on the page and scale it.
-        const CSize s = m_sizes[i];
-        const bool upright = same(m_sizeGiven.cx, s.cx) && same(m_sizeGiven.cy, s.cy);
-        const bool turned = same(m_sizeGiven.cx, s.cy) && same(m_sizeGiven.cy, s.cx);
-        if (upright != turned)
-            m_nOrientation = upright ? 0 : 1;
-        if (upright || turned)
-            return i;
-        break;
-    }
-    return sized ? kCustom : 0;
 }
 
 void CPaperSetupDlg::ShowEntrySize()

@@ -26,6 +26,17 @@ public:
 
     explicit CPaperSetupDlg(CWnd* pParent = nullptr);
 
+    // The paper the dialog opens on for a page's code, size (thousandths of an inch) and
+    // orientation (0 portrait, 1 landscape): its entry and code, its portrait sides and the
+    // orientation shown.
+    struct Shown {
+        int entry = 0;
+        short code = 0;
+        CSize portrait;
+        int orientation = 0;
+    };
+    static Shown PaperShown(short nCode, CSize sizeGiven, int nOrientation);
+
     CSize GetPaperSize() const;
     void GetMargins(RECT* margins) const;
     // The selected entry's code; the page's own while it shows the page's own size untouched.
@@ -60,8 +71,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The entry the given code and size open on (orientation set to the size's when it tells).
-    int SelectGivenPaper();
     void SetOrientation(int orientation);
     void ShowEntrySize();
     void WriteSizeBoxes();

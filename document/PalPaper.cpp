@@ -411,15 +411,19 @@ void CPalPaper::Draw(CDC* pDC, CPalView* pView, CPalObj* pStop, CRect rectClip)
     }
     const BOOL bDragScroll = pView ? pView->IsDragScrolling() : FALSE;
 
+    CRgn savedClip;
+    savedClip.CreateRectRgn(0, 0, 0, 0);
+    const BOOL hasClip = ::GetClipRgn(pDC->GetSafeHdc(), savedClip) == 1;
     CRect clip = rectClip;
-    if (clip.IsRectNull()) {
+    if (clip.IsRectNull() && hasClip) {
+        // The clip in device pixels as it stands: taken in page units and turned back, an edge
+        // row of a band drawn at a large scale could be lost and the paper show through there.
+        savedClip.GetRgnBox(&clip);
+    } else if (clip.IsRectNull()) {
         pDC->GetClipBox(&clip);
         pDC->LPtoDP(&clip);
         clip = PalGeo::Normalised(clip);
     }
-    CRgn savedClip;
-    savedClip.CreateRectRgn(0, 0, 0, 0);
-    const BOOL hasClip = ::GetClipRgn(pDC->GetSafeHdc(), savedClip) == 1;
 
     std::vector<CPalObj*> v = ToVector(m_objects);
     size_t end = v.size();

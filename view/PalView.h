@@ -72,6 +72,8 @@ constexpr UINT IDP_NO_DEFAULT_PRINTER = 26393;
 constexpr UINT IDS_PRINT_PROGRESS = 26394;
 constexpr UINT IDP_PRINT_NOT_DRAWN = 26395;
 constexpr UINT IDP_PRINT_NO_PAGE_IN_RANGE = 26396;
+constexpr UINT IDP_PRINT_NO_MEMORY = 26398;
+constexpr UINT IDP_PREVIEW_NO_MEMORY = 26399;
 constexpr UINT ID_WALLPAPER_CENTER = 26210;
 constexpr UINT ID_WALLPAPER_TILE = 32823;
 constexpr UINT ID_WALLPAPER_RESTORE = 32824;
@@ -397,6 +399,9 @@ public:
     // The printer set-up of a print: the device mode's orientation, paper, quality and colour
     // from m_rectPrint or the page settings.
     void SetUpPrinterDevMode(DEVMODE* pDevMode);
+    // The settings of the printer a print starts on: the one last printed on while the system has
+    // it (this run's, else the last run's), otherwise the default printer; FALSE without any.
+    static BOOL GetPrinterDefaults(CPrintDialog& defaults);
     // The print command flow: set-up, the output file, the document and its page loop; pParent
     // (the main window when null) is disabled while printing. m_rectPrint is reset on every exit.
     // A preview prints on pictures of the printer's pages and shows them.

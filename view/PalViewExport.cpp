@@ -1,6 +1,7 @@
 // Exporting a rectangle of the page at a chosen zoom to a JPEG, BMP, PNG, PCX or TGA file: the
 // save dialog with its zoom strip, the band renderer writing a bottom-up BMP band by band, and the
 // conversion to the target's type, with an alpha channel for a transparent desktop.
+#include <algorithm>
 #include <cstdint>
 
 #include "app/Aid.h"
@@ -73,6 +74,9 @@ constexpr const char* kExportPath = "Export Path";
 // The export zoom of the dialog, and the rectangle in page units it exports.
 UINT g_nExportZoom = 100;
 CRect g_rcExport;
+// What a rendering shows beyond the desktop, where the page has nothing: the sheet's white, or
+// black in the pass an alpha channel is derived from.
+COLORREF g_crBeyondDesktop = RGB(255, 255, 255);
 
 void FillPixelFields(HWND hdlg)
 {
@@ -81,6 +85,23 @@ void FillPixelFields(HWND hdlg)
                                         : CPalView::ExportPixelRect(g_rcExport, static_cast<float>(g_nExportZoom)).Size();
     ::SetDlgItemInt(hdlg, CPalView::IDC_EXPORT_WIDTH, static_cast<UINT>(px.cx), FALSE);
     ::SetDlgItemInt(hdlg, CPalView::IDC_EXPORT_HEIGHT, static_cast<UINT>(px.cy), FALSE);
+}
+
+// The export's size in pixels, estimated in 64 bits, and whether BMP and the picture library hold
+// it; a size they do not hold is told with the size it would have.
+BOOL SizeRefused(CRect rect, float fZoom)
+{
+    rect.NormalizeRect();
+    const double scale = double(fZoom) * kScreenDpi / 10000.0;
+    const auto wEst = static_cast<std::int64_t>(double(rect.Width()) * scale);
+    const auto hEst = static_cast<std::int64_t>(double(rect.Height()) * scale);
+    if (wEst <= kMaxSide && hEst <= kMaxSide && wEst * hEst <= kMaxPixels && wEst >= 1 && hEst >= 1)
+        return FALSE;
+    CString what, text;
+    what.LoadString(IDP_EXPORT_SIZE);
+    text.Format("%s\n\n%lld x %lld", what.GetString(), static_cast<long long>(wEst), static_cast<long long>(hEst));
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return TRUE;
 }
 
 // The path with everything from its last "." replaced by an extension (appended without a dot).
@@ -216,6 +237,14 @@ UINT_PTR CPalView::ExportDlgHook(HWND hdlg, UINT message, WPARAM wParam, LPARAM 
                 AfxMessageBox(IDP_EXPORT_ZOOM_RANGE);
                 return 1;
             }
+            // A size no type can be written at is told here, before any question about the type.
+            if (SizeRefused(g_rcExport, static_cast<float>(g_nExportZoom))) {
+                if (CWnd* pEdit = CWnd::FromHandle(hdlg)->GetDlgItem(IDC_EXPORT_ZOOM)) {
+                    pEdit->SetFocus();
+                    pEdit->SendMessage(EM_SETSEL, 0, -1);
+                }
+                return 1;
+            }
         }
         return 0;
     }
@@ -252,7 +281,10 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     CString path = dlg.GetPathName();
     if (pApp)
         pApp->WriteProfileString(kLastPaths, kExportPath, path);
-    if (bTransparent && !EndsWith(path, ".png")) {
+    // The questions below offer only what can then be written.
+    if (SizeRefused(rect, static_cast<float>(g_nExportZoom)))
+        return;
+    if (bTransparent && !EndsWith(path, ".png") && !EndsWith(path, ".tga")) {
         if (AfxMessageBox(IDP_EXPORT_ONLY_PNG_CLEAR, MB_YESNO) == IDYES)
             path = WithExtension(path, ".png");
     } else if (!EndsWith(path, ".bmp") && g_nExportZoom > 100) {
@@ -307,6 +339,19 @@ CDib* CPalView::RenderPageToDib(CRect band, CPalObj* pObj)
     mem.SetMapMode(MM_TEXT);
     mem.SetViewportOrg(0, 0);
     PaintPageInto(&mem, this, CRect(0, 0, w, h), pObj, TRUE);
+    // Beyond the desktop the screen shows its grey and objects sticking out; a rendering holds
+    // only the page.
+    if (CPalDoc* pDoc = GetDocument()) {
+        CRect desk = pDoc->GetDesktopRect();
+        PageToClient(desk);
+        const CRect all(0, 0, w, h);
+        const CRect beyond[] = {CRect(0, 0, w, std::min(desk.top, h)), CRect(0, std::max(desk.bottom, 0), w, h),
+                                CRect(0, desk.top, std::min(desk.left, w), desk.bottom),
+                                CRect(std::max(desk.right, 0), desk.top, w, desk.bottom)};
+        for (CRect part : beyond)
+            if (part.IntersectRect(&part, &all))
+                mem.FillSolidRect(&part, PalViewExportImpl::g_crBeyondDesktop);
+    }
     mem.SelectObject(pOld);
 
     auto* pDib = new CDib;
@@ -329,16 +374,8 @@ BOOL CPalView::ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalOb
 
     // The size is checked in 64 bits before anything is touched.
     rect.NormalizeRect();
-    const double scale = double(fZoom) * kScreenDpi / 10000.0;
-    const auto wEst = static_cast<std::int64_t>(double(rect.Width()) * scale);
-    const auto hEst = static_cast<std::int64_t>(double(rect.Height()) * scale);
-    if (wEst > kMaxSide || hEst > kMaxSide || wEst * hEst > kMaxPixels || wEst < 1 || hEst < 1) {
-        CString text;
-        text.Format("%s\n\n%lld x %lld", LoadText(IDP_EXPORT_SIZE).GetString(), static_cast<long long>(wEst),
-                    static_cast<long long>(hEst));
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    if (SizeRefused(rect, fZoom))
         return FALSE;
-    }
 
     ExportState state(this, pt);
     m_fZoom = fZoom;
@@ -375,8 +412,13 @@ BOOL CPalView::ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalOb
         probe.Abort();
     }
     const BOOL bTransparent = pt.m_nDesktopContent == kContentTransparent;
-    // Only PNG and TGA carry the alpha of a transparent desktop; the others are the page on white.
-    const BOOL bAlpha = bTransparent && !bTargetIsMain && (nTargetType == DIB_TYPE_PNG || nTargetType == DIB_TYPE_TGA);
+    // Beyond the desktop the page has nothing. Only PNG and TGA carry alpha, for a transparent
+    // desktop and for what lies beyond the desktop; the others are the page on white.
+    const CRect desk = pDoc->GetDesktopRect();
+    CRect inDesk;
+    const BOOL bBeyond = !inDesk.IntersectRect(&rect, &desk) || inDesk != rect;
+    const BOOL bAlpha = (bTransparent || bBeyond) && !bTargetIsMain &&
+                        (nTargetType == DIB_TYPE_PNG || nTargetType == DIB_TYPE_TGA);
     const int nPasses = bAlpha ? 2 : 1;
 
     // The main file takes the target's name only when it is whole: a BMP target keeps its old
@@ -423,11 +465,13 @@ BOOL CPalView::ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalOb
         for (int pass = 0; pass < nPasses && bWritten; ++pass) {
             if (bTransparent)
                 pt.m_crDesktop = pass == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+            g_crBeyondDesktop = pass == 0 ? RGB(255, 255, 255) : RGB(0, 0, 0);
             CDib* pBand = RenderPageToDib(band, pObj);
             bWritten = pBand && files[pass].Write(*pBand, w, h);
             delete pBand;
         }
     }
+    g_crBeyondDesktop = RGB(255, 255, 255);
     if (bProgress)
         progress.Finish();
     for (int pass = 0; pass < nPasses && bWritten; ++pass)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/PalApp.h"
+#include "dialogs/PaperSetupDlg.h"
 #include "dibcore/Dib.h"
 #include "document/PalDoc.h"
 #include "document/PageType.h"
@@ -17,6 +18,7 @@ namespace PalViewPrintImpl {
 
 constexpr long long kBandBytes = 4194304; // 4 MiB of 24-bit pixels per band
 constexpr double kTenthsMmPerPageUnit = 2.54;
+constexpr int kThousandthsPerUnit = 10;
 
 } // namespace PalViewPrintImpl
 
@@ -63,9 +65,18 @@ void CPalView::SetUpPrinterDevMode(DEVMODE* pDevMode)
         const CRect r = PrintableRect(m_rectPrint);
         pDevMode->dmOrientation = r.Width() > r.Height() ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     } else if (CPalDoc* pDoc = GetDocument()) {
+        // The paper and orientation Page Setup shows for the page: a code whose paper is not the
+        // page's size goes out as the page's own size, lying as the page lies.
         const CPageType& page = pDoc->m_pageType;
-        pDevMode->dmOrientation = page.m_nOrientation;
-        pDevMode->dmPaperSize = page.m_nPaperType;
+        const CPaperSetupDlg::Shown shown = CPaperSetupDlg::PaperShown(
+            page.m_nPaperType,
+            CSize(page.m_nPaperWidth * PalViewPrintImpl::kThousandthsPerUnit,
+                  page.m_nPaperHeight * PalViewPrintImpl::kThousandthsPerUnit),
+            page.m_nOrientation == DMORIENT_LANDSCAPE ? 1 : 0);
+        pDevMode->dmOrientation = shown.orientation == 1 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        pDevMode->dmPaperSize = shown.entry == CPaperSetupDlg::kCustom || shown.entry == CPaperSetupDlg::kScreenShow
+                                    ? DMPAPER_USER
+                                    : shown.code;
         pDevMode->dmPaperWidth = PageUnitsToTenthsMm(page.m_nPaperWidth);
         pDevMode->dmPaperLength = PageUnitsToTenthsMm(page.m_nPaperHeight);
     }
@@ -81,6 +92,8 @@ constexpr UINT kPrintDefaultName = 61510;
 constexpr UINT kPrintFilter = 61511;
 constexpr UINT kPrintCaption = 61512;
 constexpr int kTitleBytes = 31;
+constexpr const char* kPrinterSection = "Settings";
+constexpr const char* kPrinterEntry = "Printer";
 constexpr DWORD kDefaultsFlags = PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;
 
 // The first nBytes of a UTF-8 title, never ending inside a character.
@@ -213,10 +226,15 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
     };
     if (pApp)
         pApp->PumpPaintMessages(pParent);
-    if (dc.StartDoc(&di) <= 0) {
+    // No memory for the sheet's picture: nothing is sent or shown, and the user is told.
+    auto sayNoMemory = [bPreview] { AfxMessageBox(bPreview ? IDP_PREVIEW_NO_MEMORY : IDP_PRINT_NO_MEMORY); };
+    if (const int started = dc.StartDoc(&di); started <= 0) {
         finish();
         dc.DeleteDC();
-        AfxMessageBox(kFailedToStart);
+        if (started == SP_OUTOFMEMORY)
+            sayNoMemory();
+        else
+            MvReportPrintFailed(info.m_pPD->m_pd);
         return;
     }
     if (pParent && pParent->GetSafeHwnd())
@@ -231,13 +249,14 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
 
     BOOL bError = FALSE;
     BOOL bAborted = FALSE;
+    int nPageResult = 1;
     for (info.m_nCurPage = nFrom; info.m_nCurPage != nEnd; info.m_nCurPage += nStep) {
         OnPrepareDC(&dc, &info);
         if (!info.m_bContinuePrinting)
             break;
         info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
         dc.DPtoLP(&info.m_rectDraw);
-        if (dc.StartPage() <= 0) {
+        if ((nPageResult = dc.StartPage()) <= 0) {
             bError = TRUE;
             break;
         }
@@ -246,7 +265,7 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
             bAborted = TRUE;
             break;
         }
-        if (dc.EndPage() <= 0) {
+        if ((nPageResult = dc.EndPage()) <= 0) {
             bError = TRUE;
             break;
         }
@@ -255,12 +274,18 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
     }
     BOOL bPrintFromPreview = FALSE;
     if (!bAborted) {
-        if (bError)
+        if (bError) {
             dc.AbortDoc();
-        else if (dc.EndDoc() <= 0)
-            AfxMessageBox(kFailedToStart);
-        else if (bPreview)
+            if (nPageResult == SP_OUTOFMEMORY)
+                sayNoMemory();
+        } else if (dc.EndDoc() <= 0) {
+            MvReportPrintFailed(info.m_pPD->m_pd);
+        } else if (bPreview) {
             bPrintFromPreview = MvShowPrintPreview(dc, title, pParent) == IDOK;
+        } else if (pApp) {
+            // The printer printed on is offered first by the next run too, while it exists.
+            pApp->WriteProfileString(kPrinterSection, kPrinterEntry, info.m_pPD->GetDeviceName());
+        }
     }
     finish();
     dc.DeleteDC();
@@ -269,10 +294,22 @@ void CPalView::DoFilePrint(CWnd* pParent, BOOL bDirect, BOOL bPreview)
         PostMessage(WM_COMMAND, ID_FILE_PRINT, 0);
 }
 
+BOOL CPalView::GetPrinterDefaults(CPrintDialog& defaults)
+{
+    using namespace PalViewPrintImpl;
+    // The printer last printed on stays chosen for the run, and the next run starts on it, while
+    // the system has it; otherwise the default printer.
+    CString chosen = MvAppPrinterName();
+    if (chosen.IsEmpty())
+        if (CWinApp* pApp = AfxGetApp())
+            chosen = pApp->GetProfileString(kPrinterSection, kPrinterEntry);
+    return (!chosen.IsEmpty() && defaults.MvGetDefaultsOf(chosen)) || defaults.GetDefaults();
+}
+
 BOOL CPalView::OnPreparePrinting(CPrintInfo* pInfo)
 {
     CPrintDialog defaults(FALSE, PalViewPrintImpl::kDefaultsFlags);
-    if (!defaults.GetDefaults()) {
+    if (!GetPrinterDefaults(defaults)) {
         AfxMessageBox(IDP_NO_DEFAULT_PRINTER);
         return FALSE;
     }

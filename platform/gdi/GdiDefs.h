@@ -333,6 +333,7 @@ using LPLOGPALETTE = LOGPALETTE*;
 
 // ---- printing ----------------------------------------------------------------------------------
 constexpr int SP_ERROR = -1;
+constexpr int SP_OUTOFMEMORY = -5; // no memory for the page
 struct DOCINFO {
     int cbSize;
     LPCTSTR lpszDocName;

@@ -86,6 +86,9 @@ public:
             return SP_ERROR;
         if (output && *output)
             return MvPdfFileSurface::StartDoc(docName, output);
+        // A job is made only for a page that can be drawn.
+        if (!HasPagePicture())
+            return SP_OUTOFMEMORY;
         static std::atomic<int> serial{0};
         m_spool = std::string(MvGetTempFolder().GetString()) + "print-" + std::to_string(::getpid()) + "-" +
                   std::to_string(++serial) + ".pdf";

@@ -8,8 +8,11 @@
 #include "platform/print/PrintDlg.h"
 #include "platform/print/PrinterPage.h"
 
+#include <atomic>
+
 namespace mvpdfprinter {
 
+std::atomic<bool> g_refusePagePictures{false};
 constexpr const char* kPdfDevice = "PDF File";
 constexpr double kTenthsPerMillimetre = 10.0;
 
@@ -27,20 +30,52 @@ QPageLayout AppLayout()
 
 } // namespace mvpdfprinter
 
-QPageLayout MvLayoutOfDevMode(const DEVMODE& dm)
+QPageSize MvPageSizeOf(short code, short width, short length)
 {
     using mvpdfprinter::kTenthsPerMillimetre;
-    QPageSize size(QPageSize::A4);
     const QPageSize::PageSizeId id =
-        dm.dmPaperSize == DMPAPER_USER ? QPageSize::Custom : QPageSize::id(static_cast<int>(dm.dmPaperSize));
+        code == DMPAPER_USER ? QPageSize::Custom : QPageSize::id(static_cast<int>(code));
     if (id != QPageSize::Custom)
-        size = QPageSize(id);
-    else if (dm.dmPaperWidth > 0 && dm.dmPaperLength > 0)
-        size = QPageSize(QSizeF(dm.dmPaperWidth / kTenthsPerMillimetre, dm.dmPaperLength / kTenthsPerMillimetre),
-                         QPageSize::Millimeter);
+        return QPageSize(id);
+    if (width <= 0 || length <= 0)
+        return QPageSize(QPageSize::A4);
+    // The sheet's sides whichever way round they are given: the orientation tells how it lies.
+    QSizeF mm(width / kTenthsPerMillimetre, length / kTenthsPerMillimetre);
+    if (mm.width() > mm.height())
+        mm.transpose();
+    return QPageSize(mm, QPageSize::Millimeter);
+}
+
+QPageLayout MvLayoutOfDevMode(const DEVMODE& dm)
+{
+    const QPageSize size = MvPageSizeOf(dm.dmPaperSize, dm.dmPaperWidth, dm.dmPaperLength);
     const auto orientation =
         dm.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
     return QPageLayout(size, orientation, QMarginsF(0, 0, 0, 0));
+}
+
+QImage MvNewPagePicture(const QSize& size)
+{
+    if (mvpdfprinter::g_refusePagePictures.load() || size.isEmpty())
+        return QImage();
+    // The toolkit gives a null picture when the memory cannot be had.
+    QImage picture(size, QImage::Format_RGB32);
+    if (!picture.isNull())
+        picture.fill(Qt::white);
+    return picture;
+}
+
+void MvRefusePagePictures(bool refuse)
+{
+    mvpdfprinter::g_refusePagePictures.store(refuse);
+}
+
+bool MvPrinterPageSurface::HasPagePicture()
+{
+    if (m_page.isNull())
+        m_page = MvNewPagePicture(QSize(caps.horzRes, caps.vertRes));
+    image = &m_page;
+    return !m_page.isNull();
 }
 
 MvPdfFileSurface::~MvPdfFileSurface()
@@ -52,6 +87,8 @@ int MvPdfFileSurface::StartDoc(const char* /*docName*/, const char* output)
 {
     if (Writing() || !output || !*output)
         return SP_ERROR;
+    if (!HasPagePicture())
+        return SP_OUTOFMEMORY;
     m_file = std::make_unique<CReplaceFile>();
     if (!m_file->OpenReplacement(output)) {
         m_file.reset();
@@ -129,8 +166,7 @@ MvPrinterPageSurface::MvPrinterPageSurface(const QPageLayout& layout, int dotsPe
 {
     const QRect sheet = layout.fullRectPixels(dotsPerInch);
     const QRect printable = layout.paintRectPixels(dotsPerInch);
-    m_page = QImage(printable.size(), QImage::Format_RGB32);
-    m_page.fill(Qt::white);
+    m_page = MvNewPagePicture(printable.size());
     image = &m_page;
     printing = true;
     caps.technology = DT_RASPRINTER;

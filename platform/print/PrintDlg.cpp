@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "platform/print/PrintDlg.h"
+#include "platform/print/PrinterPage.h"
 #include "platform/window/WndImpl.h"
 
 namespace mvprint {
@@ -76,22 +77,13 @@ void SetPaper(Settings& s, const QPageSize& size)
 
 QPageSize PageSizeOf(const Settings& s)
 {
-    const QPageSize::PageSizeId id =
-        s.paperSize == DMPAPER_USER ? QPageSize::Custom : QPageSize::id(static_cast<int>(s.paperSize));
-    if (id != QPageSize::Custom)
-        return QPageSize(id);
-    if (s.paperWidth > 0 && s.paperLength > 0)
-        return QPageSize(QSizeF(s.paperWidth / kTenthsPerMillimetre, s.paperLength / kTenthsPerMillimetre),
-                         QPageSize::Millimeter);
-    return QPageSize(QPageSize::A4);
+    return MvPageSizeOf(s.paperSize, s.paperWidth, s.paperLength);
 }
 
-bool DefaultSettings(Settings& s)
+// The settings of a printer as it is set up by itself: the system's printer info, or the PDF
+// printer's without one.
+bool SettingsOf(const QPrinterInfo& info, Settings& s)
 {
-    mvwin::EnsureToolkit();
-    QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
-        info = QPrinterInfo::availablePrinters().front();
     s = Settings();
     s.isDefault = TRUE;
     if (!info.isNull()) {
@@ -108,6 +100,22 @@ bool DefaultSettings(Settings& s)
     }
     s.fields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE | DM_PRINTQUALITY | DM_COLOR;
     return !s.device.IsEmpty();
+}
+
+bool DefaultSettings(Settings& s)
+{
+    mvwin::EnsureToolkit();
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
+        info = QPrinterInfo::availablePrinters().front();
+    return SettingsOf(info, s);
+}
+
+// Whether the system has the printer now (the PDF printer it always has).
+bool PrinterExists(const CString& device)
+{
+    mvwin::EnsureToolkit();
+    return device == kPdfDevice || (!device.IsEmpty() && !QPrinterInfo::printerInfo(ToQ(device)).isNull());
 }
 
 // FALSE when either handle is missing or not a block of its kind.
@@ -509,6 +517,20 @@ BOOL CPrintDialog::GetDefaults()
     return mvprint::Store(s, m_pd) ? TRUE : FALSE;
 }
 
+BOOL CPrintDialog::MvGetDefaultsOf(LPCTSTR device)
+{
+    if (!mvprint::PrinterExists(CString(device ? device : "")))
+        return FALSE;
+    mvprint::Settings s;
+    if (!mvprint::SettingsOf(CString(device) == mvprint::kPdfDevice ? QPrinterInfo()
+                                                                    : QPrinterInfo::printerInfo(mvprint::ToQ(device)),
+                             s))
+        return FALSE;
+    s.isDefault = s.device == mvprint::FromQ(QPrinterInfo::defaultPrinterName());
+    m_pd.hDevMode = m_pd.hDevNames = nullptr;
+    return mvprint::Store(s, m_pd) ? TRUE : FALSE;
+}
+
 INT_PTR CPrintDialog::DoModal()
 {
     mvwin::EnsureToolkit();
@@ -545,9 +567,15 @@ INT_PTR CPrintDialog::DoModal()
     if (answer != IDOK)
         return IDCANCEL;
 
-    // Only a printer the system has, or the PDF printer, can be chosen; an unknown name keeps
-    // the printer it had.
-    if (q.deviceName != s.device && q.deviceName == mvprint::kPdfDevice) {
+    // Only a printer the system has, or the PDF printer, can be chosen; in setup an unknown name
+    // keeps the printer it had. A print goes to the printer chosen or nowhere: one that went
+    // away while the dialog was open stays chosen, and its print cannot start.
+    if (!q.setupOnly && !q.deviceName.IsEmpty() && q.deviceName != mvprint::kPdfDevice &&
+        !mvprint::PrinterExists(q.deviceName)) {
+        s.device = s.port = q.deviceName;
+        s.driver = mvprint::kSystemDriver;
+        s.isDefault = FALSE;
+    } else if (q.deviceName != s.device && q.deviceName == mvprint::kPdfDevice) {
         s.device = mvprint::kPdfDevice;
         s.driver = mvprint::kPdfDriver;
         s.port = mvprint::kPdfPort;
@@ -654,7 +682,22 @@ std::vector<CString> MvListPrinters()
     return names;
 }
 
+BOOL MvPrinterExists(LPCTSTR device)
+{
+    return mvprint::PrinterExists(CString(device ? device : "")) ? TRUE : FALSE;
+}
+
 // ---- the application's printer ---------------------------------------------------------------
+
+CString MvAppPrinterName()
+{
+    const auto& app = mvprint::TheAppPrinter();
+    PRINTDLG pd{};
+    pd.hDevMode = app.devMode;
+    pd.hDevNames = app.devNames;
+    mvprint::Settings s;
+    return mvprint::Load(pd, s) ? s.device : CString();
+}
 
 BOOL MvAppGetPrinterDeviceDefaults(PRINTDLG* pd)
 {

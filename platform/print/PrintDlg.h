@@ -124,6 +124,8 @@ public:
     INT_PTR DoModal() override;
     // The default printer's settings into m_pd without a dialog; FALSE when there is no printer.
     BOOL GetDefaults();
+    // The same for the named printer; FALSE when the system has no such printer now.
+    BOOL MvGetDefaultsOf(LPCTSTR device);
 
     // The settings of m_pd (the device mode stays locked, as its user reads it).
     LPDEVMODE GetDevMode() const;
@@ -145,6 +147,10 @@ public:
 // and keep their choices in (the default printer's until one is chosen).
 // Puts the application's own handles into pd (not copies); FALSE when there is no printer.
 BOOL MvAppGetPrinterDeviceDefaults(PRINTDLG* pd);
+// The device name of the application's printer; empty while it has none.
+CString MvAppPrinterName();
+// Whether the system has the printer now (the PDF printer it always has).
+BOOL MvPrinterExists(LPCTSTR device);
 // Makes these the application's printer; the old handles are freed when bFreeOld.
 void MvAppSelectPrinter(HGLOBAL hDevNames, HGLOBAL hDevMode, BOOL bFreeOld = TRUE);
 // Runs the dialog on the application's printer and keeps what it returns there.

@@ -2,12 +2,25 @@
 // direct, then the chosen printer's context.
 #include "platform/print/PrintInfo.h"
 
+#include "platform/base/Resource.h"
 #include "platform/print/PrintPreview.h"
 
 namespace mvprintinfo {
 constexpr UINT kFailedToStart = 61702;
 constexpr const char* kPdfDriver = "pdf";
 } // namespace mvprintinfo
+
+void MvReportPrintFailed(const PRINTDLG& pd)
+{
+    const MvPrinterOf printer(pd);
+    if (!printer.device.IsEmpty() && !MvIsPdfDriver(printer.driver) && !MvPrinterExists(printer.device)) {
+        CString text;
+        AfxFormatString1(text, MV_IDP_PRINTER_GONE, printer.device);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    AfxMessageBox(mvprintinfo::kFailedToStart);
+}
 
 CPrintInfo::CPrintInfo()
     : m_pPD(std::make_unique<CPrintDialog>(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOSELECTION))
@@ -80,7 +93,7 @@ BOOL MvDoPreparePrinting(CPrintInfo* pInfo)
     const BOOL made = pInfo->m_bPreview ? MvCreatePreviewDC(dlg.m_pd, pInfo->m_dcPrinter)
                                         : MvCreatePrinterDC(dlg.m_pd, pInfo->m_dcPrinter);
     if (!made) {
-        AfxMessageBox(mvprintinfo::kFailedToStart);
+        MvReportPrintFailed(dlg.m_pd);
         return FALSE;
     }
     return TRUE;

@@ -31,6 +31,12 @@ struct CPrintInfo {
     CDC m_dcPrinter;
 };
 
+// The framework's message of a print that went to a printer the system no longer has; %1 is the
+// printer.
+constexpr UINT MV_IDP_PRINTER_GONE = 61710;
+// Tells that the print on the printer pd names could not be made: message 61702, or
+// MV_IDP_PRINTER_GONE naming the printer when the system no longer has it.
+void MvReportPrintFailed(const PRINTDLG& pd);
 // Shows the print dialog on the application's printer unless the print is direct, keeps the
 // choice as the application's printer and makes the chosen printer's context; FALSE when the
 // dialog was cancelled or no context could be made (message 61702 for the latter).

@@ -34,6 +34,8 @@ public:
     {
         if (m_inDoc)
             return SP_ERROR;
+        if (!HasPagePicture())
+            return SP_OUTOFMEMORY;
         m_pages.clear();
         m_inDoc = true;
         m_done = false;
@@ -46,10 +48,9 @@ public:
     {
         if (!FinishPage())
             return SP_ERROR;
-        QImage sheet(caps.physicalWidth, caps.physicalHeight, QImage::Format_RGB32);
+        QImage sheet = MvNewPagePicture(QSize(caps.physicalWidth, caps.physicalHeight));
         if (sheet.isNull())
-            return SP_ERROR;
-        sheet.fill(Qt::white);
+            return SP_OUTOFMEMORY;
         QPainter p(&sheet);
         p.drawImage(caps.physicalOffsetX, caps.physicalOffsetY, m_page);
         p.end();

@@ -17,6 +17,11 @@
 
 struct DEVMODE;
 
+// The picture a printer surface draws a page or a sheet into (white); a null picture when the
+// memory for it cannot be had. Tests refuse it here as a machine short of memory would.
+QImage MvNewPagePicture(const QSize& size);
+void MvRefusePagePictures(bool refuse);
+
 class MvPrinterPageSurface : public MvSurface {
 public:
     static constexpr int kDotsPerInch = 300;
@@ -24,15 +29,21 @@ public:
     explicit MvPrinterPageSurface(const QPageLayout& layout, int dotsPerInch = kDotsPerInch);
 
 protected:
-    // A new white page while a document is open and no page is; SP_ERROR otherwise.
+    // A new white page while a document is open and no page is; SP_ERROR otherwise, and
+    // SP_OUTOFMEMORY when there is no picture to draw it in.
     int BeginPage(bool docOpen)
     {
         if (!docOpen || m_inPage)
             return SP_ERROR;
+        if (!HasPagePicture())
+            return SP_OUTOFMEMORY;
         m_page.fill(Qt::white);
         m_inPage = true;
         return 1;
     }
+    // Whether the page picture is there, made now when it could not be made before: a document
+    // that cannot draw its page does not start.
+    bool HasPagePicture();
     // Ends the page under way; false when there was none.
     bool FinishPage()
     {
@@ -75,6 +86,9 @@ private:
     int m_pages = 0;
 };
 
+// The sheet of a device mode's paper code, or of its measures (tenths of a millimetre, either
+// way round) for DMPAPER_USER; A4 when it names none.
+QPageSize MvPageSizeOf(short code, short width, short length);
 // The sheet a device mode asks for (A4 upright when it names none); no margins.
 QPageLayout MvLayoutOfDevMode(const DEVMODE& dm);
 // The application's printer's sheet, A4 upright without one.

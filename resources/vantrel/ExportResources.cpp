@@ -17,8 +17,8 @@ MV_RESOURCES(VantrelExport)
 {
     using namespace vantrelexportres;
     r.Strings({
-        {16078, "The desktop is transparent, and only a PNG picture keeps that transparency.\n"
-                "Save the page as a PNG picture instead?"},
+        {16078, "The desktop is transparent, and of these types only PNG and TGA pictures keep that "
+                "transparency.\nSave the picture as PNG instead? (No saves it as chosen, on a white desktop.)"},
         {20112, "Exporting the page..."},
         {20113, "Please enter a zoom from 10 to 1000 percent."},
         {20114, "At this zoom the picture is very large, and converting it to its type may take long and "

@@ -1,5 +1,6 @@
 // Print Setup: the setup dialog starts from the application's printer on the paper the next print
-// uses (the page's); the printer chosen there is kept, and another paper is not kept but said so.
+// uses (the page's, as Page Setup shows it); the printer chosen there is kept, and another paper
+// is not kept but said so.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,16 +69,25 @@ TEST_F(PrintSetup, ItOpensOnThePagesPaperAndAnotherPaperChosenIsNotKeptButSaidSo
     struct Case {
         short pageType, pageOrientation;
         int pageWidth, pageHeight;
+        short shown, shownOrientation; // the paper Page Setup shows for the page
         int answer;
         short chosen, chosenOrientation;
         bool told;
     };
+    // The default page (code A4, 6.4 x 4.8 inches) is a paper of its own size, lying.
     const Case cases[] = {
-        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, IDOK, DMPAPER_A4, DMORIENT_PORTRAIT, false},
-        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, IDOK, DMPAPER_A5, DMORIENT_LANDSCAPE, true},
-        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, IDOK, DMPAPER_A4, DMORIENT_LANDSCAPE, true},
-        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 1100, 850, IDCANCEL, DMPAPER_A3, DMORIENT_PORTRAIT, false},
-        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 1100, 850, IDOK, DMPAPER_LETTER, DMORIENT_LANDSCAPE, false},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, DMPAPER_USER, DMORIENT_LANDSCAPE, IDOK, DMPAPER_USER,
+         DMORIENT_LANDSCAPE, false},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, DMPAPER_USER, DMORIENT_LANDSCAPE, IDOK, DMPAPER_A5,
+         DMORIENT_LANDSCAPE, true},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480, DMPAPER_USER, DMORIENT_LANDSCAPE, IDOK, DMPAPER_A4,
+         DMORIENT_PORTRAIT, true},
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 827, 1169, DMPAPER_A4, DMORIENT_PORTRAIT, IDOK, DMPAPER_A4,
+         DMORIENT_LANDSCAPE, true},
+        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 1100, 850, DMPAPER_LETTER, DMORIENT_LANDSCAPE, IDCANCEL, DMPAPER_A3,
+         DMORIENT_PORTRAIT, false},
+        {DMPAPER_LETTER, DMORIENT_LANDSCAPE, 1100, 850, DMPAPER_LETTER, DMORIENT_LANDSCAPE, IDOK, DMPAPER_LETTER,
+         DMORIENT_LANDSCAPE, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.pageType) + " page, " + std::to_string(c.chosen) + " chosen");
@@ -100,8 +110,8 @@ TEST_F(PrintSetup, ItOpensOnThePagesPaperAndAnotherPaperChosenIsNotKeptButSaidSo
         EXPECT_EQ(log.asked[0].kind, MV_MODAL_PRINTDIALOG);
         EXPECT_TRUE(log.asked[0].print.setupOnly);
         EXPECT_EQ(log.asked[0].print.deviceName, device);
-        EXPECT_EQ(log.asked[0].print.paperSize, c.pageType);
-        EXPECT_EQ(log.asked[0].print.orientation, c.pageOrientation);
+        EXPECT_EQ(log.asked[0].print.paperSize, c.shown);
+        EXPECT_EQ(log.asked[0].print.orientation, c.shownOrientation);
         ASSERT_EQ(log.asked.size(), c.told ? 2u : 1u);
         if (c.told)
             EXPECT_EQ(log.asked[1].text, notKept);
@@ -109,8 +119,8 @@ TEST_F(PrintSetup, ItOpensOnThePagesPaperAndAnotherPaperChosenIsNotKeptButSaidSo
         // printer's settings are as they were.
         const DEVMODE dm = AppDevMode();
         if (c.answer == IDOK) {
-            EXPECT_EQ(dm.dmPaperSize, c.pageType);
-            EXPECT_EQ(dm.dmOrientation, c.pageOrientation);
+            EXPECT_EQ(dm.dmPaperSize, c.shown);
+            EXPECT_EQ(dm.dmOrientation, c.shownOrientation);
         } else {
             EXPECT_EQ(std::memcmp(&before, &dm, sizeof dm), 0);
         }

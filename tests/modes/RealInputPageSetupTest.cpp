@@ -70,7 +70,8 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
     const State fresh = now();
     ASSERT_EQ("640,480", fresh.at("papersize"));
     EXPECT_EQ(0, mvtest::StateNumber(fresh, "modified"));
-    EXPECT_EQ(1, mvtest::StateNumber(fresh, "printorientation")) << "the default page prints upright";
+    // The default page (6.4 x 4.8 inches) prints lying, as Page Setup shows it.
+    EXPECT_EQ(2, mvtest::StateNumber(fresh, "printorientation")) << "the default page prints as it lies";
     std::string dialog = pageSetup("page-setup-default");
     ASSERT_FALSE(dialog.empty()) << "File > Page Setup showed no dialog";
     desk.Key("Return");
@@ -79,7 +80,7 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
     const State untouched = now();
     EXPECT_EQ(fresh.at("papersize"), untouched.at("papersize"));
     EXPECT_EQ(0, mvtest::StateNumber(untouched, "modified")) << "OK at once marked the document changed";
-    EXPECT_EQ(1, mvtest::StateNumber(untouched, "printorientation")) << "OK at once turned the print";
+    EXPECT_EQ(2, mvtest::StateNumber(untouched, "printorientation")) << "OK at once turned the print";
 
     // ---- File > Open, Refine, Compose: the picture on a page of its own ----
     desk.Run("xdotool windowactivate --sync " + main);

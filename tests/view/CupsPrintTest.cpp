@@ -11,8 +11,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QImageReader>
 #include <QPageSize>
 #include <QPushButton>
+#include <QSizeF>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTransform>
@@ -24,6 +26,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +45,11 @@
 #include "tests/common/TestSupport.h"
 #include "tests/textctl/TextState.h"
 #include "tests/view/ViewTestSupport.h"
+#include "dialogs/PaperSetupDlg.h"
+#include "dibcore/Dib.h"
+#include "document/PalItem.h"
+#include "imagectl/ImageCommands.h"
+#include "tests/app/RequestLog.h"
 #include "textctl/TextCommands.h"
 
 namespace cupsprinttest {
@@ -57,7 +67,8 @@ constexpr float kPageUnitsPerInch = 100.0f;
 constexpr float kScreenDpi = 96.0f;
 
 // A PDF printer's description with asymmetric unprintable edges (points: left 18, bottom 36,
-// right 24, top 12 on A4), two resolutions and copies made by the filters.
+// right 24, top 12 on A4), paper of the user's own size, two resolutions and copies made by the
+// filters.
 const char* const kPpd = R"ppd(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -91,6 +102,16 @@ const char* const kPpd = R"ppd(*PPD-Adobe: "4.3"
 *PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
 *PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
 *CloseUI: *PageRegion
+*VariablePaperSize: True
+*MaxMediaWidth: "842"
+*MaxMediaHeight: "1191"
+*HWMargins: 18 36 24 12
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 36 842
+*ParamCustomPageSize Height: 2 points 36 1191
+*ParamCustomPageSize WidthOffset: 3 points 0 0
+*ParamCustomPageSize HeightOffset: 4 points 0 0
+*ParamCustomPageSize Orientation: 5 int 0 3
 *DefaultImageableArea: A4
 *ImageableArea A4/A4: "18 36 571 830"
 *ImageableArea Letter/US Letter: "18 36 588 780"
@@ -203,6 +224,10 @@ public:
         return AddQueue(queue, "fine.ppd");
     }
 
+    // Another queue of the same printer, or one taken away.
+    bool AddPlainQueue(const char* queue) { return AddQueue(queue); }
+    bool RemoveQueue(const char* queue) { return Admin(std::string("-x ") + queue); }
+
 private:
     bool AddQueue(const char* queue, const char* ppd = "test.ppd")
     {
@@ -284,6 +309,8 @@ protected:
     void SetUp() override
     {
         ViewFixture::SetUp();
+        // Each test is a run of its own: it starts on the default printer.
+        MvAppSelectPrinter(nullptr, nullptr, TRUE);
         HostControlsAt100(800, 600);
         fs::remove(Server().Output(kQueue));
         Shell(std::string("cancel -a -x ") + kQueue);
@@ -690,6 +717,20 @@ void TakePreview(MvPrintPreviewQuestion& p, PreviewPages& out)
     }
 }
 
+// The sheets of the view's print preview, closed at once.
+PreviewPages PreviewOf(CPalView& view)
+{
+    PreviewPages preview;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (MvPrintPreviewQuestion* p = MvAsPrintPreview(q))
+            TakePreview(*p, preview);
+        return IDCANCEL;
+    });
+    view.DoFilePrint(nullptr, FALSE, TRUE);
+    MvSetModalHook(nullptr);
+    return preview;
+}
+
 // The share of a picture's pixels near a grey level.
 double GreyShare(const QImage& png, int grey)
 {
@@ -783,13 +824,7 @@ TEST_F(CupsPrint, ThePreviewsSheetIsThePrintedSheet)
     const QImage printed = Render(Server().Output(kQueue), "edge-printed");
     ASSERT_FALSE(printed.isNull());
 
-    PreviewPages preview;
-    MvSetModalHook([&](MvModalQuestion& q) {
-        if (MvPrintPreviewQuestion* p = MvAsPrintPreview(q))
-            TakePreview(*p, preview);
-        return IDCANCEL;
-    });
-    View().DoFilePrint(nullptr, FALSE, TRUE);
+    const PreviewPages preview = PreviewOf(View());
     ASSERT_EQ(1u, preview.sheets.size());
     const QImage& shown = preview.sheets[0];
     EXPECT_NEAR(printed.width(), shown.width(), 1);
@@ -869,6 +904,268 @@ TEST_F(CupsPrint, AQueueThatRefusesJobsBringsThePrintFailedMessage)
     EXPECT_EQ((std::vector<std::string>{"print", std::string("box: ") + failed.GetString()}), m_asked);
     EXPECT_EQ("", Jobs("all"));
     EXPECT_EQ(1u, viewtest::ObjectsOf(Paper()).size()) << "the page is as it was";
+}
+
+// The sheet size pdfinfo gives a PDF's first page, in points; empty when it names none.
+QSizeF PdfSheet(const std::string& pdf)
+{
+    const std::string info = Shell("pdfinfo '" + pdf + "'");
+    const size_t at = info.find("Page size:");
+    double w = 0, h = 0;
+    if (at == std::string::npos || std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h) != 2)
+        return QSizeF();
+    return QSizeF(w, h);
+}
+
+// The default page (its paper code A4, its size 6.4 x 4.8 inches), new or with its settings read
+// back as a reopened document reads them: Page Setup, Print Setup, the job and the preview have
+// one paper and one orientation, the one Page Setup shows.
+TEST_F(CupsPrint, OnTheDefaultPageSetupPrintSetupJobAndPreviewShowOnePaper)
+{
+    CPalObj* pRed = AddRect(100, 100, 540, 260); // wider than high, as the page is
+    pRed->m_effect.m_nFlags |= CEffect::kFlagFill;
+    pRed->m_effect.m_nFillType = CEffect::kFillColour;
+    pRed->m_effect.m_crFill = RGB(230, 20, 20);
+    pRed->m_effect.m_logPen.lopnColor = RGB(230, 20, 20);
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "settings read back" : "new page");
+        UsePaper(DMPAPER_A4, DMORIENT_PORTRAIT, 640, 480);
+        if (reopened) {
+            Doc().m_pageType.SaveProfile();
+            UsePaper(DMPAPER_LETTER, DMORIENT_PORTRAIT, 850, 1100);
+            Doc().m_pageType.LoadProfile();
+            ASSERT_EQ(640, Doc().m_pageType.m_nPaperWidth);
+        }
+        // Page Setup shows the page's own size, lying as the page lies.
+        int entry = -1, landscape = -1;
+        double shownW = 0, shownH = 0;
+        ASSERT_TRUE(AnswerDialog<CPaperSetupDlg>(ID_FILE_PAGE_SETUP, [&](CPaperSetupDlg& d) {
+            entry = d.m_comboPaper.GetCurSel();
+            landscape = d.m_nOrientation;
+            shownW = d.m_dWidth;
+            shownH = d.m_dHeight;
+            viewtest::Press(d, IDCANCEL);
+        }));
+        EXPECT_EQ(CPaperSetupDlg::kCustom, entry);
+        EXPECT_EQ(1, landscape);
+        EXPECT_DOUBLE_EQ(6.4, shownW);
+        EXPECT_DOUBLE_EQ(4.8, shownH);
+
+        // Print Setup opens on it.
+        {
+            apptest::RequestLog log([](MvModalQuestion&) { return IDCANCEL; });
+            m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+            ASSERT_EQ(1u, log.asked.size());
+            const MvPrintDialogQuestion& q = log.asked[0].print;
+            EXPECT_TRUE(q.setupOnly);
+            EXPECT_EQ(DMORIENT_LANDSCAPE, q.orientation);
+            EXPECT_EQ(DMPAPER_USER, q.paperSize);
+            // 4.8 and 6.4 inches in tenths of a millimetre.
+            EXPECT_EQ(1219, std::min(q.paperWidth, q.paperLength));
+            EXPECT_EQ(1625, std::max(q.paperWidth, q.paperLength));
+        }
+
+        // The job: a sheet of 4.8 x 6.4 inches, the page along its long side.
+        fs::remove(Server().Output(kQueue));
+        Answer();
+        View().DoFilePrint();
+        EXPECT_EQ(std::vector<std::string>{"print"}, m_asked);
+        ASSERT_TRUE(WaitForOutput()) << Server().Log();
+        const QSizeF sheet = PdfSheet(Server().Output(kQueue));
+        EXPECT_NEAR(345.6, std::min(sheet.width(), sheet.height()), 1.0);
+        EXPECT_NEAR(460.8, std::max(sheet.width(), sheet.height()), 1.0);
+        const QImage printed = Render(Server().Output(kQueue), std::string("default-page-") + (reopened ? "1" : "0"), 150);
+        ASSERT_FALSE(printed.isNull());
+        const QRect red = Bounds(printed, {QColor(230, 20, 20)}, 60)[0];
+        ASSERT_FALSE(red.isEmpty());
+        EXPECT_EQ(printed.width() > printed.height(), red.width() > red.height()) << "the page lies along the sheet";
+
+        // The preview: the same sheet, shown as the page lies on it, the page along its long side.
+        const PreviewPages preview = PreviewOf(View());
+        ASSERT_EQ(1u, preview.sheets.size());
+        const QImage& shown = preview.sheets[0];
+        EXPECT_NEAR(double(std::min(shown.width(), shown.height())) / std::max(shown.width(), shown.height()),
+                    std::min(sheet.width(), sheet.height()) / std::max(sheet.width(), sheet.height()), 0.01);
+        const QRect shownRed = Bounds(shown, {QColor(230, 20, 20)}, 60)[0];
+        ASSERT_FALSE(shownRed.isEmpty());
+        EXPECT_EQ(shown.width() > shown.height(), shownRed.width() > shownRed.height());
+    }
+}
+
+// A printer taken away while the Print dialog is open, or while its page is drawn: nothing is
+// printed anywhere (never on the default printer) and the message names the printer.
+std::function<void()> g_whileBanding;
+class CActWhileBanding : public CProgressDlg {
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL r = CProgressDlg::OnInitDialog();
+        if (g_whileBanding)
+            g_whileBanding();
+        return r;
+    }
+};
+
+TEST_F(CupsPrint, APrinterTakenAwayBeforeTheJobPrintsNowhereAndIsNamed)
+{
+    constexpr const char* kGone = "mvtest-gone";
+    AddRect(100, 100, 200, 200);
+    UsePaper(DMPAPER_A4, DMORIENT_PORTRAIT, 827, 1169);
+    CString text;
+    AfxFormatString1(text, MV_IDP_PRINTER_GONE, kGone);
+    ASSERT_NE(-1, text.Find(kGone));
+    enum class When { DialogOpen, PageDrawn };
+    for (const When when : {When::DialogOpen, When::PageDrawn}) {
+        SCOPED_TRACE(when == When::DialogOpen ? "while the dialog is open" : "while the page is drawn");
+        ASSERT_TRUE(Server().AddPlainQueue(kGone));
+        fs::remove(Server().Output(kQueue));
+        fs::remove(Server().Output(kOtherQueue));
+        m_asked.clear();
+        MvSetModalHook([&](MvModalQuestion& q) {
+            if (MvPrintDialogQuestion* p = MvAsPrintDialog(q)) {
+                m_asked.push_back("print");
+                p->deviceName = kGone;
+                if (when == When::DialogOpen)
+                    Server().RemoveQueue(kGone);
+                return IDOK;
+            }
+            m_asked.push_back(std::string("box: ") + q.text.GetString());
+            return IDOK;
+        });
+        g_whileBanding = [&] {
+            if (when == When::PageDrawn)
+                Server().RemoveQueue(kGone);
+        };
+        CPalView::s_pfnNewPrintProgress = [] { return static_cast<CProgressDlg*>(new CActWhileBanding); };
+        const std::string jobsBefore = Shell("lpstat -W all -o");
+        View().DoFilePrint();
+        g_whileBanding = nullptr;
+        CPalView::s_pfnNewPrintProgress = nullptr;
+        EXPECT_EQ((std::vector<std::string>{"print", std::string("box: ") + text.GetString()}), m_asked);
+        EXPECT_EQ(jobsBefore, Shell("lpstat -W all -o")) << "no job anywhere";
+        EXPECT_FALSE(fs::exists(Server().Output(kQueue))) << "nothing on the default printer";
+        EXPECT_FALSE(fs::exists(Server().Output(kOtherQueue)));
+        EXPECT_FALSE(fs::exists(Server().Output(kGone)));
+    }
+}
+
+// The printer chosen in Print is the one the next Print and Print Setup offer, in this run and in
+// the next one while the system has it; once it is gone the default printer is offered again.
+TEST_F(CupsPrint, ThePrinterChosenInPrintIsOfferedNextInThisRunAndTheNext)
+{
+    constexpr const char* kKept = "mvtest-kept";
+    ASSERT_TRUE(Server().AddPlainQueue(kKept));
+    AddRect(100, 100, 200, 200);
+    UsePaper(DMPAPER_A4, DMORIENT_PORTRAIT, 827, 1169);
+    CString offered;
+    auto print = [&](const char* choose) {
+        offered.Empty();
+        MvSetModalHook([&, choose](MvModalQuestion& q) {
+            if (MvPrintDialogQuestion* p = MvAsPrintDialog(q)) {
+                offered = p->deviceName;
+                if (choose)
+                    p->deviceName = choose;
+                return IDOK;
+            }
+            ADD_FAILURE() << "asked: " << q.text.GetString();
+            return IDOK;
+        });
+        View().DoFilePrint();
+        MvSetModalHook(nullptr);
+    };
+    auto setupOffers = [&] {
+        apptest::RequestLog log([](MvModalQuestion&) { return IDCANCEL; });
+        m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+        return log.asked.empty() ? CString() : log.asked[0].print.deviceName;
+    };
+    print(kKept);
+    EXPECT_EQ(CString(kQueue), offered) << "the default printer at first";
+    ASSERT_TRUE(WaitForOutput(kKept)) << Server().Log();
+
+    fs::remove(Server().Output(kKept));
+    print(nullptr);
+    EXPECT_EQ(CString(kKept), offered) << "the next print in the run";
+    ASSERT_TRUE(WaitForOutput(kKept)) << Server().Log();
+    EXPECT_EQ(CString(kKept), setupOffers());
+
+    // The next run: the run's printer is forgotten, the settings are kept.
+    MvAppSelectPrinter(nullptr, nullptr, TRUE);
+    fs::remove(Server().Output(kKept));
+    print(nullptr);
+    EXPECT_EQ(CString(kKept), offered) << "the next run";
+    ASSERT_TRUE(WaitForOutput(kKept)) << Server().Log();
+
+    // Gone from the system: the next run offers the default printer.
+    ASSERT_TRUE(Server().RemoveQueue(kKept));
+    MvAppSelectPrinter(nullptr, nullptr, TRUE);
+    EXPECT_EQ(CString(kQueue), setupOffers());
+    fs::remove(Server().Output(kQueue));
+    print(nullptr);
+    EXPECT_EQ(CString(kQueue), offered);
+    ASSERT_TRUE(WaitForOutput()) << Server().Log();
+}
+
+// A photograph-sized picture (6000 x 4000 pixels) at full size over the whole A4 paper, printed at
+// 600 dots per inch: every row of the picture's area on the sheet has the picture's values, none
+// lighter where two bands meet.
+TEST_F(CupsPrint, ALargePictureAt600DpiHasEveryRowOfItsArea)
+{
+    ASSERT_TRUE(Server().AddFineQueue(kFineQueue));
+    UsePaper(DMPAPER_A4, DMORIENT_PORTRAIT, 827, 1169);
+    constexpr int kW = 6000, kH = 4000, kLow = 60, kHigh = 140;
+    // Darker to the right, the same down every column: a seam is a row unlike the others.
+    const std::string path = Server().Dir() + "/large.bmp";
+    {
+        CDib dib;
+        ASSERT_TRUE(dib.InitDibData(24, kW, kH, 0));
+        std::vector<BYTE> row(static_cast<size_t>(dib.GetLineBytes()));
+        for (int x = 0; x < kW; ++x)
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = static_cast<BYTE>(kHigh - (kHigh - kLow) * x / kW);
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(dib.RowBits(y), row.data(), row.size());
+        ASSERT_TRUE(dib.SaveDibData(path.c_str()));
+    }
+    CPalOleObj* pObj = AddHosted(CRect(-2800, -1800, -2700, -1700), CPalObj::kKindImage, imagectl::kImageProgID);
+    ASSERT_TRUE(pObj->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE));
+    fs::remove(path);
+    CRect placed;
+    pObj->GetBoundRect(placed, TRUE);
+    ASSERT_TRUE(placed.left <= 0 && placed.top <= 0 && placed.right >= 827 && placed.bottom >= 1169)
+        << "the picture covers the paper";
+
+    fs::remove(Server().Output(kFineQueue));
+    Answer(kFineQueue);
+    View().DoFilePrint();
+    EXPECT_EQ(std::vector<std::string>{"print"}, m_asked);
+    ASSERT_TRUE(WaitForOutput(kFineQueue)) << Server().Log();
+    // In grey: the sheet at 600 dots per inch is 35 megapixels, more than the toolkit reads by default.
+    QImageReader::setAllocationLimit(512);
+    const std::string base = Server().Dir() + "/large-600";
+    Shell("pdftoppm -gray -r 600 -png -singlefile '" + Server().Output(kFineQueue) + "' '" + base + "'");
+    const QImage sheet = QImage(QString::fromStdString(base + ".png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(sheet.isNull());
+    // The picture's area: what is not the sheet's white.
+    QRect area;
+    for (int y = 0; y < sheet.height(); ++y) {
+        const uchar* line = sheet.constScanLine(y);
+        for (int x = 0; x < sheet.width(); ++x)
+            if (line[x] < 200) {
+                area = area.united(QRect(x, y, 1, 1));
+                x = std::max(x, area.right());
+            }
+    }
+    ASSERT_GT(area.height(), 5600) << "the printable part of A4 at 600 dots per inch";
+    int badRows = 0, firstBad = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* line = sheet.constScanLine(y);
+        bool bad = false;
+        for (int x = area.left(); x <= area.right() && !bad; ++x)
+            bad = line[x] < kLow - 12 || line[x] > kHigh + 12;
+        if (bad && firstBad < 0)
+            firstBad = y;
+        badRows += bad;
+    }
+    EXPECT_EQ(0, badRows) << "first at row " << firstBad << " of " << sheet.height();
 }
 
 } // namespace cupsprinttest

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "dibcore/Dib.h"
 #include "dibcore/DibFile.h"
@@ -26,6 +27,7 @@
 #include "document/PalItem.h"
 #include "document/PalOleObj.h"
 #include "document/PalRect.h"
+#include "imagectl/ImageCommands.h"
 #include "platform/window/CommonDlg.h"
 #include "platform/shell/Volumes.h"
 #include "platform/window/ProgressDlg.h"
@@ -573,6 +575,183 @@ TEST_F(Export, ACancelInTheProgressWindowLeavesTheEarlierFileAsItWas)
     EXPECT_TRUE(Leftovers(m_dir, {"page.bmp", "page.png"}).empty());
     EXPECT_FALSE(fs::exists(CPalView::TempFilePath("saveasbmp.bmp").GetString()));
     EXPECT_FALSE(fs::exists(CPalView::TempFilePath("saveasalpha.bmp").GetString()));
+}
+
+} // namespace
+
+namespace {
+
+// Export Selection of an object sticking out of the desktop: the part beyond it is no part of the
+// page: clear in the types that keep alpha, white in the others, never the screen's grey.
+TEST_F(Export, ASelectionReachingPastTheDesktopHasNothingOpaqueBeyondIt)
+{
+    if (!HaveReader())
+        GTEST_SKIP() << "needs python3-pil";
+    CPageType& pt = Doc().m_pageType;
+    const CRect desk = Doc().GetDesktopRect();
+    // Red, half on the desktop and half right of it.
+    CPalObj* pObj = AddFilledRect(CRect(desk.right - 200, 300, desk.right + 200, 500), RGB(230, 20, 20));
+    View().m_selection.AddTail(pObj);
+    struct Case {
+        const char* ext;
+        int desktopContent;
+        bool alpha; // the type keeps transparency
+    };
+    const Case cases[] = {{"png", 0, true}, {"tga", 0, true}, {"jpg", 0, false}, {"png", 3, true}, {"bmp", 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.ext) + " on desktop content " + std::to_string(c.desktopContent));
+        pt.m_nDesktopContent = c.desktopContent;
+        const std::string path = m_dir + "/selection-" + std::to_string(c.desktopContent) + "." + c.ext;
+        m_asked.clear();
+        Script(nullptr, path, {IDNO});
+        Command(ID_EXPORT_SELECTION);
+        ASSERT_TRUE(fs::exists(path)) << "asked: " << (m_asked.empty() ? "" : m_asked.back());
+        // Along the shape's wide top stroke: a quarter in from each end of its 400 units (the pen
+        // reaches a little further), on the desktop and beyond it.
+        const std::string seen = ReadIndependently(path, {{96, 10}, {288, 10}});
+        std::istringstream in(seen);
+        std::string mode;
+        int w = 0, h = 0, r = 0, g = 0, b = 0, a = 0;
+        in >> mode >> w >> h;
+        ASSERT_GT(w, 380) << seen;
+        in >> r >> g >> b >> a;
+        EXPECT_EQ(255, a) << "on the desktop: " << seen;
+        EXPECT_GT(r, 200) << seen;
+        EXPECT_LT(g, 60) << seen;
+        in >> r >> g >> b >> a;
+        if (c.alpha) {
+            EXPECT_EQ(0, a) << "beyond the desktop: " << seen;
+        } else {
+            EXPECT_EQ(255, a);
+            EXPECT_EQ(765, r + g + b) << "beyond the desktop, white: " << seen;
+        }
+    }
+}
+
+// At a zoom no picture can be written at, the size is told when OK is pressed and the dialog
+// stays; no question offers a type first. A TGA keeps a transparent desktop without a question.
+TEST_F(Export, SizeLimitsComeBeforeAnyQuestionAndQuestionsOfferOnlyWhatCanBeWritten)
+{
+    CPageType& pt = Doc().m_pageType;
+    CString sizeText;
+    sizeText.LoadString(IDP_EXPORT_SIZE);
+    struct Case {
+        const char* name;
+        int desktopContent;
+        const char* file;
+    };
+    const Case cases[] = {{"jpg, plain desktop", 0, "/large.jpg"}, {"jpg, transparent desktop", 3, "/clear.jpg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pt.m_nDesktopContent = c.desktopContent;
+        m_asked.clear();
+        int round = 0;
+        // 900 % and then 1000 % are refused (over 30000 pixels wide); 100 % is written.
+        Script(
+            [&](MvCommonDialogQuestion& q) {
+                const char* zooms[] = {"900", "1000", "100"};
+                SetZoomField(q.childDialog, zooms[std::min(round++, 2)]);
+            },
+            m_dir + c.file, {IDNO});
+        View().ExportWithDialog(CRect(0, 0, 4000, 3000), &View());
+        // The transparency question comes only once a size that can be written was chosen.
+        const bool transparent = c.desktopContent == 3;
+        ASSERT_EQ(transparent ? 6u : 5u, m_asked.size());
+        EXPECT_EQ("file", m_asked[0]);
+        EXPECT_EQ(0u, m_asked[1].find("box: " + std::string(sizeText.GetString()))) << m_asked[1];
+        EXPECT_EQ("file", m_asked[2]);
+        EXPECT_EQ(0u, m_asked[3].find("box: " + std::string(sizeText.GetString()))) << m_asked[3];
+        EXPECT_EQ("file", m_asked[4]);
+        if (transparent)
+            EXPECT_EQ("box: " + Text(IDP_EXPORT_ONLY_PNG_CLEAR), m_asked[5]);
+        EXPECT_TRUE(fs::exists(m_dir + c.file)) << "written at 100 % as chosen";
+    }
+    // A TGA on a transparent desktop is written as chosen, its transparency kept.
+    pt.m_nDesktopContent = 3;
+    m_asked.clear();
+    Script(nullptr, m_dir + "/clear.tga");
+    View().ExportWithDialog(CRect(0, 0, 850, 1100), &View());
+    EXPECT_EQ(std::vector<std::string>{"file"}, m_asked);
+    EXPECT_TRUE(fs::exists(m_dir + "/clear.tga"));
+    EXPECT_FALSE(fs::exists(m_dir + "/clear.png"));
+    // The transparency question says what the export does, and that TGA keeps transparency too.
+    CString question;
+    question.LoadString(IDP_EXPORT_ONLY_PNG_CLEAR);
+    EXPECT_NE(-1, question.Find("TGA"));
+    EXPECT_EQ(-1, question.Find("page"));
+}
+
+} // namespace
+
+namespace {
+
+// The renderer draws a rectangle band by band exactly as it draws it whole, at the scales of the
+// screen, of prints at 300 and 600 dots per inch and of the largest export: the bands join without
+// a seam, whatever their height.
+TEST_F(Export, BandsJoinWithoutASeamAtEveryScale)
+{
+    // A picture whose every row and column differ, and a shape across its edge.
+    const std::string path = m_dir + "/rows.bmp";
+    {
+        CDib dib;
+        ASSERT_TRUE(dib.InitDibData(24, 300, 200, 0));
+        for (int y = 0; y < 200; ++y) {
+            BYTE* row = dib.RowBits(y);
+            for (int x = 0; x < 300; ++x) {
+                row[3 * x] = static_cast<BYTE>(x * 255 / 299);
+                row[3 * x + 1] = static_cast<BYTE>(y * 255 / 199);
+                row[3 * x + 2] = static_cast<BYTE>((x * 7 + y * 13) % 256);
+            }
+        }
+        ASSERT_TRUE(dib.SaveDibData(path.c_str()));
+    }
+    CPalOleObj* pPicture = AddHosted(CRect(100, 100, 413, 308), CPalObj::kKindImage, imagectl::kImageProgID);
+    ASSERT_TRUE(pPicture->GetItem()->InitImageOcx(path.c_str(), FALSE, FALSE));
+    AddFilledRect(CRect(380, 150, 480, 200), RGB(0, 128, 0));
+    const CRect region(95, 97, 471, 311);
+    View().SaveViewGeometry();
+    for (const float zoom : {100.0f, 312.5f, 781.25f, 1000.0f}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom));
+        View().m_fZoom = zoom;
+        View().m_ptPageOrigin = CPoint(0, 0);
+        const CRect px = CPalView::ExportPixelRect(region, zoom);
+        const int w = px.Width(), h = px.Height();
+        View().m_ptPageOrigin = CPoint(-px.left, -px.top);
+        std::unique_ptr<CDib> whole(View().RenderPageToDib(CRect(0, 0, w, h), nullptr));
+        ASSERT_TRUE(whole);
+        const int stride = 3 * w; // the pixels of a row, without its padding
+        for (const int bandHeight : {5, 64, h / 3 + 1}) {
+            int seams = 0, firstSeam = -1;
+            std::string where;
+            for (int top = 0; top < h; top += bandHeight) {
+                const int bh = std::min(bandHeight, h - top);
+                View().m_ptPageOrigin = CPoint(-px.left, -(px.top + top));
+                std::unique_ptr<CDib> band(View().RenderPageToDib(CRect(0, 0, w, bh), nullptr));
+                ASSERT_TRUE(band);
+                // Storage rows run bottom-up in both pictures.
+                for (int k = 0; k < bh; ++k) {
+                    const BYTE* got = band->RowBits(bh - 1 - k);
+                    const BYTE* want = whole->RowBits(h - 1 - (top + k));
+                    if (std::memcmp(got, want, static_cast<size_t>(stride)) == 0)
+                        continue;
+                    seams += 1;
+                    if (firstSeam >= 0)
+                        continue;
+                    firstSeam = top + k;
+                    int x = 0;
+                    while (x < w && std::memcmp(got + 3 * x, want + 3 * x, 3) == 0)
+                        ++x;
+                    where = " (band row " + std::to_string(k) + ", column " + std::to_string(x) + ": " +
+                            std::to_string(got[3 * x + 2]) + "," + std::to_string(got[3 * x + 1]) + "," +
+                            std::to_string(got[3 * x]) + " for " + std::to_string(want[3 * x + 2]) + "," +
+                            std::to_string(want[3 * x + 1]) + "," + std::to_string(want[3 * x]) + ")";
+                }
+            }
+            EXPECT_EQ(0, seams) << "bands of " << bandHeight << " rows; first differing row " << firstSeam << " of "
+                                << h << where;
+        }
+    }
+    View().RestoreViewGeometry();
 }
 
 } // namespace

@@ -16,7 +16,9 @@
 #include "app/PalApp.h"
 #include "frame/MainFrm.h"
 #include "platform/print/Print.h"
+#include "platform/print/PrinterPage.h"
 #include "platform/window/ProgressDlg.h"
+#include "tests/common/PrintedSheet.h"
 #include "tests/view/ViewTestSupport.h"
 #include "tests/window/WindowTestSupport.h"
 
@@ -469,6 +471,74 @@ TEST_F(Print, PrintToMakesThePrinterTheCommandLineNames)
     EXPECT_EQ((std::vector<std::string>{std::string("box: ") + failed.GetString()}), m_asked);
     EXPECT_FALSE(fs::exists(m_dir + "/never.pdf"));
     pApp->m_pCmdInfo = nullptr;
+}
+
+// Print Selection of an object sticking out of the desktop: beyond the desktop the sheet is the
+// paper's white, never the screen's grey, and the object is cut at the desktop's edge.
+TEST_F(Print, ASelectionReachingPastTheDesktopPrintsNothingBeyondIt)
+{
+    const CRect desk = Doc().GetDesktopRect();
+    CPalObj* pRed = AddRect(desk.right - 300, 200, desk.right + 300, 500);
+    // A wide red outline, solid at the rendering's small scale.
+    pRed->m_effect.m_bPen = TRUE;
+    pRed->m_effect.m_logPen.lopnStyle = PS_SOLID;
+    pRed->m_effect.m_logPen.lopnWidth = CPoint(40, 40);
+    pRed->m_effect.m_logPen.lopnColor = RGB(230, 20, 20);
+    View().m_selection.AddTail(pRed);
+    const std::string pdf = m_dir + "/beyond.pdf";
+    Answer(pdf);
+    Command(ID_PRINT_SELECTION);
+    ASSERT_TRUE(fs::exists(pdf));
+    const QImage png = Render(pdf, "beyond").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(0, mvtest::PatternPixels(png)) << "no grey beyond the desktop";
+    // The selection (twice as wide as high) fills the sheet's long side; the red of its outline
+    // stops at the desktop's edge, half way along.
+    QRect red;
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x) {
+            const QColor c(png.pixel(x, y));
+            if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                red = red.united(QRect(x, y, 1, 1));
+        }
+    ASSERT_FALSE(red.isEmpty());
+    const bool wide = png.width() > png.height();
+    const double share = wide ? double(red.width()) / png.width() : double(red.height()) / png.height();
+    EXPECT_NEAR(0.5, share, 0.05);
+}
+
+// The sheet's picture cannot be had (memory refused): a print sends nothing, a preview shows
+// nothing, and each says so.
+TEST_F(Print, ASheetWhosePictureCannotBeMadeSendsNothingAndSaysSo)
+{
+    AddRect(100, 100, 300, 300);
+    struct Refusal {
+        Refusal() { MvRefusePagePictures(true); }
+        ~Refusal() { MvRefusePagePictures(false); }
+    };
+    CString printText, previewText;
+    printText.LoadString(IDP_PRINT_NO_MEMORY);
+    previewText.LoadString(IDP_PREVIEW_NO_MEMORY);
+    ASSERT_FALSE(printText.IsEmpty());
+    ASSERT_FALSE(previewText.IsEmpty());
+    const std::string pdf = m_dir + "/refused.pdf";
+    {
+        const Refusal refused;
+        Answer(pdf);
+        View().DoFilePrint();
+        EXPECT_EQ((std::vector<std::string>{"print", "file", std::string("box: ") + printText.GetString()}), m_asked);
+        EXPECT_FALSE(fs::exists(pdf));
+
+        Answer(pdf);
+        View().DoFilePrint(nullptr, FALSE, TRUE);
+        EXPECT_EQ((std::vector<std::string>{std::string("box: ") + previewText.GetString()}), m_asked)
+            << "no preview shown";
+    }
+    // With memory again the same print is written.
+    Answer(pdf);
+    View().DoFilePrint();
+    EXPECT_EQ((std::vector<std::string>{"print", "file"}), m_asked);
+    EXPECT_TRUE(fs::exists(pdf));
 }
 
 } // namespace printtest
