@@ -362,14 +362,14 @@ TEST_F(RealInputCompose, ObjectPropertiesPlacesAndSizesAPictureAsOneStepAndCance
     EXPECT_EQ(Num(before, "undo"), Num(s, "undo")) << "Cancel recorded a step";
     EXPECT_EQ(Num(before, "modified"), Num(s, "modified")) << "Cancel marked the document changed";
 
-    // ---- OK with a typed place and size (inches): Left has the keys first, Tab goes on ----
+    // ---- OK with a typed place and size (inches), each field reached by its access key ----
     Menu("alt+e", "o");
     dlg = m_desk.WaitDialog("Object Properties", Shot("dialog-ok"));
     ASSERT_FALSE(dlg.empty()) << "Edit > Object Properties... opened no dialog the second time";
-    for (const char* text : {"0.5", "0.25", "3", "2"}) {
-        m_desk.Key("ctrl+a");
+    for (const auto& [key, text] : {std::pair<std::string, std::string>{"alt+e", "2"}, {"alt+w", "3"},
+                                    {"alt+t", "0.25"}, {"alt+l", "0.5"}}) {
+        m_desk.Key(key + " ctrl+a");
         m_desk.Type(text);
-        m_desk.Key("Tab");
     }
     m_desk.Shot(Shot("typed"), dlg);
     m_desk.Key("Return");

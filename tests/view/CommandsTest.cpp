@@ -340,6 +340,35 @@ TEST_F(Commands, PropertiesOkIsOneStepAndCancelChangesNothing)
     EXPECT_EQ(a->m_rect, CRect(100, 50, 300, 250));
 }
 
+TEST_F(Commands, PropertiesPlaceALineWithItsFirstEndAndItsColourAndUndoBoth)
+{
+    using Dlg = CObjectPropertiesDlg;
+    using viewtest::Press;
+    auto* line = new CPalLine(0, 0, &Paper());
+    Paper().AddObject(line, FALSE);
+    line->m_ptFirst = line->m_ptFirstSaved = CPoint(100, 200);
+    line->SetRect(100, 200, 200, 260);
+    Select({line});
+    // A line has no fill: its box is disabled, its outline's width and colour are there.
+    EXPECT_TRUE(AnswerDialog<Dlg>(ID_OBJECT_PROPERTIES, [](Dlg& d) {
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_FILL)->IsWindowEnabled());
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_LINE_WIDTH)->IsWindowEnabled());
+        d.SetDlgItemText(Dlg::IDC_LEFT, "3");
+        d.SetDlgItemText(Dlg::IDC_TOP, "1");
+        d.SetDlgItemText(Dlg::IDC_WIDTH, "2");
+        d.SetDlgItemText(Dlg::IDC_LINE_WIDTH, "4");
+        Press(d, IDOK);
+    }));
+    EXPECT_EQ(line->m_rect, CRect(300, 100, 500, 160));
+    // The first end stays the line's first end: where it was, scaled with the box.
+    EXPECT_EQ(line->m_ptFirst, CPoint(300, 100));
+    EXPECT_EQ(line->m_effect.m_logPen.lopnWidth.x, 4);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(line->m_rect, CRect(100, 200, 200, 260));
+    EXPECT_EQ(line->m_ptFirst, CPoint(100, 200));
+    EXPECT_EQ(line->m_effect.m_logPen.lopnWidth.x, 1);
+}
+
 TEST_F(Commands, StackingRuleAsATable)
 {
     EXPECT_EQ(Enabled(ID_OBJECT_BRING_TO_FRONT), 0);
