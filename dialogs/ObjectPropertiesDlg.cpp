@@ -1,8 +1,8 @@
 #include "dialogs/ObjectPropertiesDlg.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+
+#include "dialogs/NumberText.h"
 
 BEGIN_MESSAGE_MAP(CObjectPropertiesDlg, CDialog)
 ON_CONTROL_RANGE(EN_CHANGE, CObjectPropertiesDlg::IDC_WIDTH, CObjectPropertiesDlg::IDC_HEIGHT,
@@ -14,23 +14,6 @@ ON_BN_CLICKED(CObjectPropertiesDlg::IDC_KEEP_ASPECT, &CObjectPropertiesDlg::OnKe
 END_MESSAGE_MAP()
 
 namespace object_props_impl {
-
-// The whole text as a number; false while it is empty, a lone sign or not a number.
-bool ParseNumber(const CString& text, double& value)
-{
-    const char* s = text.GetString();
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s, &end);
-    if (end == s || errno != 0)
-        return false;
-    while (*end == ' ')
-        ++end;
-    if (*end != '\0' || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
 
 CString ColourText(COLORREF cr)
 {
@@ -114,7 +97,7 @@ void CObjectPropertiesDlg::OnSideChanged(UINT id)
     CString text;
     GetDlgItemText(static_cast<int>(id), text);
     double value = 0;
-    if (!object_props_impl::ParseNumber(text, value) || value <= 0)
+    if (!dialognumbers::ParseNumber(text, value) || value <= 0)
         return;
     const bool width = id == static_cast<UINT>(IDC_WIDTH);
     const double other = width ? value * m_dRatio : (m_dRatio > 0 ? value / m_dRatio : value);
@@ -155,6 +138,6 @@ void CObjectPropertiesDlg::OnKeepAspect()
     GetDlgItemText(IDC_WIDTH, w);
     GetDlgItemText(IDC_HEIGHT, h);
     double dw = 0, dh = 0;
-    if (object_props_impl::ParseNumber(w, dw) && object_props_impl::ParseNumber(h, dh) && dw > 0 && dh > 0)
+    if (dialognumbers::ParseNumber(w, dw) && dialognumbers::ParseNumber(h, dh) && dw > 0 && dh > 0)
         m_dRatio = dh / dw;
 }
