@@ -285,8 +285,10 @@ BOOL CPalApp::OnIdle(LONG lCount)
     if (auto* pFrame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
         if (auto* pView = dynamic_cast<CPalView*>(pFrame->GetActiveView())) {
             pView->FollowFit();
-            if (pView->m_hWnd)
+            if (pView->m_hWnd) {
                 pView->FollowSelectionStatus();
+                pView->FollowToolPrompt();
+            }
         }
     // The picture toolbar and the toolbox follow the selection and its editing in place, whichever
     // toolbars are on the screen for the idle updates to reach.

@@ -68,6 +68,14 @@ public:
     BOOL m_bOn = TRUE;
 };
 
+// A text as one word of a state line: spaces as '_', a tab as '|'.
+std::string OneWord(std::string word)
+{
+    for (char& c : word)
+        c = c == ' ' ? '_' : c == '\t' ? '|' : c;
+    return word;
+}
+
 // The text of a main-menu item as the menu last showed it, one word: spaces as '_', the tab before
 // its key as '|'; "-" when there is no such item.
 std::string MenuItemText(CFrameWnd* frame, int popup, int item)
@@ -77,10 +85,7 @@ std::string MenuItemText(CFrameWnd* frame, int popup, int item)
     CString text;
     if (!sub || sub->GetMenuString(static_cast<UINT>(item), text, MF_BYPOSITION) <= 0)
         return "-";
-    std::string word = text.GetString();
-    for (char& c : word)
-        c = c == ' ' ? '_' : c == '\t' ? '|' : c;
-    return word;
+    return OneWord(text.GetString());
 }
 
 BOOL CommandEnabled(CFrameWnd* frame, UINT nID)
@@ -118,6 +123,10 @@ void CPalApp::ReportState()
     Put(line, "printpreview", CommandEnabled(frame, ID_FILE_PRINT_PREVIEW));
     line += "edit1=" + MenuItemText(frame, 1, 0) + " ";
     Put(line, "status", Shown(frame->m_wndStatusBar));
+    // The status bar's prompt.
+    const std::string prompt =
+        frame->m_wndStatusBar.GetSafeHwnd() ? OneWord(frame->m_wndStatusBar.GetPaneText(0).GetString()) : "";
+    line += "prompt=" + (prompt.empty() ? std::string("-") : prompt) + " ";
     Put(line, "layers", Shown(frame->m_wndLayersPane));
     Put(line, "folders", Shown(frame->m_wndFoldersPane));
     Put(line, "browser", Shown(frame->m_wndBrowserPane));

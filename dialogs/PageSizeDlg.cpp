@@ -1,8 +1,6 @@
 #include "dialogs/PageSizeDlg.h"
 
-#include <cerrno>
-#include <cstdlib>
-
+#include "dialogs/NumberText.h"
 #include "view/PalView.h"
 
 BEGIN_MESSAGE_MAP(CPageSizeDlg, CDialog)
@@ -13,26 +11,6 @@ ON_CONTROL_RANGE(BN_CLICKED, CPageSizeDlg::IDC_WIDTH_UNIT_INCHES, CPageSizeDlg::
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-namespace page_size_impl {
-
-// The whole text as a number; false while it is empty, a lone sign, or not a number.
-bool ParseDouble(const CString& text, double& value)
-{
-    const char* s = text.GetString();
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s, &end);
-    if (end == s || errno != 0)
-        return false;
-    while (*end == ' ')
-        ++end;
-    if (*end != '\0')
-        return false;
-    value = v;
-    return true;
-}
-
-} // namespace page_size_impl
 
 CPageSizeDlg::CPageSizeDlg(CWnd* pParent, CPalView* view) : CDialog(IDD, pParent), m_pView(view) {}
 
@@ -137,7 +115,7 @@ void CPageSizeDlg::OnFieldChanged(UINT id)
     CString text;
     GetDlgItemText(static_cast<int>(id), text);
     double value = 0;
-    if (!page_size_impl::ParseDouble(text, value))
+    if (!dialognumbers::ParseNumber(text, value))
         return;
     CString other;
     int otherId = 0;

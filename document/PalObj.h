@@ -163,6 +163,10 @@ public:
     BOOL m_bMirrorH;
     BOOL m_bMirrorV;
 
+    // Drops what was drawn of the object (the layers pane's picture, a hosted object's rendering)
+    // after its appearance changed.
+    virtual void DropRendering() { FreeLayerPicture(); }
+
 protected:
     void InitDefaults();
     void FreeLayerPicture();

@@ -326,6 +326,7 @@ void CPalObj::Draw(CDC* pDC)
     }
     pDC->SetROP2(R2_COPYPEN);
     CPen pen;
+    CBrush fill;
     SelectionScope sel(pDC);
     if (m_effect.m_bPen) {
         if (!pen.CreatePenIndirect(&m_effect.m_logPen))
@@ -345,8 +346,11 @@ void CPalObj::Draw(CDC* pDC)
         break;
     case kKindRect:
     case kKindEllipse:
-        // The appearance paints no fill of its own, so the outline is what shows of the shape.
-        sel.StockBrush(NULL_BRUSH);
+        // A colour fill is the shape's own; other fills (pictures, gradients) belong to hosted objects.
+        if (m_effect.m_nFillType == CEffect::kFillColour && fill.CreateSolidBrush(m_effect.m_crFill))
+            sel.Brush(&fill);
+        else
+            sel.StockBrush(NULL_BRUSH);
         DrawShape(pDC, m_rect);
         break;
     default:

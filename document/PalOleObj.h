@@ -49,6 +49,7 @@ public:
     void CloseWithoutSaving() override;
     void CallMenuCom(int nCode) override;
     void DropCachedRendering() override;
+    void DropRendering() override { DropCachedRendering(); }
     BOOL SaveState(CPalControlState& state) override;
     BOOL RestoreState(const CPalControlState& state) override;
 

@@ -26,6 +26,7 @@ constexpr KindName kNames[] = {
     {UNDO_STYLE, 24222},      {UNDO_TEXT_TO_PICTURE, 24223}, {UNDO_TO_FRONT, 24230},
     {UNDO_TO_BACK, 24231},    {UNDO_FORWARD, 24232},        {UNDO_BACKWARD, 24233},
     {UNDO_ARRANGE, 24234},    {UNDO_FLIP, 24240},           {UNDO_IMAGE_OPERATION, 24239},
+    {UNDO_PROPERTIES, 24241},
 };
 
 // Kinds whose records hold geometry snapshots of objects that stay on the page.
@@ -40,6 +41,7 @@ bool IsGeometricKind(int nKind)
     case UNDO_STYLE:
     case UNDO_ARRANGE:
     case UNDO_FLIP:
+    case UNDO_PROPERTIES:
         return true;
     default:
         return false;
@@ -273,6 +275,10 @@ BOOL CPalUndo::Run(BOOL bUndo)
         SelectPage();
         SwapAppearance(pView);
         return TRUE;
+    case UNDO_PROPERTIES:
+        SelectPage();
+        SwapProperties(pView);
+        return TRUE;
     case UNDO_GROUP:
     case UNDO_UNGROUP:
         SelectPage();
@@ -374,27 +380,47 @@ void CPalUndo::SwapWithSnapshots(CPalView* pView, BOOL bSelect, Swap swap)
     }
 }
 
+namespace PalUndoImpl {
+
+void SwapPlace(CPalObj& obj, CPalObj& snap)
+{
+    if (obj.IsGroup())
+        std::swap(obj.m_rectFrame, snap.m_rectFrame);
+    if (obj.GetKind() == CPalObj::kKindLine && snap.GetKind() == CPalObj::kKindLine)
+        SwapLinePoints(static_cast<CPalLine&>(obj), static_cast<CPalLine&>(snap));
+    std::swap(obj.m_rect, snap.m_rect);
+    obj.m_rectTrack = obj.m_rect;
+    snap.m_rectTrack = snap.m_rect;
+    obj.m_bUseBoundCache = FALSE;
+}
+
+void SwapAngle(CPalObj& obj, CPalObj& snap)
+{
+    const double angle = obj.m_dAngle;
+    obj.SetAngle(snap.m_dAngle);
+    snap.m_dAngle = angle;
+}
+
+} // namespace PalUndoImpl
+
 void CPalUndo::SwapGeometry(CPalView* pView)
 {
+    SwapWithSnapshots(pView, TRUE, &PalUndoImpl::SwapPlace);
+}
+
+void CPalUndo::SwapProperties(CPalView* pView)
+{
     SwapWithSnapshots(pView, TRUE, [](CPalObj& obj, CPalObj& snap) {
-        if (obj.IsGroup())
-            std::swap(obj.m_rectFrame, snap.m_rectFrame);
-        if (obj.GetKind() == CPalObj::kKindLine && snap.GetKind() == CPalObj::kKindLine)
-            PalUndoImpl::SwapLinePoints(static_cast<CPalLine&>(obj), static_cast<CPalLine&>(snap));
-        std::swap(obj.m_rect, snap.m_rect);
-        obj.m_rectTrack = obj.m_rect;
-        snap.m_rectTrack = snap.m_rect;
-        obj.m_bUseBoundCache = FALSE;
+        PalUndoImpl::SwapPlace(obj, snap);
+        PalUndoImpl::SwapAngle(obj, snap);
+        obj.m_effect.Swap(snap.m_effect);
+        obj.DropRendering();
     });
 }
 
 void CPalUndo::SwapAngles(CPalView* pView)
 {
-    SwapWithSnapshots(pView, TRUE, [](CPalObj& obj, CPalObj& snap) {
-        const double angle = obj.m_dAngle;
-        obj.SetAngle(snap.m_dAngle);
-        snap.m_dAngle = angle;
-    });
+    SwapWithSnapshots(pView, TRUE, &PalUndoImpl::SwapAngle);
 }
 
 void CPalUndo::SwapFlips(CPalView* pView)
@@ -407,7 +433,10 @@ void CPalUndo::SwapFlips(CPalView* pView)
 
 void CPalUndo::SwapAppearance(CPalView* pView)
 {
-    SwapWithSnapshots(pView, FALSE, [](CPalObj& obj, CPalObj& snap) { obj.m_effect.Swap(snap.m_effect); });
+    SwapWithSnapshots(pView, FALSE, [](CPalObj& obj, CPalObj& snap) {
+        obj.m_effect.Swap(snap.m_effect);
+        obj.DropRendering();
+    });
 }
 
 void CPalUndo::DissolveGroup(CPalView* pView, int nFirstChildIndex)

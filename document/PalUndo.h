@@ -34,6 +34,8 @@ constexpr int UNDO_BACKWARD = 32;
 constexpr int UNDO_ARRANGE = 34;
 constexpr int UNDO_FLIP = 37;
 constexpr int UNDO_IMAGE_OPERATION = 38;
+// The object properties dialog: place, size, angle and appearance of one object at once.
+constexpr int UNDO_PROPERTIES = 39;
 
 // A hosted-control object as it was at one moment: its control's saved state and its box.
 struct CPalControlState {
@@ -118,6 +120,8 @@ private:
     // Kinds 7, 9, 34: swaps each object's geometry with its snapshot.
     void SwapGeometry(CPalView* pView);
     void SwapAngles(CPalView* pView);
+    // Kind 39: geometry, angle and appearance together.
+    void SwapProperties(CPalView* pView);
     void SwapFlips(CPalView* pView);
     void SwapAppearance(CPalView* pView);
     // Puts the objects back at their recorded indexes, last first, and adds them to the selection.

@@ -83,6 +83,38 @@ void CColorPopup::LayOut()
     m_rcHover = m_rcSelected = SwatchRect(0);
     m_crCurrent = m_crHover = m_crSelected = m_crColors[0];
     m_nHoverKind = m_nHitKind = m_nSelectedKind = kSwatch;
+    m_nKeyElement = 0;
+}
+
+CRect CColorPopup::ElementRect(int nElement) const
+{
+    if (nElement == kElementTop)
+        return m_rcButtonTop;
+    if (nElement == kElementBottom)
+        return m_rcButtonBottom;
+    return SwatchRect(nElement);
+}
+
+int CColorPopup::StepElement(int nElement, int nKey) const
+{
+    using ColorPopupImpl::kRowLength;
+    const int last = m_nLastColor >= kRowLength ? m_nLastColor : kRowLength - 1;
+    if (nElement == kElementTop)
+        return nKey == VK_DOWN || nKey == VK_RIGHT ? 0 : nElement;
+    if (nElement == kElementBottom)
+        return nKey == VK_UP || nKey == VK_LEFT ? (last >= kRowLength ? kRowLength : 0) : nElement;
+    switch (nKey) {
+    case VK_LEFT:
+        return nElement > 0 ? nElement - 1 : kElementTop;
+    case VK_RIGHT:
+        return nElement < last ? nElement + 1 : kElementBottom;
+    case VK_UP:
+        return nElement >= kRowLength ? nElement - kRowLength : kElementTop;
+    case VK_DOWN:
+        return nElement + kRowLength <= last ? nElement + kRowLength : kElementBottom;
+    default:
+        return nElement;
+    }
 }
 
 CRect CColorPopup::SwatchRect(int nIndex) const
@@ -188,6 +220,9 @@ void CColorPopup::OnLButtonDown(UINT nFlags, CPoint point)
     m_crHover = m_crSelected;
     Restore(&dc, m_nHoverKind, m_rcHover, m_crHover);
     DrawSunken(&dc, hit);
+    for (int e = kElementTop; e <= kElementBottom; ++e)
+        if (ElementRect(e) == hit)
+            m_nKeyElement = e;
     const WPARAM code = m_nHitKind == kSwatch ? 0 : (m_nHitKind == kTopButton ? 5 : 4);
     const int hitKind = m_nHitKind;
     const COLORREF crHit = m_crCurrent;
@@ -208,6 +243,21 @@ BOOL CColorPopup::PreTranslateMessage(MSG* pMsg)
 {
     if (contexthelp::HandleF1(this, pMsg))
         return TRUE;
+    // The arrows walk the swatches and buttons as the pointer would; Return or Space clicks.
+    if (pMsg->message == WM_KEYDOWN && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+        const int key = static_cast<int>(pMsg->wParam);
+        if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+            m_nKeyElement = StepElement(m_nKeyElement, key);
+            SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(ElementRect(m_nKeyElement).CenterPoint().x,
+                                                    ElementRect(m_nKeyElement).CenterPoint().y));
+            return TRUE;
+        }
+        if (key == VK_RETURN || key == VK_SPACE) {
+            const CPoint c = ElementRect(m_nKeyElement).CenterPoint();
+            SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(c.x, c.y));
+            return TRUE;
+        }
+    }
     // The palette types nothing: but for Escape, which closes it, its keys are the page's (Ctrl+Z
     // undoes while it is open).
     const BOOL bKey = pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN;

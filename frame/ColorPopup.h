@@ -38,6 +38,13 @@ public:
     // The element under a client point: its rectangle; sets m_nHitKind (and m_crCurrent for a
     // swatch). The last match wins.
     CRect HitTest(CPoint point);
+    // Keyboard elements: kElementTop, the swatches 0..15, kElementBottom.
+    static constexpr int kElementTop = -1;
+    static constexpr int kElementBottom = kColorCount;
+    // The element's rectangle (client coordinates).
+    CRect ElementRect(int nElement) const;
+    // The element an arrow key leads to from nElement (VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN).
+    int StepElement(int nElement, int nKey) const;
     // Asks the application's help for the topic kHelpTopicBase + nID as a context pop-up.
     BOOL ShowHelpPopup(UINT nID);
 
@@ -64,6 +71,8 @@ public:
     int m_nSelectedKind;
     COLORREF m_crColors[kColorCount];
     int m_nLastColor;
+    // The element the arrow keys are on; Return or Space clicks it.
+    int m_nKeyElement = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

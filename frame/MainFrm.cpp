@@ -617,6 +617,16 @@ void CMainFrame::LayoutPanes()
 
 // ---- the message filter ----------------------------------------------------------------------------------
 
+void CMainFrame::GetMessageString(UINT nID, CString& rMessage) const
+{
+    if (nID == AFX_IDS_IDLEMESSAGE)
+        if (auto* pView = dynamic_cast<CPalView*>(GetActiveView()); pView && pView->ToolPrompt() != 0) {
+            CFrameWnd::GetMessageString(pView->ToolPrompt(), rMessage);
+            return;
+        }
+    CFrameWnd::GetMessageString(nID, rMessage);
+}
+
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
 {
     if (PaneStepKey(pMsg))

@@ -145,6 +145,8 @@ public:
     // While the page view is active: the Menu key right-clicks the focus window, and a right click
     // released over the status bar or a dialog bar is dropped.
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    // While a shape tool is armed the idle text says how to draw the shape.
+    void GetMessageString(UINT nID, CString& rMessage) const override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     // The framework's routing, with the commands on the page kept to where the page is shown.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

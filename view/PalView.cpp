@@ -727,10 +727,6 @@ LRESULT CPalView::OnMapRect(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CPalView::OnObjectDlgNotify(WPARAM, LPARAM)
-{
-    return 0;
-}
 
 // ---- scrolling --------------------------------------------------------------------------------------
 

@@ -358,6 +358,12 @@ public:
     // The status bar's object panes follow the selection's geometry whatever changed it (a menu
     // command, a key, undo), the pointer's panes staying as they were; run when idle.
     void FollowSelectionStatus();
+    // The string of the status bar's prompt while a shape tool is armed; 0 with no shape tool.
+    UINT ToolPrompt() const;
+    // The status bar's idle text follows the armed tool (told once per change).
+    void FollowToolPrompt();
+    // The armed shape at the size a click gives, in the middle of the view, selected, as one step.
+    BOOL InsertToolShape();
     BOOL HandleShortcutKeys(MSG* pMsg);
     // The command of an edit key, sent as its menu item sends it.
     void KeyCommand(UINT nID);
@@ -493,6 +499,7 @@ public:
     int m_nObjectDlgMode;
     // The object dialog, made on first use.
     CColorPopup* m_pObjectDlg = nullptr;
+    UINT m_nToolPromptShown = 0;
     BOOL m_bDraggingOut;
     UINT m_nScrollFlags;
     BOOL m_bWallpaperUnchanged;

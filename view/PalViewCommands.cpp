@@ -13,19 +13,29 @@
 #include "document/PalOleObj.h"
 #include "document/PalPaper.h"
 #include "document/PalUndo.h"
+#include "dialogs/ObjectPropertiesDlg.h"
 #include "dibcore/Dib.h"
 #include "frame/ColorPopup.h"
 #include "imagectl/RotateAngleDlg.h"
 #include "view/PalView.h"
+#include "view/RulerBar.h"
 
 namespace PalViewCommandsImpl {
 
 constexpr double kDegreesPerRadian = 180.0 / PalGeo::kHalfTurn;
+constexpr double kHundredthsPerInch = 100.0;
+constexpr double kCmPerInch = 2.54;
 constexpr UINT IDS_DRAG_MOVE_HERE = 24000;
 constexpr UINT IDS_DRAG_COPY_HERE = 24001;
 constexpr UINT IDS_DRAG_CANCEL = 24002;
 constexpr UINT IDS_OBJECT_DLG_8 = 16020;
 constexpr int kModeColours = 8;
+constexpr int kModeFill = 9;
+constexpr int kModeOutline = 10;
+// The colour popup's notices.
+constexpr WPARAM kPopupSwatch = 0;
+constexpr WPARAM kPopupMoreColours = 4;
+constexpr WPARAM kPopupNoColour = 5;
 constexpr int kPreviewSide = 100;          // the rotation dialog's preview box
 constexpr float kRenderZoom = 100;         // shapes are drawn for the preview at 100 % at most
 constexpr int kPreviewPenRoom = 4;         // pixels around a shape's outline for its pen
@@ -300,10 +310,101 @@ void CPalView::OnUpdateObjectUngroup(CCmdUI* pCmdUI)
 
 void CPalView::OnObjectProperties()
 {
-    if (m_selection.IsEmpty())
-        return;
+    using namespace PalViewCommandsImpl;
     CPalDoc* pDoc = GetDocument();
-    static_cast<CPalObj*>(m_selection.GetHead())->ApplyEffect(this, pDoc ? pDoc->m_nCurPage : 0);
+    if (!pDoc || m_selection.GetCount() != 1)
+        return;
+    auto* pObj = static_cast<CPalObj*>(m_selection.GetHead());
+    if (pObj->IsGroup())
+        return;
+    // Page units are hundredths of an inch; the dialog shows the ruler's unit.
+    const BOOL bCm = m_nRulerUnits == RULER_CENTIMETRES;
+    const double perUnit = bCm ? kHundredthsPerInch / kCmPerInch : kHundredthsPerInch;
+    const int kind = pObj->GetKind();
+    const CRect r = PalGeo::Normalised(pObj->m_rect);
+    CObjectPropertiesDlg dlg(this);
+    dlg.m_bCentimetres = bCm;
+    dlg.m_dLeft = r.left / perUnit;
+    dlg.m_dTop = r.top / perUnit;
+    dlg.m_dWidth = mv_max(r.Width(), 1) / perUnit;
+    dlg.m_dHeight = mv_max(r.Height(), 1) / perUnit;
+    dlg.m_nAngle = DialogDegrees(pObj->m_dAngle);
+    const CEffect& effect = pObj->m_effect;
+    dlg.m_bHasAppearance = kind == CPalObj::kKindRect || kind == CPalObj::kKindEllipse ||
+                           kind == CPalObj::kKindLine || kind == CPalObj::kKindText;
+    dlg.m_bCanFill = kind != CPalObj::kKindLine;
+    dlg.m_nLineWidth = mv_max(1, static_cast<int>(effect.m_logPen.lopnWidth.x));
+    dlg.m_crLine = effect.m_logPen.lopnColor;
+    dlg.m_bFill = effect.m_nFillType == CEffect::kFillColour && (effect.m_nFlags & CEffect::kFlagFill);
+    if (dlg.m_bFill)
+        dlg.m_crFill = effect.m_crFill;
+    const double shownLeft = std::round(dlg.m_dLeft * 100) / 100, shownTop = std::round(dlg.m_dTop * 100) / 100;
+    const double shownWidth = std::round(dlg.m_dWidth * 100) / 100;
+    const double shownHeight = std::round(dlg.m_dHeight * 100) / 100;
+    const int shownAngle = dlg.m_nAngle, shownLineWidth = dlg.m_nLineWidth, shownFill = dlg.m_bFill;
+    const COLORREF shownLine = dlg.m_crLine, shownFillColour = dlg.m_crFill;
+    if (dlg.DoModal() != IDOK)
+        return;
+    // A field left as it was shown keeps the object's exact value.
+    CRect nr = r;
+    if (dlg.m_dLeft != shownLeft || dlg.m_dTop != shownTop)
+        nr.OffsetRect(static_cast<int>(std::lround(dlg.m_dLeft * perUnit)) - r.left,
+                      static_cast<int>(std::lround(dlg.m_dTop * perUnit)) - r.top);
+    if (dlg.m_dWidth != shownWidth)
+        nr.right = nr.left + mv_max(1, static_cast<int>(std::lround(dlg.m_dWidth * perUnit)));
+    else
+        nr.right = nr.left + r.Width();
+    if (dlg.m_dHeight != shownHeight)
+        nr.bottom = nr.top + mv_max(1, static_cast<int>(std::lround(dlg.m_dHeight * perUnit)));
+    else
+        nr.bottom = nr.top + r.Height();
+    const BOOL bPlace = nr != r;
+    const BOOL bAngle = dlg.m_nAngle != shownAngle;
+    const BOOL bLook = dlg.m_bHasAppearance && (dlg.m_nLineWidth != shownLineWidth || dlg.m_crLine != shownLine ||
+                                                dlg.m_bFill != shownFill || (dlg.m_bFill && dlg.m_crFill != shownFillColour));
+    if (!bPlace && !bAngle && !bLook)
+        return;
+    CPalUndo* pUndo = NewSelectionRecord(UNDO_PROPERTIES);
+    InvalidatePalObj(pObj, TRUE, FALSE);
+    if (bPlace) {
+        if (kind == CPalObj::kKindLine) {
+            auto* pLine = static_cast<CPalLine*>(pObj);
+            pLine->ScalePoints(r.Size(), nr.Size());
+            const CPoint shift = nr.TopLeft() - PalGeo::ScalePoint(r.TopLeft(), r.Size(), nr.Size());
+            pLine->m_ptFirst += shift;
+            pLine->m_ptFirstSaved += shift;
+            pLine->m_rectSeg += shift;
+            pLine->m_rectSegSaved += shift;
+            pLine->m_rectSegRef += shift;
+        }
+        pObj->m_rectTrack = nr;
+    }
+    if (bAngle)
+        pObj->RotateBy(-dlg.m_nAngle * PalGeo::kHalfTurn / 180 - pObj->m_dStartAngle);
+    if (bLook) {
+        CEffect& e = pObj->m_effect;
+        e.m_logPen.lopnWidth.x = dlg.m_nLineWidth;
+        if (kind != CPalObj::kKindLine)
+            e.m_logPen.lopnWidth.y = dlg.m_nLineWidth;
+        e.m_logPen.lopnColor = dlg.m_crLine;
+        e.m_bPen = TRUE;
+        if (dlg.m_bCanFill) {
+            if (dlg.m_bFill) {
+                e.m_nFlags |= CEffect::kFlagFill;
+                e.m_nFillType = CEffect::kFillColour;
+                e.m_crFill = dlg.m_crFill;
+            } else if (e.m_nFillType == CEffect::kFillColour) {
+                e.m_nFlags &= ~CEffect::kFlagFill;
+                e.m_nFillType = CEffect::kNoFill;
+            }
+        }
+    }
+    pObj->DropRendering();
+    pObj->InvalidateChange(this);
+    InvalidatePalObj(pObj, TRUE, FALSE);
+    PushArrangeUndo(pUndo);
+    pDoc->SetModifiedFlag(TRUE);
+    FollowSelectionStatus();
 }
 
 void CPalView::OnUpdateSingleNonGroup(CCmdUI* pCmdUI)
@@ -337,6 +438,72 @@ void CPalView::OnObjectDialog(UINT nID)
         m_pObjectDlg->ShowWindow(SW_HIDE);
         m_pObjectDlg->ShowWindow(SW_SHOW);
     }
+}
+
+// A click in the colour popup: a swatch (0), "No Colour" (5) or "More Colours..." (4). The colour
+// goes where the popup's title says, on every selected shape and text, as one step.
+LRESULT CPalView::OnObjectDlgNotify(WPARAM wParam, LPARAM)
+{
+    using namespace PalViewCommandsImpl;
+    CPalDoc* pDoc = GetDocument();
+    if (!pDoc || !m_pObjectDlg)
+        return 0;
+    BOOL bColour = TRUE;
+    COLORREF cr = m_pObjectDlg->m_crCurrent;
+    if (wParam == kPopupNoColour) {
+        bColour = FALSE;
+    } else if (wParam == kPopupMoreColours) {
+        COLORREF start = m_pObjectDlg->m_crSelected;
+        if (!m_selection.IsEmpty()) {
+            const CEffect& e = static_cast<CPalObj*>(m_selection.GetHead())->m_effect;
+            start = m_nObjectDlgMode == kModeOutline || e.m_nFillType != CEffect::kFillColour ? e.m_logPen.lopnColor
+                                                                                             : e.m_crFill;
+        }
+        CColorDialog dlg(start, 0, m_pObjectDlg);
+        if (dlg.DoModal() != IDOK)
+            return 0;
+        cr = dlg.GetColor();
+    } else if (wParam != kPopupSwatch) {
+        return 0;
+    }
+    const BOOL bPen = m_nObjectDlgMode != kModeFill;
+    auto* pUndo = new CPalUndo(UNDO_STYLE);
+    pUndo->SetPageOf(pDoc);
+    pUndo->m_pSnapshots = new CObList;
+    for (CPalObj* pObj : ToVector(m_selection)) {
+        const int kind = pObj->GetKind();
+        const BOOL bFill = m_nObjectDlgMode != kModeOutline && kind != CPalObj::kKindLine;
+        if (kind != CPalObj::kKindRect && kind != CPalObj::kKindEllipse && kind != CPalObj::kKindLine &&
+            kind != CPalObj::kKindText)
+            continue;
+        pUndo->m_pSnapshots->AddTail(pDoc->SnapshotOf(pObj));
+        pUndo->m_objects.AddTail(pObj);
+        CEffect& e = pObj->m_effect;
+        if (bPen) {
+            e.m_bPen = bColour;
+            if (bColour)
+                e.m_logPen.lopnColor = cr;
+        }
+        if (bFill) {
+            if (bColour) {
+                e.m_nFlags |= CEffect::kFlagFill;
+                e.m_nFillType = CEffect::kFillColour;
+                e.m_crFill = cr;
+            } else {
+                e.m_nFlags &= ~CEffect::kFlagFill;
+                e.m_nFillType = CEffect::kNoFill;
+            }
+        }
+        pObj->DropRendering();
+        InvalidatePalObj(pObj, TRUE, FALSE);
+    }
+    if (pUndo->m_objects.IsEmpty()) {
+        delete pUndo;
+        return 0;
+    }
+    pDoc->RecordUndo(pUndo);
+    pDoc->SetModifiedFlag(TRUE);
+    return 0;
 }
 
 void CPalView::OnUpdateObjectDialog(CCmdUI* pCmdUI)

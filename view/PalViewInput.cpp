@@ -379,6 +379,9 @@ void CPalView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
                 changed = pPaper->m_bCtrlDown = TRUE;
             if (changed)
                 pPaper->UpdateDragModifiers(this);
+        } else if (nChar == VK_RETURN && IsDrawingTool()) {
+            InsertToolShape();
+            return;
         } else {
             pPaper->OnKeyDown(nChar, nRepCnt, nFlags, this);
             if (nChar == VK_CONTROL && !pPaper->m_bCtrlDown) {

@@ -248,3 +248,55 @@ BOOL CPalView::OnSetCursor(CWnd* /*pWnd*/, UINT nHitTest, UINT /*message*/)
     ::SetCursor(PalViewImpl::LoadPalCursor(GetWantedCursor()));
     return TRUE;
 }
+
+// ---- shape tools by keyboard --------------------------------------------------------------------------
+
+UINT CPalView::ToolPrompt() const
+{
+    constexpr UINT kPromptRectangle = 24251;
+    constexpr UINT kPromptEllipse = 24252;
+    constexpr UINT kPromptLine = 24253;
+    switch (m_nTool) {
+    case TOOL_RECTANGLE:
+        return kPromptRectangle;
+    case TOOL_ELLIPSE:
+        return kPromptEllipse;
+    case TOOL_LINE:
+        return kPromptLine;
+    default:
+        return 0;
+    }
+}
+
+void CPalView::FollowToolPrompt()
+{
+    const UINT prompt = ToolPrompt();
+    if (prompt == m_nToolPromptShown)
+        return;
+    m_nToolPromptShown = prompt;
+    // The frame asks for its idle text again and gets the prompt in its place.
+    if (CFrameWnd* pFrame = GetParentFrame())
+        pFrame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+}
+
+BOOL CPalView::InsertToolShape()
+{
+    CPalPaper* pPaper = GetPaper();
+    CPalDoc* pDoc = GetDocument();
+    if (!pPaper || !pDoc || !IsDrawingTool())
+        return FALSE;
+    CRect client;
+    GetClientRect(&client);
+    CPoint c = client.CenterPoint();
+    ClientToPage(c);
+    CPalObj* pObj = pPaper->CreateToolObject(m_nTool, c);
+    pObj->SetStartRect(c.x, c.y);
+    const CSize half(pObj->m_rect.Width() / 2, pObj->m_rect.Height() / 2);
+    pObj->SetStartRect(c.x - half.cx, c.y - half.cy);
+    pPaper->AddObject(pObj, TRUE);
+    SelectPalObj(pObj, FALSE, TRUE);
+    pObj->InvalidateChange(this);
+    m_nTool = TOOL_POINTER;
+    pDoc->SetModifiedFlag(TRUE);
+    return TRUE;
+}

@@ -16,28 +16,43 @@
 namespace mvhelppopup {
 
 constexpr const char* kPopupFile = "popups.txt";
+constexpr const char* kTopicFile = "topics.txt";
+
+// The rest of the line "0x<number> text" of a list in the help file; false without one.
+bool TopicLine(LPCTSTR pszFile, const char* list, DWORD_PTR nTopic, std::string& text)
+{
+    if (!pszFile || !*pszFile)
+        return false;
+    std::ifstream in(std::filesystem::path(pszFile) / list);
+    std::string line;
+    while (std::getline(in, line)) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(line.c_str(), &end, 0);
+        if (end == line.c_str() || n != nTopic)
+            continue;
+        while (*end == ' ' || *end == '\t')
+            ++end;
+        text = end;
+        while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+            text.pop_back();
+        return true;
+    }
+    return false;
+}
 
 } // namespace mvhelppopup
 
 CString HelpPopupText(LPCTSTR pszFile, DWORD_PTR nTopic)
 {
-    if (pszFile && *pszFile) {
-        std::ifstream in(std::filesystem::path(pszFile) / mvhelppopup::kPopupFile);
-        std::string line;
-        while (std::getline(in, line)) {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(line.c_str(), &end, 0);
-            if (end == line.c_str() || n != nTopic)
-                continue;
-            while (*end == ' ' || *end == '\t')
-                ++end;
-            std::string text(end);
-            while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
-                text.pop_back();
-            return CString(text.c_str());
-        }
-    }
-    return CString(kNoPopupHelp);
+    std::string text;
+    return mvhelppopup::TopicLine(pszFile, mvhelppopup::kPopupFile, nTopic, text) ? CString(text.c_str())
+                                                                                  : CString(kNoPopupHelp);
+}
+
+CString HelpTopicPage(LPCTSTR pszFile, DWORD_PTR nTopic)
+{
+    std::string page;
+    return mvhelppopup::TopicLine(pszFile, mvhelppopup::kTopicFile, nTopic, page) ? CString(page.c_str()) : CString();
 }
 
 HWND HelpContextPopup(HWND hwndCaller, LPCTSTR pszFile, DWORD_PTR nTopic)

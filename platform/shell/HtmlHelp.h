@@ -23,6 +23,15 @@ constexpr const char* kNoPopupHelp = "No help topic is associated with this item
 CString HelpPopupText(LPCTSTR pszFile, DWORD_PTR nTopic);
 HWND HelpContextPopup(HWND hwndCaller, LPCTSTR pszFile, DWORD_PTR nTopic);
 
+// The page of a topic number: dwData is the number, looked up in the help file's "topics.txt"
+// (lines "0x<number> page.html#anchor"); a number without a line shows the default topic. The
+// result is HH_DISPLAY_TOPIC's for that page.
+constexpr UINT HH_HELP_CONTEXT = 0x000F;
+// The topic of a dialog is this base plus its template's number.
+constexpr DWORD_PTR kDialogHelpBase = 0x20000;
+// The page of a topic number in a help file; empty without one.
+CString HelpTopicPage(LPCTSTR pszFile, DWORD_PTR nTopic);
+
 // What the desktop's opener made of a help page it was given: posted to the caller's window once the
 // opener has ended, wParam TRUE when it showed the page and FALSE when it failed (no browser found,
 // the page refused).

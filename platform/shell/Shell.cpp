@@ -148,6 +148,11 @@ HWND HtmlHelp(HWND hwnd, LPCTSTR pszFile, UINT uCommand, DWORD_PTR dwData)
     namespace fs = std::filesystem;
     if (uCommand == HH_CONTEXT_POPUP)
         return HelpContextPopup(hwnd, pszFile, dwData);
+    if (uCommand == HH_HELP_CONTEXT) {
+        const CString page = HelpTopicPage(pszFile, dwData);
+        return HtmlHelp(hwnd, pszFile, HH_DISPLAY_TOPIC,
+                        page.IsEmpty() ? 0 : reinterpret_cast<DWORD_PTR>(page.GetString()));
+    }
     if (uCommand != HH_DISPLAY_TOPIC || !pszFile || !*pszFile)
         return nullptr;
     std::error_code ec;

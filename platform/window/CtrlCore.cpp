@@ -16,6 +16,7 @@
 
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/CtrlImpl.h"
+#include "platform/window/Dialog.h"
 #include "platform/window/WinApp.h"
 #include "platform/window/WindowDC.h"
 
@@ -60,6 +61,21 @@ protected:
         if (e->type() == QEvent::FocusIn && mvwin::g_focus.load() != m_hwnd && ::IsWindow(m_hwnd)) {
             InEvent scope;
             mvwin::FocusChanged(m_hwnd);
+        }
+        // Alt with a letter or digit is the dialog's access key before the control may take it as
+        // text (an edit would).
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            const int key = k->key();
+            if ((k->modifiers() & Qt::AltModifier) && !(k->modifiers() & Qt::ControlModifier) &&
+                ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) &&
+                dynamic_cast<CDialog*>(CWnd::FromHandle(::GetParent(m_hwnd)))) {
+                InEvent scope;
+                mvwin::NoteKey(VK_MENU, true);
+                const LPARAM lp = 1 | (static_cast<LPARAM>(1) << 29);
+                if (PreTranslate(m_hwnd, WM_SYSKEYDOWN, static_cast<WPARAM>(key), lp))
+                    return true;
+            }
         }
         return QObject::eventFilter(o, e);
     }

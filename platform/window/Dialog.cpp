@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "platform/base/Resource.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/shell/HtmlHelp.h"
 #include "platform/window/CtrlImpl.h"
 #include "platform/window/CtrlList.h"
 #include "platform/window/DataExchange.h"
@@ -488,6 +490,57 @@ HWND NextTabStop(HWND dialog, bool forward)
     return stops[static_cast<size_t>(next)];
 }
 
+// The access key of a control's text: the character after a lone '&', upper case; 0 without one.
+int AccessKeyOf(const std::string& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return std::toupper(static_cast<unsigned char>(text[i + 1]));
+    }
+    return 0;
+}
+
+// Alt with a letter or digit: the control whose text names that key. A label or a group box hands
+// the focus to the next control that takes it; a push button is pressed; a check box or radio
+// button gets the focus and is clicked; any other control gets the focus. FALSE when no control
+// of the dialog has that key.
+bool GoToAccessKey(CDialog* dlg, int key)
+{
+    auto kids = mvwin::ChildrenOf(dlg->m_hWnd);
+    for (size_t i = 0; i < kids.size(); ++i) {
+        const auto& k = kids[i];
+        if (AccessKeyOf(k->text) != key || !::IsWindowVisible(k->hwnd))
+            continue;
+        const DWORD type = k->style & BS_TYPEMASK;
+        const bool button = mvctl::FindKind(k->hwnd, mvctl::Kind::Button) != nullptr;
+        if (mvctl::FindKind(k->hwnd, mvctl::Kind::Static) != nullptr || (button && type == BS_GROUPBOX)) {
+            for (size_t j = i + 1; j < kids.size(); ++j)
+                if ((kids[j]->style & WS_TABSTOP) && ::IsWindowVisible(kids[j]->hwnd) &&
+                    ::IsWindowEnabled(kids[j]->hwnd)) {
+                    dlg->GotoDlgCtrl(CWnd::FromHandle(kids[j]->hwnd));
+                    return true;
+                }
+            continue;
+        }
+        if (!::IsWindowEnabled(k->hwnd))
+            continue;
+        if (button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)) {
+            ::SendMessage(k->hwnd, BM_CLICK, 0, 0);
+            return true;
+        }
+        dlg->GotoDlgCtrl(CWnd::FromHandle(k->hwnd));
+        if (button)
+            ::SendMessage(k->hwnd, BM_CLICK, 0, 0);
+        return true;
+    }
+    return false;
+}
+
 } // namespace mvdlgnav
 
 void CDialog::NextDlgCtrl() const
@@ -538,7 +591,14 @@ void CDialog::MapDialogRect(LPRECT lpRect) const
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)
 {
-    if (!m_hWnd || pMsg->message != WM_KEYDOWN || (pMsg->hwnd != m_hWnd && !::IsChild(m_hWnd, pMsg->hwnd)))
+    const bool mine = m_hWnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd));
+    if (mine && pMsg->message == WM_SYSKEYDOWN) {
+        const int letter = static_cast<int>(pMsg->wParam);
+        if (((letter >= 'A' && letter <= 'Z') || (letter >= '0' && letter <= '9')) &&
+            mvdlgnav::GoToAccessKey(this, letter))
+            return TRUE;
+    }
+    if (!mine || pMsg->message != WM_KEYDOWN)
         return CWnd::PreTranslateMessage(pMsg);
     HWND focus = pMsg->hwnd;
     const int key = static_cast<int>(pMsg->wParam);
@@ -552,6 +612,16 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg)
             return FALSE;
     }
     switch (key) {
+    case VK_F1: {
+        // The help page of the dialog, by its template's number; a dialog inside another leaves
+        // the key to the outer one.
+        if (GetStyle() & WS_CHILD)
+            return FALSE;
+        CWinApp* app = AfxGetApp();
+        if (app && m_nIDTemplate)
+            ::HtmlHelp(m_hWnd, app->m_pszHelpFilePath, HH_HELP_CONTEXT, kDialogHelpBase + m_nIDTemplate);
+        return TRUE;
+    }
     case VK_ESCAPE:
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                     reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDCANCEL)));

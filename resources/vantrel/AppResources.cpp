@@ -41,6 +41,7 @@ MV_RESOURCES(VantrelStrings)
         {24234, "Arrange"},
         {24239, "Picture Operation"},
         {24240, "Flip"},
+        {24241, "Object Properties"},
         {24332, "Undo"},
         {24333, "Redo"},
         {24334, "Nothing to undo"},

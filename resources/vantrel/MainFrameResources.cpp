@@ -7,6 +7,10 @@ MV_RESOURCES(MainFrameStrings)
     r.Strings({
         {2010, "Mirovel"},
         {57345, "Ready"},
+        // The status bar's prompt while a shape tool is armed.
+        {24251, "Drag on the page to draw a rectangle, or press Enter to insert one in the middle of the view"},
+        {24252, "Drag on the page to draw an ellipse, or press Enter to insert one in the middle of the view"},
+        {24253, "Drag on the page to draw a line, or press Enter to insert one in the middle of the view"},
         // Toolbar titles, shown by a floating bar's frame.
         {17111, "Tools"},
         {17112, "Standard"},

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "app/AboutDlg.h"
+#include "view/PalView.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/RequestLog.h"
 #include "tests/common/DisplayRun.h"
@@ -327,6 +328,26 @@ TEST(HelpOpenerOnDisplay, AnOpenerThatEndsInFailureBringsTheMessageNamingTheHelp
             << log.asked[1].text.GetString();
     }
     setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(AboutBox, F1InADialogOpensItsPageOfTheHelp)
+{
+    ScriptedApp app(InstallationWithHelp());
+    ASSERT_TRUE(app.InitInstance());
+    std::vector<RequestLog::Request> asked;
+    // Page > Page Size... opens the desktop size dialog, described on the page of the page.
+    app.RunCommandWithScript(ID_PAGE_SIZE, [&](CDialog& d) {
+        RequestLog log;
+        EXPECT_EQ(d.m_nIDTemplate, 26596u);
+        MSG f1{d.GetSafeHwnd(), WM_KEYDOWN, VK_F1, 0, 0, CPoint(0, 0)};
+        EXPECT_TRUE(d.PreTranslateMessage(&f1));
+        asked = log.asked;
+    });
+    ASSERT_TRUE(app.m_bScriptRan);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, MV_MODAL_HELPDISPLAY);
+    const std::string shown = asked[0].caption.GetString();
+    EXPECT_EQ(shown.substr(shown.rfind('/') + 1), "page.html") << shown;
 }
 
 TEST(HelpOpenerUnderX, TheOpenerRunsOnADisplay)

@@ -127,7 +127,7 @@ TEST_F(HelpDisplay, AMissingHelpFileAnUnknownCommandOrNoDisplayShowNothing)
         EXPECT_EQ(HtmlHelp(nullptr, (m_root + "/none.chm").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
         EXPECT_EQ(HtmlHelp(nullptr, (m_help + "/index.html").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
         EXPECT_EQ(HtmlHelp(nullptr, nullptr, HH_DISPLAY_TOPIC, 0), nullptr);
-        constexpr UINT kOtherCommand = 0x000F;
+        constexpr UINT kOtherCommand = 0x0010;
         EXPECT_EQ(HtmlHelp(nullptr, m_help.c_str(), kOtherCommand, 0), nullptr);
         EXPECT_TRUE(log.asked.empty());
     }
@@ -136,6 +136,34 @@ TEST_F(HelpDisplay, AMissingHelpFileAnUnknownCommandOrNoDisplayShowNothing)
         EXPECT_EQ(HtmlHelp(nullptr, m_help.c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
     }
     EXPECT_EQ(HtmlHelp(nullptr, m_help.c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+}
+
+TEST_F(HelpDisplay, AContextNumberShowsItsListedPageAndAnUnlistedOneTheDefault)
+{
+    ASSERT_TRUE(mvtest::WriteFile(m_help + "/topics.txt",
+                                  "0x26806 tools/brush.html#size\r\n0x20067   tools/brush.html  \n0x20068 ../secret.html\n"));
+    struct Case {
+        DWORD_PTR topic;
+        CString page; // empty: refused without asking
+    };
+    const Case cases[] = {
+        {0x26806, (m_help + "/tools/brush.html#size").c_str()},
+        {0x20067, (m_help + "/tools/brush.html").c_str()},
+        {0x20069, (m_help + "/index.html").c_str()},
+        {0x20068, ""},
+    };
+    for (const Case& c : cases) {
+        RequestLog log;
+        const HWND shown = HtmlHelp(nullptr, m_help.c_str(), HH_HELP_CONTEXT, c.topic);
+        if (c.page.IsEmpty()) {
+            EXPECT_EQ(shown, nullptr) << c.topic;
+            EXPECT_TRUE(log.asked.empty()) << c.topic;
+            continue;
+        }
+        EXPECT_NE(shown, nullptr) << c.topic;
+        ASSERT_EQ(log.asked.size(), 1u) << c.topic;
+        EXPECT_EQ(log.asked[0].caption, c.page) << c.topic;
+    }
 }
 
 TEST(HelpDisplayStaged, TheBuildStagesTheProgramsHelpFileBesideIt)

@@ -2,7 +2,8 @@
 // window manager, real keys and clicks by xdotool): composing again over an edited page and
 // cancelling the save question keeps everything as it was, and the cut-out pane stays painted
 // behind the question; a double-click opens a text for typing; Enter in the effect gallery applies
-// the chosen variant; a hidden status bar leaves no empty strip under the cut-out pane.
+// the chosen variant; Object Properties places and sizes a picture; Enter inserts the armed shape and
+// the Fill popup's swatches fill it; a hidden status bar leaves no empty strip under the cut-out pane.
 // Screenshots of the steps land in the build's tests/realcompose folder.
 #include <QColor>
 #include <QImage>
@@ -307,6 +308,150 @@ TEST_F(RealInputCompose, EnterInTheEffectGalleryAppliesTheChosenVariant)
               0.03);
     fs::remove(m_shot->Dir() + "/gallery.png");
     fs::remove(m_shot->Dir() + "/page.png");
+}
+
+// The geometry of the state's last selected object, in page units.
+QRect PageRectOf(const State& s)
+{
+    return QRect(QPoint(int(mvtest::StateNumber(s, "objleft")), int(mvtest::StateNumber(s, "objtop"))),
+                 QPoint(int(mvtest::StateNumber(s, "objright")) - 1, int(mvtest::StateNumber(s, "objbottom")) - 1));
+}
+
+// The share of the area's pixels near the colour, those under the window left out (the colour
+// popup may lie over the shape; a grab of the screen shows the toolkit's windows black).
+double ShareOf(const QImage& shot, const QRect& area, const QRect& window, QColor colour)
+{
+    long n = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!shot.valid(x, y) || window.contains(x, y))
+                continue;
+            const QColor c = shot.pixelColor(x, y);
+            ++all;
+            n += std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30 &&
+                 std::abs(c.blue() - colour.blue()) < 30;
+        }
+    return all ? double(n) / double(all) : 0.0;
+}
+
+TEST_F(RealInputCompose, ObjectPropertiesPlacesAndSizesAPictureAsOneStepAndCancelChangesNothing)
+{
+    StartEditor(true);
+    RefineAndCompose();
+    if (Num(Now(), "selected") != 1) {
+        const QRect shown = StateRect(Now(), "objrect");
+        m_desk.Click(shown.center().x(), shown.center().y());
+    }
+    ASSERT_TRUE(Until("the picture selected", [](const State& s) {
+        return Num(s, "selected") == 1 && Num(s, "kind") == 7;
+    }));
+    const State before = Now();
+    const QRect placed = PageRectOf(before);
+
+    // ---- Cancel: the dialog closes and nothing changes, not even the document's changed mark ----
+    Menu("alt+e", "o");
+    std::string dlg = m_desk.WaitDialog("Object Properties", Shot("dialog-cancel"));
+    ASSERT_FALSE(dlg.empty()) << "Edit > Object Properties... opened no dialog";
+    m_desk.Key("ctrl+a");
+    m_desk.Type("9");
+    m_desk.Key("Escape");
+    ASSERT_TRUE(m_desk.WaitGone(dlg)) << "Escape left the dialog open";
+    m_desk.Settled(Shot("cancelled"));
+    State s = Now();
+    EXPECT_EQ(placed, PageRectOf(s)) << "Cancel moved or sized the picture";
+    EXPECT_EQ(Num(before, "undo"), Num(s, "undo")) << "Cancel recorded a step";
+    EXPECT_EQ(Num(before, "modified"), Num(s, "modified")) << "Cancel marked the document changed";
+
+    // ---- OK with a typed place and size (inches), each field reached by its access key ----
+    Menu("alt+e", "o");
+    dlg = m_desk.WaitDialog("Object Properties", Shot("dialog-ok"));
+    ASSERT_FALSE(dlg.empty()) << "Edit > Object Properties... opened no dialog the second time";
+    for (const auto& [key, text] : {std::pair<std::string, std::string>{"alt+e", "2"}, {"alt+w", "3"},
+                                    {"alt+t", "0.25"}, {"alt+l", "0.5"}}) {
+        m_desk.Key(key + " ctrl+a");
+        m_desk.Type(text);
+    }
+    m_desk.Shot(Shot("typed"), dlg);
+    m_desk.Key("Return");
+    ASSERT_TRUE(m_desk.WaitGone(dlg)) << "OK left the dialog open";
+    ASSERT_TRUE(Until("the picture at 0.5, 0.25 inches, 3 by 2 inches", [](const State& st) {
+        return PageRectOf(st) == QRect(50, 25, 300, 200);
+    }));
+    s = Now();
+    EXPECT_EQ(Num(before, "undo") + 1, Num(s, "undo")) << "OK is not one step";
+    EXPECT_EQ(1, Num(s, "modified"));
+    // What the page shows follows: 3 by 2 inches on the screen at the view's zoom.
+    const QRect onScreen = StateRect(s, "objrect");
+    EXPECT_NEAR(double(onScreen.width()) / onScreen.height(), 1.5, 0.05);
+    m_desk.Settled(Shot("placed"));
+
+    // ---- Ctrl+Z: the picture where and as large as it was ----
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+z");
+    ASSERT_TRUE(Until("the picture back in its place", [&](const State& st) { return PageRectOf(st) == placed; }));
+    m_desk.Settled(Shot("undone"));
+}
+
+TEST_F(RealInputCompose, EnterWithTheRectangleToolInsertsOneAndAFillSwatchFillsItAsOneStep)
+{
+    StartEditor(false);
+    Menu("alt+i", "r");
+    ASSERT_TRUE(Until("the rectangle tool, the status bar telling how to draw", [](const State& s) {
+        return Num(s, "tool") == 3 && s.count("prompt") && s.at("prompt").find("Enter") != std::string::npos;
+    }));
+    const State armed = Now();
+    m_desk.Key("Return");
+    ASSERT_TRUE(Until("a rectangle inserted and selected", [](const State& s) {
+        return Num(s, "objects") == 1 && Num(s, "kind") == 3 && Num(s, "selected") == 1 && Num(s, "tool") == 0;
+    }));
+    State s = Now();
+    EXPECT_EQ(Num(armed, "undo") + 1, Num(s, "undo"));
+    EXPECT_EQ(s.at("prompt").find("Enter"), std::string::npos) << "the prompt stayed after the tool ended";
+    const QRect view = StateRect(s, "viewrect");
+    const QRect shape = StateRect(s, "objrect");
+    EXPECT_LT((shape.center() - view.center()).manhattanLength(), 8) << "not in the middle of the view";
+    const QRect inside = shape.adjusted(6, 6, -6, -6); // within the outline and the handles
+    const QImage empty = m_desk.Settled(Shot("inserted"));
+    ASSERT_LT(ShareOf(empty, inside, QRect(), Qt::red), 0.01) << "a new rectangle is filled";
+
+    // ---- Edit > Fill...: the red swatch clicked fills the rectangle ----
+    Menu("alt+e", "f");
+    const std::string popup = m_desk.WaitWindow("Fill");
+    ASSERT_FALSE(popup.empty()) << "Edit > Fill... showed no colour popup";
+    ASSERT_TRUE(m_desk.WaitDrawn(popup, Shot("popup")));
+    const QImage palette = m_desk.Shot(Shot("palette"), popup);
+    QRect red;
+    for (int y = 0; y < palette.height(); ++y)
+        for (int x = 0; x < palette.width(); ++x)
+            if (palette.pixelColor(x, y) == QColor(255, 0, 0))
+                red |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(red.isEmpty()) << "no red swatch in the popup";
+    const mvtest::DeskGeometry g = m_desk.Frame(popup);
+    const QRect over(g.x - 10, g.y - 40, g.width + 20, g.height + 50); // with its frame
+    const std::string look = m_shot->Dir() + "/look.png";
+    auto share = [&](QColor colour) { return ShareOf(m_desk.Shot(look), inside, over, colour); };
+    m_desk.Click(g.x + red.center().x(), g.y + red.center().y());
+    ASSERT_TRUE(Until("one step for the swatch", [&](const State& st) { return Num(st, "undo") == Num(s, "undo") + 1; }));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return share(Qt::red) > 0.9; })) << "the red swatch did not fill the rectangle";
+    m_desk.Shot(Shot("filled"));
+
+    // ---- the keyboard: two swatches to the right (orange, then lilac), Return ----
+    m_desk.Key("Right Right Return");
+    ASSERT_TRUE(Until("one step for the swatch chosen by keys", [&](const State& st) {
+        return Num(st, "undo") == Num(s, "undo") + 2;
+    }));
+    ASSERT_TRUE(mvtest::WaitShown([&] { return share(QColor(191, 156, 226)) > 0.9; }))
+        << "the swatch chosen by keys did not fill the rectangle";
+    m_desk.Shot(Shot("keyed"));
+
+    // ---- Ctrl+Z twice: red, then no fill ----
+    m_desk.Key("ctrl+z");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return share(Qt::red) > 0.9; })) << "Ctrl+Z did not give the red fill back";
+    m_desk.Key("ctrl+z");
+    ASSERT_TRUE(mvtest::WaitShown([&] { return share(Qt::red) < 0.01; })) << "Ctrl+Z did not take the fill away";
+    m_desk.Shot(Shot("undone"));
+    EXPECT_EQ(1, Num(Now(), "objects"));
+    fs::remove(look);
 }
 
 TEST_F(RealInputCompose, HidingTheStatusBarInMarkingModeGivesItsPlaceToTheCutOutPane)

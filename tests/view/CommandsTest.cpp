@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ObjectPropertiesDlg.h"
 #include "document/PalLine.h"
 #include "document/PalRect.h"
 #include "document/PalUndo.h"
@@ -260,15 +261,112 @@ TEST_F(Commands, SelectAllLeavesLockedObjects)
     EXPECT_FALSE(View().IsSelected(locked));
 }
 
-TEST_F(Commands, PropertiesRepaintAndMarkModifiedWithoutARecord)
+TEST_F(Commands, PropertiesOkIsOneStepAndCancelChangesNothing)
 {
+    using Dlg = CObjectPropertiesDlg;
+    using viewtest::Press;
     CPalObj* a = Box(0, 0, 50, 50);
     Select({a});
     Doc().SetModifiedFlag(FALSE);
     const int records = Doc().GetUndoCount();
-    Command(ID_OBJECT_PROPERTIES);
-    EXPECT_TRUE(Doc().IsModified());
+    // Cancel after typing: nothing changes, not even the changed mark.
+    EXPECT_TRUE(AnswerDialog<Dlg>(ID_OBJECT_PROPERTIES, [](Dlg& d) {
+        // Every field is reached by Alt and its letter; a check box is ticked by it.
+        const struct {
+            char key;
+            int id;
+        } keys[] = {{'L', Dlg::IDC_LEFT},       {'T', Dlg::IDC_TOP},   {'W', Dlg::IDC_WIDTH},
+                    {'E', Dlg::IDC_HEIGHT},     {'A', Dlg::IDC_ANGLE}, {'I', Dlg::IDC_LINE_WIDTH},
+                    {'K', Dlg::IDC_KEEP_ASPECT}, {'F', Dlg::IDC_FILL}};
+        for (const auto& k : keys) {
+            MSG m{::GetFocus(), WM_SYSKEYDOWN, static_cast<WPARAM>(k.key), 1 << 29, 0, CPoint(0, 0)};
+            EXPECT_TRUE(d.PreTranslateMessage(&m)) << k.key;
+            EXPECT_EQ(::GetFocus(), d.GetDlgItem(k.id)->GetSafeHwnd()) << "Alt+" << k.key;
+        }
+        EXPECT_EQ(d.IsDlgButtonChecked(Dlg::IDC_KEEP_ASPECT), BST_CHECKED);
+        d.SetDlgItemText(Dlg::IDC_WIDTH, "3");
+        Press(d, IDCANCEL);
+    }));
+    EXPECT_FALSE(Doc().IsModified());
     EXPECT_EQ(Doc().GetUndoCount(), records);
+    EXPECT_EQ(a->m_rect, CRect(0, 0, 50, 50));
+    // OK without a change records nothing either.
+    EXPECT_TRUE(AnswerDialog<Dlg>(ID_OBJECT_PROPERTIES, [](Dlg& d) { Press(d, IDOK); }));
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Doc().GetUndoCount(), records);
+    // The fields show the place in inches; the kept ratio writes the other side.
+    EXPECT_TRUE(AnswerDialog<Dlg>(ID_OBJECT_PROPERTIES, [](Dlg& d) {
+        CString shown;
+        d.GetDlgItemText(Dlg::IDC_WIDTH, shown);
+        EXPECT_EQ(shown, "0.5");
+        d.CheckDlgButton(Dlg::IDC_KEEP_ASPECT, BST_CHECKED);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(Dlg::IDC_KEEP_ASPECT, BN_CLICKED), 0);
+        d.SetDlgItemText(Dlg::IDC_WIDTH, "2");
+        d.GetDlgItemText(Dlg::IDC_HEIGHT, shown);
+        EXPECT_EQ(shown, "2.00");
+        d.SetDlgItemText(Dlg::IDC_LEFT, "1");
+        d.SetDlgItemText(Dlg::IDC_TOP, "0.5");
+        d.SetDlgItemText(Dlg::IDC_ANGLE, "90");
+        d.CheckDlgButton(Dlg::IDC_FILL, BST_CHECKED);
+        Press(d, IDOK);
+    }));
+    EXPECT_EQ(a->m_rect, CRect(100, 50, 300, 250));
+    EXPECT_EQ(CPalView::DialogDegrees(a->m_dAngle), 90);
+    EXPECT_EQ(a->m_effect.m_nFillType, CEffect::kFillColour);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(Doc().GetUndoCount(), records + 1);
+    // One undo gives back place, size, angle and fill together; redo repeats them.
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(a->m_rect, CRect(0, 0, 50, 50));
+    EXPECT_EQ(CPalView::DialogDegrees(a->m_dAngle), 0);
+    EXPECT_EQ(a->m_effect.m_nFillType, CEffect::kNoFill);
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(a->m_rect, CRect(100, 50, 300, 250));
+    EXPECT_EQ(a->m_effect.m_nFillType, CEffect::kFillColour);
+    // A refused value is told, keeps the dialog open and the object as it was.
+    int refusals = 0;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        refusals += q.kind == MV_MODAL_MESSAGEBOX;
+        return q.kind == MV_MODAL_MESSAGEBOX ? IDOK : MV_MODAL_ASK_USER;
+    });
+    EXPECT_TRUE(AnswerDialog<Dlg>(ID_OBJECT_PROPERTIES, [](Dlg& d) {
+        d.SetDlgItemText(Dlg::IDC_WIDTH, "0");
+        Press(d, IDOK);
+        EXPECT_TRUE(d.IsWindowVisible()) << "a zero width closed the dialog";
+        Press(d, IDCANCEL);
+    }));
+    MvSetModalHook(nullptr);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(a->m_rect, CRect(100, 50, 300, 250));
+}
+
+TEST_F(Commands, PropertiesPlaceALineWithItsFirstEndAndItsColourAndUndoBoth)
+{
+    using Dlg = CObjectPropertiesDlg;
+    using viewtest::Press;
+    auto* line = new CPalLine(0, 0, &Paper());
+    Paper().AddObject(line, FALSE);
+    line->m_ptFirst = line->m_ptFirstSaved = CPoint(100, 200);
+    line->SetRect(100, 200, 200, 260);
+    Select({line});
+    // A line has no fill: its box is disabled, its outline's width and colour are there.
+    EXPECT_TRUE(AnswerDialog<Dlg>(ID_OBJECT_PROPERTIES, [](Dlg& d) {
+        EXPECT_FALSE(d.GetDlgItem(Dlg::IDC_FILL)->IsWindowEnabled());
+        EXPECT_TRUE(d.GetDlgItem(Dlg::IDC_LINE_WIDTH)->IsWindowEnabled());
+        d.SetDlgItemText(Dlg::IDC_LEFT, "3");
+        d.SetDlgItemText(Dlg::IDC_TOP, "1");
+        d.SetDlgItemText(Dlg::IDC_WIDTH, "2");
+        d.SetDlgItemText(Dlg::IDC_LINE_WIDTH, "4");
+        Press(d, IDOK);
+    }));
+    EXPECT_EQ(line->m_rect, CRect(300, 100, 500, 160));
+    // The first end stays the line's first end: where it was, scaled with the box.
+    EXPECT_EQ(line->m_ptFirst, CPoint(300, 100));
+    EXPECT_EQ(line->m_effect.m_logPen.lopnWidth.x, 4);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(line->m_rect, CRect(100, 200, 200, 260));
+    EXPECT_EQ(line->m_ptFirst, CPoint(100, 200));
+    EXPECT_EQ(line->m_effect.m_logPen.lopnWidth.x, 1);
 }
 
 TEST_F(Commands, StackingRuleAsATable)

@@ -227,6 +227,64 @@ TEST_F(ObjectDialog, HelpPopupTextsComeFromTheHelpFolder)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(ObjectDialog, AClickColoursTheSelectedShapeAsTheTitleSaysOneStepEach)
+{
+    constexpr COLORREF kRed = RGB(255, 0, 0), kOrange = RGB(255, 128, 64), kPicked = RGB(10, 20, 30);
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (MvCommonDialogQuestion* c = MvAsCommonDialog(q); c && c->kind == MV_MODAL_COLORDIALOG) {
+            c->color = kPicked;
+            return IDOK;
+        }
+        return MV_MODAL_ASK_USER;
+    });
+    struct Case {
+        UINT command;
+        bool pen;  // the outline takes the colour
+        bool fill; // the inside takes it
+    };
+    for (const Case& c : {Case{ID_COLOR_POPUP_8, true, true}, Case{ID_COLOR_POPUP_9, false, true},
+                          Case{ID_COLOR_POPUP_10, true, false}}) {
+        CPalObj* r = AddRect(10, 10, 100, 100);
+        View().SelectPalObj(r, FALSE, TRUE);
+        Command(c.command);
+        CColorPopup* p = View().m_pObjectDlg;
+        ASSERT_TRUE(p->IsWindowVisible());
+        const int steps = Doc().GetUndoCount();
+        auto coloured = [&](COLORREF cr) {
+            const bool pen = r->m_effect.m_bPen && r->m_effect.m_logPen.lopnColor == cr;
+            const bool fill = r->m_effect.m_nFillType == CEffect::kFillColour && r->m_effect.m_crFill == cr;
+            return pen == c.pen && fill == c.fill;
+        };
+        // A click on the red swatch.
+        const CPoint red = p->SwatchRect(4).CenterPoint();
+        p->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(red.x, red.y));
+        EXPECT_TRUE(coloured(kRed)) << c.command;
+        EXPECT_EQ(Doc().GetUndoCount(), steps + 1);
+        // The keys: the next swatch, then Return.
+        for (WPARAM key : {WPARAM(VK_RIGHT), WPARAM(VK_RETURN)}) {
+            MSG m{p->GetSafeHwnd(), WM_KEYDOWN, key, 0, 0, CPoint(0, 0)};
+            EXPECT_TRUE(p->PreTranslateMessage(&m));
+        }
+        EXPECT_TRUE(coloured(kOrange)) << c.command;
+        EXPECT_EQ(Doc().GetUndoCount(), steps + 2);
+        // "More Colours..." applies what the colour dialog gives.
+        p->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(p->m_rcButtonBottom.CenterPoint().x, p->m_rcButtonBottom.CenterPoint().y));
+        EXPECT_TRUE(coloured(kPicked)) << c.command;
+        EXPECT_EQ(Doc().GetUndoCount(), steps + 3);
+        // Undo steps back one click at a time.
+        Command(ID_EDIT_UNDO);
+        EXPECT_TRUE(coloured(kOrange)) << c.command;
+        Command(ID_EDIT_UNDO);
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(r->m_effect.m_nFillType, CEffect::kNoFill);
+        EXPECT_EQ(r->m_effect.m_logPen.lopnColor, RGB(0, 0, 0));
+        // "No Colour" takes away what the title names.
+        p->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(p->m_rcButtonTop.CenterPoint().x, p->m_rcButtonTop.CenterPoint().y));
+        EXPECT_EQ(r->m_effect.m_bPen == FALSE, c.pen) << c.command;
+        p->ShowWindow(SW_HIDE);
+    }
+}
+
 TEST_F(ObjectDialog, TheViewShowsAndHidesItsDialogByMode)
 {
     CPalObj* r = AddRect(10, 10, 100, 100);
