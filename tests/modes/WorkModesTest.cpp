@@ -762,9 +762,11 @@ TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
     Command(ID_EDIT_UNDO);
     EXPECT_NE(0, Ask(ic::CMD_HAS_MARKER));
 
-    // Refining: the selection's step.
+    // Refining: the selection's step, after the outline the Keep marks cut out is deleted.
     Command(CMainFrame::ID_MODE_REFINE);
     Idle();
+    Pane().DoCommand(32960);
+    ASSERT_EQ(0, Ask(ic::CMD_HAS_SELECTION));
     SelectMiddle();
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(0, Ask(ic::CMD_HAS_SELECTION));
