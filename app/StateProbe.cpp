@@ -215,6 +215,8 @@ void CPalApp::ReportState()
     }
     CViewerPane& viewer = frame->m_dlgPictureEdit.m_wndViewer;
     Put(line, "vzoom", static_cast<long long>(viewer.m_fZoom * 10));
+    // What the pane edits: 0 Keep marks, 1 Remove marks, 2 the selection.
+    Put(line, "edittarget", frame->m_dlgPictureEdit.m_nEditTarget);
     Put(line, "vscroll", viewer.m_ptScroll.y);
     Put(line, "vscrollx", viewer.m_ptScroll.x);
     PutRect(line, "viewrect", view);
@@ -245,6 +247,15 @@ void CPalApp::ReportState()
     // The marker toolbar's Clear button (Clear Marks).
     PutScreenRect(line, "clearbtn", buttonOnScreen(frame->m_wndMarkerToolBar, 33053));
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
+    PutRect(line, "zoombox", &frame->m_wndImageToolBar.m_wndZoom);
+    // The band above the main window's client area: its border and its menu bar.
+    {
+        CRect window, client;
+        frame->GetWindowRect(&window);
+        frame->GetClientRect(&client);
+        frame->ClientToScreen(&client);
+        PutScreenRect(line, "menuband", CRect(window.left, window.top, window.right, client.top));
+    }
     PutRect(line, "browsebtn", frame->m_dlgBrowserBar.GetSafeHwnd()
                                    ? frame->m_dlgBrowserBar.GetDlgItem(CBrowserBarDlg::IDC_BROWSE)
                                    : nullptr);

@@ -237,6 +237,24 @@ std::shared_ptr<CCutoutEngine::LabelMap> SegmentRegions(const CCutoutEngine::Pic
     return map;
 }
 
+// Calls f(x, y) once for every pixel less than band pixels from the picture's edge.
+template <class F> void ForEachBorderPixel(int w, int h, int band, F&& f)
+{
+    if (band <= 0)
+        return;
+    for (int y = 0; y < h; ++y) {
+        if (y < band || y >= h - band) {
+            for (int x = 0; x < w; ++x)
+                f(x, y);
+            continue;
+        }
+        for (int x = 0; x < std::min(band, w); ++x)
+            f(x, y);
+        for (int x = std::max(band, w - band); x < w; ++x)
+            f(x, y);
+    }
+}
+
 // Rows a band of the per-stroke passes takes at least.
 constexpr int kRowsPerBand = 64;
 // Regions a band of the per-region passes takes at least.
@@ -579,6 +597,25 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
                 touched[map.rank[lab[x]]] |= 2;
         });
     }
+    // Without a background mark of the user's the picture's border stands in for one, as a Remove
+    // stroke round the edge would, where the user's Keep strokes leave it. With one, the border's
+    // colours still join the background's model (its regions keep their free links) unless a Keep
+    // stroke reaches the border, where the subject may lie across the edge.
+    m_borderModel.assign(n, 0);
+    m_nBorderModel = 0;
+    const bool userBack = std::any_of(touched.begin(), touched.end(), [](std::uint8_t t) { return t & 2; });
+    bool keepAtBorder = false;
+    cutout::engine::ForEachBorderPixel(w, h, m_borderBand, [&](int x, int y) {
+        const int r = map.rank[labels[static_cast<size_t>(y) * w + x]];
+        if (fore.IsStroke(x, y))
+            keepAtBorder = true;
+        else if (!userBack)
+            touched[r] |= 2;
+        else
+            m_borderModel[r] = 1;
+    });
+    if (!userBack || keepAtBorder)
+        std::fill(m_borderModel.begin(), m_borderModel.end(), 0);
     static const int kMarkOf[4] = {-1, 1, 0, 2};
     m_marks.assign(n, -1);
     m_nFore = m_nBack = 0;
@@ -602,6 +639,12 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
                 ++m_nBack;
             }
     }
+    // Only border regions that no stroke touched add their colours to the model.
+    for (int i = 0; i < n; ++i) {
+        if (m_marks[i] != -1)
+            m_borderModel[i] = 0;
+        m_nBorderModel += m_borderModel[i];
+    }
 }
 
 void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
@@ -609,19 +652,22 @@ void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
     // The points go in in region order: the random centres are drawn by position in the set.
     std::vector<int> marked;
     for (int r = 0; r < static_cast<int>(m_marks.size()); ++r)
-        if (m_marks[r] == 0 || m_marks[r] == 1)
+        if (m_marks[r] == 0 || m_marks[r] == 1 || m_borderModel[r])
             marked.push_back(map.regionOfRank[r]);
     std::sort(marked.begin(), marked.end());
 
     std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
-    cutout::KmPointSet fore(3, m_nFore), back(3, m_nBack);
+    // Every cut-out draws the same numbers: the same marks give the same outline each time.
+    cutout::KmSetRandomSeed(kRandomSeed);
+    const int backPoints = m_nBack + m_nBorderModel;
+    cutout::KmPointSet fore(3, m_nFore), back(3, backPoints);
     int nf = 0, nb = 0;
     for (int i : marked) {
         const int r = map.rank[i];
         double* p = nullptr;
         if (m_marks[r] == 1 && nf < m_nFore)
             p = fore.PointAt(nf++);
-        else if (m_marks[r] == 0 && nb < m_nBack)
+        else if ((m_marks[r] == 0 || m_borderModel[r]) && nb < backPoints)
             p = back.PointAt(nb++);
         if (p)
             std::copy_n(&m_yuv[3 * static_cast<size_t>(r)], 3, p);
@@ -675,7 +721,8 @@ bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
     DibParallelBands(2, 1, [&](int first, int last) {
         for (int part = first; part < last; ++part) {
             if (part == 0)
-                ClusterMarkedRegions(*map, std::min(m_nFore, kMaxCenters), std::min(m_nBack, kMaxCenters));
+                ClusterMarkedRegions(*map, std::min(m_nFore, kMaxCenters),
+                                     std::min(m_nBack + m_nBorderModel, kMaxCenters));
             else
                 strongest = cutout::engine::AddRegionEdges(graph, *map, m_yuv, m_beta);
         }

@@ -22,6 +22,10 @@ public:
     // The parameters until the setters change them: sigma 50 (beta = 2 sigma^2) and weight 0.5.
     static constexpr double kDefaultEdgeScale = 5000.0;
     static constexpr float kDefaultDataWeight = 0.5f;
+    // Pixels from the edge that count as the picture's border, until SetBorderBand changes it.
+    static constexpr int kBorderBand = 4;
+    // Where the colour models' random restarts start, for every cut-out.
+    static constexpr int kRandomSeed = -1;
 
     CCutoutEngine();
     ~CCutoutEngine();
@@ -34,11 +38,15 @@ public:
     // Returns once no pre-segmentation is running.
     void WaitPresegment();
     // Turns pCopy into the 8-bit mask (0 foreground, 255 background) and returns true; returns false
-    // and leaves pCopy unchanged when one side has no region or the picture is empty.
+    // and leaves pCopy unchanged when one side has no region or the picture is empty. Without a
+    // background stroke the picture's border (kBorderBand pixels) is the background.
     bool Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack);
 
     void SetEdgeScale(double beta) { m_beta = beta; }
     void SetDataWeight(float lambda) { m_lambda = lambda; }
+    // 0 leaves the border out: without a background stroke nothing is cut out.
+    void SetBorderBand(int pixels) { m_borderBand = pixels > 0 ? pixels : 0; }
+    int GetBorderBand() const { return m_borderBand; }
     double GetEdgeScale() const { return m_beta; }
     float GetDataWeight() const { return m_lambda; }
 
@@ -89,6 +97,9 @@ private:
     std::shared_ptr<const LabelMap> m_statsMap;
     std::vector<double> m_yuv, m_gray;
     std::vector<int> m_marks;
+    // Per region: 1 when it lies on the border and its colours join the background's model.
+    std::vector<std::uint8_t> m_borderModel;
+    int m_nBorderModel = 0;
     std::vector<double> m_foreCenters, m_backCenters;
     int m_nFore = 0;
     int m_nBack = 0;
@@ -102,4 +113,5 @@ private:
 
     double m_beta = kDefaultEdgeScale;
     float m_lambda = kDefaultDataWeight;
+    int m_borderBand = kBorderBand;
 };

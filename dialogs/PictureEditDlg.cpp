@@ -104,7 +104,7 @@ void CPictureEditDlg::ClearPicture()
     m_strPicture.Empty();
     m_bModified = FALSE;
     m_nCombine = 32927;
-    m_nEditTarget = 0;
+    m_nEditTarget = m_nMarkTarget = 0;
     m_nTool = 32930;
     m_nTraceSize = pictureedit::kTraceStart;
     m_nOverlay = 32897;
@@ -323,7 +323,7 @@ void CPictureEditDlg::DoCommand(UINT nID)
     case 33050:
     case 33051:
         Send(code);
-        m_nEditTarget = nID == 33050 ? 0 : 1;
+        m_nEditTarget = m_nMarkTarget = nID == 33050 ? 0 : 1;
         break;
     case 33052:
         WaitForWorker();

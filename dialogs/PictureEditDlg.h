@@ -35,6 +35,8 @@ public:
     // What the Delete key does: the marks of the kind being painted while marking (one step
     // that marking's undo takes back), the selected area while refining.
     UINT DeleteCommand() const { return m_nEditTarget == 2 ? 32925 : 32960; }
+    // The kind of marks painted last (Keep 33050 or Remove 33051), which marking takes up again.
+    UINT MarkingCommand() const { return m_nMarkTarget == 1 ? 33051 : 33050; }
     static DWORD PrepareThreadProc(LPVOID pParam);
     void WaitForWorker();
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -42,6 +44,7 @@ public:
     CViewerPane m_wndViewer;
     UINT m_nCombine = 32927;
     int m_nEditTarget = 0;
+    int m_nMarkTarget = 0; // 0 Keep, 1 Remove: the edit target while marking last
     UINT m_nTool = 32930;
     UINT m_nBrush = 32943;
     int m_nTraceSize = 110;

@@ -200,6 +200,7 @@ void CViewerPane::ClearPicture()
     m_pOverview = nullptr;
     m_fZoom = m_fFitZoom = 100.0f;
     m_ptScroll = m_ptScrollMax = CPoint(0, 0);
+    m_dScrollShare[0] = m_dScrollShare[1] = -1.0;
     UpdateLayout();
     Invalidate();
 }
@@ -285,7 +286,13 @@ void CViewerPane::UpdateScrollBars()
         LONG& pos = horizontal ? m_ptScroll.x : m_ptScroll.y;
         LONG& max = horizontal ? m_ptScrollMax.x : m_ptScrollMax.y;
         const int overflow = std::max(zoomed - extent, 0);
-        pos = ProportionalScroll(pos, overflow, max);
+        double& share = m_dScrollShare[horizontal ? 0 : 1];
+        if (overflow == 0)
+            share = -1.0; // shown whole: a later overflow starts in the middle
+        if (share >= 0.0)
+            pos = static_cast<LONG>(std::clamp<long long>(std::llround(share * overflow), 0, overflow));
+        else
+            pos = ProportionalScroll(pos, overflow, max);
         max = overflow;
         SCROLLINFO si{};
         si.cbSize = sizeof si;
@@ -392,7 +399,15 @@ void CViewerPane::ScrollAxis(int nBar, UINT nSBCode, UINT nPos)
         return;
     SetScrollPos(nBar, pos);
     (nBar == SB_HORZ ? m_ptScroll.x : m_ptScroll.y) = pos;
+    KeepScrollShare();
     PositionControl();
+}
+
+void CViewerPane::KeepScrollShare()
+{
+    const LONG pos[2] = {m_ptScroll.x, m_ptScroll.y}, max[2] = {m_ptScrollMax.x, m_ptScrollMax.y};
+    for (int axis = 0; axis < 2; ++axis)
+        m_dScrollShare[axis] = max[axis] > 0 ? static_cast<double>(pos[axis]) / max[axis] : -1.0;
 }
 
 void CViewerPane::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar*)
@@ -447,6 +462,7 @@ void CViewerPane::ScrollBy(int dx, int dy)
         return;
     m_ptScroll.x = std::clamp<LONG>(m_ptScroll.x - dx, 0, std::max<LONG>(m_ptScrollMax.x, 0));
     m_ptScroll.y = std::clamp<LONG>(m_ptScroll.y - dy, 0, std::max<LONG>(m_ptScrollMax.y, 0));
+    KeepScrollShare();
     PositionControl();
     SetScrollPos(SB_HORZ, m_ptScroll.x);
     SetScrollPos(SB_VERT, m_ptScroll.y);
@@ -459,12 +475,12 @@ void CViewerPane::SetPlace(const Place& place)
         return;
     }
     m_fZoom = place.zoom;
+    // The place is a share of the overflow it had: the pane may not be back at its size yet (the
+    // bars of the mode come afterwards), and once it is, the position is the very one it was.
+    const LONG pos[2] = {place.scroll.x, place.scroll.y}, max[2] = {place.scrollMax.x, place.scrollMax.y};
+    for (int axis = 0; axis < 2; ++axis)
+        m_dScrollShare[axis] = max[axis] > 0 ? static_cast<double>(pos[axis]) / max[axis] : -1.0;
     UpdateLayout();
-    m_ptScroll.x = std::clamp<LONG>(place.scroll.x, 0, std::max<LONG>(m_ptScrollMax.x, 0));
-    m_ptScroll.y = std::clamp<LONG>(place.scroll.y, 0, std::max<LONG>(m_ptScrollMax.y, 0));
-    SetScrollPos(SB_HORZ, m_ptScroll.x);
-    SetScrollPos(SB_VERT, m_ptScroll.y);
-    PositionControl();
 }
 
 CDib* CViewerPane::Tile()

@@ -62,8 +62,9 @@ public:
         float zoom = 100.0f;
         BOOL fitted = FALSE;
         CPoint scroll{0, 0};
+        CPoint scrollMax{0, 0}; // the overflow the scroll position was a part of
     };
-    Place GetPlace() const { return Place{m_fZoom, m_fZoom == m_fFitZoom, m_ptScroll}; }
+    Place GetPlace() const { return Place{m_fZoom, m_fZoom == m_fFitZoom, m_ptScroll, m_ptScrollMax}; }
     // Shows the picture as it was shown (a fitted one fitted to the pane as it is now).
     void SetPlace(const Place& place);
     void PaintBackdrop(CDC* pDC);
@@ -91,6 +92,9 @@ public:
     COLORREF m_crBackdrop = 0xF1FEFC;
     CPoint m_ptScroll{0, 0};
     CPoint m_ptScrollMax{0, 0};
+    // The share of the overflow last scrolled to, along each axis (negative: none): the pane takes
+    // it up at every new size or zoom, so that coming back to a size gives back the very position.
+    double m_dScrollShare[2] = {-1.0, -1.0};
     COverviewDlg m_dlgOverview;
     COverviewDlg* m_pOverview = nullptr;
     CWnd* m_pOwnerMaskEditor = nullptr;
@@ -100,6 +104,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void ScrollAxis(int nBar, UINT nSBCode, UINT nPos);
+    // Notes the present scroll position as the share to keep.
+    void KeepScrollShare();
     // The "transparent.bmp" tile beside the program, read once.
     CDib* Tile();
 

@@ -202,7 +202,8 @@ void CMainFrame::OnModeMark()
     m_nWorkMode = 0;
     ApplyModeBars();
     if (HasPictureEdit())
-        for (UINT id : {ID_MODE_MARK, 33050u, 32898u, 32927u})
+        // The kind of marks the user painted last (Keep or Remove) stays chosen.
+        for (UINT id : {static_cast<UINT>(ID_MODE_MARK), m_dlgPictureEdit.MarkingCommand(), 32898u, 32927u})
             m_dlgPictureEdit.DoCommand(id);
     ShowModeButtons();
 }

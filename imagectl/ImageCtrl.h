@@ -365,9 +365,10 @@ private:
     // Undo or redo of one record of the main lists.
     BOOL StepMain(bool bUndo);
     BOOL StepMarker(bool bUndo);
-    // The selection after a marker changed: the cut-out of both markers, or none without both.
+    // The selection after a marker changed: the cut-out of the markers, or none without Keep marks.
     void FollowMarkers();
-    // Deletes the marker of the region mode as one step of the marker lists.
+    // Deletes the marker of the region mode as one step of the marker lists, which keeps the
+    // outline before and after it.
     void DeleteMarker();
     // Takes both markers and the selection away as one undo step of the region mode's lists.
     void ClearMarks();

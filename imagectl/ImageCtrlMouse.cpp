@@ -148,8 +148,7 @@ void CImageCtrl::RecordGestureStart(UINT nFlags)
     // With the other marker there, the stroke ends in a cut-out: its copy of the picture starts now.
     const int type = m_pTool ? m_pTool->GetType() : TOOL_RECT;
     const bool endsAtRelease = type != TOOL_POLYGON && type != TOOL_TRACE && type != TOOL_OUTLINE_DRAW;
-    if (endsAtRelease &&
-        (mode == imagectl::REGION_FOREGROUND ? m_pDoc->HasBackground() : m_pDoc->HasForeground()))
+    if (endsAtRelease && (mode == imagectl::REGION_FOREGROUND || m_pDoc->HasForeground()))
         m_pDoc->BeginCutoutCopy();
     CDibRegion* marker = m_pDoc->GetCurrentRegion();
     if (!marker) {
@@ -171,8 +170,7 @@ bool CImageCtrl::OutlineToolActive() const
 void CImageCtrl::FinishGesture()
 {
     CommitRegionUndo();
-    if (m_pDoc->m_nRegionMode != imagectl::REGION_SELECTION && m_pDoc->HasForeground() &&
-        m_pDoc->HasBackground())
+    if (m_pDoc->m_nRegionMode != imagectl::REGION_SELECTION && m_pDoc->HasForeground())
         m_pDoc->RunCutout(true);
     else
         m_pDoc->DropCutoutCopy();

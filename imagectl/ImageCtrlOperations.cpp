@@ -401,7 +401,7 @@ void CImageCtrl::EditRegion(int code, long, long, long)
     } else {
         PushMarkerUndo(new UndoRecord(mode == REGION_FOREGROUND ? IMGUNDO_FG_MARKER : IMGUNDO_BG_MARKER,
                                       pair.release()));
-        if (m_pDoc->HasForeground() && m_pDoc->HasBackground())
+        if (m_pDoc->HasForeground())
             m_pDoc->RunCutout();
     }
     InvalidateAll();

@@ -2,6 +2,7 @@
 // host by Operation, and the marker pair for marker strokes.
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "dibcore/Blend.h"
 #include "dibcore/DibRegion.h"
@@ -13,6 +14,19 @@
 namespace imagectl_undo {
 
 constexpr UINT kSwapSpaceMessage = 32886;
+
+// Copies both markers and the selection into one side of the step.
+void KeepMarks(MarkerSetPair& set, const CImageDoc& doc, bool bBefore)
+{
+    for (auto [pair, region] : {std::pair{&set.foreground, doc.GetForegroundMarker()},
+                                std::pair{&set.background, doc.GetBackgroundMarker()},
+                                std::pair{&set.selection, doc.GetSelection()}}) {
+        if (bBefore)
+            pair->SetBefore(region);
+        else
+            pair->SetAfter(region);
+    }
+}
 
 } // namespace imagectl_undo
 
@@ -239,7 +253,8 @@ BOOL CImageCtrl::StepMarker(bool bUndo)
 
 void CImageCtrl::FollowMarkers()
 {
-    if (m_pDoc->HasForeground() && m_pDoc->HasBackground())
+    // Keep marks alone cut out too: the picture's border stands in for the background's.
+    if (m_pDoc->HasForeground())
         m_pDoc->RunCutout();
     else
         ResetTrace();
@@ -257,15 +272,17 @@ void CImageCtrl::DeleteMarker()
     m_pPendingRegions = nullptr;
     if (!marker)
         return;
-    // The user's strokes are one step back: the before side keeps them, the after side is none.
-    auto* pair = new RegionPair;
-    pair->SetBefore(marker);
-    PushMarkerUndo(new UndoRecord(foreground ? IMGUNDO_FG_MARKER : IMGUNDO_BG_MARKER, pair));
+    // One step keeps both kinds of marks and the outline before and after, so that its undo gives
+    // back the outline the deletion took rather than cutting out again.
+    auto* set = new MarkerSetPair;
+    imagectl_undo::KeepMarks(*set, *m_pDoc, true);
     if (foreground)
         m_pDoc->SetForegroundMarker(nullptr);
     else
         m_pDoc->SetBackgroundMarker(nullptr);
     FollowMarkers();
+    imagectl_undo::KeepMarks(*set, *m_pDoc, false);
+    PushMarkerUndo(new UndoRecord(IMGUNDO_MARKERS, set));
 }
 
 void CImageCtrl::PutMarkerSet(const MarkerSetPair& set, bool bBefore)
@@ -291,9 +308,7 @@ void CImageCtrl::ClearMarks()
         // One step keeps both kinds of marks and the outline they cut out, in the lists that the
         // undo of the region mode steps through.
         auto* set = new MarkerSetPair;
-        set->foreground.SetBefore(m_pDoc->GetForegroundMarker());
-        set->background.SetBefore(m_pDoc->GetBackgroundMarker());
-        set->selection.SetBefore(m_pDoc->GetSelection());
+        imagectl_undo::KeepMarks(*set, *m_pDoc, true);
         auto* record = new UndoRecord(IMGUNDO_MARKERS, set);
         if (m_pDoc->m_nRegionMode == imagectl::REGION_SELECTION)
             PushUndo(record);

@@ -435,7 +435,8 @@ void CImageDoc::RunCutout(bool bPrepared)
         if (!bPrepared)
             prepared.reset();
     }
-    if (!m_pForeground || !m_pBackground || !HasImage())
+    // Keep marks are enough: without Remove marks the picture's border is the background.
+    if (!m_pForeground || !HasImage())
         return;
     imagedoc_regions::WaitCursor wait(m_pOwner);
     // The engine turns this one copy of the picture into its mask.

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -1126,6 +1127,32 @@ POINT ClientOriginOnScreen(WndRec& w)
         return POINT{0, 0};
     QPoint p = w.client->mapToGlobal(QPoint(0, 0));
     return POINT{p.x(), p.y()};
+}
+
+bool PressToolkitWidget(WndRec& w, UINT message, LPARAM lParam)
+{
+    if (!w.outer || !IsGuiThread())
+        return false;
+    const bool nonClient = message == WM_NCLBUTTONDOWN || message == WM_NCRBUTTONDOWN;
+    const QPoint at(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    const QPoint global = nonClient ? at : w.client ? w.client->mapToGlobal(at) : w.outer->mapToGlobal(at);
+    QWidget* target = QApplication::widgetAt(global);
+    // Our own windows' widgets take their input as messages, and so do the toolkit's widgets that
+    // pass presses on to them: only a menu bar and a combo box (or its edit) inside this window are
+    // pressed here. Real presses on those never come as messages.
+    if (!target || (target != w.outer && !w.outer->isAncestorOf(target)) || !target->isEnabled())
+        return false;
+    bool takesPress = qobject_cast<QMenuBar*>(target) != nullptr;
+    for (QWidget* p = target; p && p != w.outer && !takesPress; p = p->parentWidget())
+        takesPress = qobject_cast<QComboBox*>(p) != nullptr;
+    if (!takesPress)
+        return false;
+    const Qt::MouseButton button =
+        message == WM_RBUTTONDOWN || message == WM_NCRBUTTONDOWN ? Qt::RightButton : Qt::LeftButton;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(target->mapFromGlobal(global)), QPointF(global), button,
+                      button, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(target, &press);
+    return true;
 }
 
 void SetWindowGeometry(WndRec& w, int x, int y, int cx, int cy)

@@ -1407,6 +1407,13 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
             return HTCLIENT;
         return rec->outer->rect().contains(rec->outer->mapFromGlobal(g)) ? HTBORDER : HTNOWHERE;
     }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+        // A press handed on by the program to where a menu bar or a combo box lies opens it.
+        mvwin::PressToolkitWidget(*rec, message, lParam);
+        return 0;
     case WM_QUERYAFXWNDPROC:
         return 1;
     default:

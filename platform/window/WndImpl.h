@@ -185,6 +185,10 @@ void LetThrough(WndRec& w, bool mouse);
 void SetOuterEnabled(WndRec& w, bool enabled);
 // The innermost window of this thread's modal loops that is on the screen, or null.
 HWND InnermostModalWindow();
+// A mouse press sent to the window as a message (WM_LBUTTONDOWN, WM_NCLBUTTONDOWN and the right
+// button's) where one of the toolkit's own widgets lies (a menu bar, a combo box): that widget
+// takes it as the press it stands for. True when such a widget took it.
+bool PressToolkitWidget(WndRec& w, UINT message, LPARAM lParam);
 // Runs a toolkit dialog modally as exec() does, while this thread's messages keep being handled
 // (paints, timers, posted messages), as under any modal window: the windows behind it stay
 // painted. Returns the dialog's result.

@@ -200,18 +200,22 @@ TEST(CutoutEngine, StrokesOnOneSideGiveNoMaskAndLeaveTheCopy)
         const char* what;
         std::function<bool(int, int)> fore, back;
         int foreCount, backCount;
+        int band = CCutoutEngine::kBorderBand;
     } cases[] = {
-        {"foreground only", Across(0, 1), none, 2, 0},
+        // With the border counted a foreground stroke alone makes a mask.
+        {"foreground only, the border left out", Across(0, 1), none, 2, 0, 0},
         {"background only", none, Across(2, 3), 0, 2},
-        {"no strokes", none, none, 0, 0},
+        // The border is the background of every stripe, and nothing is the foreground.
+        {"no strokes", none, none, 0, 4},
         // Under both strokes everywhere: the regions go to the foreground, the background stays empty.
-        {"both over the same regions", Across(1, 2), Across(1, 2), 2, 0},
+        {"both over the same regions, the border left out", Across(1, 2), Across(1, 2), 2, 0, 0},
     };
     auto picture =
         enginetest::Stripes({enginetest::kRed, enginetest::kBlue, enginetest::kGreen, enginetest::kGrey});
     const int w = picture->GetImgWidth();
     for (const Case& c : cases) {
         CCutoutEngine engine;
+        engine.SetBorderBand(c.band);
         auto copy = enginetest::Copy(*picture);
         auto fore = enginetest::MakeMarker(w, enginetest::kRows, c.fore);
         auto back = enginetest::MakeMarker(w, enginetest::kRows, c.back);
@@ -314,6 +318,7 @@ TEST(CutoutEngine, LabelMapFollowsThePictureSize)
     auto picture = Stripes({kRed, kBlue, kGreen, kGrey});
     const int w = picture->GetImgWidth();
     CCutoutEngine engine;
+    engine.SetBorderBand(0); // the stripes run to the edge: these sides come from the strokes alone
     // A first cut-out without a pre-segmentation segments the copy it is given.
     auto fore = MakeMarker(w, kRows, Across(0, 0));
     auto back = MakeMarker(w, kRows, Across(2, 2));
@@ -384,6 +389,7 @@ TEST(CutoutEngine, ZeroEdgeScaleAndWeightGiveZeroCapacities)
     auto fore = MakeMarker(w, kRows, Across(0, 0));
     auto back = MakeMarker(w, kRows, Across(1, 1));
     CCutoutEngine engine;
+    engine.SetBorderBand(0); // the stripes run to the edge: these sides come from the strokes alone
     engine.SetEdgeScale(0.0);
     engine.SetDataWeight(0.0f);
     auto copy = Copy(*picture);
@@ -399,7 +405,9 @@ TEST(CutoutEngine, PicturesOfOtherDepthsAreReadAsColour)
     const int w = picture->GetImgWidth();
     auto fore = MakeMarker(w, kRows, Across(0, 0));
     auto back = MakeMarker(w, kRows, Across(1, 1));
+    // The stripes run to the edge: these sides come from the strokes alone.
     CCutoutEngine reference;
+    reference.SetBorderBand(0);
     auto copy = Copy(*picture);
     ASSERT_TRUE(reference.Cutout(copy.get(), fore.get(), back.get()));
 
@@ -411,6 +419,7 @@ TEST(CutoutEngine, PicturesOfOtherDepthsAreReadAsColour)
             std::memcpy(wide->m_pBits + y * wide->GetLineBytes() + 4 * x,
                         picture->m_pBits + y * picture->GetLineBytes() + 3 * x, 3);
     CCutoutEngine engine;
+    engine.SetBorderBand(0);
     ASSERT_TRUE(engine.Cutout(wide.get(), fore.get(), back.get()));
     ASSERT_EQ(wide->GetBitCount(), 8);
     for (int y = 0; y < kRows; ++y)
@@ -424,6 +433,7 @@ TEST(CutoutEngine, PicturesOfOtherDepthsAreReadAsColour)
         for (int x = 0; x < w; ++x)
             grey->m_pBits[y * grey->GetLineBytes() + x] = (x / kStripe) % 2 ? 30 : 220;
     CCutoutEngine greyEngine;
+    greyEngine.SetBorderBand(0);
     ASSERT_TRUE(greyEngine.Cutout(grey.get(), fore.get(), back.get()));
     EXPECT_EQ(greyEngine.GetRegionCount(), 4);
     ExpectRegion(greyEngine, *grey, StripeCentre(2), 0, 0, "light stripe");
@@ -703,9 +713,9 @@ TEST(CutoutEngine, StrokesOnRealPhotosGiveTheRecordedMasks)
         std::uint64_t digest;
         int foreground; // pixels of the mask's foreground
     } cases[] = {
-        {"Garden.jpg", {1400, 840, 2240, 1000}, {240, 200, 240, 1400}, 0x19109d2d909bf14bull, 2185960},
-        {"Garden.jpg", {1400, 840, 2240, 1000}, {100, 1500, 2500, 1550}, 0x7a65f9ad2f57f5a1ull, 1775948},
-        {"LadyBird.jpg", {1760, 790, 1840, 790}, {300, 300, 300, 1300}, 0xa719f5ee534c2a62ull, 1477571},
+        {"Garden.jpg", {1400, 840, 2240, 1000}, {240, 200, 240, 1400}, 0x02638dee6ca995cfull, 1010318},
+        {"Garden.jpg", {1400, 840, 2240, 1000}, {100, 1500, 2500, 1550}, 0xb0e11db78459c937ull, 1421010},
+        {"LadyBird.jpg", {1760, 790, 1840, 790}, {300, 300, 300, 1300}, 0xfee221dfa111e351ull, 319166},
     };
     std::unique_ptr<CCutoutEngine> engine;
     std::string last;
@@ -720,7 +730,6 @@ TEST(CutoutEngine, StrokesOnRealPhotosGiveTheRecordedMasks)
         auto fore = Band(w, h, c.fore[0], c.fore[1], c.fore[2], c.fore[3], 40);
         auto back = Band(w, h, c.back[0], c.back[1], c.back[2], c.back[3], 40);
         auto copy = Copy(photo);
-        cutout::KmSetRandomSeed(-1); // the colour models' random starts from a known point
         ASSERT_TRUE(engine->Cutout(copy.get(), fore.get(), back.get())) << c.photo;
         int foreground = 0;
         for (int y = 0; y < h; ++y)
@@ -728,5 +737,37 @@ TEST(CutoutEngine, StrokesOnRealPhotosGiveTheRecordedMasks)
                 foreground += MaskAt(*copy, x, y) == 0;
         EXPECT_EQ(MaskDigest(*copy), c.digest) << c.photo << " " << std::hex << MaskDigest(*copy);
         EXPECT_EQ(foreground, c.foreground) << c.photo;
+    }
+}
+
+// The same picture and strokes give the same outline on a fresh engine and on one that has cut out
+// other strokes before: nothing drawn at random carries over from one cut-out to the next.
+TEST(CutoutEngine, TheSameStrokesGiveTheSameOutlineEveryTime)
+{
+    using namespace enginetest;
+    CDib photo;
+    ASSERT_EQ(photo.InitDibData((std::string(MIROVEL_TEST_DATA) + "/LadyBird.jpg").c_str()), 1);
+    const int w = photo.GetImgWidth(), h = photo.GetImgHeight();
+    auto fore = Band(w, h, 1760, 790, 1840, 790, 40);
+    auto back = Band(w, h, 300, 300, 300, 1300, 40);
+    auto other = Band(w, h, 900, 200, 2200, 300, 40);
+    const auto cut = [&](CCutoutEngine& engine, CDibRegion* f, CDibRegion* b) {
+        auto copy = Copy(photo);
+        EXPECT_TRUE(engine.Cutout(copy.get(), f, b));
+        return MaskDigest(*copy);
+    };
+    struct Marks {
+        const char* what;
+        CDibRegion* fore;
+        CDibRegion* back;
+    };
+    for (const Marks m : {Marks{"Keep alone", fore.get(), nullptr}, Marks{"Keep and Remove", fore.get(), back.get()}}) {
+        SCOPED_TRACE(m.what);
+        CCutoutEngine fresh, used;
+        const std::uint64_t first = cut(fresh, m.fore, m.back);
+        cut(used, other.get(), back.get());
+        cut(used, fore.get(), other.get());
+        EXPECT_EQ(first, cut(used, m.fore, m.back)) << "another outline after other cut-outs";
+        EXPECT_EQ(first, cut(fresh, m.fore, m.back)) << "another outline the second time";
     }
 }

@@ -443,20 +443,36 @@ TEST_F(Regions, OutlinesOfThreePointsOrFewerAreSkipped)
     EXPECT_EQ(100, Count(m_doc->GetSelection()));
 }
 
-TEST_F(Regions, TheCutoutNeedsBothMarkersAndAFailedRunKeepsTheSelection)
+TEST_F(Regions, TheCutoutNeedsKeepMarksAndAFailedRunKeepsTheSelection)
 {
     Select([](int x, int y) { return x < 5 && y < 5; });
-    m_doc->m_nRegionMode = ic::REGION_FOREGROUND;
-    m_doc->ApplyShape({0, new CRect(0, 0, 5, 5), SHAPE_MODE_ADD});
-    m_doc->RunCutout();
-    EXPECT_EQ(25, Count(m_doc->GetSelection()));
-    // An empty background marker: the engine makes no mask.
+    // Remove marks alone cut nothing out.
     m_doc->m_nRegionMode = ic::REGION_BACKGROUND;
-    m_doc->ApplyShape({0, new CRect(0, 0, 5, 5), SHAPE_MODE_SUBTRACT});
-    ASSERT_NE(nullptr, m_doc->GetBackgroundMarker());
+    m_doc->ApplyShape({0, new CRect(0, 0, 5, 5), SHAPE_MODE_ADD});
     m_doc->RunCutout();
     ASSERT_NE(nullptr, m_doc->GetSelection());
     EXPECT_EQ(25, Count(m_doc->GetSelection()));
+    // An empty Keep marker: the engine makes no mask.
+    m_doc->m_nRegionMode = ic::REGION_FOREGROUND;
+    m_doc->ApplyShape({0, new CRect(0, 0, 5, 5), SHAPE_MODE_SUBTRACT});
+    ASSERT_NE(nullptr, m_doc->GetForegroundMarker());
+    m_doc->RunCutout();
+    ASSERT_NE(nullptr, m_doc->GetSelection());
+    EXPECT_EQ(25, Count(m_doc->GetSelection()));
+}
+
+// Keep marks inside a subject clear of the edge cut it out: the picture's border is the background.
+TEST_F(Regions, KeepMarksAloneCutOutASubjectClearOfTheEdge)
+{
+    const auto subject = [](int x, int y) { return x >= 14 && x < 30 && y >= 8 && y < 22; };
+    Picture(43, 30, [&](int x, int y) { return subject(x, y) ? RGB(220, 30, 30) : RGB(20, 40, 220); });
+    ASSERT_TRUE(m_doc->PrepareCutout());
+    m_doc->m_nRegionMode = ic::REGION_FOREGROUND;
+    m_doc->ApplyShape({0, new CRect(20, 13, 24, 17), SHAPE_MODE_ADD});
+    m_doc->m_nRegionMode = ic::REGION_SELECTION;
+    EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_RUN_CUTOUT, 0, 0, 0));
+    ASSERT_NE(nullptr, m_doc->GetSelection());
+    EXPECT_EQ("", Difference(m_doc->GetSelection(), subject));
 }
 
 TEST_F(Regions, TheCutoutMakesTheForegroundTheSelection)

@@ -417,7 +417,7 @@ TEST_F(Tools, ARightDragInForegroundModePaintsTheBackgroundAndReturnsToForegroun
     EXPECT_EQ(nullptr, Doc()->GetSelection());
 }
 
-TEST_F(Tools, AMarkerStrokeWithTheOtherMarkerThereEndsInTheCutout)
+TEST_F(Tools, AMarkerStrokeWithKeepMarksThereEndsInTheCutout)
 {
     // Red left half, blue right half.
     CDib* image = Doc()->m_pImage;
@@ -433,7 +433,9 @@ TEST_F(Tools, AMarkerStrokeWithTheOtherMarkerThereEndsInTheCutout)
     m_ctl->CallMenuCom(ic::CMD_BRUSH_SQUARE_10, 0, 0, 0);
     m_ctl->CallMenuCom(ic::CMD_EDIT_FOREGROUND, 0, 0, 0);
     Drag(20, 20, 60, 80);
-    EXPECT_EQ(nullptr, Doc()->GetSelection()); // one marker: no cut-out yet
+    // Keep marks alone cut out: the picture's border is the background.
+    ASSERT_NE(nullptr, Doc()->GetSelection());
+    const CRect keepAlone = Doc()->GetSelection()->GetBouder(1);
     // The right button paints the background; its release runs the cut-out.
     Send(WM_RBUTTONDOWN, MK_RBUTTON, 150, 20);
     Send(WM_MOUSEMOVE, MK_RBUTTON, 160, 60);
@@ -441,9 +443,14 @@ TEST_F(Tools, AMarkerStrokeWithTheOtherMarkerThereEndsInTheCutout)
     EXPECT_FALSE(Doc()->m_cutoutCopy.valid());
     EXPECT_EQ("", Difference(Doc()->GetSelection(), [](int x, int) { return x < 500; }));
     EXPECT_EQ(0, Operations());
-    // Undoing the stroke leaves one marker: the selection goes.
+    // Undoing the stroke leaves the Keep marks and their cut-out.
     EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_UNDO, 0, 0, 0));
     EXPECT_EQ(nullptr, Doc()->GetBackgroundMarker());
+    ASSERT_NE(nullptr, Doc()->GetSelection());
+    EXPECT_EQ(keepAlone, Doc()->GetSelection()->GetBouder(1));
+    // Without Keep marks nothing is cut out.
+    m_ctl->CallMenuCom(ic::CMD_EDIT_FOREGROUND, 0, 0, 0);
+    EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_DELETE, 0, 0, 0));
     EXPECT_EQ(nullptr, Doc()->GetSelection());
 }
 

@@ -39,6 +39,16 @@ std::unique_ptr<CDibRegion> Rect(int l, int t, int r, int b)
     return region;
 }
 
+// Pixels where the two regions differ (of the first one's size).
+int DifferingPixels(const CDibRegion* a, const CDibRegion* b)
+{
+    int n = 0;
+    for (int y = 0; y < a->m_nHeight; ++y)
+        for (int x = 0; x < a->m_nWidth; ++x)
+            n += a->IsSelected(x, y) != b->IsSelected(x, y);
+    return n;
+}
+
 // A host window that converts rectangles from its units (tenths of a pixel) when asked.
 class Host : public CWnd {
 public:
@@ -216,8 +226,9 @@ TEST_F(UndoHistory, MarkerStepsRaiseNoEventAndUndoingOneWithTheOtherMarkerMissin
     EXPECT_EQ(0, m_events->counts[ic::DISPID_Operation]);
 }
 
-// Delete in a marker mode takes that marker as one marker step, and the selection of the cut-out
-// goes with it; undo brings the strokes back, redo takes them again, and the main lists stay.
+// Delete in a marker mode takes that marker as one marker step; without Keep marks the selection
+// of the cut-out goes with it. Undo brings the strokes and the very outline back (no new cut-out),
+// redo takes them again, and the main lists stay.
 TEST_F(UndoHistory, DeletingAMarkerIsOneMarkerStepThatUndoBringsBackAndRedoTakesAgain)
 {
     CImageDoc* doc = m_ctl->m_pDoc;
@@ -241,7 +252,10 @@ TEST_F(UndoHistory, DeletingAMarkerIsOneMarkerStepThatUndoBringsBackAndRedoTakes
         ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_DELETE, 0, 0, 0));
         EXPECT_EQ(nullptr, marker());
         ASSERT_NE(nullptr, other());
-        EXPECT_EQ(nullptr, doc->GetSelection()) << "the cut-out of both markers stayed with one";
+        if (c.foreground)
+            EXPECT_EQ(nullptr, doc->GetSelection()) << "the cut-out stayed without Keep marks";
+        const CDibRegion* cut = doc->GetSelection();
+        const CRect afterDelete = cut ? cut->GetBouder(1) : CRect();
         EXPECT_EQ(1u, m_ctl->m_markerUndo.size());
         EXPECT_EQ(1, m_ctl->CallMenuCom(ic::CMD_CAN_UNDO, 0, 0, 0));
 
@@ -249,11 +263,14 @@ TEST_F(UndoHistory, DeletingAMarkerIsOneMarkerStepThatUndoBringsBackAndRedoTakes
         ASSERT_NE(nullptr, marker()) << "undo did not bring the strokes back";
         EXPECT_EQ(strokes, marker()->GetBouder(1));
         ASSERT_NE(nullptr, other());
+        ASSERT_NE(nullptr, doc->GetSelection()) << "undo did not bring the outline back";
+        EXPECT_EQ(0, DifferingPixels(doc->GetSelection(), sel.get())) << "undo cut out anew";
         EXPECT_TRUE(m_ctl->m_markerUndo.empty());
 
         ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_REDO, 0, 0, 0));
         EXPECT_EQ(nullptr, marker());
         EXPECT_NE(nullptr, other());
+        EXPECT_EQ(afterDelete, doc->GetSelection() ? doc->GetSelection()->GetBouder(1) : CRect());
 
         // Nothing of the mode to delete: no step.
         ASSERT_EQ(1, m_ctl->CallMenuCom(ic::CMD_DELETE, 0, 0, 0));

@@ -2,9 +2,13 @@
 // preparation worker around loads, runs and destruction, and the result picture for composing.
 #include <filesystem>
 
+#include <cstdio>
+#include <memory>
+
 #include "app/EditorMessages.h"
 #include "imagectl/ImageCommands.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TruthPhotos.h"
 #include "tests/modes/ModesTestSupport.h"
 
 namespace picturedittest {
@@ -266,6 +270,44 @@ TEST_F(PictureEdit, MarkingAgainGivesBackTheZoomAndPlaceThatRefiningRaised)
         EXPECT_EQ(before.scroll, viewer.m_ptScroll);
         EXPECT_EQ(shown, again) << "the picture moved";
     }
+}
+
+// One Keep stroke inside a photographed subject clear of the edge cuts it out, not the whole picture:
+// the picture's border is the background.
+TEST_F(PictureEdit, OneKeepStrokeInsideAPhotographedSubjectCutsItOut)
+{
+    truthphoto::Photo p;
+    ASSERT_TRUE(truthphoto::Load("Ladybird", p));
+    Load(truthphoto::PathOf("Ladybird"));
+    m_pane->WaitForWorker();
+    CImageWnd& ctl = m_pane->m_wndViewer.m_wndImage;
+    // The cross in the picture's rows from the top, as the window shows them.
+    const truthphoto::Cross cross = truthphoto::CrossOf(p, truthphoto::DistanceAcross(p, true));
+    const double z = m_pane->m_wndViewer.m_fZoom / 100.0;
+    const auto at = [&](double x, double y) {
+        return MAKELPARAM(static_cast<int>((x + 0.5) * z), static_cast<int>((p.h - 1 - y + 0.5) * z));
+    };
+    const auto path = cross.Path();
+    ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(path[0].first, path[0].second));
+    for (size_t i = 1; i < path.size(); ++i)
+        for (int step = 1; step <= 10; ++step)
+            ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON,
+                            at(path[i - 1].first + (path[i].first - path[i - 1].first) * step / 10.0,
+                               path[i - 1].second + (path[i].second - path[i - 1].second) * step / 10.0));
+    ctl.SendMessage(WM_LBUTTONUP, 0, at(path.back().first, path.back().second));
+    ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION)) << "one Keep stroke cut nothing out";
+
+    // The selection as a mask of the picture's size, white inside, unfeathered.
+    ctl.CallMenuCom(ic::CMD_SET_FEATHER_WIDTH, 0, 0, 0);
+    std::unique_ptr<CDib> mask(reinterpret_cast<CDib*>(Ask(ic::CMD_GET_FEATHERED_SELECTION)));
+    ASSERT_NE(nullptr, mask);
+    ASSERT_EQ(p.w, mask->GetImgWidth());
+    ASSERT_EQ(p.h, mask->GetImgHeight());
+    const double iou = truthphoto::IoU(p, [&](int x, int y) {
+        return mask->m_pBits[static_cast<size_t>(y) * mask->GetLineBytes() + 3 * x] > 127;
+    });
+    std::printf("Ladybird, one Keep stroke in the pane: IoU %.3f against the true subject\n", iou);
+    EXPECT_GT(iou, 0.8);
 }
 
 TEST_F(PictureEdit, EnterAndEscapeLeaveThePaneShown)

@@ -235,4 +235,36 @@ TEST_F(RealInputCutout, RefineThenMarkShowsEachMarkOnce)
     EXPECT_EQ(0, Differing(again, marked, m_viewer)) << "the pane changed after it showed its marks";
 }
 
+// A press on the menu bar or on the zoom box while a polygon is being drawn ends the polygon and
+// does what it was for: the menu opens, the list of zooms drops down.
+TEST_F(RealInputCutout, APressOnTheMenuBarOrTheZoomBoxEndsThePolygonAndOpensWhatItHits)
+{
+    ASSERT_TRUE(MenuKeys("alt+c", {"r"})) << "Picture > Refine";
+    ASSERT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
+    const State refining = Now();
+    m_picture = StateRect(refining, "picture").intersected(StateRect(refining, "viewer"));
+    ASSERT_TRUE(m_picture.width() > 200 && m_picture.height() > 200) << "little of the picture is shown";
+    const QRect menus = StateRect(refining, "menuband"), zoom = StateRect(refining, "zoombox");
+    ASSERT_FALSE(menus.isEmpty()) << "no menu bar on the screen";
+    ASSERT_FALSE(zoom.isEmpty()) << "no zoom box on the screen";
+    Settled("refining");
+    struct Target {
+        const char* what;
+        QPoint at;
+    };
+    // The first menu's title, and the zoom box's arrow.
+    for (const Target& t : {Target{"the menu bar", QPoint(menus.left() + 15, menus.bottom() - 8)},
+                            Target{"the zoom box", QPoint(zoom.right() - 6, zoom.center().y())}}) {
+        SCOPED_TRACE(t.what);
+        for (const auto& [x, y] : {At(0.3, 0.3), At(0.6, 0.35), At(0.5, 0.6)})
+            m_desk.Click(x, y);
+        m_desk.Click(t.at.x(), t.at.y());
+        EXPECT_TRUE(mvtest::WaitShown([&] { return m_desk.OpenMenus() > 0; }))
+            << "the press opened nothing on " << t.what;
+        m_desk.Shot(Shot("opened"));
+        m_desk.Key("Escape");
+        ASSERT_TRUE(mvtest::WaitShown([&] { return m_desk.OpenMenus() == 0; }));
+    }
+}
+
 } // namespace realcutouttest

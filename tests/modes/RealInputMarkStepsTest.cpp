@@ -36,6 +36,22 @@ protected:
     {
         return Until([&](const State& s) { return mvtest::StateNumber(s, "cutsel") == shown; });
     }
+    // Ctrl+wheel over the picture, a notch at a time, until the pane shows it at the zoom given
+    // (tenths of a percent); false when a notch changes nothing.
+    bool ZoomTo(long tenths)
+    {
+        const QPoint at = m_viewer.center();
+        for (int notch = 0; notch < 12; ++notch) {
+            const long zoom = mvtest::StateNumber(Now(), "vzoom");
+            if (zoom == tenths)
+                return true;
+            m_desk.Run("xdotool mousemove " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+                       " keydown ctrl click " + (zoom < tenths ? "4" : "5") + " keyup ctrl");
+            if (!Until([&](const State& s) { return mvtest::StateNumber(s, "vzoom") != zoom; }))
+                return false;
+        }
+        return false;
+    }
 };
 
 TEST_F(RealInputMarkSteps, DeleteKeyAndClearButtonTakeMarksNotPixelsAsStepsThatCtrlZTakesBack)
@@ -47,9 +63,12 @@ TEST_F(RealInputMarkSteps, DeleteKeyAndClearButtonTakeMarksNotPixelsAsStepsThatC
     ASSERT_TRUE(m_desk.Stroke({At(0.2, 0.8), At(0.5, 0.75), At(0.8, 0.8)}, Shot("stroke")))
         << "the Remove stroke was not drawn";
     ASSERT_TRUE(Outline(1)) << "the marks made no cut-out";
-    // Back from refining as a user comes (the question answered): marking again paints Keep marks,
-    // and the keys are the pane's wherever the keyboard was left.
+    // Back from refining as a user comes (the question answered): marking again paints the kind
+    // painted last, Remove, until Keep is chosen; the keys are the pane's wherever the keyboard was left.
     ASSERT_TRUE(RefineAndMarkAgain(true));
+    ASSERT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "edittarget") == 1; }))
+        << "marking again did not paint Remove marks";
+    ASSERT_TRUE(MenuKeys("alt+c", {"k", "k"})) << "Picture > Markers > Keep";
     const QImage marked = Settled("marked");
     const QRect keeps = Part(0.15, 0.2, 0.85, 0.6), removes = Part(0.15, 0.68, 0.85, 0.88);
     ASSERT_GT(Differing(opened, marked, keeps), 0) << "no Keep marks on the screen";
@@ -89,6 +108,36 @@ TEST_F(RealInputMarkSteps, RefineThenMarkShowsThePictureAtItsFitZoomAsBefore)
     EXPECT_EQ(mvtest::StateNumber(opened, "vzoom"), mvtest::StateNumber(Now(), "vzoom"));
     EXPECT_TRUE(Shows(before, QRect(0, 0, m_desk.Width(), m_desk.Height()), "marking-again"))
         << "the screen differs from the one before Refine";
+}
+
+// At 50 % the photograph is larger than the pane, at 300 % scrolled too: Refine shows it at 100 %
+// at least, and Mark gives back the very screen it left, trip after trip.
+TEST_F(RealInputMarkSteps, RefineThenMarkGivesBackTheSameScreenEveryTrip)
+{
+    const QRect screen(0, 0, m_desk.Width(), m_desk.Height());
+    struct Case {
+        long zoom; // tenths of a percent
+        int notchesDown; // wheel notches scrolling the picture first
+    };
+    for (const Case c : {Case{500, 0}, Case{3000, 3}}) {
+        SCOPED_TRACE(c.zoom);
+        ASSERT_TRUE(ZoomTo(c.zoom)) << "Ctrl+wheel did not zoom to " << c.zoom / 10 << " %";
+        for (int n = 0; n < c.notchesDown; ++n) {
+            const long scroll = mvtest::StateNumber(Now(), "vscroll");
+            m_desk.Run("xdotool click 5");
+            ASSERT_TRUE(Until([&](const State& s) { return mvtest::StateNumber(s, "vscroll") != scroll; }))
+                << "the wheel did not scroll the picture";
+        }
+        const State shown = Now();
+        const QImage before = Settled("before-trips");
+        for (int trip = 1; trip <= 4; ++trip) {
+            SCOPED_TRACE(trip);
+            ASSERT_TRUE(RefineAndMarkAgain(false));
+            EXPECT_EQ(StateRect(shown, "picture"), StateRect(Now(), "picture")) << "the picture moved";
+            EXPECT_EQ(mvtest::StateNumber(shown, "vzoom"), mvtest::StateNumber(Now(), "vzoom"));
+            EXPECT_TRUE(Shows(before, screen, "trip")) << "the screen differs from the one before Refine";
+        }
+    }
 }
 
 } // namespace realmarkstepstest

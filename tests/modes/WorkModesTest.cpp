@@ -193,6 +193,23 @@ TEST_F(WorkModes, LeavingRefiningWithASelectionAsksFirst)
     EXPECT_EQ(32898u, Pane().m_nTool);
 }
 
+// Back from refining, the pane paints the kind of marks the user chose last, Keep or Remove.
+TEST_F(WorkModes, MarkingAgainPaintsTheKindOfMarksChosenBefore)
+{
+    Open();
+    for (const auto& [kind, target] : {std::pair<UINT, int>{33051u, 1}, std::pair<UINT, int>{33050u, 0}}) {
+        SCOPED_TRACE(kind);
+        Command(kind);
+        Command(34101);
+        EXPECT_EQ(2, Pane().m_nEditTarget);
+        Command(34100);
+        EXPECT_EQ(0, m_frame->m_nWorkMode);
+        EXPECT_EQ(target, Pane().m_nEditTarget);
+        EXPECT_EQ(1, Update(kind).checked);
+        EXPECT_EQ(0, Update(kind == 33050u ? 33051u : 33050u).checked);
+    }
+}
+
 TEST_F(WorkModes, RefiningWithoutASelectionGoesBackToMarkingWithoutAQuestion)
 {
     Open();
@@ -762,9 +779,11 @@ TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
     Command(ID_EDIT_UNDO);
     EXPECT_NE(0, Ask(ic::CMD_HAS_MARKER));
 
-    // Refining: the selection's step.
+    // Refining: the selection's step, after the outline the Keep marks cut out is deleted.
     Command(CMainFrame::ID_MODE_REFINE);
     Idle();
+    Pane().DoCommand(32960);
+    ASSERT_EQ(0, Ask(ic::CMD_HAS_SELECTION));
     SelectMiddle();
     Command(ID_EDIT_UNDO);
     EXPECT_EQ(0, Ask(ic::CMD_HAS_SELECTION));
