@@ -128,8 +128,11 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
         return FALSE;
     const int nType = ThFindFileType(lpszPath);
     if (nType == DIB_TYPE_UNKNOWN) {
+        // A name of a picture type whose file is gone or holds no such picture cannot be read;
+        // anything else is of a type not supported.
+        const BOOL named = ThFindType(lpszPath) != DIB_TYPE_UNKNOWN;
         if (pApp)
-            pApp->ShowFileError(lpszPath, CPalApp::kFileUnknownType);
+            pApp->ShowFileError(lpszPath, named ? CPalApp::kFileUnreadable : CPalApp::kFileUnknownType);
         return FALSE;
     }
     CSize picture;
