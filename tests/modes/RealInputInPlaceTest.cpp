@@ -3,13 +3,15 @@
 // redoes to the edit; a picture opened in place keeps its place and size after a click on its
 // hatched frame and a click outside; Delete in a picture open in place erases its selection at
 // once. Keys on the page: Tab walks to the object above and Delete then takes it, also when typed
-// as the Export dialog closes. Screenshots land in the build's tests/realinplace folder.
+// as the Export dialog closes. After the editing ends, by a click on the desk or by Escape, the
+// page has the keys. Screenshots land in the build's tests/realinplace folder.
 #include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -218,7 +220,10 @@ TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAn
     closeOutside("closed");
 }
 
-TEST_F(RealInputInPlace, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExportDialogCloses)
+// A suite of its own, so that each stays well inside its time limit on a loaded machine.
+class RealInputInPlacePage : public RealInputInPlace {};
+
+TEST_F(RealInputInPlacePage, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExportDialogCloses)
 {
     // A cut-out at the bottom, a text box over it, the text box selected.
     ComposePhoto();
@@ -290,7 +295,7 @@ TEST_F(RealInputInPlace, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExport
     }
 }
 
-TEST_F(RealInputInPlace, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
+TEST_F(RealInputInPlacePage, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
 {
     ComposePhoto();
     m_desk.Run("xdotool windowactivate --sync " + m_main);
@@ -321,6 +326,71 @@ TEST_F(RealInputInPlace, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
     })) << "Delete left the selection's pixels as they were";
     EXPECT_EQ(StateNumber(Now(), "inplace"), 1) << "Delete ended the editing";
     EXPECT_EQ(StateNumber(Now(), "objects"), 1) << "Delete took the picture off the page";
+}
+
+// The keys after the editing: a suite of its own, so that each stays well inside its time limit on a
+// loaded machine.
+class RealInputInPlaceKeys : public RealInputInPlace {};
+
+TEST_F(RealInputInPlaceKeys, APictureLeftByAClickOnTheDeskOrByEscapeGivesTheKeysToThePage)
+{
+    // A reopened document's cut-out: there the toolkit's next widget after the picture was the zoom box.
+    const std::string photo = m_home + "/pictures/card.jpg";
+    ASSERT_TRUE(mvtest::CardPhoto(photo, 1600, 1200, 500, 400, 1100, 800));
+    ASSERT_TRUE(m_card->Open(m_main, photo, "open-photo"));
+    ASSERT_TRUE(m_card->ComposeCard(m_main, "card.jpg", "card"));
+    const std::string document = m_home + "/pictures/page.orv";
+    ASSERT_TRUE(m_card->SaveAs(m_main, document, "save-as"));
+    ASSERT_TRUE(m_card->Open(m_main, document, "open-document"));
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
+        << "the document did not open on its page";
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+0");
+    m_desk.Settled((*m_shot)("fit"));
+    const QRect picture = StateRect(Now(), "objrect");
+    const QRect view = StateRect(Now(), "viewrect");
+    ASSERT_FALSE(picture.isEmpty());
+    // The grey desk beside the page, clear of the picture.
+    const QPoint desk = picture.contains(view.left() + 4, view.bottom() - 4) ? QPoint(view.right() - 4, view.bottom() - 4)
+                                                                              : QPoint(view.left() + 4, view.bottom() - 4);
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"desk-click", [&] { m_desk.Click(desk.x(), desk.y()); }},
+        {"escape", [&] { m_desk.Key("Escape"); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        m_desk.Click(picture.center().x(), picture.center().y());
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
+        m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+        ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
+        ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty()) << "no toolbox came with the editing";
+        // A selection erased inside the picture, as a user does before leaving.
+        const QRect band(picture.center() - QPoint(picture.width() / 8, picture.height() / 8),
+                         picture.center() + QPoint(picture.width() / 8, picture.height() / 8));
+        m_desk.Drag({{band.left(), band.top()}, {band.right(), band.bottom()}});
+        m_desk.Key("Delete");
+        m_desk.Settled((*m_shot)(std::string("erased-") + way.name));
+        way.leave();
+        ASSERT_TRUE(InPlace(false)) << "the editing did not end: " << Line(Now());
+        m_desk.Settled((*m_shot)(std::string("left-") + way.name));
+        EXPECT_TRUE(Until([](const State& s) { return StateNumber(s, "viewfocus") == 1; }))
+            << "the page does not have the keys: " << Line(Now());
+        if (StateNumber(Now(), "selected") == 0) {
+            // The click on the desk took the selection: Tab gives it back from the keyboard.
+            m_desk.Key("Tab");
+            ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }));
+        }
+        m_desk.Key("Delete");
+        EXPECT_TRUE(Until([](const State& s) { return StateNumber(s, "objects") == 0; }))
+            << "Delete did not delete the picture: " << Line(Now());
+        m_desk.Key("ctrl+z");
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "objects") == 1; }))
+            << "Ctrl+Z did not give the picture back: " << Line(Now());
+    }
 }
 
 } // namespace realinplacetest
