@@ -4,7 +4,7 @@
 // hatched frame and a click outside; Delete in a picture open in place erases its selection at
 // once. Keys on the page: Tab walks to the object above and Delete then takes it, also when typed
 // as the Export dialog closes. After the editing ends, by a click on the desk or by Escape, the
-// page has the keys. Screenshots land in the build's tests/realinplace folder.
+// page has the keys; the Layers pane shows what Tab selects. Screenshots land in the build's tests/realinplace folder.
 #include <QImage>
 #include <QRect>
 
@@ -390,6 +390,40 @@ TEST_F(RealInputInPlaceKeys, APictureLeftByAClickOnTheDeskOrByEscapeGivesTheKeys
         m_desk.Key("ctrl+z");
         ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "objects") == 1; }))
             << "Ctrl+Z did not give the picture back: " << Line(Now());
+    }
+}
+
+TEST_F(RealInputInPlaceKeys, TheLayersPaneShowsTheObjectTabSelects)
+{
+    // A cut-out at the bottom, a text box over it, the text box selected, the Layers pane shown.
+    ComposePhoto();
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("alt+i t");
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "kind") == 6 && StateNumber(s, "inplace") == 1; }))
+        << "Insert > Text Box put no text box up for editing";
+    m_desk.Type("Hello");
+    m_desk.Key("Escape");
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "inplace") == 0 && StateNumber(s, "objects") == 2; }));
+    ASSERT_TRUE(m_desk.OpenMenu(m_main, "alt+v"));
+    m_desk.Key("l");
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "layeritems") == 2; }))
+        << "View > Layers showed no list of the two objects: " << Line(Now());
+    // The objects selected on the page and those the pane highlights, by their places from the bottom.
+    auto both = [](const State& s, const std::string& want) {
+        return s.count("pagesel") && s.count("layersel") && s.at("pagesel") == want && s.at("layersel") == want;
+    };
+    ASSERT_TRUE(Until([&](const State& s) { return both(s, "1"); }))
+        << "the pane does not show the text box selected: " << Line(Now());
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+
+    // Tab walks round the two objects from the page; the pane highlights each as it is selected.
+    for (const char* expected : {"0", "1", "0"}) {
+        SCOPED_TRACE(expected);
+        m_desk.Key("Tab");
+        const std::string want = expected;
+        EXPECT_TRUE(Until([&](const State& s) { return both(s, want); }))
+            << "the pane and the page part: " << Line(Now());
+        m_desk.Settled((*m_shot)(std::string("tab-") + expected));
     }
 }
 
