@@ -82,6 +82,7 @@ constexpr UINT IDP_EXPORT_ZOOM_RANGE = 20113;
 constexpr UINT IDP_EXPORT_VERY_LARGE = 20114;
 constexpr UINT IDP_EXPORT_SIZE = 20115;
 constexpr UINT IDP_EXPORT_FAILED = 20116;
+constexpr UINT IDP_EXPORT_REPLACE = 20137;
 
 // Selection and object commands.
 constexpr UINT ID_COLOR_POPUP_9 = 32775;
@@ -327,6 +328,9 @@ public:
     BOOL ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalObj* pObj);
     // A band of the page in export pixels, its corner at (0, 0): a new 24-bit picture, or null.
     CDib* RenderPageToDib(CRect band, CPalObj* pObj);
+    // Set while the page is drawn into a picture: what marks the screen alone (the frame of a
+    // control open for editing) stays out of it.
+    BOOL m_bRenderingPicture = FALSE;
 
     // ---- painting ----
     void DrawPageToWnd(CDC* pDC, CWnd* pWnd);

@@ -2,6 +2,7 @@
 // save dialog with its zoom strip, the band renderer writing a bottom-up BMP band by band, and the
 // conversion to the target's type, with an alpha channel for a transparent desktop.
 #include <cstdint>
+#include <filesystem>
 
 #include "app/Aid.h"
 #include "app/PalApp.h"
@@ -37,6 +38,8 @@ constexpr const char* kExportPath = "Export Path";
 // The export zoom of the dialog, and the rectangle in page units it exports.
 UINT g_nExportZoom = 100;
 CRect g_rcExport;
+// The type chosen in the last export of this run (0 before the first).
+DWORD g_nLastFilterIndex = 0;
 
 void FillPixelFields(HWND hdlg)
 {
@@ -197,7 +200,11 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     g_rcExport = rect;
     const BOOL bTransparent = pDoc->m_pageType.m_nDesktopContent == kContentTransparent;
 
-    CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter, pParent);
+    // The document's own name, as Save As offers it.
+    const CString own = pDoc->GetPathName();
+    const CString offered = own.IsEmpty() ? CString("untitled")
+                                          : CString(std::filesystem::path(own.GetString()).stem().c_str());
+    CFileDialog dlg(FALSE, "jpg", offered, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, kFilter, pParent);
     dlg.m_ofn.Flags |= OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
     dlg.m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_EXPORT_STRIP);
     dlg.m_ofn.hInstance = AfxGetResourceHandle();
@@ -209,21 +216,39 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     dlg.m_ofn.lpstrInitialDir = folder;
     if (bTransparent)
         dlg.m_ofn.nFilterIndex = kPngFilterIndex;
+    else if (g_nLastFilterIndex)
+        dlg.m_ofn.nFilterIndex = g_nLastFilterIndex;
     if (dlg.DoModal() != IDOK)
         return;
+    g_nLastFilterIndex = dlg.m_ofn.nFilterIndex;
 
     CString path = dlg.GetPathName();
     if (pApp)
         pApp->WriteProfileString(kLastPaths, kExportPath, path);
+    // A name the program chose in place of the one typed is asked about as the dialog asked.
+    auto mayReplace = [](const CString& chosen) -> bool {
+        std::error_code ec;
+        if (!std::filesystem::exists(chosen.GetString(), ec))
+            return TRUE;
+        CString text;
+        text.Format(LoadText(IDP_EXPORT_REPLACE).GetString(),
+                    std::filesystem::path(chosen.GetString()).filename().c_str());
+        return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    };
     if (bTransparent && !EndsWith(path, ".png")) {
-        if (AfxMessageBox(IDP_EXPORT_ONLY_PNG_CLEAR, MB_YESNO) == IDYES)
+        if (AfxMessageBox(IDP_EXPORT_ONLY_PNG_CLEAR, MB_YESNO) == IDYES) {
             path = WithExtension(path, ".png");
+            if (!mayReplace(path))
+                return;
+        }
     } else if (!EndsWith(path, ".bmp") && g_nExportZoom > 100) {
         const double e = double(rect.Width()) * double(rect.Height()) * (g_nExportZoom / 100.0) / 1048576.0;
         if (static_cast<std::int64_t>(e) > 2) {
             if (AfxMessageBox(IDP_EXPORT_VERY_LARGE, MB_YESNO) != IDYES)
                 return;
             path = WithExtension(path, ".bmp");
+            if (!mayReplace(path))
+                return;
         }
     }
 
@@ -267,7 +292,10 @@ CDib* CPalView::RenderPageToDib(CRect band, CPalObj* pObj)
     CBitmap* pOld = mem.SelectObject(&bitmap);
     mem.SetMapMode(MM_TEXT);
     mem.SetViewportOrg(0, 0);
+    const BOOL bWasRendering = m_bRenderingPicture;
+    m_bRenderingPicture = TRUE;
     PaintPageInto(&mem, this, CRect(0, 0, w, h), pObj, TRUE);
+    m_bRenderingPicture = bWasRendering;
     mem.SelectObject(pOld);
 
     auto* pDib = new CDib;

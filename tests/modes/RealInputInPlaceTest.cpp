@@ -4,7 +4,9 @@
 // hatched frame and a click outside; Delete in a picture open in place erases its selection at
 // once. Keys on the page: Tab walks to the object above and Delete then takes it, also when typed
 // as the Export dialog closes. After the editing ends, by a click on the desk or by Escape, the
-// page has the keys; the Layers pane shows what Tab selects. Screenshots land in the build's tests/realinplace folder.
+// page has the keys; the Layers pane shows what Tab selects. An export while a picture is open
+// writes the page as after Escape, and the PNG name offered for a transparent desktop is asked
+// about before it replaces a file. Screenshots land in the build's tests/realinplace folder.
 #include <QImage>
 #include <QRect>
 
@@ -424,6 +426,70 @@ TEST_F(RealInputInPlaceKeys, TheLayersPaneShowsTheObjectTabSelects)
         EXPECT_TRUE(Until([&](const State& s) { return both(s, want); }))
             << "the pane and the page part: " << Line(Now());
         m_desk.Settled((*m_shot)(std::string("tab-") + expected));
+    }
+}
+
+// The export of a page with a picture open for editing: a suite of its own, as above.
+class RealInputInPlaceExport : public RealInputInPlace {};
+
+TEST_F(RealInputInPlaceExport, AnExportWhileAPictureIsOpenForEditingWritesThePageAsAfterEscape)
+{
+    ComposePhoto();
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+0");
+    m_desk.Settled((*m_shot)("fit"));
+    const QRect picture = StateRect(Now(), "objrect");
+    ASSERT_FALSE(picture.isEmpty());
+    m_desk.Click(picture.center().x(), picture.center().y());
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
+    m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+    ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
+    ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty()) << "no toolbox came with the editing";
+    m_desk.Settled((*m_shot)("open"));
+
+    const std::string open = m_home + "/pictures/open.png", closed = m_home + "/pictures/closed.png";
+    ASSERT_TRUE(m_card->Export(m_main, open, "export-open")) << "the export while editing wrote nothing";
+    EXPECT_EQ(1, StateNumber(Now(), "inplace")) << "the export ended the editing";
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("Escape");
+    ASSERT_TRUE(InPlace(false)) << "Escape did not end the editing";
+    ASSERT_TRUE(m_card->Export(m_main, closed, "export-closed"));
+
+    const QImage a(QString::fromStdString(open)), b(QString::fromStdString(closed));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    long differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                         std::abs(qBlue(p) - qBlue(q)) > 8 || std::abs(qAlpha(p) - qAlpha(q)) > 8;
+        }
+    EXPECT_EQ(0, differing) << "of " << a.width() * a.height() << " pixels differ from the export after Escape";
+}
+
+// A transparent desktop: the export typed as a JPEG is offered as a PNG, and that name, which
+// exists, is asked about before it is replaced.
+TEST_F(RealInputInPlaceExport, ThePngNameOfferedForATransparentDesktopIsAskedAboutBeforeItIsReplaced)
+{
+    ComposePhoto();
+    const std::string typed = m_home + "/pictures/page.jpg", png = m_home + "/pictures/page.png";
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "kept");
+        ASSERT_TRUE(mvtest::WriteFile(png, "earlier"));
+        m_desk.Run("xdotool windowactivate --sync " + m_main);
+        m_desk.Key("ctrl+e");
+        ASSERT_TRUE(m_card->TypeIntoDialog("Export", typed, "export")) << "no Export dialog took the name";
+        // Yes, the second button from the right, to the PNG; then the replace question.
+        ASSERT_TRUE(m_card->Answer(1, "png-question")) << "no question about the PNG";
+        ASSERT_TRUE(m_card->Answer(replace ? 1 : 0, "replace-question")) << "no question before replacing the PNG";
+        if (replace)
+            EXPECT_TRUE(mvtest::WaitShown([&] { return !QImage(QString::fromStdString(png)).isNull(); }))
+                << "Yes did not replace the PNG";
+        else
+            EXPECT_EQ("earlier", mvtest::ReadFile(png)) << "No replaced the PNG";
+        EXPECT_FALSE(fs::exists(typed)) << "the typed name was written";
+        m_desk.Settled((*m_shot)(replace ? "replaced" : "kept"));
     }
 }
 
