@@ -962,6 +962,8 @@ BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
     CPalObj* pObj = PalViewImpl::PalObjOfItem(pItem);
     const int k = pObj ? pObj->GetKind() : 0;
     const BOOL bPictureOrText = k == CPalObj::kKindImage || k == CPalObj::kKindText;
+    // Editing that changed nothing since the last save leaves the document as saved.
+    const BOOL bAsSaved = !pDoc->IsModified() && !pItem->IsModified();
     pItem->Close(bPictureOrText ? OLECLOSE_NOSAVE : OLECLOSE_SAVEIFDIRTY);
     if (pObj) {
         delete pObj->m_pLayerPicture;
@@ -976,6 +978,8 @@ BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
         pUndo->m_pObject = pObj;
         pDoc->RecordUndo(pUndo);
     }
+    if (bAsSaved && pDoc->IsModified())
+        pDoc->SetModifiedFlag(FALSE);
     if (CPalApp* pApp = PalGetApp())
         pApp->PumpPaintMessages();
     return TRUE;
