@@ -1001,7 +1001,8 @@ BOOL CPalView::OpenHostedObject(CPalObj* pObj, BOOL bAlone)
 void CPalView::OnFileNew()
 {
     // The new page leaves the picture cut out before: the mode buttons would put it in its place.
-    if (!OfferNewPage())
+    auto* pMain = dynamic_cast<CMainFrame*>(GetParentFrame());
+    if ((pMain && !pMain->MayDropMarks()) || !OfferNewPage())
         return;
     if (auto* pFrame = dynamic_cast<CMainFrame*>(GetParentFrame()))
         pFrame->ShowNewPage();
