@@ -178,7 +178,7 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
     m_strOpenedPicture = lpszPath;
     if (CPalView* view = GetPalView()) {
         if (bPageOffered)
-            view->StartNewPage();
+            view->StartNewPage(TRUE);
         else
             view->OfferNewPage();
     }

@@ -1013,15 +1013,17 @@ BOOL CPalView::OfferNewPage()
     CPalDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->SaveModified())
         return FALSE;
-    StartNewPage();
+    StartNewPage(TRUE);
     return TRUE;
 }
 
-void CPalView::StartNewPage()
+void CPalView::StartNewPage(BOOL bChosenSizes)
 {
     CPalDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
+    if (bChosenSizes)
+        pDoc->m_pageType.LoadSizesProfile();
     m_selection.RemoveAll();
     m_selectionOrder.RemoveAll();
     BeginWaitCursor();

@@ -266,8 +266,9 @@ public:
     // The page offered for saving and replaced by a new one; FALSE (the page kept) when the user
     // cancels the question or the save.
     BOOL OfferNewPage();
-    // The page replaced by a new, empty one without offering it for saving.
-    void StartNewPage();
+    // The page replaced by a new, empty one without offering it for saving; bChosenSizes: with the
+    // sizes the user chose (a new page), not those in force (a document's own, about to be opened).
+    void StartNewPage(BOOL bChosenSizes = FALSE);
 
     // ---- inserting ----
     // An empty picture control of the default size with its corner at (x, y), page units, selected

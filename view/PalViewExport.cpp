@@ -128,7 +128,7 @@ struct ExportState {
         pt.m_nDesktopContent = nMode;
         pt.m_crDesktop = crDesktop;
         if (changed)
-            pt.SaveProfile();
+            pt.SaveProfile(FALSE);
         pView->RestoreViewGeometry();
     }
 };
