@@ -147,7 +147,10 @@ TEST_F(RealInputInPlace, TextTypedInPlaceUndoesToTheTextAsItWasAndRedoesToTheEdi
     EXPECT_TRUE(PageShows(edited, "redone")) << "after redo, against the edited page";
 }
 
-TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAndOneOutside)
+// A suite of its own, so that each stays well inside its time limit on a loaded machine.
+class RealInputInPlaceFrame : public RealInputInPlace {};
+
+TEST_F(RealInputInPlaceFrame, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAndOneOutside)
 {
     // A page with a cut-out picture, saved and opened again as a document.
     const std::string photo = m_home + "/pictures/card.jpg";
