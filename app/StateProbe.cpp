@@ -2,10 +2,12 @@
 // MIROVEL_STATE_FILE: whenever the editor is idle and what it shows has changed, one line is appended
 // with the work mode, the bars and panes shown, the page's objects, the zooms and the places of the
 // windows a user aims at. Without the variable nothing is written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/PalApp.h"
 #include "document/PalDoc.h"
@@ -162,6 +164,7 @@ void CPalApp::ReportState()
     }
     Put(line, "selindex", lowest);
     Put(line, "undo", doc ? doc->GetUndoCount() : 0);
+    Put(line, "undopos", doc ? doc->m_nUndoPos : 0);
     Put(line, "inplace", doc && doc->GetInPlaceActiveItem(view) != nullptr);
     Put(line, "firstkind", paper && !paper->m_objects.IsEmpty()
                                ? static_cast<CPalObj*>(paper->m_objects.GetHead())->GetKind()
@@ -275,6 +278,32 @@ void CPalApp::ReportState()
     CListCtrl* layerList = frame->m_dlgLayers.GetSafeHwnd() ? frame->m_dlgLayers.m_wndList.GetActiveList() : nullptr;
     PutRect(line, "layerlist", layerList);
     Put(line, "layeritems", layerList && layerList->GetSafeHwnd() ? layerList->GetItemCount() : -1);
+    {
+        // The objects highlighted in the Layers list and those selected on the page, by their place
+        // from the bottom: i,j,...
+        std::vector<CPalObj*> objects;
+        if (paper)
+            for (POSITION pos = paper->m_objects.GetHeadPosition(); pos;)
+                objects.push_back(static_cast<CPalObj*>(paper->m_objects.GetNext(pos)));
+        std::vector<int> listed;
+        if (layerList && layerList->GetSafeHwnd() && layerList->IsWindowVisible())
+            for (int i = 0; i < layerList->GetItemCount(); ++i)
+                if (layerList->GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)
+                    listed.push_back(frame->m_dlgLayers.ObjectIndexOfItem(i, static_cast<int>(objects.size())));
+        std::sort(listed.begin(), listed.end());
+        std::vector<int> selected;
+        for (size_t k = 0; k < objects.size(); ++k)
+            if (objects[k]->m_bSelected)
+                selected.push_back(static_cast<int>(k));
+        auto joined = [](const std::vector<int>& v) {
+            std::string text;
+            for (int k : v)
+                text += (text.empty() ? "" : ",") + std::to_string(k);
+            return text.empty() ? std::string("-") : text;
+        };
+        line += "layersel=" + joined(listed) + " ";
+        line += "pagesel=" + joined(selected) + " ";
+    }
     PutRect(line, "cutout", &frame->m_dlgPictureEdit);
     // The docking panes a user drags and docks: where each lies and whether it floats.
     PutRect(line, "navpane", &frame->m_wndNavigatorPane);

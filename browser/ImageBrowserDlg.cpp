@@ -544,7 +544,11 @@ void CImageBrowserDlg::OnItemClick(NMHDR* pNMHDR, LRESULT* pResult)
 void CImageBrowserDlg::OnItemDblClk(NMHDR* pNMHDR, LRESULT* pResult)
 {
     *pResult = 0;
-    const int i = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem;
+    OpenItem(reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->iItem);
+}
+
+void CImageBrowserDlg::OpenItem(int i)
+{
     if (i < 0 || i >= m_files.GetCount())
         return;
     const CString path = BrJoinPath(m_strFolder, m_files.GetAt(i)->m_pszName);
@@ -680,6 +684,22 @@ void CImageBrowserDlg::OnSelectAll()
 
 BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
 {
+    // The menu key, and Shift+F10, open the selected item's menu at the item.
+    const bool menuKey = (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_APPS) ||
+                         ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
+                          pMsg->wParam == VK_F1 + 9 && (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    if (menuKey && m_pCurList && pMsg->hwnd == m_pCurList->GetSafeHwnd()) {
+        CRect item;
+        const int i = FirstSelected();
+        if (i >= 0 && m_pCurList->GetItemRect(i, &item, LVIR_BOUNDS)) {
+            m_pCurList->EnsureVisible(i, FALSE);
+            m_pCurList->GetItemRect(i, &item, LVIR_BOUNDS);
+            ShowItemMenu(item.CenterPoint());
+        } else {
+            ShowItemMenu(CPoint(-1, -1));
+        }
+        return TRUE;
+    }
     if (pMsg->message == WM_KEYDOWN) {
         const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
         const WPARAM key = pMsg->wParam;
@@ -700,9 +720,14 @@ BOOL CImageBrowserDlg::PreTranslateMessage(MSG* pMsg)
         }
         if (key == VK_RETURN) {
             // In a dialog (the effect gallery, the frames ...) Enter is that dialog's: it presses its
-            // default button. A panel in a pane of the main window has nothing to press.
+            // default button. In a pane of the main window it opens the selected item, as a
+            // double-click does.
             auto* dialog = dynamic_cast<CDialog*>(GetTopLevelParent());
-            return !dialog || dialog == this;
+            if (dialog && dialog != this)
+                return FALSE;
+            if (m_pCurList && pMsg->hwnd == m_pCurList->GetSafeHwnd())
+                OpenItem(FirstSelected());
+            return TRUE;
         }
         if (ctrl && key == 'A') {
             OnSelectAll();
@@ -894,10 +919,14 @@ void CImageBrowserDlg::OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult)
     for (int slot : {slotEffectGallery, slotFrame, slotBlend, slotBackground, slotColorEffect, slotLayers})
         if (m_pOwners[slot])
             return;
+    // The click's own point, in the list's client coordinates.
+    ShowItemMenu(reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction);
+}
+
+void CImageBrowserDlg::ShowItemMenu(CPoint point)
+{
     if (!m_pCurList)
         return;
-    // The click's own point, in the list's client coordinates.
-    CPoint point = reinterpret_cast<NMITEMACTIVATE*>(pNMHDR)->ptAction;
     m_nCurrentItem = m_pCurList->HitTest(point);
     // The click made the item the one selected: the preview shows it, as a left click does.
     if (CBrowserOwner* pane = m_pOwners[slotBrowserPane]; pane && pane->IsBrowseMode() && m_nCurrentItem >= 0 &&

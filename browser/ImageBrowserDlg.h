@@ -223,6 +223,10 @@ protected:
     // The context menu: none under the picture dialogs; else submenu 0 (no item hit, or the
     // picker page), 1 (one item selected) or 2 (several).
     void OnItemRClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // What a double-click on the item does (Return too).
+    void OpenItem(int i);
+    // The item menu at a point of the list's client area (a right click's, or a selected item's).
+    void ShowItemMenu(CPoint point);
     void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
     void OnTimer(UINT_PTR nIDEvent);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -78,14 +78,7 @@ void CPageType::LoadProfile()
 {
     using namespace pagetype_impl;
     const CString exe = ExeFolder();
-    m_nOrientation = static_cast<short>(GetInt(kPaper, "Paper Orientation", 1));
-    m_nPaperType = static_cast<short>(GetInt(kPaper, "Paper Type", 9));
-    m_nPaperWidth = GetInt(kPaper, "Paper Size X", 640);
-    m_nPaperHeight = GetInt(kPaper, "Paper Size Y", 480);
-    m_nMarginLeft = static_cast<short>(GetInt(kPaper, "Paper Margin Left", 25));
-    m_nMarginTop = static_cast<short>(GetInt(kPaper, "Paper Margin Top", 25));
-    m_nMarginRight = static_cast<short>(GetInt(kPaper, "Paper Margin Right", 25));
-    m_nMarginBottom = static_cast<short>(GetInt(kPaper, "Paper Margin Bottom", 25));
+    LoadSizesProfile();
     m_nPaperContent = GetInt(kPaper, "Paper Content Type", 1);
     m_crPaper = static_cast<COLORREF>(GetInt(kPaper, "Paper Color", static_cast<int>(RGB(252, 255, 255))));
     m_strPaperImage = GetString(kPaper, "Paper Image", exe + "paperbk.jpg");
@@ -100,15 +93,29 @@ void CPageType::LoadProfile()
     m_paperEffect.nFillStyle = GetInt(kPaper, "Paper Color Effect Fill Style", 0);
     m_paperEffect.nFillMode = GetInt(kPaper, "Paper Color Effect Fill Mode", 0);
     m_paperEffect.nFillOrientation = GetInt(kPaper, "Paper Color Effect Fill Orientation", 0);
-    m_nDesktopWidth = GetInt(kDesktop, "TableWidth", 800);
-    m_nDesktopHeight = GetInt(kDesktop, "TableHeight", 600);
     m_nDesktopContent = GetInt(kDesktop, "Content Type", 3);
     m_crDesktop = static_cast<COLORREF>(GetInt(kDesktop, "Color", static_cast<int>(RGB(0, 0, 255))));
     m_strDesktopImage = GetString(kDesktop, "Image", exe + "desktopbk.jpg");
     m_nDesktopStretch = GetInt(kDesktop, "Stretch Mode", 0);
 }
 
-void CPageType::SaveProfile()
+void CPageType::LoadSizesProfile()
+{
+    using namespace pagetype_impl;
+    m_nOrientation = static_cast<short>(GetInt(kPaper, "Paper Orientation", 1));
+    m_nPaperType = static_cast<short>(GetInt(kPaper, "Paper Type", 9));
+    m_nPaperWidth = GetInt(kPaper, "Paper Size X", 640);
+    m_nPaperHeight = GetInt(kPaper, "Paper Size Y", 480);
+    m_nMarginLeft = static_cast<short>(GetInt(kPaper, "Paper Margin Left", 25));
+    m_nMarginTop = static_cast<short>(GetInt(kPaper, "Paper Margin Top", 25));
+    m_nMarginRight = static_cast<short>(GetInt(kPaper, "Paper Margin Right", 25));
+    m_nMarginBottom = static_cast<short>(GetInt(kPaper, "Paper Margin Bottom", 25));
+    m_nDesktopWidth = GetInt(kDesktop, "TableWidth", 800);
+    m_nDesktopHeight = GetInt(kDesktop, "TableHeight", 600);
+    FreeCache();
+}
+
+void CPageType::SaveProfile(BOOL bExtent)
 {
     using namespace pagetype_impl;
     CPalApp* app = App();
@@ -116,19 +123,23 @@ void CPageType::SaveProfile()
         return;
     // The settings reach the file together: one rewrite and one wait for the disk.
     CProfile::Batch batch(app->GetProfile());
-    PutInt(kPaper, "Paper Orientation", m_nOrientation);
-    PutInt(kPaper, "Paper Type", m_nPaperType);
-    PutInt(kPaper, "Paper Size X", m_nPaperWidth);
-    PutInt(kPaper, "Paper Size Y", m_nPaperHeight);
-    PutInt(kPaper, "Paper Margin Left", m_nMarginLeft);
-    PutInt(kPaper, "Paper Margin Top", m_nMarginTop);
-    PutInt(kPaper, "Paper Margin Right", m_nMarginRight);
-    PutInt(kPaper, "Paper Margin Bottom", m_nMarginBottom);
+    if (bExtent) {
+        PutInt(kPaper, "Paper Orientation", m_nOrientation);
+        PutInt(kPaper, "Paper Type", m_nPaperType);
+        PutInt(kPaper, "Paper Size X", m_nPaperWidth);
+        PutInt(kPaper, "Paper Size Y", m_nPaperHeight);
+        PutInt(kPaper, "Paper Margin Left", m_nMarginLeft);
+        PutInt(kPaper, "Paper Margin Top", m_nMarginTop);
+        PutInt(kPaper, "Paper Margin Right", m_nMarginRight);
+        PutInt(kPaper, "Paper Margin Bottom", m_nMarginBottom);
+        PutInt(kPaper, "Show Paper", m_bShowPaper);
+        PutInt(kDesktop, "TableWidth", m_nDesktopWidth);
+        PutInt(kDesktop, "TableHeight", m_nDesktopHeight);
+    }
     PutInt(kPaper, "Paper Content Type", m_nPaperContent);
     PutInt(kPaper, "Paper Color", static_cast<int>(m_crPaper));
     PutString(kPaper, "Paper Image", m_strPaperImage);
     PutInt(kPaper, "Stretch Mode", m_nPaperStretch);
-    PutInt(kPaper, "Show Paper", m_bShowPaper);
     PutString(kPaper, "Paper Frame", m_strPaperFrame);
     PutInt(kPaper, "Show Paper Frame", m_bShowPaperFrame);
     PutInt(kPaper, "Paper Color Effect Begin Color", static_cast<int>(m_paperEffect.crBegin));
@@ -136,8 +147,6 @@ void CPageType::SaveProfile()
     PutInt(kPaper, "Paper Color Effect Fill Style", m_paperEffect.nFillStyle);
     PutInt(kPaper, "Paper Color Effect Fill Mode", m_paperEffect.nFillMode);
     PutInt(kPaper, "Paper Color Effect Fill Orientation", m_paperEffect.nFillOrientation);
-    PutInt(kDesktop, "TableWidth", m_nDesktopWidth);
-    PutInt(kDesktop, "TableHeight", m_nDesktopHeight);
     PutInt(kDesktop, "Content Type", m_nDesktopContent);
     PutInt(kDesktop, "Color", static_cast<int>(m_crDesktop));
     PutString(kDesktop, "Image", m_strDesktopImage);

@@ -20,7 +20,10 @@ public:
     CPageType& operator=(const CPageType&) = delete;
 
     void LoadProfile();
-    void SaveProfile();
+    // The paper's and the desktop's sizes, orientation and margins the user chose, as a new page starts.
+    void LoadSizesProfile();
+    // bExtent: the page's extent too; without it only the look (a document's extent is its own).
+    void SaveProfile(BOOL bExtent = TRUE);
     void FreeCache();
     // The unprintable margins of a printer, in page units.
     CRect GetPrintableArea(CDC* pDC);

@@ -544,15 +544,23 @@ CString CPalDoc::GetSavedFilePath() const
 
 BOOL CPalDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
-    if (IsPageDocument(lpszPathName))
-        return OpenPageDocument(lpszPathName);
-    // Any other path is a picture for the main window.
     CMainFrame* pFrame = nullptr;
     POSITION pos = GetFirstViewPosition();
     if (CView* pView = pos ? GetNextView(pos) : nullptr)
         pFrame = dynamic_cast<CMainFrame*>(pView->GetParentFrame());
     if (!pFrame)
         pFrame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    if (IsPageDocument(lpszPathName)) {
+        // A document's page takes the place of the marks too.
+        if (pFrame && !pFrame->MayDropMarks()) {
+            // Declined, not failed: a recent file stays in the list.
+            if (CPalApp* app = PalGetApp())
+                app->m_bKeepRecentEntry = FALSE;
+            return FALSE;
+        }
+        return OpenPageDocument(lpszPathName);
+    }
+    // Any other path is a picture for the main window.
     if (!pFrame)
         return FALSE;
     // The framework offered the page for saving before it came here: one question is enough.

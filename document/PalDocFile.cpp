@@ -165,10 +165,8 @@ BOOL CPalDoc::OpenPageDocument(LPCTSTR lpszPath)
                 }
     }
     // The new page takes the saved extent, so the objects stand where they stood.
-    if (extent && !(m_pageType.GetExtent() == *extent)) {
+    if (extent && !(m_pageType.GetExtent() == *extent))
         m_pageType.SetExtent(*extent);
-        m_pageType.SaveProfile();
-    }
     POSITION vpos = GetFirstViewPosition();
     auto* pView = dynamic_cast<CPalView*>(vpos ? GetNextView(vpos) : nullptr);
     if (pView)

@@ -38,7 +38,7 @@ void CPalDoc::GrowTableToPaper()
 
 void CPalDoc::ApplyPageSettings()
 {
-    m_pageType.SaveProfile();
+    m_pageType.SaveProfile(FALSE);
     if (CPalView* pView = MvActivePalView())
         pView->Invalidate(TRUE);
     if (CMainFrame* pFrame = paldoc_page_impl::MainFrame())

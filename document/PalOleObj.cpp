@@ -469,7 +469,9 @@ void CPalOleObj::DrawShape(CDC* pDC, const CRect& rect)
     }
     if (m_nLock)
         DrawLockMarks(pDC);
-    if (!pDC->IsPrinting() && (state == COleClientItem::openState || state == COleClientItem::activeUIState)) {
+    const CPalView* pShowing = PalActiveView();
+    if (!pDC->IsPrinting() && !(pShowing && pShowing->m_bRenderingPicture) &&
+        (state == COleClientItem::openState || state == COleClientItem::activeUIState)) {
         CRect device = r;
         pDC->LPtoDP(&device);
         const int saved = pDC->SaveDC();

@@ -573,6 +573,7 @@ void CPalPaper::OnKeyDown(UINT nChar, UINT /*nRepCnt*/, UINT /*nFlags*/, CPalVie
         } else if (!m_objects.IsEmpty()) {
             pView->SelectPalObj(static_cast<CPalObj*>(m_objects.GetHead()), FALSE, TRUE);
         }
+        pView->SyncLayersPane();
         return;
     }
     CSize d(0, 0);

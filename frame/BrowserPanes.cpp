@@ -290,7 +290,7 @@ BOOL CMainFrame::PlaceBrowsedPicture(const CString& path)
     if (!view)
         return FALSE;
     if (!view->GetPaper())
-        view->StartNewPage();
+        view->StartNewPage(TRUE);
     CPoint corner(0, 0);
     view->ClientToPage(corner);
     return view->InsertImageFile(path, FALSE, FALSE, corner.x, corner.y, TRUE, TRUE);

@@ -76,6 +76,8 @@ public:
     // File > New replaced the page: as for an opened page, without a change of zoom. Before any
     // picture was opened there is nothing to leave.
     void ShowNewPage();
+    // Marks painted in marking mode are work: TRUE when there are none, or the user lets them go.
+    BOOL MayDropMarks();
     // A picture from the browser onto the page at the view's top-left corner, with undo; before
     // any picture was opened the page is brought forward first (BrowserPanes.cpp).
     BOOL PlaceBrowsedPicture(const CString& path);

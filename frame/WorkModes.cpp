@@ -23,6 +23,7 @@ namespace workmodes {
 namespace {
 constexpr UINT kQuestionLeaveRefine = 16076;
 constexpr UINT kQuestionOpenPicture = 16077;
+constexpr UINT kQuestionDropMarks = 16079;
 // How far inside the area below the toolbars a navigator opens floating.
 constexpr int kNavigatorInset = 20;
 
@@ -159,7 +160,8 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
     // A file that is not there is named as such before anything is asked or changed.
     if (!workmodes::ReadableOrSaid(lpszPath))
         return FALSE;
-    if ((m_nWorkMode == 1 || m_nWorkMode == 2) && !workmodes::AskYes(workmodes::kQuestionOpenPicture)) {
+    if (((m_nWorkMode == 1 || m_nWorkMode == 2) && !workmodes::AskYes(workmodes::kQuestionOpenPicture)) ||
+        !MayDropMarks()) {
         // Declined, not failed: a recent file stays in the list.
         if (CPalApp* app = PalGetApp())
             app->m_bKeepRecentEntry = FALSE;
@@ -176,7 +178,7 @@ BOOL CMainFrame::OpenPicture(LPCTSTR lpszPath, BOOL bPageOffered)
     m_strOpenedPicture = lpszPath;
     if (CPalView* view = GetPalView()) {
         if (bPageOffered)
-            view->StartNewPage();
+            view->StartNewPage(TRUE);
         else
             view->OfferNewPage();
     }
@@ -279,6 +281,14 @@ void CMainFrame::ShowOpenedPage()
     ForgetPicture();
     m_nWorkMode = 2;
     ShowComposedPage();
+}
+
+BOOL CMainFrame::MayDropMarks()
+{
+    if (m_nWorkMode != 0 || !HasPictureEdit() ||
+        m_dlgPictureEdit.m_wndViewer.m_wndImage.CallMenuCom(imagectl::CMD_HAS_MARKER, 0, 0, 0) == 0)
+        return TRUE;
+    return workmodes::AskYes(workmodes::kQuestionDropMarks);
 }
 
 void CMainFrame::ShowNewPage()

@@ -958,6 +958,8 @@ BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
     CPalObj* pObj = PalViewImpl::PalObjOfItem(pItem);
     const int k = pObj ? pObj->GetKind() : 0;
     const BOOL bPictureOrText = k == CPalObj::kKindImage || k == CPalObj::kKindText;
+    // Editing that changed nothing since the last save leaves the document as saved.
+    const BOOL bAsSaved = !pDoc->IsModified() && !pItem->IsModified();
     pItem->Close(bPictureOrText ? OLECLOSE_NOSAVE : OLECLOSE_SAVEIFDIRTY);
     if (pObj) {
         delete pObj->m_pLayerPicture;
@@ -972,6 +974,8 @@ BOOL CPalView::DeactivateInPlaceItem(BOOL bUndo)
         pUndo->m_pObject = pObj;
         pDoc->RecordUndo(pUndo);
     }
+    if (bAsSaved && pDoc->IsModified())
+        pDoc->SetModifiedFlag(FALSE);
     if (CPalApp* pApp = PalGetApp())
         pApp->PumpPaintMessages();
     return TRUE;
@@ -993,7 +997,8 @@ BOOL CPalView::OpenHostedObject(CPalObj* pObj, BOOL bAlone)
 void CPalView::OnFileNew()
 {
     // The new page leaves the picture cut out before: the mode buttons would put it in its place.
-    if (!OfferNewPage())
+    auto* pMain = dynamic_cast<CMainFrame*>(GetParentFrame());
+    if ((pMain && !pMain->MayDropMarks()) || !OfferNewPage())
         return;
     if (auto* pFrame = dynamic_cast<CMainFrame*>(GetParentFrame()))
         pFrame->ShowNewPage();
@@ -1004,15 +1009,17 @@ BOOL CPalView::OfferNewPage()
     CPalDoc* pDoc = GetDocument();
     if (!pDoc || !pDoc->SaveModified())
         return FALSE;
-    StartNewPage();
+    StartNewPage(TRUE);
     return TRUE;
 }
 
-void CPalView::StartNewPage()
+void CPalView::StartNewPage(BOOL bChosenSizes)
 {
     CPalDoc* pDoc = GetDocument();
     if (!pDoc)
         return;
+    if (bChosenSizes)
+        pDoc->m_pageType.LoadSizesProfile();
     m_selection.RemoveAll();
     m_selectionOrder.RemoveAll();
     BeginWaitCursor();

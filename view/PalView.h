@@ -84,6 +84,7 @@ constexpr UINT IDP_EXPORT_ZOOM_RANGE = 20113;
 constexpr UINT IDP_EXPORT_VERY_LARGE = 20114;
 constexpr UINT IDP_EXPORT_SIZE = 20115;
 constexpr UINT IDP_EXPORT_FAILED = 20116;
+constexpr UINT IDP_EXPORT_REPLACE = 20137;
 
 // Selection and object commands.
 constexpr UINT ID_COLOR_POPUP_9 = 32775;
@@ -267,8 +268,9 @@ public:
     // The page offered for saving and replaced by a new one; FALSE (the page kept) when the user
     // cancels the question or the save.
     BOOL OfferNewPage();
-    // The page replaced by a new, empty one without offering it for saving.
-    void StartNewPage();
+    // The page replaced by a new, empty one without offering it for saving; bChosenSizes: with the
+    // sizes the user chose (a new page), not those in force (a document's own, about to be opened).
+    void StartNewPage(BOOL bChosenSizes = FALSE);
 
     // ---- inserting ----
     // An empty picture control of the default size with its corner at (x, y), page units, selected
@@ -329,6 +331,9 @@ public:
     BOOL ExportPageToFile(CString strPath, float fZoom, CRect rect, CPalObj* pObj);
     // A band of the page in export pixels, its corner at (0, 0): a new 24-bit picture, or null.
     CDib* RenderPageToDib(CRect band, CPalObj* pObj);
+    // Set while the page is drawn into a picture: what marks the screen alone (the frame of a
+    // control open for editing) stays out of it.
+    BOOL m_bRenderingPicture = FALSE;
 
     // ---- painting ----
     void DrawPageToWnd(CDC* pDC, CWnd* pWnd);

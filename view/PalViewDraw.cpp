@@ -304,7 +304,7 @@ void CPalView::DrawDesktop(CDC* pDC, CWnd* pWnd, CRect rectClip)
             // The stored setting follows what is shown; it is written only when it changes.
             if (pt.m_nDesktopContent != kContentColour) {
                 pt.m_nDesktopContent = kContentColour;
-                pt.SaveProfile();
+                pt.SaveProfile(FALSE);
             }
             pDC->FillSolidRect(&rectClip, pt.m_crDesktop);
         }
@@ -345,7 +345,7 @@ void CPalView::DrawPaper(CDC* pDC, CWnd* pWnd, CRect rectClip)
     } else {
         if (pt.m_nPaperContent != kContentColour) {
             pt.m_nPaperContent = kContentColour;
-            pt.SaveProfile();
+            pt.SaveProfile(FALSE);
         }
         pDC->FillSolidRect(&rectClip, pt.m_crPaper);
     }

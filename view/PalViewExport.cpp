@@ -3,6 +3,7 @@
 // conversion to the target's type, with an alpha channel for a transparent desktop.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 
 #include "app/Aid.h"
 #include "app/PalApp.h"
@@ -77,6 +78,8 @@ CRect g_rcExport;
 // What a rendering shows beyond the desktop, where the page has nothing: the sheet's white, or
 // black in the pass an alpha channel is derived from.
 COLORREF g_crBeyondDesktop = RGB(255, 255, 255);
+// The type chosen in the last export of this run (0 before the first).
+DWORD g_nLastFilterIndex = 0;
 
 void FillPixelFields(HWND hdlg)
 {
@@ -182,7 +185,7 @@ struct ExportState {
         pt.m_nDesktopContent = nMode;
         pt.m_crDesktop = crDesktop;
         if (changed)
-            pt.SaveProfile();
+            pt.SaveProfile(FALSE);
         pView->RestoreViewGeometry();
     }
 };
@@ -263,7 +266,11 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     const BOOL bTransparent = pDoc->m_pageType.m_nDesktopContent == kContentTransparent;
 
     const CString filter = ExportFilter();
-    CFileDialog dlg(FALSE, "jpg", "untitled", OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, filter, pParent);
+    // The document's own name, as Save As offers it.
+    const CString own = pDoc->GetPathName();
+    const CString offered = own.IsEmpty() ? CString("untitled")
+                                          : CString(std::filesystem::path(own.GetString()).stem().c_str());
+    CFileDialog dlg(FALSE, "jpg", offered, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, filter, pParent);
     dlg.m_ofn.Flags |= OFN_EXPLORER | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK;
     dlg.m_ofn.lpTemplateName = MAKEINTRESOURCE(IDD_EXPORT_STRIP);
     dlg.m_ofn.hInstance = AfxGetResourceHandle();
@@ -275,24 +282,42 @@ void CPalView::ExportWithDialog(CRect rect, CWnd* pParent)
     dlg.m_ofn.lpstrInitialDir = folder;
     if (bTransparent)
         dlg.m_ofn.nFilterIndex = kPngFilterIndex;
+    else if (g_nLastFilterIndex)
+        dlg.m_ofn.nFilterIndex = g_nLastFilterIndex;
     if (dlg.DoModal() != IDOK)
         return;
+    g_nLastFilterIndex = dlg.m_ofn.nFilterIndex;
 
     CString path = dlg.GetPathName();
     if (pApp)
         pApp->WriteProfileString(kLastPaths, kExportPath, path);
+    // A name the program chose in place of the one typed is asked about as the dialog asked.
+    auto mayReplace = [](const CString& chosen) -> bool {
+        std::error_code ec;
+        if (!std::filesystem::exists(chosen.GetString(), ec))
+            return TRUE;
+        CString text;
+        text.Format(LoadText(IDP_EXPORT_REPLACE).GetString(),
+                    std::filesystem::path(chosen.GetString()).filename().c_str());
+        return AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    };
     // The questions below offer only what can then be written.
     if (SizeRefused(rect, static_cast<float>(g_nExportZoom)))
         return;
     if (bTransparent && !EndsWith(path, ".png") && !EndsWith(path, ".tga")) {
-        if (AfxMessageBox(IDP_EXPORT_ONLY_PNG_CLEAR, MB_YESNO) == IDYES)
+        if (AfxMessageBox(IDP_EXPORT_ONLY_PNG_CLEAR, MB_YESNO) == IDYES) {
             path = WithExtension(path, ".png");
+            if (!mayReplace(path))
+                return;
+        }
     } else if (!EndsWith(path, ".bmp") && g_nExportZoom > 100) {
         const double e = double(rect.Width()) * double(rect.Height()) * (g_nExportZoom / 100.0) / 1048576.0;
         if (static_cast<std::int64_t>(e) > 2) {
             if (AfxMessageBox(IDP_EXPORT_VERY_LARGE, MB_YESNO) != IDYES)
                 return;
             path = WithExtension(path, ".bmp");
+            if (!mayReplace(path))
+                return;
         }
     }
 
@@ -338,6 +363,8 @@ CDib* CPalView::RenderPageToDib(CRect band, CPalObj* pObj)
     CBitmap* pOld = mem.SelectObject(&bitmap);
     mem.SetMapMode(MM_TEXT);
     mem.SetViewportOrg(0, 0);
+    const BOOL bWasRendering = m_bRenderingPicture;
+    m_bRenderingPicture = TRUE;
     PaintPageInto(&mem, this, CRect(0, 0, w, h), pObj, TRUE);
     // Beyond the desktop the screen shows its grey and objects sticking out; a rendering holds
     // only the page.
@@ -352,6 +379,7 @@ CDib* CPalView::RenderPageToDib(CRect band, CPalObj* pObj)
             if (part.IntersectRect(&part, &all))
                 mem.FillSolidRect(&part, PalViewExportImpl::g_crBeyondDesktop);
     }
+    m_bRenderingPicture = bWasRendering;
     mem.SelectObject(pOld);
 
     auto* pDib = new CDib;

@@ -158,7 +158,6 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
                 pt.m_nDesktopWidth = static_cast<int>(wantW);
             if (growH)
                 pt.m_nDesktopHeight = static_cast<int>(wantH);
-            pt.SaveProfile();
         }
     }
 

@@ -129,7 +129,7 @@ void CPalView::OnUpdateReserved32975(CCmdUI* pCmdUI)
 
 void CPalView::ApplyDesktopSettings()
 {
-    GetDocument()->m_pageType.SaveProfile();
+    GetDocument()->m_pageType.SaveProfile(FALSE);
     Invalidate(TRUE);
     // Marking the page changed redraws the navigator's map too.
     GetDocument()->SetModifiedFlag();
@@ -256,7 +256,7 @@ void CPalView::OnPageFrame()
         return;
     pt.m_strPaperFrame = strWritten;
     pt.m_bShowPaperFrame = !dlg.m_bNoFrame;
-    pt.SaveProfile();
+    pt.SaveProfile(FALSE);
     pDoc->SetModifiedFlag();
     pt.FreeCache();
     Invalidate(TRUE);
@@ -267,7 +267,7 @@ void CPalView::OnPageFrameToggle()
     CPalDoc* pDoc = GetDocument();
     CPageType& pt = pDoc->m_pageType;
     pt.m_bShowPaperFrame = !pt.m_bShowPaperFrame;
-    pt.SaveProfile();
+    pt.SaveProfile(FALSE);
     pDoc->SetModifiedFlag();
     pt.FreeCache();
     Invalidate(TRUE);

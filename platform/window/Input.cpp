@@ -225,6 +225,23 @@ void FocusChanged(HWND h)
         ::SendMessage(h, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
 }
 
+void RevertFocusToParent(HWND h)
+{
+    auto rec = FindWnd(h);
+    if (!rec || !(rec->style & WS_CHILD) || !IsGuiThread())
+        return;
+    const HWND focus = g_focus.load();
+    const bool layerInside = focus && (focus == h || ::IsChild(h, focus));
+    QWidget* qtFocus = QApplication::focusWidget();
+    // Left to itself the toolkit hands the keys to the next widget in its chain (a toolbar's box).
+    if (qtFocus && rec->outer && (qtFocus == rec->outer || rec->outer->isAncestorOf(qtFocus)))
+        qtFocus->clearFocus();
+    if (layerInside) {
+        const HWND parent = ::GetParent(h);
+        ::SetFocus(parent && ::IsWindow(parent) ? parent : nullptr);
+    }
+}
+
 void ForgetWindowInput(HWND h)
 {
     HWND expected = h;

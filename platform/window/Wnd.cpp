@@ -349,6 +349,7 @@ BOOL DestroyWindow(HWND hWnd)
     auto rec = mvwin::FindWnd(hWnd);
     if (!rec || rec->destroyed || rec->tid != GetCurrentThreadId())
         return FALSE;
+    mvwin::RevertFocusToParent(hWnd);
     if (rec->style & WS_VISIBLE) {
         rec->style &= ~WS_VISIBLE;
         mvwin::ApplyVisibility(*rec, false);
@@ -822,6 +823,8 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     if (show != static_cast<bool>(wasVisible))
         SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (!show) {
+        if (wasVisible)
+            mvwin::RevertFocusToParent(m_hWnd);
         rec->style &= ~WS_VISIBLE;
         mvwin::ApplyVisibility(*rec, false);
         if (::IsChild(m_hWnd, ::GetFocus()) || ::GetFocus() == m_hWnd)

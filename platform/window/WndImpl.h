@@ -277,6 +277,9 @@ void NoteButtons(unsigned qtButtons);
 void UpdateCursorFor(HWND h, UINT hitTest, UINT mouseMessage);
 // Focus moved to h (NULL: to no window of ours): WM_KILLFOCUS and WM_SETFOCUS.
 void FocusChanged(HWND h);
+// A child window about to be hidden or destroyed while it or a child of it has the keys gives them
+// to its parent, and the toolkit is kept from passing them on to the next widget it knows of.
+void RevertFocusToParent(HWND h);
 // The toolkit (or the program) made h the active top-level window: WM_ACTIVATE both ways.
 void NoteActivated(HWND h);
 void ForgetWindowInput(HWND h);

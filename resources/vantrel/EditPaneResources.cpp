@@ -41,6 +41,7 @@ MV_RESOURCES(EditPaneTemplates)
         {16076, "The selection stays as you refined it until the marks make a new one: a stroke in marking "
                 "mode computes it afresh, and your refinements are lost.\n\nGo back to marking?"},
         {16077, "Opening a picture starts a new page. Continue?"},
+        {16079, "The marks painted on the picture will be lost. Continue?"},
         {26383, "Size: "},
     });
 }

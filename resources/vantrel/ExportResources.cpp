@@ -23,6 +23,7 @@ MV_RESOURCES(VantrelExport)
         {20113, "Please enter a zoom from 10 to 1000 percent."},
         {20114, "At this zoom the picture is very large, and converting it to its type may take long and "
                 "need much memory.\nSave it as a BMP picture instead? (No cancels the export.)"},
+        {20137, "%s already exists.\nDo you want to replace it?"},
     });
     r.Dialog(kExportStrip,
              {.cx = 300,

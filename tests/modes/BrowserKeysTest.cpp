@@ -4,8 +4,9 @@
 // list and details views; a double-click before any picture was opened puts the picture on the
 // page; Ctrl+C and Ctrl+V copy a picture into another folder; in browse mode Right and Space step
 // through the pictures, the slide show passes over a corrupt file without a message and Escape
-// ends it; the picture menu's Edit picture opens the picture for cutting out. One editor serves
-// every test, in order; what the panel selects is read from the clipboard after Ctrl+C.
+// ends it; Shift+F10 and the Menu key open a picture's menu at it and Return does what a
+// double-click does; the picture menu's Edit picture opens the picture for cutting out. One editor
+// serves every test, in order; what the panel selects is read from the clipboard after Ctrl+C.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -451,6 +452,39 @@ TEST_F(BrowserByKeys, BrowseModeStepsByKeysAndTheSlideShowPassesACorruptFile)
         if (Changed(*picture, last, area.left(), area.top(), area.right(), area.bottom()) < 0.01)
             EXPECT_EQ(name, shown) << "the selection and the preview differ";
     m_desk->Key("alt+v w");
+}
+
+TEST_F(BrowserByKeys, TheMenuKeysOpenTheItemsMenuAtTheItemAndReturnDoesWhatADoubleClickDoes)
+{
+    FocusList();
+    m_desk->Key("Home");
+    m_desk->Key("Down");
+    ASSERT_EQ(kPictures[1], Selected());
+    const QPoint balloon = Cell(1);
+    for (const char* key : {"shift+F10", "Menu"}) {
+        SCOPED_TRACE(key);
+        m_desk->Key(key);
+        std::string menu;
+        ASSERT_TRUE(mvtest::WaitShown([&] {
+            for (const auto& [id, title] : m_desk->EditorWindows())
+                if (id != s_main)
+                    menu = id;
+            return !menu.empty();
+        })) << "no menu opened";
+        m_desk->Settled(Shots()(std::string("menu-") + key));
+        const mvtest::DeskGeometry g = m_desk->Frame(menu);
+        EXPECT_LT(std::abs(g.x - balloon.x()), 150) << "the menu opened away from the item";
+        EXPECT_LT(std::abs(g.y - balloon.y()), 150) << "the menu opened away from the item";
+        m_desk->Key("Escape");
+        ASSERT_TRUE(mvtest::WaitShown([&] { return !MenuShown(); })) << "Escape left the menu open";
+    }
+    // Return puts the picture on the page, as the double-click did.
+    const auto objects = [] { return mvtest::StateNumber(mvtest::LastState(s_home + "/state"), "objects"); };
+    const long before = objects();
+    m_desk->Key("Return");
+    EXPECT_TRUE(mvtest::WaitShown([&] { return objects() == before + 1; }))
+        << "Return put nothing on the page: " << LastState();
+    m_desk->Settled(Shots()("return"));
 }
 
 TEST_F(BrowserByKeys, EditPictureOpensTheChosenPictureForCuttingOut)

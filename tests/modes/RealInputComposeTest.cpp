@@ -2,8 +2,9 @@
 // window manager, real keys and clicks by xdotool): composing again over an edited page and
 // cancelling the save question keeps everything as it was, and the cut-out pane stays painted
 // behind the question; a double-click opens a text for typing; Enter in the effect gallery applies
-// the chosen variant; Object Properties places and sizes a picture; Enter inserts the armed shape and
-// the Fill popup's swatches fill it; a hidden status bar leaves no empty strip under the cut-out pane.
+// the chosen variant, and its undo and redo leave the keys with the page; Object Properties places and
+// sizes a picture; Enter inserts the armed shape and the Fill popup's swatches fill it; a hidden status
+// bar leaves no empty strip under the cut-out pane.
 // Screenshots of the steps land in the build's tests/realcompose folder.
 #include <QColor>
 #include <QImage>
@@ -507,6 +508,49 @@ TEST_F(RealInputCompose, HidingTheStatusBarInMarkingModeGivesItsPlaceToTheCutOut
             return Num(s, "status") == 1 && StateRect(s, "cutout") == paneBefore;
         }));
     }
+}
+
+// The keys after a picture's change is undone and redone: a suite of its own, so that each stays well
+// inside its time limit on a loaded machine.
+class RealInputComposeKeys : public RealInputCompose {};
+
+TEST_F(RealInputComposeKeys, UndoAndRedoOfAnEffectLeaveTheKeysWithThePage)
+{
+    StartEditor(true);
+    RefineAndCompose();
+    const long start = Num(Now(), "undo");
+    // The gallery's first variant, in its window's client pixels.
+    constexpr int kFirstVariantX = 60, kFirstVariantY = 85;
+    Menu("alt+c", "f");
+    const std::string gallery = m_desk.WaitWindow("Effect gallery");
+    ASSERT_FALSE(gallery.empty()) << "Picture > Effects... opened no gallery";
+    ASSERT_TRUE(m_desk.WaitDrawn(gallery, Shot("gallery")));
+    const mvtest::DeskGeometry g = m_desk.Frame(gallery);
+    m_desk.Click(g.x + kFirstVariantX, g.y + kFirstVariantY);
+    m_desk.Settled(Shot("variant"));
+    m_desk.Key("Return");
+    ASSERT_TRUE(m_desk.WaitGone(gallery)) << "Return left the gallery open";
+    ASSERT_TRUE(Until("the effect recorded", [start](const State& s) { return Num(s, "undo") > start; }));
+    const long applied = Num(Now(), "undopos");
+
+    // Ctrl+Z, Ctrl+Y, and again: each finds the page with the keys, so the next one takes.
+    for (const char* key : {"ctrl+z", "ctrl+y", "ctrl+z", "ctrl+y"}) {
+        SCOPED_TRACE(key);
+        const bool undo = std::string(key) == "ctrl+z";
+        m_desk.Key(key);
+        ASSERT_TRUE(Until("the step taken", [applied, undo](const State& s) {
+            return (Num(s, "undopos") == applied) != undo;
+        }));
+        EXPECT_TRUE(Until("the keys on the page", [](const State& s) {
+            return Num(s, "viewfocus") == 1 && Num(s, "inplace") == 0;
+        }));
+        m_desk.Settled(Shot(std::string("after-") + key));
+    }
+    // Ctrl+E then opens the Export dialog.
+    const std::string dialog = m_desk.OpenDialog(m_main, "ctrl+e", "Export", Shot("export"));
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+E after the redo opened no Export dialog";
+    m_desk.Key("Escape");
+    EXPECT_TRUE(m_desk.WaitGone(dialog));
 }
 
 } // namespace realcomposetest

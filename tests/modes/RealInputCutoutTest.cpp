@@ -157,12 +157,15 @@ TEST_F(RealInputCutout, AKeepStrokeStartedBesideThePicturePaintsItsPartOnThePict
     StrokeFromTheBackdrop(1, m_picture.center().y());
 }
 
-TEST_F(RealInputCutout, ARightButtonStrokeStartedBesideThePicturePaintsItsPartOnThePicture)
+// A suite of its own, so that each stays well inside its time limit on a loaded machine.
+class RealInputCutoutSteps : public RealInputCutout {};
+
+TEST_F(RealInputCutoutSteps, ARightButtonStrokeStartedBesideThePicturePaintsItsPartOnThePicture)
 {
     StrokeFromTheBackdrop(3, m_picture.center().y());
 }
 
-TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgain)
+TEST_F(RealInputCutoutSteps, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgain)
 {
     const QImage opened = Settled("opened");
     // Keep, Remove, Keep: two Keep strokes and a Remove stroke between them.
@@ -208,7 +211,10 @@ TEST_F(RealInputCutout, DeleteInMarkIsOneStepThatCtrlZTakesBackAndCtrlYTakesAgai
     }
 }
 
-TEST_F(RealInputCutout, RefineThenMarkShowsEachMarkOnce)
+// A suite of its own, as above.
+class RealInputCutoutMarks : public RealInputCutout {};
+
+TEST_F(RealInputCutoutMarks, RefineThenMarkShowsEachMarkOnce)
 {
     // Refining shows the picture at 100 percent at least, and marking again gives back the zoom and
     // place it had: the marks painted then look the same before Refine and after Mark.

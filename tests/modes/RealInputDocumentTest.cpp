@@ -211,7 +211,10 @@ TEST_F(RealInputDocument, AReopenedDocumentExportsAsSavedWhateverWasComposedBetw
     EXPECT_LE(LargestDifference(first, again), 1);
 }
 
-TEST_F(RealInputDocument, SaveAsIntoAMissingFolderSaysSoKeepsTheDialogAndWritesNothing)
+// A suite of its own, so that each stays well inside its time limit on a loaded machine.
+class RealInputDocumentReopened : public RealInputDocument {};
+
+TEST_F(RealInputDocumentReopened, SaveAsIntoAMissingFolderSaysSoKeepsTheDialogAndWritesNothing)
 {
     ASSERT_NE(m_desk.Title(m_main).find("Untitled"), std::string::npos) << m_desk.Title(m_main);
 
@@ -261,7 +264,7 @@ TEST_F(RealInputDocument, SaveAsIntoAMissingFolderSaysSoKeepsTheDialogAndWritesN
     m_desk.Settled(Shot("saved"));
 }
 
-TEST_F(RealInputDocument, TheModeButtonsLeaveAReopenedPageAsItWasInTheSameRunAndInANewOne)
+TEST_F(RealInputDocumentReopened, TheModeButtonsLeaveAReopenedPageAsItWasInTheSameRunAndInANewOne)
 {
     const std::string photo = m_home + "/pictures/card.jpg";
     ASSERT_TRUE(mvtest::CardPhoto(photo, 1000, 700, 300, 200, 659, 479));

@@ -3,13 +3,17 @@
 // redoes to the edit; a picture opened in place keeps its place and size after a click on its
 // hatched frame and a click outside; Delete in a picture open in place erases its selection at
 // once. Keys on the page: Tab walks to the object above and Delete then takes it, also when typed
-// as the Export dialog closes. Screenshots land in the build's tests/realinplace folder.
+// as the Export dialog closes. After the editing ends, by a click on the desk or by Escape, the
+// page has the keys; the Layers pane shows what Tab selects. An export while a picture is open
+// writes the page as after Escape, and the PNG name offered for a transparent desktop is asked
+// about before it replaces a file. Screenshots land in the build's tests/realinplace folder.
 #include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -143,7 +147,10 @@ TEST_F(RealInputInPlace, TextTypedInPlaceUndoesToTheTextAsItWasAndRedoesToTheEdi
     EXPECT_TRUE(PageShows(edited, "redone")) << "after redo, against the edited page";
 }
 
-TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAndOneOutside)
+// A suite of its own, so that each stays well inside its time limit on a loaded machine.
+class RealInputInPlaceFrame : public RealInputInPlace {};
+
+TEST_F(RealInputInPlaceFrame, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAndOneOutside)
 {
     // A page with a cut-out picture, saved and opened again as a document.
     const std::string photo = m_home + "/pictures/card.jpg";
@@ -218,7 +225,10 @@ TEST_F(RealInputInPlace, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAn
     closeOutside("closed");
 }
 
-TEST_F(RealInputInPlace, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExportDialogCloses)
+// A suite of its own, so that each stays well inside its time limit on a loaded machine.
+class RealInputInPlacePage : public RealInputInPlace {};
+
+TEST_F(RealInputInPlacePage, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExportDialogCloses)
 {
     // A cut-out at the bottom, a text box over it, the text box selected.
     ComposePhoto();
@@ -290,7 +300,7 @@ TEST_F(RealInputInPlace, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheExport
     }
 }
 
-TEST_F(RealInputInPlace, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
+TEST_F(RealInputInPlacePage, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
 {
     ComposePhoto();
     m_desk.Run("xdotool windowactivate --sync " + m_main);
@@ -321,6 +331,169 @@ TEST_F(RealInputInPlace, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
     })) << "Delete left the selection's pixels as they were";
     EXPECT_EQ(StateNumber(Now(), "inplace"), 1) << "Delete ended the editing";
     EXPECT_EQ(StateNumber(Now(), "objects"), 1) << "Delete took the picture off the page";
+}
+
+// The keys after the editing: a suite of its own, so that each stays well inside its time limit on a
+// loaded machine.
+class RealInputInPlaceKeys : public RealInputInPlace {};
+
+TEST_F(RealInputInPlaceKeys, APictureLeftByAClickOnTheDeskOrByEscapeGivesTheKeysToThePage)
+{
+    // A reopened document's cut-out: there the toolkit's next widget after the picture was the zoom box.
+    const std::string photo = m_home + "/pictures/card.jpg";
+    ASSERT_TRUE(mvtest::CardPhoto(photo, 1600, 1200, 500, 400, 1100, 800));
+    ASSERT_TRUE(m_card->Open(m_main, photo, "open-photo"));
+    ASSERT_TRUE(m_card->ComposeCard(m_main, "card.jpg", "card"));
+    const std::string document = m_home + "/pictures/page.orv";
+    ASSERT_TRUE(m_card->SaveAs(m_main, document, "save-as"));
+    ASSERT_TRUE(m_card->Open(m_main, document, "open-document"));
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
+        << "the document did not open on its page";
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+0");
+    m_desk.Settled((*m_shot)("fit"));
+    const QRect picture = StateRect(Now(), "objrect");
+    const QRect view = StateRect(Now(), "viewrect");
+    ASSERT_FALSE(picture.isEmpty());
+    // The grey desk beside the page, clear of the picture.
+    const QPoint desk = picture.contains(view.left() + 4, view.bottom() - 4) ? QPoint(view.right() - 4, view.bottom() - 4)
+                                                                              : QPoint(view.left() + 4, view.bottom() - 4);
+    struct Way {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"desk-click", [&] { m_desk.Click(desk.x(), desk.y()); }},
+        {"escape", [&] { m_desk.Key("Escape"); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        m_desk.Click(picture.center().x(), picture.center().y());
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
+        m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+        ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
+        ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty()) << "no toolbox came with the editing";
+        // A selection erased inside the picture, as a user does before leaving.
+        const QRect band(picture.center() - QPoint(picture.width() / 8, picture.height() / 8),
+                         picture.center() + QPoint(picture.width() / 8, picture.height() / 8));
+        m_desk.Drag({{band.left(), band.top()}, {band.right(), band.bottom()}});
+        m_desk.Key("Delete");
+        m_desk.Settled((*m_shot)(std::string("erased-") + way.name));
+        way.leave();
+        ASSERT_TRUE(InPlace(false)) << "the editing did not end: " << Line(Now());
+        m_desk.Settled((*m_shot)(std::string("left-") + way.name));
+        EXPECT_TRUE(Until([](const State& s) { return StateNumber(s, "viewfocus") == 1; }))
+            << "the page does not have the keys: " << Line(Now());
+        if (StateNumber(Now(), "selected") == 0) {
+            // The click on the desk took the selection: Tab gives it back from the keyboard.
+            m_desk.Key("Tab");
+            ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }));
+        }
+        m_desk.Key("Delete");
+        EXPECT_TRUE(Until([](const State& s) { return StateNumber(s, "objects") == 0; }))
+            << "Delete did not delete the picture: " << Line(Now());
+        m_desk.Key("ctrl+z");
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "objects") == 1; }))
+            << "Ctrl+Z did not give the picture back: " << Line(Now());
+    }
+}
+
+TEST_F(RealInputInPlaceKeys, TheLayersPaneShowsTheObjectTabSelects)
+{
+    // A cut-out at the bottom, a text box over it, the text box selected, the Layers pane shown.
+    ComposePhoto();
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("alt+i t");
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "kind") == 6 && StateNumber(s, "inplace") == 1; }))
+        << "Insert > Text Box put no text box up for editing";
+    m_desk.Type("Hello");
+    m_desk.Key("Escape");
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "inplace") == 0 && StateNumber(s, "objects") == 2; }));
+    ASSERT_TRUE(m_desk.OpenMenu(m_main, "alt+v"));
+    m_desk.Key("l");
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "layeritems") == 2; }))
+        << "View > Layers showed no list of the two objects: " << Line(Now());
+    // The objects selected on the page and those the pane highlights, by their places from the bottom.
+    auto both = [](const State& s, const std::string& want) {
+        return s.count("pagesel") && s.count("layersel") && s.at("pagesel") == want && s.at("layersel") == want;
+    };
+    ASSERT_TRUE(Until([&](const State& s) { return both(s, "1"); }))
+        << "the pane does not show the text box selected: " << Line(Now());
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+
+    // Tab walks round the two objects from the page; the pane highlights each as it is selected.
+    for (const char* expected : {"0", "1", "0"}) {
+        SCOPED_TRACE(expected);
+        m_desk.Key("Tab");
+        const std::string want = expected;
+        EXPECT_TRUE(Until([&](const State& s) { return both(s, want); }))
+            << "the pane and the page part: " << Line(Now());
+        m_desk.Settled((*m_shot)(std::string("tab-") + expected));
+    }
+}
+
+// The export of a page with a picture open for editing: a suite of its own, as above.
+class RealInputInPlaceExport : public RealInputInPlace {};
+
+TEST_F(RealInputInPlaceExport, AnExportWhileAPictureIsOpenForEditingWritesThePageAsAfterEscape)
+{
+    ComposePhoto();
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("ctrl+0");
+    m_desk.Settled((*m_shot)("fit"));
+    const QRect picture = StateRect(Now(), "objrect");
+    ASSERT_FALSE(picture.isEmpty());
+    m_desk.Click(picture.center().x(), picture.center().y());
+    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
+    m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+    ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
+    ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty()) << "no toolbox came with the editing";
+    m_desk.Settled((*m_shot)("open"));
+
+    const std::string open = m_home + "/pictures/open.png", closed = m_home + "/pictures/closed.png";
+    ASSERT_TRUE(m_card->Export(m_main, open, "export-open")) << "the export while editing wrote nothing";
+    EXPECT_EQ(1, StateNumber(Now(), "inplace")) << "the export ended the editing";
+    m_desk.Run("xdotool windowactivate --sync " + m_main);
+    m_desk.Key("Escape");
+    ASSERT_TRUE(InPlace(false)) << "Escape did not end the editing";
+    ASSERT_TRUE(m_card->Export(m_main, closed, "export-closed"));
+
+    const QImage a(QString::fromStdString(open)), b(QString::fromStdString(closed));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    long differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            differing += std::abs(qRed(p) - qRed(q)) > 8 || std::abs(qGreen(p) - qGreen(q)) > 8 ||
+                         std::abs(qBlue(p) - qBlue(q)) > 8 || std::abs(qAlpha(p) - qAlpha(q)) > 8;
+        }
+    EXPECT_EQ(0, differing) << "of " << a.width() * a.height() << " pixels differ from the export after Escape";
+}
+
+// A transparent desktop: the export typed as a JPEG is offered as a PNG, and that name, which
+// exists, is asked about before it is replaced.
+TEST_F(RealInputInPlaceExport, ThePngNameOfferedForATransparentDesktopIsAskedAboutBeforeItIsReplaced)
+{
+    ComposePhoto();
+    const std::string typed = m_home + "/pictures/page.jpg", png = m_home + "/pictures/page.png";
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "kept");
+        ASSERT_TRUE(mvtest::WriteFile(png, "earlier"));
+        m_desk.Run("xdotool windowactivate --sync " + m_main);
+        m_desk.Key("ctrl+e");
+        ASSERT_TRUE(m_card->TypeIntoDialog("Export", typed, "export")) << "no Export dialog took the name";
+        // Yes, the second button from the right, to the PNG; then the replace question.
+        ASSERT_TRUE(m_card->Answer(1, "png-question")) << "no question about the PNG";
+        ASSERT_TRUE(m_card->Answer(replace ? 1 : 0, "replace-question")) << "no question before replacing the PNG";
+        if (replace)
+            EXPECT_TRUE(mvtest::WaitShown([&] { return !QImage(QString::fromStdString(png)).isNull(); }))
+                << "Yes did not replace the PNG";
+        else
+            EXPECT_EQ("earlier", mvtest::ReadFile(png)) << "No replaced the PNG";
+        EXPECT_FALSE(fs::exists(typed)) << "the typed name was written";
+        m_desk.Settled((*m_shot)(replace ? "replaced" : "kept"));
+    }
 }
 
 } // namespace realinplacetest

@@ -959,4 +959,58 @@ TEST(CommandLine, AFirstStartRegistersTheControlsBesideTheProgramAndLaysThePanes
     EXPECT_GT(pane.Width(), frame->m_wndPicturePane.m_sizeDefault.cx);
 }
 
+// Marks painted in marking mode are work: opening a document or a picture, or a new page, asks
+// first; No keeps the marks, the picture and the mode, Yes goes on.
+TEST_F(WorkModes, OpeningOrStartingSomethingElseWhileMarkingAsksAboutTheMarks)
+{
+    auto* doc = dynamic_cast<CPalDoc*>(m_frame->GetActiveDocument());
+    ASSERT_NE(nullptr, doc);
+    const std::string saved = m_dir + "/page.orv";
+    {
+        ModalScript script;
+        script.Answer(IDOK, saved.c_str());
+        ASSERT_TRUE(doc->OnFileSave());
+    }
+    Open();
+    CImageWnd& ctl = Pane().m_wndViewer.m_wndImage;
+    const float z = Pane().m_wndViewer.m_fZoom / 100.0f;
+    auto at = [z](int x, int y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
+    ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(60, 60));
+    ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(160, 120));
+    ctl.SendMessage(WM_LBUTTONUP, 0, at(260, 180));
+    ASSERT_NE(0, Ask(ic::CMD_HAS_MARKER));
+    CString question;
+    question.LoadString(16079);
+    ASSERT_FALSE(question.IsEmpty());
+    const std::string second = Picture("second.bmp", 100, 90);
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+    };
+    const Way ways[] = {
+        {"a document", [&] { m_app->OpenDocumentFile(saved.c_str()); }},
+        {"a picture", [&] { m_frame->OpenPicture(second.c_str()); }},
+        {"a new page", [&] { Command(ID_FILE_NEW); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ModalScript script;
+        script.Answer(IDNO);
+        way.go();
+        ASSERT_EQ(1u, script.m_asked.size());
+        EXPECT_EQ(question, script.m_asked[0].text);
+        EXPECT_EQ(0, m_frame->m_nWorkMode);
+        EXPECT_NE(0, Ask(ic::CMD_HAS_MARKER)) << "the marks went";
+        LONG w = 0, h = 0;
+        ctl.GetImageSize(&w, &h);
+        EXPECT_EQ(320, w) << "another picture came";
+    }
+    ModalScript script;
+    script.Answer(IDYES);
+    EXPECT_NE(nullptr, m_app->OpenDocumentFile(saved.c_str()));
+    EXPECT_EQ(1u, script.m_asked.size());
+    EXPECT_EQ(2, m_frame->m_nWorkMode);
+    EXPECT_EQ("page.orv", doc->GetTitle());
+}
+
 } // namespace workmodestest

@@ -539,12 +539,33 @@ TEST_F(DocumentFile, ADocumentOpensOnThePageItWasSavedOn)
         EXPECT_EQ(objs[1]->m_rect, CRect(400, 300, 480, 380)) << c.name;
         EXPECT_FALSE(Doc().IsModified()) << c.name;
     }
-    // The opened extent is the profile's too: the next run starts on it.
-    pt.SetExtent(other);
-    View().StartNewPage();
+    // The opened extent is the document's own: the settings the user chose stay as they were, and
+    // a new page starts from them; so does one after a large picture grew the desktop.
+    const auto chosen = [] {
+        CPageType profile;
+        return profile.GetExtent();
+    };
+    const CPageType::Extent before = chosen();
+    ASSERT_FALSE(before.nDesktopWidth == saved.nDesktopWidth && before.nPaperWidth == saved.nPaperWidth);
+    auto startsFromTheSettings = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_TRUE(chosen() == before) << "the settings took the page's extent";
+        ASSERT_TRUE(View().OfferNewPage());
+        EXPECT_EQ(Doc().GetPaperSize(), CSize(before.nPaperWidth, before.nPaperHeight));
+        EXPECT_EQ(CSize(pt.m_nDesktopWidth, pt.m_nDesktopHeight), CSize(before.nDesktopWidth, before.nDesktopHeight));
+    };
     ASSERT_TRUE(Open(path));
-    pt.LoadProfile();
     EXPECT_TRUE(pt.GetExtent() == saved);
+    startsFromTheSettings("a document opened");
+    {
+        CDib large;
+        ASSERT_TRUE(large.InitDibData(24, 3000, 2000, 0));
+        const std::string picture = m_folder + "/large.bmp";
+        ASSERT_TRUE(large.SaveDibData(picture.c_str()));
+        ASSERT_TRUE(View().InsertImageFile(picture.c_str(), FALSE, FALSE, 0, 0, TRUE, TRUE));
+        ASSERT_GT(pt.m_nDesktopWidth, before.nDesktopWidth) << "the desktop did not grow for the picture";
+        startsFromTheSettings("a large picture inserted");
+    }
 
     // Records that no writer makes are refused as damage, and the page stays as it was.
     CPageType::Extent noWidth = saved, tooDeep = saved, noDesk = saved;

@@ -140,6 +140,7 @@ protected:
             if (MvCommonDialogQuestion* c = MvAsCommonDialog(q)) {
                 m_asked.push_back("file");
                 m_filterIndex = c->filterIndex;
+                m_offered = c->fileName.GetString();
                 if (strip)
                     strip(*c);
                 q.fileName = path.c_str();
@@ -185,6 +186,7 @@ protected:
     std::vector<std::string> m_asked;
     std::vector<int> m_boxAnswers;
     int m_filterIndex = 0;
+    std::string m_offered; // the name the dialog offered
 };
 
 TEST_F(Export, TheStripShowsThePixelSizeAndABandedBmpMatchesOneRenderingOfTheWhole)
@@ -397,6 +399,60 @@ TEST_F(Export, TheQuestionsOfTheDialog)
         EXPECT_EQ(answer == IDYES, fs::exists(m_dir + name + ".png"));
         EXPECT_EQ(answer == IDNO, fs::exists(m_dir + name + ".jpg"));
     }
+}
+
+// A name the program put in place of the one typed (PNG for a transparent desktop, BMP for a very
+// large picture) gets the question the dialog gave the typed name, naming the file.
+TEST_F(Export, ANameChangedAfterTheDialogAsksBeforeReplacingItsFile)
+{
+    CPageType& pt = Doc().m_pageType;
+    struct Case {
+        const char* name;
+        int desktop;     // the desktop's content
+        UINT question;   // the question that changes the name
+        const char* typed, *chosen;
+        int replace;     // the answer to the replace question
+    };
+    const Case cases[] = {
+        {"png kept", 3, IDP_EXPORT_ONLY_PNG_CLEAR, "/clear.jpg", "clear.png", IDNO},
+        {"png replaced", 3, IDP_EXPORT_ONLY_PNG_CLEAR, "/clear.jpg", "clear.png", IDYES},
+        {"bmp kept", 0, IDP_EXPORT_VERY_LARGE, "/big.jpg", "big.bmp", IDNO},
+        {"bmp replaced", 0, IDP_EXPORT_VERY_LARGE, "/big.jpg", "big.bmp", IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pt.m_nDesktopContent = c.desktop;
+        const std::string target = m_dir + "/" + c.chosen;
+        ASSERT_TRUE(mvtest::WriteFile(target, "earlier"));
+        m_asked.clear();
+        Script([](MvCommonDialogQuestion& q) { SetZoomField(q.childDialog, "300"); }, m_dir + c.typed,
+               {IDYES, c.replace});
+        View().ExportWithDialog(CRect(0, 0, 2000, 2000), &View());
+        CString replace;
+        replace.Format(Text(IDP_EXPORT_REPLACE).c_str(), c.chosen);
+        EXPECT_EQ((std::vector<std::string>{"file", "box: " + Text(c.question), std::string("box: ") + replace.GetString()}),
+                  m_asked);
+        EXPECT_NE(std::string::npos, std::string(replace.GetString()).find(c.chosen)) << "the question names no file";
+        EXPECT_EQ(c.replace == IDYES, mvtest::ReadFile(target) != "earlier");
+        EXPECT_FALSE(fs::exists(m_dir + c.typed)) << "the typed name was written";
+        fs::remove(target);
+    }
+    pt.m_nDesktopContent = 0;
+}
+
+TEST_F(Export, TheDialogOffersTheDocumentsNameAndTheTypeLastChosen)
+{
+    // A page never saved is "untitled"; a saved one offers its own name.
+    Script([](MvCommonDialogQuestion& q) { q.filterIndex = 4; }, m_dir + "/first.pcx");
+    View().ExportWithDialog(CRect(0, 0, 850, 1100), &View());
+    EXPECT_EQ("untitled", m_offered);
+    ASSERT_TRUE(fs::exists(m_dir + "/first.pcx"));
+    Doc().SetPathName((m_dir + "/holiday.orv").c_str(), FALSE);
+    Script(nullptr, m_dir + "/second.pcx");
+    View().ExportWithDialog(CRect(0, 0, 850, 1100), &View());
+    EXPECT_EQ("holiday", m_offered);
+    EXPECT_EQ(4, m_filterIndex) << "the type chosen last is not offered again";
+    Doc().SetPathName("", FALSE);
 }
 
 // As Save As does, never in the folder the program was started from.

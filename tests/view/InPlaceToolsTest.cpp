@@ -197,4 +197,41 @@ TEST_F(InPlaceTools, ClosingTheWindowClosesThePictureAsAStepBeforeTheSaveQuestio
     EXPECT_TRUE(::IsWindow(m_app->m_pMainWnd->GetSafeHwnd()));
 }
 
+// A text saved while it is being edited, then left with Escape: the document is as saved, and a
+// new page asks nothing.
+TEST_F(InPlaceTools, EndingTheEditingOfATextSavedMeanwhileLeavesTheDocumentAsSaved)
+{
+    const std::string path = mvtest::MakeTempDir("inplacesave") + "/page.orv";
+    CPalOleObj* pObj = AddHosted(CRect(50, 300, 250, 380), CPalObj::kKindText, textctl::kTextProgID);
+    ASSERT_NE(nullptr, pObj);
+    View().SetFocus();
+    ASSERT_TRUE(pObj->ActivateItem(&View()));
+    CWnd* pCtrl = pObj->GetItem()->GetInPlaceWindow();
+    ASSERT_NE(nullptr, pCtrl);
+    for (const char c : std::string("Saved"))
+        pCtrl->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 1);
+    std::vector<std::string> asked;
+    MvSetModalHook([&](MvModalQuestion& q) {
+        if (MvCommonDialogQuestion* c = MvAsCommonDialog(q)) {
+            asked.push_back("file");
+            c->fileName = path.c_str();
+            return IDOK;
+        }
+        asked.push_back(q.text.GetString());
+        return IDCANCEL;
+    });
+    ASSERT_TRUE(Doc().OnFileSave());
+    ASSERT_TRUE(pObj->IsInPlaceActive()) << "the save ended the editing";
+    EXPECT_FALSE(Doc().IsModified());
+    MSG escape{View().GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+    EXPECT_TRUE(View().PreTranslateMessage(&escape));
+    ASSERT_FALSE(pObj->IsInPlaceActive()) << "Escape did not end the editing";
+    EXPECT_FALSE(Doc().IsModified()) << "ending the editing changed the saved document";
+    asked.clear();
+    View().SendMessage(WM_COMMAND, ID_FILE_NEW);
+    MvSetModalHook(nullptr);
+    EXPECT_EQ(std::vector<std::string>{}, asked) << "File > New asked";
+    EXPECT_EQ(0, View().GetPaper()->m_objects.GetCount()) << "no new page";
+}
+
 } // namespace inplacetoolstest

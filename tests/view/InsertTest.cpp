@@ -92,17 +92,20 @@ TEST_F(Insert, AnEmptyPictureControlIsAQuarterOfThePaperSelectedAndRecorded)
     EXPECT_EQ(CRect(0, 0, 212, 275), def);
 }
 
-TEST_F(Insert, ALargePictureGrowsOnlyTheShortDesktopSideAndThatIsWrittenToTheProfile)
+// The grown desktop is the page's own: the settings a new page starts from stay as they were.
+TEST_F(Insert, ALargePictureGrowsOnlyTheShortDesktopSideOfItsPageNotOfTheSettings)
 {
     CPageType& pt = Doc().m_pageType;
     pt.m_nDesktopWidth = 1500;
     pt.m_nDesktopHeight = 900;
+    const int settingsWidth = static_cast<int>(AfxGetApp()->GetProfileInt("Desktop", "TableWidth", -1));
+    const int settingsHeight = static_cast<int>(AfxGetApp()->GetProfileInt("Desktop", "TableHeight", -1));
     const std::string path = Picture("large.bmp", 1000, 800);
     ASSERT_TRUE(View().InsertImageFile(path.c_str(), FALSE, FALSE, 0, 0, TRUE, TRUE));
     EXPECT_EQ(1500, pt.m_nDesktopWidth);
     EXPECT_EQ(1000, pt.m_nDesktopHeight);
-    EXPECT_EQ(1000, static_cast<int>(AfxGetApp()->GetProfileInt("Desktop", "TableHeight", 0)));
-    EXPECT_EQ(1500, static_cast<int>(AfxGetApp()->GetProfileInt("Desktop", "TableWidth", 0)));
+    EXPECT_EQ(settingsHeight, static_cast<int>(AfxGetApp()->GetProfileInt("Desktop", "TableHeight", -1)));
+    EXPECT_EQ(settingsWidth, static_cast<int>(AfxGetApp()->GetProfileInt("Desktop", "TableWidth", -1)));
 
     CPalOleObj* pObj = Top();
     ASSERT_NE(pObj, nullptr);

@@ -252,8 +252,9 @@ TEST(Windows, FocusAndCaptureTellTheWindowsConcerned)
     EXPECT_EQ(a.SetFocus(), nullptr);
     b.DestroyWindow();
     EXPECT_EQ(CWnd::GetFocus(), &a);
+    // A child destroyed with the keys gives them to its parent, not to a window beside it.
     a.DestroyWindow();
-    EXPECT_EQ(CWnd::GetFocus(), nullptr);
+    EXPECT_EQ(CWnd::GetFocus(), &top);
 }
 
 // Tab and Shift+Tab in a window of ours are its keys (a view walks its objects with them, a dialog
