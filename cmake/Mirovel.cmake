@@ -42,11 +42,11 @@ function(mirovel_test_area name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
-# mirovel_resource_module(<target> <file name> <folder>... [OUTPUT_DIR <dir>]): a loadable module of
+# mirovel_resource_module(<target> <file name> <folder>... [OUTPUT_DIR <dir>] [PICTURES <dir>]): a loadable module of
 # resources addressed by number, from the folders' sources and the files in their files/ folders,
 # with the shared support code of resources/support.
 function(mirovel_resource_module target filename)
-  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR;PICTURES" "" ${ARGN})
   set(folders ${ARG_UNPARSED_ARGUMENTS})
   mirovel_sources(srcs ${folders} resources/support)
   set(files)
@@ -54,6 +54,11 @@ function(mirovel_resource_module target filename)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/files/*)
     list(APPEND files ${found})
   endforeach()
+  # PICTURES <folder>: the program's own button pictures (SVG), embedded under their file names too.
+  if(ARG_PICTURES)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_PICTURES}/*.svg)
+    list(APPEND files ${found})
+  endif()
   list(SORT files)
   string(REPLACE ";" "|" packed "${files}")
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}-files.cpp)

@@ -753,12 +753,13 @@ void CMainFrame::DrawStatusPane(CDC* pDC, int pane, const CString& text, UINT bi
     BITMAP info{};
     if (loaded)
         bitmap.GetBitmap(&info);
-    if (loaded) {
-        CDC mem;
-        mem.CreateCompatibleDC(pDC);
-        CBitmap* old = mem.SelectObject(&bitmap);
-        pDC->BitBlt(rect.left + 1, rect.top + 1, info.bmWidth, info.bmHeight, &mem, 0, 0, SRCCOPY);
-        mem.SelectObject(old);
+    // The picture over the bar's face, drawn as the toolbars' pictures are, so it follows the
+    // desktop's colours and scale.
+    CImageList picture;
+    if (loaded && picture.Create(info.bmWidth, info.bmHeight, ILC_COLOR32 | ILC_MASK, 1, 0) &&
+        picture.Add(&bitmap, RGB(192, 192, 192)) >= 0) {
+        pDC->FillSolidRect(rect.left + 1, rect.top + 1, info.bmWidth, info.bmHeight, GetSysColor(COLOR_BTNFACE));
+        picture.Draw(pDC, 0, CPoint(rect.left + 1, rect.top + 1), ILD_TRANSPARENT);
     }
     CRect area(rect.left + info.bmWidth + 1, rect.top + 1, rect.right - 1, rect.bottom - 1);
     pDC->FillSolidRect(&area, GetSysColor(COLOR_BTNFACE));

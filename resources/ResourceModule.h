@@ -10,6 +10,7 @@
 //                        .controls = {Control("Button", 1, "OK", 75, 60, 50, 14)}});
 //         r.Accelerators(2128, {{FVIRTKEY | FCONTROL, 'O', 57601}});
 //         r.Bitmap(310, "toolbar.bmp");  // a file in the module's files/ folder
+//         r.Pictures(311, 16, {"document-open", "mirovel-keep"}); // named button pictures
 //         r.Cursor(320, "pen.cur");
 //         r.Icon(128, "app.ico");
 //     }
@@ -36,6 +37,7 @@ public:
     void Dialog(UINT id, MvDialogResource dialog);
     void Accelerators(UINT id, std::vector<ACCEL> entries);
     void Bitmap(UINT id, const char* fileName);
+    void Pictures(UINT id, int cellSize, std::initializer_list<const char*> names);
     void Cursor(UINT id, const char* fileName);
     void Icon(UINT id, const char* fileName);
 

@@ -253,6 +253,25 @@ BOOL MvFindBitmap(HINSTANCE module, UINT id, MvDataResource* out)
     return mvresource::FindData(module, &MvResourceTable::bitmaps, id, out);
 }
 
+const MvPictureStrip* MvFindPictures(HINSTANCE module, UINT id)
+{
+    return mvresource::Lookup(module, &MvResourceTable::pictures, id);
+}
+
+BOOL MvFindModuleFile(HINSTANCE module, LPCTSTR name, MvDataResource* out)
+{
+    const MvResourceTable* t = mvresource::TableOf(module);
+    if (!t || !out || !name)
+        return FALSE;
+    auto file = t->files.find(CString(name));
+    if (file == t->files.end())
+        return FALSE;
+    out->data = file->second.first;
+    out->size = file->second.second;
+    out->fileName = name;
+    return TRUE;
+}
+
 BOOL MvFindCursor(HINSTANCE module, UINT id, MvDataResource* out)
 {
     return mvresource::FindData(module, &MvResourceTable::cursors, id, out);

@@ -75,6 +75,15 @@ struct MvDataResource {
     CString fileName;
 };
 
+// Button pictures by name, addressed by number like a bitmap of cells side by side: each name is an
+// icon of the desktop's theme (the freedesktop naming) or one of the program's own drawn pictures.
+// Loaded as a bitmap they are drawn at cellSize pixels square; the layer shows them at the screen's
+// scale.
+struct MvPictureStrip {
+    int cellSize = 16;
+    std::vector<CString> names;
+};
+
 // The contents of one resource module, built by the module itself when it is loaded.
 struct MvResourceTable {
     std::map<UINT, CString> strings;
@@ -82,6 +91,7 @@ struct MvResourceTable {
     std::map<UINT, MvDialogResource> dialogs;
     std::map<UINT, MvAccelResource> accelerators;
     std::map<UINT, CString> bitmaps; // id -> embedded file name
+    std::map<UINT, MvPictureStrip> pictures; // bitmap ids drawn from named pictures
     std::map<UINT, CString> cursors;
     std::map<UINT, CString> icons;
     std::map<CString, std::pair<const BYTE*, size_t>> files; // embedded files by name
@@ -133,6 +143,9 @@ const MvMenuResource* MvFindMenu(HINSTANCE module, UINT id);
 const MvDialogResource* MvFindDialog(HINSTANCE module, UINT id);
 const MvAccelResource* MvFindAccelerators(HINSTANCE module, UINT id);
 BOOL MvFindBitmap(HINSTANCE module, UINT id, MvDataResource* out);
+const MvPictureStrip* MvFindPictures(HINSTANCE module, UINT id);
+// A file the module embeds, by its name.
+BOOL MvFindModuleFile(HINSTANCE module, LPCTSTR name, MvDataResource* out);
 BOOL MvFindCursor(HINSTANCE module, UINT id, MvDataResource* out);
 BOOL MvFindIcon(HINSTANCE module, UINT id, MvDataResource* out);
 

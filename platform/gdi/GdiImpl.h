@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/String.h"
 #include "platform/gdi/QtSurface.h"
 
 namespace mvgdi {
@@ -47,6 +48,9 @@ struct FontObj : Obj {
 struct BitmapObj : Obj {
     QImage image; // Format_RGB32
     int bitsPixel = 32;
+    // Drawn from named pictures: the pictures of its cells, shown at the screen's scale.
+    std::vector<std::pair<CString, HINSTANCE>> pictures;
+    int pictureCell = 0;
     BitmapObj() : Obj(OBJ_BITMAP) {}
 };
 struct RgnObj : Obj {

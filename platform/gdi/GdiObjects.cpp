@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "platform/gdi/GdiImpl.h"
 #include "platform/base/Resource.h"
+#include "platform/gdi/PicturesImpl.h"
 #include "platform/gdi/Raster.h"
 
 namespace mvgdi {
@@ -511,9 +513,12 @@ BOOL CBitmap::LoadBitmap(UINT id)
 BOOL CBitmap::LoadMappedBitmap(UINT id, UINT, const COLORMAP* colorMap, int mapSize)
 {
     MvDataResource res;
-    if (!MvFindBitmap(AfxGetResourceHandle(), id, &res))
-        return FALSE;
-    QImage img = mvgdi::BmpFileToImage(res.data, res.size);
+    QImage img;
+    const MvPictureStrip* strip = nullptr;
+    if (MvFindBitmap(AfxGetResourceHandle(), id, &res))
+        img = mvgdi::BmpFileToImage(res.data, res.size);
+    else if ((strip = MvFindPictures(AfxGetResourceHandle(), id)) != nullptr && mvpic::HaveToolkit())
+        img = mvpic::StripImage(*strip, AfxGetResourceHandle());
     if (img.isNull())
         return FALSE;
     if (mapSize >= 0) {
@@ -534,7 +539,27 @@ BOOL CBitmap::LoadMappedBitmap(UINT id, UINT, const COLORMAP* colorMap, int mapS
                     }
         }
     }
-    return AdoptImage(this, img, 24);
+    if (!AdoptImage(this, img, 24))
+        return FALSE;
+    if (strip) {
+        auto* b = mvgdi::LookupAs<mvgdi::BitmapObj>(m_hObject, OBJ_BITMAP);
+        for (const CString& name : strip->names)
+            b->pictures.emplace_back(name, AfxGetResourceHandle());
+        b->pictureCell = strip->cellSize;
+    }
+    return TRUE;
+}
+
+bool mvpic::BitmapPictures(HBITMAP bitmap, std::vector<NamedPicture>* pictures, int* cellSize)
+{
+    auto* b = mvgdi::LookupAs<mvgdi::BitmapObj>(bitmap, OBJ_BITMAP);
+    if (!b || b->pictures.empty())
+        return false;
+    pictures->clear();
+    for (const auto& [name, module] : b->pictures)
+        pictures->push_back(NamedPicture{name, module});
+    *cellSize = b->pictureCell;
+    return true;
 }
 
 int CBitmap::GetBitmap(BITMAP* bm) const
@@ -979,8 +1004,64 @@ int GetRgnBox(HRGN rgn, LPRECT rect)
 
 // ---- system colours and metrics -----------------------------------------------------------------
 
+namespace mvgdi {
+namespace {
+// Where each system colour comes from in the toolkit's palette; -1: a colour of its own.
+struct SysColorRole {
+    int role;
+    bool disabled;
+};
+constexpr SysColorRole kSysColorRoles[] = {
+    {QPalette::Button, false},          // scroll bar
+    {-1, false},                        // desktop
+    {QPalette::Highlight, false},       // active caption
+    {QPalette::Mid, false},             // inactive caption
+    {QPalette::Window, false},          // menu
+    {QPalette::Base, false},            // window
+    {QPalette::WindowText, false},      // window frame
+    {QPalette::WindowText, false},      // menu text
+    {QPalette::Text, false},            // window text
+    {QPalette::HighlightedText, false}, // caption text
+    {QPalette::Window, false},          // active border
+    {QPalette::Window, false},          // inactive border
+    {QPalette::Dark, false},            // application workspace
+    {QPalette::Highlight, false},       // highlight
+    {QPalette::HighlightedText, false}, // highlight text
+    {QPalette::Window, false},          // button face
+    {QPalette::Dark, false},            // button shadow
+    {QPalette::WindowText, true},       // grey text
+    {QPalette::ButtonText, false},      // button text
+    {QPalette::Window, false},          // inactive caption text
+    {QPalette::Light, false},           // button highlight
+    {QPalette::Shadow, false},          // 3-D dark shadow
+    {QPalette::Midlight, false},        // 3-D light
+    {QPalette::ToolTipText, false},     // info text
+    {QPalette::ToolTipBase, false},     // info background
+    {-1, false},                        // (unused)
+    {QPalette::Link, false},            // hot light
+};
+} // namespace
+
+// The toolkit's palette behind the system colours, once there is a toolkit with one.
+bool PaletteColor(int index, COLORREF* out)
+{
+    if (index < 0 || index >= int(std::size(kSysColorRoles)) || kSysColorRoles[index].role < 0 ||
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QPalette palette = QGuiApplication::palette();
+    const QColor c = palette.color(kSysColorRoles[index].disabled ? QPalette::Disabled : QPalette::Active,
+                                   static_cast<QPalette::ColorRole>(kSysColorRoles[index].role));
+    *out = RGB(c.red(), c.green(), c.blue());
+    return true;
+}
+} // namespace mvgdi
+
 COLORREF GetSysColor(int index)
 {
+    COLORREF fromPalette = 0;
+    if (mvgdi::PaletteColor(index, &fromPalette))
+        return fromPalette;
+    // Without a toolkit: the classic colours.
     static const COLORREF colors[] = {
         RGB(192, 192, 192), // scroll bar
         RGB(0, 128, 128),   // desktop
@@ -1026,6 +1107,9 @@ HBRUSH GetSysColorBrush(int index)
         mvgdi::BrushObj* b = mvgdi::MakeBrush(BS_SOLID, GetSysColor(index), 0);
         b->stock = true;
         brushes[index] = reinterpret_cast<HBRUSH>(static_cast<mvgdi::Obj*>(b));
+    } else if (auto* b = mvgdi::LookupAs<mvgdi::BrushObj>(brushes[index], OBJ_BRUSH)) {
+        // The brush keeps its handle and takes the colour the palette has now.
+        b->lb.lbColor = GetSysColor(index);
     }
     return brushes[index];
 }

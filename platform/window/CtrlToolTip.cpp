@@ -3,7 +3,10 @@
 
 #include "platform/base/Resource.h"
 #include "platform/window/CtrlImpl.h"
+#include "platform/window/ControlBar.h"
 #include "platform/window/CtrlToolTip.h"
+#include "platform/window/DocView.h"
+#include "platform/window/MenuImpl.h"
 
 IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
@@ -132,7 +135,25 @@ CString CToolTipCtrl::TextOf(const Tool& tool)
     }
     if (ttt.lpszText == ttt.szText)
         ttt.szText[sizeof ttt.szText - 1] = '\0';
-    return CString(ttt.lpszText);
+    return WithKey(tool, CString(ttt.lpszText));
+}
+
+CString CToolTipCtrl::WithKey(const Tool& tool, const CString& text)
+{
+    // A toolbar button of a frame names the key its frame gives the command.
+    auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandlePermanent(tool.hwnd));
+    if (text.IsEmpty() || tool.wholeWindow || !bar)
+        return text;
+    CWnd* top = bar;
+    while (top && (top->GetStyle() & WS_CHILD) && top->GetParent())
+        top = top->GetParent();
+    for (auto* frame = dynamic_cast<CFrameWnd*>(top); frame; frame = frame->GetParentFrame()) {
+        if (!frame->m_hAccelTable)
+            continue;
+        const CString key = mvwin::AcceleratorText(frame->m_hAccelTable, static_cast<UINT>(tool.id));
+        return key.IsEmpty() || text.Find(key) >= 0 ? text : text + " (" + key + ")";
+    }
+    return text;
 }
 
 void CToolTipCtrl::Show(const CString& text, POINT screen)

@@ -60,6 +60,7 @@ private:
     Tool* FindTool(HWND hwnd, UINT_PTR id);
     const Tool* FindTool(HWND hwnd, UINT_PTR id) const;
     CString TextOf(const Tool& tool);
+    CString WithKey(const Tool& tool, const CString& text);
     void Show(const CString& text, POINT screen);
 
     std::vector<Tool> m_tools;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/Resource.h"
+#include "platform/gdi/PicturesImpl.h"
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/ImageListImpl.h"
 #include "platform/window/WndImpl.h"
@@ -23,8 +24,17 @@ struct List {
     UINT flags = 0;
     COLORREF bk = CLR_NONE;
     std::vector<QImage> images;
+    // The named picture each image was drawn from (none for the others), drawn at the screen's scale
+    // as the theme and palette have it when it is drawn.
+    std::vector<mvpic::NamedPicture> icons;
     CImageList* owner = nullptr;
 };
+
+// The named pictures follow the images they were drawn from.
+void SyncIcons(List& l)
+{
+    l.icons.resize(l.images.size());
+}
 
 std::mutex g_listMutex;
 std::map<HIMAGELIST, List>& Lists()
@@ -67,8 +77,10 @@ std::vector<QImage> Cut(const List& l, const QImage& source, const QImage& mask,
     return out;
 }
 
-// Appends the pictures cut from the bitmap; the index of the first, or -1.
-int AddCut(HIMAGELIST h, const QImage& source, const QImage& mask, COLORREF maskColor, bool useColor)
+// Appends the pictures cut from the bitmap, with the named pictures it was drawn from when cells
+// and images match; the index of the first, or -1.
+int AddCut(HIMAGELIST h, const QImage& source, const QImage& mask, COLORREF maskColor, bool useColor,
+           const std::vector<mvpic::NamedPicture>& named = {}, int namedCell = 0)
 {
     std::lock_guard<std::mutex> g(g_listMutex);
     List* l = Find(h);
@@ -77,9 +89,24 @@ int AddCut(HIMAGELIST h, const QImage& source, const QImage& mask, COLORREF mask
     auto pics = Cut(*l, source, mask, maskColor, useColor);
     if (pics.empty())
         return -1;
+    SyncIcons(*l);
     int first = static_cast<int>(l->images.size());
     l->images.insert(l->images.end(), pics.begin(), pics.end());
+    SyncIcons(*l);
+    if (namedCell == l->size.width())
+        for (size_t i = 0; i < pics.size() && i < named.size(); ++i)
+            l->icons[static_cast<size_t>(first) + i] = named[i];
     return first;
+}
+
+// The bitmap's named pictures, for AddCut.
+std::vector<mvpic::NamedPicture> NamedOf(CBitmap* bitmap, int* cell)
+{
+    std::vector<mvpic::NamedPicture> icons;
+    *cell = 0;
+    if (bitmap)
+        mvpic::BitmapPictures(static_cast<HBITMAP>(bitmap->GetSafeHandle()), &icons, cell);
+    return icons;
 }
 
 // The drag image.
@@ -133,6 +160,19 @@ void PlaceDrag()
 
 } // namespace
 
+QIcon IconOf(HIMAGELIST list, int i)
+{
+    mvpic::NamedPicture named;
+    {
+        std::lock_guard<std::mutex> g(g_listMutex);
+        List* l = Find(list);
+        if (!l || i < 0 || i >= static_cast<int>(l->icons.size()))
+            return {};
+        named = l->icons[static_cast<size_t>(i)];
+    }
+    return mvpic::IconOf(named);
+}
+
 QImage ImageOf(HIMAGELIST list, int i)
 {
     std::lock_guard<std::mutex> g(g_listMutex);
@@ -161,6 +201,45 @@ CImageList* NewListOf(const QImage& image)
     std::lock_guard<std::mutex> g(g_listMutex);
     Find(list->m_hImageList)->images.push_back(image.convertToFormat(QImage::Format_ARGB32));
     return list;
+}
+
+namespace {
+// Draws a picture of the list's size, and shows the named one it came from at the screen's scale.
+BOOL DrawShown(CDC* pDC, POINT pt, const QImage& shown, const QIcon& named, QIcon::Mode mode)
+{
+    POINT device = pt;
+    pDC->LPtoDP(&device);
+    const QRect rect(QPoint(device.x, device.y), shown.size());
+    const QImage under = named.isNull() ? QImage() : mvwin::ImageUnder(pDC->GetSafeHdc(), rect);
+    HICON icon = MvCreateIcon(shown);
+    BOOL ok = pDC->DrawIcon(pt, icon);
+    DestroyIcon(icon);
+    if (ok && !named.isNull())
+        mvwin::AddSharpPicture(pDC->GetSafeHdc(), rect, named, mode, under);
+    return ok;
+}
+} // namespace
+
+BOOL DrawButtonPicture(CImageList* list, CDC* pDC, int i, POINT pt, bool enabled)
+{
+    if (!list || !pDC)
+        return FALSE;
+    const QImage img = ImageOf(list->GetSafeHandle(), i);
+    if (img.isNull())
+        return FALSE;
+    const QIcon named = IconOf(list->GetSafeHandle(), i);
+    const QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+    QImage shown = img;
+    if (!enabled || !named.isNull()) {
+        // The toolkit draws the picture in the state's look, at the list's size.
+        const QIcon source = named.isNull() ? QIcon(QPixmap::fromImage(img)) : named;
+        const QImage pic = source.pixmap(img.size(), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+        shown = QImage(img.size(), QImage::Format_ARGB32);
+        shown.fill(Qt::transparent);
+        QPainter p(&shown);
+        p.drawImage((img.width() - pic.width()) / 2, (img.height() - pic.height()) / 2, pic);
+    }
+    return DrawShown(pDC, pt, shown, named, mode);
 }
 
 bool TakeDragPixmap(QImage* image, QPoint* hotSpot)
@@ -247,6 +326,7 @@ BOOL CImageList::SetImageCount(UINT uNewCount)
     QImage blank(l->size, QImage::Format_ARGB32);
     blank.fill(Qt::transparent);
     l->images.resize(uNewCount, blank);
+    mvimg::SyncIcons(*l);
     return TRUE;
 }
 
@@ -265,7 +345,9 @@ int CImageList::Add(CBitmap* pbmImage, CBitmap* pbmMask)
         return -1;
     QImage src = MvBitmapImage(static_cast<HBITMAP>(pbmImage->GetSafeHandle()));
     QImage mask = pbmMask ? MvBitmapImage(static_cast<HBITMAP>(pbmMask->GetSafeHandle())) : QImage();
-    return mvimg::AddCut(m_hImageList, src, mask, 0, false);
+    int cell = 0;
+    const std::vector<mvpic::NamedPicture> named = mvimg::NamedOf(pbmImage, &cell);
+    return mvimg::AddCut(m_hImageList, src, mask, 0, false, named, cell);
 }
 
 int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
@@ -273,7 +355,9 @@ int CImageList::Add(CBitmap* pbmImage, COLORREF crMask)
     if (!pbmImage)
         return -1;
     QImage src = MvBitmapImage(static_cast<HBITMAP>(pbmImage->GetSafeHandle()));
-    return mvimg::AddCut(m_hImageList, src, QImage(), crMask, crMask != CLR_NONE);
+    int cell = 0;
+    const std::vector<mvpic::NamedPicture> named = mvimg::NamedOf(pbmImage, &cell);
+    return mvimg::AddCut(m_hImageList, src, QImage(), crMask, crMask != CLR_NONE, named, cell);
 }
 
 int CImageList::Add(HICON hIcon)
@@ -294,7 +378,9 @@ BOOL CImageList::Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask)
     auto pics = mvimg::Cut(*l, src, mask, 0, false);
     if (pics.empty())
         return FALSE;
+    mvimg::SyncIcons(*l);
     l->images[static_cast<size_t>(nImage)] = pics.front();
+    l->icons[static_cast<size_t>(nImage)] = mvpic::NamedPicture();
     return TRUE;
 }
 
@@ -309,11 +395,14 @@ int CImageList::Replace(int nImage, HICON hIcon)
         return -1;
     QImage img = icon.convertToFormat(QImage::Format_ARGB32)
                      .scaled(l->size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    mvimg::SyncIcons(*l);
     if (nImage < 0) {
         l->images.push_back(img);
+        mvimg::SyncIcons(*l);
         return static_cast<int>(l->images.size()) - 1;
     }
     l->images[static_cast<size_t>(nImage)] = img;
+    l->icons[static_cast<size_t>(nImage)] = mvpic::NamedPicture();
     return nImage;
 }
 
@@ -323,13 +412,16 @@ BOOL CImageList::Remove(int nImage)
     mvimg::List* l = mvimg::Find(m_hImageList);
     if (!l)
         return FALSE;
+    mvimg::SyncIcons(*l);
     if (nImage == -1) {
         l->images.clear();
+        l->icons.clear();
         return TRUE;
     }
     if (nImage < 0 || nImage >= static_cast<int>(l->images.size()))
         return FALSE;
     l->images.erase(l->images.begin() + nImage);
+    l->icons.erase(l->icons.begin() + nImage);
     return TRUE;
 }
 
@@ -340,10 +432,14 @@ BOOL CImageList::Copy(int iDst, int iSrc, UINT uFlags)
     int n = l ? static_cast<int>(l->images.size()) : 0;
     if (!l || iDst < 0 || iSrc < 0 || iDst >= n || iSrc >= n)
         return FALSE;
-    if (uFlags & ILCF_SWAP)
+    mvimg::SyncIcons(*l);
+    if (uFlags & ILCF_SWAP) {
         std::swap(l->images[static_cast<size_t>(iDst)], l->images[static_cast<size_t>(iSrc)]);
-    else
+        std::swap(l->icons[static_cast<size_t>(iDst)], l->icons[static_cast<size_t>(iSrc)]);
+    } else {
         l->images[static_cast<size_t>(iDst)] = l->images[static_cast<size_t>(iSrc)];
+        l->icons[static_cast<size_t>(iDst)] = l->icons[static_cast<size_t>(iSrc)];
+    }
     return TRUE;
 }
 
@@ -385,6 +481,12 @@ BOOL CImageList::DrawIndirect(CDC* pDC, int nImage, POINT pt, SIZE sz, POINT ptO
     QImage img = mvimg::ImageOf(m_hImageList, nImage);
     if (!pDC || img.isNull() || sz.cx <= 0 || sz.cy <= 0)
         return FALSE;
+    // A whole named picture drawn plainly shows at the screen's scale.
+    const bool whole = ptOrigin.x == 0 && ptOrigin.y == 0 && sz.cx == img.width() && sz.cy == img.height();
+    if (whole && !(nStyle & (ILD_BLEND25 | ILD_BLEND50)) &&
+        (rgbBack == CLR_NONE || (rgbBack == CLR_DEFAULT && GetBkColor() == CLR_NONE) || (nStyle & ILD_TRANSPARENT)))
+        if (const QIcon named = mvimg::IconOf(m_hImageList, nImage); !named.isNull())
+            return mvimg::DrawButtonPicture(this, pDC, nImage, pt, true);
     img = img.copy(ptOrigin.x, ptOrigin.y, sz.cx, sz.cy);
     // CLR_DEFAULT: the list's own background colour; CLR_NONE: none.
     COLORREF bk = rgbBack == CLR_DEFAULT ? GetBkColor() : rgbBack;

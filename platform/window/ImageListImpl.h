@@ -1,6 +1,7 @@
 // Internal to the window layer: the pictures of an image list.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 
 #include "platform/window/ImageList.h"
@@ -8,6 +9,11 @@
 namespace mvimg {
 // The picture at index i with transparency (null image when out of range).
 QImage ImageOf(HIMAGELIST list, int i);
+// The named picture image i was drawn from (null for other images).
+QIcon IconOf(HIMAGELIST list, int i);
+// Draws image i at pt as a button shows it: as it is, or in the toolkit's disabled rendering of the
+// same picture; a named picture shows at the screen's scale.
+BOOL DrawButtonPicture(CImageList* list, CDC* pDC, int i, POINT pt, bool enabled);
 QSize SizeOf(HIMAGELIST list);
 // A new list holding one picture (a control's drag image); the caller deletes it.
 CImageList* NewListOf(const QImage& image);

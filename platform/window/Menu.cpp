@@ -542,6 +542,58 @@ BOOL DestroyAcceleratorTable(HACCEL hAccel)
     return AccelTables().erase(hAccel) ? TRUE : FALSE;
 }
 
+namespace mvwin {
+namespace {
+CString VirtualKeyName(WORD key)
+{
+    static const std::pair<WORD, const char*> kNames[] = {
+        {VK_BACK, "Backspace"}, {VK_TAB, "Tab"},      {VK_RETURN, "Enter"},  {VK_ESCAPE, "Esc"},
+        {VK_SPACE, "Space"},    {VK_PRIOR, "PgUp"},   {VK_NEXT, "PgDown"},   {VK_END, "End"},
+        {VK_HOME, "Home"},      {VK_LEFT, "Left"},    {VK_UP, "Up"},         {VK_RIGHT, "Right"},
+        {VK_DOWN, "Down"},      {VK_INSERT, "Ins"},   {VK_DELETE, "Del"},    {VK_ADD, "+"},
+        {VK_SUBTRACT, "-"},     {VK_MULTIPLY, "*"},   {VK_DIVIDE, "/"},      {VK_OEM_PLUS, "+"},
+    };
+    for (const auto& [vk, name] : kNames)
+        if (vk == key)
+            return name;
+    CString s;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        s.Format("%c", static_cast<char>(key));
+    else if (key >= VK_F1 && key < VK_F1 + 24)
+        s.Format("F%d", key - VK_F1 + 1);
+    return s;
+}
+} // namespace
+
+CString AcceleratorText(HACCEL table, UINT command)
+{
+    std::vector<ACCEL> entries;
+    {
+        std::lock_guard<std::mutex> g(g_accelMutex);
+        auto it = AccelTables().find(table);
+        if (it == AccelTables().end())
+            return CString();
+        entries = it->second;
+    }
+    for (const ACCEL& a : entries) {
+        if (a.cmd != command)
+            continue;
+        CString name = (a.fVirt & FVIRTKEY) ? VirtualKeyName(a.key) : CString(static_cast<char>(a.key), 1);
+        if (name.IsEmpty())
+            continue;
+        CString text;
+        if (a.fVirt & FCONTROL)
+            text += "Ctrl+";
+        if (a.fVirt & FALT)
+            text += "Alt+";
+        if (a.fVirt & FSHIFT)
+            text += "Shift+";
+        return text + name;
+    }
+    return CString();
+}
+} // namespace mvwin
+
 int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg)
 {
     if (!lpMsg || !hWnd)

@@ -9,6 +9,10 @@
 
 namespace mvwin {
 
+// The key of a command in an accelerator table as a user reads it ("Ctrl+O", "F11"); empty when the
+// table gives it none.
+CString AcceleratorText(HACCEL table, UINT command);
+
 struct MenuItem {
     UINT id = 0;
     UINT flags = 0; // MF_ state bits, MF_POPUP, MF_SEPARATOR

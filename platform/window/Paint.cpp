@@ -2,6 +2,7 @@
 // into the backing image from any thread, and scrolling of the image.
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -106,7 +107,70 @@ void Present(WndRec& w, const QRegion& area)
 void PresentImagePart(WndRec& w, const QRect& imagePart)
 {
     std::lock_guard<std::recursive_mutex> g(w.lock);
-    Present(w, QRegion(imagePart.translated(w.imageOrigin)));
+    const QRect client = imagePart.translated(w.imageOrigin);
+    // A named picture drawn over is no longer what the image shows there.
+    std::erase_if(w.sharp, [&](const WndRec::SharpPicture& s) { return s.rect.intersects(client); });
+    Present(w, QRegion(client));
+}
+
+namespace {
+// The window whose image a context draws on, with the context's surface; null for other contexts.
+std::shared_ptr<WndRec> WindowOfContext(HDC hdc, std::shared_ptr<MvSurface>* surface)
+{
+    *surface = MvGetSurface(hdc);
+    if (!*surface || !(*surface)->hwnd)
+        return nullptr;
+    auto rec = FindWnd((*surface)->hwnd);
+    return rec && (*surface)->image == &rec->image ? rec : nullptr;
+}
+} // namespace
+
+QImage ImageUnder(HDC hdc, const QRect& deviceRect)
+{
+    std::shared_ptr<MvSurface> s;
+    auto rec = WindowOfContext(hdc, &s);
+    if (!rec)
+        return QImage();
+    std::lock_guard<std::recursive_mutex> g(rec->lock);
+    return rec->image.copy(deviceRect.translated(s->Origin()));
+}
+
+void AddSharpPicture(HDC hdc, const QRect& deviceRect, const QIcon& icon, QIcon::Mode mode, const QImage& under)
+{
+    std::shared_ptr<MvSurface> s;
+    auto rec = WindowOfContext(hdc, &s);
+    if (!rec || icon.isNull() || under.size() != deviceRect.size())
+        return;
+    // A picture cut by the context's clipping shows as drawn.
+    if (s->clip && !s->clip->contains(deviceRect))
+        return;
+    std::lock_guard<std::recursive_mutex> g(rec->lock);
+    const QRect inImage = deviceRect.translated(s->Origin());
+    if (!QRect(QPoint(0, 0), rec->image.size()).contains(inImage))
+        return;
+    const QRect client = inImage.translated(rec->imageOrigin);
+    std::erase_if(rec->sharp, [&](const WndRec::SharpPicture& p) { return p.rect.intersects(client); });
+    rec->sharp.push_back(WndRec::SharpPicture{client, icon, mode, under});
+}
+
+void PaintSharpPictures(WndRec& w, QPainter& p, const QRegion& area)
+{
+    // The device drawn on at last: a screen's, or an image a widget is rendered into.
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : p.device();
+    const qreal scale = target ? target->devicePixelRatioF() : 1.0;
+    // At the image's own scale the image already holds them as they are.
+    if (scale == 1.0 || w.sharp.empty())
+        return;
+    p.save();
+    p.setClipRegion(area);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const WndRec::SharpPicture& s : w.sharp) {
+        if (!area.intersects(s.rect))
+            continue;
+        p.drawImage(QRectF(s.rect), s.under);
+        p.drawPixmap(s.rect, s.icon.pixmap(s.rect.size(), scale, s.mode));
+    }
+    p.restore();
 }
 
 void PresentAll(WndRec& w)
@@ -451,6 +515,7 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
         const QRect all(rec->imageOrigin, rec->image.size());
         QRect area = lpRect ? MvToQRect(*lpRect).intersected(all) : all;
         QRect clip = lpClipRect ? MvToQRect(*lpClipRect).intersected(all) : all;
+        std::erase_if(rec->sharp, [&](const mvwin::WndRec::SharpPicture& s) { return s.rect.intersects(clip); });
         QRect src = area.intersected(clip);
         QRect dst = src.translated(xAmount, yAmount).intersected(clip);
         QImage copy = rec->image.copy(dst.translated(-xAmount, -yAmount).translated(-rec->imageOrigin));

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/window/ControlBar.h"
+#include "platform/window/ImageListImpl.h"
 #include "platform/window/WndImpl.h"
 
 namespace mvbar {
@@ -431,8 +432,7 @@ void CToolBar::DoPaint(CDC* pDC)
         int y = face.top + 3 + (down ? 1 : 0);
         CImageList* list = isHot ? hot : normal;
         if (list && list->GetSafeHandle() && b.image >= 0 && b.image < list->GetImageCount())
-            list->Draw(pDC, b.image, CPoint(x, y),
-                       enabled ? ILD_TRANSPARENT : (ILD_TRANSPARENT | ILD_BLEND50));
+            mvimg::DrawButtonPicture(list, pDC, b.image, CPoint(x, y), enabled);
         if (!b.text.IsEmpty()) {
             pDC->SetTextColor(GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
             CRect tr(face.left, y + image.cy + 1, face.right, face.bottom);

@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include "platform/base/Folders.h"
+#include "platform/gdi/PicturesImpl.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Wnd.h"
@@ -238,6 +239,7 @@ protected:
             area -= rect().adjusted(n, n, -n, -n);
         for (const QRect& r : area)
             p.drawImage(r.topLeft(), rec->image, r.translated(-rec->imageOrigin));
+        PaintSharpPictures(*rec, p, area);
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, 0); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, 1); }
@@ -680,6 +682,15 @@ namespace {
 // Input of the toolkit's own widgets (controls, menus, the buttons of its dialogs) is handled
 // there and never queued: it still moves the key state and counts as the last message taken.
 // Our windows' widgets queue their input, which counts when it is taken.
+// The system colours and button pictures follow the toolkit's palette: every window paints again.
+void RepaintForPalette()
+{
+    mvpic::Forget();
+    for (const std::shared_ptr<WndRec>& top : ChildrenOf(nullptr))
+        if (CWnd* wnd = CWnd::FromHandle(top->hwnd))
+            wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 class ToolkitInputWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -688,6 +699,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const QEvent::Type type = e->type();
+        if (type == QEvent::ApplicationPaletteChange && o == QCoreApplication::instance()) {
+            RepaintForPalette();
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
             type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick &&
             type != QEvent::MouseMove && type != QEvent::Wheel)
@@ -937,6 +952,8 @@ static void FitBackingImage(WndRec& w, bool resized)
         w.image = std::move(img);
         w.imageOrigin = vis.topLeft();
     }
+    if (resized)
+        w.sharp.clear();
     if (resized) {
         w.invalid = QRegion(vis);
         w.eraseNeeded = true;

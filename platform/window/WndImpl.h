@@ -2,6 +2,7 @@
 // table and the toolkit widgets behind each window.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QPainter;
 
 #include "platform/base/String.h"
 #include "platform/window/Messages.h"
@@ -127,6 +130,15 @@ struct WndRec {
     // Drawn on other threads and not yet shown; presentPending while a request to show it waits.
     QRegion presentArea;
     bool presentPending = false;
+    // Named pictures drawn into the image (client rectangles), shown from their sources at the
+    // screen's scale over what lay under them; drawing over one forgets it.
+    struct SharpPicture {
+        QRect rect;
+        QIcon icon;
+        QIcon::Mode mode = QIcon::Normal;
+        QImage under;
+    };
+    std::vector<SharpPicture> sharp;
 };
 
 std::shared_ptr<WndRec> FindWnd(HWND h);
@@ -148,6 +160,12 @@ void Present(WndRec& w, const QRegion& area);
 // image lies in the client area.
 void PresentImagePart(WndRec& w, const QRect& imagePart);
 void PresentAll(WndRec& w);
+// What a window context's image holds at a device rectangle (null for other contexts).
+QImage ImageUnder(HDC hdc, const QRect& deviceRect);
+// A named picture drawn by a window context at a device rectangle, over what lay under it there.
+void AddSharpPicture(HDC hdc, const QRect& deviceRect, const QIcon& icon, QIcon::Mode mode, const QImage& under);
+// Draws the window's named pictures inside a client area at the painter's scale.
+void PaintSharpPictures(WndRec& w, QPainter& p, const QRegion& area);
 // Creates the toolkit's application object when it does not exist yet.
 void EnsureToolkit();
 bool IsGuiThread();

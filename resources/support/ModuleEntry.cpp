@@ -63,6 +63,20 @@ void Builder::Bitmap(UINT id, const char* fileName)
 {
     Add(m_table, m_table.bitmaps, "bitmap", id, CString(fileName));
 }
+void Builder::Pictures(UINT id, int cellSize, std::initializer_list<const char*> names)
+{
+    MvPictureStrip strip{cellSize, {}};
+    for (const char* name : names)
+        strip.names.emplace_back(name);
+    // One number is either a bitmap file or pictures by name.
+    if (m_table.bitmaps.count(id)) {
+        CString problem;
+        problem.Format("bitmap %u is given twice", id);
+        m_table.problems.push_back(problem);
+        return;
+    }
+    Add(m_table, m_table.pictures, "bitmap", id, std::move(strip));
+}
 void Builder::Cursor(UINT id, const char* fileName)
 {
     Add(m_table, m_table.cursors, "cursor", id, CString(fileName));

@@ -14,7 +14,7 @@ constexpr UINT kDefPushButton = 0x0001;
 MV_RESOURCES(AreaDialog)
 {
     using namespace areares;
-    r.Bitmap(24206, "area_toolbar.bmp");
+    r.Pictures(24206, 16, {"document-export", "document-print"});
     // Moved over the whole desktop when it is made; OK is placed then.
     r.Dialog(26576, {.x = 0,
                      .y = 0,

@@ -30,7 +30,8 @@ MV_RESOURCES(EditPaneTemplates)
                    .pointSize = 8,
                    .style = kChild | kBorder,
                    .controls = {}});
-    r.Bitmap(24207, "preview_toolbar.bmp");
+    r.Pictures(24207, 16, {"zoom-fit-best", "media-playback-start", "go-previous", "go-next", "view-fullscreen",
+                           "mirovel-keep-zoom"});
     // The browser pane: the path field and the browse button above the panel.
     r.Dialog(15001, {.x = 0, .y = 0, .cx = 200, .cy = 200, .caption = "", .fontName = "Sans", .pointSize = 8,
                      .style = kChild,

@@ -55,7 +55,11 @@ MV_RESOURCES(EffectDialogs)
     using namespace effectdlgres;
     const UINT button = kChildVisible | kTabStop;
     // The gallery: moved over the whole desktop when it is made; OK and Cancel are placed then.
-    r.Bitmap(24201, "gallery_toolbar.bmp");
+    r.Pictures(24201, 16, {"zoom-fit-best", "edit-undo", "edit-redo", "mirovel-effect-contrast",
+                           "mirovel-effect-gamma", "mirovel-effect-balance", "mirovel-effect-brightness",
+                           "mirovel-effect-lens", "mirovel-effect-emboss", "mirovel-effect-fuzzy",
+                           "mirovel-effect-spiral", "mirovel-effect-twist", "mirovel-effect-wave",
+                           "mirovel-effect-rotate3d", "mirovel-effect-drop"});
     r.Menu(26238, {Popup("Fuzzy", {Item("&Colour...", 33988), Item("&Settings...", 33989)})});
     r.Dialog(469, {.x = 0,
                    .y = 0,

@@ -40,6 +40,7 @@ MV_RESOURCES(FrameBars)
                                    frameres::kChildVisible | frameres::kBorderedEdit | frameres::kTabStop)}});
     r.Cursor(frameres::kCursorSplitWE, "split_we.cur");
     r.Cursor(frameres::kCursorSplitNS, "split_ns.cur");
-    // The picture toolbar's four buttons, on the light grey that is transparent.
-    r.Bitmap(frameres::kPictureToolBarBitmap, "picture_toolbar.bmp");
+    // The picture toolbar's four buttons.
+    r.Pictures(frameres::kPictureToolBarBitmap, 16,
+               {"document-edit", "mirovel-frame", "mirovel-blend", "mirovel-effects"});
 }

@@ -125,29 +125,41 @@ MV_RESOURCES(MainFrameStrings)
 
 MV_RESOURCES(MainFrameBitmaps)
 {
-    r.Bitmap(467, "main_toolbar.bmp");
-    r.Bitmap(2302, "standard_toolbar.bmp");
-    r.Bitmap(24226, "mode_toolbar.bmp");
-    r.Bitmap(412, "object_toolbar.bmp");
-    r.Bitmap(24227, "image_toolbar.bmp");
-    r.Bitmap(24229, "marker_toolbar.bmp");
+    // Each button's picture by name, in the order of the bar's buttons: the desktop theme's icon for a
+    // standard command, the program's own "mirovel-" picture for the rest. A zoom box covers the
+    // last picture of a bar that has one.
+    r.Pictures(467, 16, {"insert-image", "insert-text", "mirovel-insert", "mirovel-background",
+                         "mirovel-layers", "mirovel-area", "document-export"});
+    r.Pictures(2302, 16, {"view-list-tree", "view-list-icons", "view-preview", "mirovel-navigator", "edit-cut",
+                          "edit-copy", "edit-paste", "edit-undo", "edit-redo", "edit-select", "mirovel-hand",
+                          "zoom-in", "transform-rotate", "zoom-original"});
+    r.Pictures(24226, 16, {"document-open", "mirovel-mode-mark", "mirovel-mode-refine", "mirovel-mode-compose",
+                           "mirovel-background", "mirovel-area", "document-export"});
+    r.Pictures(412, 16, {"object-flip-horizontal", "object-flip-vertical", "object-rotate-right",
+                         "object-rotate-left", "mirovel-rotate-angle", "edit-select", "mirovel-hand", "zoom-in",
+                         "transform-rotate", "zoom-original"});
+    r.Pictures(24227, 16, {"zoom-fit-best", "edit-undo", "edit-redo", "mirovel-select-add", "mirovel-select-subtract",
+                           "edit-select-invert", "mirovel-hand", "draw-brush", "draw-ellipse", "draw-polygon",
+                           "mirovel-outline", "zoom-original"});
+    r.Pictures(24229, 16, {"mirovel-keep", "mirovel-remove", "edit-clear"});
     // The left ruler's unit box: inches at x 0, centimetres at x 16.
     r.Bitmap(20002, "ruler_units.bmp");
     // The toolbox's seven rows, three buttons each.
-    r.Bitmap(24211, "toolbox_mode.bmp");
-    r.Bitmap(24212, "toolbox_shape.bmp");
-    r.Bitmap(24213, "toolbox_corners.bmp");
-    r.Bitmap(24214, "toolbox_lasso.bmp");
-    r.Bitmap(24215, "toolbox_region.bmp");
-    r.Bitmap(24219, "toolbox_edit.bmp");
-    r.Bitmap(24220, "toolbox_image.bmp");
-    r.Bitmap(386, "status_position.bmp");
-    r.Bitmap(387, "status_size.bmp");
-    r.Bitmap(388, "status_angle.bmp");
-    r.Bitmap(389, "status_point.bmp");
-    r.Bitmap(24196, "status_red.bmp");
-    r.Bitmap(24197, "status_blue.bmp");
-    r.Bitmap(24198, "status_green.bmp");
+    r.Pictures(24211, 16, {"mirovel-select-new", "mirovel-select-add", "mirovel-select-subtract"});
+    r.Pictures(24212, 16, {"draw-rectangle", "draw-ellipse", "draw-circle"});
+    r.Pictures(24213, 16, {"mirovel-corners-8", "mirovel-corners-16", "mirovel-corners-24"});
+    r.Pictures(24214, 16, {"mirovel-corners-32", "draw-polygon", "mirovel-trace"});
+    r.Pictures(24215, 16, {"edit-select-invert", "mirovel-erode", "mirovel-dilate"});
+    r.Pictures(24219, 16, {"mirovel-reserved", "edit-delete", "transform-crop"});
+    r.Pictures(24220, 16, {"mirovel-reserved", "mirovel-deform", "mirovel-grey"});
+    // The status bar's fields.
+    r.Pictures(386, 14, {"mirovel-status-position"});
+    r.Pictures(387, 14, {"mirovel-status-size"});
+    r.Pictures(388, 14, {"mirovel-status-angle"});
+    r.Pictures(389, 14, {"mirovel-status-point"});
+    r.Pictures(24196, 14, {"mirovel-status-red"});
+    r.Pictures(24197, 14, {"mirovel-status-blue"});
+    r.Pictures(24198, 14, {"mirovel-status-green"});
 }
 
 MV_RESOURCES(MainFrameMenus)

@@ -40,7 +40,12 @@ MV_RESOURCES(MaskLayersResources)
                          Control("Button", 344, "Eased edge", 262, 3, 120, 12,
                                  kChildVisible | kTabStop | kAutoCheckBox),
                      }});
-    r.Bitmap(24222, "mask_toolbar.bmp");
+    r.Pictures(24222, 16, {"edit-undo", "edit-redo", "mirovel-select-new", "mirovel-select-add",
+                           "mirovel-select-subtract", "draw-rectangle", "draw-ellipse", "draw-circle",
+                           "mirovel-corners-8", "mirovel-corners-16", "mirovel-corners-24", "mirovel-corners-32",
+                           "draw-polygon", "mirovel-trace", "edit-select-invert", "mirovel-erode",
+                           "mirovel-dilate"});
     r.Bitmap(24224, "layer_frame.bmp");
-    r.Bitmap(24225, "layers_toolbar.bmp");
+    r.Pictures(24225, 16, {"object-order-raise", "object-order-lower", "object-order-front", "object-order-back",
+                           "edit-delete"});
 }

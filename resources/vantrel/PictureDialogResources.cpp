@@ -189,7 +189,8 @@ MV_RESOURCES(PictureDialogs)
                   Control("Static", 6211, "", 2, 17, 302, 185, kChildVisible | kEtched),
               }});
     // Frame: the library on the left, the preview with its toolbar on the right.
-    r.Bitmap(24208, "placement_toolbar.bmp");
+    r.Pictures(24208, 16, {"object-flip-horizontal", "object-flip-vertical", "object-rotate-left",
+                           "object-rotate-right", "mirovel-rotate-angle"});
     r.Dialog(496,
              {.x = 0,
               .y = 0,

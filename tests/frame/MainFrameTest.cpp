@@ -448,7 +448,8 @@ TEST_F(MainFrameTest, TheStatusBarHasItsPanesAndDrawsTheValuesAgainAfterPainting
     bar.GetItemRect(5, &red);
     auto pictureShown = [&] {
         CClientDC dc(&bar);
-        return dc.GetPixel(red.left + 1 + 7, red.top + 1 + 7) == RGB(220, 0, 0);
+        const COLORREF c = dc.GetPixel(red.left + 1 + 7, red.top + 1 + 7);
+        return GetRValue(c) > 180 && GetGValue(c) < 100 && GetBValue(c) < 100;
     };
     EXPECT_TRUE(pictureShown());
     bar.Invalidate();
