@@ -36,6 +36,16 @@ protected:
         m_ctl->Release();
     }
     std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    // A 24 x 16 PNG carrying its own alpha (its left half opaque); false when it cannot be made.
+    bool WriteAlphaPng(const std::string& png) const
+    {
+        const std::string rgb = png + ".rgb.bmp", grey = png + ".grey.bmp";
+        if (!imagetest::WriteSolid(rgb, 24, 16, RGB(250, 10, 10)) ||
+            !imagetest::WriteAlpha(grey, 24, 16, [](int x, int) { return BYTE(x < 12 ? 255 : 0); }))
+            return false;
+        CImageCodec colour(rgb.c_str(), DIB_TYPE_BMP), alpha(grey.c_str(), DIB_TYPE_BMP);
+        return colour.IsValid() && alpha.IsValid() && colour.AlphaSet(alpha) && colour.Save(png.c_str(), DIB_TYPE_PNG);
+    }
 
     std::string m_dir;
     CImageCtrl* m_ctl = nullptr;
@@ -64,13 +74,8 @@ TEST_F(ImageDocument, ACompanionOfAnotherSizeIsFittedToThePictureAndWrittenBack)
 TEST_F(ImageDocument, APictureLoadsWithItsAlphaEvenWhenTheCompanionCannotBeWritten)
 {
     // A PNG carrying its own alpha, beside which the companion's name is taken by a folder.
-    const std::string rgb = Path("rgb.bmp"), grey = Path("grey.bmp"), png = Path("a.png");
-    ASSERT_TRUE(imagetest::WriteSolid(rgb, 24, 16, RGB(250, 10, 10)));
-    ASSERT_TRUE(imagetest::WriteAlpha(grey, 24, 16, [](int x, int) { return BYTE(x < 12 ? 255 : 0); }));
-    CImageCodec colour(rgb.c_str(), DIB_TYPE_BMP), alpha(grey.c_str(), DIB_TYPE_BMP);
-    ASSERT_TRUE(colour.IsValid() && alpha.IsValid());
-    ASSERT_TRUE(colour.AlphaSet(alpha));
-    ASSERT_TRUE(colour.Save(png.c_str(), DIB_TYPE_PNG));
+    const std::string png = Path("a.png");
+    ASSERT_TRUE(WriteAlphaPng(png));
     ASSERT_TRUE(fs::create_directory(ConRgnFileName(png.c_str()).GetString()));
 
     ASSERT_TRUE(m_doc->Load(png.c_str()));
@@ -83,13 +88,8 @@ TEST_F(ImageDocument, APictureLoadsWithItsAlphaEvenWhenTheCompanionCannotBeWritt
 // no file beside it: only a companion that is there already is kept in step.
 TEST_F(ImageDocument, APictureWithItsOwnAlphaLoadsWithoutACompanionBesideIt)
 {
-    const std::string rgb = Path("own-rgb.bmp"), grey = Path("own-grey.bmp"), png = Path("own.png");
-    ASSERT_TRUE(imagetest::WriteSolid(rgb, 24, 16, RGB(250, 10, 10)));
-    ASSERT_TRUE(imagetest::WriteAlpha(grey, 24, 16, [](int x, int) { return BYTE(x < 12 ? 255 : 0); }));
-    CImageCodec colour(rgb.c_str(), DIB_TYPE_BMP), alpha(grey.c_str(), DIB_TYPE_BMP);
-    ASSERT_TRUE(colour.IsValid() && alpha.IsValid());
-    ASSERT_TRUE(colour.AlphaSet(alpha));
-    ASSERT_TRUE(colour.Save(png.c_str(), DIB_TYPE_PNG));
+    const std::string png = Path("own.png");
+    ASSERT_TRUE(WriteAlphaPng(png));
     const std::string gif = Path("clear.gif");
     ASSERT_TRUE(mvtest::WriteFile(gif, dibtest::GifFile({255, 0, 0, 0, 0, 255}, 2, 1, 0, 0, 2, 1, {0, 1}, 1)));
     for (const std::string& pic : {png, gif}) {
