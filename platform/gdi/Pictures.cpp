@@ -102,7 +102,7 @@ private:
     QString m_key;
 };
 
-// The folders the freedesktop icon theme specification searches, for a toolkit whose platform
+// The folders the freedesktop icon theme standard searches, for a toolkit whose platform
 // names none (an offscreen or bare X display).
 QStringList ThemeFolders()
 {
