@@ -297,8 +297,11 @@ void CPalApp::ReportState()
                 selected.push_back(static_cast<int>(k));
         auto joined = [](const std::vector<int>& v) {
             std::string text;
-            for (int k : v)
-                text += (text.empty() ? "" : ",") + std::to_string(k);
+            for (int k : v) {
+                if (!text.empty())
+                    text += ',';
+                text += std::to_string(k);
+            }
             return text.empty() ? std::string("-") : text;
         };
         line += "layersel=" + joined(listed) + " ";

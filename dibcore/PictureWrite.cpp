@@ -309,6 +309,27 @@ template <typename Write> bool WriteReplacing(const char* path, Write write)
     return file.Commit() != FALSE;
 }
 
+// The writing itself, apart from the vectors of its caller: longjmp out of libpng must not cross
+// objects that the jump could leave half made.
+bool PngIndexedRows(png_structp png, png_infop info, Sink& out, int width, int height, const png_color* colours,
+                    int colourCount, const png_byte* alphas, int alphaCount, const BYTE* indexes)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_set_write_fn(png, &out, PngWrite, PngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, colourCount);
+    if (alphaCount > 0)
+        png_set_tRNS(png, info, alphas, alphaCount, nullptr);
+    png_write_info(png, info);
+    for (int y = 0; y < height && out.Ok(); ++y)
+        png_write_row(png, const_cast<png_bytep>(indexes + static_cast<std::size_t>(y) * width));
+    if (out.Ok())
+        png_write_end(png, info);
+    return out.Ok();
+}
+
 // Rows of palette indexes, 8 bits a pixel, with the palette and its one transparent entry.
 bool WritePngIndexed(Sink& out, int width, int height, const std::vector<RGBQUAD>& palette,
                      const std::vector<BYTE>& indexes, int transparent)
@@ -326,21 +347,8 @@ bool WritePngIndexed(Sink& out, int width, int height, const std::vector<RGBQUAD
     std::vector<png_byte> alphas(transparent >= 0 ? static_cast<std::size_t>(transparent) + 1 : 0, 255);
     if (!alphas.empty())
         alphas.back() = 0;
-    bool ok = false;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &out, PngWrite, PngFlush);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                     PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-        if (!alphas.empty())
-            png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
-        png_write_info(png, info);
-        for (int y = 0; y < height && out.Ok(); ++y)
-            png_write_row(png, const_cast<png_bytep>(indexes.data() + static_cast<std::size_t>(y) * width));
-        if (out.Ok())
-            png_write_end(png, info);
-        ok = out.Ok();
-    }
+    const bool ok = PngIndexedRows(png, info, out, width, height, colours.data(), static_cast<int>(colours.size()),
+                                   alphas.data(), static_cast<int>(alphas.size()), indexes.data());
     png_destroy_write_struct(&png, &info);
     return ok;
 }

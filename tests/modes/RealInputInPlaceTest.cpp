@@ -87,6 +87,22 @@ protected:
         ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
             << "Compose put no page up";
     }
+    // A page with a cut-out picture, saved, opened again as a document and fitted to the view.
+    void ReopenCardPage()
+    {
+        const std::string photo = m_home + "/pictures/card.jpg";
+        ASSERT_TRUE(mvtest::CardPhoto(photo, 1600, 1200, 500, 400, 1100, 800));
+        ASSERT_TRUE(m_card->Open(m_main, photo, "open-photo"));
+        ASSERT_TRUE(m_card->ComposeCard(m_main, "card.jpg", "card"));
+        const std::string document = m_home + "/pictures/page.orv";
+        ASSERT_TRUE(m_card->SaveAs(m_main, document, "save-as"));
+        ASSERT_TRUE(m_card->Open(m_main, document, "open-document"));
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
+            << "the document did not open on its page";
+        m_desk.Run("xdotool windowactivate --sync " + m_main);
+        m_desk.Key("ctrl+0");
+        m_desk.Settled((*m_shot)("fit"));
+    }
     // The page as the view shows it once the screen is at rest.
     QImage Page(const std::string& what)
     {
@@ -153,18 +169,7 @@ class RealInputInPlaceFrame : public RealInputInPlace {};
 TEST_F(RealInputInPlaceFrame, APictureOpenInPlaceKeepsItsPlaceAfterAClickOnItsFrameAndOneOutside)
 {
     // A page with a cut-out picture, saved and opened again as a document.
-    const std::string photo = m_home + "/pictures/card.jpg";
-    ASSERT_TRUE(mvtest::CardPhoto(photo, 1600, 1200, 500, 400, 1100, 800));
-    ASSERT_TRUE(m_card->Open(m_main, photo, "open-photo"));
-    ASSERT_TRUE(m_card->ComposeCard(m_main, "card.jpg", "card"));
-    const std::string document = m_home + "/pictures/page.orv";
-    ASSERT_TRUE(m_card->SaveAs(m_main, document, "save-as"));
-    ASSERT_TRUE(m_card->Open(m_main, document, "open-document"));
-    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
-        << "the document did not open on its page";
-    m_desk.Run("xdotool windowactivate --sync " + m_main);
-    m_desk.Key("ctrl+0");
-    m_desk.Settled((*m_shot)("fit"));
+    ASSERT_NO_FATAL_FAILURE(ReopenCardPage());
     const State fitted = Now();
     const QRect picture = StateRect(fitted, "objrect");
     ASSERT_FALSE(picture.isEmpty());
@@ -340,18 +345,7 @@ class RealInputInPlaceKeys : public RealInputInPlace {};
 TEST_F(RealInputInPlaceKeys, APictureLeftByAClickOnTheDeskOrByEscapeGivesTheKeysToThePage)
 {
     // A reopened document's cut-out: there the toolkit's next widget after the picture was the zoom box.
-    const std::string photo = m_home + "/pictures/card.jpg";
-    ASSERT_TRUE(mvtest::CardPhoto(photo, 1600, 1200, 500, 400, 1100, 800));
-    ASSERT_TRUE(m_card->Open(m_main, photo, "open-photo"));
-    ASSERT_TRUE(m_card->ComposeCard(m_main, "card.jpg", "card"));
-    const std::string document = m_home + "/pictures/page.orv";
-    ASSERT_TRUE(m_card->SaveAs(m_main, document, "save-as"));
-    ASSERT_TRUE(m_card->Open(m_main, document, "open-document"));
-    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
-        << "the document did not open on its page";
-    m_desk.Run("xdotool windowactivate --sync " + m_main);
-    m_desk.Key("ctrl+0");
-    m_desk.Settled((*m_shot)("fit"));
+    ASSERT_NO_FATAL_FAILURE(ReopenCardPage());
     const QRect picture = StateRect(Now(), "objrect");
     const QRect view = StateRect(Now(), "viewrect");
     ASSERT_FALSE(picture.isEmpty());
