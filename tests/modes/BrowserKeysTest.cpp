@@ -282,7 +282,9 @@ TEST_F(BrowserByKeys, CtrlCAndCtrlVCopyAPictureIntoAnotherFolder)
     // the folder for the copies is the row below it.
     m_desk->Key("alt+v f");
     QRect selected;
-    auto highlight = [](QRgb p) { return qBlue(p) >= 100 && qRed(p) <= 60 && qGreen(p) <= 60; };
+    // The toolkit's highlight, a strong blue in every palette the editor takes (rows of it; a folder's
+    // blue icon alone is too narrow to count as a row).
+    auto highlight = [](QRgb p) { return qBlue(p) >= 100 && qBlue(p) - qRed(p) >= 100 && qGreen(p) <= 160; };
     ASSERT_TRUE(mvtest::WaitShown([&] {
         const QImage shot = Shot();
         const QRect list = ListArea(shot);

@@ -106,14 +106,15 @@ TEST_F(RealInputCutout, AQuickBrushDragPaintsOneConnectedBand)
 {
     ASSERT_TRUE(MenuKeys("alt+c", {"b", "b"})) << "Picture > Brush > Brush Tool";
     const QImage before = Settled("brush-before");
-    // Five pointer events, 80 pixels apart, across 400 pixels of the picture.
+    // Five pointer events, 80 pixels apart, across 400 pixels of the picture. The right button paints
+    // Remove: a Keep stroke alone would cut a subject out and draw its outline across the band.
     const int x0 = At(0.15, 0.5).first, y = At(0.15, 0.5).second;
     ASSERT_GT(m_picture.right(), x0 + 420) << "the picture is too narrow on this screen";
     std::string cmd =
-        "xdotool mousemove --sync " + std::to_string(x0) + " " + std::to_string(y) + " mousedown 1";
+        "xdotool mousemove --sync " + std::to_string(x0) + " " + std::to_string(y) + " mousedown 3";
     for (int i = 1; i <= 5; ++i)
         cmd += " mousemove --sync " + std::to_string(x0 + 80 * i) + " " + std::to_string(y);
-    m_desk.Run(cmd + " mouseup 1");
+    m_desk.Run(cmd + " mouseup 3");
     const QRect area(QPoint(x0 - 30, y - 40), QPoint(x0 + 430, y + 40));
     // The drag is drawn once the screen changed where it ended.
     ASSERT_TRUE(mvtest::WaitShown([&] {
