@@ -260,7 +260,9 @@ TEST(DirDialog, ThePickersStatusLineShowsTheSelectedFolderCut)
         // The line's image shows the text from its left edge, as wide as the text is written.
         EXPECT_GE(seen[i].ink.first, 0) << expected.GetString() << ": nothing drawn";
         EXPECT_LE(seen[i].ink.first, 3) << expected.GetString();
-        EXPECT_NEAR(seen[i].ink.second + 1 - seen[i].ink.first, TextWidth(expected), 3)
+        // A cut text ends in dots, whose spacing after the last one is written but holds no ink.
+        const int blankEnd = expected.Right(3) == "..." ? 6 : 3;
+        EXPECT_NEAR(seen[i].ink.second + 1 - seen[i].ink.first, TextWidth(expected), blankEnd)
             << expected.GetString();
     }
 }
