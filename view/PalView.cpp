@@ -524,9 +524,12 @@ void CPalView::FollowFit()
         return;
     if (FitRegion() == m_rectFitted)
         return;
-    // Not the fit any more; what is shown stays where it is until the next zoom or fit.
+    // Not the fit any more; what is shown stays where it is until the next zoom or fit, now in a
+    // page laid out to scroll, so that the next resize or scroll starts from what is on the screen.
     m_fFitZoom = 0;
-    ShowZoomInFrame();
+    CRect client;
+    GetClientRect(&client);
+    SetZoomKeeping(m_fZoom, client.CenterPoint());
 }
 
 float CPalView::CalcPageFitZoom(CRect rect)
@@ -675,13 +678,18 @@ void CPalView::ZoomStep(BOOL bIn, const CPoint* pAnchor)
         ChangeZoomTo(z);
         return;
     }
-    // The page point under the anchor is found again after the zoom and scrolled back under it.
-    CPoint page = *pAnchor;
+    SetZoomKeeping(z, *pAnchor);
+}
+
+void CPalView::SetZoomKeeping(float fZoom, CPoint at)
+{
+    // The page point under the client point is found again after the layout and scrolled back under it.
+    CPoint page = at;
     ClientToPage(page);
-    SetZoom(z, FALSE, CRect(-1, -1, -1, -1));
+    SetZoom(fZoom, FALSE, CRect(-1, -1, -1, -1));
     CPoint moved = page;
     PageToClient(moved);
-    ScrollByDelta(moved.x - pAnchor->x, moved.y - pAnchor->y);
+    ScrollByDelta(moved.x - at.x, moved.y - at.y);
 }
 
 BOOL CPalView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)

@@ -222,6 +222,9 @@ public:
     void RestoreViewGeometry();
     void SetZoomValue(float fZoom) { m_fZoom = fZoom; }
     void ScrollByDelta(int dx, int dy);
+    // Sets the zoom and lays the page out again with the page point under the client point `at`
+    // kept there, as far as the scroll range allows.
+    void SetZoomKeeping(float fZoom, CPoint at);
     BOOL IsFitted() const { return m_fZoom == m_fFitZoom; }
     // What a fit shows whole, page units: every object and, when shown, the paper; the desktop
     // when there is neither.
@@ -282,6 +285,9 @@ public:
                          BOOL bGrowPage);
     // A quarter of the paper each way, at (0, 0), page units.
     void GetDefaultObjectRect(CRect* pRect);
+    // After a picture is placed: a fitted view fits again; otherwise the zoom stays, a grown desktop
+    // keeps the picture at its client point `at`, and a picture wholly outside is scrolled into view.
+    void ShowPlacedObject(CPalObj* pObj, BOOL bFitted, BOOL bGrown, CPoint at);
 
     // A file of that name in the user's temporary folder.
     static CString TempFilePath(LPCTSTR lpszName);

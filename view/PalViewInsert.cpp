@@ -21,6 +21,7 @@ namespace PalViewInsertImpl {
 constexpr int kPictureMargin = 200;  // desktop room kept around an inserted picture
 constexpr int kInsertOffset = 10;    // a picture's corner is placed this far in from the point
 constexpr int kRollbackMargin = 20;  // pixels repainted around a picture taken back
+constexpr int kPlacedMargin = 20;    // pixels left free beside a placed picture scrolled into view
 constexpr int kMinTextWidth = 250;
 constexpr int kMinTextHeight = 100;
 
@@ -146,6 +147,7 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
         picture = CSize(static_cast<int>(codec.GetWidth()), static_cast<int>(codec.GetHeight()));
     }
 
+    const CSize canvasBefore = pDoc->GetCanvasSize();
     if (bGrowPage) {
         // Pixels are compared with page units as they are: the desktop keeps room around the picture.
         CPageType& pt = pDoc->m_pageType;
@@ -168,6 +170,11 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
     }
     x += kInsertOffset;
     y += kInsertOffset;
+    // Where the picture goes on the screen now, before the page around it changes.
+    const BOOL bFitted = IsFitted();
+    CPoint at(x, y);
+    PageToClient(at);
+    const BOOL bGrown = pDoc->GetCanvasSize() != canvasBefore;
 
     if (!InsertImageControl(x, y, bUndo))
         return FALSE;
@@ -175,6 +182,7 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
     if (pObj->GetItem() && pObj->GetItem()->InitImageOcx(lpszPath, bDelInside, bFrame)) {
         SelectPalObj(pObj, FALSE, FALSE);
         pObj->SetName(CAid::GetFileTitle(lpszPath));
+        ShowPlacedObject(pObj, bFitted, bGrown, at);
         return TRUE;
     }
 
@@ -194,6 +202,26 @@ BOOL CPalView::InsertImageFile(LPCTSTR lpszPath, BOOL bDelInside, BOOL bFrame, i
     rect.OffsetRect(0, -kRollbackMargin);
     InvalidateRect(rect, FALSE);
     return FALSE;
+}
+
+void CPalView::ShowPlacedObject(CPalObj* pObj, BOOL bFitted, BOOL bGrown, CPoint at)
+{
+    using namespace PalViewInsertImpl;
+    if (!m_hWnd)
+        return;
+    // A fitted view fits what now lies on the page; otherwise the zoom stays and the page, whose
+    // desktop grew around the picture, is laid out again with the picture where it was placed.
+    if (bFitted) {
+        ZoomToFit();
+        return;
+    }
+    if (bGrown)
+        SetZoomKeeping(m_fZoom, at);
+    CRect client, shown = pObj->m_rect;
+    GetClientRect(&client);
+    PageToClient(shown);
+    if (!client.IsRectEmpty() && !CRect().IntersectRect(client, shown))
+        ScrollByDelta(shown.left - kPlacedMargin, shown.top - kPlacedMargin);
 }
 
 void CPalView::OnInsertText()
