@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QScrollBar>
@@ -954,10 +955,27 @@ CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem, LPPOINT lpPoint)
     QRect r = d->tree->visualItemRect(i);
     r.setWidth(mv_min(r.width(), d->tree->LabelOffset(i) + d->tree->fontMetrics().horizontalAdvance(i->text(0)) +
                                      mvctl::TreeWidget::kLabelPad));
-    r &= d->tree->viewport()->rect();
     if (r.isEmpty())
         return nullptr;
-    CImageList* list = mvimg::NewListOf(d->tree->viewport()->grab(r).toImage());
+    // The label as the view shows it; one the view has just laid out beyond its edge (scrolled
+    // back after the items were listed again, before it was painted there) is drawn on its own,
+    // so that the drag it was pressed for still has its picture.
+    const QRect shown = r & d->tree->viewport()->rect();
+    QImage picture;
+    if (shown == r) {
+        picture = d->tree->viewport()->grab(r).toImage();
+    } else {
+        picture = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(d->tree->palette().color(QPalette::Base));
+        QPainter p(&picture);
+        const int offset = d->tree->LabelOffset(i);
+        if (offset)
+            i->icon(0).paint(&p, QRect(QPoint(0, (r.height() - d->tree->iconSize().height()) / 2), d->tree->iconSize()));
+        p.setFont(d->tree->font());
+        p.setPen(d->tree->palette().color(QPalette::Text));
+        p.drawText(QRect(offset, 0, r.width() - offset, r.height()), Qt::AlignLeft | Qt::AlignVCenter, i->text(0));
+    }
+    CImageList* list = mvimg::NewListOf(picture);
     if (list && lpPoint) {
         const QPoint corner = d->tree->viewport()->mapTo(rec->client, r.topLeft());
         *lpPoint = POINT{corner.x(), corner.y()};
