@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QScrollBar>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -207,9 +209,12 @@ protected:
         if (state() == DraggingState || state() == DragSelectingState)
             setState(NoState);
         ++m_pressing;
+        m_heldMove.reset();
         QTreeWidget::mousePressEvent(e);
         Click(e->button() == Qt::RightButton ? NM_RCLICK : NM_CLICK);
         --m_pressing;
+        if (m_pressing == 0 && m_heldMove)
+            MoveHeldDuringPress();
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
@@ -218,9 +223,13 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        // A move handled inside the press's own work comes before the press is done with; once the
-        // drag began, the moves are the drag's, not a selection's.
-        if (m_pressing > 0 || (m_dragTold && (e->buttons() & Qt::LeftButton)))
+        // A move handled inside the press's own work comes before the press is done with: the last
+        // one waits for it. Once the drag began, the moves are the drag's, not a selection's.
+        if (m_pressing > 0) {
+            m_heldMove = HeldMove{e->globalPosition().toPoint(), e->buttons(), e->modifiers()};
+            return;
+        }
+        if (m_dragTold && (e->buttons() & Qt::LeftButton))
             return;
         if (m_dragItem && (e->buttons() & Qt::LeftButton)) {
             if ((e->globalPosition().toPoint() - m_pressed).manhattanLength() <
@@ -244,6 +253,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         m_dragItem = nullptr;
+        m_heldMove.reset();
         QTreeWidget::mouseReleaseEvent(e);
     }
     void startDrag(Qt::DropActions) override
@@ -291,6 +301,28 @@ private:
         QTreeWidgetItem* now = itemAt(viewport()->mapFromGlobal(m_pressed));
         return now && now->text(0) == m_dragLabel ? now : nullptr;
     }
+    // The pointer moved while the press's work ran (the folder browsed, items listed again): the
+    // moves that came then are handled after the press, as they would have been had it been quick,
+    // so that a drag made meanwhile begins. Should it begin, the window that took the capture for it
+    // is told where the pointer went, as it would have been by the moves after the drag's start.
+    void MoveHeldDuringPress()
+    {
+        const HeldMove held = *m_heldMove;
+        m_heldMove.reset();
+        const bool dragging = m_dragTold;
+        QMouseEvent move(QEvent::MouseMove, viewport()->mapFromGlobal(held.global), held.global, Qt::NoButton,
+                         held.buttons, held.modifiers);
+        mouseMoveEvent(&move);
+        const HWND capture = ::GetCapture();
+        auto rec = capture ? mvwin::FindWnd(capture) : nullptr;
+        if (dragging || !m_dragTold || !rec || !rec->client)
+            return;
+        const QPoint local = rec->client->mapFromGlobal(held.global);
+        mvwin::PostInput(capture, WM_MOUSEMOVE, mvwin::KeyFlagsNow(),
+                         MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(local.x())),
+                                    static_cast<WORD>(static_cast<SHORT>(local.y()))),
+                         held.global);
+    }
     // TVN_BEGINDRAG for the item, once for each press.
     void BeginDrag(QTreeWidgetItem* item)
     {
@@ -315,6 +347,12 @@ private:
     QString m_dragLabel;
     bool m_dragTold = false;
     int m_pressing = 0;
+    struct HeldMove {
+        QPoint global;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+    };
+    std::optional<HeldMove> m_heldMove; // the last move handled while the press's work ran
 };
 
 } // namespace
@@ -917,10 +955,27 @@ CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem, LPPOINT lpPoint)
     QRect r = d->tree->visualItemRect(i);
     r.setWidth(mv_min(r.width(), d->tree->LabelOffset(i) + d->tree->fontMetrics().horizontalAdvance(i->text(0)) +
                                      mvctl::TreeWidget::kLabelPad));
-    r &= d->tree->viewport()->rect();
     if (r.isEmpty())
         return nullptr;
-    CImageList* list = mvimg::NewListOf(d->tree->viewport()->grab(r).toImage());
+    // The label as the view shows it; one the view has just laid out beyond its edge (scrolled
+    // back after the items were listed again, before it was painted there) is drawn on its own,
+    // so that the drag it was pressed for still has its picture.
+    const QRect shown = r & d->tree->viewport()->rect();
+    QImage picture;
+    if (shown == r) {
+        picture = d->tree->viewport()->grab(r).toImage();
+    } else {
+        picture = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(d->tree->palette().color(QPalette::Base));
+        QPainter p(&picture);
+        const int offset = d->tree->LabelOffset(i);
+        if (offset)
+            i->icon(0).paint(&p, QRect(QPoint(0, (r.height() - d->tree->iconSize().height()) / 2), d->tree->iconSize()));
+        p.setFont(d->tree->font());
+        p.setPen(d->tree->palette().color(QPalette::Text));
+        p.drawText(QRect(offset, 0, r.width() - offset, r.height()), Qt::AlignLeft | Qt::AlignVCenter, i->text(0));
+    }
+    CImageList* list = mvimg::NewListOf(picture);
     if (list && lpPoint) {
         const QPoint corner = d->tree->viewport()->mapTo(rec->client, r.topLeft());
         *lpPoint = POINT{corner.x(), corner.y()};

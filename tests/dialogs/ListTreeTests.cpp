@@ -118,6 +118,8 @@ public:
     void OnBeginDrag(NMHDR* nm, LRESULT*)
     {
         dragged.push_back(m_tree.GetItemText(reinterpret_cast<NMTREEVIEW*>(nm)->itemNew.hItem));
+        // The tree's drag follows the pointer with the capture, as the browser's folder tree does.
+        m_tree.SetCapture();
     }
     LRESULT OnKickIdle(WPARAM, LPARAM)
     {
@@ -313,11 +315,12 @@ TEST_F(ListTreeTest, TreeExpandsOnDemand)
 }
 
 // A press on an item and moves with the button held drag that item, whatever the parent does when
-// the press selects it: nothing, list the items again, or handle input that was waiting meanwhile.
+// the press selects it: nothing, list the items again, or handle input that was waiting meanwhile,
+// a move or the whole drag (a busy program); the drag then learns where the pointer went.
 TEST_F(ListTreeTest, APressedItemIsDraggedWhateverItsSelectionSetsOff)
 {
-    enum Work { kNothing, kListedAgain, kMoveHandledInside };
-    for (const Work work : {kNothing, kListedAgain, kMoveHandledInside}) {
+    enum Work { kNothing, kListedAgain, kMoveHandledInside, kAllMovesHandledInside };
+    for (const Work work : {kNothing, kListedAgain, kMoveHandledInside, kAllMovesHandledInside}) {
         SCOPED_TRACE(work);
         CListTreeDlg dlg;
         dlg.script = [work](CListTreeDlg& d) {
@@ -346,20 +349,32 @@ TEST_F(ListTreeTest, APressedItemIsDraggedWhateverItsSelectionSetsOff)
                         d.m_tree.DeleteItem(child);
                     for (const char* text : {"Pictures 1", "Pictures 2", "Pictures 3"})
                         d.m_tree.InsertItem(text, root);
-                } else if (work == kMoveHandledInside) {
-                    send(QEvent::MouseMove, from + (to - from) / 4, Qt::LeftButton);
+                } else if (work != kNothing) {
+                    for (int step = 1; step <= (work == kMoveHandledInside ? 1 : 4); ++step)
+                        send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
                 }
             };
             send(QEvent::MouseButtonPress, from, Qt::LeftButton);
             ASSERT_FALSE(d.selected.empty());
             EXPECT_EQ(d.selected.front(), "Pictures 2");
             const HTREEITEM pressed = d.m_tree.GetSelectedItem();
-            for (int step = 1; step <= 4; ++step)
+            if (work == kAllMovesHandledInside) {
+                // Not an assertion: the dialog must still be ended below.
+                MSG waiting{};
+                const bool told = ::PeekMessage(&waiting, d.m_tree.m_hWnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE);
+                EXPECT_TRUE(told) << "the drag was not told where the pointer went";
+                const QPoint at = view->viewport()->mapTo(rec->client, to);
+                if (told)
+                    EXPECT_EQ(CPoint(GET_X_LPARAM(waiting.lParam), GET_Y_LPARAM(waiting.lParam)),
+                              CPoint(at.x(), at.y()));
+            }
+            for (int step = 1; step <= 4 && work != kAllMovesHandledInside; ++step)
                 send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
             EXPECT_EQ(d.dragged, std::vector<CString>{"Pictures 2"});
             EXPECT_EQ(d.m_tree.GetSelectedItem(), pressed)
                 << "the moves selected the items under the pointer";
             send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+            ::ReleaseCapture();
             d.EndDialog(IDCANCEL);
         };
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);

@@ -87,6 +87,24 @@ protected:
         ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "mode") == 2 && StateNumber(s, "objects") == 1; }))
             << "Compose put no page up";
     }
+    // A photograph composed, fitted to the view and its picture opened in place by a double-click:
+    // where the picture lies on the screen.
+    void OpenComposedPictureInPlace(QRect& picture)
+    {
+        ComposePhoto();
+        m_desk.Run("xdotool windowactivate --sync " + m_main);
+        m_desk.Key("ctrl+0");
+        m_desk.Settled((*m_shot)("fit"));
+        picture = StateRect(Now(), "objrect");
+        ASSERT_FALSE(picture.isEmpty());
+        m_desk.Click(picture.center().x(), picture.center().y());
+        ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }))
+            << "the click selected nothing";
+        m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
+        ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
+        ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty())
+            << "no toolbox came with the editing: " << m_desk.WindowsSeen();
+    }
     // A page with a cut-out picture, saved, opened again as a document and fitted to the view.
     void ReopenCardPage()
     {
@@ -307,19 +325,8 @@ TEST_F(RealInputInPlacePage, TabSelectsTheObjectAboveAndDeleteTakesItAlsoAsTheEx
 
 TEST_F(RealInputInPlacePage, DeleteInAPictureOpenInPlaceErasesItsSelectionAtOnce)
 {
-    ComposePhoto();
-    m_desk.Run("xdotool windowactivate --sync " + m_main);
-    m_desk.Key("ctrl+0");
-    m_desk.Settled((*m_shot)("fit"));
-    const QRect picture = StateRect(Now(), "objrect");
-    ASSERT_FALSE(picture.isEmpty());
-    m_desk.Click(picture.center().x(), picture.center().y());
-    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; }))
-        << "the click selected nothing";
-    m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
-    ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
-    ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty())
-        << "no toolbox came with the editing: " << m_desk.WindowsSeen();
+    QRect picture;
+    ASSERT_NO_FATAL_FAILURE(OpenComposedPictureInPlace(picture));
 
     // A rectangle dragged in the middle of the picture, then Delete, with no click elsewhere.
     const QRect band(picture.center() - QPoint(picture.width() / 4, picture.height() / 4),
@@ -431,17 +438,8 @@ class RealInputInPlaceExport : public RealInputInPlace {};
 
 TEST_F(RealInputInPlaceExport, AnExportWhileAPictureIsOpenForEditingWritesThePageAsAfterEscape)
 {
-    ComposePhoto();
-    m_desk.Run("xdotool windowactivate --sync " + m_main);
-    m_desk.Key("ctrl+0");
-    m_desk.Settled((*m_shot)("fit"));
-    const QRect picture = StateRect(Now(), "objrect");
-    ASSERT_FALSE(picture.isEmpty());
-    m_desk.Click(picture.center().x(), picture.center().y());
-    ASSERT_TRUE(Until([](const State& s) { return StateNumber(s, "selected") == 1; })) << "the click selected nothing";
-    m_desk.Click(picture.center().x(), picture.center().y(), 1, 2);
-    ASSERT_TRUE(InPlace(true)) << "the double-click did not open the picture in place";
-    ASSERT_FALSE(m_desk.WaitWindow("Toolbox").empty()) << "no toolbox came with the editing";
+    QRect picture;
+    ASSERT_NO_FATAL_FAILURE(OpenComposedPictureInPlace(picture));
     m_desk.Settled((*m_shot)("open"));
 
     const std::string open = m_home + "/pictures/open.png", closed = m_home + "/pictures/closed.png";

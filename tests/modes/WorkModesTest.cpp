@@ -41,13 +41,18 @@ protected:
     void SelectMiddle()
     {
         Pane().DoCommand(32930);
+        Stroke({80, 60}, {200, 150}, {240, 180});
+        ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+    }
+    // The left button pressed, moved with and released on the picture, at points of the picture.
+    void Stroke(CPoint down, CPoint through, CPoint up)
+    {
         CImageWnd& ctl = Pane().m_wndViewer.m_wndImage;
         const float z = Pane().m_wndViewer.m_fZoom / 100.0f;
-        auto at = [z](int x, int y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
-        ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(80, 60));
-        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(200, 150));
-        ctl.SendMessage(WM_LBUTTONUP, 0, at(240, 180));
-        ASSERT_NE(0, Ask(ic::CMD_HAS_SELECTION));
+        auto at = [z](CPoint p) { return MAKELPARAM(static_cast<int>(p.x * z), static_cast<int>(p.y * z)); };
+        ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(down));
+        ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(through));
+        ctl.SendMessage(WM_LBUTTONUP, 0, at(up));
     }
 };
 
@@ -748,12 +753,7 @@ TEST_F(WorkModes, EditUndoAndRedoTakeThePanesStepsWhileThePaneIsShown)
     };
     EXPECT_EQ(0, Update(ID_EDIT_UNDO).enabled) << "nothing painted yet";
     // A Keep stroke across the picture.
-    CImageWnd& ctl = Pane().m_wndViewer.m_wndImage;
-    const float z = Pane().m_wndViewer.m_fZoom / 100.0f;
-    auto at = [z](int x, int y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
-    ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(60, 60));
-    ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(160, 120));
-    ctl.SendMessage(WM_LBUTTONUP, 0, at(260, 180));
+    Stroke({60, 60}, {160, 120}, {260, 180});
     ASSERT_NE(0, Ask(ic::CMD_HAS_MARKER));
 
     struct Step {
@@ -973,11 +973,7 @@ TEST_F(WorkModes, OpeningOrStartingSomethingElseWhileMarkingAsksAboutTheMarks)
     }
     Open();
     CImageWnd& ctl = Pane().m_wndViewer.m_wndImage;
-    const float z = Pane().m_wndViewer.m_fZoom / 100.0f;
-    auto at = [z](int x, int y) { return MAKELPARAM(static_cast<int>(x * z), static_cast<int>(y * z)); };
-    ctl.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(60, 60));
-    ctl.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, at(160, 120));
-    ctl.SendMessage(WM_LBUTTONUP, 0, at(260, 180));
+    Stroke({60, 60}, {160, 120}, {260, 180});
     ASSERT_NE(0, Ask(ic::CMD_HAS_MARKER));
     CString question;
     question.LoadString(16079);
