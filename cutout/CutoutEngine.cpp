@@ -255,6 +255,46 @@ template <class F> void ForEachBorderPixel(int w, int h, int band, F&& f)
     }
 }
 
+// Keep regions (mark 1) the stroke only grazes where the border is the background: those whose mean
+// colour lies less than half as far from the nearest background region's (mark 0) as from the
+// nearest other Keep region's. Such a region reaches out of the subject into what the border shows.
+// None when that would take every Keep region.
+std::vector<int> GrazedKeepRegions(const std::vector<int>& marks, const std::vector<double>& yuv)
+{
+    std::vector<int> keep, back;
+    for (int r = 0; r < static_cast<int>(marks.size()); ++r) {
+        if (marks[r] == 1)
+            keep.push_back(r);
+        else if (marks[r] == 0)
+            back.push_back(r);
+    }
+    std::vector<int> grazed;
+    if (keep.size() < 2 || back.empty())
+        return grazed;
+    const auto squared = [&](int a, int b) {
+        const double* p = &yuv[3 * static_cast<size_t>(a)];
+        const double* q = &yuv[3 * static_cast<size_t>(b)];
+        return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
+    };
+    std::vector<std::uint8_t> isGrazed(keep.size(), 0);
+    DibParallelBands(static_cast<int>(keep.size()), 64, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            double toBack = DBL_MAX;
+            for (int o : back)
+                toBack = std::min(toBack, squared(keep[i], o));
+            // Grazed unless some other Keep region lies within twice that distance.
+            isGrazed[i] = std::none_of(keep.begin(), keep.end(),
+                                       [&](int o) { return o != keep[i] && squared(keep[i], o) <= 4 * toBack; });
+        }
+    });
+    for (size_t i = 0; i < keep.size(); ++i)
+        if (isGrazed[i])
+            grazed.push_back(keep[i]);
+    if (grazed.size() == keep.size())
+        grazed.clear();
+    return grazed;
+}
+
 // Rows a band of the per-stroke passes takes at least.
 constexpr int kRowsPerBand = 64;
 // Regions a band of the per-region passes takes at least.
@@ -639,6 +679,14 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
                 ++m_nBack;
             }
     }
+    // The border is a guess, not a mark of the user's: a Keep region that looks like it rather than
+    // like the rest of the stroke is left to the cut, as a region under both kinds of stroke is. Its
+    // stroke pixels stay foreground all the same.
+    if (!userBack)
+        for (int r : cutout::engine::GrazedKeepRegions(m_marks, m_yuv)) {
+            m_marks[r] = 2;
+            --m_nFore;
+        }
     // Only border regions that no stroke touched add their colours to the model.
     for (int i = 0; i < n; ++i) {
         if (m_marks[i] != -1)

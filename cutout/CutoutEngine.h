@@ -56,8 +56,8 @@ public:
     int GetMapHeight() const;
     const std::int32_t* GetLabelMap() const;
     const std::vector<std::pair<int, int>>& GetRegionEdges() const;
-    // Per region, in region order: marks (-1 untouched, 0 background, 1 foreground, 2 both strokes)
-    // and the Y, U and V means.
+    // Per region, in region order: marks (-1 untouched, 0 background, 1 foreground, 2 both strokes
+    // or a Keep region left to the cut) and the Y, U and V means.
     std::vector<int> GetMarks() const;
     std::vector<double> GetYMeans() const;
     std::vector<double> GetUMeans() const;
