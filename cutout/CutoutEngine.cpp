@@ -255,10 +255,82 @@ template <class F> void ForEachBorderPixel(int w, int h, int band, F&& f)
     }
 }
 
+// Keep regions (mark 1) the stroke only grazes where the border is the background: those whose mean
+// colour lies less than half as far from the nearest background region's (mark 0) as from the
+// nearest other Keep region's. Such a region reaches out of the subject into what the border shows.
+// None when that would take every Keep region.
+std::vector<int> GrazedKeepRegions(const std::vector<int>& marks, const std::vector<double>& yuv)
+{
+    std::vector<int> keep, back;
+    for (int r = 0; r < static_cast<int>(marks.size()); ++r) {
+        if (marks[r] == 1)
+            keep.push_back(r);
+        else if (marks[r] == 0)
+            back.push_back(r);
+    }
+    std::vector<int> grazed;
+    if (keep.size() < 2 || back.empty())
+        return grazed;
+    const auto squared = [&](int a, int b) {
+        const double* p = &yuv[3 * static_cast<size_t>(a)];
+        const double* q = &yuv[3 * static_cast<size_t>(b)];
+        return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
+    };
+    std::vector<std::uint8_t> isGrazed(keep.size(), 0);
+    DibParallelBands(static_cast<int>(keep.size()), 64, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            double toBack = DBL_MAX;
+            for (int o : back)
+                toBack = std::min(toBack, squared(keep[i], o));
+            // Grazed unless some other Keep region lies within twice that distance.
+            isGrazed[i] = std::none_of(keep.begin(), keep.end(),
+                                       [&](int o) { return o != keep[i] && squared(keep[i], o) <= 4 * toBack; });
+        }
+    });
+    for (size_t i = 0; i < keep.size(); ++i)
+        if (isGrazed[i])
+            grazed.push_back(keep[i]);
+    if (grazed.size() == keep.size())
+        grazed.clear();
+    return grazed;
+}
+
+// A 64-bit fingerprint of bytes, four words at a time in four lanes.
+std::uint64_t BytesPrint(const BYTE* p, size_t n)
+{
+    constexpr std::uint64_t kMul = 0xFF51AFD7ED558CCDull;
+    std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ n, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                             0x27D4EB2F165667C5ull};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ v) * kMul;
+            lane[k] ^= lane[k] >> 29;
+        }
+    std::uint64_t h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * kMul;
+    return h ^ (h >> 31);
+}
+
 // Rows a band of the per-stroke passes takes at least.
 constexpr int kRowsPerBand = 64;
 // Regions a band of the per-region passes takes at least.
 constexpr int kRegionsPerBand = 4096;
+
+// The fingerprint of a picture's pixels (not its row padding), the same however the rows are shared out.
+std::uint64_t PicturePrint(const CCutoutEngine::Picture& pic)
+{
+    std::vector<std::uint64_t> rows(static_cast<size_t>(pic.height));
+    DibParallelBands(pic.height, kRowsPerBand, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            rows[y] = BytesPrint(pic.bits + pic.stride * y, static_cast<size_t>(pic.width) * 3);
+    });
+    return BytesPrint(reinterpret_cast<const BYTE*>(rows.data()), rows.size() * sizeof(std::uint64_t)) ^
+           (static_cast<std::uint64_t>(pic.width) << 32);
+}
 
 // Offsets that make U and V of a pixel non-negative.
 constexpr int kUOffset = 765;
@@ -510,11 +582,9 @@ std::vector<double> CCutoutEngine::GetVMeans() const
     return InRegionOrder(m_yuv, 3, 2);
 }
 
-void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
-                                       const CDibRegion* pBack)
+void CCutoutEngine::SumRegionMeans(const Picture& pic, const LabelMap& map)
 {
     const int n = map.count, w = pic.width, h = pic.height;
-    const std::int32_t* labels = map.labels.get();
     // Integer sums are exact, so the means do not depend on the order of the pixels.
     constexpr size_t kSums = 5; // count, Y, U, V, gray
     cutout::LargeArray<std::int64_t>& sums = m_scratch->sums;
@@ -585,6 +655,18 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
         m_yuv[3 * r + 2] = t[3] / c;
         m_gray[r] = t[4] / c;
     }
+}
+
+void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
+                                       const CDibRegion* pBack)
+{
+    const int n = map.count, w = pic.width, h = pic.height;
+    const std::int32_t* labels = map.labels.get();
+    const std::uint64_t print = cutout::engine::PicturePrint(pic);
+    if (m_meansMap.get() != &map || m_meansPrint != print || m_yuv.size() != 3 * static_cast<size_t>(n))
+        SumRegionMeans(pic, map);
+    m_meansMap = m_statsMap;
+    m_meansPrint = print;
 
     // A pixel under both strokes counts for the foreground only.
     const cutout::engine::Marker fore(pFore), back(pBack);
@@ -639,6 +721,14 @@ void CCutoutEngine::ComputeRegionStats(const Picture& pic, const LabelMap& map, 
                 ++m_nBack;
             }
     }
+    // The border is a guess, not a mark of the user's: a Keep region that looks like it rather than
+    // like the rest of the stroke is left to the cut, as a region under both kinds of stroke is. Its
+    // stroke pixels stay foreground all the same.
+    if (!userBack)
+        for (int r : cutout::engine::GrazedKeepRegions(m_marks, m_yuv)) {
+            m_marks[r] = 2;
+            --m_nFore;
+        }
     // Only border regions that no stroke touched add their colours to the model.
     for (int i = 0; i < n; ++i) {
         if (m_marks[i] != -1)

@@ -56,8 +56,8 @@ public:
     int GetMapHeight() const;
     const std::int32_t* GetLabelMap() const;
     const std::vector<std::pair<int, int>>& GetRegionEdges() const;
-    // Per region, in region order: marks (-1 untouched, 0 background, 1 foreground, 2 both strokes)
-    // and the Y, U and V means.
+    // Per region, in region order: marks (-1 untouched, 0 background, 1 foreground, 2 both strokes
+    // or a Keep region left to the cut) and the Y, U and V means.
     std::vector<int> GetMarks() const;
     std::vector<double> GetYMeans() const;
     std::vector<double> GetUMeans() const;
@@ -85,6 +85,7 @@ private:
     // wait. Whatever happens, no wait is left without end.
     std::shared_ptr<const LabelMap> AcquireLabelMap(int width, int height,
                                                     const std::function<const Picture&()>& picture);
+    void SumRegionMeans(const Picture& pic, const LabelMap& map);
     void ComputeRegionStats(const Picture& pic, const LabelMap& map, const CDibRegion* pFore,
                             const CDibRegion* pBack);
     void ClusterMarkedRegions(const LabelMap& map, int kf, int kb);
@@ -96,6 +97,10 @@ private:
     // side by side, gray means, marks. m_statsMap is the map they belong to.
     std::shared_ptr<const LabelMap> m_statsMap;
     std::vector<double> m_yuv, m_gray;
+    // The means depend only on the picture and its map: kept for the next stroke on the same pixels
+    // (the map they were summed over and a fingerprint of the pixels).
+    std::shared_ptr<const LabelMap> m_meansMap;
+    std::uint64_t m_meansPrint = 0;
     std::vector<int> m_marks;
     // Per region: 1 when it lies on the border and its colours join the background's model.
     std::vector<std::uint8_t> m_borderModel;

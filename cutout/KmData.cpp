@@ -1,9 +1,11 @@
 #include "cutout/KmData.h"
 
 #include "cutout/CutoutError.h"
+#include "dibcore/ParallelBands.h"
 
 #include <cfloat>
 #include <iostream>
+#include <utility>
 
 namespace cutout {
 namespace kmdata {
@@ -317,7 +319,7 @@ void KcTree::CollectStats(int id)
     }
 }
 
-void KcTree::ComputeCenterStats(KmCenterStats& stats) const
+void KcTree::ComputeCenterStats(KmCenterStats& stats, int splitPoints) const
 {
     const int k = stats.m_k;
     for (int j = 0; j < k; ++j) {
@@ -330,69 +332,69 @@ void KcTree::ComputeCenterStats(KmCenterStats& stats) const
     pass.cands.reserve(static_cast<size_t>(k) * 32);
     for (int j = 0; j < k; ++j)
         pass.cands.push_back(j);
-    if (k > 0 && m_root >= 0)
-        m_dim == 3 ? Filter<3>(pass, m_root, 0, k) : Filter<0>(pass, m_root, 0, k);
+    if (k <= 0 || m_root < 0)
+        return;
+    // A node's whole count goes to a centre: a leaf holds one point, whose sums are its coordinates.
+    const auto credit = [&](int c, int id) {
+        const double* s = SumsOf(id);
+        double* cs = stats.m_sums.data() + static_cast<size_t>(c) * m_dim;
+        for (int d = 0; d < m_dim; ++d)
+            cs[d] += s[d];
+        stats.m_ssq[c] += m_nodes[id].ssq;
+        stats.m_weights[c] += m_nodes[id].count;
+    };
+    const Node& root = m_nodes[m_root];
+    if (m_dim != 3 || k == 1 || root.leaf || m_count < splitPoints) {
+        m_dim == 3 ? Filter<3>(pass, m_root, 0, k, credit) : Filter<0>(pass, m_root, 0, k, credit);
+        return;
+    }
+    // Many points: the root's two halves are searched at once, each noting which centre takes which
+    // node, and the notes are added in the order of the plain search, so the sums are the same.
+    const int first = Prune<3>(pass, m_root, 0, k);
+    const int m = static_cast<int>(pass.cands.size()) - first;
+    Pass halves[2] = {pass, pass};
+    std::vector<std::pair<int, int>> notes[2];
+    const int children[2] = {root.low, root.high};
+    DibParallelBands(2, 1, [&](int lo, int hi) {
+        for (int half = lo; half < hi; ++half) {
+            const auto note = [&](int c, int id) { notes[half].emplace_back(c, id); };
+            Filter<3>(halves[half], children[half], first, m, note);
+        }
+    });
+    for (const auto& half : notes)
+        for (const auto& [c, id] : half)
+            credit(c, id);
 }
 
-template <int D> void KcTree::Filter(Pass& pass, int id, int candFirst, int m) const
+template <int D> int KcTree::Nearest(const Pass& pass, const double* p, int candFirst, int m) const
+{
+    const int dim = D > 0 ? D : m_dim;
+    int best = pass.cands[candFirst];
+    double bestDist = DBL_MAX;
+    for (int j = 0; j < m; ++j) {
+        const int c = pass.cands[candFirst + j];
+        const double* z = pass.stats->CenterAt(c);
+        double dist = 0.0;
+        for (int d = 0; d < dim; ++d)
+            dist += (p[d] - z[d]) * (p[d] - z[d]);
+        if (dist < bestDist) {
+            bestDist = dist;
+            best = c;
+        }
+    }
+    return best;
+}
+
+template <int D> int KcTree::Prune(Pass& pass, int id, int candFirst, int m) const
 {
     KmCenterStats& st = *pass.stats;
-    const Node& node = m_nodes[id];
     const int dim = D > 0 ? D : m_dim;
-    auto credit = [&](int c) {
-        const double* s = SumsOf(id);
-        double* cs = st.m_sums.data() + static_cast<size_t>(c) * dim;
-        for (int d = 0; d < dim; ++d)
-            cs[d] += s[d];
-        st.m_ssq[c] += node.ssq;
-        st.m_weights[c] += node.count;
-    };
-    if (m == 1) {
-        credit(pass.cands[candFirst]);
-        return;
-    }
-    if (node.leaf) {
-        for (int i = 0; i < node.count; ++i) {
-            const double* p = Coord(m_index[node.first + i]);
-            int best = pass.cands[candFirst];
-            double bestDist = DBL_MAX;
-            for (int j = 0; j < m; ++j) {
-                const int c = pass.cands[candFirst + j];
-                const double* z = st.CenterAt(c);
-                double dist = 0.0;
-                for (int d = 0; d < dim; ++d)
-                    dist += (p[d] - z[d]) * (p[d] - z[d]);
-                if (dist < bestDist) {
-                    bestDist = dist;
-                    best = c;
-                }
-            }
-            double* cs = st.m_sums.data() + static_cast<size_t>(best) * dim;
-            for (int d = 0; d < dim; ++d)
-                cs[d] += p[d];
-            st.m_weights[best] += 1;
-            st.m_ssq[best] += node.ssq;
-        }
-        return;
-    }
     const double* lo = m_cellLo.data() + static_cast<size_t>(id) * dim;
     const double* hi = m_cellHi.data() + static_cast<size_t>(id) * dim;
     for (int d = 0; d < dim; ++d)
         pass.mid[d] = (lo[d] + hi[d]) / 2.0;
-    // The candidate nearest to the cell's midpoint; the first wins ties.
-    int star = pass.cands[candFirst];
-    double starDist = DBL_MAX;
-    for (int j = 0; j < m; ++j) {
-        const int c = pass.cands[candFirst + j];
-        const double* z = st.CenterAt(c);
-        double dist = 0.0;
-        for (int d = 0; d < dim; ++d)
-            dist += (pass.mid[d] - z[d]) * (pass.mid[d] - z[d]);
-        if (dist < starDist) {
-            starDist = dist;
-            star = c;
-        }
-    }
+    // The candidate nearest to the cell's midpoint.
+    const int star = Nearest<D>(pass, pass.mid.data(), candFirst, m);
     // Keep z* and every candidate that may be nearer than z* to some point of the cell.
     const int newFirst = static_cast<int>(pass.cands.size());
     pass.cands.push_back(star);
@@ -412,9 +414,27 @@ template <int D> void KcTree::Filter(Pass& pass, int id, int candFirst, int m) c
         if (!(2.0 * uv <= uu))
             pass.cands.push_back(c);
     }
+    return newFirst;
+}
+
+template <int D, class Credit>
+void KcTree::Filter(Pass& pass, int id, int candFirst, int m, const Credit& credit) const
+{
+    const Node& node = m_nodes[id];
+    if (m == 1) {
+        credit(pass.cands[candFirst], id);
+        return;
+    }
+    if (node.leaf) {
+        if (node.count == 0)
+            return;
+        credit(Nearest<D>(pass, Coord(m_index[node.first]), candFirst, m), id);
+        return;
+    }
+    const int newFirst = Prune<D>(pass, id, candFirst, m);
     const int newM = static_cast<int>(pass.cands.size()) - newFirst;
-    Filter<D>(pass, node.low, newFirst, newM);
-    Filter<D>(pass, node.high, newFirst, newM);
+    Filter<D>(pass, node.low, newFirst, newM, credit);
+    Filter<D>(pass, node.high, newFirst, newM, credit);
     pass.cands.resize(newFirst);
 }
 
@@ -435,9 +455,9 @@ KmCenterStats::KmCenterStats(int k, KmPointSet& points, double damping)
     }
 }
 
-void KmCenterStats::ComputeDistortion()
+void KmCenterStats::ComputeDistortion(int splitPoints)
 {
-    m_points->Tree()->ComputeCenterStats(*this);
+    m_points->Tree()->ComputeCenterStats(*this, splitPoints);
     m_totalDist = 0.0;
     for (int j = 0; j < m_k; ++j) {
         const double* c = CenterAt(j);

@@ -56,8 +56,11 @@ public:
     // lo and hi bound the points when given; otherwise the enclosing box is computed.
     KcTree(const double* points, int count, int dim, int capacity, const double* lo = nullptr,
            const double* hi = nullptr);
-    // The filtering pass: assigns every point to its nearest centre and fills the statistics.
-    void ComputeCenterStats(KmCenterStats& stats) const;
+    // Points from which the root's two halves are searched at once.
+    static constexpr int kSplitPoints = 2048;
+    // The filtering pass: assigns every point to its nearest centre and fills the statistics; the
+    // same to the last bit whether or not the halves are searched at once (from splitPoints points).
+    void ComputeCenterStats(KmCenterStats& stats, int splitPoints = kSplitPoints) const;
 
     int NodeCount() const { return static_cast<int>(m_nodes.size()); }
     const std::vector<int>& PointIndex() const { return m_index; }
@@ -79,7 +82,13 @@ private:
                double* cv, int* nlo);
     void CollectStats(int node);
     // D is the dimension when known at compile time (3 for colours), 0 to read it from the tree.
-    template <int D> void Filter(Pass& pass, int node, int candFirst, int m) const;
+    // credit(c, node) gives centre c the node's points.
+    template <int D, class Credit> void Filter(Pass& pass, int node, int candFirst, int m, const Credit& credit) const;
+    // The candidates that may be nearest to some point of the node's cell, after the given ones in
+    // pass.cands; returns where they start.
+    template <int D> int Prune(Pass& pass, int node, int candFirst, int m) const;
+    // The candidate nearest to p; the first wins ties.
+    template <int D> int Nearest(const Pass& pass, const double* p, int candFirst, int m) const;
     double* SumsOf(int node) { return m_sums.data() + static_cast<size_t>(node) * m_dim; }
     const double* SumsOf(int node) const { return m_sums.data() + static_cast<size_t>(node) * m_dim; }
     const double* Coord(int p) const { return m_points + static_cast<size_t>(p) * m_dim; }
@@ -120,7 +129,7 @@ public:
     KmCenterStats(const KmCenterStats&) = default;
     KmCenterStats& operator=(const KmCenterStats&) = default;
 
-    void ComputeDistortion();
+    void ComputeDistortion(int splitPoints = KcTree::kSplitPoints);
     void MoveToCentroids();
     void RandomCenters();
     double TotalDistortion(bool validate);

@@ -8,6 +8,7 @@
 #include "cutout/CutoutError.h"
 #include "dibcore/Dib.h"
 #include "dibcore/DibRegion.h"
+#include "dibcore/ParallelBands.h"
 #include "dibcore/RegionTrace.h"
 #include "imagectl/ImageCommands.h"
 #include "imagectl/ImageCtrl.h"
@@ -47,21 +48,25 @@ bool ForegroundOf(const CDib& mask, CDibRegion& region)
     if (!region.InitRegion(w, h, 255))
         return false;
     const int lineBytes = region.GetLineBytes();
-    for (int y = 0; y < h; ++y) {
-        const BYTE* in = mask.RowBits(y);
-        BYTE* out = region.m_pBits + static_cast<std::size_t>(y) * lineBytes;
-        // A set bit leaves a pixel out, so the bits are the background's.
-        int x = 0;
-        for (; x + 8 <= w; x += 8) {
-            BYTE bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = static_cast<BYTE>((bits << 1) | (in[x + k] >= kCutoutThreshold ? 1 : 0));
-            out[x / 8] = bits;
+    // Rows are independent: bands of them at once, as the user waits for the stroke's outline.
+    constexpr int kRowsPerBand = 64;
+    DibParallelBands(h, kRowsPerBand, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const BYTE* in = mask.RowBits(y);
+            BYTE* out = region.m_pBits + static_cast<std::size_t>(y) * lineBytes;
+            // A set bit leaves a pixel out, so the bits are the background's.
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                BYTE bits = 0;
+                for (int k = 0; k < 8; ++k)
+                    bits = static_cast<BYTE>((bits << 1) | (in[x + k] >= kCutoutThreshold ? 1 : 0));
+                out[x / 8] = bits;
+            }
+            for (; x < w; ++x)
+                if (in[x] < kCutoutThreshold)
+                    out[x / 8] = static_cast<BYTE>(out[x / 8] & ~(0x80 >> (x % 8)));
         }
-        for (; x < w; ++x)
-            if (in[x] < kCutoutThreshold)
-                out[x / 8] = static_cast<BYTE>(out[x / 8] & ~(0x80 >> (x % 8)));
-    }
+    });
     return true;
 }
 

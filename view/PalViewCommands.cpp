@@ -64,6 +64,20 @@ void PlaceBesidePointer(CWnd* pPopup)
     pPopup->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Shapes and text boxes have a line and a fill colour for the popup to set; a picture has neither.
+bool TakesPopupColour(const CPalObj* pObj)
+{
+    const int kind = pObj->GetKind();
+    return kind == CPalObj::kKindRect || kind == CPalObj::kKindEllipse || kind == CPalObj::kKindLine ||
+           kind == CPalObj::kKindText;
+}
+
+// The popup's commands need one selected object that takes a colour.
+bool OneColourableSelected(const CObList& selection)
+{
+    return selection.GetCount() == 1 && TakesPopupColour(static_cast<CPalObj*>(selection.GetHead()));
+}
+
 int ObjectDialogMode(UINT nID)
 {
     return nID == ID_COLOR_POPUP_8 ? 8 : (nID == ID_COLOR_POPUP_9 ? 9 : 10);
@@ -423,6 +437,9 @@ BOOL CPalView::IsRightAngleSelection() const
 void CPalView::OnObjectDialog(UINT nID)
 {
     using namespace PalViewCommandsImpl;
+    // Off for a picture, however the command came.
+    if (!OneColourableSelected(m_selection))
+        return;
     if (!m_pObjectDlg->GetSafeHwnd() && !m_pObjectDlg->Create())
         return;
     const int mode = ObjectDialogMode(nID);
@@ -471,10 +488,8 @@ LRESULT CPalView::OnObjectDlgNotify(WPARAM wParam, LPARAM)
     pUndo->SetPageOf(pDoc);
     pUndo->m_pSnapshots = new CObList;
     for (CPalObj* pObj : ToVector(m_selection)) {
-        const int kind = pObj->GetKind();
-        const BOOL bFill = m_nObjectDlgMode != kModeOutline && kind != CPalObj::kKindLine;
-        if (kind != CPalObj::kKindRect && kind != CPalObj::kKindEllipse && kind != CPalObj::kKindLine &&
-            kind != CPalObj::kKindText)
+        const BOOL bFill = m_nObjectDlgMode != kModeOutline && pObj->GetKind() != CPalObj::kKindLine;
+        if (!TakesPopupColour(pObj))
             continue;
         pUndo->m_pSnapshots->AddTail(pDoc->SnapshotOf(pObj));
         pUndo->m_objects.AddTail(pObj);
@@ -511,11 +526,14 @@ void CPalView::OnUpdateObjectDialog(CCmdUI* pCmdUI)
     using namespace PalViewCommandsImpl;
     BOOL bEnable = FALSE;
     BOOL bHide = FALSE;
+    // A picture alone has no colour for the popup to set: its commands are off rather than taking
+    // clicks that change nothing.
+    const BOOL bColours = OneColourableSelected(m_selection);
     if (pCmdUI->m_nID == ID_COLOR_POPUP_8) {
-        bEnable = m_selection.GetCount() == 1 && !static_cast<CPalObj*>(m_selection.GetHead())->IsGroup();
+        bEnable = bColours && !static_cast<CPalObj*>(m_selection.GetHead())->IsGroup();
         bHide = !bEnable;
     } else {
-        bEnable = IsRightAngleSelection();
+        bEnable = bColours && IsRightAngleSelection();
         bHide = pCmdUI->m_nID == ID_COLOR_POPUP_9 && !bEnable && m_nObjectDlgMode != kModeColours;
     }
     if (bHide && m_pObjectDlg->GetSafeHwnd())

@@ -503,6 +503,8 @@ std::unique_ptr<CDib> NoisyPicture(int w, int h, unsigned seed)
 
 } // namespace enginetest
 
+// Also on the next stroke: after one pixel of the picture changed (the regions stay), and again on
+// the same pixels.
 TEST(CutoutEngine, RegionMeansAreThoseOfTheirPixels)
 {
     using namespace enginetest;
@@ -511,25 +513,29 @@ TEST(CutoutEngine, RegionMeansAreThoseOfTheirPixels)
     auto fore = MakeMarker(w, h, [](int x, int y) { return y == 10 && x < 20; });
     auto back = MakeMarker(w, h, [](int x, int y) { return y == 40 && x > 50; });
     CCutoutEngine engine;
-    auto copy = Copy(*picture);
-    ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get()));
-    const int n = engine.GetRegionCount();
-    ASSERT_GT(n, 20);
-    std::vector<double> count(n), y(n), u(n), v(n);
-    for (int yy = 0; yy < h; ++yy)
-        for (int x = 0; x < w; ++x) {
-            const BYTE* p = picture->m_pBits + yy * picture->GetLineBytes() + 3 * x;
-            const int B = p[0], G = p[1], R = p[2], r = engine.GetLabelMap()[yy * w + x];
-            count[r] += 1;
-            y[r] += (B + 3 * R + 6 * G) / 10;
-            u[r] += 3 * B - R - 2 * G;
-            v[r] += 6 * R - 5 * G - B;
+    for (const char* pass : {"first", "one pixel changed", "same pixels"}) {
+        if (std::string(pass) == "one pixel changed")
+            picture->m_pBits[static_cast<size_t>(25) * picture->GetLineBytes() + 3 * 33 + 1] ^= 0x40;
+        auto copy = Copy(*picture);
+        ASSERT_TRUE(engine.Cutout(copy.get(), fore.get(), back.get())) << pass;
+        const int n = engine.GetRegionCount();
+        ASSERT_GT(n, 20);
+        std::vector<double> count(n), y(n), u(n), v(n);
+        for (int yy = 0; yy < h; ++yy)
+            for (int x = 0; x < w; ++x) {
+                const BYTE* p = picture->m_pBits + yy * picture->GetLineBytes() + 3 * x;
+                const int B = p[0], G = p[1], R = p[2], r = engine.GetLabelMap()[yy * w + x];
+                count[r] += 1;
+                y[r] += (B + 3 * R + 6 * G) / 10;
+                u[r] += 3 * B - R - 2 * G;
+                v[r] += 6 * R - 5 * G - B;
+            }
+        for (int r = 0; r < n; ++r) {
+            ASSERT_GT(count[r], 0) << r;
+            EXPECT_EQ(engine.GetYMeans()[r], y[r] / count[r]) << pass << ' ' << r;
+            EXPECT_EQ(engine.GetUMeans()[r], u[r] / count[r]) << pass << ' ' << r;
+            EXPECT_EQ(engine.GetVMeans()[r], v[r] / count[r]) << pass << ' ' << r;
         }
-    for (int r = 0; r < n; ++r) {
-        ASSERT_GT(count[r], 0) << r;
-        EXPECT_EQ(engine.GetYMeans()[r], y[r] / count[r]) << r;
-        EXPECT_EQ(engine.GetUMeans()[r], u[r] / count[r]) << r;
-        EXPECT_EQ(engine.GetVMeans()[r], v[r] / count[r]) << r;
     }
 }
 

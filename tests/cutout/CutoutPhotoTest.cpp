@@ -29,8 +29,8 @@ double CutoutIoU(const truthphoto::Photo& p, int borderBand, CDibRegion* fore, C
 } // namespace cutoutphoto
 
 // Every subject lies clear of the edge. The border counts as background where the user painted
-// none, and its colours join the background's where the user did: one stroke does over the photos
-// what two did before (within 0.03 of their mean), and two strokes lose nothing by it on any photo.
+// none, and its colours join the background's where the user did: on every photo one stroke does
+// what two did before (within 0.03), and two strokes lose nothing by it.
 TEST(CutoutPhoto, TheBorderStandsInForTheBackgroundStrokes)
 {
     using cutoutphoto::CutoutIoU;
@@ -49,11 +49,11 @@ TEST(CutoutPhoto, TheBorderStandsInForTheBackgroundStrokes)
         std::printf("%-14s %12.3f %12.3f %12.3f %12.3f\n", name.c_str(), oneBefore, oneAfter, twoBefore, twoAfter);
         EXPECT_EQ(oneBefore, -1.0) << name << ": without the border one stroke cut something out";
         EXPECT_GT(oneAfter, 0.5) << name << ": one stroke does not cut the subject out";
+        EXPECT_GE(oneAfter, twoBefore - 0.03) << name << ": one stroke falls short of two";
         EXPECT_GE(twoAfter, twoBefore) << name;
         oneSum += oneAfter;
         twoSum += twoBefore;
     }
     const double n = static_cast<double>(truthphoto::Names().size());
     std::printf("%-14s %12s %12.3f %12.3f\n", "mean", "", oneSum / n, twoSum / n);
-    EXPECT_GE(oneSum / n, twoSum / n - 0.03);
 }

@@ -93,6 +93,33 @@ TEST(Kmeans, FilteringPassAssignsEveryPointToItsNearestCentre)
     }
 }
 
+// Many points: the halves searched at once give the statistics of the plain search bit for bit, so
+// the centres, and the cut-out's outline, do not depend on it.
+TEST(Kmeans, HalvesSearchedAtOnceGiveThePlainStatistics)
+{
+    std::mt19937 rng(11);
+    const int n = 3 * cutout::KcTree::kSplitPoints, k = 64;
+    cutout::KmPointSet points(3, n);
+    kmtest::Fill(points, rng, 255.0);
+    points.BuildTree();
+    cutout::KmCenterStats split(k, points, 1.0);
+    std::uniform_real_distribution<double> u(0.0, 255.0);
+    for (int j = 0; j < k; ++j)
+        for (int d = 0; d < 3; ++d)
+            split.CenterAt(j)[d] = u(rng);
+    cutout::KmCenterStats plain = split;
+    split.ComputeDistortion();
+    plain.ComputeDistortion(INT_MAX);
+    split.MoveToCentroids();
+    plain.MoveToCentroids();
+    for (int j = 0; j < k; ++j) {
+        EXPECT_EQ(split.Weight(j), plain.Weight(j)) << j;
+        EXPECT_EQ(split.Distortion(j), plain.Distortion(j)) << j;
+        for (int d = 0; d < 3; ++d)
+            EXPECT_EQ(split.CenterAt(j)[d], plain.CenterAt(j)[d]) << j << ' ' << d;
+    }
+}
+
 TEST(Kmeans, IdenticalPointsAreHalvedIntoSinglePointLeaves)
 {
     cutout::KmPointSet points(3, 8);

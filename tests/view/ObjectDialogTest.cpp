@@ -311,6 +311,16 @@ TEST_F(ObjectDialog, TheViewShowsAndHidesItsDialogByMode)
     EXPECT_TRUE(pDlg->IsWindowVisible());
     EXPECT_EQ(Enabled(ID_COLOR_POPUP_9), 0);
     EXPECT_TRUE(pDlg->IsWindowVisible());
+    // A picture has no colour the popup could set: all three are off and the popup goes.
+    RegisterPageControls();
+    CPalOleObj* pPicture = AddPicture(CRect(400, 10, 500, 100), 40, 30);
+    ASSERT_NE(pPicture, nullptr);
+    View().SelectPalObj(pPicture, FALSE, TRUE);
+    for (UINT id : {ID_COLOR_POPUP_8, ID_COLOR_POPUP_9, ID_COLOR_POPUP_10})
+        EXPECT_EQ(Enabled(id), 0) << id;
+    EXPECT_FALSE(pDlg->IsWindowVisible());
+    Command(ID_COLOR_POPUP_8);
+    EXPECT_FALSE(pDlg->IsWindowVisible());
     View().DeselectAllBut(nullptr, TRUE);
     EXPECT_EQ(Enabled(ID_COLOR_POPUP_8), 0);
     EXPECT_FALSE(pDlg->IsWindowVisible());
