@@ -67,8 +67,10 @@ DirectResult DecodeWebp(const BYTE* data, std::size_t size, Decoded& out, int hi
         config.options.use_scaling = 1;
         config.options.scaled_width = w;
         config.options.scaled_height = h;
-        // A thumbnail loses nothing to the simpler chroma upsampling.
+        // A thumbnail loses nothing to the simpler chroma upsampling nor to the skipped in-loop
+        // filter, which only smooths block edges that the scaling averages away.
         config.options.no_fancy_upsampling = 1;
+        config.options.bypass_filtering = 1;
     }
     if (!ResizeFrame(out, w, h))
         return DirectResult::Failed;
