@@ -5,6 +5,7 @@
 #include "platform/base/ReplaceFile.h"
 
 #include "dibcore/Dib.h"
+#include "dibcore/PhotoDecode.h"
 
 #include <magick/api.h>
 
@@ -375,7 +376,13 @@ bool PlanDecode(const BYTE* data, std::size_t size, std::size_t fileBytes, int t
     }
     unsigned long shownW = 0;
     unsigned long shownH = 0;
-    {
+    bool alpha = false;
+    if (DecodedDirectly(type)) {
+        // Their own codecs read the header without the image library's whole-file ping.
+        if (!DirectPing(data, size, type, plan.width, plan.height, alpha) ||
+            !SizeBelievable(plan.width, plan.height, fileBytes))
+            return false;
+    } else {
         ImageHolder pinged;
         pinged.image = PingBlob(info.info, data, size, &ex.ex);
         if (pinged.image == nullptr || ex.ex.severity >= ErrorException ||
@@ -828,6 +835,9 @@ bool DecodeBuffer(const BYTE* data, std::size_t size, int typeHint, Decoded& out
             plan.bytes > (budget ? budget : DecodeBudget()))
             return false;
     }
+    const DirectResult direct = DecodeDirect(data, size, type, out, hintWidth, hintHeight);
+    if (direct != DirectResult::NotHandled)
+        return direct == DirectResult::Done;
     // The decoder reads a copy tagged upright and the library turns the result, so that a decoder
     // which turns some files itself (libtiff does for some TIFFs) cannot turn them twice.
     const int orientation = FileOrientation(data, size, type);
@@ -978,10 +988,21 @@ bool PingBuffer(const BYTE* data, std::size_t size, int typeHint, int& width, in
         data = textless.data();
         size = textless.size();
     }
-    ImageHolder img;
-    img.image = PingBlob(info.info, data, size, &ex.ex);
     unsigned long w = 0;
     unsigned long h = 0;
+    bool alpha = false;
+    if (DecodedDirectly(type)) {
+        if (!DirectPing(data, size, type, w, h, alpha) || !SizeBelievable(w, h, size))
+            return false;
+        if (OrientationSwapsSides(FileOrientation(data, size, type)))
+            std::swap(w, h);
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        bitCount = alpha ? 32 : 24;
+        return true;
+    }
+    ImageHolder img;
+    img.image = PingBlob(info.info, data, size, &ex.ex);
     if (img.image == nullptr || ex.ex.severity >= ErrorException || !ShownSize(img.image, type, size, w, h))
         return false;
     if (OrientationSwapsSides(FileOrientation(data, size, type)))

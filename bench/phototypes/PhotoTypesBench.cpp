@@ -1,7 +1,8 @@
 // What a user of phone and web pictures waits on: the browser's first screen of thumbnails of a
 // folder of 200 HEIC and of 200 WebP pictures, each as a ratio to the same folder of 200 JPEGs of
 // the same size and content (goals: WebP <= 1.5, HEIC <= 3); and opening a 12-megapixel HEIC
-// against opening a 12-megapixel JPEG of the same picture.
+// against opening a 12-megapixel JPEG of the same picture. The HEIC files hold a thumbnail as
+// phones write them; a folder of HEIC files without one is measured beside them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -29,6 +30,8 @@ constexpr int kFolderH = 1200;
 // An opened photo: 12 megapixels, as a phone's camera takes it.
 constexpr int kPhotoW = 4000;
 constexpr int kPhotoH = 3000;
+// The box of the thumbnail a phone stores in its HEIC photos.
+constexpr int kPhoneThumbBox = 320;
 
 const fs::path& WorkDir()
 {
@@ -52,10 +55,10 @@ std::vector<unsigned char> PhotoRgb(int w, int h)
 }
 
 // A file of the format, made once and kept between runs.
-std::string Picture(const std::string& name, const char* format, int w, int h)
+std::string Picture(const std::string& name, const char* format, int w, int h, int thumbnailBox = 0)
 {
     const std::string path = (WorkDir() / name).string();
-    if (!fs::exists(path) && !picturetypes::WritePicture(path, format, w, h, PhotoRgb(w, h), 85))
+    if (!fs::exists(path) && !picturetypes::WritePicture(path, format, w, h, PhotoRgb(w, h), 85, thumbnailBox))
         return {};
     return path;
 }
@@ -65,13 +68,13 @@ struct Folder {
     CString path;
     std::vector<CString> names;
 };
-Folder MakeFolder(const char* format, const char* ext)
+Folder MakeFolder(const char* format, const char* ext, const char* folder, int thumbnailBox = 0)
 {
     Folder f;
-    const std::string one = Picture(std::string("one.") + ext, format, kFolderW, kFolderH);
+    const std::string one = Picture(std::string(folder) + "." + ext, format, kFolderW, kFolderH, thumbnailBox);
     if (one.empty())
         return f;
-    const fs::path dir = WorkDir() / ext;
+    const fs::path dir = WorkDir() / folder;
     fs::create_directories(dir);
     for (int i = 0; i < kFiles; ++i) {
         const std::string name = "img" + std::to_string(1000 + i) + "." + ext;
@@ -109,21 +112,23 @@ double FirstScreen(CThumbWorker& worker, const Folder& folder)
 
 void BM_FirstScreenOfPhoneAndWebPictures(benchmark::State& state)
 {
-    const Folder jpeg = MakeFolder("JPEG", "jpg");
-    const Folder webp = MakeFolder("WEBP", "webp");
-    const Folder heic = MakeFolder("HEIC", "heic");
-    if (jpeg.names.empty() || webp.names.empty() || heic.names.empty()) {
+    const Folder jpeg = MakeFolder("JPEG", "jpg", "jpg");
+    const Folder webp = MakeFolder("WEBP", "webp", "webp");
+    const Folder heic = MakeFolder("HEIC", "heic", "heic-phone", kPhoneThumbBox);
+    const Folder bare = MakeFolder("HEIC", "heic", "heic-bare");
+    if (jpeg.names.empty() || webp.names.empty() || heic.names.empty() || bare.names.empty()) {
         state.SkipWithError("cannot make the pictures");
         return;
     }
     CThumbWorker worker;
     worker.Start();
-    double tJpeg = 0, tWebp = 0, tHeic = 0;
+    double tJpeg = 0, tWebp = 0, tHeic = 0, tBare = 0;
     for (auto _ : state) {
         tJpeg += FirstScreen(worker, jpeg);
         tWebp += FirstScreen(worker, webp);
         const double h = FirstScreen(worker, heic);
         tHeic += h;
+        tBare += FirstScreen(worker, bare);
         state.SetIterationTime(h);
     }
     state.counters["jpeg_ms"] = benchmark::Counter(1000.0 * tJpeg / state.iterations());
@@ -131,6 +136,7 @@ void BM_FirstScreenOfPhoneAndWebPictures(benchmark::State& state)
     state.counters["heic_ms"] = benchmark::Counter(1000.0 * tHeic / state.iterations());
     state.counters["webp_per_jpeg"] = benchmark::Counter(tWebp / tJpeg); // goal <= 1.5
     state.counters["heic_per_jpeg"] = benchmark::Counter(tHeic / tJpeg); // goal <= 3
+    state.counters["heic_nothumb_per_jpeg"] = benchmark::Counter(tBare / tJpeg);
 }
 BENCHMARK(BM_FirstScreenOfPhoneAndWebPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,9 +4,12 @@
 
 #include <lcms2.h>
 #include <libheif/heif.h>
+#include <webp/mux.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 namespace picturetypes {
@@ -19,25 +22,53 @@ void InitOnce()
     std::call_once(once, [] { InitializeMagick(nullptr); });
 }
 
-bool WriteHeif(const std::string& path, bool avif, int w, int h, const std::vector<unsigned char>& rgb, int quality)
+// An 8-bit RGB image of libheif holding the pixels; nullptr when it cannot be made.
+heif_image* HeifImage(int w, int h, const std::vector<unsigned char>& rgb)
+{
+    heif_image* image = nullptr;
+    if (heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code != heif_error_Ok)
+        return nullptr;
+    int stride = 0;
+    uint8_t* plane = heif_image_add_plane(image, heif_channel_interleaved, w, h, 8).code == heif_error_Ok
+                         ? heif_image_get_plane(image, heif_channel_interleaved, &stride)
+                         : nullptr;
+    if (plane == nullptr) {
+        heif_image_release(image);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y)
+        std::memcpy(plane + static_cast<std::size_t>(y) * stride, rgb.data() + static_cast<std::size_t>(y) * w * 3,
+                    static_cast<std::size_t>(w) * 3);
+    return image;
+}
+
+bool WriteHeif(const std::string& path, bool avif, int w, int h, const std::vector<unsigned char>& rgb, int quality,
+               int thumbnailBox, const std::vector<unsigned char>* profile,
+               const std::vector<unsigned char>* thumbRgb = nullptr)
 {
     heif_context* ctx = heif_context_alloc();
     heif_encoder* encoder = nullptr;
-    heif_image* image = nullptr;
-    bool ok = heif_context_get_encoder_for_format(ctx, avif ? heif_compression_AV1 : heif_compression_HEVC,
+    heif_image* image = HeifImage(w, h, rgb);
+    heif_image_handle* handle = nullptr;
+    bool ok = image != nullptr &&
+              heif_context_get_encoder_for_format(ctx, avif ? heif_compression_AV1 : heif_compression_HEVC,
                                                   &encoder).code == heif_error_Ok;
     ok = ok && heif_encoder_set_lossy_quality(encoder, quality).code == heif_error_Ok;
-    ok = ok && heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code == heif_error_Ok;
-    ok = ok && heif_image_add_plane(image, heif_channel_interleaved, w, h, 8).code == heif_error_Ok;
-    if (ok) {
-        int stride = 0;
-        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; plane && y < h; ++y)
-            std::memcpy(plane + static_cast<std::size_t>(y) * stride, rgb.data() + static_cast<std::size_t>(y) * w * 3,
-                        static_cast<std::size_t>(w) * 3);
-        ok = plane != nullptr && heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok &&
-             heif_context_write_to_file(ctx, path.c_str()).code == heif_error_Ok;
+    if (ok && profile && !profile->empty())
+        ok = heif_image_set_raw_color_profile(image, "prof", profile->data(), profile->size()).code == heif_error_Ok;
+    ok = ok && heif_context_encode_image(ctx, image, encoder, nullptr, &handle).code == heif_error_Ok;
+    // As phones store it: a small picture of the same content beside the full one.
+    if (ok && thumbnailBox > 0) {
+        heif_image* source = thumbRgb ? HeifImage(w, h, *thumbRgb) : image;
+        ok = source != nullptr &&
+             heif_context_encode_thumbnail(ctx, source, handle, encoder, nullptr, thumbnailBox, nullptr).code ==
+                 heif_error_Ok;
+        if (source && source != image)
+            heif_image_release(source);
     }
+    ok = ok && heif_context_write_to_file(ctx, path.c_str()).code == heif_error_Ok;
+    if (handle)
+        heif_image_handle_release(handle);
     if (image)
         heif_image_release(image);
     if (encoder)
@@ -73,6 +104,30 @@ bool WriteMagick(const std::string& path, const char* format, int w, int h, cons
     return ok;
 }
 
+// Adds a chunk ("ICCP", "EXIF") to a WebP file in place.
+bool AddWebpChunk(const std::string& path, const char* fourcc, const std::vector<unsigned char>& body)
+{
+    std::string file;
+    {
+        std::ifstream in(path, std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const WebPData source = {reinterpret_cast<const uint8_t*>(file.data()), file.size()};
+    WebPMux* mux = WebPMuxCreate(&source, 1);
+    const WebPData chunk = {body.data(), body.size()};
+    WebPData assembled = {nullptr, 0};
+    bool ok = mux != nullptr && WebPMuxSetChunk(mux, fourcc, &chunk, 1) == WEBP_MUX_OK &&
+              WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    if (ok) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(assembled.bytes), static_cast<std::streamsize>(assembled.size));
+        ok = static_cast<bool>(out);
+    }
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return ok;
+}
+
 cmsHPROFILE OpenProfile(const std::vector<unsigned char>& bytes)
 {
     return cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
@@ -94,10 +149,10 @@ std::vector<unsigned char> TestRgb(int width, int height)
 }
 
 bool WritePicture(const std::string& path, const char* format, int width, int height,
-                  const std::vector<unsigned char>& rgb, int quality)
+                  const std::vector<unsigned char>& rgb, int quality, int thumbnailBox)
 {
     if (std::strcmp(format, "HEIC") == 0 || std::strcmp(format, "AVIF") == 0)
-        return WriteHeif(path, std::strcmp(format, "AVIF") == 0, width, height, rgb, quality);
+        return WriteHeif(path, std::strcmp(format, "AVIF") == 0, width, height, rgb, quality, thumbnailBox, nullptr);
     return WriteMagick(path, format, width, height, rgb, quality, nullptr);
 }
 
@@ -158,12 +213,32 @@ void ProfileToSrgb(const std::vector<unsigned char>& profile, const unsigned cha
 }
 
 bool WriteFlatWithProfile(const std::string& path, const char* format, int width, int height,
-                          const unsigned char rgb[3], const std::vector<unsigned char>& profile)
+                          const unsigned char rgb[3], const std::vector<unsigned char>& profile, int thumbnailBox)
 {
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     for (std::size_t i = 0; i < pixels.size(); i += 3)
         std::memcpy(&pixels[i], rgb, 3);
+    if (std::strcmp(format, "HEIC") == 0)
+        return WriteHeif(path, false, width, height, pixels, 90, thumbnailBox, &profile);
+    // The profile goes in by the container's own writer, whatever the library's writer keeps.
+    if (std::strcmp(format, "WEBP") == 0)
+        return WriteMagick(path, format, width, height, pixels, 100, nullptr) &&
+               (profile.empty() || AddWebpChunk(path, "ICCP", profile));
     return WriteMagick(path, format, width, height, pixels, 100, &profile);
+}
+
+bool WriteHeicWithOwnThumbnail(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb,
+                               const std::vector<unsigned char>& thumbRgb, int thumbnailBox)
+{
+    return WriteHeif(path, false, width, height, rgb, 90, thumbnailBox, nullptr, &thumbRgb);
+}
+
+bool TagWebpOrientation(const std::string& path, int orientation)
+{
+    // Exif as a big-endian TIFF structure with one field: the orientation (0x0112, a SHORT).
+    const std::vector<unsigned char> exif = {'M', 'M', 0, 0x2a, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1,
+                                             0, static_cast<unsigned char>(orientation), 0, 0, 0, 0, 0, 0};
+    return AddWebpChunk(path, "EXIF", exif);
 }
 
 } // namespace picturetypes

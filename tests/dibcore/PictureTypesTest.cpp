@@ -238,19 +238,55 @@ TEST(PictureTypes, AWrittenWebpOrJpegXlOpensAgainEqualOrClose)
     }
 }
 
+// A thumbnail of a picture file fitted into a square box, as the browser makes it; its pixel at
+// (x, y) from the top left, and its size. Empty when none is made.
+struct Thumb {
+    int w = 0;
+    int h = 0;
+    std::vector<BYTE> rows; // bottom-up, 24-bit
+    COLORREF At(int x, int y) const
+    {
+        const BYTE* p = rows.data() + DibLineBytes(w, 24) * static_cast<std::size_t>(h - 1 - y) + 3 * x;
+        return RGB(p[2], p[1], p[0]);
+    }
+};
+Thumb ThumbOf(const std::string& path, int box)
+{
+    Thumb t;
+    alignas(8) BYTE fitted[1064];
+    BYTE* bits = nullptr;
+    if (!ThLoadFittedDib(reinterpret_cast<BITMAPINFO*>(fitted), &bits, nullptr, path.c_str(), SIZE{box, box},
+                         RECT{-1, -1, -1, -1}, 0, RGB(255, 255, 255)) ||
+        bits == nullptr)
+        return t;
+    t.w = reinterpret_cast<BITMAPINFO*>(fitted)->bmiHeader.biWidth;
+    t.h = reinterpret_cast<BITMAPINFO*>(fitted)->bmiHeader.biHeight;
+    t.rows.assign(bits, bits + DibLineBytes(t.w, 24) * t.h);
+    ThFreeDibBits(bits);
+    return t;
+}
+
 TEST(PictureTypes, ColourProfilesAreConvertedToSrgbAndNoneIsSrgb)
 {
     const std::string dir = mvtest::MakeTempDir("icc");
     const unsigned char green[3] = {40, 170, 60};
+    constexpr int kSide = 128;
     struct Case {
         const char* name;
         picturetypes::Gamut gamut;
         const char* format;
+        int thumbnailBox; // a HEIC's embedded thumbnail, 0 none
     } const cases[] = {
-        {"adobe.png", picturetypes::Gamut::AdobeRgb, "PNG"},
-        {"adobe.jpg", picturetypes::Gamut::AdobeRgb, "JPEG"},
-        {"p3.png", picturetypes::Gamut::DisplayP3, "PNG"},
-        {"p3.jpg", picturetypes::Gamut::DisplayP3, "JPEG"},
+        {"adobe.png", picturetypes::Gamut::AdobeRgb, "PNG", 0},
+        {"adobe.jpg", picturetypes::Gamut::AdobeRgb, "JPEG", 0},
+        {"p3.png", picturetypes::Gamut::DisplayP3, "PNG", 0},
+        {"p3.jpg", picturetypes::Gamut::DisplayP3, "JPEG", 0},
+        {"adobe.webp", picturetypes::Gamut::AdobeRgb, "WEBP", 0},
+        {"p3.webp", picturetypes::Gamut::DisplayP3, "WEBP", 0},
+        {"adobe.heic", picturetypes::Gamut::AdobeRgb, "HEIC", 0},
+        {"p3.heic", picturetypes::Gamut::DisplayP3, "HEIC", 0},
+        // The thumbnail carries no profile of its own: it has its picture's.
+        {"p3-thumb.heic", picturetypes::Gamut::DisplayP3, "HEIC", kSide / 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,8 +298,8 @@ TEST(PictureTypes, ColourProfilesAreConvertedToSrgbAndNoneIsSrgb)
         EXPECT_GT(std::abs(int(want[0]) - green[0]) + std::abs(int(want[2]) - green[2]), 10);
         const std::string with = dir + "/" + c.name;
         const std::string without = dir + "/plain-" + c.name;
-        ASSERT_TRUE(picturetypes::WriteFlatWithProfile(with, c.format, 16, 16, green, profile));
-        ASSERT_TRUE(picturetypes::WriteFlatWithProfile(without, c.format, 16, 16, green, {}));
+        ASSERT_TRUE(picturetypes::WriteFlatWithProfile(with, c.format, kSide, kSide, green, profile, c.thumbnailBox));
+        ASSERT_TRUE(picturetypes::WriteFlatWithProfile(without, c.format, kSide, kSide, green, {}, c.thumbnailBox));
         struct Read {
             const std::string& path;
             const unsigned char* expected;
@@ -272,10 +308,14 @@ TEST(PictureTypes, ColourProfilesAreConvertedToSrgbAndNoneIsSrgb)
             SCOPED_TRACE(r.path);
             CDib dib;
             ASSERT_EQ(dib.InitDibData(r.path.c_str()), 1);
-            const COLORREF shown = dib.GetPointColor(8, 8);
-            EXPECT_NEAR(GetRValue(shown), r.expected[0], 2);
-            EXPECT_NEAR(GetGValue(shown), r.expected[1], 2);
-            EXPECT_NEAR(GetBValue(shown), r.expected[2], 2);
+            // The opened picture and its thumbnail (the embedded one where the file has it).
+            const Thumb thumb = ThumbOf(r.path, kSide / 2);
+            ASSERT_EQ(thumb.w, kSide / 2);
+            for (const COLORREF shown : {dib.GetPointColor(kSide / 2, kSide / 2), thumb.At(kSide / 4, kSide / 4)}) {
+                EXPECT_NEAR(GetRValue(shown), r.expected[0], 2);
+                EXPECT_NEAR(GetGValue(shown), r.expected[1], 2);
+                EXPECT_NEAR(GetBValue(shown), r.expected[2], 2);
+            }
             // Written as a PNG it keeps the converted colour, read back without any conversion.
             CImageCodec codec(r.path.c_str(), DIB_TYPE_UNKNOWN);
             ASSERT_TRUE(codec.IsValid());
@@ -285,7 +325,7 @@ TEST(PictureTypes, ColourProfilesAreConvertedToSrgbAndNoneIsSrgb)
             std::vector<unsigned char> back;
             ASSERT_TRUE(picturetypes::ReferenceDecode(png, w, h, back));
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(back[(8 * w + 8) * 3 + k], r.expected[k], 2);
+                EXPECT_NEAR(back[((kSide / 2) * w + kSide / 2) * 3 + k], r.expected[k], 2);
         }
     }
 }
@@ -325,6 +365,74 @@ TEST(PictureTypes, ExifOrientationOfAPngIsHonoured)
     EXPECT_EQ(GetRValue(c), rgb[0]);
     EXPECT_EQ(GetGValue(c), rgb[1]);
     EXPECT_EQ(GetBValue(c), rgb[2]);
+}
+
+TEST(PictureTypes, ExifOrientationOfAWebpIsHonouredOpenedAndInItsThumbnail)
+{
+    const std::string dir = mvtest::MakeTempDir("webp-orient");
+    const std::vector<unsigned char> rgb = picturetypes::TestRgb(kW, kH);
+    // Where the stored picture's top left corner is seen, on the opened picture and on a thumbnail
+    // of half its size.
+    struct Case {
+        int orientation;
+        bool swapped;
+        bool right;
+        bool bottom;
+    } const cases[] = {
+        {1, false, false, false}, {2, false, true, false}, {3, false, true, true},
+        {6, true, true, false},   {8, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const std::string path = dir + "/turned" + std::to_string(c.orientation) + ".webp";
+        ASSERT_TRUE(picturetypes::WritePicture(path, "WEBP", kW, kH, rgb, 100));
+        if (c.orientation != 1)
+            ASSERT_TRUE(picturetypes::TagWebpOrientation(path, c.orientation));
+        const int w = c.swapped ? kH : kW;
+        const int h = c.swapped ? kW : kH;
+        CDib dib;
+        ASSERT_EQ(dib.InitDibData(path.c_str()), 1);
+        ASSERT_EQ(dib.GetImgWidth(), w);
+        ASSERT_EQ(dib.GetImgHeight(), h);
+        const COLORREF opened = dib.GetPointColor(c.right ? w - 1 : 0, c.bottom ? h - 1 : 0);
+        EXPECT_EQ(GetRValue(opened), rgb[0]);
+        EXPECT_EQ(GetGValue(opened), rgb[1]);
+        const Thumb thumb = ThumbOf(path, kW / 2);
+        ASSERT_EQ(thumb.w, w / 2);
+        ASSERT_EQ(thumb.h, h / 2);
+        const COLORREF shown = thumb.At(c.right ? w / 2 - 1 : 0, c.bottom ? h / 2 - 1 : 0);
+        EXPECT_NEAR(GetRValue(shown), rgb[0], 12);
+        EXPECT_NEAR(GetGValue(shown), rgb[1], 12);
+    }
+}
+
+TEST(PictureTypes, AHeicThumbnailIsTheEmbeddedOneWhenLargeEnough)
+{
+    const std::string dir = mvtest::MakeTempDir("heic-thumb");
+    constexpr int kPhotoW = 256;
+    constexpr int kPhotoH = 192;
+    constexpr int kThumbW = 96; // 96 x 72 embedded
+    const std::vector<unsigned char> picture(static_cast<std::size_t>(kPhotoW) * kPhotoH * 3, 40);
+    std::vector<unsigned char> other = picture;
+    for (std::size_t i = 0; i < other.size(); i += 3)
+        other[i] = 220; // the embedded thumbnail is red, the picture dark grey
+    const std::string path = dir + "/phone.heic";
+    ASSERT_TRUE(picturetypes::WriteHeicWithOwnThumbnail(path, kPhotoW, kPhotoH, picture, other, kThumbW));
+    struct Case {
+        int box;
+        int red; // what the thumbnail shows
+    } const cases[] = {{kThumbW / 2, 220}, {kThumbW, 220}, {kThumbW + 8, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        const Thumb thumb = ThumbOf(path, c.box);
+        ASSERT_EQ(thumb.w, c.box);
+        EXPECT_NEAR(GetRValue(thumb.At(thumb.w / 2, thumb.h / 2)), c.red, 6);
+    }
+    // Opened, it is the picture itself.
+    CDib dib;
+    ASSERT_EQ(dib.InitDibData(path.c_str()), 1);
+    EXPECT_EQ(dib.GetImgWidth(), kPhotoW);
+    EXPECT_NEAR(GetRValue(dib.GetPointColor(kPhotoW / 2, kPhotoH / 2)), 40, 6);
 }
 
 TEST(PictureTypes, AFileThatDoesNotOpenSaysWhich)
