@@ -878,7 +878,7 @@ QRegion Visible(const MvDc* d)
     std::unique_lock<std::recursive_mutex> lock;
     if (d->surface->lock)
         lock = std::unique_lock<std::recursive_mutex>(*d->surface->lock);
-    QRegion r(QRect(-d->surface->Origin(), d->surface->image->size()));
+    QRegion r(QRect(-d->surface->Origin(), MvImagePoints(*d->surface->image)));
     if (d->surface->clip)
         r &= *d->surface->clip;
     return r;

@@ -87,6 +87,7 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
     DWORD fixedPattern = 0;
     if (usesPattern && patternFixed)
         mvgdi::BrushPixel(d, brush, 0, 0, fixedPattern);
+    dr.SetInverting(mvgdi::Rop3Inverts(rop));
     for (const QRect& q : area) {
         // Source column of every destination column of this rectangle (-1: outside the source),
         // and the span of source columns they read.
@@ -119,13 +120,15 @@ void BlitCore(MvDc* d, long long dx, long long dy, long long dw, long long dh, c
                 srow = src.row(int(srcY), int(colLo), int(colHi + 1));
             if (!srow)
                 continue;
-            QRgb* px = dr.Pixel(q.left(), y);
+            QRgb* px = dr.Row(q.left(), y, q.width());
             if (!halftone && !flipX && sw == dw && rop == SRCCOPY) {
                 // Unscaled copy: whole runs at once.
                 long long from = sx + (q.left() - dest.left()), to = from + q.width();
                 long long a = std::max<long long>(from, 0), b = std::min<long long>(to, src.width);
                 if (a < b)
                     std::memcpy(px + (a - from), srow + a, size_t(b - a) * 4);
+                for (long long i = a; i < b; ++i)
+                    px[i - from] |= 0xFF000000u; // written, whatever alpha the source holds
                 continue;
             }
             const long long* col = cols.data();
@@ -155,17 +158,12 @@ QImage BlitGrab(MvDc* s, const QRect& devRect)
     mvgdi::Drawing sd(s);
     if (!sd.Ok())
         return QImage();
-    QRect img(-sd.Origin(), sd.Image()->size());
-    QImage out(devRect.size(), QImage::Format_RGB32);
-    if (out.isNull())
-        return out;
-    out.fill(0xFF000000u);
-    QRect part = devRect.intersected(img);
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(sd.Image()->constScanLine(y + sd.Origin().y())) +
-                         (part.left() + sd.Origin().x());
-        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y - devRect.top())) + (part.left() - devRect.left());
-        std::memcpy(o, in, size_t(part.width()) * 4);
+    // Each point's colour, also from an image of a finer scale; outside the image reads black.
+    QImage out = MvImagePointsCopy(*sd.Image(), devRect.translated(sd.Origin()));
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            o[x] |= 0xFF000000u;
     }
     return out;
 }
@@ -335,7 +333,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* srcDC, int xSrc, 
     // A source without a lock (a memory context) that is not the target is read in place.
     const MvSurface* ss = s->surface.get();
     if (!d->recording && ss && ss->image && !ss->lock && (!d->surface || d->surface->image != ss->image) &&
-        QRect(-ss->Origin(), ss->image->size()).contains(srcDev)) {
+        ss->image->devicePixelRatio() == 1.0 && QRect(-ss->Origin(), ss->image->size()).contains(srcDev)) {
         const QImage* img = ss->image;
         QPoint at = srcDev.topLeft() + ss->Origin();
         QPoint da = d->ToDevice(x, y), db = d->ToDevice(x + width, y + height);

@@ -23,6 +23,7 @@ Drawing::Drawing(MvDc* d) : d_(d)
         img_->format() != QImage::Format_ARGB32_Premultiplied)
         return;
     org_ = d->surface->Origin();
+    scaled_ = img_->devicePixelRatio() != 1.0;
     bits_ = img_->bits();
     stride_ = img_->bytesPerLine();
     region_ = Drawable(d);
@@ -32,8 +33,88 @@ Drawing::Drawing(MvDc* d) : d_(d)
 
 Drawing::~Drawing()
 {
-    if (ok_ && !touched_.isEmpty() && d_->surface->changed)
+    if (!ok_)
+        return;
+    if (scaled_)
+        WriteBack();
+    if (!touched_.isEmpty() && d_->surface->changed)
         d_->surface->changed(touched_.intersected(box_).translated(org_));
+}
+
+QRgb* Drawing::ScaledRow(int x, int y, int n)
+{
+    if (rows_.empty())
+        rows_.resize(size_t(box_.height()));
+    PointRow& row = rows_[size_t(y - box_.top())];
+    if (!row.px)
+        row.px.reset(new QRgb[size_t(box_.width())]);
+    const qreal s = img_->devicePixelRatio();
+    const int iy = std::min(MvImageColumn(s, y + org_.y()), img_->height() - 1);
+    const QRgb* in = reinterpret_cast<const QRgb*>(bits_ + iy * stride_);
+    // Each point reads as its first pixel, without alpha: alpha marks what the drawing wrote.
+    auto take = [&](int from, int to) {
+        for (int c = from; c <= to; ++c)
+            row.px[size_t(c - box_.left())] =
+                in[std::min(MvImageColumn(s, c + org_.x()), img_->width() - 1)] & 0x00FFFFFFu;
+    };
+    const int a = std::max(x, box_.left()), b = std::min(x + n - 1, box_.right());
+    if (row.lo > row.hi) {
+        take(a, b);
+        row.lo = a;
+        row.hi = b;
+    } else {
+        if (a < row.lo)
+            take(a, row.lo - 1);
+        if (b > row.hi)
+            take(row.hi + 1, b);
+        row.lo = std::min(row.lo, a);
+        row.hi = std::max(row.hi, b);
+    }
+    return row.px.get() + (x - box_.left());
+}
+
+void Drawing::WriteBack()
+{
+    const qreal s = img_->devicePixelRatio();
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const PointRow& row = rows_[r];
+        if (!row.px)
+            continue;
+        const int y = box_.top() + int(r);
+        const int y0 = MvImageColumn(s, y + org_.y()), y1 = std::min(MvImageColumn(s, y + org_.y() + 1), img_->height());
+        for (int c = row.lo; c <= row.hi; ++c) {
+            const QRgb v = row.px[size_t(c - box_.left())];
+            if (!(v >> 24))
+                continue; // read, not written
+            const int x0 = MvImageColumn(s, c + org_.x()),
+                      x1 = std::min(MvImageColumn(s, c + org_.x() + 1), img_->width());
+            if (x0 >= x1 || y0 >= y1)
+                continue;
+            const QRgb turn = (v ^ reinterpret_cast<const QRgb*>(bits_ + y0 * stride_)[x0]) & 0x00FFFFFFu;
+            for (int iy = y0; iy < y1; ++iy) {
+                QRgb* out = reinterpret_cast<QRgb*>(bits_ + iy * stride_);
+                for (int ix = x0; ix < x1; ++ix)
+                    out[ix] = inverting_ ? out[ix] ^ turn : (0xFF000000u | v);
+            }
+        }
+    }
+}
+
+bool Rop2Inverts(int rop)
+{
+    // Bit (pen * 2 + screen) of the table gives the result for one pen and screen bit.
+    const unsigned t = unsigned(rop - 1) & 15;
+    return ((t & 1) != 0) != ((t & 2) != 0) && ((t & 4) != 0) != ((t & 8) != 0);
+}
+
+bool Rop3Inverts(DWORD rop)
+{
+    // Bit (pattern * 4 + source * 2 + screen) of the table.
+    const unsigned t = (rop >> 16) & 0xFF;
+    for (unsigned i = 0; i < 8; i += 2)
+        if (((t >> i) & 1) == ((t >> (i + 1)) & 1))
+            return false;
+    return true;
 }
 
 DWORD Rop2(int rop, DWORD p, DWORD dst)
@@ -191,6 +272,7 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
 {
     if (m.Empty())
         return;
+    dr.SetInverting(mvgdi::Rop2Inverts(rop));
     for (const QRect& r : dr.Region()) {
         QRect q = r.intersected(m.box);
         if (q.isEmpty())
@@ -199,7 +281,7 @@ void DrawApply(MvDc* d, mvgdi::Drawing& dr, const Mask& m, const DrawColors& c, 
             // The mask's row from q's left edge.
             const uint8_t* mrow = m.px.data() + size_t(y - m.box.top()) * size_t(m.box.width()) +
                                   size_t(q.left() - m.box.left());
-            QRgb* px = dr.Pixel(q.left(), y);
+            QRgb* px = dr.Row(q.left(), y, q.width());
             for (int x = q.left(); x <= q.right(); ++x, ++px) {
                 uint8_t k = mrow[x - q.left()];
                 if (!k) {
@@ -485,9 +567,10 @@ void DrawPatRegion(MvDc* d, const QRegion& area, DWORD rop, const mvgdi::Obj* br
     QRgb fillColor = 0xFF000000u | (rop == WHITENESS   ? 0xFFFFFFu
                                     : rop == BLACKNESS ? 0u
                                                        : (solid ? mvgdi::ToRgb(solid->lb.lbColor) : 0u));
+    dr.SetInverting(mvgdi::Rop3Inverts(rop));
     for (const QRect& q : todo) {
         for (int y = q.top(); y <= q.bottom(); ++y) {
-            QRgb* px = dr.Pixel(q.left(), y);
+            QRgb* px = dr.Row(q.left(), y, q.width());
             if (fill) {
                 std::fill(px, px + q.width(), fillColor);
                 continue;
@@ -748,7 +831,7 @@ COLORREF CDC::GetPixel(int x, int y) const
     QPoint p = d->ToDevice(x, y);
     if (!dr.Ok() || !dr.Region().contains(p))
         return CLR_INVALID;
-    return mvgdi::FromRgb(*dr.Pixel(p.x(), p.y()) & 0xFFFFFF);
+    return mvgdi::FromRgb(*dr.Row(p.x(), p.y(), 1) & 0xFFFFFF);
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color)
@@ -767,7 +850,7 @@ BOOL CDC::SetPixelV(int x, int y, COLORREF color)
     QPoint p = d->ToDevice(x, y);
     if (!dr.Ok() || !dr.Region().contains(p))
         return FALSE;
-    *dr.Pixel(p.x(), p.y()) = 0xFF000000u | mvgdi::ToRgb(color);
+    *dr.Row(p.x(), p.y(), 1) = 0xFF000000u | mvgdi::ToRgb(color);
     dr.Touched(QRect(p, QSize(1, 1)));
     return TRUE;
 }
@@ -793,7 +876,7 @@ BOOL CDC::DrawIcon(int x, int y, HICON hIcon)
         for (int yy = q.top(); yy <= q.bottom(); ++yy) {
             const QRgb* src =
                 reinterpret_cast<const QRgb*>(icon.constScanLine(yy - p.y())) + (q.left() - p.x());
-            QRgb* px = dr.Pixel(q.left(), yy);
+            QRgb* px = dr.Row(q.left(), yy, q.width());
             for (int xx = q.left(); xx <= q.right(); ++xx, ++px, ++src) {
                 int a = qAlpha(*src);
                 if (a == 0)
@@ -1002,4 +1085,23 @@ BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
     if (flags & BF_ADJUST)
         *rect = r;
     return TRUE;
+}
+
+QImage MvImagePointsCopy(const QImage& image, const QRect& points)
+{
+    const qreal s = image.devicePixelRatio();
+    if (s == 1.0)
+        return image.copy(points);
+    QImage out(points.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    out.fill(0u);
+    const QRect inside = points.intersected(QRect(QPoint(0, 0), MvImagePoints(image)));
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(MvImageColumn(s, y), image.height() - 1)));
+        QRgb* o = reinterpret_cast<QRgb*>(out.scanLine(y - points.top()));
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            o[x - points.left()] = in[std::min(MvImageColumn(s, x), image.width() - 1)];
+    }
+    return out;
 }

@@ -207,16 +207,34 @@ public:
     bool Ok() const { return ok_; }
     const QRegion& Region() const { return region_; }
     const QRect& Box() const { return box_; }
+    // The image; on a window's image of a finer scale a painter on it works in device points.
     QImage* Image() const { return img_; }
     QPoint Origin() const { return org_; }
-    // Pointer to the pixel at device (x, y); (x, y) must be inside Region().
-    QRgb* Pixel(int x, int y)
+    // Pointer to n pixels of row y from device (x, y) on, one a point; they must be inside Region().
+    // On an image of a finer scale they are a copy, each point's colour, and what is written there
+    // goes to all the image pixels of that point when the drawing ends.
+    QRgb* Row(int x, int y, int n)
     {
+        if (scaled_)
+            return ScaledRow(x, y, n);
         return reinterpret_cast<QRgb*>(bits_ + (y + org_.y()) * stride_) + (x + org_.x());
     }
     void Touched(const QRect& deviceRect) { touched_ |= deviceRect; }
+    // The drawing turns every colour it writes by one exclusive-or (an inverting mode): on an image
+    // of a finer scale each pixel of a point is turned alike, so drawing again restores it whole.
+    void SetInverting(bool inverting) { inverting_ = inverting; }
 
 private:
+    QRgb* ScaledRow(int x, int y, int n);
+    void WriteBack();
+    // Rows of points taken from an image of a finer scale; colours written there have alpha set.
+    struct PointRow {
+        std::unique_ptr<QRgb[]> px;
+        int lo = 0, hi = -1; // device columns taken
+    };
+    std::vector<PointRow> rows_;
+    bool scaled_ = false;
+    bool inverting_ = false;
     MvDc* d_;
     std::unique_lock<std::recursive_mutex> lock_;
     QImage* img_ = nullptr;
@@ -232,6 +250,10 @@ private:
 
 // The colour of a brush at a device pixel; false where a hatched brush leaves it transparent.
 bool BrushPixel(const MvDc* d, const Obj* brush, int x, int y, DWORD& rgb);
+// Whether an operation only ever inverts bits of the screen: the result is the screen's colour
+// exclusive-or a value that does not depend on it.
+bool Rop2Inverts(int rop);
+bool Rop3Inverts(DWORD rop);
 // Binary raster operation on 0x00RRGGBB values.
 DWORD Rop2(int rop, DWORD pen, DWORD dst);
 // Whether a ternary raster operation reads the pattern.

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QRegion>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,43 @@ struct MvDeviceCaps {
     int physicalOffsetX = 0; // unprintable margin in pixels (printers)
     int physicalOffsetY = 0;
 };
+
+// A window's image may hold more pixels than its client area has points: it is drawn at the
+// screen's scale (its device pixel ratio), so that text and lines come out at the screen's own
+// resolution. Device coordinates stay in points; point x covers image columns
+// MvImageColumn(x) .. MvImageColumn(x + 1) - 1.
+inline int MvImageColumn(qreal scale, int x)
+{
+    return scale == 1.0 ? x : int(std::floor(x * scale + 0.5));
+}
+// The image's size in points.
+inline QSize MvImagePoints(const QImage& image)
+{
+    const qreal s = image.devicePixelRatio();
+    if (s == 1.0)
+        return image.size();
+    return QSize(int(std::floor(image.width() / s + 1e-6)), int(std::floor(image.height() / s + 1e-6)));
+}
+// The image pixels that cover a rectangle of points (inside the image).
+inline QRect MvImagePixels(const QImage& image, const QRect& points)
+{
+    const qreal s = image.devicePixelRatio();
+    if (s == 1.0)
+        return points.intersected(image.rect());
+    return QRect(QPoint(MvImageColumn(s, points.left()), MvImageColumn(s, points.top())),
+                 QPoint(MvImageColumn(s, points.right() + 1) - 1, MvImageColumn(s, points.bottom() + 1) - 1))
+        .intersected(image.rect());
+}
+// An image of a size in points at a scale: as many pixels as its points cover.
+inline QImage MvScaledImage(const QSize& points, qreal scale)
+{
+    QImage image(QSize(int(std::ceil(points.width() * scale - 1e-6)), int(std::ceil(points.height() * scale - 1e-6))),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    return image;
+}
+// A rectangle of points of the image at one pixel a point (each point's first pixel).
+QImage MvImagePointsCopy(const QImage& image, const QRect& points);
 
 // A drawing target. The image must stay at the same address while a context draws on it; its
 // format must be QImage::Format_RGB32 or Format_ARGB32(_Premultiplied) (drawing writes opaque

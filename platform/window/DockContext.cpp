@@ -177,16 +177,25 @@ void PassOn(DesktopOverlay& overlay, const QRect& changed)
             continue;
         origin.x += w->imageOrigin.x();
         origin.y += w->imageOrigin.y();
-        QRect onScreen(QPoint(origin.x, origin.y), w->image.size());
+        QRect onScreen(QPoint(origin.x, origin.y), MvImagePoints(w->image));
         QRect part = onScreen & area;
         if (part.isEmpty())
             continue;
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            auto* dst = reinterpret_cast<QRgb*>(w->image.scanLine(y - origin.y));
             const auto* now = reinterpret_cast<const QRgb*>(overlay.image.constScanLine(y));
             const auto* was = reinterpret_cast<const QRgb*>(overlay.shown.constScanLine(y));
-            for (int x = part.left(); x <= part.right(); ++x)
-                dst[x - origin.x] ^= (now[x] ^ was[x]) & 0x00FFFFFFu;
+            for (int x = part.left(); x <= part.right(); ++x) {
+                const QRgb turn = (now[x] ^ was[x]) & 0x00FFFFFFu;
+                if (!turn)
+                    continue;
+                // Every image pixel of the point turns alike (the image may be of a finer scale).
+                const QRect pixels = MvImagePixels(w->image, QRect(x - origin.x, y - origin.y, 1, 1));
+                for (int iy = pixels.top(); iy <= pixels.bottom(); ++iy) {
+                    auto* dst = reinterpret_cast<QRgb*>(w->image.scanLine(iy));
+                    for (int ix = pixels.left(); ix <= pixels.right(); ++ix)
+                        dst[ix] ^= turn;
+                }
+            }
         }
         mvwin::Present(*w, QRegion(part.translated(-origin.x, -origin.y).translated(w->imageOrigin)));
     }

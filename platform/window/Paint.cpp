@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/gdi/QtSurface.h"
 #include "platform/window/WindowDC.h"
 #include "platform/window/WndImpl.h"
@@ -17,7 +20,7 @@ namespace {
 // The part of the client area the backing image holds.
 QRegion ClientArea(WndRec& w)
 {
-    return QRegion(QRect(w.imageOrigin, w.image.size()));
+    return QRegion(QRect(w.imageOrigin, MvImagePoints(w.image)));
 }
 
 std::shared_ptr<MvSurface> MakeSurface(const std::shared_ptr<WndRec>& w, std::optional<QRegion> clip)
@@ -132,7 +135,7 @@ QImage ImageUnder(HDC hdc, const QRect& deviceRect)
     if (!rec)
         return QImage();
     std::lock_guard<std::recursive_mutex> g(rec->lock);
-    return rec->image.copy(deviceRect.translated(s->Origin()));
+    return MvImagePointsCopy(rec->image, deviceRect.translated(s->Origin()));
 }
 
 void AddSharpPicture(HDC hdc, const QRect& deviceRect, const QIcon& icon, QIcon::Mode mode, const QImage& under)
@@ -146,7 +149,7 @@ void AddSharpPicture(HDC hdc, const QRect& deviceRect, const QIcon& icon, QIcon:
         return;
     std::lock_guard<std::recursive_mutex> g(rec->lock);
     const QRect inImage = deviceRect.translated(s->Origin());
-    if (!QRect(QPoint(0, 0), rec->image.size()).contains(inImage))
+    if (!QRect(QPoint(0, 0), MvImagePoints(rec->image)).contains(inImage))
         return;
     const QRect client = inImage.translated(rec->imageOrigin);
     std::erase_if(rec->sharp, [&](const WndRec::SharpPicture& p) { return p.rect.intersects(client); });
@@ -512,18 +515,19 @@ void CWnd::ScrollWindow(int xAmount, int yAmount, LPCRECT lpRect, LPCRECT lpClip
         std::lock_guard<std::recursive_mutex> g(rec->lock);
         if (rec->image.isNull())
             return; // no client area: nothing to move
-        const QRect all(rec->imageOrigin, rec->image.size());
+        const QRect all(rec->imageOrigin, MvImagePoints(rec->image));
         QRect area = lpRect ? MvToQRect(*lpRect).intersected(all) : all;
         QRect clip = lpClipRect ? MvToQRect(*lpClipRect).intersected(all) : all;
         std::erase_if(rec->sharp, [&](const mvwin::WndRec::SharpPicture& s) { return s.rect.intersects(clip); });
         QRect src = area.intersected(clip);
         QRect dst = src.translated(xAmount, yAmount).intersected(clip);
-        QImage copy = rec->image.copy(dst.translated(-xAmount, -yAmount).translated(-rec->imageOrigin));
-        {
-            QPainter p(&rec->image);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(dst.topLeft() - rec->imageOrigin, copy);
-        }
+        // The image's own pixels move, at whatever scale it holds them.
+        const QRect from = MvImagePixels(rec->image, dst.translated(-xAmount, -yAmount).translated(-rec->imageOrigin));
+        const QRect to = MvImagePixels(rec->image, dst.translated(-rec->imageOrigin));
+        const QImage copy = rec->image.copy(from);
+        const int rows = std::min(to.height(), copy.height()), cols = std::min(to.width(), copy.width());
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(rec->image.scanLine(to.top() + y) + to.left() * 4, copy.constScanLine(y), size_t(cols) * 4);
         // What was invalid moves with the pixels; what they left must be painted.
         QRegion moved =
             rec->invalid.intersected(QRegion(src)).translated(xAmount, yAmount).intersected(QRegion(clip));

@@ -25,7 +25,7 @@ HDC MakeScreenDc()
         std::lock_guard<std::recursive_mutex> g(rec->lock);
         const QPoint at = QPoint(o.x, o.y) + rec->imageOrigin;
         s->origin = -at;
-        s->clip = QRegion(QRect(at, rec->image.size()));
+        s->clip = QRegion(QRect(at, MvImagePoints(rec->image)));
     }
     s->changed = [rec](const QRect& r) { PresentImagePart(*rec, r); };
     CDC tmp;

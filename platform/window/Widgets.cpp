@@ -26,6 +26,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/gdi/PicturesImpl.h"
+#include "platform/gdi/QtSurface.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Wnd.h"
@@ -237,8 +238,9 @@ protected:
         QRegion area = e->region();
         if (const int n = rec->openInside; n > 0)
             area -= rect().adjusted(n, n, -n, -n);
+        // The image may hold the client area at the screen's scale: its pixels go one to one.
         for (const QRect& r : area)
-            p.drawImage(r.topLeft(), rec->image, r.translated(-rec->imageOrigin));
+            p.drawImage(QRectF(r), rec->image, QRectF(MvImagePixels(rec->image, r.translated(-rec->imageOrigin))));
         PaintSharpPictures(*rec, p, area);
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(e, 0); }
@@ -938,11 +940,14 @@ static void FitBackingImage(WndRec& w, bool resized)
     if (vis.isEmpty() && !w.clientSize.isEmpty())
         vis = QRect(0, 0, 1, 1);
     std::lock_guard<std::recursive_mutex> g(w.lock);
-    const QRect old(w.imageOrigin, w.image.size());
-    if (old == vis && !resized)
+    const QRect old(w.imageOrigin, MvImagePoints(w.image));
+    // The image holds the client area at the scale of the screen it is shown on.
+    const qreal scale = w.client ? w.client->devicePixelRatioF() : 1.0;
+    const bool rescaled = !w.image.isNull() && scale != w.image.devicePixelRatio();
+    if (old == vis && !resized && !rescaled)
         return;
-    if (old != vis) {
-        QImage img(vis.size(), QImage::Format_RGB32);
+    if (old != vis || rescaled) {
+        QImage img = MvScaledImage(vis.size(), scale);
         img.fill(Qt::white);
         // A window with no client area has no image to keep the old pixels in.
         if (!w.image.isNull() && !img.isNull()) {
@@ -952,6 +957,9 @@ static void FitBackingImage(WndRec& w, bool resized)
         w.image = std::move(img);
         w.imageOrigin = vis.topLeft();
     }
+    // A new scale: everything is drawn again at it.
+    if (rescaled)
+        resized = true;
     if (resized)
         w.sharp.clear();
     if (resized) {
@@ -969,7 +977,7 @@ static void FitBackingImage(WndRec& w, bool resized)
 QRect ImageRect(WndRec& w)
 {
     std::lock_guard<std::recursive_mutex> g(w.lock);
-    return QRect(w.imageOrigin, w.image.size());
+    return QRect(w.imageOrigin, MvImagePoints(w.image));
 }
 
 void FitBackingImages(WndRec& w)

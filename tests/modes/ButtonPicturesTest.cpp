@@ -17,6 +17,7 @@
 
 #include "platform/window/QtWindow.h"
 #include "tests/common/MessagePump.h"
+#include "tests/common/PictureDiff.h"
 #include "tests/common/RealDesk.h"
 #include "tests/common/ResourceScope.h"
 #include "tests/modes/ModesTestSupport.h"
@@ -39,20 +40,7 @@ QImage Rendered(HWND hwnd, qreal scale, bool wholeWindow = false)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// The share of pixels of two pictures of one size that a person tells apart.
-double Differing(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return 1.0;
-    int differ = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 48)
-                ++differ;
-        }
-    return static_cast<double>(differ) / (a.width() * a.height());
-}
+using mvtest::Differing;
 
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
 double Luminance(QRgb c)
