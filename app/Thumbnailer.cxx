@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -26,7 +27,6 @@
 #include "dibcore/DibFile.h"
 #include "dibcore/ImageCodec.h"
 #include "document/PalDoc.h"
-#include "platform/ole/Storage.h"
 #include "platform/window/MessageBox.h"
 #include "view/PalView.h"
 
@@ -83,24 +83,6 @@ bool Readable(const std::string& path)
     return ok;
 }
 
-// A compound file holding the page's two streams: anything else is refused before the toolkit and
-// the controls start.
-bool HoldsAPage(const std::string& path)
-{
-    IStorage* root = nullptr;
-    if (FAILED(StgOpenStorage(path.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root)) || !root)
-        return false;
-    std::vector<CString> streams, storages;
-    root->GetElementNames(&streams, &storages);
-    root->Release();
-    bool page = false, contents = false;
-    for (const CString& name : streams) {
-        page = page || name == CPalDoc::kPageStream;
-        contents = contents || name == "Contents";
-    }
-    return page && contents;
-}
-
 void Limit(int resource, rlim_t soft, rlim_t hard)
 {
     struct rlimit r {soft, hard};
@@ -132,7 +114,9 @@ void PrepareChild(const Request& r)
 
 class CThumbnailerApp : public CPalApp {
 public:
-    BOOL InitInstance() override
+    // Before the toolkit starts: the document is read whole, its page and the controls' states,
+    // so a damaged one is refused without the cost of the rest.
+    bool ReadDocument(const char* exe)
     {
         using namespace mvthumb;
         // No question waits for an answer: each is a reason to give up.
@@ -140,16 +124,7 @@ public:
             Say(std::string(q.text.GetString()));
             return IDCANCEL;
         });
-        std::_Exit(Render() ? 0 : kFailed);
-    }
-
-private:
-    // The start-up steps of the editor that drawing a page needs, and a page view in a plain frame:
-    // the main window's bars and panes are not made.
-    bool Render()
-    {
-        using namespace mvthumb;
-        const Request& r = g_request;
+        m_pszExeName = exe;
         if (!AfxOleInit())
             return false;
         m_strExeFolder = FindExecutableFolder();
@@ -159,11 +134,28 @@ private:
         RegisterOwnControls();
         SetRegistryKey("KORVEN");
 
-        auto* pDoc = new CPalDoc;
-        pDoc->m_bAutoDelete = FALSE;
-        std::unique_ptr<CPalDoc> doc(pDoc);
-        if (!pDoc->OnNewDocument())
+        m_doc = std::make_unique<CPalDoc>();
+        m_doc->m_bAutoDelete = FALSE;
+        if (!m_doc->OnNewDocument())
             return false;
+        const char* path = g_request.document.c_str();
+        if (const UINT failure = m_doc->ReadPageDocument(path, m_objects, m_root, m_extent)) {
+            Say(std::string(path) + " : " + CPalDoc::ReadFailureText(failure).GetString());
+            return false;
+        }
+        return true;
+    }
+
+    BOOL InitInstance() override { std::_Exit(Render() ? 0 : mvthumb::kFailed); }
+
+private:
+    // A page view in a plain frame shows the page read: the main window's bars and panes are not
+    // made.
+    bool Render()
+    {
+        using namespace mvthumb;
+        const Request& r = g_request;
+        CPalDoc* pDoc = m_doc.get();
         auto* pFrame = new CFrameWnd;
         if (!pFrame->Create(nullptr, "page", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)))
             return false;
@@ -174,8 +166,8 @@ private:
         if (!pView->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), pFrame, 1, &ctx))
             return false;
         pFrame->SetActiveView(pView);
-        if (!pDoc->OnOpenDocument(r.document.c_str()))
-            return false;
+        pDoc->ShowReadPage(m_objects, m_root, m_extent);
+        m_root = nullptr;
         const CSize paper = pDoc->GetPaperSize();
         const CRect rect(0, 0, paper.cx, paper.cy);
         const CSize at100 = CPalView::ExportPixelRect(rect, 100.0f).Size();
@@ -194,6 +186,11 @@ private:
         CImageCodec out(fitted.c_str(), DIB_TYPE_BMP);
         return out.IsValid() && out.Save(r.output.c_str(), DIB_TYPE_PNG);
     }
+
+    std::unique_ptr<CPalDoc> m_doc;
+    CObList m_objects;
+    IStorage* m_root = nullptr;
+    std::optional<CPageType::Extent> m_extent;
 };
 
 CThumbnailerApp theApp;
@@ -231,10 +228,8 @@ int main(int argc, char** argv)
     const pid_t child = ::fork();
     if (child == 0) {
         PrepareChild(r);
-        if (!HoldsAPage(r.document)) {
-            Say("not a page document: " + r.document);
+        if (!theApp.ReadDocument(argv[0]))
             std::_Exit(kFailed);
-        }
         char* only[] = {argv[0], nullptr};
         std::_Exit(AfxWinMain(1, only));
     }

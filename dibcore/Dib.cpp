@@ -153,10 +153,18 @@ void CDib::Adopt(BITMAPINFO* pBMI, BYTE* pBits)
 
 BOOL CDib::Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINFO*& pBMI, BYTE*& pBits)
 {
+    if (!dibcore_internal::AllocateUncleared(nBitCount, nWidth, nHeight, pBMI, pBits))
+        return FALSE;
+    std::memset(pBits, fill, DibLineBytes(nWidth, nBitCount) * static_cast<std::size_t>(nHeight));
+    return TRUE;
+}
+
+bool dibcore_internal::AllocateUncleared(int nBitCount, int nWidth, int nHeight, BITMAPINFO*& pBMI, BYTE*& pBits)
+{
     pBMI = nullptr;
     pBits = nullptr;
     if (!dibcore_dib::BitCountValid(nBitCount) || !DibSizeAllowed(nWidth, nHeight))
-        return FALSE;
+        return false;
     const int nColors = nBitCount <= 8 ? 1 << nBitCount : 0;
     const std::size_t nImage = DibLineBytes(nWidth, nBitCount) * static_cast<std::size_t>(nHeight);
     pBMI = static_cast<BITMAPINFO*>(std::calloc(1, dibcore_dib::InfoBytes(nColors)));
@@ -166,9 +174,8 @@ BOOL CDib::Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINF
         std::free(pBits);
         pBMI = nullptr;
         pBits = nullptr;
-        return FALSE;
+        return false;
     }
-    std::memset(pBits, fill, nImage);
     BITMAPINFOHEADER& h = pBMI->bmiHeader;
     h.biSize = sizeof(BITMAPINFOHEADER);
     h.biWidth = nWidth;
@@ -182,7 +189,7 @@ BOOL CDib::Allocate(int nBitCount, int nWidth, int nHeight, BYTE fill, BITMAPINF
         const BYTE v = static_cast<BYTE>(nColors == 1 ? 0 : i * 255 / (nColors - 1));
         pBMI->bmiColors[i] = RGBQUAD{v, v, v, 0};
     }
-    return TRUE;
+    return true;
 }
 
 BOOL CDib::InitDibData(int nBitCount, SIZE size, BYTE fill)

@@ -81,9 +81,13 @@ void CDib::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::badIndex);
     const std::size_t stride = DibLineBytes(w, ih.biBitCount);
     NeedBytes(ar, static_cast<unsigned long long>(stride) * h);
-    CDib pic;
-    if (!pic.InitDibData(ih.biBitCount, w, h, 0))
+    // The rows are read over whole: clearing them first would be one more pass over a large picture.
+    BITMAPINFO* pNewBMI = nullptr;
+    BYTE* pNewBits = nullptr;
+    if (!dibcore_internal::AllocateUncleared(ih.biBitCount, w, h, pNewBMI, pNewBits))
         AfxThrowMemoryException();
+    CDib pic;
+    pic.Adopt(pNewBMI, pNewBits);
     if (colours > 0)
         std::memcpy(pic.m_pBMI->bmiColors, info.data() + sizeof(ih), sizeof(RGBQUAD) * std::size_t(colours));
     pic.m_pBMI->bmiHeader.biXPelsPerMeter = ih.biXPelsPerMeter;

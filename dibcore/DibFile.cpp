@@ -299,8 +299,41 @@ BOOL CDib::InitDibData(const BITMAPINFO* pBMI, const BYTE* pBits)
     return dibcore_dibfile::CopyFromHeader(*this, pBMI, pBits) ? TRUE : FALSE;
 }
 
+namespace dibcore_dibfile {
+
+// A header exactly as this library makes its own pictures (bottom-up rows, a full colour table):
+// there is nothing to normalise, and a copy of a picture of many megabytes is spared.
+bool AlreadyNormal(const BITMAPINFO* pBMI, const BYTE* pBits)
+{
+    if (pBMI == nullptr || pBits == nullptr)
+        return false;
+    const BITMAPINFOHEADER& h = pBMI->bmiHeader;
+    int w = 0;
+    int height = 0;
+    bool topDown = false;
+    int colours = 0;
+    if (!dibcore_internal::CheckHeader(h, w, height, topDown, colours) || topDown)
+        return false;
+    BITMAPINFOHEADER normal{};
+    normal.biSize = sizeof(BITMAPINFOHEADER);
+    normal.biWidth = w;
+    normal.biHeight = height;
+    normal.biPlanes = 1;
+    normal.biBitCount = h.biBitCount;
+    normal.biCompression = BI_RGB;
+    normal.biSizeImage = static_cast<DWORD>(DibLineBytes(w, h.biBitCount) * static_cast<std::size_t>(height));
+    normal.biXPelsPerMeter = h.biXPelsPerMeter;
+    normal.biYPelsPerMeter = h.biYPelsPerMeter;
+    normal.biClrUsed = static_cast<DWORD>(h.biBitCount <= 8 ? 1 << h.biBitCount : 0);
+    return std::memcmp(&normal, &h, sizeof normal) == 0;
+}
+
+} // namespace dibcore_dibfile
+
 BOOL CDib::PrepareTrueImg()
 {
+    if (dibcore_dibfile::AlreadyNormal(m_pBMI, m_pBits))
+        return TRUE;
     BITMAPINFO* pBMI = m_pBMI;
     BYTE* pBits = m_pBits;
     CDib fresh;

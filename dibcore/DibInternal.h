@@ -57,4 +57,7 @@ inline SIZE FitSize(long long w, long long h, SIZE box)
     return SIZE{static_cast<LONG>(std::max<long long>(fw, 1)), static_cast<LONG>(std::max<long long>(fh, 1))};
 }
 
+// CDib::Allocate without clearing the rows, for rows about to be read over whole.
+bool AllocateUncleared(int nBitCount, int nWidth, int nHeight, BITMAPINFO*& pBMI, BYTE*& pBits);
+
 } // namespace dibcore_internal

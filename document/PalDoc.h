@@ -104,8 +104,12 @@ public:
     // the message number of what is wrong, with nothing left behind.
     UINT ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pRoot,
                           std::optional<CPageType::Extent>& extent);
+    // What a failure of ReadPageDocument tells the user.
+    static CString ReadFailureText(UINT nFailure);
     // Opens the page of a document file in place of the present one, or says why it cannot.
     BOOL OpenPageDocument(LPCTSTR lpszPath);
+    // Puts what ReadPageDocument read in place of the present page; the document keeps the storage.
+    void ShowReadPage(CObList& objects, IStorage* pRoot, const std::optional<CPageType::Extent>& extent);
 
     // ---- page settings commands ----
     static constexpr UINT ID_PAPER_SHOW = 33080;

@@ -136,6 +136,14 @@ UINT CPalDoc::ReadPageDocument(LPCTSTR lpszPath, CObList& objects, IStorage*& pR
     return IDS_DOCUMENT_DAMAGED;
 }
 
+CString CPalDoc::ReadFailureText(UINT nFailure)
+{
+    CString text;
+    if (!text.LoadString(nFailure))
+        text = "The document cannot be opened.";
+    return text;
+}
+
 BOOL CPalDoc::OpenPageDocument(LPCTSTR lpszPath)
 {
     const BOOL wasModified = IsModified();
@@ -145,13 +153,15 @@ BOOL CPalDoc::OpenPageDocument(LPCTSTR lpszPath)
     if (const UINT failure = ReadPageDocument(lpszPath, objects, root, extent)) {
         // Reading touched nothing the user sees; items that joined for a moment left again.
         COleDocument::SetModifiedFlag(wasModified);
-        CString text;
-        if (!text.LoadString(failure))
-            text = "The document cannot be opened.";
-        AfxMessageBox(CString(lpszPath) + " : " + text, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(CString(lpszPath) + " : " + ReadFailureText(failure), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    ShowReadPage(objects, root, extent);
+    return TRUE;
+}
 
+void CPalDoc::ShowReadPage(CObList& objects, IStorage* root, const std::optional<CPageType::Extent>& extent)
+{
     // The items read leave the document while the old page goes, and come back with their numbers.
     std::vector<COleClientItem*> items;
     for (POSITION pos = objects.GetHeadPosition(); pos;) {
@@ -192,5 +202,4 @@ BOOL CPalDoc::OpenPageDocument(LPCTSTR lpszPath)
         if (pView->m_hWnd)
             pView->Invalidate();
     }
-    return TRUE;
 }

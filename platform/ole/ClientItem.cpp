@@ -237,7 +237,7 @@ void COleClientItem::Delete(BOOL bAutoDelete)
 
 BOOL COleClientItem::GetCachedExtent(LPSIZE lpSize, DVASPECT)
 {
-    if (!lpSize || !m_hCache)
+    if (!lpSize || m_sizeCache.cx <= 0 || m_sizeCache.cy <= 0)
         return FALSE;
     *lpSize = m_sizeCache;
     return TRUE;
@@ -289,29 +289,9 @@ void COleClientItem::SetItemRects(LPCRECT lpPosRect, LPCRECT lpClipRect)
 
 void COleClientItem::UpdateCache()
 {
-    if (!m_lpObject || m_bInCacheUpdate)
-        return;
-    m_bInCacheUpdate = TRUE;
     SIZEL ext{};
-    LPVIEWOBJECT view = nullptr;
-    if (SUCCEEDED(m_lpObject->GetExtent(DVASPECT_CONTENT, &ext)) && ext.cx > 0 && ext.cy > 0 &&
-        SUCCEEDED(m_lpObject->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)))) {
-        CMetaFileDC mf;
-        RECT frame = {0, 0, ext.cx, ext.cy};
-        if (mf.CreateEnhanced(nullptr, nullptr, &frame, nullptr)) {
-            RECT bounds = {0, 0, mvole_item::HimetricToPixels(ext.cx), mvole_item::HimetricToPixels(ext.cy)};
-            view->Draw(DVASPECT_CONTENT, mf.GetSafeHdc(), &bounds);
-            HENHMETAFILE h = mf.CloseEnhanced();
-            if (h) {
-                if (m_hCache)
-                    DeleteEnhMetaFile(m_hCache);
-                m_hCache = h;
-                m_sizeCache = CSize(ext.cx, ext.cy);
-            }
-        }
-        view->Release();
-    }
-    m_bInCacheUpdate = FALSE;
+    if (m_lpObject && SUCCEEDED(m_lpObject->GetExtent(DVASPECT_CONTENT, &ext)) && ext.cx > 0 && ext.cy > 0)
+        m_sizeCache = CSize(ext.cx, ext.cy);
 }
 
 void COleClientItem::SetState(UINT nState)

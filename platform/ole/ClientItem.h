@@ -126,12 +126,13 @@ public:
     // Releases the object, leaves the document and (bAutoDelete) frees the item.
     void Delete(BOOL bAutoDelete = TRUE);
 
-    // The extent recorded with the last look of the object / asked of the object now (HIMETRIC).
+    // The extent the object had at its last load or change, or that of a static item's look / asked
+    // of the object now (HIMETRIC).
     BOOL GetCachedExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT_CONTENT);
     BOOL GetExtent(LPSIZE lpSize, DVASPECT nDrawAspect = DVASPECT_CONTENT);
     // Draws the object scaled to lpBounds: a running object draws itself now (through its view
-    // object), so what was set on it just before shows; otherwise the last recorded look is
-    // played. FALSE when there is neither.
+    // object), so what was set on it just before shows; a static item plays its look. FALSE when
+    // there is neither.
     BOOL Draw(CDC* pDC, LPCRECT lpBounds, DVASPECT nDrawAspect = DVASPECT_CONTENT);
     // Tells an active object its place in the view (default: OnGetItemPosition).
     void SetItemRects(LPCRECT lpPosRect = nullptr, LPCRECT lpClipRect = nullptr);
@@ -165,7 +166,8 @@ public:
     LPOLEOBJECT m_lpObject = nullptr;
 
 protected:
-    // Records how the object looks now, for drawing while it is not active.
+    // Notes the object's extent after a load or a change. Its look is not recorded: the object
+    // draws itself whenever it is drawn, and a recording would copy a whole picture each time.
     void UpdateCache();
     void SetState(UINT nState);
     // An item record: 0 no object, 1 an object's class and state, 2 a static item's picture.
@@ -202,9 +204,8 @@ protected:
     UINT m_nItemState = emptyState;
     CView* m_pView = nullptr;
     DWORD m_dwItemNumber = 0;
-    HENHMETAFILE m_hCache = nullptr; // the last look of the object
-    CSize m_sizeCache;               // the extent it was recorded at (HIMETRIC)
-    BOOL m_bInCacheUpdate = FALSE;
+    HENHMETAFILE m_hCache = nullptr; // a static item's look
+    CSize m_sizeCache;               // the object's or the look's extent (HIMETRIC), empty if none
     std::vector<BYTE> m_staticPicture; // the packed picture a static item shows
 };
 

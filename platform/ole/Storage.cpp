@@ -9,6 +9,7 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
@@ -17,19 +18,41 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace mvole_storage {
+
+// Bytes about to be read over are not cleared first: a picture's stream runs to many megabytes
+// and a document is read whole.
+template <typename T> struct UnclearedAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <typename U> UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... A> void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using Bytes = std::vector<guint8, UnclearedAllocator<guint8>>;
 
 struct Node {
     bool isStorage = false;
     CLSID clsid = GUID_NULL;
     std::map<std::string, std::shared_ptr<Node>> children; // storages only
-    std::vector<BYTE> data;                                // streams only
+    Bytes data;                                            // streams only
 };
 
 // What the storages of one file share.
@@ -149,7 +172,7 @@ public:
             return STG_E_MEDIUMFULL;
         try {
             if (m_pos + cb > d.size())
-                d.resize(m_pos + cb);
+                d.resize(m_pos + cb, 0);
         } catch (const std::exception&) {
             return STG_E_MEDIUMFULL;
         }
@@ -189,7 +212,7 @@ public:
         if (size > m_node->data.max_size())
             return STG_E_MEDIUMFULL;
         try {
-            m_node->data.resize(size);
+            m_node->data.resize(size, 0);
         } catch (const std::exception&) {
             return STG_E_MEDIUMFULL;
         }
@@ -476,10 +499,9 @@ bool ReadChildren(GsfInfile* dir, Node& node)
     return true;
 }
 
-bool ParseBytes(const guint8* data, size_t size, Node& node)
+// Takes the input over.
+bool ParseInput(GsfInput* in, Node& node)
 {
-    InitGsf();
-    GsfInput* in = gsf_input_memory_new(data, static_cast<gsf_off_t>(size), FALSE);
     GError* err = nullptr;
     GsfInfile* ole = gsf_infile_msole_new(in, &err);
     if (err)
@@ -490,6 +512,12 @@ bool ParseBytes(const guint8* data, size_t size, Node& node)
         g_object_unref(ole);
     g_object_unref(in);
     return ok;
+}
+
+bool ParseBytes(const guint8* data, size_t size, Node& node)
+{
+    InitGsf();
+    return ParseInput(gsf_input_memory_new(data, static_cast<gsf_off_t>(size), FALSE), node);
 }
 
 } // namespace mvole_storage
@@ -549,28 +577,26 @@ HRESULT StgOpenStorage(LPCTSTR pwcsName, IStorage*, DWORD grfMode, void*, DWORD,
     int fd = ::open(pwcsName, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? STG_E_FILENOTFOUND : FromErrno(errno);
-    std::vector<guint8> bytes;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return STG_E_INVALIDHEADER;
     }
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
+    // The streams are read from the file straight into their own memory: a document is not held
+    // twice over while it is read.
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return FromErrno(errno);
     }
-    ::close(fd);
-    if (done != bytes.size())
+    InitGsf();
+    GsfInput* in = gsf_input_stdio_new_FILE(pwcsName, file, FALSE);
+    if (!in) {
+        std::fclose(file);
         return STG_E_READFAULT;
-
+    }
     auto node = std::make_shared<Node>();
-    if (!ParseBytes(bytes.data(), bytes.size(), *node))
+    if (!ParseInput(in, *node))
         return STG_E_INVALIDHEADER;
     auto root = std::make_shared<Root>();
     root->path = pwcsName;

@@ -450,6 +450,44 @@ TEST(DibFile, HeaderReaderAndHeaderCopies)
     EXPECT_EQ(handed.m_pBMI, nullptr);
 }
 
+TEST(DibFile, HandedOverPicturesComeOutInTheLibrarysOwnForm)
+{
+    // A 2x2 picture of 8 bits: index 1 at the bottom left, index 2 at the top right.
+    const BITMAPINFOHEADER normal{40, 2, 2, 1, 8, BI_RGB, 8, 0, 0, 256, 0};
+    const struct {
+        const char* what;
+        DWORD clrUsed;
+        DWORD sizeImage;
+        bool topDown;
+    } cases[] = {
+        {"already in the library's form", 256, 8, false},
+        {"a short colour table", 3, 8, false},
+        {"no image size given", 256, 0, false},
+        {"rows from the top", 256, 8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDib handed;
+        handed.m_pBMI = static_cast<BITMAPINFO*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD)));
+        handed.m_pBMI->bmiHeader = normal;
+        handed.m_pBMI->bmiHeader.biClrUsed = c.clrUsed;
+        handed.m_pBMI->bmiHeader.biSizeImage = c.sizeImage;
+        handed.m_pBMI->bmiHeader.biHeight = c.topDown ? -2 : 2;
+        for (int i = 0; i < 256; ++i)
+            handed.m_pBMI->bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), 7, 9, 0};
+        handed.m_pBits = static_cast<BYTE*>(std::calloc(8, 1));
+        const int bottom = c.topDown ? 4 : 0, top = c.topDown ? 0 : 4;
+        handed.m_pBits[bottom] = 1;
+        handed.m_pBits[top + 1] = 2;
+        ASSERT_TRUE(handed.PrepareTrueImg());
+        EXPECT_EQ(0, std::memcmp(&handed.m_pBMI->bmiHeader, &normal, sizeof normal));
+        EXPECT_EQ(handed.GetPointColor(0, 1), RGB(9, 7, 1));
+        EXPECT_EQ(handed.GetPointColor(1, 0), RGB(9, 7, 2));
+        // Colours past a short table are black, not whatever the block held.
+        EXPECT_EQ(handed.m_pBMI->bmiColors[200].rgbBlue, c.clrUsed < 256 ? 0 : 200);
+    }
+}
+
 TEST(DibFile, CompanionFilesAndFrames)
 {
     const std::string dir = mvtest::MakeTempDir("comp");

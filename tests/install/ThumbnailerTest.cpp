@@ -14,7 +14,9 @@
 #include "platform/ole/Storage.h"
 #include "tests/common/DisplayRun.h"
 #include "tests/common/TestSupport.h"
+#include "tests/textctl/TextState.h"
 #include "tests/view/ViewTestSupport.h"
+#include "textctl/TextCommands.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    // A page holding a picture of two colours and a rectangle, saved; its path.
+    // A page holding a picture of two colours, a text and a rectangle, saved; its path.
     std::string SavedPage()
     {
         const std::string picture = m_dir + "/two.bmp";
@@ -77,6 +79,15 @@ protected:
         EXPECT_TRUE(dib.SaveDibData(picture.c_str()));
         CPalOleObj* pObj = AddHosted(CRect(100, 150, 600, 483), CPalObj::kKindImage, "ZORBOCX.ZorbOcxCtrl.1");
         EXPECT_TRUE(pObj->GetItem()->InitImageOcx(picture.c_str(), FALSE, FALSE));
+        // A text control starts the toolkit itself when it is made.
+        CPalOleObj* pText = AddHosted(CRect(120, 520, 560, 590), CPalObj::kKindText, textctl::kTextProgID);
+        IPersistStorage* ps = nullptr;
+        EXPECT_EQ(S_OK, pText->GetItem()->m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps)));
+        IStorage* stg = texttest::StorageWith(
+            texttest::StateWriter::Record({texttest::TextRunRecord{"Saved page", 1, 240, 0x0000C0}}, {1}).bytes);
+        EXPECT_EQ(S_OK, ps->Load(stg));
+        stg->Release();
+        ps->Release();
         AddRect(150, 600, 700, 900);
         const std::string path = m_dir + "/page.orv";
         EXPECT_TRUE(Doc().OnSaveDocument(path.c_str()));

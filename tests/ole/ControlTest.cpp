@@ -175,14 +175,14 @@ TEST_F(Host, AnItemGoesFromLoadedToUIActiveAndBackAndIsDrawnFromItsRecordingWhil
     EXPECT_EQ(nullptr, m_doc.GetInPlaceActiveItem(m_view));
     EXPECT_EQ(nullptr, m_view->GetWindow(GW_CHILD));
 
-    // Inactive: the container draws the recording, scaled to the rectangle it chooses.
+    // Inactive: the item is drawn scaled to the rectangle the container chooses.
     const CRect at(20, 30, 120, 80);
     EXPECT_EQ(RGB(0, 160, 0), DrawAndRead(item, at, 21, 31));
     EXPECT_EQ(RGB(0, 160, 0), DrawAndRead(item, at, 118, 78));
     EXPECT_EQ(RGB(255, 255, 255), DrawAndRead(item, at, 19, 31));
     EXPECT_EQ(RGB(255, 255, 255), DrawAndRead(item, at, 121, 50));
 
-    // A change while inactive renews the recording.
+    // A change while inactive shows at the next drawing.
     Call(item, ocx::DISPID_SetColor, RGB(200, 0, 0));
     EXPECT_EQ(RGB(200, 0, 0), DrawAndRead(item, at, 60, 50));
 }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -301,6 +302,31 @@ TEST(Storage, AStreamRefusesPositionsAndSizesItCannotHoldAndKeepsItsBytes)
     EXPECT_EQ(3u, s->GetSize());
     s->Release();
     EXPECT_EQ("abc", GetStream(root, "data"));
+    root->Release();
+}
+
+TEST(Storage, AStreamGrownPastItsEndHoldsZerosInTheGap)
+{
+    IStorage* root = nullptr;
+    ASSERT_EQ(S_OK, StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE, 0, &root));
+    IStream* s = nullptr;
+    ASSERT_EQ(S_OK, root->CreateStream("data", 0, &s));
+    // Memory that held other bytes before, so that a gap left uncleared would show them.
+    const std::string noise(1 << 16, '\x5A');
+    ASSERT_EQ(S_OK, s->Write(noise.data(), static_cast<ULONG>(noise.size()), nullptr));
+    ASSERT_EQ(S_OK, s->SetSize(0));
+    ASSERT_EQ(S_OK, s->Seek(0, STREAM_SEEK_SET, nullptr));
+    ASSERT_EQ(S_OK, s->Write("ab", 2, nullptr));
+    ASSERT_EQ(S_OK, s->Seek(5000, STREAM_SEEK_SET, nullptr));
+    ASSERT_EQ(S_OK, s->Write("c", 1, nullptr));
+    ASSERT_EQ(S_OK, s->SetSize(9000));
+    s->Release();
+    const std::string expected = "ab" + std::string(4998, '\0') + "c" + std::string(3999, '\0');
+    const std::string got = GetStream(root, "data");
+    ASSERT_EQ(expected.size(), got.size());
+    // The offset of the first byte that differs, the size when none does.
+    EXPECT_EQ(std::mismatch(expected.begin(), expected.end(), got.begin()).first - expected.begin(),
+              static_cast<std::ptrdiff_t>(expected.size()));
     root->Release();
 }
 
