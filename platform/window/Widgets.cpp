@@ -26,6 +26,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/gdi/PicturesImpl.h"
+#include "platform/window/CtrlImpl.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Wnd.h"
@@ -686,6 +687,7 @@ namespace {
 void RepaintForPalette()
 {
     mvpic::Forget();
+    mvctl::FollowPaletteColours();
     for (const std::shared_ptr<WndRec>& top : ChildrenOf(nullptr))
         if (CWnd* wnd = CWnd::FromHandle(top->hwnd))
             wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
