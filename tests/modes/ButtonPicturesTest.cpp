@@ -374,7 +374,8 @@ public:
         const QImage shown = Rendered(viewer.GetSafeHwnd(), 1.0);
         // The picture, and the overview of it over the pane's corner.
         QRegion picture;
-        for (CWnd* shows : {static_cast<CWnd*>(&viewer.m_wndImage), static_cast<CWnd*>(&viewer.m_dlgOverview)})
+        for (CWnd* shows :
+             {static_cast<CWnd*>(&viewer.m_wndImage), static_cast<CWnd*>(&viewer.m_dlgOverview)})
             if (Visible(*shows))
                 picture += PlaceIn(viewer, *shows);
         const Backdrop b = CountOutside(shown, picture, kCream);

@@ -56,7 +56,8 @@ TEST(RealInputTips, AHoveredToolbarButtonShowsItsCommandAndKey)
         desk.Run("xdotool mousemove --sync " + std::to_string(desk.Width() / 2 + nudge) + " " +
                  std::to_string(desk.Height() / 2));
         return state("tip") == "-";
-    })) << "the tip stays: " << state("tip");
+    })) << "the tip stays: "
+        << state("tip");
     desk.StopEditor();
 }
 
