@@ -25,9 +25,11 @@ void CLinkButton::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
         return;
     CDC* pDC = CDC::FromHandle(lpDrawItemStruct->hDC);
     // The face is cleared first so that a change of colour leaves no trace of the old text.
-    pDC->FillSolidRect(&lpDrawItemStruct->rcItem, GetSysColor(COLOR_BTNFACE));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    pDC->FillSolidRect(&lpDrawItemStruct->rcItem, face);
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
-    const COLORREF oldColor = pDC->SetTextColor(m_bHover ? m_crHover : m_crNormal);
+    // The link's colours are made for a light face; a dark one gets them lightened.
+    const COLORREF oldColor = pDC->SetTextColor(MvLegibleText(m_bHover ? m_crHover : m_crNormal, face));
     pDC->TextOut(0, 0, m_strText);
     pDC->SetTextColor(oldColor);
     pDC->SetBkMode(oldMode);

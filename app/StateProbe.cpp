@@ -250,6 +250,10 @@ void CPalApp::ReportState()
     // The marker toolbar's Clear button (Clear Marks).
     PutScreenRect(line, "clearbtn", buttonOnScreen(frame->m_wndMarkerToolBar, 33053));
     PutRect(line, "mainbar", &frame->m_wndMainToolBar);
+    PutScreenRect(line, "openbtn", buttonOnScreen(frame->m_wndModeToolBar, ID_FILE_OPEN));
+    // The tip on the screen: what a user hovering a button reads.
+    const std::string tip = OneWord(CToolTipCtrl::MvTipOnScreen().GetString());
+    line += "tip=" + (tip.empty() ? std::string("-") : tip) + " ";
     PutRect(line, "zoombox", &frame->m_wndImageToolBar.m_wndZoom);
     // The band above the main window's client area: its border and its menu bar.
     {

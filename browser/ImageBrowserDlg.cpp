@@ -889,8 +889,10 @@ void CImageBrowserDlg::OnCustomDrawThumb(NMHDR* pNMHDR, LRESULT* pResult)
     const UINT state = m_listThumb.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED);
     const BOOL selected =
         (state & LVIS_SELECTED) || (m_pOwners[slotLayers] && m_pOwners[slotLayers]->IsObjectSelected(i));
-    COLORREF ring = kListBackground;
-    COLORREF text = RGB(0, 0, 0xFF);
+    // The list's colours are made for a light face; under a dark palette the list shows the
+    // palette's background, and the ring and the label go with it.
+    COLORREF ring = MvLegibleBackground(kListBackground);
+    COLORREF text = MvLegibleText(RGB(0, 0, 0xFF), ring);
     if (selected) {
         ring = GetSysColor(COLOR_HIGHLIGHT);
         text = GetSysColor(COLOR_HIGHLIGHTTEXT);

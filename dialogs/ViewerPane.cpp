@@ -18,6 +18,17 @@ constexpr float kMinSetZoom = 10.0f;
 constexpr UINT kPanCursor = 204;
 constexpr UINT kHandCursor = 24155;
 constexpr char kTileName[] = "transparent.bmp";
+constexpr int kDimmedTileShare = 4; // a dimmed tile keeps a quarter of its lightness
+
+// The tile's squares dimmed, so that the pattern stays and no light patch shows.
+void DimTile(CDib& tile)
+{
+    const int bytes = tile.GetLineBytes() * tile.GetImgHeight();
+    if (tile.GetBitCount() < 24 || !tile.m_pBits)
+        return;
+    for (int i = 0; i < bytes; ++i)
+        tile.m_pBits[i] = static_cast<BYTE>(tile.m_pBits[i] / kDimmedTileShare);
+}
 } // namespace
 
 // The browse mode's slide show waits while the picture is held for panning, and goes on after.
@@ -511,12 +522,17 @@ void CViewerPane::PaintBackdrop(CDC* pDC)
         picture.CreateRectRgnIndirect(&control);
         area.CombineRgn(&area, &picture, RGN_DIFF);
     }
+    // The backdrop is made for a light face: under a dark palette the palette's own shows, and
+    // the tile is dimmed.
+    const COLORREF backdrop = MvLegibleBackground(m_crBackdrop);
     CDib* tile = Tile();
     if (tile && HasPicture()) {
         int tw = static_cast<int>(tile->GetImgWidth() * m_fZoom / 100.0f);
         int th = static_cast<int>(tile->GetImgHeight() * m_fZoom / 100.0f);
         CDib scaled;
         if (tw > 0 && th > 0 && tile->ScaleCrop(&scaled, tw, th, CRect(-1, -1, -1, -1)) && scaled.IsValid()) {
+            if (backdrop != m_crBackdrop)
+                viewerpane::DimTile(scaled);
             int saved = pDC->SaveDC();
             pDC->SelectClipRgn(&area);
             const int columns = (client.Width() + tw - 1) / tw, rows = (client.Height() + th - 1) / th;
@@ -529,7 +545,7 @@ void CViewerPane::PaintBackdrop(CDC* pDC)
             return;
         }
     }
-    CBrush brush(m_crBackdrop);
+    CBrush brush(backdrop);
     pDC->FillRgn(&area, &brush);
 }
 

@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -1112,6 +1113,49 @@ HBRUSH GetSysColorBrush(int index)
         b->lb.lbColor = GetSysColor(index);
     }
     return brushes[index];
+}
+
+namespace mvgdi {
+namespace {
+constexpr double kLegibleContrast = 4.5;
+
+// Relative luminance and contrast ratio as the accessibility guidelines define them.
+double RelativeLuminance(COLORREF c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+double ContrastRatio(COLORREF a, COLORREF b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+} // namespace mvgdi
+
+COLORREF MvLegibleBackground(COLORREF background)
+{
+    return mvgdi::ContrastRatio(GetSysColor(COLOR_WINDOWTEXT), background) >= mvgdi::kLegibleContrast
+               ? background
+               : GetSysColor(COLOR_WINDOW);
+}
+
+COLORREF MvLegibleText(COLORREF text, COLORREF background)
+{
+    if (mvgdi::ContrastRatio(text, background) >= mvgdi::kLegibleContrast ||
+        mvgdi::RelativeLuminance(background) >= 0.5)
+        return text;
+    // Mixed with white in small steps; white itself reads on every dark background.
+    for (int white = 1; white <= 16; ++white) {
+        auto mix = [white](int v) { return v + (255 - v) * white / 16; };
+        const COLORREF lighter = RGB(mix(GetRValue(text)), mix(GetGValue(text)), mix(GetBValue(text)));
+        if (mvgdi::ContrastRatio(lighter, background) >= mvgdi::kLegibleContrast)
+            return lighter;
+    }
+    return RGB(255, 255, 255);
 }
 
 int GetSystemMetrics(int index)

@@ -172,4 +172,10 @@ HRGN ExtCreateRegion(const XFORM* xForm, DWORD count, const RGNDATA* data);
 
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
+// Colours the program chose for a light face, as the toolkit's palette lets them read (contrast
+// ratio of 4.5 at least). A background behind the palette's text: itself while that text reads on
+// it, else the palette's background for text. Text drawn on a background: itself while it reads
+// there or the background is light, else lightened, keeping its hue, until it reads.
+COLORREF MvLegibleBackground(COLORREF background);
+COLORREF MvLegibleText(COLORREF text, COLORREF background);
 int GetSystemMetrics(int index);

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
@@ -13,6 +14,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/gdi/PicturesImpl.h"
 #include "platform/window/QtWindow.h"
@@ -138,22 +140,48 @@ void SetUpTheme()
     });
 }
 
-// The fallback theme's designs of a name, searched where the toolkit searches themes.
+// The folders of the fallback theme, light or dark, where the toolkit searches themes: for each
+// place and context in the order searched, its size folders that are there. Found once, so that a
+// name is looked for only in folders that exist.
+struct ThemeFolder {
+    QString path; // base/theme/context/
+    std::vector<int> sizes;
+};
+const std::vector<ThemeFolder>& FallbackFolders(bool dark)
+{
+    static std::vector<ThemeFolder> folders[2];
+    static std::once_flag once[2];
+    std::call_once(once[dark ? 1 : 0], [dark] {
+        const QString theme = QString::fromLatin1(dark ? kFallbackThemeDark : kFallbackTheme);
+        for (const QString& base : QIcon::themeSearchPaths()) {
+            if (!QFileInfo(base + QLatin1Char('/') + theme).isDir())
+                continue;
+            for (const char* context : kThemeContexts) {
+                ThemeFolder folder{QStringLiteral("%1/%2/%3/").arg(base, theme, QLatin1String(context)), {}};
+                for (int size : kThemeSizes)
+                    if (QFileInfo(folder.path + QString::number(size)).isDir())
+                        folder.sizes.push_back(size);
+                if (!folder.sizes.empty())
+                    folders[dark ? 1 : 0].push_back(std::move(folder));
+            }
+        }
+    });
+    return folders[dark ? 1 : 0];
+}
+
+// The fallback theme's designs of a name, from the first of its folders that has the name.
 QIcon FromFallbackTheme(const QString& name)
 {
-    const QString theme = QString::fromLatin1(DarkPalette() ? kFallbackThemeDark : kFallbackTheme);
-    for (const QString& base : QIcon::themeSearchPaths())
-        for (const char* context : kThemeContexts) {
-            std::map<int, QByteArray> designs;
-            for (int size : kThemeSizes) {
-                QFile file(QStringLiteral("%1/%2/%3/%4/%5.svg")
-                               .arg(base, theme, QLatin1String(context), QString::number(size), name));
-                if (file.open(QIODevice::ReadOnly))
-                    designs[size] = file.readAll();
-            }
-            if (!designs.empty())
-                return QIcon(new SvgTextEngine(std::move(designs)));
+    for (const ThemeFolder& folder : FallbackFolders(DarkPalette())) {
+        std::map<int, QByteArray> designs;
+        for (int size : folder.sizes) {
+            QFile file(folder.path + QString::number(size) + QLatin1Char('/') + name + QLatin1String(".svg"));
+            if (file.open(QIODevice::ReadOnly))
+                designs[size] = file.readAll();
         }
+        if (!designs.empty())
+            return QIcon(new SvgTextEngine(std::move(designs)));
+    }
     return QIcon();
 }
 

@@ -280,9 +280,15 @@ BOOL ButtonProc(Ctrl& c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         *result = 0;
         return TRUE;
     }
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // The face, not the blank image, where the owner draws nothing.
+        RECT rc;
+        ::GetClientRect(h, &rc);
+        if (auto* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam)))
+            dc->FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
         *result = 1;
         return TRUE;
+    }
     default:
         return FALSE;
     }

@@ -6,7 +6,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QRegion>
+#include <QVariant>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -202,6 +204,47 @@ QString ToQ(LPCTSTR s)
 CString FromQ(const QString& s)
 {
     return CString(s.toUtf8().constData());
+}
+
+namespace {
+constexpr const char* kAskedBase = "mirovelAskedBase";
+constexpr const char* kAskedText = "mirovelAskedText";
+
+void ShowAskedColours(QWidget* w)
+{
+    const QVariant base = w->property(kAskedBase), text = w->property(kAskedText);
+    if (!base.isValid() && !text.isValid())
+        return;
+    QPalette p = w->palette();
+    if (base.isValid())
+        p.setColor(QPalette::Base, MvToQColor(MvLegibleBackground(static_cast<COLORREF>(base.toUInt()))));
+    if (text.isValid())
+        p.setColor(QPalette::Text, MvToQColor(MvLegibleText(static_cast<COLORREF>(text.toUInt()),
+                                                            MvFromQColor(p.color(QPalette::Base)))));
+    w->setPalette(p);
+}
+} // namespace
+
+COLORREF SetAskedColour(QWidget* w, int role, COLORREF cr)
+{
+    if (!w)
+        return CLR_NONE;
+    const char* name = role == QPalette::Text ? kAskedText : kAskedBase;
+    const QVariant asked = w->property(name);
+    const COLORREF old = asked.isValid()
+                             ? static_cast<COLORREF>(asked.toUInt())
+                             : MvFromQColor(w->palette().color(static_cast<QPalette::ColorRole>(role)));
+    if (cr != CLR_NONE) {
+        w->setProperty(name, static_cast<uint>(cr));
+        ShowAskedColours(w);
+    }
+    return old;
+}
+
+void FollowPaletteColours()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        ShowAskedColours(w);
 }
 
 void Embed(Ctrl& c, QWidget* widget)

@@ -78,6 +78,12 @@ void NotifyCommand(HWND h, UINT code);
 LRESULT NotifyParent(HWND h, UINT code, NMHDR* nm);
 // The control's font (its own, else the parent's dialog font, else the toolkit's).
 QFont FontOf(HWND h);
+// A colour the program gives a widget's background (QPalette::Base) or text (QPalette::Text): kept
+// on the widget and shown as the toolkit's palette lets it read (MvLegibleBackground, MvLegibleText);
+// CLR_NONE leaves the role alone. The colour asked before, or the role's colour now.
+COLORREF SetAskedColour(QWidget* w, int role, COLORREF cr);
+// Every widget with colours of its own takes them again under the toolkit's palette of now.
+void FollowPaletteColours();
 QString ToQ(LPCTSTR s);
 CString FromQ(const QString& s);
 

@@ -1027,13 +1027,8 @@ CImageList* CListCtrl::GetImageList(int nImageListType) const
 namespace mvlistc {
 void SetViewColour(mvctl::ListData& d, QPalette::ColorRole role, COLORREF cr)
 {
-    if (cr == CLR_NONE)
-        return;
-    for (QWidget* v : {static_cast<QWidget*>(d.report), static_cast<QWidget*>(d.icons)}) {
-        QPalette p = v->palette();
-        p.setColor(role, MvToQColor(cr));
-        v->setPalette(p);
-    }
+    for (QWidget* v : {static_cast<QWidget*>(d.report), static_cast<QWidget*>(d.icons)})
+        mvctl::SetAskedColour(v, role, cr);
 }
 } // namespace mvlistc
 

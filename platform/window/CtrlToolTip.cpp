@@ -168,6 +168,11 @@ void CToolTipCtrl::Show(const CString& text, POINT screen)
     QToolTip::showText(QPoint(screen.x + kOffset / 2, screen.y + kOffset), mvctl::ToQ(text));
 }
 
+CString CToolTipCtrl::MvTipOnScreen()
+{
+    return QToolTip::isVisible() ? mvctl::FromQ(QToolTip::text()) : CString();
+}
+
 void CToolTipCtrl::Pop()
 {
     m_current = nullptr;

@@ -47,6 +47,8 @@ public:
     void Pop();
     // The tip shown now (empty when none).
     CString MvShownText() const { return m_shown; }
+    // The text of the tip the toolkit shows on the screen now, whoever asked for it; empty when none.
+    static CString MvTipOnScreen();
 
 private:
     struct Tool {

@@ -1008,12 +1008,7 @@ COLORREF CTreeCtrl::SetBkColor(COLORREF clr)
     auto d = mvctl::FindTree(m_hWnd);
     if (!d)
         return CLR_NONE;
-    QPalette p = d->tree->palette();
-    COLORREF old = MvFromQColor(p.color(QPalette::Base));
-    if (clr != CLR_NONE)
-        p.setColor(QPalette::Base, MvToQColor(clr));
-    d->tree->setPalette(p);
-    return old;
+    return mvctl::SetAskedColour(d->tree, QPalette::Base, clr);
 }
 
 void CTreeCtrl::EditLabel(HTREEITEM hItem)

@@ -27,6 +27,7 @@
 #include "platform/base/Folders.h"
 #include "platform/gdi/PicturesImpl.h"
 #include "platform/gdi/QtSurface.h"
+#include "platform/window/CtrlImpl.h"
 #include "platform/window/MenuImpl.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Wnd.h"
@@ -688,6 +689,7 @@ namespace {
 void RepaintForPalette()
 {
     mvpic::Forget();
+    mvctl::FollowPaletteColours();
     for (const std::shared_ptr<WndRec>& top : ChildrenOf(nullptr))
         if (CWnd* wnd = CWnd::FromHandle(top->hwnd))
             wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

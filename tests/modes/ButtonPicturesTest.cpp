@@ -9,12 +9,18 @@
 #include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QRegion>
 #include <QWidget>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "platform/window/QtWindow.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/PictureDiff.h"
@@ -313,10 +319,131 @@ TEST_F(ButtonPictures, ADisabledButtonShowsItsPictureInTheToolkitsDisabledLook)
     EXPECT_LT(saturation(after), saturation(before));
 }
 
+// The cream the browser's tree and lists and the viewers' backdrop are given for a light face.
+constexpr QRgb kCream = 0xFFFCFEF1u;
+
+// Every pixel of the image outside the hole: light ones counted, and those of the colour.
+struct Backdrop {
+    int pixels = 0, light = 0, ofColour = 0;
+};
+Backdrop CountOutside(const QImage& image, const QRegion& hole, QRgb colour)
+{
+    Backdrop b;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (hole.contains(QPoint(x, y)))
+                continue;
+            const QRgb p = image.pixel(x, y) | 0xFF000000u;
+            ++b.pixels;
+            b.light += Luminance(p) > 0.5;
+            b.ofColour += p == colour;
+        }
+    return b;
+}
+
+// Where a child window lies in its parent's client area.
+QRect PlaceIn(CWnd& parent, CWnd& child)
+{
+    CRect r;
+    child.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
 // The editor with a picture open, under a palette chosen through the toolkit.
 class WindowColours : public modestest::EditorTest {
 public:
     using modestest::EditorTest::Idle;
+    // A viewer pane's backdrop beside its picture: the cream under a light palette; under a dark
+    // one nothing light.
+    void ExpectBackdrop(CViewerPane& viewer, bool dark)
+    {
+        ASSERT_TRUE(Visible(viewer));
+        const QImage shown = Rendered(viewer.GetSafeHwnd(), 1.0);
+        // The picture, and the overview of it over the pane's corner.
+        QRegion picture;
+        for (CWnd* shows :
+             {static_cast<CWnd*>(&viewer.m_wndImage), static_cast<CWnd*>(&viewer.m_dlgOverview)})
+            if (Visible(*shows))
+                picture += PlaceIn(viewer, *shows);
+        const Backdrop b = CountOutside(shown, picture, kCream);
+        ASSERT_GT(b.pixels, 0) << "no backdrop beside the picture";
+        if (dark)
+            EXPECT_EQ(0, b.light) << "light strips beside the picture";
+        else
+            EXPECT_EQ(b.pixels, b.ofColour);
+    }
+    // The About box's links: blue (red when hovered) on a light face; legible on a dark one.
+    void ExpectLinks(CAboutDlg& about, bool dark)
+    {
+        for (CLinkButton* link : {&about.m_linkMail1, &about.m_linkMail2, &about.m_linkWeb})
+            for (BOOL hover : {FALSE, TRUE}) {
+                SCOPED_TRACE(std::string(link->m_strText.GetString()) + (hover ? " hovered" : ""));
+                link->m_bHover = hover;
+                link->RedrawWindow();
+                const QImage box = Rendered(about.GetSafeHwnd(), 1.0);
+                const QRect at = PlaceIn(about, *link);
+                const QRgb face = MostCommon(box.copy(at));
+                EXPECT_EQ(MostCommon(box), face) << "the link's field is a patch of its own";
+                if (dark) {
+                    EXPECT_LT(Luminance(face), 0.1);
+                    EXPECT_GE(BestContrast(box, at, face), 4.5);
+                } else {
+                    const QRgb ink = hover ? 0xFFFF0000u : 0xFF0000FFu;
+                    bool inked = false;
+                    for (int y = at.top(); y <= at.bottom(); ++y)
+                        for (int x = at.left(); x <= at.right(); ++x)
+                            inked = inked || (box.pixel(x, y) | 0xFF000000u) == ink;
+                    EXPECT_TRUE(inked) << "no text in the link's own colour";
+                }
+            }
+        for (CLinkButton* link : {&about.m_linkMail1, &about.m_linkMail2, &about.m_linkWeb})
+            link->m_bHover = FALSE;
+    }
+    // The folders pane's tree and the browser's thumbnail list: the cream with dark text under a
+    // light palette; dark with legible text under a dark one.
+    void ExpectTreeAndList(bool dark)
+    {
+        CFolderTreeCtrl& tree = m_frame->m_dlgFolderPane.m_dlgFolder.m_tree;
+        CImageBrowserDlg* browser = m_frame->m_dlgBrowserBar.GetBrowser();
+        ASSERT_TRUE(Visible(tree));
+        ASSERT_NE(nullptr, browser);
+        ASSERT_TRUE(Visible(browser->m_listThumb));
+        ASSERT_EQ(1, browser->m_listThumb.GetItemCount());
+        struct Label {
+            const char* what;
+            CWnd* wnd;
+            CRect text;
+        } labels[] = {{"tree", &tree, {}}, {"thumbnails", &browser->m_listThumb, {}}};
+        ASSERT_TRUE(tree.GetItemRect(tree.GetFirstVisibleItem(), &labels[0].text, TRUE));
+        ASSERT_TRUE(browser->m_listThumb.GetItemRect(0, &labels[1].text, LVIR_LABEL));
+        for (const Label& label : labels) {
+            SCOPED_TRACE(label.what);
+            const QImage shown = Rendered(label.wnd->GetSafeHwnd(), 1.0);
+            const QRgb background = MostCommon(shown);
+            const QRect text(label.text.left, label.text.top, label.text.Width(), label.text.Height());
+            EXPECT_EQ(background, MostCommon(shown.copy(text))) << "the label stands on a patch of its own";
+            EXPECT_GE(BestContrast(shown, text, background), 4.5);
+            if (dark) {
+                EXPECT_LT(Luminance(background), 0.1);
+                EXPECT_LT(LightShare(shown), 0.08) << "a light patch";
+            } else {
+                EXPECT_EQ(kCream, background);
+            }
+        }
+    }
+    // Folders and browser panes on in browse mode, a folder of one picture picked in the tree.
+    void Browse()
+    {
+        const std::string folder = m_dir + "/shown";
+        std::filesystem::create_directories(folder);
+        ASSERT_FALSE(modestest::WritePicture(folder + "/disc.bmp", 120, 80).empty());
+        for (UINT command : {10100, 32961, 32980})
+            m_frame->SendMessage(WM_COMMAND, command, 0);
+        ASSERT_TRUE(m_frame->m_bBrowseMode);
+        ASSERT_NE(nullptr, m_frame->m_dlgFolderPane.m_dlgFolder.m_tree.SelectPath(folder.c_str(), TRUE));
+        Settle();
+    }
     void Open()
     {
         ASSERT_TRUE(m_frame->OpenPicture(modestest::WritePicture(m_dir + "/photo.bmp", 320, 240).c_str()));
@@ -377,14 +504,19 @@ TEST_F(WindowColours, UnderADarkPaletteBarsPanesStatusBarAndDialogsAreDarkWithLe
     m_frame->m_wndStatusBar.GetItemRect(0, &prompt);
     EXPECT_GE(BestContrast(status, QRect(prompt.left, prompt.top, prompt.Width(), prompt.Height()), MostCommon(status)),
               4.5);
-    // A dialog of the layer: its face and its texts.
-    CDialog about;
-    ASSERT_TRUE(about.Create(17200, m_frame));
+    // The cut-out pane: no light strip beside the picture.
+    ExpectBackdrop(m_frame->m_dlgPictureEdit.m_wndViewer, true);
+    // A dialog of the layer: its face, its texts and its links.
+    mvtest::ShotNames shots("modes/ButtonPictures-dark-parts");
+    CAboutDlg about(m_frame);
+    ASSERT_TRUE(about.Create(CAboutDlg::IDD, m_frame));
     about.ShowWindow(SW_SHOW);
     about.UpdateWindow();
     mvtest::DrainMessages();
     const QImage box = Rendered(about.GetSafeHwnd(), 1.0);
+    EXPECT_TRUE(box.save(QString::fromStdString(shots("about"))));
     EXPECT_LT(Luminance(MostCommon(box)), 0.1);
+    ExpectLinks(about, true);
     CWnd* version = nullptr;
     for (CWnd* c = about.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
         CString text;
@@ -398,6 +530,95 @@ TEST_F(WindowColours, UnderADarkPaletteBarsPanesStatusBarAndDialogsAreDarkWithLe
     about.ScreenToClient(&vr);
     EXPECT_GE(BestContrast(box, QRect(vr.left, vr.top, vr.Width(), vr.Height()), MostCommon(box)), 4.5);
     about.DestroyWindow();
+    // Browsing: the folders pane's tree, the browser's list and the preview's backdrop.
+    Browse();
+    EXPECT_TRUE(Rendered(m_frame->GetSafeHwnd(), 1.0, true).save(QString::fromStdString(shots("browse"))));
+    ExpectTreeAndList(true);
+    ExpectBackdrop(m_frame->m_dlgPreviewPane.m_wndViewer, true);
+}
+
+TEST_F(WindowColours, ALightPaletteKeepsTheCreamAndTheLinkColoursAndAChangedPaletteRecoloursWhatIsShown)
+{
+    Open();
+    CAboutDlg about(m_frame);
+    ASSERT_TRUE(about.Create(CAboutDlg::IDD, m_frame));
+    about.ShowWindow(SW_SHOW);
+    Browse();
+    // The palette changes while everything is shown, to dark and back.
+    for (bool dark : {false, true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::unique_ptr<PaletteScope> scope;
+        if (dark)
+            scope = std::make_unique<PaletteScope>(DarkPalette());
+        Settle();
+        ExpectLinks(about, dark);
+        ExpectTreeAndList(dark);
+        ExpectBackdrop(m_frame->m_dlgPreviewPane.m_wndViewer, dark);
+    }
+    about.DestroyWindow();
+}
+
+// A viewer pane whose tile is given, as "transparent.bmp" beside the program gives it.
+class CTiledViewer : public CViewerPane {
+public:
+    void UseTile(std::unique_ptr<CDib> tile)
+    {
+        delete m_pTile;
+        m_pTile = tile.release();
+        m_bTileRead = TRUE;
+    }
+};
+
+TEST(ViewerTile, TheTileBesideAPictureKeepsItsPatternAndIsDimmedUnderADarkPalette)
+{
+    modestest::RegisterImageControl();
+    modestest::EditorResources resources;
+    const std::string dir = mvtest::MakeTempDir("tile");
+    // White and light grey squares of 8 pixels, the installation's pattern.
+    auto tile = std::make_unique<CDib>();
+    ASSERT_TRUE(tile->InitDibData(24, 16, 16, 255));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if ((x / 8 + y / 8) % 2 == 1)
+                for (int c = 0; c < 3; ++c)
+                    tile->RowBits(y)[3 * x + c] = 204;
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        std::unique_ptr<PaletteScope> scope;
+        if (dark)
+            scope = std::make_unique<PaletteScope>(DarkPalette());
+        modestest::CHostWnd host;
+        ASSERT_TRUE(host.CreateHost(500, 400));
+        CTiledViewer viewer;
+        ASSERT_TRUE(viewer.Create(&host));
+        auto copy = std::make_unique<CDib>();
+        ASSERT_TRUE(copy->InitDibData(24, 16, 16, 0));
+        std::memcpy(copy->m_pBits, tile->m_pBits, static_cast<size_t>(tile->GetLineBytes()) * 16);
+        viewer.UseTile(std::move(copy));
+        viewer.m_bShowOverview = FALSE; // the pattern alone above the picture
+        viewer.MoveWindow(0, 0, 400, 300);
+        viewer.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(viewer.LoadPicture(modestest::WritePicture(dir + "/wide.bmp", 400, 100).c_str(), FALSE));
+        viewer.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        mvtest::DrainMessages();
+        const QImage shown = Rendered(viewer.GetSafeHwnd(), 1.0);
+        const QRect picture = PlaceIn(viewer, viewer.m_wndImage);
+        ASSERT_FALSE(picture.isEmpty());
+        // Above the picture: the pattern, light as drawn or dimmed, with its white squares' share.
+        std::map<QRgb, int> colours;
+        for (int y = 0; y < picture.top(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ++colours[shown.pixel(x, y) | 0xFF000000u];
+        ASSERT_GE(colours.size(), 2u) << "no pattern";
+        for (const auto& [colour, n] : colours) {
+            if (dark)
+                EXPECT_LT(Luminance(colour), 0.1) << std::hex << colour;
+            else
+                EXPECT_GT(Luminance(colour), 0.55) << std::hex << colour;
+        }
+        viewer.DestroyWindow();
+        host.DestroyWindow();
+    }
 }
 
 // The main window in each work mode at 1x and 2x, kept under the build's tests/ for a person.
