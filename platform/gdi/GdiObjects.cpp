@@ -1118,9 +1118,10 @@ HBRUSH GetSysColorBrush(int index)
 namespace mvgdi {
 namespace {
 constexpr double kLegibleContrast = 4.5;
+} // namespace
+} // namespace mvgdi
 
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
-double RelativeLuminance(COLORREF c)
+double MvRelativeLuminance(COLORREF c)
 {
     auto channel = [](int v) {
         const double s = v / 255.0;
@@ -1128,31 +1129,30 @@ double RelativeLuminance(COLORREF c)
     };
     return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
 }
-double ContrastRatio(COLORREF a, COLORREF b)
+
+double MvContrastRatio(COLORREF a, COLORREF b)
 {
-    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    const double la = MvRelativeLuminance(a), lb = MvRelativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
-} // namespace
-} // namespace mvgdi
 
 COLORREF MvLegibleBackground(COLORREF background)
 {
-    return mvgdi::ContrastRatio(GetSysColor(COLOR_WINDOWTEXT), background) >= mvgdi::kLegibleContrast
+    return MvContrastRatio(GetSysColor(COLOR_WINDOWTEXT), background) >= mvgdi::kLegibleContrast
                ? background
                : GetSysColor(COLOR_WINDOW);
 }
 
 COLORREF MvLegibleText(COLORREF text, COLORREF background)
 {
-    if (mvgdi::ContrastRatio(text, background) >= mvgdi::kLegibleContrast ||
-        mvgdi::RelativeLuminance(background) >= 0.5)
+    if (MvContrastRatio(text, background) >= mvgdi::kLegibleContrast ||
+        MvRelativeLuminance(background) >= 0.5)
         return text;
     // Mixed with white in small steps; white itself reads on every dark background.
     for (int white = 1; white <= 16; ++white) {
         auto mix = [white](int v) { return v + (255 - v) * white / 16; };
         const COLORREF lighter = RGB(mix(GetRValue(text)), mix(GetGValue(text)), mix(GetBValue(text)));
-        if (mvgdi::ContrastRatio(lighter, background) >= mvgdi::kLegibleContrast)
+        if (MvContrastRatio(lighter, background) >= mvgdi::kLegibleContrast)
             return lighter;
     }
     return RGB(255, 255, 255);

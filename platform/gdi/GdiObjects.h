@@ -178,4 +178,7 @@ HBRUSH GetSysColorBrush(int index);
 // there or the background is light, else lightened, keeping its hue, until it reads.
 COLORREF MvLegibleBackground(COLORREF background);
 COLORREF MvLegibleText(COLORREF text, COLORREF background);
+// Relative luminance (0 to 1) and contrast ratio (1 to 21) as the accessibility guidelines define them.
+double MvRelativeLuminance(COLORREF c);
+double MvContrastRatio(COLORREF a, COLORREF b);
 int GetSystemMetrics(int index);

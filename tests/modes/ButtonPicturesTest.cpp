@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/AboutDlg.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/window/QtWindow.h"
 #include "tests/common/MessagePump.h"
 #include "tests/common/PictureDiff.h"
@@ -48,19 +49,13 @@ QImage Rendered(HWND hwnd, qreal scale, bool wholeWindow = false)
 
 using mvtest::Differing;
 
-// Relative luminance and contrast ratio as the accessibility guidelines define them.
 double Luminance(QRgb c)
 {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    return MvRelativeLuminance(RGB(qRed(c), qGreen(c), qBlue(c)));
 }
 double Contrast(QRgb a, QRgb b)
 {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return MvContrastRatio(RGB(qRed(a), qGreen(a), qBlue(a)), RGB(qRed(b), qGreen(b), qBlue(b)));
 }
 
 QRgb MostCommon(const QImage& image)
