@@ -307,9 +307,14 @@ TEST_F(RealInputPointer, ThePaletteOpensOnScreenBesideThePointerLeavesCtrlZToThe
     StartEditor();
     ASSERT_TRUE(OpenPicture(photo, "open-dialog")) << "the picture was not opened";
     ASSERT_TRUE(Compose()) << "composing put no page up";
-    const Box picture = BoxOf(Now(), "objrect");
-    m_desk.Click(picture.Cx(), picture.Cy());
-    ASSERT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "viewfocus") == 1; }));
+    // A rectangle takes colours, a picture has none: one inserted by keys, selected, and nudged.
+    m_desk.Key("alt+i r");
+    ASSERT_TRUE(Until([](const State& s) { return mvtest::StateNumber(s, "tool") == 3; })) << "no rectangle tool";
+    m_desk.Key("Return");
+    ASSERT_TRUE(Until([](const State& s) {
+        return mvtest::StateNumber(s, "viewfocus") == 1 && mvtest::StateNumber(s, "kind") == 3 &&
+               mvtest::StateNumber(s, "selected") == 1;
+    }));
     const long left = Num("objleft");
     m_desk.Key("Right");
     ASSERT_TRUE(Until([left](const State& s) { return mvtest::StateNumber(s, "objleft") == left + 1; }))
