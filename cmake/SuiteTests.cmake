@@ -1,10 +1,12 @@
 # Read by CTest for each test area: one CTest test for each GoogleTest suite of the area's program,
 # named <area>.<suite> and labelled with the area, so that `ctest -j` runs the suites side by side;
-# each case of a table (a value-parameterised test) is a CTest test of its own.
+# each case of a table (a value-parameterised test) is a CTest test of its own, and so is each case
+# of a suite whose name matches MV_EACH_CASE: the long suites that drive the real editor, so that
+# every CTest test stays well inside its time limit on a heavily loaded machine.
 # The suites are listed by the program itself, again whenever it was built since the last listing,
 # so that a suite added to an area is picked up without touching the build files.
 # Set by the including file: MV_AREA, MV_EXE, MV_LIST (where the listing is kept), MV_TIMEOUT and
-# MV_ENVIRONMENT (a list of NAME=VALUE).
+# MV_ENVIRONMENT (a list of NAME=VALUE), MV_EACH_CASE (a regular expression, or empty).
 
 if(NOT EXISTS "${MV_EXE}")
   # Not built: the test says so by failing.
@@ -14,7 +16,7 @@ if(NOT EXISTS "${MV_EXE}")
 endif()
 
 if(NOT EXISTS "${MV_LIST}" OR "${MV_EXE}" IS_NEWER_THAN "${MV_LIST}"
-   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${MV_LIST}")
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${MV_LIST}" OR "${CMAKE_PARENT_LIST_FILE}" IS_NEWER_THAN "${MV_LIST}")
   # Listing runs no test; the leak check has nothing to say about it.
   set(ENV{ASAN_OPTIONS} "detect_leaks=0")
   set(ENV{QT_QPA_PLATFORM} "offscreen")
@@ -35,6 +37,8 @@ if(NOT EXISTS "${MV_LIST}" OR "${MV_EXE}" IS_NEWER_THAN "${MV_LIST}"
         set(whole FALSE)
       elseif(line MATCHES "^ +([^ ]+) @case$")
         # A case of a table (a value-parameterised test) is a test of its own.
+        list(APPEND suites "${suite}.${CMAKE_MATCH_1}")
+      elseif(NOT MV_EACH_CASE STREQUAL "" AND suite MATCHES "${MV_EACH_CASE}" AND line MATCHES "^ +([^ ]+)$")
         list(APPEND suites "${suite}.${CMAKE_MATCH_1}")
       elseif(line MATCHES "^ +[^ ]" AND NOT whole)
         list(APPEND suites "${suite}.*")
