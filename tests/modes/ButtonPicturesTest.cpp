@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,55 @@ TEST_F(WindowColours, UnderADarkPaletteBarsPanesStatusBarAndDialogsAreDarkWithLe
     EXPECT_TRUE(Rendered(m_frame->GetSafeHwnd(), 1.0, true).save(QString::fromStdString(shots("browse"))));
     ExpectTreeAndList(true);
     ExpectBackdrop(m_frame->m_dlgPreviewPane.m_wndViewer, true);
+}
+
+// Every dialog of the editor's resources, made from its template alone under a dark palette: the
+// layer paints its face, frames, fields and texts, so no part of any of them may stay light.
+TEST_F(WindowColours, EveryDialogTemplateIsDarkWithLegibleTextsUnderADarkPalette)
+{
+    PaletteScope dark(DarkPalette());
+    Open();
+    using ResourceEntry = const MvResourceTable* (*)();
+    auto entry = reinterpret_cast<ResourceEntry>(GetProcAddress(AfxGetResourceHandle(), MV_RESOURCE_ENTRY));
+    ASSERT_NE(nullptr, entry);
+    const MvResourceTable* table = entry();
+    ASSERT_NE(nullptr, table);
+    ASSERT_GT(table->dialogs.size(), 10u);
+    mvtest::ShotNames shots("modes/ButtonPictures-dark-dialogs");
+    for (const auto& [id, resource] : table->dialogs) {
+        SCOPED_TRACE("dialog " + std::to_string(id) + " \"" + std::string(resource.caption.GetString()) + "\"");
+        CDialog dialog;
+        ASSERT_TRUE(dialog.Create(id, m_frame));
+        dialog.ShowWindow(SW_SHOW);
+        dialog.UpdateWindow();
+        mvtest::DrainMessages();
+        const QImage box = Rendered(dialog.GetSafeHwnd(), 1.0);
+        ASSERT_FALSE(box.isNull());
+        EXPECT_TRUE(box.save(QString::fromStdString(shots(std::to_string(id)))));
+        EXPECT_LT(Luminance(MostCommon(box)), 0.1);
+        EXPECT_LT(LightShare(box), 0.08) << "a light patch";
+        // The static texts of the template, found among the dialog's windows by their text.
+        std::set<std::string> texts;
+        for (const MvDialogControl& c : resource.controls) {
+            const DWORD type = c.style & SS_TYPEMASK;
+            if (c.className == "Static" && !c.text.IsEmpty() &&
+                (type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP))
+                texts.insert(c.text.GetString());
+        }
+        int checked = 0;
+        for (CWnd* c = dialog.GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+            CString text;
+            c->GetWindowText(text);
+            if (!c->IsWindowVisible() || !texts.count(text.GetString()))
+                continue;
+            SCOPED_TRACE(std::string(text.GetString()));
+            const QRect at = PlaceIn(dialog, *c);
+            EXPECT_GE(BestContrast(box, at, MostCommon(box.copy(at))), 4.5);
+            ++checked;
+        }
+        EXPECT_EQ(texts.empty(), checked == 0) << "a text of the template not found among the dialog's windows";
+        dialog.DestroyWindow();
+    }
 }
 
 TEST_F(WindowColours, ALightPaletteKeepsTheCreamAndTheLinkColoursAndAChangedPaletteRecoloursWhatIsShown)
