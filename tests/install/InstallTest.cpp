@@ -160,23 +160,24 @@ TEST_F(Installed, TheInstalledEditorShowsAPictureInAWindowWithItsIcon)
         Quoted(dir + "/config") + " XDG_DATA_HOME=" + Quoted(dir + "/data") + " XDG_CACHE_HOME=" + Quoted(dir + "/cache") +
         "\nmkdir -p \"$HOME\"; cd /\n" + Quoted(s_prefix + "/bin/vantrel") + " " + Quoted(picture) +
         " >" + Quoted(dir + "/editor.log") + " 2>&1 &\npid=$!\n"
-        "shown() { w=$(xdotool search --onlyvisible --name '^two colours.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
-        "  [ -n \"$w\" ] || return 1\n"
+        // The window, as the display reports it (bounded by time), then its picture once painted.
+        "w=$(timeout 120 xdotool search --sync --onlyvisible --name '^two colours.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
+        "shown() { [ -n \"$w\" ] || return 1\n"
         "  xwd -id $w -silent | gm convert xwd:- " + Quoted("png:" + shot) + " 2>/dev/null || return 1\n"
         "  /usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
         "def near(p, c): return all(abs(a - b) < 10 for a, b in zip(p, c))\n"
         "px = list(im.getdata())\n"
         "sys.exit(0 if sum(near(p, (220, 40, 160)) for p in px) > 2000 and sum(near(p, (30, 180, 60)) for p in px) > 2000 "
         "else 1)\" " + Quoted(shot) + "; }\n"
-        "i=0; until shown; do i=$((i+1)); [ $i -lt 300 ] || { echo 'never showed the picture'; break; }; "
-        "kill -0 $pid 2>/dev/null || { echo 'the editor ended'; break; }; sleep 0.1; done\n"
+        "end=$((SECONDS + 120)); until shown; do [ $SECONDS -lt $end ] && [ -n \"$w\" ] || { echo 'never showed the picture'; break; }; "
+        "kill -0 $pid 2>/dev/null || { echo 'the editor ended'; break; }; done\n"
         "xprop -id $w _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u\n"
         "kill $pid; wait $pid 2>/dev/null\n"
         // Again with two files: the second comes up in a window of another run.
         + Quoted(s_prefix + "/bin/vantrel") + " " + Quoted(picture) + " " + Quoted(second) + " >>" +
         Quoted(dir + "/editor.log") + " 2>&1 &\npid=$!\n"
-        "i=0; until o=$(xdotool search --onlyvisible --name '^second.bmp - Mirovel$' 2>/dev/null | head -n 1) && [ -n \"$o\" ]; do "
-        "i=$((i+1)); [ $i -lt 300 ] || { echo 'the second file never opened'; break; }; sleep 0.1; done\n"
+        "o=$(timeout 120 xdotool search --sync --onlyvisible --name '^second.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
+        "[ -n \"$o\" ] || echo 'the second file never opened'\n"
         "[ -n \"$o\" ] && other=$(xprop -id $o _NET_WM_PID | sed 's/.* = //') && [ \"$other\" != \"$pid\" ] && "
         "echo 'second file in a run of its own' && kill $other\n"
         "kill $pid; wait $pid 2>/dev/null\n";
