@@ -402,8 +402,28 @@ void mvwin::NoteActivated(HWND h)
         return;
     if (old && ::IsWindow(old))
         ::SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(h));
-    if (h && ::IsWindow(h))
+    if (h && ::IsWindow(h)) {
+        if (auto rec = FindWnd(h))
+            rec->activatedFrom = old;
         ::SendMessage(h, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    }
+}
+
+void mvwin::PassActivationOn(HWND h)
+{
+    auto rec = FindWnd(h);
+    if (!rec || (rec->style & WS_CHILD) || !IsGuiThread())
+        return;
+    const bool active = g_active.load() == h || (rec->outer && QApplication::activeWindow() == rec->outer);
+    if (!active)
+        return;
+    for (HWND next : {rec->owner, rec->activatedFrom}) {
+        CWnd* wnd = next && next != h && ::IsWindow(next) ? CWnd::FromHandle(next)->GetTopLevelParent() : nullptr;
+        if (wnd && wnd->GetSafeHwnd() != h && wnd->IsWindowVisible() && wnd->IsWindowEnabled()) {
+            wnd->SetActiveWindow();
+            return;
+        }
+    }
 }
 
 CWnd* CWnd::SetActiveWindow()

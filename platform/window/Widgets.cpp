@@ -1,6 +1,7 @@
 // The toolkit side of windows: the widgets that show a window's backing image, its menu bar and
 // scroll bars, and that turn the toolkit's input into queued messages.
 #include <QAbstractSlider>
+#include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -23,6 +25,8 @@
 #include <QWheelEvent>
 #include <QVariant>
 #include <QWidget>
+
+#include <cctype>
 
 #include "platform/base/Folders.h"
 #include "platform/gdi/PicturesImpl.h"
@@ -1180,6 +1184,29 @@ bool PressToolkitWidget(WndRec& w, UINT message, LPARAM lParam)
                       button, QGuiApplication::keyboardModifiers());
     QCoreApplication::sendEvent(target, &press);
     return true;
+}
+
+bool OpenMenuOfLetter(HWND h, char letter)
+{
+    if (!IsGuiThread() || !std::isalnum(static_cast<unsigned char>(letter)))
+        return false;
+    CWnd* wnd = CWnd::FromHandle(h);
+    CWnd* top = wnd ? wnd->GetTopLevelParent() : nullptr;
+    auto rec = top ? FindWnd(top->GetSafeHwnd()) : nullptr;
+    if (!rec || !rec->menuBar || !rec->menuBar->isVisible() || !rec->menuBar->isEnabled() ||
+        !top->IsWindowEnabled())
+        return false;
+    const QKeySequence wanted(
+        QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(QChar::fromLatin1(letter).toUpper().unicode())));
+    for (QAction* action : rec->menuBar->actions()) {
+        if (!action->isVisible() || !action->isEnabled() || !action->menu() ||
+            QKeySequence::mnemonic(action->text()) != wanted)
+            continue;
+        top->SetActiveWindow();
+        rec->menuBar->setActiveAction(action);
+        return true;
+    }
+    return false;
 }
 
 void SetWindowGeometry(WndRec& w, int x, int y, int cx, int cy)

@@ -351,6 +351,7 @@ BOOL DestroyWindow(HWND hWnd)
         return FALSE;
     mvwin::RevertFocusToParent(hWnd);
     if (rec->style & WS_VISIBLE) {
+        mvwin::PassActivationOn(hWnd);
         rec->style &= ~WS_VISIBLE;
         mvwin::ApplyVisibility(*rec, false);
     }
@@ -823,8 +824,10 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     if (show != static_cast<bool>(wasVisible))
         SendMessage(WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (!show) {
-        if (wasVisible)
+        if (wasVisible) {
             mvwin::RevertFocusToParent(m_hWnd);
+            mvwin::PassActivationOn(m_hWnd);
+        }
         rec->style &= ~WS_VISIBLE;
         mvwin::ApplyVisibility(*rec, false);
         if (::IsChild(m_hWnd, ::GetFocus()) || ::GetFocus() == m_hWnd)
@@ -1416,6 +1419,10 @@ LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCRBUTTONDOWN:
         // A press handed on by the program to where a menu bar or a combo box lies opens it.
         mvwin::PressToolkitWidget(*rec, message, lParam);
+        return 0;
+    case WM_SYSCHAR:
+        if (lParam & (static_cast<LPARAM>(1) << 29))
+            mvwin::OpenMenuOfLetter(hWnd, static_cast<char>(wParam));
         return 0;
     case WM_QUERYAFXWNDPROC:
         return 1;

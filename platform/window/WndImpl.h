@@ -104,6 +104,7 @@ struct WndRec {
     bool classDblClks = true;
     bool destroyed = false;
     bool created = false; // WM_CREATE has returned
+    HWND activatedFrom = nullptr; // the top-level window that was active before this one
     SCROLLINFO si[2]{};
     bool barShown[2] = {false, false};
     // A frame of the window's own width around the client area (0: the one its styles give),
@@ -207,6 +208,11 @@ HWND InnermostModalWindow();
 // button's) where one of the toolkit's own widgets lies (a menu bar, a combo box): that widget
 // takes it as the press it stands for. True when such a widget took it.
 bool PressToolkitWidget(WndRec& w, UINT message, LPARAM lParam);
+// Alt and a letter that reached the window as a message: the toolkit's menu bar takes its letters
+// only while it believes its window active, which lags behind the display as a window closes. The
+// menu of the top-level window whose title has that access letter opens, as the bar would have
+// opened it. True when one opened.
+bool OpenMenuOfLetter(HWND h, char letter);
 // Runs a toolkit dialog modally as exec() does, while this thread's messages keep being handled
 // (paints, timers, posted messages), as under any modal window: the windows behind it stay
 // painted. Returns the dialog's result.
@@ -300,6 +306,9 @@ void FocusChanged(HWND h);
 void RevertFocusToParent(HWND h);
 // The toolkit (or the program) made h the active top-level window: WM_ACTIVATE both ways.
 void NoteActivated(HWND h);
+// The active top-level window h is leaving the screen: its owner, or else the window active before
+// it, is made active at once, so the keys typed next find a window of ours that takes them.
+void PassActivationOn(HWND h);
 void ForgetWindowInput(HWND h);
 // Keeps the character of a key press for TranslateMessage; returns the key message's lParam.
 LPARAM RememberKeyText(const std::string& text, bool repeat, bool up);

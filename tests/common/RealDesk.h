@@ -511,7 +511,9 @@ public:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "no menu came up for " << key << (closed ? "" : " (a menu was still open before it)")
-               << "; the editor's windows before:" << before << ", after:" << WindowsSeen();
+               << "; the editor's windows before:" << before << ", after:" << WindowsSeen()
+               << "; the keys' window " << Run("xdotool getwindowfocus") << ", "
+               << Run("xprop -root _NET_ACTIVE_WINDOW");
     }
 
     // Whether a process started here has ended (it is reaped then, and the id forgotten).

@@ -2,12 +2,16 @@
 // pre-translation chain.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include "platform/window/QtWindow.h"
@@ -207,6 +211,46 @@ TEST(Windows, APlainShowKeepsTheWindowsState)
     EXPECT_FALSE(top.IsZoomed());
     top.ShowWindow(SW_SHOW);
     EXPECT_FALSE(top.IsZoomed());
+}
+
+// A window that leaves the screen while it is the active one hands the activation on at once, to
+// its owner or else to the window active before it: the keys typed as it closes find a window that
+// takes them, before the window manager has moved its focus.
+TEST(Windows, TheActiveWindowLeavingHandsTheActivationOn)
+{
+    CTestWnd main;
+    ASSERT_TRUE(main.CreateTop());
+    std::vector<WPARAM> activations;
+    main.onMessage = [&](UINT m, WPARAM wp, LPARAM, bool&) -> LRESULT {
+        if (m == WM_ACTIVATE)
+            activations.push_back(LOWORD(wp));
+        return 0;
+    };
+    CWnd owned, loose;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP | WS_CAPTION, 10, 10, 80, 60, main.m_hWnd, nullptr));
+    ASSERT_TRUE(loose.CreateEx(0, nullptr, "loose", WS_POPUP | WS_CAPTION, 10, 10, 80, 60, nullptr, nullptr));
+    for (CWnd* w : {&owned, &loose}) {
+        main.SetActiveWindow();
+        w->ShowWindow(SW_SHOW);
+        ASSERT_EQ(CWnd::GetActiveWindow(), w);
+        activations.clear();
+        w->ShowWindow(SW_HIDE);
+        EXPECT_EQ(CWnd::GetActiveWindow(), &main) << w->m_hWnd;
+        EXPECT_EQ(activations, (std::vector<WPARAM>{WA_ACTIVE})) << w->m_hWnd;
+    }
+    // Destroyed while active, the same; a window that was not active takes nothing from the active one.
+    loose.ShowWindow(SW_SHOW);
+    owned.ShowWindow(SW_SHOWNA);
+    owned.ShowWindow(SW_HIDE);
+    EXPECT_EQ(CWnd::GetActiveWindow(), &loose);
+    loose.DestroyWindow();
+    EXPECT_EQ(CWnd::GetActiveWindow(), &main);
+    // An owner that takes no input is passed over.
+    owned.ShowWindow(SW_SHOW);
+    main.EnableWindow(FALSE);
+    owned.ShowWindow(SW_HIDE);
+    EXPECT_NE(CWnd::GetActiveWindow(), &main);
+    main.EnableWindow(TRUE);
 }
 
 TEST(Windows, DestructionOrderAndSelfDeletingObjects)
@@ -463,4 +507,47 @@ TEST(Menus, PopupMenusAskTheOwnerAndReportTheChoice)
     EXPECT_EQ(shown, menu.m_hMenu);
     EXPECT_EQ(inits, 2);
     EXPECT_EQ(commands, (std::vector<UINT>{502}));
+}
+
+// Alt and a letter reaching a window as a message (the toolkit's menu bar let it pass, its window
+// not yet active in its eyes as a dialog closed) opens the menu whose title has that letter; a
+// letter no title has opens nothing.
+TEST(Menus, AltAndATitlesLetterAsAMessageOpensThatMenu)
+{
+    CTestWnd top;
+    int inits = 0;
+    top.onMessage = [&](UINT m, WPARAM, LPARAM, bool&) -> LRESULT {
+        inits += m == WM_INITMENUPOPUP;
+        return 0;
+    };
+    ASSERT_TRUE(top.CreateTop(300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    CMenu bar, file, edit;
+    ASSERT_TRUE(bar.CreateMenu() && file.CreatePopupMenu() && edit.CreatePopupMenu());
+    file.AppendMenu(MF_STRING, 601, "&New");
+    edit.AppendMenu(MF_STRING, 602, "&Undo");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.GetSafeHmenu()), "&File");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(edit.GetSafeHmenu()), "&Edit");
+    ASSERT_TRUE(::SetMenu(top.m_hWnd, bar.GetSafeHmenu()));
+    CWnd view;
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_VISIBLE, CRect(0, 0, 100, 80), &top, 1));
+    view.SetFocus();
+    auto rec = mvwin::FindWnd(top.m_hWnd);
+    ASSERT_TRUE(rec && rec->menuBar);
+    const auto altKey = [&](char letter) {
+        const LPARAM lp = mvwin::RememberKeyText(std::string(1, letter), false, false) | (LPARAM(1) << 29);
+        view.PostMessage(WM_SYSKEYDOWN, static_cast<WPARAM>(std::toupper(letter)), lp);
+    };
+    altKey('x');
+    wintest::DrainMessages();
+    EXPECT_EQ(rec->menuBar->activeAction(), nullptr) << "no title has X";
+    altKey('e');
+    const auto opened = [&] {
+        QAction* a = rec->menuBar->activeAction();
+        return a && a->text() == "&Edit" && a->menu() && a->menu()->isVisible();
+    };
+    EXPECT_TRUE(wintest::PumpUntil(opened)) << "Alt+E as a message opened no Edit menu";
+    EXPECT_EQ(inits, 1);
+    if (QAction* a = rec->menuBar->activeAction(); a && a->menu())
+        a->menu()->hide();
+    ::SetMenu(top.m_hWnd, nullptr);
 }
