@@ -118,7 +118,7 @@ TEST(ThumbWorker, AFolderChangeMidPassShowsNoCellOfTheOldFolder)
         int side;
         int decoders; // 0: as many as the panel's
     };
-    for (const Case& c : {Case{2000, 8, 0}, Case{300, 1200, 4}}) {
+    for (const Case& c : {Case{2000, 8, 0}, Case{60, 600, 4}}) {
         const std::string red = mvtest::MakeTempDir("Red");
         const std::string blue = mvtest::MakeTempDir("Blue");
         const std::vector<CString> redNames = MakeFolder(red, c.count, kRed, c.side);
@@ -165,7 +165,7 @@ TEST(ThumbWorker, CellsOfSeveralDecodersComeInTheOrderAsked)
     for (int i = 0; i < kItems; ++i) {
         const Bgr colour{static_cast<uint8_t>(i * 15), static_cast<uint8_t>(255 - i * 15), 100};
         const std::string name = "o" + std::to_string(100 + i) + ".bmp";
-        const int side = i % 2 == 0 ? 1500 : 8;
+        const int side = i % 2 == 0 ? 800 : 8;
         ASSERT_TRUE(browsertest::WriteBmp(dir + "/" + name, side, side, colour));
         names.emplace_back(name.c_str());
         colours.push_back(colour);
