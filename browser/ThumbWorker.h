@@ -7,8 +7,8 @@
 // handed over with the request, the first item in view is kept in an atomic that the panel sets
 // whenever its list scrolls, and finished cells wait in a queue that the UI thread empties when
 // told (the notify callback runs on the worker as the queue stops being empty). So the UI thread
-// stops a pass by waiting for the worker alone, at most as long as the item in work, without
-// running any other message inside the wait.
+// stops a pass by waiting for the worker and its decoders alone, at most as long as the items in
+// work, without running any other message inside the wait.
 #pragma once
 
 #include <atomic>
