@@ -94,9 +94,11 @@ void CThumbMaker::MakeCellBitmap(ThumbCell& cell, const BYTE* rows, int w, int h
     }
 }
 
-BOOL CThumbMaker::MakeThumbnail(const CString& path, const CString& cache, ThumbCell& cell) const
+BOOL CThumbMaker::DecodeThumbnail(const CString& path, const CString& cache, ThumbCell& cell,
+                                  ThumbRecordToKeep& keep) const
 {
     using namespace thumb_maker_impl;
+    keep.record.reset();
     ThumbStamp stamp;
     if (!ThGetPictureStamp(path, stamp))
         return FALSE;
@@ -110,9 +112,11 @@ BOOL CThumbMaker::MakeThumbnail(const CString& path, const CString& cache, Thumb
     const int w = fitted->bmiHeader.biWidth;
     const int h = fitted->bmiHeader.biHeight;
     BOOL made = FALSE;
-    ThumbRecord record;
-    if (fitted->bmiHeader.biBitCount == 24 && record.Init(w, h, bits)) {
-        record.WriteThumbCache(GetRecordPath(cache, NameOf(path)), stamp);
+    auto record = std::make_unique<ThumbRecord>();
+    if (fitted->bmiHeader.biBitCount == 24 && record->Init(w, h, bits)) {
+        keep.path = GetRecordPath(cache, NameOf(path));
+        keep.stamp = stamp;
+        keep.record = std::move(record);
         MakeCellBitmap(cell, bits, w, h);
         made = TRUE;
     }
@@ -120,8 +124,24 @@ BOOL CThumbMaker::MakeThumbnail(const CString& path, const CString& cache, Thumb
     return made;
 }
 
-BOOL CThumbMaker::LoadOrMakeCell(const CString& path, const CString& cache, ThumbCell& cell) const
+void CThumbMaker::KeepRecord(const ThumbRecordToKeep& keep)
 {
+    if (keep.record)
+        keep.record->WriteThumbCache(keep.path, keep.stamp);
+}
+
+BOOL CThumbMaker::MakeThumbnail(const CString& path, const CString& cache, ThumbCell& cell) const
+{
+    ThumbRecordToKeep keep;
+    const BOOL made = DecodeThumbnail(path, cache, cell, keep);
+    KeepRecord(keep);
+    return made;
+}
+
+BOOL CThumbMaker::LoadOrDecodeCell(const CString& path, const CString& cache, ThumbCell& cell,
+                                   ThumbRecordToKeep& keep) const
+{
+    keep.record.reset();
     ThumbStamp stamp;
     ThumbRecord record;
     if (ThGetPictureStamp(path, stamp) &&
@@ -129,5 +149,13 @@ BOOL CThumbMaker::LoadOrMakeCell(const CString& path, const CString& cache, Thum
         MakeCellBitmap(cell, record.block, record.width, record.height);
         return TRUE;
     }
-    return MakeThumbnail(path, cache, cell);
+    return DecodeThumbnail(path, cache, cell, keep);
+}
+
+BOOL CThumbMaker::LoadOrMakeCell(const CString& path, const CString& cache, ThumbCell& cell) const
+{
+    ThumbRecordToKeep keep;
+    const BOOL made = LoadOrDecodeCell(path, cache, cell, keep);
+    KeepRecord(keep);
+    return made;
 }

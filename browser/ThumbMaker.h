@@ -3,6 +3,7 @@
 // here works on plain pixel buffers, so the panel's worker thread uses it without window objects.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "browser/ThumbRecord.h"
@@ -14,6 +15,14 @@ struct ThumbCell {
     int width = 0;
     int height = 0;
     std::vector<BYTE> rows;
+};
+
+// A record made from a decoded picture and not yet written: decoding may run on several threads
+// while the records are written from one.
+struct ThumbRecordToKeep {
+    CString path;
+    ThumbStamp stamp;
+    std::unique_ptr<ThumbRecord> record; // null when there is nothing to write
 };
 
 class CThumbMaker {
@@ -49,8 +58,15 @@ public:
     // The cell from the picture's record when one matches its last-write time, else made anew as
     // MakeThumbnail does. FALSE when neither gives a picture.
     BOOL LoadOrMakeCell(const CString& path, const CString& cache, ThumbCell& cell) const;
+    // As LoadOrMakeCell, with the record of a decoded picture handed back in keep rather than
+    // written; safe to call on several threads at once.
+    BOOL LoadOrDecodeCell(const CString& path, const CString& cache, ThumbCell& cell, ThumbRecordToKeep& keep) const;
+    // Writes a record handed back by LoadOrDecodeCell; nothing when it holds none.
+    static void KeepRecord(const ThumbRecordToKeep& keep);
 
 private:
+    BOOL DecodeThumbnail(const CString& path, const CString& cache, ThumbCell& cell, ThumbRecordToKeep& keep) const;
+
     CSize m_cell;
     CSize m_box;
     std::vector<BYTE> m_frame;

@@ -19,14 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace browsertest;
 
-// A folder of n small pictures of one colour, named p0000.bmp ...; the first one is written,
-// the others are copies of it.
-std::vector<CString> MakeFolder(const std::string& dir, int n, Bgr colour)
+// A folder of n pictures of one colour (small unless a side is given), named p0000.bmp ...; the
+// first one is written, the others are copies of it.
+std::vector<CString> MakeFolder(const std::string& dir, int n, Bgr colour, int side = 8)
 {
     std::vector<CString> names;
     char name[32];
     std::snprintf(name, sizeof name, "p%04d.bmp", 0);
-    EXPECT_TRUE(browsertest::WriteBmp(dir + "/" + name, 8, 8, colour));
+    EXPECT_TRUE(browsertest::WriteBmp(dir + "/" + name, side, side, colour));
     for (int i = 0; i < n; ++i) {
         std::snprintf(name, sizeof name, "p%04d.bmp", i);
         if (i > 0)
@@ -52,6 +52,24 @@ std::vector<CThumbWorker::Placed> TakeAll(CThumbWorker& worker)
     EXPECT_TRUE(worker.WaitIdle(INFINITE));
     return worker.TakeCells();
 }
+
+// Set by the worker's notify callback as its first cell is queued; the test waits on it.
+struct FirstCell {
+    std::mutex m;
+    std::condition_variable cv;
+    bool ready = false;
+    void Notify()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        ready = true;
+        cv.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [this] { return ready; });
+    }
+};
 
 TEST(ThumbWorker, ItemsScrolledToMidPassAreMadeNext)
 {
@@ -93,38 +111,82 @@ TEST(ThumbWorker, ItemsScrolledToMidPassAreMadeNext)
 
 TEST(ThumbWorker, AFolderChangeMidPassShowsNoCellOfTheOldFolder)
 {
-    const std::string red = mvtest::MakeTempDir("Red");
-    const std::string blue = mvtest::MakeTempDir("Blue");
-    const std::vector<CString> redNames = MakeFolder(red, 2000, kRed);
-    const std::vector<CString> blueNames = MakeFolder(blue, 30, kBlue);
-    const std::string root = mvtest::MakeTempDir("root") + "/ThumDB";
+    // Small pictures leave finished cells waiting in the queue; large ones on several decoders
+    // leave items in work at the stop.
+    struct Case {
+        int count;
+        int side;
+        int decoders; // 0: as many as the panel's
+    };
+    for (const Case& c : {Case{2000, 8, 0}, Case{60, 600, 4}}) {
+        const std::string red = mvtest::MakeTempDir("Red");
+        const std::string blue = mvtest::MakeTempDir("Blue");
+        const std::vector<CString> redNames = MakeFolder(red, c.count, kRed, c.side);
+        const std::vector<CString> blueNames = MakeFolder(blue, 30, kBlue);
+        const std::string root = mvtest::MakeTempDir("root") + "/ThumDB";
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool ready = false;
-    CThumbWorker worker([&] {
-        std::lock_guard<std::mutex> lock(m);
-        ready = true;
-        cv.notify_all();
-    });
-    ASSERT_TRUE(worker.Start());
-    worker.RequestPass(red.c_str(), redNames, Maker(root));
-    {
-        std::unique_lock<std::mutex> lock(m);
-        cv.wait(lock, [&] { return ready; });
+        FirstCell first;
+        CThumbWorker worker([&] { first.Notify(); }, c.decoders);
+        ASSERT_TRUE(worker.Start());
+        worker.RequestPass(red.c_str(), redNames, Maker(root));
+        first.Wait();
+        // The stop drops the waiting cells and the items in work, and the pass ends early.
+        worker.StopPass();
+        EXPECT_FALSE(worker.IsBusy());
+        EXPECT_TRUE(worker.TakeCells().empty());
+        // The red pass was cut short: most of its records were never made, and none is made
+        // once the stop has returned.
+        const auto redCache = Maker(root)->GetThumbCacheFolder(red.c_str());
+        const auto records = [&] {
+            return std::distance(fs::directory_iterator(redCache.GetString()), fs::directory_iterator());
+        };
+        const auto redRecords = records();
+        EXPECT_GE(redRecords, 1);
+        EXPECT_LT(redRecords, c.count);
+        worker.RequestPass(blue.c_str(), blueNames, Maker(root));
+        const auto cells = TakeAll(worker);
+        ASSERT_EQ(cells.size(), 30u);
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(cells[i].index, i);
+            EXPECT_TRUE(browsertest::Near(Centre(cells[i].cell), kBlue)) << i;
+        }
+        EXPECT_EQ(records(), redRecords);
     }
-    // Cells of the red folder wait in the queue; the stop drops them and the pass ends early.
-    worker.StopPass();
-    EXPECT_FALSE(worker.IsBusy());
-    EXPECT_TRUE(worker.TakeCells().empty());
-    worker.RequestPass(blue.c_str(), blueNames, Maker(root));
-    const auto cells = TakeAll(worker);
-    ASSERT_EQ(cells.size(), 30u);
-    for (const auto& c : cells)
-        EXPECT_TRUE(browsertest::Near(Centre(c.cell), kBlue)) << c.index;
-    // The red pass was cut short: most of its records were never made.
-    const auto redCache = Maker(root)->GetThumbCacheFolder(red.c_str());
-    EXPECT_LT(std::distance(fs::directory_iterator(redCache.GetString()), fs::directory_iterator()), 2000);
+}
+
+// Several decoders finish items out of order (large pictures between small ones); the cells still
+// come in the order the worker chose, each with its own picture.
+TEST(ThumbWorker, CellsOfSeveralDecodersComeInTheOrderAsked)
+{
+    const std::string dir = mvtest::MakeTempDir("Order");
+    constexpr int kItems = 16;
+    std::vector<CString> names;
+    std::vector<Bgr> colours;
+    for (int i = 0; i < kItems; ++i) {
+        const Bgr colour{static_cast<uint8_t>(i * 15), static_cast<uint8_t>(255 - i * 15), 100};
+        const std::string name = "o" + std::to_string(100 + i) + ".bmp";
+        const int side = i % 2 == 0 ? 800 : 8;
+        ASSERT_TRUE(browsertest::WriteBmp(dir + "/" + name, side, side, colour));
+        names.emplace_back(name.c_str());
+        colours.push_back(colour);
+    }
+    struct Case {
+        int decoders;
+        int firstVisible;
+    };
+    for (const Case& c : {Case{4, 0}, Case{3, 7}, Case{1, 7}}) {
+        CThumbWorker worker({}, c.decoders);
+        ASSERT_TRUE(worker.Start());
+        worker.SetFirstVisibleItem(c.firstVisible);
+        worker.RequestPass(dir.c_str(), names, Maker(mvtest::MakeTempDir("root") + "/ThumDB"));
+        const auto cells = TakeAll(worker);
+        ASSERT_EQ(cells.size(), static_cast<std::size_t>(kItems)) << c.decoders;
+        for (int i = 0; i < kItems; ++i) {
+            const int expected = (c.firstVisible + i) % kItems; // from the first in view, wrapping
+            ASSERT_EQ(cells[i].index, expected) << c.decoders << " decoders, cell " << i;
+            EXPECT_TRUE(browsertest::Near(Centre(cells[i].cell), colours[expected])) << expected;
+        }
+    }
 }
 
 TEST(ThumbWorker, UnreadableAndUnnamedItemsKeepTheirPlaceholders)
