@@ -319,6 +319,8 @@ std::uint64_t BytesPrint(const BYTE* p, size_t n)
 constexpr int kRowsPerBand = 64;
 // Regions a band of the per-region passes takes at least.
 constexpr int kRegionsPerBand = 4096;
+// Threads on which a colour model's search runs the stretches between its restarts at once.
+constexpr int kSearchThreads = 6;
 
 // The fingerprint of a picture's pixels (not its row padding), the same however the rows are shared out.
 std::uint64_t PicturePrint(const CCutoutEngine::Picture& pic)
@@ -782,10 +784,7 @@ void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
     std::vector<double>* outs[2] = {&m_foreCenters, &m_backCenters};
     for (int side = 0; side < 2; ++side) {
         cutout::KmCenterStats stats(ks[side], *sets[side], 1.0);
-        {
-            cutout::KmLloydRestart search(stats, rule);
-            stats = search.Run();
-        }
+        stats = cutout::KmLloydRestartAtOnce(stats, rule, cutout::engine::kSearchThreads);
         outs[side]->assign(static_cast<size_t>(ks[side]) * 3, 0.0);
         for (int j = 0; j < ks[side]; ++j)
             std::copy_n(stats.CenterAt(j), 3, outs[side]->data() + 3 * j);

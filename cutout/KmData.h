@@ -22,6 +22,16 @@ double UniformRandom();
 int RandomIndex(int n);
 // A negative seed makes the next draw set the generator up afresh from that seed.
 void KmSetRandomSeed(int seed);
+// The generator's whole state: taken and put back, it goes on with the same numbers.
+struct KmRandomState {
+    int seed = 0;
+    bool initialised = false;
+    double table[98] = {}; // slots 1..97
+    double y = 0.0;
+    unsigned int lcg = 1;
+};
+KmRandomState KmGetRandomState();
+void KmRestoreRandomState(const KmRandomState& state);
 // Held by whoever draws random numbers, so that one k-means search runs at a time in the process.
 std::mutex& KmProcessLock();
 
@@ -129,9 +139,17 @@ public:
     KmCenterStats(const KmCenterStats&) = default;
     KmCenterStats& operator=(const KmCenterStats&) = default;
 
-    void ComputeDistortion(int splitPoints = KcTree::kSplitPoints);
+    // The filtering pass; the tree's halves are searched at once from splitPoints points.
+    void ComputeDistortion() { ComputeDistortion(m_splitPoints); }
+    void ComputeDistortion(int splitPoints);
+    // What the passes of MoveToCentroids and TotalDistortion take as splitPoints: INT_MAX where the
+    // caller keeps the other threads busy already.
+    void SetSplitPoints(int points) { m_splitPoints = points; }
+    int SplitPoints() const { return m_splitPoints; }
     void MoveToCentroids();
     void RandomCenters();
+    // Puts the centres at the k rows of dim values given, as RandomCenters would.
+    void PlaceCenters(const double* centres);
     double TotalDistortion(bool validate);
     double AverageDistortion(bool validate);
     bool Valid() const { return m_valid; }
@@ -147,6 +165,7 @@ private:
     double m_totalDist;
     bool m_valid = false;
     double m_damping;
+    int m_splitPoints = KcTree::kSplitPoints;
 };
 
 } // namespace cutout

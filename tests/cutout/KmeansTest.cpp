@@ -260,3 +260,49 @@ TEST(Kmeans, ATreeWithoutPointsIsATypedError)
         EXPECT_EQ(std::string(e.what()), "Points must be supplied to construct tree.");
     }
 }
+
+// The stretches between restarts taken on several threads give the plain search's centres and
+// distortion bit for bit, and leave the random numbers where it leaves them: clustered points, points
+// that one centre each covers exactly (no restarts at all), more centres than points, and stage bounds
+// that end the search inside a stretch.
+TEST(Kmeans, SearchOnSeveralThreadsIsThePlainSearch)
+{
+    struct Case {
+        int n, k, clusters;
+        double a; // stage bound
+        int maxRunStages;
+    } cases[] = {
+        {3000, 64, 12, 100, 3}, {500, 16, 0, 100, 3}, {40, 40, 0, 100, 3}, {6, 9, 0, 30, 3},
+        {800, 24, 5, 7, 3},     {800, 24, 5, 13, 2},  {300, 8, 3, 100, 5}, {2500, 64, 0, 41, 3},
+    };
+    std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.n * 31 + c.k);
+        cutout::KmPointSet points(3, c.n);
+        kmtest::Fill(points, rng, 255.0);
+        // Clustered sets: each point pulled close to one of a few colours.
+        for (int i = 0; c.clusters > 0 && i < c.n; ++i)
+            for (int d = 0; d < 3; ++d)
+                points.PointAt(i)[d] = 40.0 * (i % c.clusters) + points.PointAt(i)[d] / 32.0;
+        points.BuildTree();
+        cutout::KmStopRule rule = kmtest::CutoutRule();
+        rule.a = c.a;
+        rule.maxRunStages = c.maxRunStages;
+        const cutout::KmCenterStats start(c.k, points, 1.0);
+        for (int threads : {2, 3, 8}) {
+            const std::string what = "n " + std::to_string(c.n) + " k " + std::to_string(c.k) + " bound " +
+                                     std::to_string(c.a) + " threads " + std::to_string(threads);
+            cutout::KmSetRandomSeed(-1);
+            cutout::KmLloydRestart plainSearch(start, rule);
+            cutout::KmCenterStats plain = plainSearch.Run();
+            const double plainNext = cutout::UniformRandom();
+            cutout::KmSetRandomSeed(-1);
+            cutout::KmCenterStats atOnce = cutout::KmLloydRestartAtOnce(start, rule, threads);
+            EXPECT_EQ(cutout::UniformRandom(), plainNext) << what;
+            EXPECT_EQ(atOnce.TotalDistortion(false), plain.TotalDistortion(false)) << what;
+            for (int j = 0; j < c.k; ++j)
+                for (int d = 0; d < 3; ++d)
+                    ASSERT_EQ(atOnce.CenterAt(j)[d], plain.CenterAt(j)[d]) << what << " centre " << j;
+        }
+    }
+}
