@@ -56,10 +56,12 @@ struct CCutoutEngine::Picture {
 #define MV_CUTOUT_VECTOR_CLONES
 #endif
 
-// Working memory of the cut-outs: the region sums (by rank) and the graph.
+// Working memory of the cut-outs: the region sums (by rank), the graph, and the colours of the
+// two sides' marked regions with their trees.
 struct CCutoutEngine::Scratch {
     cutout::LargeArray<std::int64_t> sums; // count, Y, U, V, gray per region
     cutout::FlowGraph graph;
+    cutout::KmPointSet forePoints{3, 0}, backPoints{3, 0};
 };
 
 namespace cutout {
@@ -752,7 +754,10 @@ void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
     // Every cut-out draws the same numbers: the same marks give the same outline each time.
     cutout::KmSetRandomSeed(kRandomSeed);
     const int backPoints = m_nBack + m_nBorderModel;
-    cutout::KmPointSet fore(3, m_nFore), back(3, backPoints);
+    cutout::KmPointSet& fore = m_scratch->forePoints;
+    cutout::KmPointSet& back = m_scratch->backPoints;
+    fore.Reset(m_nFore);
+    back.Reset(backPoints);
     int nf = 0, nb = 0;
     for (int i : marked) {
         const int r = map.rank[i];

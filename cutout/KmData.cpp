@@ -100,6 +100,13 @@ KmPointSet::~KmPointSet()
     delete m_tree;
 }
 
+void KmPointSet::Reset(int capacity)
+{
+    m_capacity = capacity > 0 ? capacity : 0;
+    m_count = m_capacity;
+    m_points.assign(static_cast<size_t>(m_dim) * m_capacity, 0.0);
+}
+
 void KmPointSet::SetCount(int count)
 {
     m_count = count < 0 ? 0 : (count > m_capacity ? m_capacity : count);
@@ -107,9 +114,10 @@ void KmPointSet::SetCount(int count)
 
 void KmPointSet::BuildTree()
 {
-    delete m_tree;
-    m_tree = nullptr;
-    m_tree = new KcTree(m_points.data(), m_count, m_dim, m_count);
+    if (m_tree)
+        m_tree->Rebuild(m_points.data(), m_count);
+    else
+        m_tree = new KcTree(m_points.data(), m_count, m_dim, m_count);
 }
 
 void KmPointSet::SamplePoints(double* out, int k, bool allowRepeats) const
@@ -147,8 +155,25 @@ struct KcTree::Pass {
 KcTree::KcTree(const double* points, int count, int dim, int capacity, const double* lo, const double* hi)
     : m_dim(dim), m_count(count), m_points(points)
 {
+    Make(points, count, capacity, lo, hi);
+}
+
+void KcTree::Rebuild(const double* points, int count)
+{
+    Make(points, count, count, nullptr, nullptr);
+}
+
+void KcTree::Make(const double* points, int count, int capacity, const double* lo, const double* hi)
+{
     if (!points)
         KmReportError("Points must be supplied to construct tree.", true);
+    const int dim = m_dim;
+    m_count = count;
+    m_points = points;
+    m_nodes.clear();
+    m_sums.clear();
+    m_cellLo.clear();
+    m_cellHi.clear();
     m_index.resize(static_cast<size_t>(count > capacity ? count : capacity));
     for (int i = 0; i < count; ++i)
         m_index[i] = i;
@@ -172,7 +197,11 @@ KcTree::KcTree(const double* points, int count, int dim, int capacity, const dou
         m_lo.assign(lo, lo + dim);
         m_hi.assign(hi, hi + dim);
     }
-    m_nodes.reserve(static_cast<size_t>(count > 0 ? 2 * count : 1));
+    const size_t nodes = static_cast<size_t>(count > 0 ? 2 * count : 1);
+    m_nodes.reserve(nodes);
+    m_sums.reserve(nodes * dim);
+    m_cellLo.reserve(nodes * dim);
+    m_cellHi.reserve(nodes * dim);
     std::vector<double> boxLo = m_lo, boxHi = m_hi;
     m_root = Build(0, count, boxLo, boxHi);
     CollectStats(m_root);

@@ -44,10 +44,12 @@ public:
 
     double* PointAt(int i) { return m_points.data() + static_cast<size_t>(i) * m_dim; }
     const double* PointAt(int i) const { return m_points.data() + static_cast<size_t>(i) * m_dim; }
+    // Room for capacity points, Count() of them, all 0; the memory of earlier points is kept.
+    void Reset(int capacity);
     void SetCount(int count);
     int Count() const { return m_count; }
     int Dim() const { return m_dim; }
-    // Replaces the tree by one over the first Count() points.
+    // Replaces the tree by one over the first Count() points, in the memory of the one there was.
     void BuildTree();
     const KcTree* Tree() const { return m_tree; }
     // Copies k randomly drawn points into out (k rows of Dim() values); without repeats unless allowed.
@@ -68,6 +70,9 @@ public:
            const double* hi = nullptr);
     // Points from which the root's two halves are searched at once.
     static constexpr int kSplitPoints = 2048;
+    // Becomes the tree over other points (bounded by their enclosing box), keeping its memory: a
+    // tree made for every stroke touches no fresh pages.
+    void Rebuild(const double* points, int count);
     // The filtering pass: assigns every point to its nearest centre and fills the statistics; the
     // same to the last bit whether or not the halves are searched at once (from splitPoints points).
     void ComputeCenterStats(KmCenterStats& stats, int splitPoints = kSplitPoints) const;
@@ -87,6 +92,7 @@ private:
     };
     struct Pass;
 
+    void Make(const double* points, int count, int capacity, const double* lo, const double* hi);
     int Build(int first, int n, std::vector<double>& lo, std::vector<double>& hi);
     void Split(int first, int n, const std::vector<double>& lo, const std::vector<double>& hi, int* cd,
                double* cv, int* nlo);

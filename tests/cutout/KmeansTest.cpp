@@ -120,6 +120,37 @@ TEST(Kmeans, HalvesSearchedAtOnceGiveThePlainStatistics)
     }
 }
 
+// A point set used again for other points (as the cut-out does stroke after stroke) gives the tree
+// and the statistics of a fresh set of those points, whether there are fewer or more of them.
+TEST(Kmeans, APointSetUsedAgainIsAFreshSetOfItsNewPoints)
+{
+    std::mt19937 rng(5);
+    cutout::KmPointSet reused(3, 0);
+    for (int n : {3000, 40, 1, 700, 5000}) {
+        reused.Reset(n);
+        cutout::KmPointSet fresh(3, n);
+        kmtest::Fill(fresh, rng, 255.0);
+        for (int i = 0; i < n; ++i)
+            std::copy_n(fresh.PointAt(i), 3, reused.PointAt(i));
+        fresh.BuildTree();
+        reused.BuildTree();
+        ASSERT_EQ(reused.Count(), n);
+        EXPECT_EQ(reused.Tree()->NodeCount(), fresh.Tree()->NodeCount()) << n;
+        EXPECT_EQ(reused.Tree()->PointIndex(), fresh.Tree()->PointIndex()) << n;
+        cutout::KmCenterStats a(8, reused, 1.0), b(8, fresh, 1.0);
+        std::uniform_real_distribution<double> u(0.0, 255.0);
+        for (int j = 0; j < 8; ++j)
+            for (int d = 0; d < 3; ++d)
+                a.CenterAt(j)[d] = b.CenterAt(j)[d] = u(rng);
+        a.ComputeDistortion();
+        b.ComputeDistortion();
+        for (int j = 0; j < 8; ++j) {
+            EXPECT_EQ(a.Weight(j), b.Weight(j)) << n << " centre " << j;
+            EXPECT_EQ(a.Distortion(j), b.Distortion(j)) << n << " centre " << j;
+        }
+    }
+}
+
 TEST(Kmeans, IdenticalPointsAreHalvedIntoSinglePointLeaves)
 {
     cutout::KmPointSet points(3, 8);
