@@ -153,11 +153,11 @@ void RunStretch(KmCenterStats& curr, const KmStopRule& rule, bool first, std::ve
 
 KmCenterStats KmLloydRestartAtOnce(const KmCenterStats& start, const KmStopRule& rule, int threads)
 {
-    if (rule.maxRunStages < 2 || threads < 2) {
+    const int bound = MaxTotalStages(rule, start.K(), start.Points().Count());
+    if (rule.maxRunStages < 2 || threads < 2 || bound < 1) {
         KmLloydRestart search(start, rule);
         return search.Run();
     }
-    const int bound = MaxTotalStages(rule, start.K(), start.Points().Count());
     const size_t centreValues = static_cast<size_t>(start.K()) * start.Dim();
     struct Stretch {
         std::vector<double> centres;

@@ -305,6 +305,7 @@ TEST(Kmeans, SearchOnSeveralThreadsIsThePlainSearch)
     } cases[] = {
         {3000, 64, 12, 100, 3}, {500, 16, 0, 100, 3}, {40, 40, 0, 100, 3}, {6, 9, 0, 30, 3},
         {800, 24, 5, 7, 3},     {800, 24, 5, 13, 2},  {300, 8, 3, 100, 5}, {2500, 64, 0, 41, 3},
+        {200, 8, 4, 0.5, 3}, // a bound of no stage: the start is the result
     };
     std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
     for (const Case& c : cases) {
