@@ -62,6 +62,12 @@ struct CCutoutEngine::Scratch {
     cutout::LargeArray<std::int64_t> sums; // count, Y, U, V, gray per region
     cutout::FlowGraph graph;
     cutout::KmPointSet forePoints{3, 0}, backPoints{3, 0};
+    // The Keep side's last model: its points and centre count, its centres, and the random
+    // generator's state after its search.
+    bool foreModelKept = false;
+    std::vector<double> foreModelPoints, foreModelCentres;
+    int foreModelK = 0;
+    cutout::KmRandomState randomAfterFore;
 };
 
 namespace cutout {
@@ -784,16 +790,32 @@ void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
     rule.furtherB = 10;
     rule.furtherC = 0.95;
 
-    cutout::KmPointSet* sets[2] = {&fore, &back};
-    const int ks[2] = {kf, kb};
-    std::vector<double>* outs[2] = {&m_foreCenters, &m_backCenters};
-    for (int side = 0; side < 2; ++side) {
-        cutout::KmCenterStats stats(ks[side], *sets[side], 1.0);
+    const auto model = [&rule](int k, cutout::KmPointSet& points, std::vector<double>& centres) {
+        cutout::KmCenterStats stats(k, points, 1.0);
         stats = cutout::KmLloydRestartAtOnce(stats, rule, cutout::engine::kSearchThreads);
-        outs[side]->assign(static_cast<size_t>(ks[side]) * 3, 0.0);
-        for (int j = 0; j < ks[side]; ++j)
-            std::copy_n(stats.CenterAt(j), 3, outs[side]->data() + 3 * j);
+        centres.assign(static_cast<size_t>(k) * 3, 0.0);
+        for (int j = 0; j < k; ++j)
+            std::copy_n(stats.CenterAt(j), 3, centres.data() + 3 * j);
+    };
+    // The Keep side is modelled first, from the seed: the same points give the same centres and
+    // leave the generator where they left it. A Remove stroke mostly leaves them as they were.
+    Scratch& kept = *m_scratch;
+    const size_t foreValues = static_cast<size_t>(nf) * 3;
+    if (foreValues > 0 && kept.foreModelKept && kept.foreModelK == kf &&
+        kept.foreModelPoints.size() == foreValues &&
+        std::memcmp(kept.foreModelPoints.data(), fore.PointAt(0), foreValues * sizeof(double)) == 0) {
+        m_foreCenters = kept.foreModelCentres;
+        cutout::KmRestoreRandomState(kept.randomAfterFore);
+    } else {
+        kept.foreModelKept = false;
+        model(kf, fore, m_foreCenters);
+        kept.foreModelPoints.assign(fore.PointAt(0), fore.PointAt(0) + foreValues);
+        kept.foreModelCentres = m_foreCenters;
+        kept.foreModelK = kf;
+        kept.randomAfterFore = cutout::KmGetRandomState();
+        kept.foreModelKept = true;
     }
+    model(kb, back, m_backCenters);
 }
 
 bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)
