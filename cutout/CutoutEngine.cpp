@@ -56,10 +56,18 @@ struct CCutoutEngine::Picture {
 #define MV_CUTOUT_VECTOR_CLONES
 #endif
 
-// Working memory of the cut-outs: the region sums (by rank) and the graph.
+// Working memory of the cut-outs: the region sums (by rank), the graph, and the colours of the
+// two sides' marked regions with their trees.
 struct CCutoutEngine::Scratch {
     cutout::LargeArray<std::int64_t> sums; // count, Y, U, V, gray per region
     cutout::FlowGraph graph;
+    cutout::KmPointSet forePoints{3, 0}, backPoints{3, 0};
+    // The Keep side's last model: its points and centre count, its centres, and the random
+    // generator's state after its search.
+    bool foreModelKept = false;
+    std::vector<double> foreModelPoints, foreModelCentres;
+    int foreModelK = 0;
+    cutout::KmRandomState randomAfterFore;
 };
 
 namespace cutout {
@@ -319,6 +327,8 @@ std::uint64_t BytesPrint(const BYTE* p, size_t n)
 constexpr int kRowsPerBand = 64;
 // Regions a band of the per-region passes takes at least.
 constexpr int kRegionsPerBand = 4096;
+// Threads on which a colour model's search runs the stretches between its restarts at once.
+constexpr int kSearchThreads = 6;
 
 // The fingerprint of a picture's pixels (not its row padding), the same however the rows are shared out.
 std::uint64_t PicturePrint(const CCutoutEngine::Picture& pic)
@@ -750,7 +760,10 @@ void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
     // Every cut-out draws the same numbers: the same marks give the same outline each time.
     cutout::KmSetRandomSeed(kRandomSeed);
     const int backPoints = m_nBack + m_nBorderModel;
-    cutout::KmPointSet fore(3, m_nFore), back(3, backPoints);
+    cutout::KmPointSet& fore = m_scratch->forePoints;
+    cutout::KmPointSet& back = m_scratch->backPoints;
+    fore.Reset(m_nFore);
+    back.Reset(backPoints);
     int nf = 0, nb = 0;
     for (int i : marked) {
         const int r = map.rank[i];
@@ -777,19 +790,32 @@ void CCutoutEngine::ClusterMarkedRegions(const LabelMap& map, int kf, int kb)
     rule.furtherB = 10;
     rule.furtherC = 0.95;
 
-    cutout::KmPointSet* sets[2] = {&fore, &back};
-    const int ks[2] = {kf, kb};
-    std::vector<double>* outs[2] = {&m_foreCenters, &m_backCenters};
-    for (int side = 0; side < 2; ++side) {
-        cutout::KmCenterStats stats(ks[side], *sets[side], 1.0);
-        {
-            cutout::KmLloydRestart search(stats, rule);
-            stats = search.Run();
-        }
-        outs[side]->assign(static_cast<size_t>(ks[side]) * 3, 0.0);
-        for (int j = 0; j < ks[side]; ++j)
-            std::copy_n(stats.CenterAt(j), 3, outs[side]->data() + 3 * j);
+    const auto model = [&rule](int k, cutout::KmPointSet& points, std::vector<double>& centres) {
+        cutout::KmCenterStats stats(k, points, 1.0);
+        stats = cutout::KmLloydRestartAtOnce(stats, rule, cutout::engine::kSearchThreads);
+        centres.assign(static_cast<size_t>(k) * 3, 0.0);
+        for (int j = 0; j < k; ++j)
+            std::copy_n(stats.CenterAt(j), 3, centres.data() + 3 * j);
+    };
+    // The Keep side is modelled first, from the seed: the same points give the same centres and
+    // leave the generator where they left it. A Remove stroke mostly leaves them as they were.
+    Scratch& kept = *m_scratch;
+    const size_t foreValues = static_cast<size_t>(nf) * 3;
+    if (foreValues > 0 && kept.foreModelKept && kept.foreModelK == kf &&
+        kept.foreModelPoints.size() == foreValues &&
+        std::memcmp(kept.foreModelPoints.data(), fore.PointAt(0), foreValues * sizeof(double)) == 0) {
+        m_foreCenters = kept.foreModelCentres;
+        cutout::KmRestoreRandomState(kept.randomAfterFore);
+    } else {
+        kept.foreModelKept = false;
+        model(kf, fore, m_foreCenters);
+        kept.foreModelPoints.assign(fore.PointAt(0), fore.PointAt(0) + foreValues);
+        kept.foreModelCentres = m_foreCenters;
+        kept.foreModelK = kf;
+        kept.randomAfterFore = cutout::KmGetRandomState();
+        kept.foreModelKept = true;
     }
+    model(kb, back, m_backCenters);
 }
 
 bool CCutoutEngine::Cutout(CDib* pCopy, CDibRegion* pFore, CDibRegion* pBack)

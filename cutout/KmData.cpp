@@ -3,6 +3,7 @@
 #include "cutout/CutoutError.h"
 #include "dibcore/ParallelBands.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <iostream>
 #include <utility>
@@ -11,30 +12,19 @@ namespace cutout {
 namespace kmdata {
 
 // The classic linear congruential generator, so that results depend on no C library.
-struct Lcg {
-    unsigned int state = 1;
-    void Seed(unsigned int s) { state = s; }
-    int Next()
-    {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-};
+int NextLcg(unsigned int& state)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+}
 
 constexpr int kTableSize = 97;
 constexpr double kRandMax = 32767.0;
+static_assert(sizeof(KmRandomState::table) / sizeof(double) == kTableSize + 1);
 
-struct RandomState {
-    int seed = 0;
-    bool initialised = false;
-    double table[kTableSize + 1] = {}; // slots 1..97
-    double y = 0.0;
-    Lcg lcg;
-};
-
-RandomState& Random()
+KmRandomState& Random()
 {
-    static RandomState state;
+    static KmRandomState state;
     return state;
 }
 
@@ -59,25 +49,35 @@ void KmSetRandomSeed(int seed)
     kmdata::Random().seed = seed;
 }
 
+KmRandomState KmGetRandomState()
+{
+    return kmdata::Random();
+}
+
+void KmRestoreRandomState(const KmRandomState& state)
+{
+    kmdata::Random() = state;
+}
+
 double UniformRandom()
 {
-    kmdata::RandomState& r = kmdata::Random();
+    KmRandomState& r = kmdata::Random();
     if (r.seed < 0 || !r.initialised) {
         r.initialised = true;
-        r.lcg.Seed(static_cast<unsigned int>(r.seed));
+        r.lcg = static_cast<unsigned int>(r.seed);
         r.seed = 1;
         for (int i = 0; i < kmdata::kTableSize; ++i)
-            r.lcg.Next();
+            kmdata::NextLcg(r.lcg);
         for (int i = 1; i <= kmdata::kTableSize; ++i)
-            r.table[i] = r.lcg.Next();
-        r.y = r.lcg.Next();
+            r.table[i] = kmdata::NextLcg(r.lcg);
+        r.y = kmdata::NextLcg(r.lcg);
     }
     int j = 1 + static_cast<int>(kmdata::kTableSize * (r.y / kmdata::kRandMax));
     // y = 32767 would pick slot 98, one past the table: the last slot serves it.
     if (j > kmdata::kTableSize)
         j = kmdata::kTableSize;
     r.y = r.table[j];
-    r.table[j] = r.lcg.Next();
+    r.table[j] = kmdata::NextLcg(r.lcg);
     return r.y / kmdata::kRandMax;
 }
 
@@ -100,6 +100,13 @@ KmPointSet::~KmPointSet()
     delete m_tree;
 }
 
+void KmPointSet::Reset(int capacity)
+{
+    m_capacity = capacity > 0 ? capacity : 0;
+    m_count = m_capacity;
+    m_points.assign(static_cast<size_t>(m_dim) * m_capacity, 0.0);
+}
+
 void KmPointSet::SetCount(int count)
 {
     m_count = count < 0 ? 0 : (count > m_capacity ? m_capacity : count);
@@ -107,9 +114,10 @@ void KmPointSet::SetCount(int count)
 
 void KmPointSet::BuildTree()
 {
-    delete m_tree;
-    m_tree = nullptr;
-    m_tree = new KcTree(m_points.data(), m_count, m_dim, m_count);
+    if (m_tree)
+        m_tree->Rebuild(m_points.data(), m_count);
+    else
+        m_tree = new KcTree(m_points.data(), m_count, m_dim, m_count);
 }
 
 void KmPointSet::SamplePoints(double* out, int k, bool allowRepeats) const
@@ -147,8 +155,25 @@ struct KcTree::Pass {
 KcTree::KcTree(const double* points, int count, int dim, int capacity, const double* lo, const double* hi)
     : m_dim(dim), m_count(count), m_points(points)
 {
+    Make(points, count, capacity, lo, hi);
+}
+
+void KcTree::Rebuild(const double* points, int count)
+{
+    Make(points, count, count, nullptr, nullptr);
+}
+
+void KcTree::Make(const double* points, int count, int capacity, const double* lo, const double* hi)
+{
     if (!points)
         KmReportError("Points must be supplied to construct tree.", true);
+    const int dim = m_dim;
+    m_count = count;
+    m_points = points;
+    m_nodes.clear();
+    m_sums.clear();
+    m_cellLo.clear();
+    m_cellHi.clear();
     m_index.resize(static_cast<size_t>(count > capacity ? count : capacity));
     for (int i = 0; i < count; ++i)
         m_index[i] = i;
@@ -172,7 +197,11 @@ KcTree::KcTree(const double* points, int count, int dim, int capacity, const dou
         m_lo.assign(lo, lo + dim);
         m_hi.assign(hi, hi + dim);
     }
-    m_nodes.reserve(static_cast<size_t>(count > 0 ? 2 * count : 1));
+    const size_t nodes = static_cast<size_t>(count > 0 ? 2 * count : 1);
+    m_nodes.reserve(nodes);
+    m_sums.reserve(nodes * dim);
+    m_cellLo.reserve(nodes * dim);
+    m_cellHi.reserve(nodes * dim);
     std::vector<double> boxLo = m_lo, boxHi = m_hi;
     m_root = Build(0, count, boxLo, boxHi);
     CollectStats(m_root);
@@ -497,6 +526,12 @@ void KmCenterStats::MoveToCentroids()
 void KmCenterStats::RandomCenters()
 {
     m_points->SamplePoints(m_centers.data(), m_k, false);
+    m_valid = false;
+}
+
+void KmCenterStats::PlaceCenters(const double* centres)
+{
+    std::copy_n(centres, m_centers.size(), m_centers.data());
     m_valid = false;
 }
 

@@ -22,6 +22,16 @@ double UniformRandom();
 int RandomIndex(int n);
 // A negative seed makes the next draw set the generator up afresh from that seed.
 void KmSetRandomSeed(int seed);
+// The generator's whole state: taken and put back, it goes on with the same numbers.
+struct KmRandomState {
+    int seed = 0;
+    bool initialised = false;
+    double table[98] = {}; // slots 1..97
+    double y = 0.0;
+    unsigned int lcg = 1;
+};
+KmRandomState KmGetRandomState();
+void KmRestoreRandomState(const KmRandomState& state);
 // Held by whoever draws random numbers, so that one k-means search runs at a time in the process.
 std::mutex& KmProcessLock();
 
@@ -34,10 +44,12 @@ public:
 
     double* PointAt(int i) { return m_points.data() + static_cast<size_t>(i) * m_dim; }
     const double* PointAt(int i) const { return m_points.data() + static_cast<size_t>(i) * m_dim; }
+    // Room for capacity points, Count() of them, all 0; the memory of earlier points is kept.
+    void Reset(int capacity);
     void SetCount(int count);
     int Count() const { return m_count; }
     int Dim() const { return m_dim; }
-    // Replaces the tree by one over the first Count() points.
+    // Replaces the tree by one over the first Count() points, in the memory of the one there was.
     void BuildTree();
     const KcTree* Tree() const { return m_tree; }
     // Copies k randomly drawn points into out (k rows of Dim() values); without repeats unless allowed.
@@ -58,6 +70,9 @@ public:
            const double* hi = nullptr);
     // Points from which the root's two halves are searched at once.
     static constexpr int kSplitPoints = 2048;
+    // Becomes the tree over other points (bounded by their enclosing box), keeping its memory: a
+    // tree made for every stroke touches no fresh pages.
+    void Rebuild(const double* points, int count);
     // The filtering pass: assigns every point to its nearest centre and fills the statistics; the
     // same to the last bit whether or not the halves are searched at once (from splitPoints points).
     void ComputeCenterStats(KmCenterStats& stats, int splitPoints = kSplitPoints) const;
@@ -77,6 +92,7 @@ private:
     };
     struct Pass;
 
+    void Make(const double* points, int count, int capacity, const double* lo, const double* hi);
     int Build(int first, int n, std::vector<double>& lo, std::vector<double>& hi);
     void Split(int first, int n, const std::vector<double>& lo, const std::vector<double>& hi, int* cd,
                double* cv, int* nlo);
@@ -129,9 +145,17 @@ public:
     KmCenterStats(const KmCenterStats&) = default;
     KmCenterStats& operator=(const KmCenterStats&) = default;
 
-    void ComputeDistortion(int splitPoints = KcTree::kSplitPoints);
+    // The filtering pass; the tree's halves are searched at once from splitPoints points.
+    void ComputeDistortion() { ComputeDistortion(m_splitPoints); }
+    void ComputeDistortion(int splitPoints);
+    // What the passes of MoveToCentroids and TotalDistortion take as splitPoints: INT_MAX where the
+    // caller keeps the other threads busy already.
+    void SetSplitPoints(int points) { m_splitPoints = points; }
+    int SplitPoints() const { return m_splitPoints; }
     void MoveToCentroids();
     void RandomCenters();
+    // Puts the centres at the k rows of dim values given, as RandomCenters would.
+    void PlaceCenters(const double* centres);
     double TotalDistortion(bool validate);
     double AverageDistortion(bool validate);
     bool Valid() const { return m_valid; }
@@ -147,6 +171,7 @@ private:
     double m_totalDist;
     bool m_valid = false;
     double m_damping;
+    int m_splitPoints = KcTree::kSplitPoints;
 };
 
 } // namespace cutout

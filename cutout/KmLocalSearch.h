@@ -75,4 +75,11 @@ private:
     bool m_restartPending = false;
 };
 
+// The search of KmLloydRestart to the last bit, on up to `threads` threads: the stretches between
+// random restarts depend only on the centres they start from, so they run at once from centres drawn
+// in the same order, and their stages are then taken in sequence by the same rules, up to the same
+// stage bound. The random generator is left where the plain search leaves it. A rule with runs of
+// one stage, where a restart reads what the stretch before it left, runs the plain search.
+KmCenterStats KmLloydRestartAtOnce(const KmCenterStats& start, const KmStopRule& rule, int threads);
+
 } // namespace cutout

@@ -120,6 +120,37 @@ TEST(Kmeans, HalvesSearchedAtOnceGiveThePlainStatistics)
     }
 }
 
+// A point set used again for other points (as the cut-out does stroke after stroke) gives the tree
+// and the statistics of a fresh set of those points, whether there are fewer or more of them.
+TEST(Kmeans, APointSetUsedAgainIsAFreshSetOfItsNewPoints)
+{
+    std::mt19937 rng(5);
+    cutout::KmPointSet reused(3, 0);
+    for (int n : {3000, 40, 1, 700, 5000}) {
+        reused.Reset(n);
+        cutout::KmPointSet fresh(3, n);
+        kmtest::Fill(fresh, rng, 255.0);
+        for (int i = 0; i < n; ++i)
+            std::copy_n(fresh.PointAt(i), 3, reused.PointAt(i));
+        fresh.BuildTree();
+        reused.BuildTree();
+        ASSERT_EQ(reused.Count(), n);
+        EXPECT_EQ(reused.Tree()->NodeCount(), fresh.Tree()->NodeCount()) << n;
+        EXPECT_EQ(reused.Tree()->PointIndex(), fresh.Tree()->PointIndex()) << n;
+        cutout::KmCenterStats a(8, reused, 1.0), b(8, fresh, 1.0);
+        std::uniform_real_distribution<double> u(0.0, 255.0);
+        for (int j = 0; j < 8; ++j)
+            for (int d = 0; d < 3; ++d)
+                a.CenterAt(j)[d] = b.CenterAt(j)[d] = u(rng);
+        a.ComputeDistortion();
+        b.ComputeDistortion();
+        for (int j = 0; j < 8; ++j) {
+            EXPECT_EQ(a.Weight(j), b.Weight(j)) << n << " centre " << j;
+            EXPECT_EQ(a.Distortion(j), b.Distortion(j)) << n << " centre " << j;
+        }
+    }
+}
+
 TEST(Kmeans, IdenticalPointsAreHalvedIntoSinglePointLeaves)
 {
     cutout::KmPointSet points(3, 8);
@@ -258,5 +289,52 @@ TEST(Kmeans, ATreeWithoutPointsIsATypedError)
         FAIL() << "no error";
     } catch (const CCutoutError& e) {
         EXPECT_EQ(std::string(e.what()), "Points must be supplied to construct tree.");
+    }
+}
+
+// The stretches between restarts taken on several threads give the plain search's centres and
+// distortion bit for bit, and leave the random numbers where it leaves them: clustered points, points
+// that one centre each covers exactly (no restarts at all), more centres than points, and stage bounds
+// that end the search inside a stretch.
+TEST(Kmeans, SearchOnSeveralThreadsIsThePlainSearch)
+{
+    struct Case {
+        int n, k, clusters;
+        double a; // stage bound
+        int maxRunStages;
+    } cases[] = {
+        {3000, 64, 12, 100, 3}, {500, 16, 0, 100, 3}, {40, 40, 0, 100, 3}, {6, 9, 0, 30, 3},
+        {800, 24, 5, 7, 3},     {800, 24, 5, 13, 2},  {300, 8, 3, 100, 5}, {2500, 64, 0, 41, 3},
+        {200, 8, 4, 0.5, 3}, // a bound of no stage: the start is the result
+    };
+    std::lock_guard<std::mutex> lock(cutout::KmProcessLock());
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.n * 31 + c.k);
+        cutout::KmPointSet points(3, c.n);
+        kmtest::Fill(points, rng, 255.0);
+        // Clustered sets: each point pulled close to one of a few colours.
+        for (int i = 0; c.clusters > 0 && i < c.n; ++i)
+            for (int d = 0; d < 3; ++d)
+                points.PointAt(i)[d] = 40.0 * (i % c.clusters) + points.PointAt(i)[d] / 32.0;
+        points.BuildTree();
+        cutout::KmStopRule rule = kmtest::CutoutRule();
+        rule.a = c.a;
+        rule.maxRunStages = c.maxRunStages;
+        const cutout::KmCenterStats start(c.k, points, 1.0);
+        for (int threads : {2, 3, 8}) {
+            const std::string what = "n " + std::to_string(c.n) + " k " + std::to_string(c.k) + " bound " +
+                                     std::to_string(c.a) + " threads " + std::to_string(threads);
+            cutout::KmSetRandomSeed(-1);
+            cutout::KmLloydRestart plainSearch(start, rule);
+            cutout::KmCenterStats plain = plainSearch.Run();
+            const double plainNext = cutout::UniformRandom();
+            cutout::KmSetRandomSeed(-1);
+            cutout::KmCenterStats atOnce = cutout::KmLloydRestartAtOnce(start, rule, threads);
+            EXPECT_EQ(cutout::UniformRandom(), plainNext) << what;
+            EXPECT_EQ(atOnce.TotalDistortion(false), plain.TotalDistortion(false)) << what;
+            for (int j = 0; j < c.k; ++j)
+                for (int d = 0; d < 3; ++d)
+                    ASSERT_EQ(atOnce.CenterAt(j)[d], plain.CenterAt(j)[d]) << what << " centre " << j;
+        }
     }
 }
