@@ -10,12 +10,13 @@ function(mirovel_sources var)
   set(${var} ${all} PARENT_SCOPE)
 endfunction()
 
-# mirovel_test_area(<name> [EACH_CASE <regex>] LIBS <libs>...): one GoogleTest executable for
-# tests/<name>/*.cpp, registered with CTest as one test a suite (<name>.<suite>, see SuiteTests.cmake);
-# the suites whose names match EACH_CASE, one test a case (<name>.<suite>.<case>). The shared main
-# isolates it from the user's files.
+# mirovel_test_area(<name> [EACH_CASE <regex>] [SLOW <regex>] LIBS <libs>...): one GoogleTest
+# executable for tests/<name>/*.cpp, registered with CTest as one test a suite (<name>.<suite>, see
+# SuiteTests.cmake); the suites whose names match EACH_CASE, one test a case (<name>.<suite>.<case>);
+# the suites matching SLOW (one long case each: a package built and checked) get twice the time.
+# The shared main isolates it from the user's files.
 function(mirovel_test_area name)
-  cmake_parse_arguments(ARG "" "EACH_CASE" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EACH_CASE;SLOW" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
@@ -39,6 +40,7 @@ function(mirovel_test_area name)
     "set(MV_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}-suites.txt]==])\n"
     "set(MV_TIMEOUT 900)\n"
     "set(MV_EACH_CASE [==[${ARG_EACH_CASE}]==])\n"
+    "set(MV_SLOW [==[${ARG_SLOW}]==])\n"
     "set(MV_ENVIRONMENT [==[${environment}]==])\n"
     "include([==[${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake]==])\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})

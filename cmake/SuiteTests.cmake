@@ -6,7 +6,7 @@
 # The suites are listed by the program itself, again whenever it was built since the last listing,
 # so that a suite added to an area is picked up without touching the build files.
 # Set by the including file: MV_AREA, MV_EXE, MV_LIST (where the listing is kept), MV_TIMEOUT and
-# MV_ENVIRONMENT (a list of NAME=VALUE), MV_EACH_CASE (a regular expression, or empty).
+# MV_ENVIRONMENT (a list of NAME=VALUE), MV_EACH_CASE and MV_SLOW (regular expressions, or empty).
 
 if(NOT EXISTS "${MV_EXE}")
   # Not built: the test says so by failing.
@@ -72,7 +72,12 @@ endif()
 foreach(filter IN LISTS suites)
   string(REGEX REPLACE "\\.\\*$" "" name "${MV_AREA}.${filter}")
   add_test("${name}" "${MV_EXE}" "--gtest_filter=${filter}")
-  set_tests_properties("${name}" PROPERTIES LABELS "${MV_AREA}" TIMEOUT "${MV_TIMEOUT}"
+  set(timeout "${MV_TIMEOUT}")
+  string(REGEX REPLACE "\\..*$" "" suite "${filter}")
+  if(NOT MV_SLOW STREQUAL "" AND suite MATCHES "${MV_SLOW}")
+    math(EXPR timeout "${MV_TIMEOUT} * 2")
+  endif()
+  set_tests_properties("${name}" PROPERTIES LABELS "${MV_AREA}" TIMEOUT "${timeout}"
                        ENVIRONMENT "${MV_ENVIRONMENT}"
                        FAIL_REGULAR_EXPRESSION "Running 0 tests from 0 test suites")
 endforeach()

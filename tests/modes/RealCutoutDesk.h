@@ -115,8 +115,10 @@ protected:
     // every menu has closed again.
     bool MenuKeys(const std::string& menu, const std::vector<std::string>& items)
     {
-        if (!m_desk.OpenMenu(m_main, menu))
+        if (const ::testing::AssertionResult opened = m_desk.OpenMenu(m_main, menu); !opened) {
+            ADD_FAILURE() << opened.message();
             return false;
+        }
         for (const std::string& key : items)
             m_desk.Key(key);
         return mvtest::WaitShown([&] { return m_desk.OpenMenus() == 0; });
@@ -152,8 +154,8 @@ inline bool CutoutDesk::RefineAndMarkAgain(bool asked)
         return false;
     }
     Settled("refining");
-    if (!m_desk.OpenMenu(m_main, "alt+c")) {
-        ADD_FAILURE() << "the Picture menu did not open";
+    if (const ::testing::AssertionResult opened = m_desk.OpenMenu(m_main, "alt+c"); !opened) {
+        ADD_FAILURE() << "the Picture menu did not open: " << opened.message();
         return false;
     }
     m_desk.Key("m");
