@@ -2,7 +2,10 @@
 // display with a window manager, xdotool): a photograph's card composed and a text box typed
 // beside it, then Ctrl+0 shows every object whole inside the page view with no scroll bar, and the
 // zoom box reads "Fit"; after the text box is dragged to a corner beyond the picture the zoom box
-// says the zoom again, and Ctrl+0 fits both once more. Screenshots land in the build's
+// says the zoom again, and Ctrl+0 fits both once more. With the Folders and Browser panes shown
+// by the View menu (before or after composing, hidden again, with Ctrl+0 typed at once, in a restored
+// window and maximised again), a composed page, a reopened document and a new page with an inserted
+// picture all fit the narrower view, the paper too once it is shown. Screenshots land in the build's
 // tests/realfit folder.
 #include <QImage>
 
@@ -282,6 +285,14 @@ TEST_F(RealInputFitPanes, ANewPageWithAPictureInsertedBesideThePanes)
         return mvtest::StateNumber(s, "objects") == 1 && mvtest::StateNumber(s, "kind") == 7;
     })) << "no picture on the new page: " << Said(m_user->Now());
     Fit("inserted-panes", true);
+
+    // ---- Page > Paper > Show Paper: the paper and the picture both whole beside the panes ----
+    ASSERT_TRUE(m_desk.OpenMenu(m_main, "alt+p"));
+    m_desk.Key("p s");
+    ASSERT_TRUE(m_user->Until([](const State& s) {
+        return mvtest::StateNumber(s, "paper") == 1 && !StateRect(s, "paperrect").isEmpty();
+    })) << "Show Paper did not show the paper: " << Said(m_user->Now());
+    Fit("paper-shown-panes", true);
 }
 
 } // namespace realfittest
