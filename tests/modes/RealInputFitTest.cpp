@@ -6,7 +6,7 @@
 // by the View menu (before or after composing, hidden again, with Ctrl+0 typed at once, in a restored
 // window and maximised again), a composed page, a reopened document and a new page with an inserted
 // picture all fit the narrower view, the paper too once it is shown. Screenshots land in the build's
-// tests/realfit folder.
+// tests/realfit and tests/realfitpanes/<test> folders.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -144,7 +144,7 @@ protected:
         if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
             GTEST_SKIP() << "needs " << tool;
         ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
-        m_shot = mvtest::TestShotNames("realfit");
+        m_shot = mvtest::TestShotNames("realfitpanes");
         m_home = mvtest::DeskHome("realfitpanes", {"pictures"});
         m_photo = m_home + "/pictures/card.jpg";
         ASSERT_TRUE(mvtest::CardPhoto(m_photo, 1200, 800, 420, 240, 779, 559));
