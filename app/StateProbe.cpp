@@ -223,6 +223,14 @@ void CPalApp::ReportState()
     Put(line, "vscroll", viewer.m_ptScroll.y);
     Put(line, "vscrollx", viewer.m_ptScroll.x);
     PutRect(line, "viewrect", view);
+    if (view && doc) {
+        // The paper on the screen while it is shown; 0,0,0,0 while it is hidden.
+        const CSize size = doc->GetPaperSize();
+        if (doc->m_pageType.m_bShowPaper)
+            PutPageRect(line, "paperrect", view, CRect(0, 0, size.cx, size.cy));
+        else
+            PutScreenRect(line, "paperrect", CRect(0, 0, 0, 0));
+    }
     PutRect(line, "viewer", &viewer);
     PutRect(line, "picture", &viewer.m_wndImage);
     // Whether the cut-out pane's picture has a selection (the cut-out's outline).

@@ -592,6 +592,39 @@ inline QRect StateRect(const std::map<std::string, std::string>& state, const st
     return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
 
+using DeskState = std::map<std::string, std::string>;
+
+// The editor's state lines as a test follows them: the last one, or a wait for one that holds.
+class StateWatch {
+public:
+    explicit StateWatch(std::string file) : m_file(std::move(file)) {}
+    const std::string& File() const { return m_file; }
+    DeskState Now() const { return LastState(m_file); }
+    bool Until(const std::function<bool(const DeskState&)>& shown) const
+    {
+        return WaitShown([&] { return shown(Now()); });
+    }
+
+private:
+    std::string m_file;
+};
+
+// The staged editor started on the desk in home, telling its state into the lines' file: its main
+// window once it is up maximised and drawn and the editor has told its first state (no page yet),
+// or empty.
+inline std::string StartWatchedEditor(Desk& desk, const std::string& home, const StateWatch& states)
+{
+    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = states.File()});
+    const std::string main = desk.MainWindow();
+    if (main.empty())
+        return {};
+    if (!states.Until([](const DeskState& s) { return s.count("mode") && StateNumber(s, "mode") == -1; })) {
+        ADD_FAILURE() << "the editor wrote no state";
+        return {};
+    }
+    return main;
+}
+
 // The first tool the desk needs that is not installed, or empty.
 inline std::string MissingDeskTool()
 {

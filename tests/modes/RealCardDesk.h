@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +25,15 @@ namespace fs = std::filesystem;
 
 using mvtest::StateRect;
 
-// The box of the card's colour on the screen (rows and columns holding many of its pixels).
-inline QRect CardOn(const QImage& shot)
+// The box of the card's colour on the screen (rows and columns holding many of its pixels), looked
+// for inside the area when one is given (a pane beside it may show pictures of that blue).
+inline QRect CardOn(const QImage& shot, const QRect& area = QRect())
 {
+    const QRect in = area.isEmpty() ? shot.rect() : area & shot.rect();
     int x0 = shot.width(), y0 = shot.height(), x1 = -1, y1 = -1;
-    for (int y = 0; y < shot.height(); y += 2) {
+    for (int y = in.top(); y <= in.bottom(); y += 2) {
         int run = 0;
-        for (int x = 0; x < shot.width(); ++x) {
+        for (int x = in.left(); x <= in.right(); ++x) {
             const QColor c = shot.pixelColor(x, y);
             const bool card = std::abs(c.red() - 0x1A) < 24 && std::abs(c.green() - 0x2A) < 24 &&
                               std::abs(c.blue() - 0x8A) < 24;
@@ -59,6 +63,25 @@ inline int LargestDifference(const QImage& a, const QImage& b)
     return worst;
 }
 
+// The share of the pixels of the part of the shot that are coloured as a photograph is, not grey as
+// the desktop's checks and the desk around the page.
+inline double Coloured(const QImage& shot, const QRect& part)
+{
+    int all = 0, coloured = 0;
+    for (int y = part.top(); y <= part.bottom(); y += 3)
+        for (int x = part.left(); x <= part.right(); x += 3) {
+            const QColor c = shot.pixelColor(x, y);
+            ++all;
+            coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+        }
+    return all ? double(coloured) / all : 0.0;
+}
+
+// The Insert picture dialog's "..." button, its first thumbnail and its OK, in the template's units.
+constexpr int kInsertDialogCx = 330, kInsertDialogCy = 262;
+constexpr int kInsertBrowseX = 305, kInsertBrowseY = 32, kInsertThumbX = 49, kInsertThumbY = 74;
+constexpr int kInsertOkX = 209 + 27, kInsertOkY = 241 + 7;
+
 using State = std::map<std::string, std::string>;
 
 // The staged editor on a virtual desk with its state lines, driven as a user does: file dialogs
@@ -66,24 +89,21 @@ using State = std::map<std::string, std::string>;
 class CardDesk {
 public:
     CardDesk(mvtest::Desk& desk, mvtest::ShotNames& shot, std::string stateFile)
-        : m_desk(desk), m_shot(shot), m_stateFile(std::move(stateFile))
+        : m_desk(desk), m_shot(shot), m_states(std::move(stateFile))
     {
     }
     // The editor started on the desk with its state lines: its main window once maximised and the
     // screen at rest, or empty.
     std::string StartEditor(const std::string& home, const std::string& errors, const std::string& what)
     {
-        m_desk.StartEditor(home, errors, {.stateFile = m_stateFile});
+        m_desk.StartEditor(home, errors, {.stateFile = m_states.File()});
         const std::string main = m_desk.MainWindow();
         if (!main.empty())
             m_desk.Settled(m_shot(what));
         return main;
     }
-    State Now() const { return mvtest::LastState(m_stateFile); }
-    bool Until(const std::function<bool(const State&)>& ok) const
-    {
-        return mvtest::WaitShown([&] { return ok(Now()); });
-    }
+    State Now() const { return m_states.Now(); }
+    bool Until(const std::function<bool(const State&)>& ok) const { return m_states.Until(ok); }
     // A file dialog of File > Open, Ctrl+S or Ctrl+E: the path typed, Enter, and the dialog gone.
     bool TypeIntoDialog(const std::string& title, const std::string& path, const std::string& what)
     {
@@ -130,12 +150,15 @@ public:
         // show: the screen at rest before that is the empty pane.
         const std::string photoShot = m_shot(what + "-photo");
         QRect card;
-        mvtest::WaitShown([&] { return (card = CardOn(m_desk.Settled(photoShot))).width() > 100; });
+        mvtest::WaitShown([&] {
+            const QRect viewer = StateRect(Now(), "viewer");
+            return !viewer.isEmpty() && (card = CardOn(m_desk.Settled(photoShot), viewer)).width() > 100;
+        });
         if (card.width() <= 100)
             return ::testing::AssertionFailure() << "the card of " << name << " is not on the screen";
         // Drawn as a hand does, waiting at each corner until it shows: a busy program merges the
         // motions that queued up, and a loop that cut its corners would keep part of the card.
-        const std::string strokeShot = m_stateFile + "-stroke.png";
+        const std::string strokeShot = m_states.File() + "-stroke.png";
         if (!m_desk.Stroke({{card.left() + 20, card.top() + 20},
                             {card.center().x(), card.center().y()},
                             {card.right() - 20, card.bottom() - 20}},
@@ -183,7 +206,7 @@ public:
             return {};
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        fs::remove(m_stateFile);
+        fs::remove(m_states.File());
         const std::string again = StartEditor(home, home + "/stderr-again.txt", "started-again");
         if (again.empty() || !Open(again, document, "open-document"))
             return {};
@@ -209,13 +232,44 @@ public:
                mvtest::WaitShown([&] { return m_desk.Title(main).find(name) != std::string::npos; }) &&
                fs::exists(path);
     }
+    // Insert > Picture, the folder chosen with the dialog's "..." and typed into the folder picker,
+    // the folder's one picture (a photograph) clicked once its thumbnail shows, OK.
+    ::testing::AssertionResult InsertPicture(const std::string& main, const std::string& folder)
+    {
+        m_desk.Run("xdotool windowactivate --sync " + main);
+        m_desk.Key("alt+i p");
+        const std::string dialog = m_desk.WaitWindow("Insert picture");
+        if (dialog.empty() || !m_desk.WaitDrawn(dialog, m_shot("insert-dialog")))
+            return ::testing::AssertionFailure() << "Insert > Picture showed no dialog";
+        const mvtest::DeskGeometry at = m_desk.Frame(dialog);
+        auto place = [&](int x, int y) {
+            return QPoint(at.width * x / kInsertDialogCx, at.height * y / kInsertDialogCy);
+        };
+        const QPoint browse = place(kInsertBrowseX, kInsertBrowseY);
+        m_desk.Click(at.x + browse.x(), at.y + browse.y());
+        if (!TypeIntoDialog("Current Selection", folder, "folder-picker"))
+            return ::testing::AssertionFailure() << "the folder picker took no typed folder";
+        const QPoint thumb = place(kInsertThumbX, kInsertThumbY);
+        const std::string listed = m_shot("insert-listed");
+        if (!mvtest::WaitShown([&] {
+                return Coloured(m_desk.Shot(listed, dialog), QRect(thumb - QPoint(20, 15), QSize(40, 30))) > 0.5;
+            }))
+            return ::testing::AssertionFailure() << "the dialog does not list the photograph (see " << listed << ")";
+        m_desk.Click(at.x + thumb.x(), at.y + thumb.y());
+        m_desk.Settled(m_shot("insert-chosen"));
+        const QPoint ok = place(kInsertOkX, kInsertOkY);
+        m_desk.Click(at.x + ok.x(), at.y + ok.y());
+        if (!m_desk.WaitGone(dialog))
+            return ::testing::AssertionFailure() << "OK did not close the dialog";
+        return ::testing::AssertionSuccess();
+    }
     // Where the last composed card was on the screen before it was composed.
     QRect Card() const { return m_card; }
 
 private:
     mvtest::Desk& m_desk;
     mvtest::ShotNames& m_shot;
-    std::string m_stateFile;
+    mvtest::StateWatch m_states;
     QRect m_card;
 };
 

@@ -52,15 +52,11 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
 
     mvtest::Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
-    const std::string stateFile = home + "/state";
-    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
-    const std::string main = desk.MainWindow();
-    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
-    auto now = [&] { return mvtest::LastState(stateFile); };
+    const mvtest::StateWatch states(home + "/state");
+    const std::string main = mvtest::StartWatchedEditor(desk, home, states);
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised with its state told";
+    auto now = [&] { return states.Now(); };
     auto num = [&](const std::string& key) { return mvtest::StateNumber(now(), key); };
-    auto until = [&](const std::function<bool(const State&)>& shown) {
-        return mvtest::WaitShown([&] { return shown(now()); });
-    };
     auto menus = [&](int n) { return mvtest::WaitShown([&] { return desk.OpenMenus() == n; }); };
     // A message box of the editor on the screen (its title is the program's name alone), or empty.
     auto messageBox = [&] {
@@ -76,7 +72,7 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
         if (!menus(1))
             return false;
         desk.Key("b");
-        return until([before](const State& s) { return mvtest::StateNumber(s, "status") == 1 - before; });
+        return states.Until([before](const State& s) { return mvtest::StateNumber(s, "status") == 1 - before; });
     };
     // File > Export Part > Page by the menu's keys: a greyed item leaves its menu open, so Escape then
     // closes only the submenu (an item that could be chosen would have closed both and opened a dialog).
@@ -104,8 +100,6 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     };
 
     // ---- no picture yet, the paper hidden ----
-    ASSERT_TRUE(until([](const State& s) { return s.count("mode") && mvtest::StateNumber(s, "mode") == -1; }))
-        << "the editor wrote no state";
     ASSERT_EQ(0, num("paper"));
     exportPageGreyed("no-picture");
 
@@ -118,17 +112,17 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
     ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
     ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
-    ASSERT_TRUE(until([](const State& s) {
+    ASSERT_TRUE(states.Until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 0 && !BoxOf(s, "viewer").Empty();
     })) << "the picture was not opened for marking; the editor said: " << mvtest::ReadFile(home + "/stderr.txt");
     exportPageGreyed("marking");
 
     // ---- Refine, then Compose: the picture on a new page, selected ----
     desk.Key("alt+c r");
-    ASSERT_TRUE(until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
+    ASSERT_TRUE(states.Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
     exportPageGreyed("refining");
     desk.Key("alt+c c");
-    ASSERT_TRUE(until([](const State& s) {
+    ASSERT_TRUE(states.Until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1 &&
                mvtest::StateNumber(s, "selected") == 1;
     })) << "composing did not put the picture on the page";
@@ -139,15 +133,15 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
         ASSERT_TRUE(menus(1));
         desk.Key("l");
     }
-    ASSERT_TRUE(until([](const State& s) { return !BoxOf(s, "layerlist").Empty(); })) << "no layers pane";
+    ASSERT_TRUE(states.Until([](const State& s) { return !BoxOf(s, "layerlist").Empty(); })) << "no layers pane";
     const QImage composed = desk.Settled(shot("composed"));
     const State page = now();
     const std::string title = desk.Title(main);
 
     // ---- Refine: the page is hidden, the layers pane stays ----
     desk.Key("alt+c r");
-    ASSERT_TRUE(until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
-    ASSERT_TRUE(until([](const State& s) { return !BoxOf(s, "layerlist").Empty(); }))
+    ASSERT_TRUE(states.Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
+    ASSERT_TRUE(states.Until([](const State& s) { return !BoxOf(s, "layerlist").Empty(); }))
         << "the layers pane left with the page";
     desk.Settled(shot("refining"));
     auto unchanged = [&](const std::string& what) {
@@ -202,7 +196,7 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     ASSERT_FALSE(question.empty()) << "composing over a changed page did not ask to save it";
     desk.Key("Tab space"); // Yes has the keyboard; No is the next button
     ASSERT_TRUE(desk.WaitGone(question));
-    ASSERT_TRUE(until([](const State& s) {
+    ASSERT_TRUE(states.Until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
     })) << "the page was not composed anew";
     EXPECT_EQ(page.at("firstkind"), now().at("firstkind"));

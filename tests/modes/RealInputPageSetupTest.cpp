@@ -46,16 +46,10 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
 
     mvtest::Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
-    const std::string stateFile = home + "/state";
-    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
-    const std::string main = desk.MainWindow();
-    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
-    auto now = [&] { return mvtest::LastState(stateFile); };
-    auto until = [&](const std::function<bool(const State&)>& shown) {
-        return mvtest::WaitShown([&] { return shown(now()); });
-    };
-    ASSERT_TRUE(until([](const State& s) { return s.count("mode") && mvtest::StateNumber(s, "mode") == -1; }))
-        << "the editor wrote no state";
+    const mvtest::StateWatch states(home + "/state");
+    const std::string main = mvtest::StartWatchedEditor(desk, home, states);
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised with its state told";
+    auto now = [&] { return states.Now(); };
     // File > Page Setup... by the menu's keys; the dialog once it is drawn and has the keyboard.
     auto pageSetup = [&](const std::string& what) {
         if (!desk.OpenFileMenu(main))
@@ -90,12 +84,12 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
     ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
     ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
     ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
-    ASSERT_TRUE(until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0; }))
+    ASSERT_TRUE(states.Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0; }))
         << "the picture was not opened; the editor said: " << mvtest::ReadFile(home + "/stderr.txt");
     desk.Key("alt+c r");
-    ASSERT_TRUE(until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
+    ASSERT_TRUE(states.Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 1; }));
     desk.Key("alt+c c");
-    ASSERT_TRUE(until([](const State& s) {
+    ASSERT_TRUE(states.Until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 2 && mvtest::StateNumber(s, "objects") == 1;
     })) << "composing did not put the picture on the page";
     desk.Settled(shot("composed"));
@@ -148,7 +142,7 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
     desk.Shot(shot("letter-chosen"), dialog);
     desk.Key("Return");
     ASSERT_TRUE(desk.WaitGone(dialog)) << "Enter did not close the page setup dialog";
-    ASSERT_TRUE(until([](const State& s) { return s.count("papersize") && s.at("papersize") == "1100,850"; }))
+    ASSERT_TRUE(states.Until([](const State& s) { return s.count("papersize") && s.at("papersize") == "1100,850"; }))
         << "Letter did not reach the page: " << now()["papersize"];
     desk.Settled(shot("letter"));
     long long scaled[4] = {};

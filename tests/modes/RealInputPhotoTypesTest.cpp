@@ -62,16 +62,9 @@ TEST(RealInputPhotoTypes, AHeicPhotoOpensByFileOpenWithItsColour)
 
     mvtest::Desk desk;
     ASSERT_TRUE(desk.Start(home)) << "no virtual display with a window manager";
-    const std::string stateFile = home + "/state";
-    desk.StartEditor(home, home + "/stderr.txt", {.stateFile = stateFile});
-    const std::string main = desk.MainWindow();
-    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised";
-    auto now = [&] { return mvtest::LastState(stateFile); };
-    auto until = [&](const std::function<bool(const State&)>& shown) {
-        return mvtest::WaitShown([&] { return shown(now()); });
-    };
-    ASSERT_TRUE(until([](const State& s) { return s.count("mode") && mvtest::StateNumber(s, "mode") == -1; }))
-        << "the editor wrote no state";
+    const mvtest::StateWatch states(home + "/state");
+    const std::string main = mvtest::StartWatchedEditor(desk, home, states);
+    ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised with its state told";
 
     ASSERT_TRUE(desk.OpenFileMenu(main));
     desk.Key("o");
@@ -79,7 +72,7 @@ TEST(RealInputPhotoTypes, AHeicPhotoOpensByFileOpenWithItsColour)
     ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
     ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
     ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
-    ASSERT_TRUE(until([](const State& s) {
+    ASSERT_TRUE(states.Until([](const State& s) {
         int l = 0, t = 0, r = 0, b = 0;
         const bool box = s.count("viewer") && std::sscanf(s.at("viewer").c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) == 4;
         return mvtest::StateNumber(s, "mode") == 0 && box && r > l && b > t;

@@ -30,9 +30,6 @@ using realcard::State;
 constexpr int kPhotoWidth = 6000, kPhotoHeight = 4000;
 // Enough of a placed picture on the screen for a user to see it (or all of a smaller one).
 constexpr int kSeenSide = 100;
-// The Insert picture dialog's "..." button and its first thumbnail, in the template's units.
-constexpr int kDialogCx = 330, kDialogCy = 262;
-constexpr int kBrowseX = 305, kBrowseY = 32, kFirstThumbX = 49, kFirstThumbY = 74;
 
 std::string Said(const State& s)
 {
@@ -42,20 +39,6 @@ std::string Said(const State& s)
         out << key << "=" << (it == s.end() ? "?" : it->second) << " ";
     }
     return out.str();
-}
-
-// The share of the pixels of the part of the shot that are coloured as a photograph is, not grey as
-// the desktop's checks and the desk around the page.
-double Coloured(const QImage& shot, const QRect& part)
-{
-    int all = 0, coloured = 0;
-    for (int y = part.top(); y <= part.bottom(); y += 3)
-        for (int x = part.left(); x <= part.right(); x += 3) {
-            const QColor c = shot.pixelColor(x, y);
-            ++all;
-            coloured += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
-        }
-    return all ? double(coloured) / all : 0.0;
 }
 
 class RealInputPlace : public ::testing::Test {
@@ -104,33 +87,11 @@ protected:
         ASSERT_TRUE(seen.width() >= std::min(kSeenSide, object.width()) &&
                     seen.height() >= std::min(kSeenSide, object.height()))
             << what << ": the photograph lies outside the view: " << Said(s);
-        EXPECT_GT(Coloured(shown, seen), 0.5) << what << ": the view shows no photograph where it lies: " << Said(s);
+        EXPECT_GT(realcard::Coloured(shown, seen), 0.5) << what << ": the view shows no photograph where it lies: " << Said(s);
     }
 
-    // Insert > Picture, the pictures' folder chosen with the dialog's "..." and typed into the folder
-    // picker, the photograph's thumbnail clicked, OK.
-    void InsertPicture()
-    {
-        m_desk.Run("xdotool windowactivate --sync " + m_main);
-        m_desk.Key("alt+i p");
-        const std::string dialog = m_desk.WaitWindow("Insert picture");
-        ASSERT_FALSE(dialog.empty()) << "Insert > Picture showed no dialog";
-        ASSERT_TRUE(m_desk.WaitDrawn(dialog, (*m_shot)("insert-dialog")));
-        const mvtest::DeskGeometry at = m_desk.Frame(dialog);
-        m_desk.Click(at.x + at.width * kBrowseX / kDialogCx, at.y + at.height * kBrowseY / kDialogCy);
-        ASSERT_TRUE(m_user->TypeIntoDialog("Current Selection", m_home + "/pictures", "folder-picker"))
-            << "the folder picker took no typed folder";
-        // The folder's one thumbnail, a photograph, once the dialog lists it.
-        const QPoint thumb(at.width * kFirstThumbX / kDialogCx, at.height * kFirstThumbY / kDialogCy);
-        const std::string listed = (*m_shot)("insert-listed");
-        ASSERT_TRUE(mvtest::WaitShown([&] {
-            return Coloured(m_desk.Shot(listed, dialog), QRect(thumb - QPoint(20, 15), QSize(40, 30))) > 0.5;
-        })) << "the dialog does not list the photograph (see " << listed << ")";
-        m_desk.Click(at.x + thumb.x(), at.y + thumb.y());
-        m_desk.Settled((*m_shot)("insert-chosen"));
-        m_desk.Click(at.x + at.width * (209 + 27) / kDialogCx, at.y + at.height * (241 + 7) / kDialogCy);
-        ASSERT_TRUE(m_desk.WaitGone(dialog)) << "OK did not close the dialog";
-    }
+    // Insert > Picture of the pictures' one photograph.
+    void InsertPicture() { ASSERT_TRUE(m_user->InsertPicture(m_main, m_home + "/pictures")); }
 
     mvtest::Desk m_desk;
     std::unique_ptr<mvtest::ShotNames> m_shot;
@@ -197,7 +158,7 @@ TEST_F(RealInputPlace, DroppedFromTheBrowserOnAReopenedDocumentAndUndone)
     const QPoint thumb(list.left() + 60, list.top() + 55);
     const std::string listed = (*m_shot)("listed");
     ASSERT_TRUE(mvtest::WaitShown([&] {
-        return Coloured(m_desk.Shot(listed), QRect(thumb - QPoint(20, 15), QSize(40, 30))) > 0.5;
+        return realcard::Coloured(m_desk.Shot(listed), QRect(thumb - QPoint(20, 15), QSize(40, 30))) > 0.5;
     })) << "the browser shows no thumbnail of the photograph (see " << listed << ")";
 
     // ---- the thumbnail dragged onto the page, left of the middle of the view ----
