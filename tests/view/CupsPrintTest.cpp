@@ -299,6 +299,8 @@ protected:
     {
         ASSERT_TRUE(mvtest::ToolOnPath("cupsd")) << "scripts/install-deps installs cups";
         ASSERT_TRUE(Server().Start()) << Server().Log();
+        // Printer contexts as the program's print paths install them before their first one.
+        MvInstallPrinterContexts();
     }
     static void TearDownTestSuite()
     {
