@@ -420,7 +420,11 @@ void mvwin::PassActivationOn(HWND h)
     for (HWND next : {rec->owner, rec->activatedFrom}) {
         CWnd* wnd = next && next != h && ::IsWindow(next) ? CWnd::FromHandle(next)->GetTopLevelParent() : nullptr;
         if (wnd && wnd->GetSafeHwnd() != h && wnd->IsWindowVisible() && wnd->IsWindowEnabled()) {
-            wnd->SetActiveWindow();
+            // While another program has the keys, ours only take note: no window of ours is raised.
+            if (QApplication::activeWindow())
+                wnd->SetActiveWindow();
+            else
+                NoteActivated(wnd->GetSafeHwnd());
             return;
         }
     }
