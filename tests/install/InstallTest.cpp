@@ -169,7 +169,8 @@ TEST_F(Installed, TheInstalledEditorShowsAPictureInAWindowWithItsIcon)
         "px = list(im.getdata())\n"
         "sys.exit(0 if sum(near(p, (220, 40, 160)) for p in px) > 2000 and sum(near(p, (30, 180, 60)) for p in px) > 2000 "
         "else 1)\" " + Quoted(shot) + "; }\n"
-        "end=$((SECONDS + 120)); until shown; do [ $SECONDS -lt $end ] && [ -n \"$w\" ] || { echo 'never showed the picture'; break; }; "
+        // sh has no SECONDS: the clock is asked.
+        "end=$(($(date +%s) + 120)); until shown; do [ \"$(date +%s)\" -lt \"$end\" ] && [ -n \"$w\" ] || { echo 'never showed the picture'; break; }; "
         "kill -0 $pid 2>/dev/null || { echo 'the editor ended'; break; }; done\n"
         "xprop -id $w _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u\n"
         "kill $pid; wait $pid 2>/dev/null\n"
