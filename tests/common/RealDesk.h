@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,10 +40,25 @@ constexpr int kDeskWaitSeconds = 120;
 constexpr int kDeskWidth = 1600;
 constexpr int kDeskHeight = 1000;
 
-// Polls what the program shows until it holds; false after the upper bound.
+// How many times over the machine's processors are asked for now (the load average over a minute
+// against their count); 1 on a machine with room to spare.
+inline double Oversubscription()
+{
+    double load = 0;
+    std::ifstream in("/proc/loadavg");
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (!(in >> load) || cores == 0)
+        return 1.0;
+    return std::max(1.0, load / cores);
+}
+
+// Polls what the program shows until it holds; false after the upper bound. On a machine asked
+// for more than its processors give, the editor and the screen get a share of one, so the bound
+// stretches with the load.
 inline bool WaitShown(const std::function<bool()>& shown, int seconds = kDeskWaitSeconds)
 {
-    return mvtest::PollUntil(shown, std::chrono::seconds(seconds));
+    const double bound = seconds * 1000.0 * Oversubscription();
+    return mvtest::PollUntil(shown, std::chrono::milliseconds(static_cast<long long>(bound)));
 }
 
 struct DeskGeometry {
@@ -471,6 +488,29 @@ public:
                       << WindowsSeen() << "; the screen: " << seen;
         return false;
     }
+    // The file dialog titled so once it is drawn (photographed into shotPath), the path typed into
+    // it and Enter (as EnterPath); true once the dialog has gone.
+    ::testing::AssertionResult TypeIntoFileDialog(const std::string& title, const std::string& path,
+                                                  const std::string& shotPath, const std::string& typedShot) const
+    {
+        const std::string id = WaitWindow(title);
+        if (id.empty())
+            return ::testing::AssertionFailure() << "no file dialog \"" << title << "\" came up";
+        if (!WaitDrawn(id, shotPath))
+            return ::testing::AssertionFailure() << "the file dialog \"" << title << "\" was never drawn";
+        if (!EnterPath(id, path, typedShot))
+            return ::testing::AssertionFailure() << "the file dialog \"" << title << "\" did not take " << path;
+        return ::testing::AssertionSuccess();
+    }
+    // File > Open by the menu's keys in the main window, with the path typed into its dialog.
+    ::testing::AssertionResult OpenTyped(const std::string& main, const std::string& path,
+                                         const std::string& shotPath, const std::string& typedShot) const
+    {
+        if (::testing::AssertionResult opened = OpenFileMenu(main); !opened)
+            return opened;
+        Key("o");
+        return TypeIntoFileDialog("Open", path, shotPath, typedShot);
+    }
     // The window that has the keyboard, as the window manager tells it.
     std::string ActiveWindow() const
     {
@@ -633,6 +673,15 @@ inline std::string MissingDeskTool()
             return tool;
     return {};
 }
+
+// Skips the test where the desk's tools are missing, and fails it where the editor is not staged.
+// A macro: a skip ends the test's own function.
+#define MIROVEL_NEEDS_STAGED_DESK()                                                                  \
+    do {                                                                                             \
+        if (const std::string missingTool = ::mvtest::MissingDeskTool(); !missingTool.empty())       \
+            GTEST_SKIP() << "needs " << missingTool;                                                 \
+        ASSERT_TRUE(std::filesystem::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged"; \
+    } while (false)
 
 // A test's home on the desk: a fresh folder holding the editor's cfg, data, cache and tmp folders
 // and the further ones named.

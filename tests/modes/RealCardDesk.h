@@ -105,20 +105,14 @@ public:
     State Now() const { return m_states.Now(); }
     bool Until(const std::function<bool(const State&)>& ok) const { return m_states.Until(ok); }
     // A file dialog of File > Open, Ctrl+S or Ctrl+E: the path typed, Enter, and the dialog gone.
-    bool TypeIntoDialog(const std::string& title, const std::string& path, const std::string& what)
+    ::testing::AssertionResult TypeIntoDialog(const std::string& title, const std::string& path, const std::string& what)
     {
-        const std::string id = m_desk.WaitWindow(title);
-        if (id.empty() || !m_desk.WaitDrawn(id, m_shot(what)))
-            return false;
-        return m_desk.EnterPath(id, path, m_shot(what + "-typed"));
+        return m_desk.TypeIntoFileDialog(title, path, m_shot(what), m_shot(what + "-typed"));
     }
     // File > Open with a typed path.
-    bool Open(const std::string& main, const std::string& path, const std::string& what)
+    ::testing::AssertionResult Open(const std::string& main, const std::string& path, const std::string& what)
     {
-        if (!m_desk.OpenFileMenu(main))
-            return false;
-        m_desk.Key("o");
-        return TypeIntoDialog("Open", path, what);
+        return m_desk.OpenTyped(main, path, m_shot(what), m_shot(what + "-typed"));
     }
     // The editor's question (a window titled with the program's name alone) once drawn, answered
     // by a click on its button `fromRight` places from the rightmost; false when none came or it

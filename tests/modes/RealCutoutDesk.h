@@ -65,9 +65,7 @@ class CutoutDesk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        MIROVEL_NEEDS_STAGED_DESK();
         m_home = mvtest::DeskHome(m_area, {"pictures"});
         m_shot = mvtest::TestShotNames(m_area);
         const std::string photo = Photo(m_home + "/pictures");

@@ -61,9 +61,7 @@ class RealInputCompose : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        MIROVEL_NEEDS_STAGED_DESK();
         m_shot = mvtest::TestShotNames("realcompose");
         m_home = mvtest::DeskHome("realcompose", {"pictures"});
         m_photo = m_home + "/pictures/garden.jpg";

@@ -46,9 +46,7 @@ class RealInputDocument : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        MIROVEL_NEEDS_STAGED_DESK();
         m_shot = mvtest::TestShotNames("realdocument");
         m_home = mvtest::DeskHome("realdocument", {"pictures", "export", "docs"});
         m_stateFile = m_home + "/state";

@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 
 TEST(RealInputExport, ANameTypedAtOnceAndARefusedZoomLeaveTheEditorWorking)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realexport");
     const std::string home = mvtest::DeskHome("realexport", {"export"});
     const std::string exportDir = home + "/export";

@@ -54,9 +54,7 @@ std::string Said(const State& s)
 
 TEST(RealInputFit, EveryObjectShowsWholeAfterATextBoxIsAddedAndMoved)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realfit");
     const std::string home = mvtest::DeskHome("realfit", {"pictures"});
     const std::string stateFile = home + "/state";
@@ -141,9 +139,7 @@ class RealInputFitPanes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        MIROVEL_NEEDS_STAGED_DESK();
         m_shot = mvtest::TestShotNames("realfitpanes");
         m_home = mvtest::DeskHome("realfitpanes", {"pictures"});
         m_photo = m_home + "/pictures/card.jpg";

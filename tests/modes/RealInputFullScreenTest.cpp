@@ -77,9 +77,7 @@ std::string Setting(const std::string& home, const std::string& key)
 
 TEST(RealInputFullScreen, GalleryAndOutputFitTheScreenAndFramePictureFramesThePicture)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realfullscreen");
     const std::string out = shot.Dir();
     const std::string home = mvtest::DeskHome("realfullscreen", {"pictures"});
@@ -251,9 +249,7 @@ namespace realfullscreentest {
 
 TEST(RealInputFullScreen, ThePreviewPaneFloatsMaximisedOnF11AndDocksBackOnF11)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realpreviewfloat");
     const std::string home = mvtest::DeskHome("realpreviewfloat");
     Desk desk;

@@ -37,9 +37,7 @@ class RealInputInPlace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        MIROVEL_NEEDS_STAGED_DESK();
         m_home = mvtest::DeskHome("realinplace", {"pictures"});
         m_shot = mvtest::TestShotNames("realinplace");
         ASSERT_TRUE(m_desk.Start(m_home)) << "no virtual display with a window manager";

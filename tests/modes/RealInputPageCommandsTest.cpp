@@ -42,9 +42,7 @@ Box BoxOf(const State& s, const std::string& key)
 
 TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFollowsThePaper)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realpage");
     const std::string home = mvtest::DeskHome("realpage", {"pictures"});
     const std::string photo = home + "/pictures/disc.bmp";
@@ -108,10 +106,7 @@ TEST(RealInputPageCommands, RefiningLeavesTheComposedPageAsItWasAndExportPageFol
     desk.Key("alt+f");
     ASSERT_TRUE(menus(1));
     desk.Key("o");
-    const std::string open = desk.WaitWindow("Open");
-    ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
-    ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
-    ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
+    ASSERT_TRUE(desk.TypeIntoFileDialog("Open", photo, shot("open-dialog"), shot("open-typed")));
     ASSERT_TRUE(states.Until([](const State& s) {
         return mvtest::StateNumber(s, "mode") == 0 && !BoxOf(s, "viewer").Empty();
     })) << "the picture was not opened for marking; the editor said: " << mvtest::ReadFile(home + "/stderr.txt");

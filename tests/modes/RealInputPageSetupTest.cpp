@@ -36,9 +36,7 @@ bool Numbers(const State& s, const std::string& key, long long (&out)[4], int co
 
 TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realpagesetup");
     const std::string home = mvtest::DeskHome("realpagesetup", {"pictures", "export"});
     const std::string photo = home + "/pictures/disc.bmp";
@@ -78,12 +76,7 @@ TEST(RealInputPageSetup, OkAtOnceKeepsTheComposedPageAndLetterScalesIt)
 
     // ---- File > Open, Refine, Compose: the picture on a page of its own ----
     desk.Run("xdotool windowactivate --sync " + main);
-    ASSERT_TRUE(desk.OpenFileMenu(main));
-    desk.Key("o");
-    const std::string open = desk.WaitWindow("Open");
-    ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
-    ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
-    ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
+    ASSERT_TRUE(desk.OpenTyped(main, photo, shot("open-dialog"), shot("open-typed")));
     ASSERT_TRUE(states.Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0; }))
         << "the picture was not opened; the editor said: " << mvtest::ReadFile(home + "/stderr.txt");
     desk.Key("alt+c r");

@@ -41,10 +41,8 @@ int PanelPixels(const QImage& shot, QRgb colour)
 
 TEST(RealInputPanes, APathTypedIntoTheBrowserFieldAndHelpWithoutABrowser)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
+    MIROVEL_NEEDS_STAGED_DESK();
     ASSERT_TRUE(mvtest::ToolsPresent({"xclip"}));
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
     mvtest::ShotNames shot("realpanes");
     const std::string out = shot.Dir();
     const std::string home = mvtest::DeskHome("realpanes", {"pictures/shown", "opener"});
@@ -171,9 +169,7 @@ TEST(RealInputPanes, APathTypedIntoTheBrowserFieldAndHelpWithoutABrowser)
 // the other.
 TEST(RealInputPanes, ANavigatorDockedBesideTheLayersPaneSharesTheSide)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realdock");
     const std::string home = mvtest::DeskHome("realdock", {});
     mvtest::Desk desk;

@@ -46,9 +46,7 @@ bool ShowsColour(const QImage& screen, QRgb colour, int side, int tolerance)
 
 TEST(RealInputPhotoTypes, AHeicPhotoOpensByFileOpenWithItsColour)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realphoto");
     const std::string home = mvtest::DeskHome("realphoto", {"pictures"});
     // A flat colour no part of the editor's own window has.
@@ -66,12 +64,7 @@ TEST(RealInputPhotoTypes, AHeicPhotoOpensByFileOpenWithItsColour)
     const std::string main = mvtest::StartWatchedEditor(desk, home, states);
     ASSERT_FALSE(main.empty()) << "the editor's window never came up maximised with its state told";
 
-    ASSERT_TRUE(desk.OpenFileMenu(main));
-    desk.Key("o");
-    const std::string open = desk.WaitWindow("Open");
-    ASSERT_FALSE(open.empty()) << "File > Open showed no file dialog";
-    ASSERT_TRUE(desk.WaitDrawn(open, shot("open-dialog")));
-    ASSERT_TRUE(desk.EnterPath(open, photo, shot("open-typed")));
+    ASSERT_TRUE(desk.OpenTyped(main, photo, shot("open-dialog"), shot("open-typed")));
     ASSERT_TRUE(states.Until([](const State& s) {
         int l = 0, t = 0, r = 0, b = 0;
         const bool box = s.count("viewer") && std::sscanf(s.at("viewer").c_str(), "%d,%d,%d,%d", &l, &t, &r, &b) == 4;

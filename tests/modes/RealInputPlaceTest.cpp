@@ -45,10 +45,8 @@ class RealInputPlace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
+        MIROVEL_NEEDS_STAGED_DESK();
         ASSERT_TRUE(mvtest::ToolOnPath("xclip"));
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
         m_shot = mvtest::TestShotNames("realplace");
         m_home = mvtest::DeskHome("realplace", {"pictures"});
         m_photo = m_home + "/pictures/big.jpg";

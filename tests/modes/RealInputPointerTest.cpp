@@ -88,9 +88,7 @@ class RealInputPointer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-            GTEST_SKIP() << "needs " << tool;
-        ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+        MIROVEL_NEEDS_STAGED_DESK();
         m_home = mvtest::DeskHome("realpointer", {"pictures"});
         // Each test's screenshots in a folder of its own.
         m_shot = mvtest::TestShotNames("realpointer");
@@ -113,14 +111,12 @@ protected:
     // File > Open with the path typed into its dialog; true once the picture is open for marking.
     bool OpenPicture(const std::string& path, const std::string& shotName)
     {
-        if (!m_desk.OpenFileMenu(m_main))
+        if (const ::testing::AssertionResult typed =
+                m_desk.OpenTyped(m_main, path, (*m_shot)(shotName), (*m_shot)(shotName + "-typed"));
+            !typed) {
+            ADD_FAILURE() << typed.message();
             return false;
-        m_desk.Key("o");
-        const std::string open = m_desk.WaitWindow("Open");
-        if (open.empty() || !m_desk.WaitDrawn(open, (*m_shot)(shotName)))
-            return false;
-        if (!m_desk.EnterPath(open, path, (*m_shot)(shotName + "-typed")))
-            return false;
+        }
         if (Until([](const State& s) { return mvtest::StateNumber(s, "mode") == 0 && !BoxOf(s, "viewer").Empty(); }))
             return true;
         ADD_FAILURE() << "the dialog took the path but the picture did not open; the editor said: "

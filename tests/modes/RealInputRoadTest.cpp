@@ -138,9 +138,7 @@ bool NearCard(QRgb p)
 
 TEST(RealInputRoad, OpenMarkRefineComposeAndExportWithRealKeysAndMouse)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realroad");
     const std::string out = shot.Dir();
     const std::string home = mvtest::DeskHome("realroad", {"pictures", "export"});

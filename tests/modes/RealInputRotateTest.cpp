@@ -58,9 +58,7 @@ Ink InkOf(const QImage& img, const QRect& part, const std::function<bool(int, in
 
 TEST(RealInputRotate, TheDialogShowsTheTurnedRectangleAndOkAndPlusOneTurnItThatWay)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realrotate");
     const std::string home = mvtest::DeskHome("realrotate", {"pictures"});
     const std::string stateFile = home + "/state";

@@ -34,9 +34,7 @@ bool IsMainTitle(const std::string& title)
 
 TEST(RealInputStart, AFileThatCannotBeOpenedLeavesTheEditorUpWithItsEmptyPage)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realstart");
     const std::string home = mvtest::DeskHome("realstart", {"pictures"});
     // A real photograph cut short, and a name with nothing behind it.
@@ -147,9 +145,7 @@ bool OnScreen(const QImage& screen, const QImage& picture)
 
 TEST(RealInputStart, AReadOnlyInstallationGetsItsThumbnailsCachedInTheUsersCache)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realstart-readonly");
     const std::string home = mvtest::DeskHome("realstart-ro");
     // The installation: the stage linked file by file into folders of its own, which are then made

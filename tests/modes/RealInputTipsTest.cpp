@@ -14,9 +14,7 @@ namespace realtipstest {
 
 TEST(RealInputTips, AHoveredToolbarButtonShowsItsCommandAndKey)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(std::filesystem::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realtips");
     const std::string home = mvtest::DeskHome("realtips");
     mvtest::Desk desk;

@@ -98,9 +98,7 @@ std::vector<Band> TextBands(const QImage& menu)
 
 TEST(RealInputTree, TheTreesMenuActsOnTheFolderItWasOpenedFor)
 {
-    if (const std::string tool = mvtest::MissingDeskTool(); !tool.empty())
-        GTEST_SKIP() << "needs " << tool;
-    ASSERT_TRUE(fs::exists(MIROVEL_STAGE_BIN "/vantrel")) << "the editor is not staged";
+    MIROVEL_NEEDS_STAGED_DESK();
     mvtest::ShotNames shot("realtree");
     const std::string home = mvtest::DeskHome("realtree");
     // Near the root, so that the tree's narrow pane shows the folders' names: a folder holding only
