@@ -156,9 +156,10 @@ protected:
     {
         ASSERT_TRUE(m_desk.OpenMenu(m_main, "alt+v"));
         m_desk.Key(key);
-        if (!atOnce)
+        if (!atOnce) {
             ASSERT_TRUE(m_user->Until([&](const State& s) { return mvtest::StateNumber(s, name) == shown; }))
                 << "View > " << name << " did not " << (shown ? "show" : "hide") << " the pane: " << Said(m_user->Now());
+        }
     }
     void BothPanes(bool shown, bool atOnce = false)
     {
