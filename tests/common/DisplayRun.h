@@ -12,6 +12,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tests/common/TestSupport.h"
+
 extern char** environ;
 
 namespace mvtest {
@@ -43,12 +45,35 @@ inline std::string CommandOutput(const std::string& cmd, int* status = nullptr)
     return out;
 }
 
-// Whether a window manager answers for the display's root window. It frames, places and activates
-// a window only once it does: a window shown before that is framed and moved later, under the
-// pointer of a test that already took its points.
-inline bool WindowManagerReady()
+// Whether a window manager answers for the display's root window (that of env, "DISPLAY=:5 ", or
+// this process's). It frames, places and activates a window only once it does: a window shown before
+// that is framed and moved later, under the pointer of a test that already took its points. The
+// root names a window of the manager's that names itself; a manager that ended leaves the root's
+// name behind, since the display does not reset between its clients.
+inline bool WindowManagerReady(const std::string& env = {})
 {
-    return CommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+    const std::string mark = "window id # ";
+    const std::string root = CommandOutput(env + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+    const size_t at = root.find(mark);
+    if (at == std::string::npos)
+        return false;
+    const std::string id = root.substr(at + mark.size(), root.find_first_of(" \n", at + mark.size()) - at - mark.size());
+    return CommandOutput(env + "xprop -id " + id + " _NET_SUPPORTING_WM_CHECK 2>/dev/null").find(mark + id) !=
+           std::string::npos;
+}
+
+// Waits (a generous bound, stretched on a busy machine) until a window manager answers on the
+// display; see WindowManagerReady.
+inline bool AwaitWindowManager(const std::string& env = {})
+{
+    return PollUntil([&] { return WindowManagerReady(env); }, std::chrono::minutes(2));
+}
+
+// The start of a shell command bounded to the seconds given, more on a busy machine as every
+// wait of the tests is: "timeout 120 ".
+inline std::string Timeout(int seconds)
+{
+    return "timeout " + std::to_string(static_cast<int>(seconds * Oversubscription())) + " ";
 }
 
 // True inside the run under the virtual display.

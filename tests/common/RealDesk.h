@@ -40,25 +40,11 @@ constexpr int kDeskWaitSeconds = 120;
 constexpr int kDeskWidth = 1600;
 constexpr int kDeskHeight = 1000;
 
-// How many times over the machine's processors are asked for now (the load average over a minute
-// against their count); 1 on a machine with room to spare.
-inline double Oversubscription()
-{
-    double load = 0;
-    std::ifstream in("/proc/loadavg");
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (!(in >> load) || cores == 0)
-        return 1.0;
-    return std::max(1.0, load / cores);
-}
-
-// Polls what the program shows until it holds; false after the upper bound. On a machine asked
-// for more than its processors give, the editor and the screen get a share of one, so the bound
-// stretches with the load.
+// Polls what the program shows until it holds; false after the upper bound (stretched on a busy
+// machine as every wait of the tests is).
 inline bool WaitShown(const std::function<bool()>& shown, int seconds = kDeskWaitSeconds)
 {
-    const double bound = seconds * 1000.0 * Oversubscription();
-    return mvtest::PollUntil(shown, std::chrono::milliseconds(static_cast<long long>(bound)));
+    return mvtest::PollUntil(shown, std::chrono::seconds(seconds));
 }
 
 struct DeskGeometry {
@@ -160,8 +146,9 @@ public:
         for (int attempt = 0; attempt < 3 && m_display.empty(); ++attempt) {
             std::remove(displayFile.c_str());
             // No auto-repeat: on a loaded machine the tools' key presses can outlast its delay, and
-            // a repeated letter is not one the test typed.
-            m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -r -ardelay 5000 -screen 0 " +
+            // a repeated letter is not one the test typed. No reset when the last client leaves: one
+            // connecting during the reset (the window manager, as a probe of the screen ends) is refused.
+            m_xvfb = Spawn("exec Xvfb -displayfd 3 -nolisten tcp -noreset -r -ardelay 5000 -screen 0 " +
                            std::to_string(width) + "x" + std::to_string(height) + "x24 3>'" + displayFile +
                            "' 2>/dev/null");
             if (WaitShown([&] { return ReadFile(displayFile).find('\n') != std::string::npos || Ended(m_xvfb); }) &&
@@ -171,9 +158,7 @@ public:
         if (m_display.empty())
             return false;
         // The manager owns the screen once it answers for the root window.
-        auto managed = [&] {
-            return Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-        };
+        auto managed = [&] { return WindowManagerReady(Env()); };
         for (int attempt = 0; attempt < 3; ++attempt) {
             m_wm = Spawn(Env() + "exec openbox --sm-disable >/dev/null 2>&1");
             if (WaitShown([&] { return managed() || Ended(m_wm); }) && !Ended(m_wm))

@@ -1,5 +1,6 @@
 #include "tests/common/TestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +16,25 @@
 
 namespace mvtest {
 
+double Oversubscription()
+{
+    double load = 0;
+    std::ifstream in("/proc/loadavg");
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (!(in >> load) || cores == 0)
+        return 1.0;
+    return std::max(1.0, load / cores);
+}
+
 bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
                std::chrono::milliseconds interval)
 {
-    const auto end = std::chrono::steady_clock::now() + bound;
+    const auto start = std::chrono::steady_clock::now();
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
+        const auto waited = std::chrono::steady_clock::now() - start;
+        // The load is read only once the plain bound has passed, and again at every look after, so
+        // that a load that rose during the wait counts.
+        if (waited >= bound && waited >= bound * Oversubscription())
             return false;
         std::this_thread::sleep_for(interval);
     }

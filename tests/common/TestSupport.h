@@ -7,7 +7,13 @@
 
 namespace mvtest {
 
-// Looks at done() every interval until it holds; false once the bound has passed without it.
+// How many times over the machine's processors are asked for now (the load average over a minute
+// against their count); 1 on a machine with room to spare.
+double Oversubscription();
+
+// Looks at done() every interval until it holds; false once the bound has passed without it. The
+// bound is for a machine with room to spare: on one asked for more than its processors give, what
+// the test waits for gets a share of one, so the bound stretches with the load.
 bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
                std::chrono::milliseconds interval = std::chrono::milliseconds(100));
 

@@ -154,6 +154,8 @@ TEST_F(Installed, TheInstalledEditorShowsAPictureInAWindowWithItsIcon)
     const std::string marker = dir + "/before";
     ASSERT_TRUE(mvtest::WriteFile(marker, ""));
     const std::string shot = dir + "/window.png";
+    // Each wait's bound: two minutes, more on a busy machine.
+    const std::string bound = std::to_string(static_cast<int>(120 * mvtest::Oversubscription()));
     // A fresh user in folders of the test's own, started from a folder far from the build.
     const std::string script =
         std::string("export HOME=") + Quoted(dir + "/home") + " XDG_CONFIG_HOME=" +
@@ -161,7 +163,7 @@ TEST_F(Installed, TheInstalledEditorShowsAPictureInAWindowWithItsIcon)
         "\nmkdir -p \"$HOME\"; cd /\n" + Quoted(s_prefix + "/bin/vantrel") + " " + Quoted(picture) +
         " >" + Quoted(dir + "/editor.log") + " 2>&1 &\npid=$!\n"
         // The window, as the display reports it (bounded by time), then its picture once painted.
-        "w=$(timeout 120 xdotool search --sync --onlyvisible --name '^two colours.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
+        "w=$(timeout " + bound + " xdotool search --sync --onlyvisible --name '^two colours.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
         "shown() { [ -n \"$w\" ] || return 1\n"
         "  xwd -id $w -silent | gm convert xwd:- " + Quoted("png:" + shot) + " 2>/dev/null || return 1\n"
         "  /usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
@@ -170,14 +172,14 @@ TEST_F(Installed, TheInstalledEditorShowsAPictureInAWindowWithItsIcon)
         "sys.exit(0 if sum(near(p, (220, 40, 160)) for p in px) > 2000 and sum(near(p, (30, 180, 60)) for p in px) > 2000 "
         "else 1)\" " + Quoted(shot) + "; }\n"
         // sh has no SECONDS: the clock is asked.
-        "end=$(($(date +%s) + 120)); until shown; do [ \"$(date +%s)\" -lt \"$end\" ] && [ -n \"$w\" ] || { echo 'never showed the picture'; break; }; "
+        "end=$(($(date +%s) + " + bound + ")); until shown; do [ \"$(date +%s)\" -lt \"$end\" ] && [ -n \"$w\" ] || { echo 'never showed the picture'; break; }; "
         "kill -0 $pid 2>/dev/null || { echo 'the editor ended'; break; }; done\n"
         "xprop -id $w _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u\n"
         "kill $pid; wait $pid 2>/dev/null\n"
         // Again with two files: the second comes up in a window of another run.
         + Quoted(s_prefix + "/bin/vantrel") + " " + Quoted(picture) + " " + Quoted(second) + " >>" +
         Quoted(dir + "/editor.log") + " 2>&1 &\npid=$!\n"
-        "o=$(timeout 120 xdotool search --sync --onlyvisible --name '^second.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
+        "o=$(timeout " + bound + " xdotool search --sync --onlyvisible --name '^second.bmp - Mirovel$' 2>/dev/null | head -n 1)\n"
         "[ -n \"$o\" ] || echo 'the second file never opened'\n"
         "[ -n \"$o\" ] && other=$(xprop -id $o _NET_WM_PID | sed 's/.* = //') && [ \"$other\" != \"$pid\" ] && "
         "echo 'second file in a run of its own' && kill $other\n"

@@ -528,7 +528,7 @@ protected:
         if (!mvtest::OnTestDisplay())
             GTEST_SKIP() << "runs under a display (BrowserTreeRoadUnderX starts it)";
         // The window manager started beside this run frames the window; points are taken after.
-        ASSERT_TRUE(mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+        ASSERT_TRUE(mvtest::AwaitWindowManager())
             << "no window manager on the display";
         BrowserTreeRoad::SetUp();
         m_frame->MoveWindow(0, 0, 1024, 740);
@@ -920,11 +920,11 @@ TEST(BrowserTreeRoadUnderX, RealDragsAndRenamesInTheEditor)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    for (const char* tool : {"xvfb-run", "xdotool", "xwd", "gm", "openbox"})
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "gm", "openbox"})
         if (!mvtest::ToolOnPath(tool))
             GTEST_SKIP() << "needs " << tool << " (scripts/install-deps installs it)";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string cmd = "env -u QT_QPA_PLATFORM MIROVEL_TEST_DISPLAY=1 xvfb-run -a -s '-screen 0 1024x768x24' "
+    const std::string cmd = "MIROVEL_TEST_DISPLAY=1 " + mvtest::DisplayCommand() +
                             "sh -c 'openbox >/dev/null 2>&1 & wm=$!; \"$0\" --gtest_filter=\"BrowserTreeRoadOnDisplay.*\"; "
                             "rc=$?; kill $wm; exit $rc' '" +
                             self + "' 2>&1";

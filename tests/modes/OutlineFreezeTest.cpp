@@ -293,7 +293,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
 
     Child wm({"openbox"});
     ASSERT_GT(wm.Pid(), 0) << "openbox did not start";
-    ASSERT_TRUE(mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+    ASSERT_TRUE(mvtest::AwaitWindowManager())
         << "no window manager on the display";
 
     // A sanitized editor keeps freed blocks back for checking (256 MB by default): a small
@@ -303,7 +303,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
     Child editor({std::string(MIROVEL_STAGE_BIN) + "/vantrel", picture}, editorLog);
     ASSERT_GT(editor.Pid(), 0);
     const std::string window =
-        mvtest::CommandOutput("timeout 120 xdotool search --sync --onlyvisible --pid " +
+        mvtest::CommandOutput(mvtest::Timeout(120) + "xdotool search --sync --onlyvisible --pid " +
                               std::to_string(editor.Pid()) + " 2>/dev/null | head -1");
     ASSERT_FALSE(window.empty()) << "the editor showed no window\n" << mvtest::ReadFile(editorLog);
 
@@ -431,7 +431,7 @@ TEST_P(OutlineFreezeOnDisplay, TheEditorAnswersWhileLongBordersAnimate)
         if (!shown)
             save("stuck");
         ASSERT_TRUE(shown) << "click " << clicks << " on " << (toRemove ? "Remove" : "Keep")
-                           << " was not shown within 15 s";
+                           << " was not shown within 15 s (stretched with the load)";
         ASSERT_TRUE(editor.Running());
         std::this_thread::sleep_until(next);
     }
@@ -466,7 +466,7 @@ TEST(OutlineFreezeUnderX, TheEditorAnswersWhileLongBordersAnimate)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    for (const char* tool : {"xvfb-run", "xdotool", "xwd", "xprop", "openbox"})
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xprop", "openbox"})
         if (!mvtest::ToolOnPath(tool))
             GTEST_SKIP() << "needs " << tool << " (scripts/install-deps installs it)";
     EXPECT_TRUE(mvtest::PassesUnderDisplay("Pictures/OutlineFreezeOnDisplay.*", "[  PASSED  ] 2 tests."));

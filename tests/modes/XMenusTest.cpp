@@ -92,7 +92,7 @@ public:
     {
         const std::string wmLog = m_dir + "/openbox.log";
         m_wm = Spawn("openbox", wmLog);
-        if (!mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120))) {
+        if (!mvtest::AwaitWindowManager()) {
             ADD_FAILURE() << "no window manager answered on the display; openbox "
                           << (m_wm > 0 && kill(m_wm, 0) == 0 ? "runs" : "has ended") << ", it said: "
                           << mvtest::CommandOutput("cat '" + wmLog + "'");
@@ -100,7 +100,7 @@ public:
         }
         m_pid = Spawn("env -u QT_QPA_PLATFORM MIROVEL_STATE_FILE=" + m_state + " " MIROVEL_STAGE_BIN "/vantrel '" +
                       picture + "'");
-        if (m_pid > 0 && Run("timeout 300 xdotool search --sync --onlyvisible --pid " + std::to_string(m_pid)) == 0)
+        if (m_pid > 0 && Run(mvtest::Timeout(300) + "xdotool search --sync --onlyvisible --pid " + std::to_string(m_pid)) == 0)
             return true;
         ADD_FAILURE() << "the editor showed no window";
         return false;
@@ -168,7 +168,7 @@ public:
     // Whether a window whose title holds the text is shown.
     static bool WindowShown(const std::string& title)
     {
-        return Run("timeout 30 xdotool search --sync --onlyvisible --name '" + title + "'") == 0;
+        return Run(mvtest::Timeout(30) + "xdotool search --sync --onlyvisible --name '" + title + "'") == 0;
     }
     std::vector<std::string> VisibleWindowIds() const
     {
@@ -254,7 +254,7 @@ bool WriteColourPicture(const std::string& path, int w, int h, int hue)
 
 bool Ready()
 {
-    return mvtest::ToolOnPath("xvfb-run") && mvtest::ToolOnPath("xdotool") && mvtest::ToolOnPath("openbox") &&
+    return mvtest::ToolOnPath("Xvfb") && mvtest::ToolOnPath("xdotool") && mvtest::ToolOnPath("openbox") &&
            mvtest::ToolOnPath("gm") && std::filesystem::exists(MIROVEL_STAGE_BIN "/vantrel");
 }
 
@@ -280,7 +280,7 @@ bool StartMarking(Editor& ed, int hue)
 TEST(XMenus, WheelAndMenusInTheRealEditor)
 {
     if (!Ready())
-        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, gm and the staged editor";
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, gm and the staged editor";
     if (!UnderDisplay("WheelAndMenusInTheRealEditor"))
         return;
     Editor ed;
@@ -392,7 +392,7 @@ TEST(XMenus, WheelAndMenusInTheRealEditor)
 TEST(XMenus, InsertingATextWhileMarkingLeavesTheModeAndThePaneShownInAgreement)
 {
     if (!Ready())
-        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, gm and the staged editor";
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, gm and the staged editor";
     if (!UnderDisplay("InsertingATextWhileMarkingLeavesTheModeAndThePaneShownInAgreement"))
         return;
     Editor ed;
@@ -454,7 +454,7 @@ TEST(XMenus, InsertingATextWhileMarkingLeavesTheModeAndThePaneShownInAgreement)
 TEST(XMenus, BrowseModeShowsTheThumbnailsOfAFolder)
 {
     if (!Ready())
-        GTEST_SKIP() << "needs xvfb-run, xdotool, openbox, gm and the staged editor";
+        GTEST_SKIP() << "needs Xvfb, xdotool, openbox, gm and the staged editor";
     if (!UnderDisplay("BrowseModeShowsTheThumbnailsOfAFolder"))
         return;
     Editor ed;

@@ -141,7 +141,7 @@ protected:
             ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ASSERT_TRUE(mvtest::PollUntil(mvtest::WindowManagerReady, std::chrono::seconds(120)))
+        ASSERT_TRUE(mvtest::AwaitWindowManager())
             << "no window manager on the display";
     }
     void TearDown() override

@@ -20,10 +20,9 @@
 namespace {
 
 // Shell functions the scripts wait with: each waits for what the editor shows (a file, a log line,
-// its window) and gives up after two minutes, ending the run with the reason. $pid, once set, is
-// the editor's, ended with the run.
-const char* const kWaits = R"sh(bound=1200
-give_up() { echo "gave up waiting for $1" >&2; exit 1; }
+// its window) and gives up after two minutes ($bound looks, more on a busy machine), ending the
+// run with the reason. $pid, once set, is the editor's, ended with the run.
+const char* const kWaits = R"sh(give_up() { echo "gave up waiting for $1" >&2; exit 1; }
 wait_file() { i=0; until [ -s "$1" ]; do i=$((i+1)); [ $i -lt $bound ] || give_up "$1"; sleep 0.1; done; }
 wait_for() { i=0; until [ "$(grep -c -- "$1" "$log" 2>/dev/null)" -ge "$2" ]; do
   i=$((i+1)); [ $i -lt $bound ] || give_up "$2 log lines with $1"; sleep 0.1; done; }
@@ -49,7 +48,9 @@ int UnderXvfb(const std::string& script, std::string* output = nullptr, const st
     const std::string dir = mvtest::MakeTempDir("xvfb");
     const std::string file = dir + "/run.sh", out = dir + "/out";
     mvtest::WriteFile(file,
-                      "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\nlog='" + log + "'\n" + mvtest::kDrawnShell + kWaits + script);
+                      "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\nlog='" + log + "'\nbound=" +
+                          std::to_string(static_cast<int>(1200 * mvtest::Oversubscription())) + "\n" +
+                          mvtest::kDrawnShell + kWaits + script);
     const std::string cmd = mvtest::DisplayCommand() + "sh '" + file + "' >'" + out + "' 2>&1";
     const int status = std::system(cmd.c_str());
     if (output)
