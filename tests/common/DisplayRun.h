@@ -73,7 +73,7 @@ inline bool AwaitWindowManager(const std::string& env = {})
 // wait of the tests is: "timeout 120 ".
 inline std::string Timeout(int seconds)
 {
-    return "timeout " + std::to_string(static_cast<int>(seconds * Oversubscription())) + " ";
+    return "timeout " + std::to_string(StretchedSeconds(seconds)) + " ";
 }
 
 // True inside the run under the virtual display.

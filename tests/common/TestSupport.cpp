@@ -26,6 +26,11 @@ double Oversubscription()
     return std::max(1.0, load / cores);
 }
 
+int StretchedSeconds(int seconds)
+{
+    return static_cast<int>(seconds * Oversubscription());
+}
+
 bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds bound,
                std::chrono::milliseconds interval)
 {

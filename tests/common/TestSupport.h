@@ -11,6 +11,10 @@ namespace mvtest {
 // against their count); 1 on a machine with room to spare.
 double Oversubscription();
 
+// A bound of that many seconds for a wait outside PollUntil (a shell script's), stretched as
+// PollUntil stretches its own.
+int StretchedSeconds(int seconds);
+
 // Looks at done() every interval until it holds; false once the bound has passed without it. The
 // bound is for a machine with room to spare: on one asked for more than its processors give, what
 // the test waits for gets a share of one, so the bound stretches with the load.

@@ -155,7 +155,7 @@ TEST_F(Installed, TheInstalledEditorShowsAPictureInAWindowWithItsIcon)
     ASSERT_TRUE(mvtest::WriteFile(marker, ""));
     const std::string shot = dir + "/window.png";
     // Each wait's bound: two minutes, more on a busy machine.
-    const std::string bound = std::to_string(static_cast<int>(120 * mvtest::Oversubscription()));
+    const std::string bound = std::to_string(mvtest::StretchedSeconds(120));
     // A fresh user in folders of the test's own, started from a folder far from the build.
     const std::string script =
         std::string("export HOME=") + Quoted(dir + "/home") + " XDG_CONFIG_HOME=" +

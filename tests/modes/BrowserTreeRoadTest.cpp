@@ -920,9 +920,7 @@ TEST(BrowserTreeRoadUnderX, RealDragsAndRenamesInTheEditor)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "gm", "openbox"})
-        if (!mvtest::ToolOnPath(tool))
-            GTEST_SKIP() << "needs " << tool << " (scripts/install-deps installs it)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool", "xwd", "gm", "openbox"}));
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string cmd = "MIROVEL_TEST_DISPLAY=1 " + mvtest::DisplayCommand() +
                             "sh -c 'openbox >/dev/null 2>&1 & wm=$!; \"$0\" --gtest_filter=\"BrowserTreeRoadOnDisplay.*\"; "

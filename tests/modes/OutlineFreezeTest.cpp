@@ -466,9 +466,7 @@ TEST(OutlineFreezeUnderX, TheEditorAnswersWhileLongBordersAnimate)
 {
     if (mvtest::OnTestDisplay())
         GTEST_SKIP() << "already under a display";
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xprop", "openbox"})
-        if (!mvtest::ToolOnPath(tool))
-            GTEST_SKIP() << "needs " << tool << " (scripts/install-deps installs it)";
+    ASSERT_TRUE(mvtest::ToolsPresent({"Xvfb", "xdotool", "xwd", "xprop", "openbox"}));
     EXPECT_TRUE(mvtest::PassesUnderDisplay("Pictures/OutlineFreezeOnDisplay.*", "[  PASSED  ] 2 tests."));
 }
 

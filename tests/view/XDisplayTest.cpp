@@ -49,7 +49,7 @@ int UnderXvfb(const std::string& script, std::string* output = nullptr, const st
     const std::string file = dir + "/run.sh", out = dir + "/out";
     mvtest::WriteFile(file,
                       "DEMO='" MIROVEL_PAGEVIEW_DEMO "'\nlog='" + log + "'\nbound=" +
-                          std::to_string(static_cast<int>(1200 * mvtest::Oversubscription())) + "\n" +
+                          std::to_string(10 * mvtest::StretchedSeconds(120)) + "\n" +
                           mvtest::kDrawnShell + kWaits + script);
     const std::string cmd = mvtest::DisplayCommand() + "sh '" + file + "' >'" + out + "' 2>&1";
     const int status = std::system(cmd.c_str());
